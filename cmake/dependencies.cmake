@@ -1,0 +1,34 @@
+# Every outside library comes from a Debian package; these targets name them once.
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
+add_library(dep::luajit ALIAS PkgConfig::LUAJIT)
+
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+add_library(dep::minizip ALIAS PkgConfig::MINIZIP)
+
+find_package(tinyxml2 CONFIG REQUIRED)
+add_library(dep::tinyxml2 ALIAS tinyxml2::tinyxml2)
+
+find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
+add_library(dep_rapidjson INTERFACE)
+target_include_directories(dep_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIR})
+add_library(dep::rapidjson ALIAS dep_rapidjson)
+
+# LuaSocket's pkg-config files require a lua5.1.pc that does not exist: link the archives by path,
+# whole, so that luaopen_socket_core and luaopen_mime_core stay exported from the program.
+find_library(LUASOCKET_CORE NAMES liblua5.1-socket.a REQUIRED)
+find_library(LUASOCKET_MIME NAMES liblua5.1-mime.a REQUIRED)
+add_library(dep_luasocket INTERFACE)
+target_link_libraries(dep_luasocket INTERFACE
+  "$<LINK_LIBRARY:WHOLE_ARCHIVE,${LUASOCKET_CORE}>"
+  "$<LINK_LIBRARY:WHOLE_ARCHIVE,${LUASOCKET_MIME}>")
+add_library(dep::luasocket ALIAS dep_luasocket)
+
+if(MORVANE_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(MORVANE_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
