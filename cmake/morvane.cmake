@@ -40,3 +40,32 @@ function(morvane_bench name)
   add_executable(bench_${name} ${sources})
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main)
 endfunction()
+
+# morvane_program_test(NAME ARGS "..." EXIT code [STDOUT text...] [NOT_STDOUT text...]
+#                      [STDERR text...] [WORKDIR dir])
+# Runs the built morvane as a user would and checks its exit code and output (plain substrings).
+function(morvane_program_test name)
+  cmake_parse_arguments(ARG "" "ARGS;EXIT;WORKDIR" "STDOUT;NOT_STDOUT;STDERR" ${ARGN})
+  if(NOT DEFINED ARG_EXIT)
+    set(ARG_EXIT 0)
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND}
+      "-DPROGRAM=$<TARGET_FILE:morvane>" "-DARGS=${ARG_ARGS}" "-DEXIT=${ARG_EXIT}"
+      "-DSTDOUT=${ARG_STDOUT}" "-DNOT_STDOUT=${ARG_NOT_STDOUT}" "-DSTDERR=${ARG_STDERR}"
+      "-DWORKDIR=${ARG_WORKDIR}"
+      -P ${CMAKE_SOURCE_DIR}/cmake/check_program.cmake)
+endfunction()
+
+# morvane_lua_tests()
+# Every .lua file of the calling folder is a test: morvane runs it and it must exit with 0.
+function(morvane_lua_tests)
+  file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.lua)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "." prefix ${rel})
+  foreach(script IN LISTS scripts)
+    get_filename_component(stem ${script} NAME_WE)
+    add_test(NAME ${prefix}.${stem} COMMAND $<TARGET_FILE:morvane> ${script}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  endforeach()
+endfunction()
