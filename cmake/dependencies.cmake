@@ -17,13 +17,14 @@ target_include_directories(dep_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DI
 add_library(dep::rapidjson ALIAS dep_rapidjson)
 
 # LuaSocket's pkg-config files require a lua5.1.pc that does not exist: link the archives by path,
-# whole, so that luaopen_socket_core and luaopen_mime_core stay exported from the program.
+# the socket core whole, so that luaopen_socket_core stays exported from the program. Both archives
+# carry the same compat.o, so the mime archive is linked normally: luaopen_mime_core is referenced
+# by the script machine, and its helpers come from the socket core.
 find_library(LUASOCKET_CORE NAMES liblua5.1-socket.a REQUIRED)
 find_library(LUASOCKET_MIME NAMES liblua5.1-mime.a REQUIRED)
 add_library(dep_luasocket INTERFACE)
 target_link_libraries(dep_luasocket INTERFACE
-  "$<LINK_LIBRARY:WHOLE_ARCHIVE,${LUASOCKET_CORE}>"
-  "$<LINK_LIBRARY:WHOLE_ARCHIVE,${LUASOCKET_MIME}>")
+  "$<LINK_LIBRARY:WHOLE_ARCHIVE,${LUASOCKET_CORE}>" ${LUASOCKET_MIME})
 add_library(dep::luasocket ALIAS dep_luasocket)
 
 if(MORVANE_TESTS)

@@ -1,0 +1,106 @@
+#include "engine/io/cfile.h"
+#include "engine/io/filesystem.h"
+#include "engine/io/memory_driver.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t file_size = size_t(64) << 20;
+constexpr size_t chunk = size_t(64) << 10;
+
+// One 64 MiB file in a fresh temporary directory, removed at exit.
+struct BenchFile {
+	BenchFile() {
+		std::string pattern = (std::filesystem::temp_directory_path() / "morvane-io-bench-XXXXXX").string();
+		if (!mkdtemp(pattern.data()))
+			std::abort();
+		directory = pattern;
+		path = directory + "/big.bin";
+		std::vector<char> block(chunk);
+		for (size_t i = 0; i < block.size(); ++i)
+			block[i] = char(i * 31);
+		FILE *file = std::fopen(path.c_str(), "wb");
+		for (size_t done = 0; done < file_size; done += chunk)
+			std::fwrite(block.data(), 1, block.size(), file);
+		std::fclose(file);
+	}
+	~BenchFile() {
+		std::error_code ignored;
+		std::filesystem::remove_all(directory, ignored);
+	}
+	std::string directory;
+	std::string path;
+};
+
+const BenchFile &File() {
+	static BenchFile file;
+	return file;
+}
+
+void BM_ReadHostFileThroughFilesystem(benchmark::State &state) {
+	vx::io::Filesystem fs;
+	fs.Mount(new vx::io::CFile(File().directory.c_str()), "@data/");
+	std::vector<char> buffer(chunk);
+	for (auto _ : state) {
+		std::unique_ptr<vx::io::Handle> handle(fs.Open("@data/big.bin"));
+		size_t total = 0;
+		while (size_t n = handle->Read(buffer.data(), buffer.size()))
+			total += n;
+		if (total != file_size)
+			state.SkipWithError("short read");
+		benchmark::DoNotOptimize(buffer.data());
+	}
+	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file_size));
+}
+BENCHMARK(BM_ReadHostFileThroughFilesystem)->Unit(benchmark::kMillisecond);
+
+void BM_ReadHostFileWithFread(benchmark::State &state) {
+	std::vector<char> buffer(chunk);
+	for (auto _ : state) {
+		FILE *file = std::fopen(File().path.c_str(), "rb");
+		size_t total = 0;
+		while (size_t n = std::fread(buffer.data(), 1, buffer.size(), file))
+			total += n;
+		std::fclose(file);
+		if (total != file_size)
+			state.SkipWithError("short read");
+		benchmark::DoNotOptimize(buffer.data());
+	}
+	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file_size));
+}
+BENCHMARK(BM_ReadHostFileWithFread)->Unit(benchmark::kMillisecond);
+
+// Ten prefixed mounts; the file's driver was mounted first, so every other prefix is tried before it.
+void BM_OpenCloseThroughTenMounts(benchmark::State &state) {
+	vx::io::Filesystem fs;
+	fs.Mount(new vx::io::CFile(File().directory.c_str()), "@data/");
+	for (int i = 1; i < 10; ++i)
+		fs.Mount(new vx::io::Memory, ("@mount" + std::to_string(i) + "/").c_str());
+	const vx::string path("@data/big.bin");
+	for (auto _ : state) {
+		vx::io::Handle *handle = fs.Open(path);
+		benchmark::DoNotOptimize(handle);
+		delete handle;
+	}
+}
+BENCHMARK(BM_OpenCloseThroughTenMounts);
+
+void BM_OpenCloseWithFopen(benchmark::State &state) {
+	const std::string path = File().path;
+	for (auto _ : state) {
+		FILE *file = std::fopen(path.c_str(), "rb");
+		benchmark::DoNotOptimize(file);
+		std::fclose(file);
+	}
+}
+BENCHMARK(BM_OpenCloseWithFopen);
+
+} // namespace

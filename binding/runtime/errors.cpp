@@ -1,0 +1,92 @@
+#include "binding/runtime/errors.h"
+
+#include "binding/runtime/userdata_box.h"
+
+#include <cstdarg>
+#include <cstring>
+
+namespace vx::binding {
+
+void PushCallerPosition(lua_State* L) {
+	// Wrappers reached through the binding's own metamethods (member assignment, constructor and
+	// operator proxies) run under a C frame: the position is that of the first Lua code above.
+	lua_Debug frame;
+	for (int level = 1; level < 16 && lua_getstack(L, level, &frame); ++level) {
+		lua_getinfo(L, "Sl", &frame);
+		if (frame.source && std::strcmp(frame.source, kInternalChunkName) == 0)
+			continue;
+		if (frame.currentline > 0) {
+			lua_pushfstring(L, "%s:%d: ", frame.short_src, frame.currentline);
+			return;
+		}
+		if (frame.what[0] != 'C')
+			break;
+	}
+	lua_pushliteral(L, "");
+}
+
+void PushErrorString(lua_State* L, const char* format, ...) {
+	PushCallerPosition(L);
+	va_list args;
+	va_start(args, format);
+	lua_pushvfstring(L, format, args);
+	va_end(args);
+	lua_concat(L, 2);
+}
+
+void RaiseTop(lua_State* L) {
+	lua_error(L);
+	__builtin_unreachable();
+}
+
+void RaiseCountError(lua_State* L, const char* name, int min, int max, int got) {
+	PushErrorString(L, "Error in %s expected %d..%d args, got %d", name, min, max, got);
+	RaiseTop(L);
+}
+
+void RaiseKindError(lua_State* L, const char* name, int arg, const char* expected) {
+	PushErrorString(L, "Error in %s (arg %d), expected '%s' got '%s'", name, arg, expected, ArgumentTypeName(L, arg));
+	RaiseTop(L);
+}
+
+void RaiseConversionError(lua_State* L, const char* symbol, const char* suffix, int arg, const TypeInfo* wanted) {
+	const char* wanted_name = wanted && wanted->display_name ? wanted->display_name : "void*";
+	PushErrorString(L, "Error in %s%s (arg %d), expected '%s' got '%s'", symbol, suffix, arg, wanted_name,
+	                ArgumentTypeName(L, arg));
+	RaiseTop(L);
+}
+
+void RaiseNegativeError(lua_State* L) {
+	PushErrorString(L, "number must not be negative");
+	RaiseTop(L);
+}
+
+void RaiseUntypedPointerError(lua_State* L, const char* symbol, int arg) {
+	PushErrorString(L, "Error in %s, expected a %s at argument number %d\n", symbol, "void*", arg);
+	RaiseTop(L);
+}
+
+void RaiseOverloadError(lua_State* L, const char* symbol, std::span<const char* const> prototypes) {
+	luaL_Buffer buffer;
+	PushCallerPosition(L);
+	luaL_buffinit(L, &buffer);
+	luaL_addstring(&buffer, "Wrong arguments for overloaded function '");
+	luaL_addstring(&buffer, symbol);
+	luaL_addstring(&buffer, "'\n  Possible C/C++ prototypes are:\n");
+	for (const char* prototype : prototypes) {
+		luaL_addstring(&buffer, "    ");
+		luaL_addstring(&buffer, prototype);
+		luaL_addstring(&buffer, "\n");
+	}
+	luaL_pushresult(&buffer);
+	lua_concat(L, 2);
+	RaiseTop(L);
+}
+
+int SetImmutable(lua_State* L) {
+	lua_pop(L, 1);
+	PushErrorString(L, "This variable is immutable");
+	RaiseTop(L);
+}
+
+} // namespace vx::binding

@@ -1,0 +1,662 @@
+#include "binding/runtime/module.h"
+
+#include "binding/runtime/errors.h"
+#include "binding/runtime/userdata_box.h"
+
+#include <cstring>
+#include <vector>
+
+namespace vx::binding {
+namespace {
+
+// Lua halves of the two hottest paths, so that LuaJIT traces them: a method lookup is two table
+// reads, and a constructor call through the class table is a tail call (the constructor's errors
+// therefore show the script's position). Anything else goes to the C lookup.
+const char kFastPathSource[] = R"(
+local type = type
+local function member_lookup(get, fn, slow)
+	return function(object, key)
+		if get[key] == nil then
+			local f = fn[key]
+			if type(f) == 'function' then return f end
+		end
+		return slow(object, key)
+	end
+end
+local function constructor_call(constructor)
+	return function(_, ...) return constructor(...) end
+end
+return member_lookup, constructor_call
+)";
+const char kMemberLookupMakerKey = 0;
+const char kConstructorCallMakerKey = 0;
+
+const char* const kInheritableMetamethods[] = {"__add", "__sub", "__mul", "__div", "__mod", "__pow", "__unm",
+                                               "__len", "__concat", "__eq", "__lt", "__le", "__call", "__tostring"};
+
+int AbsIndex(lua_State* L, int idx) { return idx > 0 || idx <= LUA_REGISTRYINDEX ? idx : lua_gettop(L) + idx + 1; }
+
+void RawGetField(lua_State* L, int table, const char* name) {
+	table = AbsIndex(L, table);
+	lua_pushstring(L, name);
+	lua_rawget(L, table);
+}
+
+void RawSetField(lua_State* L, int table, const char* name) {
+	table = AbsIndex(L, table);
+	lua_pushstring(L, name);
+	lua_insert(L, -2);
+	lua_rawset(L, table);
+}
+
+void RawSetFunction(lua_State* L, int table, const char* name, lua_CFunction function) {
+	table = AbsIndex(L, table);
+	lua_pushcfunction(L, function);
+	RawSetField(L, table, name);
+}
+
+// Calls the function on top with the given values below it taken as arguments (n values).
+void CallWith(lua_State* L, int n, int results) { lua_call(L, n, results); }
+
+// Pushes metatable[field][value at key] (nil when either is missing).
+void PushEntry(lua_State* L, int metatable, const char* field, int key) {
+	RawGetField(L, metatable, field);
+	if (lua_istable(L, -1)) {
+		lua_pushvalue(L, key);
+		lua_rawget(L, -2);
+		lua_remove(L, -2);
+	} else {
+		lua_pop(L, 1);
+		lua_pushnil(L);
+	}
+}
+
+// Tries each base metatable of ".bases" in order; the bases are searched through their
+// metatables directly, so the object keeps its own. On success the visitor's `results` values
+// (0 or 1) stay on the stack.
+template <class Visit> bool ForEachBase(lua_State* L, int metatable, int results, Visit visit) {
+	RawGetField(L, metatable, ".bases");
+	int bases = lua_gettop(L);
+	for (int i = 1; lua_istable(L, bases); ++i) {
+		lua_rawgeti(L, bases, i);
+		if (!lua_istable(L, -1))
+			break;
+		if (visit(lua_gettop(L))) {
+			if (results)
+				lua_replace(L, bases);
+			lua_settop(L, bases - 1 + results);
+			return true;
+		}
+		lua_pop(L, 1);
+	}
+	lua_settop(L, bases - 1);
+	return false;
+}
+
+// Searches one metatable for a member of the object at 1 under the key at 2. On success exactly
+// one value is left on the stack.
+bool LookupMember(lua_State* L, int metatable, int depth) {
+	if (depth > 32)
+		return false;
+	metatable = AbsIndex(L, metatable);
+	PushEntry(L, metatable, ".get", 2);
+	if (lua_iscfunction(L, -1)) {
+		lua_pushvalue(L, 1);
+		CallWith(L, 1, 1);
+		return true;
+	}
+	lua_pop(L, 1);
+	PushEntry(L, metatable, ".fn", 2);
+	if (lua_isfunction(L, -1))
+		return true;
+	lua_pop(L, 1);
+	RawGetField(L, metatable, "__getitem");
+	if (lua_iscfunction(L, -1)) {
+		lua_pushvalue(L, 1);
+		lua_pushvalue(L, 2);
+		CallWith(L, 2, 1);
+		return true;
+	}
+	lua_pop(L, 1);
+	return ForEachBase(L, metatable, 1, [&](int base) { return LookupMember(L, base, depth + 1); });
+}
+
+// The full "__index" of instance metatables (the Lua fast path ends here for anything but a
+// method). Upvalues: the metatable, its ".get" and its ".fn".
+int MemberLookup(lua_State* L) {
+	lua_settop(L, 2);
+	if (LookupMember(L, lua_upvalueindex(1), 0))
+		return 1;
+	lua_pushnil(L);
+	return 1;
+}
+
+// Assigns the value at 3 to the key at 2 of the object at 1; nothing is left on the stack.
+bool AssignMember(lua_State* L, int metatable, int depth) {
+	if (depth > 32)
+		return false;
+	metatable = AbsIndex(L, metatable);
+	PushEntry(L, metatable, ".set", 2);
+	if (lua_iscfunction(L, -1)) {
+		lua_pushvalue(L, 1);
+		lua_pushvalue(L, 3);
+		CallWith(L, 2, 0);
+		return true;
+	}
+	lua_pop(L, 1);
+	RawGetField(L, metatable, "__setitem");
+	if (lua_iscfunction(L, -1)) {
+		lua_pushvalue(L, 1);
+		lua_pushvalue(L, 2);
+		lua_pushvalue(L, 3);
+		CallWith(L, 3, 0);
+		return true;
+	}
+	lua_pop(L, 1);
+	return ForEachBase(L, metatable, 0, [&](int base) { return AssignMember(L, base, depth + 1); });
+}
+
+// "__newindex" of instance metatables. Upvalue: the metatable.
+int MemberAssign(lua_State* L) {
+	lua_settop(L, 3);
+	if (AssignMember(L, lua_upvalueindex(1), 0))
+		return 0;
+	PushErrorString(L, "Assignment not possible. No setter/member with this name. For custom assignments implement "
+	                   "__setitem method.");
+	RaiseTop(L);
+}
+
+// "__index" of namespace and static tables. Upvalue: the namespace metatable.
+int NamespaceLookup(lua_State* L) {
+	lua_settop(L, 2);
+	PushEntry(L, lua_upvalueindex(1), ".get", 2);
+	if (lua_iscfunction(L, -1)) {
+		CallWith(L, 0, 1);
+		return 1;
+	}
+	lua_pop(L, 1);
+	PushEntry(L, lua_upvalueindex(1), ".fn", 2);
+	if (!lua_isfunction(L, -1)) {
+		lua_pop(L, 1);
+		lua_pushnil(L);
+	}
+	return 1;
+}
+
+// "__newindex" of namespace and static tables. Upvalue: the namespace metatable.
+int NamespaceAssign(lua_State* L) {
+	lua_settop(L, 3);
+	PushEntry(L, lua_upvalueindex(1), ".set", 2);
+	if (lua_iscfunction(L, -1)) {
+		lua_pushvalue(L, 3);
+		CallWith(L, 1, 0);
+		return 0;
+	}
+	lua_settop(L, 3);
+	lua_rawset(L, 1);
+	return 0;
+}
+
+int DefaultToString(lua_State* L) {
+	const char* type = "userdata";
+	if (lua_getmetatable(L, 1)) {
+		RawGetField(L, -1, ".type");
+		if (lua_isstring(L, -1))
+			type = lua_tostring(L, -1);
+	}
+	lua_pushfstring(L, "<%s userdata: %p>", type, lua_topointer(L, 1));
+	return 1;
+}
+
+int DefaultEquals(lua_State* L) {
+	UserdataBox* a = ToBox(L, 1);
+	UserdataBox* b = ToBox(L, 2);
+	lua_pushboolean(L, a && b && a->pointer == b->pointer);
+	return 1;
+}
+
+// Stands for an operator that only a base defines. Upvalues: the metamethod name, the class.
+int MetamethodProxy(lua_State* L);
+
+bool FindBaseMetamethod(lua_State* L, const ClassRecord* record, int depth) {
+	if (depth > 32)
+		return false;
+	for (const auto& slot : record->bases) {
+		const ClassRecord* base = slot.load(std::memory_order_acquire);
+		if (!base)
+			continue;
+		PushClassMetatable(L, base);
+		if (lua_istable(L, -1)) {
+			lua_pushvalue(L, lua_upvalueindex(1));
+			lua_rawget(L, -2);
+			if (lua_isfunction(L, -1) && lua_tocfunction(L, -1) != MetamethodProxy) {
+				lua_remove(L, -2);
+				return true;
+			}
+			lua_pop(L, 1);
+		}
+		lua_pop(L, 1);
+		if (FindBaseMetamethod(L, base, depth + 1))
+			return true;
+	}
+	return false;
+}
+
+int MetamethodProxy(lua_State* L) {
+	int count = lua_gettop(L);
+	auto* record = static_cast<const ClassRecord*>(lua_touserdata(L, lua_upvalueindex(2)));
+	if (!FindBaseMetamethod(L, record, 0)) {
+		PushErrorString(L, "The metamethod proxy is set, but it failed to find actual metamethod. Memory corruption "
+		                   "is most likely explanation.");
+		RaiseTop(L);
+	}
+	lua_insert(L, 1);
+	lua_call(L, count, LUA_MULTRET);
+	return lua_gettop(L);
+}
+
+void AddInheritedMetamethods(lua_State* L, const ClassRecord* record, int metatable) {
+	metatable = AbsIndex(L, metatable);
+	GetClassRegistry(L);
+	RawGetField(L, -1, ".library");
+	RawGetField(L, -1, "inheritable_metamethods");
+	int names = lua_gettop(L);
+	if (lua_istable(L, names)) {
+		lua_pushnil(L);
+		while (lua_next(L, names)) {
+			bool inheritable = lua_type(L, -2) == LUA_TSTRING && lua_toboolean(L, -1);
+			lua_pop(L, 1);
+			if (!inheritable)
+				continue;
+			lua_pushvalue(L, -1);
+			lua_rawget(L, metatable);
+			bool present = !lua_isnil(L, -1);
+			lua_pop(L, 1);
+			if (present)
+				continue;
+			bool base_has = false;
+			for (const auto& slot : record->bases) {
+				const ClassRecord* base = slot.load(std::memory_order_acquire);
+				if (!base)
+					continue;
+				PushClassMetatable(L, base);
+				if (lua_istable(L, -1)) {
+					lua_pushvalue(L, -2);
+					lua_rawget(L, -2);
+					base_has = !lua_isnil(L, -1);
+					lua_pop(L, 1);
+				}
+				lua_pop(L, 1);
+				if (base_has)
+					break;
+			}
+			if (!base_has)
+				continue;
+			lua_pushvalue(L, -1); // key
+			lua_pushvalue(L, -1); // upvalue 1: the name
+			lua_pushlightuserdata(L, const_cast<ClassRecord*>(record));
+			lua_pushcclosure(L, MetamethodProxy, 2);
+			lua_rawset(L, metatable);
+		}
+	}
+	lua_settop(L, names - 3);
+	RawGetField(L, metatable, "__tostring");
+	if (lua_isnil(L, -1))
+		RawSetFunction(L, metatable, "__tostring", DefaultToString);
+	lua_pop(L, 1);
+	RawGetField(L, metatable, "__eq");
+	if (lua_isnil(L, -1))
+		RawSetFunction(L, metatable, "__eq", DefaultEquals);
+	lua_pop(L, 1);
+}
+
+void SetBoxMarker(lua_State* L, int metatable) { MarkBoxMetatable(L, AbsIndex(L, metatable)); }
+
+void EnsureFastPaths(lua_State* L) {
+	lua_pushlightuserdata(L, const_cast<char*>(&kMemberLookupMakerKey));
+	lua_rawget(L, LUA_REGISTRYINDEX);
+	bool present = lua_isfunction(L, -1);
+	lua_pop(L, 1);
+	if (present)
+		return;
+	luaL_loadbuffer(L, kFastPathSource, sizeof kFastPathSource - 1, kInternalChunkName);
+	lua_call(L, 0, 2);
+	lua_pushlightuserdata(L, const_cast<char*>(&kConstructorCallMakerKey));
+	lua_insert(L, -2);
+	lua_rawset(L, LUA_REGISTRYINDEX);
+	lua_pushlightuserdata(L, const_cast<char*>(&kMemberLookupMakerKey));
+	lua_insert(L, -2);
+	lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+void EnsureMarkerMetatable(lua_State* L) {
+	lua_pushlightuserdata(L, const_cast<char*>(&kMarkerMetatableKey));
+	lua_rawget(L, LUA_REGISTRYINDEX);
+	bool present = lua_istable(L, -1);
+	lua_pop(L, 1);
+	if (present)
+		return;
+	lua_pushlightuserdata(L, const_cast<char*>(&kMarkerMetatableKey));
+	lua_newtable(L);
+	SetBoxMarker(L, -1);
+	lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+void RegisterClassInstance(lua_State* L, const ClassRecord* record, int depth) {
+	if (depth > 32)
+		return;
+	GetClassRegistry(L);
+	int registry = lua_gettop(L);
+	RawGetField(L, registry, record->qualified_name);
+	bool present = !lua_isnil(L, -1);
+	lua_pop(L, 1);
+	if (present) {
+		lua_pop(L, 1);
+		return;
+	}
+	for (const auto& slot : record->bases)
+		if (const ClassRecord* base = slot.load(std::memory_order_acquire))
+			RegisterClassInstance(L, base, depth + 1);
+
+	lua_newtable(L);
+	int metatable = lua_gettop(L);
+	SetBoxMarker(L, metatable);
+	lua_pushstring(L, record->qualified_name);
+	RawSetField(L, metatable, ".type");
+	lua_newtable(L);
+	RawSetField(L, metatable, ".bases");
+	lua_newtable(L);
+	int get = lua_gettop(L);
+	lua_newtable(L);
+	int set = lua_gettop(L);
+	lua_newtable(L);
+	int fn = lua_gettop(L);
+	RawSetFunction(L, fn, "__disown", DisownObject);
+	lua_pushvalue(L, get);
+	RawSetField(L, metatable, ".get");
+	lua_pushvalue(L, set);
+	RawSetField(L, metatable, ".set");
+	lua_pushvalue(L, fn);
+	RawSetField(L, metatable, ".fn");
+	lua_pushlightuserdata(L, const_cast<char*>(&kMemberLookupMakerKey));
+	lua_rawget(L, LUA_REGISTRYINDEX);
+	lua_pushvalue(L, get);
+	lua_pushvalue(L, fn);
+	lua_pushvalue(L, metatable);
+	lua_pushvalue(L, get);
+	lua_pushvalue(L, fn);
+	lua_pushcclosure(L, MemberLookup, 3);
+	lua_call(L, 3, 1);
+	RawSetField(L, metatable, "__index");
+	lua_pushvalue(L, metatable);
+	lua_pushcclosure(L, MemberAssign, 1);
+	RawSetField(L, metatable, "__newindex");
+	RawSetFunction(L, metatable, "__gc", CollectObject);
+
+	lua_pushvalue(L, metatable);
+	RawSetField(L, registry, record->qualified_name);
+	lua_pushlightuserdata(L, const_cast<ClassRecord*>(record));
+	lua_pushvalue(L, metatable);
+	lua_rawset(L, LUA_REGISTRYINDEX);
+
+	// Details: bases, attributes, methods, metamethods, inherited metamethods.
+	RawGetField(L, metatable, ".bases");
+	int position = 1;
+	for (const auto& slot : record->bases) {
+		if (const ClassRecord* base = slot.load(std::memory_order_acquire)) {
+			PushClassMetatable(L, base);
+			lua_rawseti(L, -2, position++);
+		}
+	}
+	lua_pop(L, 1);
+	for (const AttributeEntry& attribute : record->attributes) {
+		RawSetFunction(L, get, attribute.name, attribute.getter);
+		if (attribute.setter)
+			RawSetFunction(L, set, attribute.name, attribute.setter);
+	}
+	for (const MethodEntry& method : record->methods)
+		RawSetFunction(L, fn, method.name, method.function);
+	for (const MethodEntry& method : record->metamethods)
+		RawSetFunction(L, metatable, method.name, method.function);
+	AddInheritedMetamethods(L, record, metatable);
+	lua_settop(L, registry - 1);
+}
+
+// Pointer constants are boxed once the classes exist, so that they get their class metatables.
+void InstallConstants(lua_State* L, int table, std::span<const ConstantRecord> constants, bool pointers) {
+	table = AbsIndex(L, table);
+	for (const ConstantRecord& constant : constants) {
+		if ((constant.kind == ConstantPointer) != pointers)
+			continue;
+		switch (constant.kind) {
+		case ConstantInteger:
+			lua_pushnumber(L, static_cast<lua_Number>(constant.integer));
+			break;
+		case ConstantNumber:
+			lua_pushnumber(L, constant.number);
+			break;
+		case ConstantString:
+			lua_pushstring(L, static_cast<const char*>(constant.pointer));
+			break;
+		case ConstantPointer:
+			PushPointer(L, const_cast<void*>(constant.pointer), constant.type, 0);
+			break;
+		case ConstantBytes: {
+			size_t size = constant.integer > 0 ? static_cast<size_t>(constant.integer) : 0;
+			void* bytes = lua_newuserdata(L, size);
+			if (size && constant.pointer)
+				std::memcpy(bytes, constant.pointer, size);
+			break;
+		}
+		case ConstantCharacter: {
+			char c = static_cast<char>(constant.integer & 0xFF);
+			lua_pushlstring(L, &c, 1);
+			break;
+		}
+		default:
+			continue;
+		}
+		RawSetField(L, table, constant.name);
+	}
+}
+
+// Functions and constants as raw fields of the table, variables into the metatable's ".get" and
+// ".set".
+void InstallStaticMembers(lua_State* L, int table, int metatable, const NamespaceRecord& ns) {
+	table = AbsIndex(L, table);
+	metatable = AbsIndex(L, metatable);
+	InstallConstants(L, table, ns.constants, false);
+	for (const MethodEntry& function : ns.functions)
+		RawSetFunction(L, table, function.name, function.function);
+	RawGetField(L, metatable, ".get");
+	RawGetField(L, metatable, ".set");
+	for (const AttributeEntry& variable : ns.variables) {
+		RawSetFunction(L, -2, variable.name, variable.getter);
+		if (variable.setter)
+			RawSetFunction(L, -1, variable.name, variable.setter);
+	}
+	lua_pop(L, 2);
+}
+
+void AddClassStaticDetails(lua_State* L, int table, int metatable, const ClassRecord* record, int depth) {
+	if (depth > 32)
+		return;
+	for (const auto& slot : record->bases)
+		if (const ClassRecord* base = slot.load(std::memory_order_acquire))
+			AddClassStaticDetails(L, table, metatable, base, depth + 1);
+	InstallStaticMembers(L, table, metatable, record->statics);
+	InstallConstants(L, table, record->statics.constants, true);
+}
+
+void RegisterClassStatic(lua_State* L, const ClassRecord* record) {
+	RegisterNamespace(L, record->statics, true, record->name);
+	int table = lua_gettop(L);
+	lua_getmetatable(L, table);
+	int metatable = lua_gettop(L);
+	if (record->constructor) {
+		lua_pushlightuserdata(L, const_cast<char*>(&kConstructorCallMakerKey));
+		lua_rawget(L, LUA_REGISTRYINDEX);
+		lua_pushcfunction(L, record->constructor);
+		lua_call(L, 1, 1);
+		RawSetField(L, metatable, "__call");
+	}
+	AddClassStaticDetails(L, table, metatable, record, 0);
+	lua_settop(L, table - 1);
+}
+
+void RegisterNamespaceClasses(lua_State* L, std::span<ClassRecord* const> classes) {
+	int ns = lua_gettop(L);
+	for (const ClassRecord* record : classes) {
+		RegisterClassInstance(L, record, 0);
+		RegisterClassStatic(L, record);
+		RawGetField(L, ns, record->name);
+		lua_getmetatable(L, -1);
+		int static_metatable = lua_gettop(L);
+		PushClassMetatable(L, record);
+		int instance_metatable = lua_gettop(L);
+		lua_pushvalue(L, instance_metatable);
+		RawSetField(L, static_metatable, ".instance");
+		lua_pushvalue(L, static_metatable);
+		RawSetField(L, instance_metatable, ".static");
+		lua_settop(L, ns);
+	}
+}
+
+void InstallNamespaceMembers(lua_State* L, const NamespaceRecord& ns, int depth) {
+	if (depth > 8)
+		return;
+	int table = lua_gettop(L);
+	lua_getmetatable(L, table);
+	InstallStaticMembers(L, table, -1, ns);
+	lua_pop(L, 1);
+	for (const NamespaceRecord* part : ns.parts)
+		InstallNamespaceMembers(L, *part, depth + 1);
+	RegisterNamespaceClasses(L, ns.classes);
+	InstallConstants(L, table, ns.constants, true);
+	for (const NamespaceRecord* nested : ns.namespaces) {
+		RegisterNamespace(L, *nested, true);
+		lua_pop(L, 1);
+	}
+}
+
+void CollectClasses(const NamespaceRecord& ns, std::vector<ClassRecord*>& classes, int depth) {
+	if (depth > 8)
+		return;
+	for (ClassRecord* record : ns.classes)
+		classes.push_back(record);
+	for (const NamespaceRecord* part : ns.parts)
+		CollectClasses(*part, classes, depth + 1);
+	for (const NamespaceRecord* nested : ns.namespaces)
+		CollectClasses(*nested, classes, depth + 1);
+}
+
+} // namespace
+
+void GetClassRegistry(lua_State* L) {
+	RawGetField(L, LUA_REGISTRYINDEX, kClassRegistryField);
+	if (lua_istable(L, -1))
+		return;
+	lua_pop(L, 1);
+	lua_newtable(L);
+	int registry = lua_gettop(L);
+	lua_newtable(L);
+	lua_newtable(L);
+	for (const char* name : kInheritableMetamethods) {
+		lua_pushboolean(L, 1);
+		RawSetField(L, -2, name);
+	}
+	lua_pushboolean(L, 0);
+	RawSetField(L, -2, "__gc");
+	RawSetField(L, -2, "inheritable_metamethods");
+	RawSetField(L, registry, ".library");
+	lua_pushvalue(L, registry);
+	RawSetField(L, LUA_REGISTRYINDEX, kClassRegistryField);
+}
+
+void PushClassMetatable(lua_State* L, const ClassRecord* record) {
+	lua_pushlightuserdata(L, const_cast<ClassRecord*>(record));
+	lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+void RegisterNamespace(lua_State* L, const NamespaceRecord& ns, bool store, const char* name) {
+	if (!name)
+		name = ns.name;
+	int below = lua_gettop(L);
+	lua_newtable(L);
+	int table = lua_gettop(L);
+	lua_newtable(L);
+	int metatable = lua_gettop(L);
+	lua_newtable(L);
+	RawSetField(L, metatable, ".get");
+	lua_newtable(L);
+	RawSetField(L, metatable, ".set");
+	lua_newtable(L);
+	RawSetField(L, metatable, ".fn");
+	lua_pushvalue(L, metatable);
+	lua_pushcclosure(L, NamespaceLookup, 1);
+	RawSetField(L, metatable, "__index");
+	lua_pushvalue(L, metatable);
+	lua_pushcclosure(L, NamespaceAssign, 1);
+	RawSetField(L, metatable, "__newindex");
+	lua_setmetatable(L, table);
+
+	InstallNamespaceMembers(L, ns, 0);
+	if (store && below > 0 && lua_istable(L, below) && name) {
+		lua_pushvalue(L, table);
+		RawSetField(L, below, name);
+	}
+}
+
+int TypeNameOf(lua_State* L) {
+	lua_pushstring(L, ArgumentTypeName(L, 1));
+	return 1;
+}
+
+int EqualObjects(lua_State* L) {
+	UserdataBox* a = ToBox(L, 1);
+	UserdataBox* b = ToBox(L, 2);
+	if (!a || !b)
+		return 0;
+	lua_pushboolean(L, a->pointer == b->pointer);
+	return 1;
+}
+
+int OpenModule(lua_State* L, ModuleDefinition& module) {
+	lua_pushvalue(L, LUA_GLOBALSINDEX);
+	int globals = lua_gettop(L);
+	{
+		std::lock_guard guard(ModuleLock());
+		bool first = module.types.next.load(std::memory_order_acquire) == nullptr;
+		if (first) {
+			std::vector<ClassRecord*> classes;
+			CollectClasses(module.root, classes, 0);
+			std::vector<TypeInfo*> class_types;
+			for (ClassRecord* record : classes) {
+				ClassRecord* expected = nullptr;
+				record->type->class_record.compare_exchange_strong(expected, record);
+				class_types.push_back(record->type);
+			}
+			InitializeModule(&module.types, class_types);
+			PropagateClassRecords(&module.types);
+		}
+		ResolveBaseClasses(&module.types, &module.types);
+	}
+	RawGetField(L, LUA_REGISTRYINDEX, kModuleRegistryField);
+	bool has_ring = lua_islightuserdata(L, -1);
+	lua_pop(L, 1);
+	if (!has_ring) {
+		lua_pushlightuserdata(L, &module.types);
+		RawSetField(L, LUA_REGISTRYINDEX, kModuleRegistryField);
+	}
+	GetClassRegistry(L);
+	lua_pop(L, 1);
+	EnsureMarkerMetatable(L);
+	EnsureFastPaths(L);
+
+	RawSetFunction(L, globals, "swig_type", TypeNameOf);
+	RawSetFunction(L, globals, "swig_equals", EqualObjects);
+	RegisterNamespace(L, module.root, true);
+	return 1;
+}
+
+} // namespace vx::binding

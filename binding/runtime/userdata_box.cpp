@@ -1,0 +1,102 @@
+#include "binding/runtime/userdata_box.h"
+
+#include "binding/runtime/class_record.h"
+
+namespace vx::binding {
+
+const char kBoxMarkerKey = 0;
+const char kMarkerMetatableKey = 0;
+
+void MarkBoxMetatable(lua_State* L, int idx) {
+	lua_pushvalue(L, idx);
+	lua_pushlightuserdata(L, const_cast<char*>(&kBoxMarkerKey));
+	lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+void SetClassMetatable(lua_State* L, const TypeInfo* type) {
+	if (ClassRecord* record = type ? type->class_record.load(std::memory_order_acquire) : nullptr) {
+		// Class metatables are also kept in the registry under their record's address: one raw
+		// lookup instead of two by name.
+		lua_pushlightuserdata(L, record);
+		lua_rawget(L, LUA_REGISTRYINDEX);
+		if (lua_istable(L, -1)) {
+			lua_setmetatable(L, -2);
+			return;
+		}
+		lua_pop(L, 1);
+	}
+	lua_pushlightuserdata(L, const_cast<char*>(&kMarkerMetatableKey));
+	lua_rawget(L, LUA_REGISTRYINDEX);
+	if (lua_istable(L, -1))
+		lua_setmetatable(L, -2);
+	else
+		lua_pop(L, 1);
+}
+
+void PushPointer(lua_State* L, void* pointer, TypeInfo* type, int own) {
+	if (!pointer) {
+		lua_pushnil(L);
+		return;
+	}
+	auto* box = static_cast<UserdataBox*>(lua_newuserdata(L, sizeof(UserdataBox)));
+	box->type = type;
+	box->own = own;
+	box->pointer = pointer;
+	SetClassMetatable(L, type);
+}
+
+int ConvertPointer(lua_State* L, int idx, void** out, const TypeInfo* wanted, int flags) {
+	if (lua_isnil(L, idx)) {
+		*out = nullptr;
+		return 0;
+	}
+	UserdataBox* box = ToBox(L, idx);
+	if (!box)
+		return -1;
+	void* pointer = box->pointer;
+	if (wanted) {
+		const CastInfo* cast = FindCast(wanted, box->type);
+		if (!cast)
+			return -1;
+		if (pointer)
+			pointer = ApplyCast(cast, pointer);
+	}
+	// Disowned only once the conversion succeeded: a refused argument keeps its owner.
+	if (flags & kDisown)
+		box->own = 0;
+	*out = pointer;
+	return 0;
+}
+
+const char* ArgumentTypeName(lua_State* L, int idx) {
+	if (lua_isuserdata(L, idx)) {
+		UserdataBox* box = ToBox(L, idx);
+		if (box && box->type && box->type->display_name)
+			return box->type->display_name;
+		return "userdata (unknown type)";
+	}
+	return lua_typename(L, lua_type(L, idx));
+}
+
+int CollectObject(lua_State* L) {
+	UserdataBox* box = ToBox(L, 1);
+	if (!box || !box->own || !box->pointer)
+		return 0;
+	ClassRecord* record = box->type ? box->type->class_record.load(std::memory_order_acquire) : nullptr;
+	if (!record || !record->destructor)
+		return 0;
+	// Cleared first: a script calling "__gc" by hand must not destroy the object twice.
+	void* pointer = box->pointer;
+	box->pointer = nullptr;
+	box->own = 0;
+	record->destructor(pointer);
+	return 0;
+}
+
+int DisownObject(lua_State* L) {
+	if (UserdataBox* box = ToBox(L, 1))
+		box->own = 0;
+	return 0;
+}
+
+} // namespace vx::binding

@@ -1,0 +1,80 @@
+#pragma once
+
+// The userdata that wraps an engine object, and the few operations every wrapper uses on it.
+// A userdata counts as a box only when its metatable is one of the module's class metatables or
+// its marker metatable for boxes without a class: the registry maps each of those tables to a
+// private marker, out of reach of scripts. Any other userdata, light userdata included, is never
+// read as one.
+
+#include "binding/runtime/type_info.h"
+
+#include <cstdint>
+#include <lua.hpp>
+
+namespace vx::binding {
+
+struct UserdataBox {
+	TypeInfo* type;
+	int32_t own; // 1 when Lua owns the object and destroys it at collection
+	void* pointer;
+};
+
+// Flag of ConvertPointer: hand the object to the engine (the box no longer owns it).
+inline constexpr int kDisown = 1;
+
+// Registry and metatable keys private to the binding.
+extern const char kBoxMarkerKey;
+extern const char kMarkerMetatableKey;
+
+// The box at idx, or null when the value is not one of the module's boxes.
+// (A light userdata has no metatable of its own, so the metatable test refuses it as well.)
+inline UserdataBox* ToBox(lua_State* L, int idx) {
+	void* block = lua_touserdata(L, idx);
+	if (!block || !lua_getmetatable(L, idx))
+		return nullptr;
+	lua_rawget(L, LUA_REGISTRYINDEX);
+	bool ours = lua_touserdata(L, -1) == &kBoxMarkerKey;
+	lua_pop(L, 1);
+	return ours ? static_cast<UserdataBox*>(block) : nullptr;
+}
+
+// Marks the table at idx as a metatable of boxes.
+void MarkBoxMetatable(lua_State* L, int idx);
+
+// The object of a box converting to wanted (the hot path of object arguments); false for any
+// other value, nil included.
+inline bool ConvertBox(lua_State* L, int idx, const TypeInfo* wanted, void** out) {
+	UserdataBox* box = ToBox(L, idx);
+	if (!box)
+		return false;
+	if (box->type == wanted) {
+		*out = box->pointer;
+		return true;
+	}
+	const CastInfo* cast = FindCast(wanted, box->type);
+	if (!cast)
+		return false;
+	*out = box->pointer ? ApplyCast(cast, box->pointer) : nullptr;
+	return true;
+}
+
+// Gives the userdata on top of the stack its class metatable (the marker metatable when the type
+// has no class registered in this state).
+void SetClassMetatable(lua_State* L, const TypeInfo* type);
+
+// Pushes nil for a null pointer, else a new box with the type's metatable.
+void PushPointer(lua_State* L, void* pointer, TypeInfo* type, int own);
+
+// 0 and the (cast) pointer on success, -1 when the value is neither nil nor a box converting to
+// wanted. nil gives a null pointer. Without a wanted type the box's pointer is returned as is.
+int ConvertPointer(lua_State* L, int idx, void** out, const TypeInfo* wanted, int flags);
+
+// Lua's type name, or for a userdata the display name of its box's type
+// ("userdata (unknown type)" when it is not a box or its type has no name).
+const char* ArgumentTypeName(lua_State* L, int idx);
+
+// "__gc" of every class metatable and "__disown" of every class's methods.
+int CollectObject(lua_State* L);
+int DisownObject(lua_State* L);
+
+} // namespace vx::binding

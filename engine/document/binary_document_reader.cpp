@@ -1,0 +1,316 @@
+#include "engine/document/binary_document_reader.h"
+
+#include "engine/document/binary_document_layout.h"
+#include "engine/document/document_file.h"
+#include "engine/foundation/binary_blob.h"
+#include "engine/foundation/log.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace vx {
+
+namespace {
+
+template <typename T> T Get(const char *at) {
+	T value;
+	std::memcpy(&value, at, sizeof(T));
+	return value;
+}
+
+// A scope being parsed: its element (-1 for the root) and the end of its bytes.
+struct OpenRange {
+	int64_t element;
+	uint64_t end;
+};
+
+} // namespace
+
+BinaryDocumentReader::BinaryDocumentReader() = default;
+
+BinaryDocumentReader::~BinaryDocumentReader() { std::free(elements); }
+
+void BinaryDocumentReader::Clear() {
+	image = ByteArray();
+	string_starts = array<uint32_t>();
+	string_count = 0;
+	element_count = 0;
+	scopes.clear();
+}
+
+bool BinaryDocumentReader::Load(const char *path) {
+	Clear();
+	if (!LoadDocumentFile(path, image)) {
+		Clear();
+		return false;
+	}
+	return Parse();
+}
+
+bool BinaryDocumentReader::Load(const void *data, uint64_t size) {
+	Clear();
+	if (size > UINT32_MAX || !image.resize(uint32_t(size)))
+		return false;
+	if (size)
+		std::memcpy(image.data(), data, size);
+	return Parse();
+}
+
+bool BinaryDocumentReader::Load(const BinaryBlob &blob) { return Load(blob.GetData(), blob.GetDataSize()); }
+
+bool BinaryDocumentReader::Parse() {
+	if (!(image.count() >= nbin::header_size && std::memcmp(image.data(), nbin::magic, 4) == 0)) {
+		Clear();
+		return false;
+	}
+	uint64_t body_end = nbin::header_size + uint64_t(Get<uint32_t>(image.data() + 4));
+	if (body_end > image.count() || !IndexDictionary(uint32_t(body_end))) {
+		Clear();
+		return false;
+	}
+
+	// Iterative, so that deeply nested scopes cannot exhaust the stack.
+	array<OpenRange> open;
+	uint32_t depth = 0;
+	if (!open.resize(16)) {
+		Clear();
+		return false;
+	}
+	open[depth++] = {-1, body_end};
+	const char *bytes = image.data();
+	uint64_t at = nbin::header_size;
+	while (depth) {
+		OpenRange &range = open[depth - 1];
+		if (at == range.end) {
+			if (range.element >= 0)
+				elements[range.element].end = element_count;
+			--depth;
+			continue;
+		}
+		if (range.end - at < nbin::element_head_size) {
+			Clear();
+			return false;
+		}
+		Element element = {};
+		element.name = Get<uint16_t>(bytes + at);
+		element.type = uint8_t(bytes[at + 2]);
+		at += nbin::element_head_size;
+		uint64_t size = 0, head = 0;
+		switch (element.type) {
+		case nbin::TypeBool: size = 1; break;
+		case nbin::TypeInt:
+		case nbin::TypeUnsignedInt:
+		case nbin::TypeFloat: size = 4; break;
+		case nbin::TypeString: size = 2; break;
+		case nbin::TypeScope:
+		case nbin::TypeBlob:
+			head = 4;
+			if (range.end - at < head) {
+				Clear();
+				return false;
+			}
+			size = Get<uint32_t>(bytes + at);
+			break;
+		default: break; // unknown kinds carry no payload
+		}
+		if (range.end - at - head < size) {
+			Clear();
+			return false;
+		}
+		element.payload = uint32_t(at + head);
+		element.size = uint32_t(size);
+		element.end = element_count + 1;
+		if (!AddElement(element)) {
+			Clear();
+			return false;
+		}
+		if (element.type == nbin::TypeScope) {
+			if (depth == open.count() && !open.resize(open.count() * 2)) {
+				Clear();
+				return false;
+			}
+			open[depth++] = {int64_t(element_count - 1), at + head + size};
+			at += head;
+		} else {
+			at += head + size;
+		}
+	}
+	return true;
+}
+
+bool BinaryDocumentReader::IndexDictionary(uint32_t start) {
+	const uint32_t end = image.count();
+	const char *bytes = image.data();
+	// Only a document without elements may go without dictionary.
+	if (start == end)
+		return start == nbin::header_size;
+	if (bytes[end - 1] != 0)
+		return false;
+	uint32_t count = 0;
+	for (const char *at = bytes + start; (at = static_cast<const char *>(std::memchr(at, 0, bytes + end - at))); ++at)
+		if (++count > nbin::max_dictionary_strings) {
+			error("String dictionary too large to load");
+			return false;
+		}
+	if (!string_starts.resize(count + 1))
+		return false;
+	uint32_t index = 0;
+	string_starts[index++] = start;
+	for (uint32_t i = start; i < end; ++i)
+		if (bytes[i] == 0)
+			string_starts[index++] = i + 1;
+	string_count = count;
+	return true;
+}
+
+bool BinaryDocumentReader::AddElement(const Element &element) {
+	if (element_count == element_capacity) {
+		uint64_t capacity = element_capacity ? uint64_t(element_capacity) * 2 : 256;
+		if (capacity > UINT32_MAX)
+			return false;
+		Element *grown = static_cast<Element *>(std::realloc(elements, capacity * sizeof(Element)));
+		if (!grown)
+			return false;
+		elements = grown;
+		element_capacity = uint32_t(capacity);
+	}
+	elements[element_count++] = element;
+	return true;
+}
+
+const char *BinaryDocumentReader::String(uint16_t index, uint32_t &length) const {
+	if (index >= string_count) {
+		length = 0;
+		return "";
+	}
+	length = string_starts[index + 1] - string_starts[index] - 1;
+	return image.data() + string_starts[index];
+}
+
+uint32_t BinaryDocumentReader::ChildrenEnd(int64_t scope) const { return scope < 0 ? element_count : elements[scope].end; }
+
+int64_t BinaryDocumentReader::FindValue(const char *name) const {
+	if (!name)
+		name = "";
+	const size_t wanted = std::strlen(name);
+	const int64_t scope = Current();
+	const uint32_t end = ChildrenEnd(scope);
+	for (uint32_t i = uint32_t(scope + 1); i < end; i = elements[i].end) {
+		uint32_t length = 0;
+		const char *text = String(elements[i].name, length);
+		if (length == wanted && std::memcmp(text, name, length) == 0)
+			return i;
+	}
+	return -1;
+}
+
+const char *BinaryDocumentReader::FindPayload(const char *name, uint8_t type) const {
+	int64_t found = FindValue(name);
+	if (found < 0 || elements[found].type != type)
+		return nullptr;
+	return image.data() + elements[found].payload;
+}
+
+string BinaryDocumentReader::GetScopeName() const {
+	int64_t scope = Current();
+	if (scope < 0)
+		return string("root");
+	uint32_t length = 0;
+	const char *text = String(elements[scope].name, length);
+	string name;
+	name.assign(text, text + length);
+	return name;
+}
+
+bool BinaryDocumentReader::EnterFirstChild() const {
+	const int64_t scope = Current();
+	const uint32_t end = ChildrenEnd(scope);
+	for (uint32_t i = uint32_t(scope + 1); i < end; i = elements[i].end)
+		if (elements[i].type == nbin::TypeScope) {
+			scopes.push_back(i);
+			return true;
+		}
+	return false;
+}
+
+bool BinaryDocumentReader::EnterSibling() const {
+	if (scopes.empty())
+		return false;
+	const uint32_t left = scopes[scopes.size() - 1];
+	scopes.erase(scopes.size() - 1);
+	const uint32_t end = ChildrenEnd(Current());
+	for (uint32_t i = elements[left].end; i < end; i = elements[i].end)
+		if (elements[i].type == nbin::TypeScope) {
+			scopes.push_back(i);
+			return true;
+		}
+	return false;
+}
+
+bool BinaryDocumentReader::ExitScope() const {
+	if (scopes.empty())
+		return false;
+	scopes.erase(scopes.size() - 1);
+	return true;
+}
+
+bool BinaryDocumentReader::ReadString(const char *name, string &value) {
+	const char *payload = FindPayload(name, nbin::TypeString);
+	if (!payload)
+		return false;
+	uint32_t length = 0;
+	const char *text = String(Get<uint16_t>(payload), length);
+	value.assign(text, text + length);
+	return true;
+}
+
+bool BinaryDocumentReader::ReadFloat(const char *name, float &value) {
+	const char *payload = FindPayload(name, nbin::TypeFloat);
+	if (!payload)
+		return false;
+	value = Get<float>(payload);
+	return true;
+}
+
+bool BinaryDocumentReader::ReadUnsignedInt(const char *name, unsigned int &value) {
+	const char *payload = FindPayload(name, nbin::TypeUnsignedInt);
+	if (!payload)
+		return false;
+	value = Get<uint32_t>(payload);
+	return true;
+}
+
+bool BinaryDocumentReader::ReadInt(const char *name, int &value) {
+	const char *payload = FindPayload(name, nbin::TypeInt);
+	if (!payload)
+		return false;
+	value = Get<int32_t>(payload);
+	return true;
+}
+
+bool BinaryDocumentReader::ReadBool(const char *name, bool &value) {
+	const char *payload = FindPayload(name, nbin::TypeBool);
+	if (!payload)
+		return false;
+	value = *payload != 0;
+	return true;
+}
+
+bool BinaryDocumentReader::ReadBinaryBlob(const char *name, BinaryBlob &value) {
+	const char *data = nullptr;
+	uint32_t size = 0;
+	if (!ReadBytes(name, data, size) || !value.Write(data, size))
+		return false;
+	return value.SetCursor(0);
+}
+
+bool BinaryDocumentReader::ReadBytes(const char *name, const char *&data, uint32_t &size) const {
+	int64_t found = FindValue(name);
+	if (found < 0 || elements[found].type != nbin::TypeBlob)
+		return false;
+	data = image.data() + elements[found].payload;
+	size = elements[found].size;
+	return true;
+}
+
+} // namespace vx

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "engine/document/document_reader.h"
+#include "engine/foundation/array.h"
+#include "engine/foundation/array_list.h"
+#include "engine/foundation/string.h"
+
+#include <cstdint>
+
+namespace vx {
+
+class BinaryBlob;
+
+// Reads an NBIN image: the whole image is checked and parsed into an element table at load, and
+// reads then point into the image instead of copying. An image that is cut short, or whose sizes
+// overrun their scope, is refused as a whole.
+class BinaryDocumentReader : public IDocumentReader {
+public:
+	BinaryDocumentReader();
+	~BinaryDocumentReader() override;
+	BinaryDocumentReader(const BinaryDocumentReader &) = delete;
+	BinaryDocumentReader &operator=(const BinaryDocumentReader &) = delete;
+
+	string GetScopeName() const override;
+	bool EnterFirstChild() const override;
+	bool EnterSibling() const override;
+	bool ExitScope() const override;
+
+	// Appends the blob element's bytes at the blob's cursor, then moves the cursor to 0.
+	bool ReadBinaryBlob(const char *name, BinaryBlob &value) override;
+	bool ReadString(const char *name, string &value) override;
+	bool ReadFloat(const char *name, float &value) override;
+	bool ReadUnsignedInt(const char *name, unsigned int &value) override;
+	bool ReadInt(const char *name, int &value) override;
+	bool ReadBool(const char *name, bool &value) override;
+	// The blob element's bytes, pointing into the image; false for any other kind.
+	bool ReadBytes(const char *name, const char *&data, uint32_t &size) const;
+
+	bool HasBinarySupport() const override { return true; }
+
+	bool Load(const char *path) override;
+	// Copies all of the blob's data as the new image, whatever its cursor, and parses it.
+	bool Load(const BinaryBlob &blob);
+	// Copies the bytes as the new image and parses it.
+	bool Load(const void *data, uint64_t size);
+
+private:
+	// One element of the image. The children of a scope are the elements after it up to its end;
+	// a value's end is the element after it, so end also steps over a whole scope.
+	struct Element {
+		uint32_t payload; // offset in the image
+		uint32_t size;    // payload bytes
+		uint32_t end;
+		uint16_t name;
+		uint8_t type;
+	};
+
+	void Clear();
+	bool Parse();
+	bool IndexDictionary(uint32_t start);
+	bool AddElement(const Element &element);
+	// The dictionary string, empty when the index lies outside the dictionary.
+	const char *String(uint16_t index, uint32_t &length) const;
+	// The first element of that name in the current scope, whatever its kind; -1 when none.
+	int64_t FindValue(const char *name) const;
+	// The payload of the first element of that name when it has this type, else null.
+	const char *FindPayload(const char *name, uint8_t type) const;
+	uint32_t ChildrenEnd(int64_t scope) const;
+	// The innermost entered scope; -1 at the root.
+	int64_t Current() const { return scopes.empty() ? -1 : int64_t(scopes[scopes.size() - 1]); }
+
+	ByteArray image;
+	// Start of each string in the image; one more entry marks the dictionary's end.
+	array<uint32_t> string_starts;
+	uint32_t string_count = 0;
+	Element *elements = nullptr;
+	uint32_t element_count = 0;
+	uint32_t element_capacity = 0;
+	mutable array_list<uint32_t> scopes;
+};
+
+} // namespace vx

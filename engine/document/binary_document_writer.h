@@ -1,0 +1,94 @@
+#pragma once
+
+#include "engine/document/document_writer.h"
+#include "engine/foundation/array_list.h"
+#include "engine/foundation/string.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vx {
+
+class BinaryBlob;
+
+// Builds an NBIN image in memory: the body grows as elements are written and each scope's size
+// is patched in place when it is left, so saving needs no second pass. A write that fails leaves
+// no trace of its element, so the image always parses.
+class BinaryDocumentWriter : public IDocumentWriter {
+public:
+	BinaryDocumentWriter();
+	~BinaryDocumentWriter() override;
+	BinaryDocumentWriter(const BinaryDocumentWriter &) = delete;
+	BinaryDocumentWriter &operator=(const BinaryDocumentWriter &) = delete;
+
+	bool EnterScope(const char *name) override;
+	bool ExitScope() const override;
+
+	bool WriteBinaryBlob(const char *name, const BinaryBlob &value) override;
+	bool WriteString(const char *name, const string &value) override;
+	bool WriteFloat(const char *name, float value) override;
+	bool WriteUnsignedInt(const char *name, unsigned int value) override;
+	bool WriteInt(const char *name, int value) override;
+	bool WriteBool(const char *name, bool value) override;
+	bool WriteBytes(const char *name, const void *data, uint64_t size);
+
+	bool HasBinarySupport() const override { return true; }
+
+	bool Save(const char *path) const override;
+	// Appends the image at the blob's cursor; false when the blob cannot grow.
+	bool Save(BinaryBlob &blob) const;
+
+	// The image's size in bytes, and the image itself written to out (which holds that many).
+	uint64_t GetImageSize() const;
+	void CopyImage(char *out) const;
+
+	uint32_t GetDictionarySize() const { return strings; }
+
+private:
+	struct OpenScope {
+		uint64_t start;     // the element's first byte
+		uint64_t size_field; // its 4-byte size
+	};
+	struct StringKey {
+		uint32_t offset; // into the dictionary bytes
+		uint32_t length;
+		uint32_t hash;
+	};
+	// What a failed write returns to.
+	struct Mark {
+		uint64_t body_length;
+		uint32_t strings;
+		uint32_t dictionary_length;
+	};
+
+	// The dictionary index of the text, added when new; -1 (logged) when the dictionary is full.
+	int32_t WriteName(const char *text);
+	int32_t FindString(const char *text, uint32_t length, uint32_t hash) const;
+	bool AddString(const char *text, uint32_t length, uint32_t hash);
+	bool RehashStrings(uint32_t slot_count);
+	// Room for count more body bytes; blob bytes grow the body by their own size at once.
+	bool ReserveBody(uint64_t count, bool blob_bytes = false);
+	void Append(const void *data, uint64_t count);
+	bool WriteElement(const char *name, uint8_t type, const void *payload, uint32_t size);
+	Mark GetMark() const { return {body_length, strings, dictionary_length}; }
+	bool Rollback(const Mark &mark);
+
+	mutable array_list<OpenScope> scopes;
+
+	uint32_t body_capacity = 0;
+	char *body = nullptr;
+	uint64_t body_length = 0;
+
+	// The dictionary as it is saved: strings one after another, each with its 0 byte.
+	char *dictionary = nullptr;
+	uint32_t dictionary_capacity = 0;
+	uint32_t dictionary_length = 0;
+	uint32_t strings = 0;
+	StringKey *keys = nullptr; // one per string, in index order
+	uint32_t key_capacity = 0;
+	// Open addressing over the strings: slot holds index + 1, 0 when free.
+	uint32_t *slots = nullptr;
+	uint32_t slot_count = 0;
+};
+
+} // namespace vx

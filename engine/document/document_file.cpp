@@ -1,0 +1,17 @@
+#include "engine/document/document_file.h"
+
+#include "engine/io/filesystem.h"
+
+namespace vx {
+
+bool LoadDocumentFile(const char *path, ByteArray &data) {
+	io::Filesystem *filesystem = GetFilesystem();
+	return filesystem && path && filesystem->FileLoad(string(path), data);
+}
+
+bool SaveDocumentFile(const char *path, const void *data, size_t size) {
+	io::Filesystem *filesystem = GetFilesystem();
+	return filesystem && path && filesystem->FileSave(string(path), data, size);
+}
+
+} // namespace vx

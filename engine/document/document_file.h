@@ -1,0 +1,14 @@
+#pragma once
+
+#include "engine/foundation/array.h"
+
+#include <cstddef>
+
+namespace vx {
+
+// Whole-file access for the document forms, through the process's filesystem. Both fail (false)
+// before the filesystem exists.
+bool LoadDocumentFile(const char *path, ByteArray &data);
+bool SaveDocumentFile(const char *path, const void *data, size_t size);
+
+} // namespace vx

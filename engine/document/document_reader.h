@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/foundation/string.h"
+
+namespace vx {
+
+class BinaryBlob;
+
+// Walks a tree of named scopes and reads named values out of the current scope. The root is
+// implicit and reads as "root". Several child scopes may share a name; their order is kept.
+// Failure is a false result; the output of a failed read is left unchanged. Nothing here logs.
+//
+// The scope position is mutable state of the reader, not part of its content, so navigation is
+// declared on a constant reader.
+class IDocumentReader {
+public:
+	virtual ~IDocumentReader() = default;
+
+	// The innermost entered scope's name; "root" when no scope is entered.
+	virtual string GetScopeName() const = 0;
+	// Enters the first child scope of the current scope; false (position kept) when there is none.
+	virtual bool EnterFirstChild() const = 0;
+	// Leaves the current scope and enters the next child of its parent. When there is none it
+	// returns false with the reader left in the parent. At the root it returns false and stays.
+	virtual bool EnterSibling() const = 0;
+	// Leaves the innermost entered scope; false at the root.
+	virtual bool ExitScope() const = 0;
+
+	virtual bool ReadBinaryBlob(const char *name, BinaryBlob &value);
+	virtual bool ReadString(const char *name, string &value) = 0;
+	virtual bool ReadFloat(const char *name, float &value) = 0;
+	virtual bool ReadUnsignedInt(const char *name, unsigned int &value) = 0;
+	virtual bool ReadInt(const char *name, int &value) = 0;
+	virtual bool ReadBool(const char *name, bool &value) = 0;
+
+	// Whether ReadBinaryBlob can succeed.
+	virtual bool HasBinarySupport() const;
+
+	// Replaces the content with the document at that path and returns to the root.
+	virtual bool Load(const char *path) = 0;
+
+	// Enters the first child scope of that name. On false the reader is where it started.
+	bool EnterScope(const char *name) const;
+	// Enters each '/'-separated component in turn ("a//b" has an empty middle name, a single
+	// trailing '/' adds nothing, "" enters nothing). On false the reader is where it started.
+	bool EnterScopeMultiple(const char *path) const;
+	// ExitScope count times; false at the first failure (the scopes left before it stay left).
+	bool ExitScopeMultiple(unsigned int count) const;
+	// The number of child scopes of the current scope, or of those carrying that name. The reader
+	// ends where it started.
+	unsigned int GetChildCount(const char *name = nullptr) const;
+
+	// Narrow reads: false, with the output unchanged, when the stored value does not fit.
+	bool ReadByte(const char *name, char &value);
+	bool ReadUnsignedByte(const char *name, unsigned char &value);
+	bool ReadShort(const char *name, short &value);
+	bool ReadUnsignedShort(const char *name, unsigned short &value);
+};
+
+} // namespace vx

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/document/document_reader.h"
+#include "engine/foundation/array_list.h"
+#include "engine/foundation/string.h"
+
+#include <cstddef>
+#include <rapidjson/document.h>
+
+namespace vx {
+
+// Reads a JSON text whose top-level value is an object: a member holding an object is a scope, a
+// member holding a string, a number or a boolean is a value; arrays and nulls are neither.
+// Numbers keep the kind they were written as: a float must carry a fraction or an exponent, and
+// an int or unsigned int must be a whole literal that fits.
+class JSONDocumentReader : public IDocumentReader {
+public:
+	JSONDocumentReader();
+	~JSONDocumentReader() override;
+
+	string GetScopeName() const override;
+	bool EnterFirstChild() const override;
+	bool EnterSibling() const override;
+	bool ExitScope() const override;
+
+	bool ReadString(const char *name, string &value) override;
+	bool ReadFloat(const char *name, float &value) override;
+	bool ReadUnsignedInt(const char *name, unsigned int &value) override;
+	bool ReadInt(const char *name, int &value) override;
+	bool ReadBool(const char *name, bool &value) override;
+
+	bool Load(const char *path) override;
+	bool FromString(const string &text);
+	void ClearScopes() const { scopes.clear(); }
+
+private:
+	using MemberIterator = rapidjson::Value::ConstMemberIterator;
+	struct Scope {
+		const rapidjson::Value *object;
+		MemberIterator member; // the member holding it, for its name and its siblings
+	};
+
+	bool Parse(const char *text, size_t length);
+	// The object of the innermost scope (the top-level value at the root); null when no object.
+	const rapidjson::Value *Current() const;
+	const rapidjson::Value *FindValue(const char *name) const;
+	// Enters the first member in [begin, end) whose value is an object.
+	bool EnterFirstObject(MemberIterator begin, MemberIterator end) const;
+
+	rapidjson::Document document;
+	mutable array_list<Scope> scopes;
+};
+
+} // namespace vx

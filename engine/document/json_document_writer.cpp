@@ -1,0 +1,135 @@
+#include "engine/document/json_document_writer.h"
+
+#include "engine/document/document_file.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+namespace vx {
+
+namespace {
+
+// The fewest digits that read back as the same float, the way the reader reads them (as a
+// double, then narrowed); always with a fraction or an exponent, so that they read as a float.
+size_t FloatText(float value, char (&text)[48]) {
+	std::to_chars_result shortest = std::to_chars(text, text + sizeof(text) - 3, value);
+	size_t length = size_t(shortest.ptr - text);
+	text[length] = 0;
+	if (float(std::strtod(text, nullptr)) != value)
+		length = size_t(std::snprintf(text, sizeof(text) - 3, "%.9g", double(value)));
+	if (!std::memchr(text, '.', length) && !std::memchr(text, 'e', length)) {
+		text[length++] = '.';
+		text[length++] = '0';
+		text[length] = 0;
+	}
+	return length;
+}
+
+// Only floats are stored as doubles, so every double prints as a float.
+template <typename Output> class FloatPrettyWriter : public rapidjson::PrettyWriter<Output> {
+public:
+	explicit FloatPrettyWriter(Output &output) : rapidjson::PrettyWriter<Output>(output) { this->SetIndent('\t', 1); }
+
+	bool Double(double value) {
+		char text[48];
+		size_t length = FloatText(float(value), text);
+		return this->RawValue(text, length, rapidjson::kNumberType);
+	}
+};
+
+// Prints the document, or an empty object when nothing was written; false when the library
+// stops early, so that a cut-short text is never taken for the document.
+bool Print(const rapidjson::Document &document, rapidjson::StringBuffer &buffer) {
+	FloatPrettyWriter<rapidjson::StringBuffer> printer(buffer);
+	if (document.IsNull()) {
+		rapidjson::Value empty(rapidjson::kObjectType);
+		return empty.Accept(printer);
+	}
+	return document.Accept(printer);
+}
+
+} // namespace
+
+JSONDocumentWriter::JSONDocumentWriter() = default;
+
+JSONDocumentWriter::~JSONDocumentWriter() = default;
+
+rapidjson::Value &JSONDocumentWriter::Current() {
+	if (!scopes.empty())
+		return *scopes[scopes.size() - 1];
+	if (!document.IsObject())
+		document.SetObject();
+	return document;
+}
+
+bool JSONDocumentWriter::AddMember(const char *name, rapidjson::Value &value) {
+	if (!name)
+		name = "";
+	rapidjson::Value key(name, rapidjson::SizeType(std::strlen(name)), document.GetAllocator());
+	Current().AddMember(key, value, document.GetAllocator());
+	return true;
+}
+
+bool JSONDocumentWriter::EnterScope(const char *name) {
+	rapidjson::Value object(rapidjson::kObjectType);
+	rapidjson::Value &parent = Current();
+	AddMember(name, object);
+	scopes.push_back(&(parent.MemberEnd() - 1)->value);
+	return true;
+}
+
+bool JSONDocumentWriter::ExitScope() const {
+	if (scopes.empty())
+		return false;
+	scopes.erase(scopes.size() - 1);
+	return true;
+}
+
+bool JSONDocumentWriter::WriteString(const char *name, const string &value) {
+	const char *text = value.c_str() ? value.c_str() : "";
+	rapidjson::Value stored(text, rapidjson::SizeType(value.size()), document.GetAllocator());
+	return AddMember(name, stored);
+}
+
+bool JSONDocumentWriter::WriteFloat(const char *name, float value) {
+	if (!std::isfinite(value))
+		return false;
+	rapidjson::Value stored(static_cast<double>(value));
+	return AddMember(name, stored);
+}
+
+bool JSONDocumentWriter::WriteUnsignedInt(const char *name, unsigned int value) {
+	rapidjson::Value stored(value);
+	return AddMember(name, stored);
+}
+
+bool JSONDocumentWriter::WriteInt(const char *name, int value) {
+	rapidjson::Value stored(value);
+	return AddMember(name, stored);
+}
+
+bool JSONDocumentWriter::WriteBool(const char *name, bool value) {
+	rapidjson::Value stored(value);
+	return AddMember(name, stored);
+}
+
+string JSONDocumentWriter::ToString() const {
+	rapidjson::StringBuffer buffer;
+	if (!Print(document, buffer))
+		return string();
+	string text;
+	text.assign(buffer.GetString(), buffer.GetString() + buffer.GetSize());
+	return text;
+}
+
+bool JSONDocumentWriter::Save(const char *path) const {
+	rapidjson::StringBuffer buffer;
+	return Print(document, buffer) && SaveDocumentFile(path, buffer.GetString(), buffer.GetSize());
+}
+
+} // namespace vx

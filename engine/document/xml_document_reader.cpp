@@ -1,0 +1,147 @@
+#include "engine/document/xml_document_reader.h"
+
+#include "engine/document/document_file.h"
+#include "engine/foundation/array.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace vx {
+
+namespace {
+
+const char *const invalid_scope_name = "**invalid**";
+
+} // namespace
+
+XMLDocumentReader::XMLDocumentReader() : document(true, tinyxml2::PRESERVE_WHITESPACE) {}
+
+XMLDocumentReader::~XMLDocumentReader() = default;
+
+bool XMLDocumentReader::Parse(const char *text, size_t length) {
+	scopes.clear();
+	root_values = nullptr;
+	if (!text || !length) {
+		document.Clear();
+		return false;
+	}
+	if (document.Parse(text, length) == tinyxml2::XML_SUCCESS)
+		return true;
+	document.Clear(); // no half-parsed tree stays behind a failed load
+	return false;
+}
+
+bool XMLDocumentReader::FromString(const string &text) { return Parse(text.c_str(), text.size()); }
+
+bool XMLDocumentReader::Load(const char *path) {
+	ByteArray data;
+	if (!LoadDocumentFile(path, data)) {
+		Parse(nullptr, 0);
+		return false;
+	}
+	// The library stops at the first NUL, as the text of a string would.
+	return Parse(data.data(), data.count());
+}
+
+string XMLDocumentReader::GetScopeName() const {
+	if (scopes.empty())
+		return string("root");
+	const tinyxml2::XMLElement *element = scopes[scopes.size() - 1]->ToElement();
+	return string(element ? element->Name() : invalid_scope_name);
+}
+
+bool XMLDocumentReader::EnterFirstChild() const {
+	const tinyxml2::XMLNode *parent = scopes.empty() ? &document : scopes[scopes.size() - 1];
+	tinyxml2::XMLNode *child = const_cast<tinyxml2::XMLNode *>(parent->FirstChild());
+	if (!child)
+		return false;
+	scopes.push_back(child);
+	return true;
+}
+
+bool XMLDocumentReader::EnterSibling() const {
+	if (scopes.empty())
+		return false;
+	tinyxml2::XMLNode *next = scopes[scopes.size() - 1]->NextSibling();
+	scopes.erase(scopes.size() - 1);
+	if (!next)
+		return false;
+	scopes.push_back(next);
+	return true;
+}
+
+bool XMLDocumentReader::ExitScope() const {
+	if (scopes.empty())
+		return false;
+	scopes.erase(scopes.size() - 1);
+	return true;
+}
+
+const char *XMLDocumentReader::FindAttribute(const char *name) {
+	const tinyxml2::XMLElement *element = nullptr;
+	if (!scopes.empty()) {
+		element = scopes[scopes.size() - 1]->ToElement();
+	} else {
+		if (!root_values)
+			for (tinyxml2::XMLElement *top = document.FirstChildElement(); top && !root_values; top = top->NextSiblingElement())
+				if (std::strcmp(top->Name(), "Document") == 0)
+					root_values = top;
+		element = root_values;
+	}
+	if (!element || !name)
+		return nullptr;
+	return element->Attribute(name);
+}
+
+bool XMLDocumentReader::ReadString(const char *name, string &value) {
+	const char *text = FindAttribute(name);
+	if (!text)
+		return false;
+	value = string(text);
+	return true;
+}
+
+bool XMLDocumentReader::ReadFloat(const char *name, float &value) {
+	const char *text = FindAttribute(name);
+	float scanned = 0;
+	if (!text || std::sscanf(text, "%f", &scanned) != 1)
+		return false;
+	value = scanned;
+	return true;
+}
+
+bool XMLDocumentReader::ReadUnsignedInt(const char *name, unsigned int &value) {
+	const char *text = FindAttribute(name);
+	unsigned int scanned = 0;
+	if (!text || std::sscanf(text, "%u", &scanned) != 1)
+		return false;
+	value = scanned;
+	return true;
+}
+
+bool XMLDocumentReader::ReadInt(const char *name, int &value) {
+	const char *text = FindAttribute(name);
+	int scanned = 0;
+	if (!text || std::sscanf(text, "%d", &scanned) != 1)
+		return false;
+	value = scanned;
+	return true;
+}
+
+bool XMLDocumentReader::ReadBool(const char *name, bool &value) {
+	const char *text = FindAttribute(name);
+	if (!text)
+		return false;
+	int scanned = 0;
+	if (std::sscanf(text, "%d", &scanned) == 1)
+		value = scanned != 0;
+	else if (std::strcmp(text, "true") == 0)
+		value = true;
+	else if (std::strcmp(text, "false") == 0)
+		value = false;
+	else
+		return false;
+	return true;
+}
+
+} // namespace vx

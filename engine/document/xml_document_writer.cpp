@@ -1,0 +1,84 @@
+#include "engine/document/xml_document_writer.h"
+
+#include "engine/document/document_file.h"
+
+#include <cstdio>
+
+namespace vx {
+
+XMLDocumentWriter::XMLDocumentWriter() : document(true, tinyxml2::PRESERVE_WHITESPACE) {}
+
+XMLDocumentWriter::~XMLDocumentWriter() = default;
+
+bool XMLDocumentWriter::EnterScope(const char *name) {
+	tinyxml2::XMLElement *element = document.NewElement(name ? name : "");
+	tinyxml2::XMLNode *parent = scopes.empty() ? static_cast<tinyxml2::XMLNode *>(&document) : scopes[scopes.size() - 1];
+	if (!parent->InsertEndChild(element)) {
+		document.DeleteNode(element);
+		return false;
+	}
+	scopes.push_back(element);
+	return true;
+}
+
+bool XMLDocumentWriter::ExitScope() const {
+	if (scopes.empty())
+		return false;
+	scopes.erase(scopes.size() - 1);
+	return true;
+}
+
+bool XMLDocumentWriter::SetAttribute(const char *name, const char *text) {
+	tinyxml2::XMLElement *element = nullptr;
+	if (!scopes.empty()) {
+		element = scopes[scopes.size() - 1];
+	} else {
+		if (!root_values) {
+			root_values = document.NewElement("Document");
+			document.InsertEndChild(root_values);
+		}
+		element = root_values;
+	}
+	element->SetAttribute(name ? name : "", text);
+	return true;
+}
+
+bool XMLDocumentWriter::WriteString(const char *name, const string &value) {
+	return SetAttribute(name, value.c_str() ? value.c_str() : "");
+}
+
+bool XMLDocumentWriter::WriteFloat(const char *name, float value) {
+	// Nine significant digits bring every float back unchanged.
+	char text[32];
+	std::snprintf(text, sizeof(text), "%.9g", double(value));
+	return SetAttribute(name, text);
+}
+
+bool XMLDocumentWriter::WriteUnsignedInt(const char *name, unsigned int value) {
+	char text[16];
+	std::snprintf(text, sizeof(text), "%u", value);
+	return SetAttribute(name, text);
+}
+
+bool XMLDocumentWriter::WriteInt(const char *name, int value) {
+	char text[16];
+	std::snprintf(text, sizeof(text), "%d", value);
+	return SetAttribute(name, text);
+}
+
+bool XMLDocumentWriter::WriteBool(const char *name, bool value) { return SetAttribute(name, value ? "1" : "0"); }
+
+string XMLDocumentWriter::ToString() const {
+	tinyxml2::XMLPrinter printer(nullptr, false, 0);
+	document.Print(&printer);
+	return string(printer.CStr());
+}
+
+bool XMLDocumentWriter::Save(const char *path) const {
+	tinyxml2::XMLPrinter printer(nullptr, false, 0);
+	document.Print(&printer);
+	// The printed size counts the terminating NUL, which the file does not hold.
+	return SaveDocumentFile(path, printer.CStr(), size_t(printer.CStrSize() - 1));
+}
+
+} // namespace vx

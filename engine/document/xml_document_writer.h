@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/document/document_writer.h"
+#include "engine/foundation/array_list.h"
+#include "engine/foundation/string.h"
+
+#include <tinyxml2.h>
+
+namespace vx {
+
+// Builds an XML text: scopes are elements, values are attributes (a repeated name replaces the
+// earlier value), and the root's values go to a top-level element "Document", created at the first
+// root-level write.
+class XMLDocumentWriter : public IDocumentWriter {
+public:
+	XMLDocumentWriter();
+	~XMLDocumentWriter() override;
+
+	bool EnterScope(const char *name) override;
+	bool ExitScope() const override;
+
+	bool WriteString(const char *name, const string &value) override;
+	bool WriteFloat(const char *name, float value) override;
+	bool WriteUnsignedInt(const char *name, unsigned int value) override;
+	bool WriteInt(const char *name, int value) override;
+	bool WriteBool(const char *name, bool value) override;
+
+	bool Save(const char *path) const override;
+	// The indented text, without XML declaration.
+	string ToString() const;
+
+private:
+	bool SetAttribute(const char *name, const char *text);
+
+	tinyxml2::XMLDocument document;
+	mutable array_list<tinyxml2::XMLElement *> scopes;
+	tinyxml2::XMLElement *root_values = nullptr;
+};
+
+} // namespace vx

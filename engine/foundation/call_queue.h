@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/foundation/critical_section.h"
+#include "engine/foundation/future.h"
+#include "engine/foundation/shared_object.h"
+#include "engine/foundation/stored_call.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vx {
+
+// Stored calls collected from any thread and run later, in queueing order, by execute_lock. The
+// lock is held for the whole sweep: other threads that queue meanwhile wait for it to end.
+class call_queue_mt {
+public:
+	// Adds the call (the queue holds a reference) and returns a copy of its future. A call queued by
+	// a running call of this queue runs in the same execute_lock, after every call queued before it.
+	template <class R> vx::future<R> queue(stored_call_rval<R> *call) {
+		std::lock_guard<critical_section> guard(lock);
+		vx::future<R> result = *static_cast<vx::future<R> *>(call->GetState());
+		append(call);
+		return result;
+	}
+
+	// Runs queued calls until a sweep finds nothing queued. A nested call on the thread that is
+	// already sweeping returns at once: the running sweep picks up whatever was queued.
+	void execute_lock();
+
+private:
+	void append(stored_call *call);
+
+	critical_section lock;
+	std::vector<shared_ptr<stored_call>> lists[2];
+	uint32_t current = 0;
+	bool sweeping = false;
+};
+
+// The process-wide main-thread queue, created once early in start-up on the main thread.
+void InitMainThreadCallQueue();
+// Null until InitMainThreadCallQueue has run.
+call_queue_mt *GetMainThreadCallQueue();
+// Runs the main-thread queue when called on the main thread; elsewhere does nothing.
+void ProcessMainThreadCallQueue();
+
+} // namespace vx

@@ -1,0 +1,118 @@
+#include "engine/foundation/timer_thread.h"
+
+#include "engine/foundation/time.h"
+
+namespace vx {
+
+namespace {
+
+std::atomic<timer_thread *> process_timer_thread{nullptr};
+
+} // namespace
+
+timer_thread::timer_thread(const char *name) : name(name) {}
+
+timer_thread::~timer_thread() {
+	int32_t running = 1;
+	if (state.compare_exchange_strong(running, 2)) {
+		Join();
+		state.store(0);
+	}
+	state.store(3);
+	release_timers();
+}
+
+bool timer_thread::Start(int loop_sleep_ms) {
+	int32_t stopped = 0;
+	if (!state.compare_exchange_strong(stopped, 1))
+		return false;
+	loop_sleep = loop_sleep_ms;
+	if (!thread::Start()) {
+		state.store(0);
+		return false;
+	}
+	return true;
+}
+
+void timer_thread::Stop() {
+	int32_t running = 1;
+	if (!state.compare_exchange_strong(running, 2))
+		return;
+	Join();
+	state.store(0);
+}
+
+timer_thread::timer_handle timer_thread::AddPeriodicTimer(stored_call *call, int period_ms) {
+	// The catch-up loop needs a positive period to end.
+	if (!call || period_ms < 1)
+		return nullptr;
+	std::lock_guard<critical_section> guard(lock);
+	auto *record = new timer{shared_ptr<stored_call>(call), period_ms, 0};
+	timers.push_back(record);
+	return record;
+}
+
+void timer_thread::RemoveTimer(timer_handle handle) {
+	if (state.load() == 3)
+		return;
+	std::vector<timer *> removed;
+	{
+		std::lock_guard<critical_section> guard(lock);
+		size_t kept = 0;
+		for (timer *record : timers) {
+			if (record == handle)
+				removed.push_back(record);
+			else
+				timers[kept++] = record;
+		}
+		timers.resize(kept);
+	}
+	for (timer *record : removed)
+		delete record;
+}
+
+void timer_thread::release_timers() {
+	std::vector<timer *> released;
+	{
+		std::lock_guard<critical_section> guard(lock);
+		released.swap(timers);
+	}
+	for (timer *record : released)
+		delete record;
+}
+
+void timer_thread::Run() {
+	SetCurrentThreadName(name.c_str());
+	SetThreadAffinity(GetHandle(), 1);
+	uint64_t last = time::now_ms();
+	int32_t elapsed = 0;
+	while (state.load() == 1) {
+		uint64_t now = 0;
+		{
+			std::lock_guard<critical_section> guard(lock);
+			for (size_t i = 0; i < timers.size(); ++i) {
+				timer *record = timers[i];
+				record->remaining -= elapsed;
+				while (record->remaining <= 0) {
+					// The call stays alive even if it removes its own timer.
+					shared_ptr<stored_call> call = record->call;
+					call->Run();
+					if (i >= timers.size() || timers[i] != record)
+						break;
+					record->remaining += record->period;
+				}
+			}
+			now = time::now_ms();
+		}
+		ThreadSleep(loop_sleep);
+		const int32_t difference = static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(last));
+		elapsed = difference < 0 ? 0 : difference;
+		last = now;
+	}
+	release_timers();
+}
+
+timer_thread *GetTimerThread() { return process_timer_thread.load(); }
+void SetTimerThread(timer_thread *timer) { process_timer_thread.store(timer); }
+
+} // namespace vx

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/foundation/critical_section.h"
+#include "engine/foundation/shared_object.h"
+#include "engine/foundation/stored_call.h"
+#include "engine/foundation/string.h"
+#include "engine/foundation/thread.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace vx {
+
+// Runs stored calls periodically on one thread pinned to the first processor. Each pass runs every
+// timer that is due (several times when it fell behind) under the timer lock, then sleeps the loop
+// sleep. Calls run on the timer thread one after another, so each must be short.
+class timer_thread : public thread {
+public:
+	using timer_handle = void *;
+
+	explicit timer_thread(const char *name);
+	// Stops the thread and releases the timers.
+	~timer_thread() override;
+
+	// False when the timer thread is not stopped or the thread cannot be created.
+	bool Start(int loop_sleep_ms);
+	// Joins the thread; its timers are released. Nothing unless running.
+	void Stop();
+
+	// The timer holds a reference to the call. Timers may be added before Start and from any thread,
+	// but not from a call of this timer thread. A period below 1 ms is refused (null handle).
+	timer_handle AddPeriodicTimer(stored_call *call, int period_ms);
+	// Removes the timer of that handle; nothing for an unknown handle.
+	void RemoveTimer(timer_handle handle);
+
+protected:
+	void Run() override;
+
+private:
+	struct timer {
+		shared_ptr<stored_call> call;
+		int32_t period;
+		int32_t remaining;
+	};
+
+	void release_timers();
+
+	string name;
+	std::atomic<int32_t> state{0}; // 0 stopped, 1 running, 2 stopping, 3 destroyed
+	critical_section lock;
+	int32_t loop_sleep = 1;
+	std::vector<timer *> timers;
+};
+
+// The process's timer thread, set once by start-up.
+timer_thread *GetTimerThread();
+void SetTimerThread(timer_thread *timer);
+
+} // namespace vx

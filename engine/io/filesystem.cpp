@@ -1,0 +1,239 @@
+#include "engine/io/filesystem.h"
+
+#include "engine/foundation/binary_blob.h"
+#include "engine/foundation/format.h"
+#include "engine/foundation/log.h"
+#include "engine/io/path.h"
+
+#include <cstring>
+#include <memory>
+
+namespace vx {
+
+io::Filesystem *g_filesystem = nullptr;
+
+} // namespace vx
+
+namespace vx::io {
+
+namespace {
+
+// Deletes the handle (closing its file) when the operation ends.
+using HandleOwner = std::unique_ptr<Handle>;
+
+const char *Text(const string &text) { return text.c_str() ? text.c_str() : ""; }
+
+bool BeginsWith(const string &path, const string &prefix) {
+	const size_t length = prefix.size();
+	return std::strncmp(Text(path), Text(prefix), length) == 0;
+}
+
+// Seeks to where the handle already is: a driver that buffers writes hands them to the file
+// here, so a write the file refuses (a full disk) shows as a failure instead of being lost when
+// the handle is deleted.
+bool WritesReachedFile(Handle &handle) {
+	Driver *driver = handle.GetDriver();
+	if (!driver || !(driver->GetCaps() & Driver::CanSeek))
+		return true;
+	return handle.Seek(0, SeekCurrent) == 0;
+}
+
+// Two texts that name the same file through the same mount.
+bool SamePath(const string &a, const string &b) { return CleanPath(a) == CleanPath(b); }
+
+} // namespace
+
+Filesystem::Filesystem() {
+	prefixed.reserve(16);
+	roots.reserve(4);
+}
+
+Filesystem::~Filesystem() {
+	roots.clear(true);
+	prefixed.clear(true);
+}
+
+bool Filesystem::Mount(Driver *driver, const char *prefix) {
+	if (!driver)
+		return false;
+	if (prefix) {
+		for (const PrefixMount &mount : prefixed)
+			if (std::strcmp(Text(mount.prefix), prefix) == 0)
+				return false;
+		prefixed.insert(0u, PrefixMount{string(prefix), shared_ptr<Driver>(driver)});
+		return true;
+	}
+	for (const shared_ptr<Driver> &root : roots) {
+		if (root.get() == driver) {
+			error("Cannot mount IO system twice as root");
+			return false;
+		}
+	}
+	roots.insert(0u, shared_ptr<Driver>(driver));
+	return true;
+}
+
+void Filesystem::Unmount(Driver *driver) {
+	for (uint32_t i = 0; i < prefixed.size();) {
+		if (prefixed[i].driver.get() == driver)
+			prefixed.erase(i);
+		else
+			++i;
+	}
+	for (uint32_t i = 0; i < roots.size();) {
+		if (roots[i].get() == driver)
+			roots.erase(i);
+		else
+			++i;
+	}
+}
+
+void Filesystem::Unmount(const string &path) {
+	if (PrefixMount *mount = Claim(path)) {
+		// Removing the claiming entry may release the last other reference.
+		const shared_ptr<Driver> driver = mount->driver;
+		Unmount(driver.get());
+	}
+}
+
+void Filesystem::UnmountAll() {
+	prefixed.clear();
+	roots.clear();
+}
+
+Filesystem::PrefixMount *Filesystem::Claim(const string &path) {
+	for (PrefixMount &mount : prefixed)
+		if (BeginsWith(path, mount.prefix))
+			return &mount;
+	return nullptr;
+}
+
+const Filesystem::PrefixMount *Filesystem::IsPrefixMounted(const string &path) const {
+	return const_cast<Filesystem *>(this)->Claim(path);
+}
+
+string Filesystem::Stripped(const PrefixMount &mount, const string &path) { return path.slice(mount.prefix.size()); }
+
+string Filesystem::StripPrefix(const string &path) const {
+	const PrefixMount *mount = IsPrefixMounted(path);
+	return mount ? Stripped(*mount, path) : path;
+}
+
+Handle *Filesystem::Open(const string &path, Mode mode) {
+	if (path.empty())
+		return nullptr;
+	if (PrefixMount *mount = Claim(path))
+		return mount->driver->Open(Stripped(*mount, path), mode);
+	for (const shared_ptr<Driver> &root : roots)
+		if (Handle *handle = root->Open(path, mode))
+			return handle;
+	return nullptr;
+}
+
+void Filesystem::Close(Handle *handle) {
+	if (!handle || !handle->GetDriver())
+		return;
+	const shared_ptr<Driver> driver = handle->GetDriver();
+	driver->Close(*handle);
+}
+
+bool Filesystem::Exists(const string &path) { return HandleOwner(Open(path, ModeRead)) != nullptr; }
+
+uint64_t Filesystem::FileSize(const string &path) {
+	HandleOwner handle(Open(path, ModeRead));
+	return handle ? handle->GetSize() : 0;
+}
+
+bool Filesystem::Delete(const string &path) {
+	PrefixMount *mount = Claim(path);
+	return mount && mount->driver->Delete(Stripped(*mount, path));
+}
+
+bool Filesystem::MkDir(const string &path) {
+	PrefixMount *mount = Claim(path);
+	return mount && mount->driver->MkDir(Stripped(*mount, path));
+}
+
+string Filesystem::MapToAbsolute(const string &path) {
+	if (PrefixMount *mount = Claim(path))
+		return CleanPath(mount->driver->MapToAbsolute(Stripped(*mount, path)));
+	for (const shared_ptr<Driver> &root : roots)
+		if (root->FileExists(path) || root->IsDir(path))
+			return CleanPath(root->MapToAbsolute(path));
+	return path;
+}
+
+string Filesystem::MapToRelative(const string &path) {
+	const string cleaned = CleanPath(path);
+	for (const shared_ptr<Driver> &root : roots) {
+		const string relative = root->MapToRelative(cleaned);
+		if (relative.empty() || relative == cleaned)
+			continue;
+		return relative.c_str()[0] == '/' ? relative.slice(1) : relative;
+	}
+	return cleaned;
+}
+
+bool Filesystem::FileLoad(const string &path, ByteArray &data) {
+	HandleOwner handle(Open(path, ModeRead));
+	if (!handle)
+		return false;
+	const uint64_t size = handle->GetSize();
+	// Exactly the file's size: a larger array would keep stale bytes behind the file.
+	if (data.count() != size) {
+		data = ByteArray();
+		if (size > UINT32_MAX || !data.allocate(uint32_t(size))) {
+			warn(string(format("Failed to allocate memory to load '%1'").arg(path)).c_str());
+			return false;
+		}
+	}
+	uint64_t done = 0;
+	while (done < size) {
+		const size_t read = handle->Read(data.data() + done, size_t(size - done));
+		if (read == 0)
+			break;
+		done += read;
+	}
+	return done == size;
+}
+
+bool Filesystem::FileSave(const string &path, const void *data, size_t size) {
+	HandleOwner handle(Open(path, ModeWrite));
+	if (!handle)
+		return false;
+	if (size && handle->Write(data, size) != size)
+		return false;
+	return WritesReachedFile(*handle);
+}
+
+bool Filesystem::FileSave(const string &path, const ByteArray &data) { return FileSave(path, data.data(), data.count()); }
+
+bool Filesystem::FileSave(const string &path, const BinaryBlob &blob) {
+	return FileSave(path, blob.GetData(), size_t(blob.GetDataSize()));
+}
+
+string Filesystem::FileToString(const string &path) {
+	ByteArray data;
+	string text;
+	if (FileLoad(path, data) && data.count())
+		text.assign(data.data(), data.data() + data.count());
+	return text;
+}
+
+bool Filesystem::StringToFile(const string &path, const string &text) { return FileSave(path, text.c_str(), text.size()); }
+
+bool Filesystem::FileCopy(const string &source, const string &destination) {
+	// Writing a file over itself gains nothing, and a failed write would lose it.
+	if (SamePath(source, destination))
+		return Exists(source);
+	ByteArray data;
+	return FileLoad(source, data) && FileSave(destination, data);
+}
+
+bool Filesystem::FileMove(const string &source, const string &destination) {
+	if (SamePath(source, destination))
+		return Exists(source);
+	return FileCopy(source, destination) && Delete(source);
+}
+
+} // namespace vx::io

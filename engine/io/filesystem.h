@@ -1,0 +1,93 @@
+#pragma once
+
+#include "engine/foundation/array.h"
+#include "engine/foundation/array_list.h"
+#include "engine/foundation/shared_object.h"
+#include "engine/foundation/string.h"
+#include "engine/io/driver.h"
+#include "engine/io/handle.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vx {
+class BinaryBlob;
+}
+
+namespace vx::io {
+
+// The process's virtual filesystem: routes each path to a mounted driver. A prefix claims the
+// paths that begin with it (byte for byte) and its driver sees them without the prefix; the most
+// recently mounted prefix that claims a path decides alone. Paths no prefix claims go to the root
+// drivers, newest first. No lock: mounts change only while no other thread opens files.
+class Filesystem {
+public:
+	struct PrefixMount {
+		string prefix;
+		shared_ptr<Driver> driver;
+	};
+
+	Filesystem();
+	Filesystem(const Filesystem &) = delete;
+	Filesystem &operator=(const Filesystem &) = delete;
+	~Filesystem();
+
+	// Under the prefix, or as a root driver when the prefix is null. False when the prefix is
+	// already mounted (silently) or the driver is already a root driver (logged).
+	bool Mount(Driver *driver, const char *prefix = nullptr);
+	// Every mount of the driver, prefixed and root.
+	void Unmount(Driver *driver);
+	// Every mount of the driver whose prefix claims the path.
+	void Unmount(const string &path);
+	void UnmountAll();
+
+	// The mount whose prefix claims the path, or null.
+	const PrefixMount *IsPrefixMounted(const string &path) const;
+	string StripPrefix(const string &path) const;
+
+	// A new handle owned by the caller, or null.
+	Handle *Open(const string &path, Mode mode = ModeRead);
+	// Closes the handle's file through its driver; the handle object is not deleted.
+	void Close(Handle *handle);
+	bool Exists(const string &path);
+	// 0 when the file cannot be opened.
+	uint64_t FileSize(const string &path);
+	// Only through a prefixed mount: root drivers are never asked.
+	bool Delete(const string &path);
+	bool MkDir(const string &path);
+
+	string MapToAbsolute(const string &path);
+	string MapToRelative(const string &path);
+
+	// The whole file into data, which ends at exactly the file's size.
+	bool FileLoad(const string &path, ByteArray &data);
+	// True only when every byte reached the file.
+	bool FileSave(const string &path, const ByteArray &data);
+	bool FileSave(const string &path, const void *data, size_t size);
+	// The blob's data, from its start to its data size (the cursor does not matter).
+	bool FileSave(const string &path, const BinaryBlob &blob);
+	// Empty when the file cannot be read.
+	string FileToString(const string &path);
+	bool StringToFile(const string &path, const string &text);
+	bool FileCopy(const string &source, const string &destination);
+	// Deletes the source only after a complete copy; true when both succeeded.
+	bool FileMove(const string &source, const string &destination);
+
+private:
+	PrefixMount *Claim(const string &path);
+	// The path as its prefixed mount's driver sees it.
+	static string Stripped(const PrefixMount &mount, const string &path);
+
+	array_list<PrefixMount> prefixed;
+	array_list<shared_ptr<Driver>> roots;
+};
+
+} // namespace vx::io
+
+namespace vx {
+
+// The process's filesystem, created by start-up; null before.
+extern io::Filesystem *g_filesystem;
+inline io::Filesystem *GetFilesystem() { return g_filesystem; }
+
+} // namespace vx

@@ -1,0 +1,153 @@
+#include "engine/io/memory_driver.h"
+
+#include "engine/io/seek_target.h"
+
+#include <cstring>
+#include <mutex>
+#include <new>
+
+namespace vx::io {
+
+namespace {
+
+// Slack added when a file grows, so that a file written in small pieces is not reallocated on
+// every write.
+constexpr uint64_t growth_slack = 16384;
+
+} // namespace
+
+Memory::File *Memory::Find(const string &name) {
+	for (File *file : files)
+		if (file->name == name)
+			return file;
+	return nullptr;
+}
+
+Handle *Memory::Open(const string &name, Mode mode) {
+	if (mode != ModeRead && mode != ModeWrite)
+		return nullptr;
+	std::lock_guard<critical_section> guard(lock);
+	File *file = Find(name);
+	if (mode == ModeWrite) {
+		if (file) {
+			// Like a host file opened for writing: the old content goes.
+			file->size = 0;
+		} else {
+			file = new (std::nothrow) File;
+			if (!file)
+				return nullptr;
+			file->name = name;
+			files.push_back(file);
+		}
+	}
+	if (!file)
+		return nullptr;
+	MemoryHandle *handle = new (std::nothrow) MemoryHandle(this, file, mode);
+	if (handle)
+		++file->open_handles;
+	return handle;
+}
+
+void Memory::Close(Handle &handle) {
+	MemoryHandle &memory = static_cast<MemoryHandle &>(handle);
+	std::lock_guard<critical_section> handle_guard(handle.lock);
+	std::lock_guard<critical_section> guard(lock);
+	if (memory.file) {
+		--memory.file->open_handles;
+		memory.file = nullptr;
+	}
+}
+
+bool Memory::Delete(const string &name) {
+	std::lock_guard<critical_section> guard(lock);
+	for (uint32_t i = 0; i < files.size(); ++i) {
+		if (files[i]->name != name)
+			continue;
+		// Open handles still point at the record.
+		if (files[i]->open_handles)
+			return false;
+		files.erase(i);
+		return true;
+	}
+	return false;
+}
+
+int64_t Memory::Tell(Handle &handle) {
+	MemoryHandle &memory = static_cast<MemoryHandle &>(handle);
+	std::lock_guard<critical_section> guard(handle.lock);
+	return memory.file ? int64_t(memory.position) : -1;
+}
+
+int Memory::Seek(Handle &handle, int64_t offset, SeekRef ref) {
+	MemoryHandle &memory = static_cast<MemoryHandle &>(handle);
+	std::lock_guard<critical_section> handle_guard(handle.lock);
+	if (!memory.file)
+		return -1;
+	std::lock_guard<critical_section> guard(lock);
+	const uint64_t size = memory.file->size;
+	int64_t target;
+	if (!SeekTarget(memory.position, size, offset, ref, target))
+		return -1;
+	memory.position = target < 0 ? 0 : uint64_t(target) > size ? size : uint64_t(target);
+	return 0;
+}
+
+size_t Memory::Read(Handle &handle, void *destination, size_t count) {
+	MemoryHandle &memory = static_cast<MemoryHandle &>(handle);
+	std::lock_guard<critical_section> handle_guard(handle.lock);
+	if (!memory.file || memory.mode != ModeRead)
+		return 0;
+	// Another handle may truncate or grow the file meanwhile.
+	std::lock_guard<critical_section> guard(lock);
+	const uint64_t size = memory.file->size;
+	if (memory.position >= size)
+		return 0;
+	const uint64_t left = size - memory.position;
+	const size_t n = count < left ? count : size_t(left);
+	if (n)
+		std::memcpy(destination, memory.file->storage.data() + memory.position, n);
+	memory.position += n;
+	return n;
+}
+
+size_t Memory::Write(Handle &handle, const void *source, size_t count) {
+	MemoryHandle &memory = static_cast<MemoryHandle &>(handle);
+	std::lock_guard<critical_section> handle_guard(handle.lock);
+	if (!memory.file || memory.mode != ModeWrite)
+		return 0;
+	std::lock_guard<critical_section> guard(lock);
+	File &file = *memory.file;
+	const uint64_t needed = memory.position + count;
+	if (needed < memory.position)
+		return 0;
+	if (file.storage.count() < needed) {
+		const uint64_t capacity = needed + growth_slack;
+		if (capacity > UINT32_MAX || !file.storage.resize(uint32_t(capacity)))
+			return 0;
+	}
+	// A handle left beyond the end by a truncation does not expose the old bytes in between.
+	if (memory.position > file.size)
+		std::memset(file.storage.data() + file.size, 0, size_t(memory.position - file.size));
+	if (count)
+		std::memcpy(file.storage.data() + memory.position, source, count);
+	memory.position = needed;
+	if (needed > file.size)
+		file.size = needed;
+	return count;
+}
+
+void Memory::GetToc(array<string> &names) {
+	std::lock_guard<critical_section> guard(lock);
+	// Exactly the file count: a larger array would end with stale names.
+	if (!names.resize(files.size()))
+		return;
+	for (uint32_t i = 0; i < files.size(); ++i)
+		names[i] = files[i]->name;
+}
+
+MemoryHandle::~MemoryHandle() {
+	if (driver)
+		driver->Close(*this);
+}
+
+} // namespace vx::io

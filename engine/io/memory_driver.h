@@ -1,0 +1,65 @@
+#pragma once
+
+#include "engine/foundation/array.h"
+#include "engine/foundation/array_list.h"
+#include "engine/foundation/critical_section.h"
+#include "engine/foundation/string.h"
+#include "engine/io/driver.h"
+#include "engine/io/handle.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vx::io {
+
+// Named files kept in memory. Names compare exactly and case-sensitively.
+class Memory : public Driver {
+public:
+	struct File {
+		string name;
+		ByteArray storage; // capacity; the bytes in use are the first size
+		uint64_t size = 0;
+		// Handles opened on this file and not yet closed; such a file cannot be deleted.
+		uint32_t open_handles = 0;
+	};
+
+	Memory() = default;
+	~Memory() override = default;
+
+	uint32_t GetCaps() const override { return IsCaseSensitive | CanRead | CanWrite | CanSeek; }
+
+	// ModeWrite creates a missing file and truncates an existing one.
+	Handle *Open(const string &name, Mode mode = ModeRead) override;
+	// Detaches the handle from its file; its operations fail from then on.
+	void Close(Handle &handle) override;
+	// False when no file has that name or a handle to it is still open.
+	bool Delete(const string &name) override;
+
+	int64_t Tell(Handle &handle) override;
+	// SeekEnd counts from the size; the position is clamped to 0 ... size.
+	int Seek(Handle &handle, int64_t offset, SeekRef ref = SeekCurrent) override;
+	size_t Read(Handle &handle, void *destination, size_t count) override;
+	size_t Write(Handle &handle, const void *source, size_t count) override;
+
+	// The names of all files, in creation order; the array ends at exactly the file count.
+	void GetToc(array<string> &names);
+
+private:
+	File *Find(const string &name);
+
+	// Guards the file list and the files' bytes.
+	critical_section lock;
+	auto_array_list<File *> files;
+};
+
+class MemoryHandle : public Handle {
+public:
+	MemoryHandle(Memory *driver, Memory::File *file, Mode mode) : Handle(driver), file(file), mode(mode) {}
+	~MemoryHandle() override;
+
+	Memory::File *file; // not owned; null once closed
+	uint64_t position = 0;
+	Mode mode;
+};
+
+} // namespace vx::io

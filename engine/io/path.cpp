@@ -1,0 +1,186 @@
+#include "engine/io/path.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx::io {
+
+namespace {
+
+std::string_view View(const string &path) {
+	const char *text = path.c_str();
+	return text ? std::string_view(text, path.size()) : std::string_view();
+}
+
+string Make(std::string_view text) {
+	string result;
+	if (!text.empty())
+		result.assign(text.data(), text.data() + text.size());
+	return result;
+}
+
+void ReplaceRepeatedly(std::string &text, std::string_view what, std::string_view with) {
+	for (size_t at = text.find(what); at != std::string::npos; at = text.find(what))
+		text.replace(at, what.size(), with);
+}
+
+bool HasDriveLetter(std::string_view path) { return path.size() > 2 && path[1] == ':'; }
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Scans from the last byte down to index 1 and answers the index of the first byte that the stop
+// test accepts, or 0 when none does (index 0 is never examined).
+template <class Stop> size_t ScanBack(std::string_view path, Stop stop) {
+	for (size_t i = path.size() - 1; i >= 1; --i)
+		if (stop(path[i]))
+			return i;
+	return 0;
+}
+
+} // namespace
+
+string CleanPath(const string &path) {
+	std::string text(View(path));
+	if (HasDriveLetter(text) && text[0] >= 'A' && text[0] <= 'Z')
+		text[0] = char(text[0] - 'A' + 'a');
+	for (char &c : text)
+		if (c == '\\')
+			c = '/';
+	ReplaceRepeatedly(text, "//", "/");
+	ReplaceRepeatedly(text, "/./", "/");
+	return FactorizePath(Make(text));
+}
+
+string FactorizePath(const string &path) {
+	std::string_view text = View(path);
+	if (text.empty())
+		return path;
+
+	std::vector<std::string_view> parts;
+	for (size_t start = 0;;) {
+		size_t end = text.find('/', start);
+		if (end == std::string_view::npos) {
+			if (start < text.size())
+				parts.push_back(text.substr(start));
+			break;
+		}
+		parts.push_back(text.substr(start, end - start));
+		start = end + 1;
+	}
+	if (parts.size() <= 1)
+		return path;
+
+	// A leading '/' gives an empty first part: the root. It is never removed, so an absolute path
+	// stays absolute; a ".." right after it goes, as the system resolves it.
+	const bool rooted = parts[0].empty();
+	for (bool changed = true; changed && parts.size() >= 2;) {
+		changed = false;
+		for (size_t i = 0; i + 1 < parts.size(); ++i) {
+			if (parts[i] == ".." || parts[i + 1] != "..")
+				continue;
+			if (i == 0 && rooted)
+				parts.erase(parts.begin() + 1);
+			else
+				parts.erase(parts.begin() + i, parts.begin() + i + 2);
+			changed = true;
+			break;
+		}
+	}
+
+	std::string joined;
+	for (size_t i = 0; i < parts.size(); ++i) {
+		if (i)
+			joined += '/';
+		joined += parts[i];
+	}
+	if (rooted && parts.size() == 1)
+		joined = "/";
+	return Make(joined);
+}
+
+string BeautifyPath(const string &path, bool spaces) {
+	std::string text(View(path));
+	for (size_t i = 0; i < text.size(); ++i) {
+		bool word_start = i == 0 || text[i - 1] == '_' || text[i - 1] == ' ';
+		if (word_start && text[i] >= 'a' && text[i] <= 'z')
+			text[i] = char(text[i] - 'a' + 'A');
+	}
+	for (char &c : text) {
+		if (spaces && c == '_')
+			c = ' ';
+		else if (!spaces && c == ' ')
+			c = '_';
+	}
+	return Make(text);
+}
+
+string CutFileExtension(const string &path) {
+	std::string_view text = View(path);
+	if (text.size() < 2)
+		return path;
+	size_t at = ScanBack(text, [](char c) { return c == '.' || IsSeparator(c) || c == ':'; });
+	if (at == 0 || text[at] != '.')
+		return path;
+	return Make(text.substr(0, at));
+}
+
+string CutFileName(const string &path) {
+	std::string_view text = View(path);
+	if (text.size() < 2)
+		return path;
+	size_t at = ScanBack(text, [](char c) { return IsSeparator(c) || c == ':'; });
+	return at ? Make(text.substr(0, at + 1)) : path;
+}
+
+string CutFilePath(const string &path) {
+	std::string_view text = View(path);
+	if (text.size() < 2)
+		return path;
+	size_t at = ScanBack(text, IsSeparator);
+	return at ? Make(text.substr(at + 1)) : path;
+}
+
+string GetFileExtension(const string &path) {
+	std::string_view text = View(path);
+	if (text.size() < 2)
+		return path;
+	size_t at = ScanBack(text, [](char c) { return c == '.' || IsSeparator(c) || c == ':'; });
+	return at ? Make(text.substr(at + 1)) : path;
+}
+
+string GetFileName(const string &path) { return CutFilePath(CutFileExtension(path)); }
+
+string GetFilePath(const string &path) { return CutFileName(CutFileExtension(path)); }
+
+string SwapFileExtension(const string &path, const string &extension) {
+	std::string text(View(CutFileExtension(path)));
+	text += View(extension);
+	return Make(text);
+}
+
+bool IsPathAbsolute(const string &path) {
+	std::string_view text = View(path);
+	return (!text.empty() && text[0] == '/') || HasDriveLetter(text);
+}
+
+bool PathStartsWith(const string &path, const string &prefix) {
+	string clean_path = CleanPath(path), clean_prefix = CleanPath(prefix);
+	return View(clean_path).starts_with(View(clean_prefix));
+}
+
+string StripFromPath(const string &path, const string &prefix) {
+	string clean_path = CleanPath(path), clean_prefix = CleanPath(prefix);
+	std::string_view text = View(clean_path), start = View(clean_prefix);
+	if (!text.starts_with(start))
+		return path;
+	text.remove_prefix(start.size());
+	if (!text.empty() && text[0] == '/')
+		text.remove_prefix(1);
+	return Make(text);
+}
+
+string SanitizePath(const string &path) { return path; }
+
+} // namespace vx::io

@@ -1,0 +1,12 @@
+#include "engine/io/rewriter_driver.h"
+
+namespace vx::io {
+
+string Rewriter::Rewrite(const string &path) const {
+	string rewritten = pattern;
+	// One pass: a "%path%" inside the requested path is not replaced again.
+	rewritten.replace_all("%path%", path.c_str() ? path.c_str() : "");
+	return rewritten;
+}
+
+} // namespace vx::io

@@ -1,0 +1,357 @@
+#include "engine/io/zip_driver.h"
+
+#include "engine/foundation/array.h"
+#include "engine/foundation/format.h"
+#include "engine/foundation/log.h"
+#include "engine/io/handle_segment.h"
+#include "engine/io/path.h"
+
+#include <minizip/unzip.h>
+#include <zlib.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+
+namespace vx::io {
+
+// What the archive's directory says of one entry.
+struct Zip::Entry {
+	unsigned long method;
+	uint64_t size;      // uncompressed
+	uint64_t stored;    // compressed, as it lies in the archive
+	unsigned long flag; // general purpose bits
+	unsigned long crc;
+	unsigned long dos_date;
+
+	bool encrypted() const { return flag & 1; }
+};
+
+namespace {
+
+// minizip reads the archive through these, with the archive handle as its stream.
+voidpf ZCALLBACK OpenArchive(voidpf opaque, const void *, int) { return opaque; }
+
+uLong ZCALLBACK ReadArchive(voidpf, voidpf stream, void *buffer, uLong size) {
+	const uint32_t count = size > UINT32_MAX ? UINT32_MAX : uint32_t(size);
+	return static_cast<Handle *>(stream)->Read(buffer, count);
+}
+
+uLong ZCALLBACK WriteArchive(voidpf, voidpf stream, const void *buffer, uLong size) {
+	return static_cast<Handle *>(stream)->Write(buffer, size);
+}
+
+ZPOS64_T ZCALLBACK TellArchive(voidpf, voidpf stream) {
+	// -1 reaches minizip as a position it cannot use, which it reports as an error.
+	return ZPOS64_T(static_cast<Handle *>(stream)->Tell());
+}
+
+long ZCALLBACK SeekArchive(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+	SeekRef ref;
+	switch (origin) {
+	case ZLIB_FILEFUNC_SEEK_SET: ref = SeekStart; break;
+	case ZLIB_FILEFUNC_SEEK_CUR: ref = SeekCurrent; break;
+	case ZLIB_FILEFUNC_SEEK_END: ref = SeekEnd; break;
+	default: return -1;
+	}
+	return static_cast<Handle *>(stream)->Seek(int64_t(offset), ref) == -1 ? -1 : 0;
+}
+
+int ZCALLBACK CloseArchiveStream(voidpf, voidpf) { return 0; }
+int ZCALLBACK ArchiveError(voidpf, voidpf) { return 0; }
+
+// The traditional zip encryption: an entry starts with 12 encrypted bytes whose last one, once
+// decrypted, repeats the high byte of the entry's CRC (or of its time when the sizes follow the
+// data). minizip decrypts without checking, so a wrong password would read as garbage.
+class TraditionalKeys {
+public:
+	explicit TraditionalKeys(const char *password) : table(get_crc_table()) {
+		for (const char *c = password; *c; ++c)
+			Update(uint8_t(*c));
+	}
+	uint8_t Decrypt(uint8_t c) {
+		const uint32_t temp = (keys[2] & 0xffff) | 2;
+		c ^= uint8_t((temp * (temp ^ 1)) >> 8);
+		Update(c);
+		return c;
+	}
+
+private:
+	uint32_t Crc(uint32_t crc, uint8_t b) const { return uint32_t(table[(crc ^ b) & 0xff]) ^ (crc >> 8); }
+	void Update(uint8_t c) {
+		keys[0] = Crc(keys[0], c);
+		keys[1] = (keys[1] + (keys[0] & 0xff)) * 134775813u + 1;
+		keys[2] = Crc(keys[2], uint8_t(keys[1] >> 24));
+	}
+
+	const z_crc_t *table;
+	uint32_t keys[3] = {305419896u, 591751049u, 878082192u};
+};
+
+constexpr uint32_t encryption_header_size = 12;
+
+} // namespace
+
+Zip::Zip(Handle *archive, const char *password) : unpacked(new Memory) { SetArchive(archive, password); }
+
+Zip::~Zip() {
+	std::lock_guard<critical_section> guard(lock);
+	CloseArchive();
+	unpacked = nullptr;
+	open_counts.clear(true);
+}
+
+void Zip::CloseArchive() {
+	if (opened) {
+		unzClose(opened);
+		opened = nullptr;
+	}
+	delete archive;
+	archive = nullptr;
+}
+
+bool Zip::SetArchive(Handle *handle, const char *new_password) {
+	std::lock_guard<critical_section> guard(lock);
+	CloseArchive();
+	if (!handle)
+		return true;
+	archive = handle;
+	password = new_password;
+
+	zlib_filefunc64_def functions{};
+	functions.zopen64_file = OpenArchive;
+	functions.zread_file = ReadArchive;
+	functions.zwrite_file = WriteArchive;
+	functions.ztell64_file = TellArchive;
+	functions.zseek64_file = SeekArchive;
+	functions.zclose_file = CloseArchiveStream;
+	functions.zerror_file = ArchiveError;
+	functions.opaque = archive;
+	std::lock_guard<critical_section> archive_guard(archive->lock);
+	opened = unzOpen2_64(nullptr, &functions);
+	return opened != nullptr;
+}
+
+Handle *Zip::Open(const string &path, Mode mode) {
+	std::lock_guard<critical_section> guard(lock);
+	if (!opened) {
+		error("Cannot open file with no archive support");
+		return nullptr;
+	}
+	if (mode != ModeRead)
+		return nullptr;
+	const string name = CleanPath(path);
+	if (name.empty())
+		return nullptr;
+
+	bool counted = true;
+	Handle *inner = unpacked->Open(name, mode);
+	if (!inner)
+		inner = OpenEntry(name, counted);
+	if (!inner)
+		return nullptr;
+	ZipHandle *handle = new (std::nothrow) ZipHandle(this, inner);
+	if (!handle) {
+		delete inner;
+		if (counted)
+			unpacked->Delete(name);
+		return nullptr;
+	}
+	if (counted)
+		handle->open_count = CountOpen(name);
+	return handle;
+}
+
+Zip::OpenCount *Zip::CountOpen(const string &name) {
+	for (OpenCount *entry : open_counts)
+		if (entry->name == name) {
+			++entry->count;
+			return entry;
+		}
+	OpenCount *entry = new OpenCount{name, 1};
+	open_counts.push_back(entry);
+	return entry;
+}
+
+Handle *Zip::OpenEntry(const string &name, bool &counted) {
+	// minizip moves the archive handle between its own seeks and reads.
+	std::lock_guard<critical_section> archive_guard(archive->lock);
+	if (unzLocateFile(opened, name.c_str(), 1) != UNZ_OK)
+		return nullptr;
+	unz_file_info64 info;
+	if (unzGetCurrentFileInfo64(opened, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+		return nullptr;
+	const Entry entry{info.compression_method, info.uncompressed_size, info.compressed_size,
+	                  info.flag, info.crc, info.dosDate};
+	// An encrypted entry is never served as it lies: that would be its ciphertext.
+	counted = entry.method != 0 || entry.encrypted();
+	return counted ? Unpack(name, entry) : Segment(name, entry);
+}
+
+Handle *Zip::Segment(const string &name, const Entry &entry) {
+	if (unzOpenCurrentFile(opened) != UNZ_OK) {
+		error(format("Failed to open file '%1'").arg(name).c_str());
+		return nullptr;
+	}
+	const uint64_t position = unzGetCurrentFileZStreamPos64(opened);
+	unzCloseCurrentFile(opened);
+	// A damaged directory may claim bytes beyond the archive's end.
+	const uint64_t archive_size = archive->GetSize();
+	if (entry.size > archive_size || position > archive_size - entry.size) {
+		error(format("Failed to read file '%1'").arg(name).c_str());
+		return nullptr;
+	}
+	debug(format("Mapping zip segment to '%1' @%2").arg(name).arg(position).c_str());
+	return new (std::nothrow) HandleSegment(archive, position, entry.size);
+}
+
+// How reading an entry's bytes ended.
+enum class Zip::Outcome { Read, CannotOpen, CannotRead };
+
+Zip::Outcome Zip::Inflate(const Entry &entry, char *data) {
+	if (unzOpenCurrentFile(opened) != UNZ_OK)
+		return Outcome::CannotOpen;
+	uint64_t done = 0;
+	while (done < entry.size) {
+		const uint64_t left = entry.size - done;
+		const unsigned chunk = left > (1u << 30) ? (1u << 30) : unsigned(left);
+		const int read = unzReadCurrentFile(opened, data + done, chunk);
+		if (read <= 0)
+			break;
+		done += uint64_t(read);
+	}
+	// Closing after the last byte checks the CRC: damaged data shows here.
+	const bool intact = unzCloseCurrentFile(opened) == UNZ_OK;
+	return done == entry.size && intact ? Outcome::Read : Outcome::CannotRead;
+}
+
+// minizip as packaged here cannot decrypt, so encrypted entries are read raw and decrypted, then
+// inflated, here.
+Zip::Outcome Zip::Decrypt(const Entry &entry, char *data) {
+	if (password.empty() || entry.stored < encryption_header_size || entry.stored > UINT32_MAX ||
+	    unzOpenCurrentFile2(opened, nullptr, nullptr, 1) != UNZ_OK)
+		return Outcome::CannotOpen;
+	ByteArray raw;
+	bool complete = raw.allocate(uint32_t(entry.stored));
+	uint64_t done = 0;
+	while (complete && done < entry.stored) {
+		const uint64_t left = entry.stored - done;
+		const unsigned chunk = left > (1u << 30) ? (1u << 30) : unsigned(left);
+		const int read = unzReadCurrentFile(opened, raw.data() + done, chunk);
+		if (read <= 0)
+			break;
+		done += uint64_t(read);
+	}
+	unzCloseCurrentFile(opened);
+	if (!complete || done < entry.stored)
+		return Outcome::CannotRead;
+
+	TraditionalKeys keys(password.c_str());
+	uint8_t check = 0;
+	for (uint32_t i = 0; i < encryption_header_size; ++i)
+		check = keys.Decrypt(uint8_t(raw[i]));
+	const unsigned long expected = (entry.flag & 8) ? entry.dos_date >> 8 : entry.crc >> 24;
+	if (check != uint8_t(expected))
+		return Outcome::CannotOpen;
+	char *body = raw.data() + encryption_header_size;
+	const uint64_t body_size = entry.stored - encryption_header_size;
+	for (uint64_t i = 0; i < body_size; ++i)
+		body[i] = char(keys.Decrypt(uint8_t(body[i])));
+
+	if (entry.method == 0) {
+		if (body_size != entry.size)
+			return Outcome::CannotRead;
+		if (body_size)
+			std::memcpy(data, body, size_t(body_size));
+	} else if (entry.method == Z_DEFLATED) {
+		z_stream stream{};
+		if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+			return Outcome::CannotRead;
+		stream.next_in = reinterpret_cast<Bytef *>(body);
+		stream.avail_in = uInt(body_size);
+		Bytef none; // zlib wants somewhere to write even when there is nothing to write
+		stream.next_out = data ? reinterpret_cast<Bytef *>(data) : &none;
+		stream.avail_out = uInt(entry.size);
+		const int status = inflate(&stream, Z_FINISH);
+		const uint64_t produced = stream.total_out;
+		inflateEnd(&stream);
+		if (status != Z_STREAM_END || produced != entry.size)
+			return Outcome::CannotRead;
+	} else {
+		return Outcome::CannotOpen;
+	}
+	const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(data), uInt(entry.size));
+	return crc == entry.crc ? Outcome::Read : Outcome::CannotRead;
+}
+
+Handle *Zip::Unpack(const string &name, const Entry &entry) {
+	debug(format("Mapping unzipped '%1' to memory...").arg(name).c_str());
+	ByteArray data;
+	if (entry.size > UINT32_MAX || !data.allocate(uint32_t(entry.size))) {
+		error(format("Failed to allocate decompression space for '%1'").arg(name).c_str());
+		return nullptr;
+	}
+	switch (entry.encrypted() ? Decrypt(entry, data.data()) : Inflate(entry, data.data())) {
+	case Outcome::Read: break;
+	case Outcome::CannotOpen: error(format("Failed to open file '%1'").arg(name).c_str()); return nullptr;
+	case Outcome::CannotRead: error(format("Failed to read file '%1'").arg(name).c_str()); return nullptr;
+	}
+
+	std::unique_ptr<Handle> copy(unpacked->Open(name, ModeWrite));
+	const bool written = copy && copy->Write(data.data(), size_t(entry.size)) == entry.size;
+	copy.reset();
+	if (!written) {
+		unpacked->Delete(name);
+		error(format("Failed to allocate decompression space for '%1'").arg(name).c_str());
+		return nullptr;
+	}
+	data = ByteArray();
+	return unpacked->Open(name, ModeRead);
+}
+
+void Zip::Close(Handle &handle) {
+	ZipHandle &zip = static_cast<ZipHandle &>(handle);
+	std::lock_guard<critical_section> guard(lock);
+	std::lock_guard<critical_section> handle_guard(handle.lock);
+	// The copy can only go once no handle is open on it.
+	delete zip.inner;
+	zip.inner = nullptr;
+	OpenCount *entry = zip.open_count;
+	zip.open_count = nullptr;
+	if (!entry || --entry->count > 0)
+		return;
+	unpacked->Delete(entry->name);
+	for (uint32_t i = 0; i < open_counts.size(); ++i)
+		if (open_counts[i] == entry) {
+			open_counts.erase(i);
+			break;
+		}
+}
+
+int64_t Zip::Tell(Handle &handle) {
+	ZipHandle &zip = static_cast<ZipHandle &>(handle);
+	std::lock_guard<critical_section> guard(handle.lock);
+	return zip.inner ? zip.inner->Tell() : -1;
+}
+
+int Zip::Seek(Handle &handle, int64_t offset, SeekRef ref) {
+	ZipHandle &zip = static_cast<ZipHandle &>(handle);
+	std::lock_guard<critical_section> guard(handle.lock);
+	return zip.inner ? zip.inner->Seek(offset, ref) : -1;
+}
+
+size_t Zip::Read(Handle &handle, void *destination, size_t count) {
+	ZipHandle &zip = static_cast<ZipHandle &>(handle);
+	std::lock_guard<critical_section> guard(handle.lock);
+	return zip.inner ? zip.inner->Read(destination, count) : 0;
+}
+
+ZipHandle::~ZipHandle() {
+	if (driver)
+		driver->Close(*this);
+	delete inner;
+}
+
+} // namespace vx::io

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "engine/foundation/array_list.h"
+#include "engine/foundation/critical_section.h"
+#include "engine/foundation/shared_object.h"
+#include "engine/foundation/string.h"
+#include "engine/io/driver.h"
+#include "engine/io/handle.h"
+#include "engine/io/memory_driver.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vx::io {
+
+// The entries of a zip archive as read-only files. The archive is read through a handle of any
+// driver. Stored entries are served in place, as segments of the archive handle; compressed and
+// encrypted entries are unpacked whole into a private memory driver, one copy shared by every
+// handle open on the entry at the same time.
+class Zip : public Driver {
+public:
+	// How many zip handles are open on one unpacked copy.
+	struct OpenCount {
+		string name; // the cleaned entry path, also the copy's name
+		int32_t count = 0;
+	};
+
+	// The driver owns the archive handle from here on, even when it does not open as an archive.
+	explicit Zip(Handle *archive = nullptr, const char *password = nullptr);
+	~Zip() override;
+
+	// Replaces the archive. Not while handles of this driver are open: their segments read the
+	// archive handle. True when there is no new handle, or when it opens as an archive.
+	bool SetArchive(Handle *archive, const char *password = nullptr);
+
+	uint32_t GetCaps() const override { return IsCaseSensitive | CanRead | CanSeek; }
+
+	// Entry names compare case-sensitively after cleaning; ModeWrite gives null.
+	Handle *Open(const string &path, Mode mode = ModeRead) override;
+	// Drops the handle's inner file; the last handle on an unpacked copy frees the copy.
+	void Close(Handle &handle) override;
+
+	int64_t Tell(Handle &handle) override;
+	int Seek(Handle &handle, int64_t offset, SeekRef ref = SeekCurrent) override;
+	size_t Read(Handle &handle, void *destination, size_t count) override;
+
+private:
+	struct Entry;
+	enum class Outcome;
+
+	void CloseArchive();
+	// The inner handle of an entry found in the archive, or null (logged where the archive is at
+	// fault). counted tells whether it is an unpacked copy.
+	Handle *OpenEntry(const string &path, bool &counted);
+	Handle *Unpack(const string &path, const Entry &entry);
+	// The entry's uncompressed bytes into data, which holds its size.
+	Outcome Inflate(const Entry &entry, char *data);
+	Outcome Decrypt(const Entry &entry, char *data);
+	Handle *Segment(const string &path, const Entry &entry);
+	OpenCount *CountOpen(const string &path);
+
+	// Taken by Open, Close and SetArchive; before any handle's lock.
+	critical_section lock;
+	Handle *archive = nullptr; // owned
+	void *opened = nullptr;    // the archive as minizip reads it
+	string password;
+	auto_array_list<OpenCount *> open_counts;
+	shared_ptr<Memory> unpacked;
+};
+
+class ZipHandle : public Handle {
+public:
+	ZipHandle(Zip *driver, Handle *inner) : Handle(driver), inner(inner) {}
+	~ZipHandle() override;
+
+	Handle *inner;                       // owned; null once closed
+	Zip::OpenCount *open_count = nullptr; // set while the handle counts on an unpacked copy
+};
+
+} // namespace vx::io

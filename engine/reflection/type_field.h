@@ -1,0 +1,78 @@
+#pragma once
+
+#include "engine/reflection/type.h"
+#include "engine/reflection/type_name.h"
+#include "engine/reflection/type_registry.h"
+#include "engine/reflection/type_value.h"
+#include "engine/reflection/type_value_comparator.h"
+
+namespace vx {
+
+// A named member of a registered type: knows the type of its value and how to read and write it
+// in an object whose address it is given. The object must be of the field's owning type (cast to
+// it first when the field belongs to a base) and value storage of the field's type.
+class TypeField {
+public:
+	TypeField(const char *type_name, const char *hint = nullptr) : type_name_(type_name), hint_(hint) {}
+	virtual ~TypeField();
+	TypeField(const TypeField &) = delete;
+	TypeField &operator=(const TypeField &) = delete;
+
+	// Copies the object's current value into the output storage.
+	virtual void Get(const void *object, void *value) const = 0;
+	// Assigns the object's value from the value storage.
+	virtual void Set(void *object, const void *value) const = 0;
+	// The value's address inside the object, or null when it can only be copied out.
+	virtual const void *GetConstPtr(const void *object) const;
+	virtual void *GetPtr(void *object) const;
+
+	// The value type, resolved when the field is added to its type.
+	const Type *GetType() const { return type_; }
+	const char *GetTypeName() const { return type_name_; }
+	// Free-form text for tools ("file" marks a file path), or null.
+	const char *GetHint() const { return hint_; }
+	void SetHint(const char *hint) { hint_ = hint; }
+
+	// A copy of the object's current value.
+	TypeValue Get(const void *object) const;
+	// Assigns the field from a value of an acceptable type: the field's own; "int" for an
+	// enumeration field; the pointee type, or an empty value, for a shared-pointer field.
+	// False, with the object unchanged, for any other value.
+	bool Set(void *object, const TypeValue &value) const;
+
+	// True when the field has a comparator that finds the current value equal to the default.
+	bool IsDefault(const void *object) const;
+	// Keeps a copy of a value of the field's type as the default and installs the comparator that
+	// IsDefault uses (destroying a previous one). False, with nothing changed, for a value of
+	// another type or before the field is added to its type.
+	bool SetDefault(const TypeValue &value, TypeValueComparator *comparator);
+	// The same from an engine value of the field's type, with that type's comparator.
+	template <class V>
+	bool SetDefault(const V &value);
+
+	const TypeValue &GetDefault() const { return default_; }
+	bool HasDefault() const { return !default_.IsEmpty(); }
+	const TypeValueComparator *GetComparator() const { return comparator_; }
+
+private:
+	friend class Type;
+
+	const Type *type_ = nullptr;
+	const char *type_name_;
+	const char *hint_;
+	TypeValue default_;
+	TypeValueComparator *comparator_ = nullptr;
+};
+
+template <class V>
+bool TypeField::SetDefault(const V &value) {
+	if (type_ == nullptr || type_ != type_->GetRegistry()->GetType(TypeNameOf<V>()))
+		return false;
+	TypeValueComparator *comparator = new ConcreteTypeValueComparator<V>();
+	if (SetDefault(TypeValue(type_, &value), comparator))
+		return true;
+	delete comparator;
+	return false;
+}
+
+} // namespace vx

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/foundation/shared_object.h"
+
+namespace vx::render {
+
+// The render system over the process's renderer: caches of materials, surface shaders and
+// geometry, and the resources of its techniques.
+class RenderSystem : public shared_object {
+public:
+	// Purges and clears the caches and releases every GPU resource and the renderer; runs on the
+	// renderer's worker.
+	virtual void Free() = 0;
+};
+
+} // namespace vx::render
+
+namespace vx {
+// The process's render system; null while the script has created none.
+extern render::RenderSystem *g_render_system;
+} // namespace vx

@@ -1,0 +1,302 @@
+#include "engine/script/lua_vm.h"
+
+#include "binding/runtime/type_value_conversion.h"
+#include "engine/foundation/format.h"
+#include "engine/foundation/log.h"
+#include "engine/foundation/time.h"
+#include "engine/script/lua_environment.h"
+#include "engine/script/lua_object_impl.h"
+#include "engine/script/lua_state_map.h"
+
+#include <cstring>
+#include <lua.hpp>
+#include <luajit.h>
+
+namespace vx::script {
+namespace {
+
+constexpr const char *kInterpreterName = "Lua 5.1.4";
+constexpr int kInterpreterVersion = 501;
+constexpr int kHookInstructionCount = 1000;
+
+// Registry key of the machine pointer: found from any coroutine of the state.
+const char kMachineKey = 0;
+
+uint32_t NowMs() { return static_cast<uint32_t>(time::now_ms()); }
+
+// Pushes debug.traceback, or nothing when a script removed it; returns the handler's index or 0.
+int PushTraceback(lua_State *L) {
+	lua_getglobal(L, "debug");
+	if (lua_istable(L, -1)) {
+		lua_getfield(L, -1, "traceback");
+		lua_remove(L, -2);
+		if (lua_isfunction(L, -1))
+			return lua_gettop(L);
+	}
+	lua_pop(L, 1);
+	return 0;
+}
+
+// Field access with metamethods, run protected so that a failing metamethod cannot end the
+// process. The table (or nil for the globals) and, for a store, the value are on the stack.
+struct FieldAccess {
+	const char *name;
+	bool store;
+	bool globals;
+	int reference;
+};
+
+// Called with the access record, then the operands.
+int AccessField(lua_State *L) {
+	auto *access = static_cast<FieldAccess *>(lua_touserdata(L, 1));
+	lua_remove(L, 1);
+	// Stack: table, [value].
+	if (access->globals) {
+		lua_remove(L, 1);
+		if (access->store)
+			lua_setglobal(L, access->name);
+		else {
+			lua_getglobal(L, access->name);
+			access->reference = luaL_ref(L, LUA_REGISTRYINDEX);
+		}
+		return 0;
+	}
+	if (access->store)
+		lua_setfield(L, 1, access->name);
+	else {
+		lua_getfield(L, 1, access->name);
+		access->reference = luaL_ref(L, LUA_REGISTRYINDEX);
+	}
+	return 0;
+}
+
+} // namespace
+
+LuaVM::LuaVM(const char *name) : VM(name) {}
+
+LuaVM::~LuaVM() = default;
+
+const char *LuaVM::GetImplementationName() const { return kInterpreterName; }
+
+LuaVM *LuaVM::FromState(lua_State *L) {
+	if (!L)
+		return nullptr;
+	lua_pushlightuserdata(L, const_cast<char *>(&kMachineKey));
+	lua_rawget(L, LUA_REGISTRYINDEX);
+	auto *machine = static_cast<LuaVM *>(lua_touserdata(L, -1));
+	lua_pop(L, 1);
+	return machine;
+}
+
+bool LuaVM::Open() {
+	if (state)
+		Close();
+	state = luaL_newstate();
+	if (!state)
+		return false;
+	PrepareLuaEnvironment(state);
+	lua_pushlightuserdata(state, const_cast<char *>(&kMachineKey));
+	lua_pushlightuserdata(state, this);
+	lua_rawset(state, LUA_REGISTRYINDEX);
+	ResetExecutionTimer();
+	generation = AddOpenState(state, this);
+	return true;
+}
+
+void LuaVM::Close() {
+	if (!state)
+		return;
+	RemoveOpenState(state);
+	lua_close(state);
+	state = nullptr;
+}
+
+void LuaVM::ReportError() {
+	const char *text = lua_tostring(state, -1);
+	last_error = text ? text : "";
+	lua_pop(state, 1);
+	last_error = format("On VM %1 - %2").arg(GetName()).arg(last_error);
+	error(last_error.c_str());
+}
+
+bool LuaVM::Execute(const char *code, const char *chunk_name, void *context) {
+	if (!state || !code)
+		return false;
+	const int top = lua_gettop(state);
+	SetExecutionContext(context);
+	const int handler = PushTraceback(state);
+	ResetExecutionTimer();
+	int status = luaL_loadbuffer(state, code, strlen(code), chunk_name ? chunk_name : code);
+	if (status == 0)
+		status = lua_pcall(state, 0, LUA_MULTRET, handler);
+	if (status != 0) {
+		ReportError();
+		error_signal.Emit(*this, GetLastError(), context);
+		lua_settop(state, top);
+		return false;
+	}
+	SetExecutionContext(nullptr);
+	lua_settop(state, top);
+	return true;
+}
+
+bool LuaVM::Call(const Object &function, int count, const Object *arguments, Object *result, void *context) {
+	if (!state || !function.IsValid() || function.IsNull())
+		return false;
+	const int top = lua_gettop(state);
+	SetExecutionContext(context);
+	const int handler = PushTraceback(state);
+	if (!PushObject(function)) {
+		lua_settop(state, top);
+		return false;
+	}
+	for (int i = 0; i < count; ++i)
+		if (!PushObject(arguments[i]))
+			lua_pushnil(state);
+	ResetExecutionTimer();
+	if (lua_pcall(state, count, result ? 1 : 0, handler) != 0) {
+		ReportError();
+		error_signal.Emit(*this, GetLastError(), context);
+		lua_settop(state, top);
+		return false;
+	}
+	if (result)
+		*result = TakeReference();
+	SetExecutionContext(nullptr);
+	lua_settop(state, top);
+	return true;
+}
+
+Object LuaVM::TakeReference() {
+	const int reference = luaL_ref(state, LUA_REGISTRYINDEX);
+	return Object(new LuaObjectImpl(state, generation, reference));
+}
+
+bool LuaVM::PushObject(const Object &object) {
+	auto *impl = static_cast<LuaObjectImpl *>(object.GetImpl());
+	if (!state || !impl || !impl->IsValid() || impl->GetState() != state || impl->GetGeneration() != generation)
+		return false;
+	lua_rawgeti(state, LUA_REGISTRYINDEX, impl->GetRef());
+	return true;
+}
+
+Object LuaVM::CreateNull() {
+	if (!state)
+		return Object();
+	lua_pushnil(state);
+	return TakeReference();
+}
+
+Object LuaVM::CreateEnvironment() {
+	if (!state)
+		return Object();
+	lua_createtable(state, 0, 0);
+	lua_pushstring(state, kInterpreterName);
+	lua_setfield(state, -2, "interpreter_name");
+	lua_pushinteger(state, kInterpreterVersion);
+	lua_setfield(state, -2, "interpreter_version");
+	return TakeReference();
+}
+
+Object LuaVM::CreateTable() {
+	if (!state)
+		return Object();
+	lua_createtable(state, 0, 0);
+	return TakeReference();
+}
+
+Object LuaVM::CreateArray() { return CreateTable(); }
+
+TypeValue LuaVM::GetValue(const Object &object, const char *type_name) {
+	TypeValue value;
+	if (!PushObject(object))
+		return value;
+	LuaToTypeValue(state, value, -1, type_name);
+	lua_pop(state, 1);
+	return value;
+}
+
+Object LuaVM::CreateValue(const TypeValue &value) {
+	if (!state || !TypeValueToLua(state, value))
+		return Object();
+	return TakeReference();
+}
+
+Object LuaVM::Get(int index, const Object &table) {
+	if (!PushObject(table))
+		return Object(new LuaObjectImpl(state, generation));
+	// Raw access needs a table; any other value reads as nothing.
+	if (!lua_istable(state, -1)) {
+		lua_pop(state, 1);
+		return Object(new LuaObjectImpl(state, generation));
+	}
+	lua_rawgeti(state, -1, index);
+	Object element = TakeReference();
+	lua_pop(state, 1);
+	return element;
+}
+
+Object LuaVM::Get(const char *name, const Object *table) {
+	if (!state || !name)
+		return Object(new LuaObjectImpl(state, generation));
+	FieldAccess access{name, false, table == nullptr, LuaObjectImpl::kNoRef};
+	const int top = lua_gettop(state);
+	lua_pushcfunction(state, AccessField);
+	lua_pushlightuserdata(state, &access);
+	if (table ? PushObject(*table) : (lua_pushnil(state), true)) {
+		if (lua_pcall(state, 2, 0, 0) != 0)
+			access.reference = LuaObjectImpl::kNoRef;
+	}
+	lua_settop(state, top);
+	return Object(new LuaObjectImpl(state, generation, access.reference));
+}
+
+bool LuaVM::Set(int index, const Object &value, const Object &table) {
+	if (!value.IsValid() || !PushObject(table))
+		return false;
+	if (!lua_istable(state, -1) || !PushObject(value)) {
+		lua_pop(state, 1);
+		return false;
+	}
+	lua_rawseti(state, -2, index);
+	lua_pop(state, 1);
+	return true;
+}
+
+bool LuaVM::Set(const char *name, const Object &value, const Object *table) {
+	if (!state || !name || !value.IsValid())
+		return false;
+	FieldAccess access{name, true, table == nullptr, LuaObjectImpl::kNoRef};
+	const int top = lua_gettop(state);
+	lua_pushcfunction(state, AccessField);
+	lua_pushlightuserdata(state, &access);
+	bool stored = false;
+	if ((table ? PushObject(*table) : (lua_pushnil(state), true)) && PushObject(value))
+		stored = lua_pcall(state, 3, 0, 0) == 0;
+	lua_settop(state, top);
+	return stored;
+}
+
+void LuaVM::SetExecutionTimeLimit(uint32_t milliseconds) {
+	time_limit = milliseconds;
+	if (!state)
+		return;
+	luaJIT_setmode(state, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+	lua_sethook(state, TimeLimitHook, LUA_MASKCOUNT, kHookInstructionCount);
+}
+
+void LuaVM::ResetExecutionTimer() { start_time = NowMs(); }
+
+void LuaVM::TimeLimitHook(lua_State *L, lua_Debug *ar) {
+	LuaVM *machine = FromState(L);
+	if (!machine)
+		return;
+	const uint32_t elapsed = NowMs() - machine->start_time;
+	if (elapsed > machine->time_limit) {
+		lua_getinfo(L, "l", ar);
+		luaL_error(L, "Execution stuck at line %d for %dms, script has been forcefully stopped.", ar->currentline,
+		           static_cast<int>(elapsed));
+	}
+}
+
+} // namespace vx::script

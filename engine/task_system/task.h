@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/foundation/shared_object.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vx {
+
+using task_affinity = int8_t;
+using task_priority = int8_t;
+
+// Any worker may take the task.
+inline constexpr task_affinity any_task_worker = -1;
+inline constexpr task_priority default_task_priority = 0;
+
+class task_set;
+
+// A named unit of work with a priority (larger runs first) and a worker affinity. The task system
+// holds one reference to a task from the moment it is queued until it has run. Memory comes from
+// the task pool.
+class task : public shared_object {
+public:
+	// The name only documents the call site; it is not kept.
+	explicit task(const char *name = "Unnamed");
+	~task() override;
+
+	virtual void Run() = 0;
+
+	static void *operator new(size_t size) noexcept;
+	static void operator delete(void *memory);
+
+	task_set *get_set() const { return set; }
+	task_affinity get_affinity() const { return affinity; }
+	task_priority get_priority() const { return priority; }
+
+private:
+	friend class task_system;
+	friend class task_queue;
+
+	// The set the task counts towards, held while the task lives, so that work queued after it can
+	// still count towards it.
+	task_set *set = nullptr;
+	// Guarded by the task system's lock: queue, waiter and run holds on this task.
+	int32_t pending = 0;
+	// Guarded by the task system's lock: tasks parked until this one has run.
+	uint16_t dependents = 0;
+	task_affinity affinity = any_task_worker;
+	task_priority priority = default_task_priority;
+};
+
+} // namespace vx

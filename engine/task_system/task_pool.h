@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+
+// Memory of small tasks: 2048 blocks of 64 bytes taken from one free list under a short lock;
+// larger requests, and every request once the blocks are used up, go to the heap.
+
+namespace vx {
+
+void *task_pool_alloc(size_t size);
+// Returns pool blocks to the free list and heap memory to the heap.
+void task_pool_free(void *p);
+
+} // namespace vx

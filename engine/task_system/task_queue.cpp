@@ -1,0 +1,85 @@
+#include "engine/task_system/task_queue.h"
+
+#include <bit>
+#include <cstdlib>
+
+namespace vx {
+
+task_queue::~task_queue() {
+	for (ring &r : rings)
+		std::free(r.slots);
+}
+
+bool task_queue::push(task *t) {
+	const int index = ring_index(t->priority);
+	ring &r = rings[index];
+	if (r.used == r.capacity) {
+		const uint32_t capacity = r.capacity ? r.capacity * 2 : 16;
+		auto **slots = static_cast<task **>(std::malloc(sizeof(task *) * capacity));
+		if (!slots)
+			return false;
+		for (uint32_t i = 0; i < r.used; ++i)
+			slots[i] = r.slots[(r.head + i) & (r.capacity - 1)];
+		std::free(r.slots);
+		r.slots = slots;
+		r.capacity = capacity;
+		r.head = 0;
+	}
+	r.slots[(r.head + r.used) & (r.capacity - 1)] = t;
+	++r.used;
+	if (r.live++ == 0)
+		nonempty[index / 64] |= uint64_t(1) << (index % 64);
+	++live;
+	return true;
+}
+
+int task_queue::highest_ring() const {
+	for (int word = ring_count / 64 - 1; word >= 0; --word)
+		if (nonempty[word])
+			return word * 64 + 63 - std::countl_zero(nonempty[word]);
+	return -1;
+}
+
+void task_queue::took_from(int index) {
+	ring &r = rings[index];
+	--live;
+	if (--r.live == 0) {
+		// Only holes remain: forget them.
+		r.head = 0;
+		r.used = 0;
+		nonempty[index / 64] &= ~(uint64_t(1) << (index % 64));
+	}
+}
+
+task *task_queue::pop() {
+	const int index = highest_ring();
+	if (index < 0)
+		return nullptr;
+	ring &r = rings[index];
+	task *t = nullptr;
+	while (!t) {
+		t = r.slots[r.head];
+		r.head = (r.head + 1) & (r.capacity - 1);
+		--r.used;
+	}
+	took_from(index);
+	return t;
+}
+
+task *task_queue::take_first_of(const task_set *set) {
+	for (int index = highest_ring(); index >= 0; --index) {
+		ring &r = rings[index];
+		for (uint32_t i = 0; i < r.used; ++i) {
+			task *&slot = r.slots[(r.head + i) & (r.capacity - 1)];
+			if (slot && slot->set == set) {
+				task *t = slot;
+				slot = nullptr;
+				took_from(index);
+				return t;
+			}
+		}
+	}
+	return nullptr;
+}
+
+} // namespace vx

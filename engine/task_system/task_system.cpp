@@ -1,0 +1,526 @@
+#include "engine/task_system/task_system.h"
+
+#include "engine/foundation/assert.h"
+#include "engine/foundation/format.h"
+#include "engine/foundation/log.h"
+#include "engine/foundation/processor.h"
+#include "engine/foundation/thread.h"
+
+#include <atomic>
+#include <new>
+
+namespace vx {
+
+namespace {
+
+// What the calling thread is doing for which task system: the worker it is, and how many tasks it
+// is running (nested runs included).
+struct thread_context {
+	task_system *system = nullptr;
+	void *worker = nullptr;
+	uint32_t depth = 0;
+};
+thread_local thread_context context;
+
+std::atomic<task_system *> process_task_system{nullptr};
+
+} // namespace
+
+class task_system::worker : public thread {
+public:
+	~worker() override { Join(); }
+
+	task_system *owner = nullptr;
+	uint32_t index = 0;
+	std::atomic<int32_t> state{0}; // 0 stopped, 1 running, 2 stop requested
+	// Guarded by the owner's lock.
+	task_queue own;
+	std::condition_variable wake;
+	int32_t idle_slot = -1;
+
+protected:
+	void Run() override {
+		SetCurrentThreadName(format("Task worker #%1").arg(index).c_str());
+		context = {owner, this, 0};
+		owner->work(*this);
+		context = {};
+	}
+};
+
+task_system::task_system() = default;
+
+task_system::~task_system() {
+	DeleteWorkers();
+	// Parked tasks wait for work that can no longer come: release them unrun.
+	std::vector<task *> dropped;
+	std::vector<task_set *> sets;
+	{
+		held_lock held(lock);
+		for (const parked_after_task &record : task_waiters)
+			dropped.push_back(record.waiting);
+		task_waiters.clear();
+		sets.swap(active_sets);
+	}
+	for (task_set *set : sets) {
+		for (task_set::parked_task &record : set->parked)
+			dropped.push_back(record.waiting);
+		set->parked.clear();
+		set->parents.clear();
+		set->active_slot = -1;
+	}
+	for (task *t : dropped)
+		t->remove_ref();
+	for (task_set *set : sets)
+		set->remove_ref();
+}
+
+void task_system::run_call_inline(stored_call *call) {
+	call->Run();
+	delete call;
+}
+
+task_affinity task_system::clamp_affinity_locked(int affinity) const {
+	const auto stored = static_cast<task_affinity>(affinity);
+	if (worker_count != 0 && stored != any_task_worker && static_cast<uint32_t>(int32_t(stored)) >= worker_count)
+		return static_cast<task_affinity>(worker_count - 1);
+	return stored;
+}
+
+void task_system::add_to_set_locked(task_set *set) {
+	if (set->active_slot < 0) {
+		set->active_slot = static_cast<int32_t>(active_sets.size());
+		active_sets.push_back(set);
+		set->add_ref();
+	}
+	set->count.fetch_add(1);
+}
+
+void task_system::prepare_locked(task *t, task_set *set, int affinity, int priority) {
+	t->affinity = clamp_affinity_locked(affinity);
+	t->priority = static_cast<task_priority>(priority);
+	if (t->set != set) {
+		if (set)
+			set->add_ref();
+		if (t->set)
+			t->set->remove_ref();
+		t->set = set;
+	}
+	if (set)
+		add_to_set_locked(set);
+}
+
+// Puts a prepared task where a thread will take it. True when it must run on the calling thread
+// once the lock is released (no workers, or bound to the calling worker): it then counts as running.
+bool task_system::place_locked(task *t, worker **deferred_wake) {
+	if (worker_count != 0) {
+		worker *sleeper = nullptr;
+		bool placed = false;
+		if (t->affinity == any_task_worker) {
+			if (shared_queue.push(t)) {
+				if (t->set)
+					++t->set->shared_queued;
+				placed = true;
+				if (!idle.empty()) {
+					sleeper = idle.back();
+					idle.pop_back();
+					sleeper->idle_slot = -1;
+				}
+			}
+		} else {
+			worker &w = workers[t->affinity];
+			if (context.worker != &w && w.own.push(t)) {
+				placed = true;
+				if (w.idle_slot >= 0) {
+					forget_idle_locked(w);
+					sleeper = &w;
+				}
+			}
+		}
+		if (placed) {
+			++queued;
+			if (sleeper) {
+				if (deferred_wake) {
+					// Woken by the caller once the lock is released, so that the worker does not
+					// wake up only to block on it; the workers are kept until that is done.
+					waking.fetch_add(1);
+					*deferred_wake = sleeper;
+				} else {
+					sleeper->wake.notify_one();
+				}
+			}
+			return false;
+		}
+	}
+	++running;
+	return true;
+}
+
+void task_system::wake_after_unlock(worker *sleeper) {
+	if (!sleeper)
+		return;
+	sleeper->wake.notify_one();
+	waking.fetch_sub(1);
+}
+
+void task_system::forget_idle_locked(worker &w) {
+	worker *last = idle.back();
+	idle[w.idle_slot] = last;
+	last->idle_slot = w.idle_slot;
+	idle.pop_back();
+	w.idle_slot = -1;
+}
+
+void task_system::wake_locked(worker &w) {
+	if (w.idle_slot < 0)
+		return;
+	forget_idle_locked(w);
+	w.wake.notify_one();
+}
+
+void task_system::run_all(std::vector<task *> &tasks) {
+	for (task *t : tasks)
+		run(t);
+}
+
+void task_system::queue(task *t, task_set *set, int affinity, int priority) {
+	if (!t) {
+		VX_ASSERT(t != nullptr);
+		return;
+	}
+	t->add_ref();
+	held_lock held(lock);
+	++t->pending;
+	prepare_locked(t, set, affinity, priority);
+	worker *sleeper = nullptr;
+	const bool now = place_locked(t, &sleeper);
+	held.unlock();
+	wake_after_unlock(sleeper);
+	if (now)
+		run(t);
+}
+
+void task_system::queue(task *t, task_set *after_set, task_set *set, int affinity, int priority) {
+	if (!t) {
+		VX_ASSERT(t != nullptr);
+		return;
+	}
+	t->add_ref();
+	held_lock held(lock);
+	++t->pending;
+	if (after_set && after_set->active_slot >= 0) {
+		after_set->parked.push_back(
+		    {shared_ptr<task_set>(set), static_cast<task_affinity>(affinity), static_cast<task_priority>(priority), t});
+		return;
+	}
+	prepare_locked(t, set, affinity, priority);
+	worker *sleeper = nullptr;
+	const bool now = place_locked(t, &sleeper);
+	held.unlock();
+	wake_after_unlock(sleeper);
+	if (now)
+		run(t);
+}
+
+void task_system::queue_after(task *t, task *after, int affinity, int priority) {
+	if (!t) {
+		VX_ASSERT(t != nullptr);
+		return;
+	}
+	t->add_ref();
+	held_lock held(lock);
+	++t->pending;
+	if (after && after->pending > 0) {
+		++after->dependents;
+		task_waiters.push_back({after, static_cast<task_affinity>(affinity), static_cast<task_priority>(priority), t});
+		return;
+	}
+	prepare_locked(t, after ? after->set : nullptr, affinity, priority);
+	worker *sleeper = nullptr;
+	const bool now = place_locked(t, &sleeper);
+	held.unlock();
+	wake_after_unlock(sleeper);
+	if (now)
+		run(t);
+}
+
+void task_system::link_sets(task_set *child, task_set *parent) {
+	if (!child || !parent)
+		return;
+	held_lock held(lock);
+	add_to_set_locked(parent);
+	child->parents.push_back(parent);
+}
+
+void task_system::add_to_set(task_set *set) {
+	if (!set)
+		return;
+	held_lock held(lock);
+	add_to_set_locked(set);
+}
+
+int32_t task_system::complete_set(task_set *set) {
+	const int32_t before = set->count.fetch_sub(1);
+	if (before != 1)
+		return before - 1;
+	std::vector<task *> run_now;
+	std::vector<task_set *> parents;
+	held_lock held(lock);
+	// Completed by a racing caller already, or counted up again since the decrement.
+	if (set->active_slot < 0 || set->count.load() != 0)
+		return set->count.load();
+	for (task_set::parked_task &record : set->parked) {
+		prepare_locked(record.waiting, record.set.get(), record.affinity, record.priority);
+		if (place_locked(record.waiting))
+			run_now.push_back(record.waiting);
+	}
+	set->parked.clear();
+	// Parked tasks that count towards this very set keep it pending.
+	if (set->count.load() != 0) {
+		held.unlock();
+		run_all(run_now);
+		return set->count.load();
+	}
+	parents.swap(set->parents);
+	task_set *last = active_sets.back();
+	active_sets[set->active_slot] = last;
+	last->active_slot = set->active_slot;
+	active_sets.pop_back();
+	set->active_slot = -1;
+	const bool wake = done_waiters > 0;
+	held.unlock();
+	if (wake)
+		done_cv.notify_all();
+	run_all(run_now);
+	for (task_set *parent : parents)
+		complete_set(parent);
+	set->remove_ref();
+	return 0;
+}
+
+void task_system::release_dependents_locked(task *t, std::vector<task *> &run_now) {
+	size_t kept = 0;
+	for (size_t i = 0; i < task_waiters.size(); ++i) {
+		const parked_after_task record = task_waiters[i];
+		if (record.awaited != t) {
+			task_waiters[kept++] = record;
+			continue;
+		}
+		prepare_locked(record.waiting, t->set, record.affinity, record.priority);
+		if (place_locked(record.waiting))
+			run_now.push_back(record.waiting);
+	}
+	task_waiters.resize(kept);
+	t->dependents = 0;
+}
+
+void task_system::run(task *t) {
+	const thread_context saved = context;
+	if (context.system != this)
+		context = {this, nullptr, 0};
+	++context.depth;
+	t->Run();
+	context = saved;
+	finish(t);
+}
+
+void task_system::finish(task *t) {
+	std::vector<task *> run_now;
+	held_lock held(lock);
+	// Dependents are placed before this task stops counting as running, so that no waiter sees the
+	// system empty in between.
+	if (t->dependents)
+		release_dependents_locked(t, run_now);
+	--running;
+	--t->pending;
+	// Kept apart from the task, which another thread may queue again (with another set) from now on.
+	shared_ptr<task_set> set(t->set);
+	const bool wake = done_waiters > 0;
+	held.unlock();
+	if (wake)
+		done_cv.notify_all();
+	run_all(run_now);
+	if (set)
+		complete_set(set.get());
+	t->remove_ref();
+}
+
+bool task_system::is_pending(task *t) {
+	held_lock held(lock);
+	return t && t->pending > 0;
+}
+
+bool task_system::help_locked(task_set *set, held_lock &held) {
+	task *t = nullptr;
+	if (context.system == this && context.worker)
+		t = static_cast<worker *>(context.worker)->own.pop();
+	if (!t && !shared_queue.empty()) {
+		if (set && set->shared_queued > 0)
+			t = shared_queue.take_first_of(set);
+		if (!t)
+			t = shared_queue.pop();
+		if (t->set)
+			--t->set->shared_queued;
+	}
+	if (!t)
+		return false;
+	--queued;
+	++running;
+	held.unlock();
+	run(t);
+	held.lock();
+	return true;
+}
+
+template <class Done> void task_system::wait_until_locked(task_set *set, held_lock &held, Done done) {
+	while (!done()) {
+		if (help_locked(set, held))
+			continue;
+		++done_waiters;
+		done_cv.wait(held);
+		--done_waiters;
+	}
+}
+
+void task_system::wait(task_set *set) {
+	if (!set)
+		return;
+	held_lock held(lock);
+	wait_until_locked(set, held, [set] { return set->active_slot < 0; });
+}
+
+void task_system::wait(task *t) {
+	if (!t)
+		return;
+	held_lock held(lock);
+	wait_until_locked(nullptr, held, [t] { return t->pending == 0; });
+}
+
+void task_system::WaitAllTasks() {
+	const uint32_t own = context.system == this ? context.depth : 0;
+	held_lock held(lock);
+	running_in_wait_all += own;
+	if (own && done_waiters)
+		done_cv.notify_all();
+	wait_until_locked(nullptr, held, [this] { return queued == 0 && running <= running_in_wait_all; });
+	running_in_wait_all -= own;
+}
+
+void task_system::work(worker &w) {
+	held_lock held(lock);
+	for (;;) {
+		task *t = w.own.pop();
+		if (!t && w.state.load() == 1 && !shared_queue.empty()) {
+			t = shared_queue.pop();
+			if (t->set)
+				--t->set->shared_queued;
+		}
+		if (t) {
+			--queued;
+			++running;
+			held.unlock();
+			run(t);
+			held.lock();
+			continue;
+		}
+		if (w.state.load() != 1)
+			break;
+		w.idle_slot = static_cast<int32_t>(idle.size());
+		idle.push_back(&w);
+		w.wake.wait(held);
+		if (w.idle_slot >= 0)
+			forget_idle_locked(w);
+	}
+	held.unlock();
+	w.state.store(0);
+}
+
+void task_system::CreateWorkers() { CreateWorkers(static_cast<int>(get_system_thread_count())); }
+
+void task_system::CreateWorkers(int count) {
+	if (count < 1)
+		return;
+	std::lock_guard<std::mutex> changing(workers_change);
+	{
+		held_lock held(lock);
+		if (worker_count != 0)
+			return;
+		workers.reset(new (std::nothrow) worker[count]);
+		if (!workers) {
+			error(format("Failed to create %1 task workers").arg(count).c_str());
+			return;
+		}
+		idle.reserve(count);
+		for (int i = 0; i < count; ++i) {
+			workers[i].owner = this;
+			workers[i].index = static_cast<uint32_t>(i);
+			workers[i].state.store(1);
+		}
+		worker_count = static_cast<uint32_t>(count);
+	}
+	for (int i = 0; i < count; ++i) {
+		if (!workers[i].Start()) {
+			error(format("Failed to start task worker #%1").arg(i).c_str());
+			stop_workers();
+			return;
+		}
+	}
+}
+
+void task_system::DeleteWorkers() {
+	if (context.system == this && context.worker) {
+		error("DeleteWorkers cannot run on a task worker");
+		return;
+	}
+	std::lock_guard<std::mutex> changing(workers_change);
+	stop_workers();
+}
+
+void task_system::stop_workers() {
+	uint32_t count = 0;
+	{
+		held_lock held(lock);
+		count = worker_count;
+		for (uint32_t i = 0; i < count; ++i) {
+			workers[i].state.store(2);
+			wake_locked(workers[i]);
+		}
+	}
+	if (count == 0)
+		return;
+	for (uint32_t i = 0; i < count; ++i)
+		workers[i].Join();
+
+	std::vector<task *> leftovers;
+	std::unique_ptr<worker[]> stopped;
+	{
+		held_lock held(lock);
+		// Tasks that reached a worker's queue after it had drained it, then those for any worker.
+		for (uint32_t i = 0; i < count; ++i)
+			while (task *t = workers[i].own.pop())
+				leftovers.push_back(t);
+		while (task *t = shared_queue.pop()) {
+			if (t->set)
+				--t->set->shared_queued;
+			leftovers.push_back(t);
+		}
+		queued -= static_cast<uint32_t>(leftovers.size());
+		running += static_cast<uint32_t>(leftovers.size());
+		stopped = std::move(workers);
+		worker_count = 0;
+		idle.clear();
+	}
+	while (waking.load() != 0)
+		YieldThread();
+	stopped.reset();
+	run_all(leftovers);
+}
+
+uint32_t task_system::GetWorkerCount() {
+	held_lock held(lock);
+	return worker_count;
+}
+
+task_system *GetTaskSystem() { return process_task_system.load(); }
+void SetTaskSystem(task_system *system) { process_task_system.store(system); }
+
+} // namespace vx

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "engine/foundation/future.h"
+#include "engine/foundation/stored_call.h"
+#include "engine/task_system/task.h"
+#include "engine/task_system/task_call.h"
+#include "engine/task_system/task_queue.h"
+#include "engine/task_system/task_set.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace vx {
+
+// The engine's job scheduler. Without workers every queued task runs at once on the queuing
+// thread; with workers, tasks for any worker wait in one shared queue and tasks bound to a worker in
+// that worker's own queue. No queued task is ever dropped: tasks queued while workers start or stop
+// stay queued, and whatever is left when the workers are deleted runs on the deleting thread.
+//
+// Affinity and priority are passed as int and stored in a byte (any_task_worker is -1); an affinity
+// past the last worker binds the task to the last worker.
+class task_system {
+public:
+	task_system();
+	// Deletes the workers (leftover tasks run on the calling thread) and drops parked tasks unrun.
+	~task_system();
+	task_system(const task_system &) = delete;
+	task_system &operator=(const task_system &) = delete;
+
+	// Queues a task that counts towards set and starts only once after_set has completed (at once
+	// when after_set has no pending work).
+	void queue(task *t, task_set *after_set, task_set *set, int affinity = any_task_worker,
+	           int priority = default_task_priority);
+	void queue(task *t, task_set *set = nullptr, int affinity = any_task_worker, int priority = default_task_priority);
+
+	// Runs a stored call as a task; returns its future, which may already be ready.
+	template <class R>
+	vx::future<R> queue_call(stored_call_rval<R> *call, task_set *set, int affinity = any_task_worker,
+	                         int priority = default_task_priority) {
+		vx::future<R> result = call->future;
+		if (task *t = new stored_call_task(call))
+			queue(t, set, affinity, priority);
+		else
+			run_call_inline(call);
+		return result;
+	}
+	template <class R>
+	vx::future<R> queue_call(stored_call_rval<R> *call, int affinity = any_task_worker,
+	                         int priority = default_task_priority) {
+		return queue_call(call, nullptr, affinity, priority);
+	}
+
+	// Queues t once `after` has run, counting it towards after's set; at once when `after` is no
+	// longer pending. The caller keeps `after` alive for the call.
+	void queue_after(task *t, task *after, int affinity = any_task_worker, int priority = default_task_priority);
+
+	// The parent cannot complete before the child has completed.
+	void link_sets(task_set *child, task_set *parent);
+	// Counts one unit into the set.
+	void add_to_set(task_set *set);
+	// One unit of the set is done; returns the new count.
+	int32_t complete_set(task_set *set);
+
+	// True while the task is queued, parked or running. The caller keeps the task alive.
+	bool is_pending(task *t);
+
+	// Waits, running shared tasks meanwhile (and, on a worker, its own tasks), until the set has
+	// completed, until the task is no longer pending, or until no task is queued or running.
+	// WaitAllTasks called from tasks does not wait for the tasks it is called from.
+	void wait(task_set *set);
+	void wait(task *t);
+	void WaitAllTasks();
+
+	// One worker per hardware thread, or count workers; nothing when workers exist or count < 1.
+	void CreateWorkers();
+	void CreateWorkers(int count);
+	// Stops and joins the workers: each drains its own queue first, then the tasks still queued run on
+	// the calling thread. Refused (with an error) when called from one of the workers.
+	void DeleteWorkers();
+	uint32_t GetWorkerCount();
+
+private:
+	class worker;
+	struct parked_after_task {
+		task *awaited;
+		task_affinity affinity;
+		task_priority priority;
+		task *waiting; // holds the system's reference
+	};
+	using held_lock = std::unique_lock<std::mutex>;
+
+	static void run_call_inline(stored_call *call);
+
+	void run(task *t);
+	void finish(task *t);
+	void work(worker &w);
+	void stop_workers();
+
+	task_affinity clamp_affinity_locked(int affinity) const;
+	void prepare_locked(task *t, task_set *set, int affinity, int priority);
+	bool place_locked(task *t, worker **deferred_wake = nullptr);
+	void wake_after_unlock(worker *sleeper);
+	void add_to_set_locked(task_set *set);
+	void release_dependents_locked(task *t, std::vector<task *> &run_now);
+	bool help_locked(task_set *set, held_lock &held);
+	template <class Done> void wait_until_locked(task_set *set, held_lock &held, Done done);
+	void wake_locked(worker &w);
+	void forget_idle_locked(worker &w);
+	void run_all(std::vector<task *> &tasks);
+
+	std::mutex lock; // never held while a task or a destructor of user objects runs
+	std::condition_variable done_cv;
+	int32_t done_waiters = 0;
+	task_queue shared_queue;
+	uint32_t queued = 0; // in the shared queue and every own queue
+	uint32_t running = 0;
+	uint32_t running_in_wait_all = 0; // tasks of threads that wait in WaitAllTasks
+	std::vector<task_set *> active_sets; // each holds one reference
+	std::vector<parked_after_task> task_waiters;
+	std::unique_ptr<worker[]> workers;
+	uint32_t worker_count = 0;
+	std::vector<worker *> idle;
+	std::atomic<int32_t> waking{0}; // wake-ups promised to workers outside the lock
+	std::mutex workers_change; // serialises CreateWorkers and DeleteWorkers
+};
+
+// The process's task system, set once by start-up.
+task_system *GetTaskSystem();
+void SetTaskSystem(task_system *system);
+
+} // namespace vx

@@ -1,0 +1,9 @@
+#include "engine/window/window_signals.h"
+
+namespace vx {
+
+Signal1<Window *> new_window_signal;
+Signal1<Window *> window_close_signal;
+Signal2<Window *, bool> window_focus_signal;
+
+} // namespace vx

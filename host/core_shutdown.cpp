@@ -1,0 +1,47 @@
+#include "host/core.h"
+
+#include "engine/foundation/log.h"
+#include "engine/foundation/processor.h"
+#include "engine/foundation/stored_call.h"
+#include "engine/foundation/timer_thread.h"
+#include "engine/render_system/render_system.h"
+#include "engine/renderer/renderer.h"
+#include "engine/task_system/task_system.h"
+
+namespace vx::core {
+namespace {
+
+constexpr unsigned int kNormalPriority = 2;
+
+// Runs the method on the renderer's worker and waits; the main-thread queue keeps running meanwhile.
+template <class C> void RunOnRenderingWorker(C *object, void (C::*method)()) {
+	task_system *tasks = GetTaskSystem();
+	const int affinity = g_renderer ? g_renderer->GetWorkerAffinity() : any_task_worker;
+	auto *call = new member_call0<void, C>(object, method);
+	if (tasks)
+		tasks->queue_call(call, affinity, 0).wait();
+	else {
+		shared_ptr<stored_call> held(call);
+		call->Run();
+	}
+}
+
+} // namespace
+
+bool Shutdown() {
+	if (render::RenderSystem *render_system = g_render_system)
+		RunOnRenderingWorker(render_system, &render::RenderSystem::Free);
+	if (gpu::Renderer *renderer = g_renderer)
+		RunOnRenderingWorker(renderer, &gpu::Renderer::Close);
+
+	if (g_log_system)
+		g_log_system->Shutdown();
+	if (timer_thread *timer = GetTimerThread())
+		timer->Stop();
+	if (task_system *tasks = GetTaskSystem())
+		tasks->DeleteWorkers();
+	EndTimerPeriod();
+	return SetProcessPriority(kNormalPriority);
+}
+
+} // namespace vx::core

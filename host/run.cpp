@@ -1,0 +1,109 @@
+#include "host/app.h"
+
+#include "engine/foundation/format.h"
+#include "engine/foundation/log.h"
+#include "engine/io/cfile.h"
+#include "engine/io/filesystem.h"
+#include "engine/io/path.h"
+#include "engine/reflection/type_registry.h"
+#include "engine/reflection/type_value.h"
+#include "engine/script/lua_vm.h"
+#include "host/engine_module.h"
+
+#include <lua.hpp>
+
+namespace vx::app {
+namespace {
+
+template <class T> TypeValue ValueOf(const T &value) { return TypeValue(TypeOf<T>(), &value); }
+
+// require(NAME) with the name as a string value: the argument never becomes code.
+bool RequireModule(script::LuaVM &vm, const string &name) {
+	script::Object require = vm.Get("require");
+	script::Object module = vm.CreateValue(ValueOf(name));
+	return vm.Call(require, 1, &module);
+}
+
+// "-e CODE", "-l NAME" and "-i", in order, until the first other argument. Answers the index of
+// that argument, or -1 when an option failed.
+int RunOptions(script::LuaVM &vm, const vector<string> &arguments) {
+	uint32_t index = 1;
+	while (index < arguments.size()) {
+		const string &option = arguments[index];
+		if (option == "-e" || option == "-l") {
+			if (index + 1 >= arguments.size())
+				return -1;
+			const string &value = arguments[index + 1];
+			const bool ran = option == "-e" ? vm.Execute(value.c_str() ? value.c_str() : "", "-e")
+			                                : RequireModule(vm, value);
+			if (!ran)
+				return -1;
+			index += 2;
+		} else if (option == "-i") {
+			warn("Interactive mode is not supported by this interpreter");
+			++index;
+		} else
+			break;
+	}
+	return int(index);
+}
+
+// The script's own arguments are those after the script path, from first_script_argument on.
+void SetGlobals(script::LuaVM &vm, const vector<string> &arguments, uint32_t first_script_argument,
+                bool bootstrapped) {
+	script::Object sys = vm.CreateTable();
+	vm.Set("sys", sys);
+	vm.SetValue("cwd", ValueOf(io::GetCurrentWorkingDirectory()), &sys);
+	const int argc = int(arguments.size() - first_script_argument);
+	vm.SetValue("argc", ValueOf(argc), &sys);
+	script::Object argv = vm.CreateTable();
+	vm.Set("argv", argv, &sys);
+	for (int i = 0; i < argc; ++i)
+		vm.SetValue(i + 1, ValueOf(arguments[first_script_argument + uint32_t(i)]), argv);
+	vm.SetValue("is_bootstrapped", ValueOf(bootstrapped));
+}
+
+string ReadScript(const string &path, bool bootstrapped) {
+	if (bootstrapped) {
+		io::Filesystem *filesystem = GetFilesystem();
+		return filesystem ? filesystem->FileToString(path) : string();
+	}
+	// Named on the process command line: the host's own file, whatever is mounted.
+	shared_ptr<io::CFile> host_files(new io::CFile());
+	return host_files->FileToString(path);
+}
+
+int RunInMachine(script::LuaVM &vm, const vector<string> &arguments, bool bootstrapped) {
+	if (!BindEngineModule(vm.GetState()))
+		return ExitNoEngineModule;
+
+	const int options_end = RunOptions(vm, arguments);
+	if (options_end < 0)
+		return ExitOptionFailed;
+
+	const uint32_t script_index = uint32_t(options_end);
+	const bool has_script = script_index < arguments.size();
+	const string script_path = has_script ? arguments[script_index] : string();
+	SetGlobals(vm, arguments, has_script ? script_index + 1 : arguments.size(), bootstrapped);
+	if (script_path.empty())
+		return ExitSuccess;
+
+	const string text = ReadScript(script_path, bootstrapped);
+	if (text.empty())
+		return ExitEmptyScript;
+	debug(format("Executing boot script '%1'...").arg(script_path).c_str());
+	return vm.Execute(text.c_str(), script_path.c_str()) ? ExitSuccess : ExitScriptError;
+}
+
+} // namespace
+
+int Run(const vector<string> &arguments, bool bootstrapped) {
+	script::LuaVM vm("script|Master");
+	if (!vm.Open())
+		return ExitNoLuaState;
+	const int code = RunInMachine(vm, arguments, bootstrapped);
+	vm.Close();
+	return code;
+}
+
+} // namespace vx::app

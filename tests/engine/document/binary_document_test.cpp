@@ -1,0 +1,437 @@
+#include "engine/document/binary_document_reader.h"
+#include "engine/document/binary_document_writer.h"
+#include "engine/document/serialized_object.h"
+#include "engine/foundation/binary_blob.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/document/document_test_support.h"
+
+#include <cstring>
+#include <string>
+
+namespace vx {
+namespace {
+
+using test::MemoryFiles;
+using test::RecordedLog;
+
+std::string Image(const BinaryDocumentWriter &writer) {
+	BinaryBlob blob;
+	EXPECT_TRUE(writer.Save(blob));
+	return std::string(blob.GetData(), blob.GetDataSize());
+}
+
+bool LoadImage(BinaryDocumentReader &reader, const std::string &image) { return reader.Load(image.data(), image.size()); }
+
+std::string Le32(uint32_t value) { return std::string(reinterpret_cast<const char *>(&value), 4); }
+std::string Le16(uint16_t value) { return std::string(reinterpret_cast<const char *>(&value), 2); }
+
+// An image from a body and dictionary bytes.
+std::string MakeImage(const std::string &body, const std::string &dictionary) {
+	return "NBIN" + Le32(uint32_t(body.size())) + body + dictionary;
+}
+
+const char worked_example[] = "NBIN\x12\0\0\0"
+                              "\0\0\x02\x03\0\0\0"
+                              "\x01\0\0\x04\0\0\0"
+                              "\x02\0\x01\x01"
+                              "Size\0slot\0value\0";
+
+void WriteWorkedExample(BinaryDocumentWriter &writer) {
+	writer.WriteInt("Size", 3);
+	writer.EnterScope("slot");
+	writer.WriteBool("value", true);
+	writer.ExitScope();
+}
+
+TEST(BinaryDocument, WorkedExampleIsReproducedByteForByteAndReadsBack) {
+	BinaryDocumentWriter writer;
+	WriteWorkedExample(writer);
+	const std::string expected(worked_example, sizeof(worked_example) - 1);
+	ASSERT_EQ(expected.size(), 42u);
+	EXPECT_EQ(Image(writer), expected);
+
+	MemoryFiles files;
+	ASSERT_TRUE(writer.Save("doc.bin"));
+	EXPECT_EQ(files.Get("doc.bin"), expected);
+
+	BinaryDocumentReader reader;
+	ASSERT_TRUE(reader.Load("doc.bin"));
+	int size = 0;
+	unsigned int wrong = 7;
+	EXPECT_TRUE(reader.ReadInt("Size", size));
+	EXPECT_EQ(size, 3);
+	EXPECT_FALSE(reader.ReadUnsignedInt("Size", wrong));
+	EXPECT_EQ(wrong, 7u);
+	ASSERT_TRUE(reader.EnterScope("slot"));
+	bool value = false;
+	EXPECT_TRUE(reader.ReadBool("value", value));
+	EXPECT_TRUE(value);
+	EXPECT_EQ(reader.GetScopeName(), "slot");
+}
+
+TEST(BinaryDocument, EmptyWriterSavesTheBareHeaderWhichLoadsAsAnEmptyDocument) {
+	BinaryDocumentWriter writer;
+	EXPECT_EQ(Image(writer), std::string("NBIN\0\0\0\0", 8));
+	BinaryDocumentReader reader;
+	ASSERT_TRUE(LoadImage(reader, Image(writer)));
+	EXPECT_EQ(reader.GetScopeName(), "root");
+	EXPECT_FALSE(reader.EnterFirstChild());
+	int value = 0;
+	EXPECT_FALSE(reader.ReadInt("", value));
+}
+
+TEST(BinaryDocument, BlobSaveAppendsAtTheCursorAndLeavesTheWriterReusable) {
+	BinaryDocumentWriter writer;
+	WriteWorkedExample(writer);
+	BinaryBlob blob;
+	blob.WriteInt(-1);
+	ASSERT_TRUE(writer.Save(blob));
+	ASSERT_TRUE(writer.Save(blob));
+	const std::string example(worked_example, sizeof(worked_example) - 1);
+	EXPECT_EQ(std::string(blob.GetData(), blob.GetDataSize()), Le32(0xFFFFFFFFu) + example + example);
+}
+
+TEST(BinaryDocument, DictionaryHoldsEachStringOnceInOrderOfFirstUse) {
+	BinaryDocumentWriter writer;
+	writer.WriteString("a", string("shared"));
+	writer.WriteString("b", string("shared"));
+	writer.WriteInt("a", 2);
+	writer.WriteString("c", string());
+	const std::string image = Image(writer);
+	EXPECT_EQ(image.substr(image.size() - 14), std::string("a\0shared\0b\0c\0\0", 14));
+	EXPECT_EQ(writer.GetDictionarySize(), 5u);
+
+	BinaryDocumentReader reader;
+	ASSERT_TRUE(LoadImage(reader, image));
+	string text("unchanged");
+	ASSERT_TRUE(reader.ReadString("b", text));
+	EXPECT_EQ(text, "shared");
+	// The first element named "a" is the string: the later int of that name is never found.
+	int number = 0;
+	EXPECT_FALSE(reader.ReadInt("a", number));
+	ASSERT_TRUE(reader.ReadString("a", text));
+	EXPECT_EQ(text, "shared");
+	ASSERT_TRUE(reader.ReadString("c", text));
+	EXPECT_TRUE(text.empty());
+}
+
+TEST(BinaryDocument, EachReadAcceptsOnlyItsOwnKindAndLeavesTheOutputOnFailure) {
+	BinaryDocumentWriter writer;
+	writer.WriteInt("int", -5);
+	writer.WriteUnsignedInt("uint", 4000000000u);
+	writer.WriteFloat("float", 0.1f);
+	writer.WriteBool("bool", true);
+	writer.WriteString("string", string("text"));
+	writer.EnterScope("scope");
+	writer.ExitScope();
+	BinaryDocumentReader reader;
+	ASSERT_TRUE(LoadImage(reader, Image(writer)));
+
+	const char *names[] = {"int", "uint", "float", "bool", "string", "scope", "missing"};
+	for (const char *name : names) {
+		SCOPED_TRACE(name);
+		int i = 11;
+		unsigned int u = 12;
+		float f = 13;
+		bool b = false;
+		string s("14");
+		const std::string kind = name;
+		EXPECT_EQ(reader.ReadInt(name, i), kind == "int");
+		EXPECT_EQ(reader.ReadUnsignedInt(name, u), kind == "uint");
+		EXPECT_EQ(reader.ReadFloat(name, f), kind == "float");
+		EXPECT_EQ(reader.ReadBool(name, b), kind == "bool");
+		EXPECT_EQ(reader.ReadString(name, s), kind == "string");
+		EXPECT_EQ(i, kind == "int" ? -5 : 11);
+		EXPECT_EQ(u, kind == "uint" ? 4000000000u : 12u);
+		EXPECT_EQ(f, kind == "float" ? 0.1f : 13.0f);
+		EXPECT_EQ(b, kind == "bool");
+		EXPECT_EQ(s, kind == "string" ? "text" : "14");
+	}
+}
+
+TEST(BinaryDocument, BlobsRoundTripWholeWhateverTheCursors) {
+	BinaryDocumentWriter writer;
+	EXPECT_TRUE(writer.HasBinarySupport());
+	BinaryBlob written;
+	for (int i = 0; i < 5000; ++i)
+		written.WriteInt(i * 7);
+	written.SetCursor(100); // all of the data is written, not the part after the cursor
+	ASSERT_TRUE(writer.WriteBinaryBlob("data", written));
+	writer.WriteInt("after", 9);
+
+	BinaryDocumentReader reader;
+	ASSERT_TRUE(LoadImage(reader, Image(writer)));
+	EXPECT_TRUE(reader.HasBinarySupport());
+	BinaryBlob read;
+	for (int i = 0; i < 10; ++i)
+		read.WriteByte(int8_t(i));
+	ASSERT_TRUE(reader.ReadBinaryBlob("data", read));
+	EXPECT_EQ(read.GetDataSize(), 10u + 20000u);
+	EXPECT_EQ(read.GetCursor(), 0u);
+	EXPECT_EQ(std::memcmp(read.GetData() + 10, written.GetData(), 20000), 0);
+	int after = 0;
+	EXPECT_TRUE(reader.ReadInt("after", after));
+	EXPECT_EQ(after, 9);
+	EXPECT_FALSE(reader.ReadBinaryBlob("after", read));
+}
+
+TEST(BinaryDocument, ScopeLeftOpenAtSaveKeepsSizeZeroAndItsContentFollowsIt) {
+	BinaryDocumentWriter writer;
+	writer.EnterScope("open");
+	writer.WriteInt("inside", 1);
+	BinaryDocumentReader reader;
+	ASSERT_TRUE(LoadImage(reader, Image(writer)));
+	int inside = 0;
+	EXPECT_TRUE(reader.ReadInt("inside", inside));
+	ASSERT_TRUE(reader.EnterFirstChild());
+	EXPECT_FALSE(reader.ReadInt("inside", inside));
+	// Closing it afterwards patches the size for the next save.
+	EXPECT_TRUE(writer.ExitScope());
+	EXPECT_FALSE(writer.ExitScope());
+	ASSERT_TRUE(LoadImage(reader, Image(writer)));
+	EXPECT_FALSE(reader.ReadInt("inside", inside));
+	ASSERT_TRUE(reader.EnterScope("open"));
+	EXPECT_TRUE(reader.ReadInt("inside", inside));
+}
+
+TEST(BinaryDocument, NavigationVisitsScopesInOrderAndSkipsValues) {
+	BinaryDocumentWriter writer;
+	for (const char *name : {"slot", "value", "slot", "slot"}) {
+		writer.WriteInt("v", 0);
+		writer.EnterScope(name);
+		writer.EnterScope("inner");
+		writer.ExitScope();
+		writer.ExitScope();
+	}
+	BinaryDocumentReader reader;
+	ASSERT_TRUE(LoadImage(reader, Image(writer)));
+	EXPECT_EQ(reader.GetChildCount(), 4u);
+	EXPECT_EQ(reader.GetChildCount("slot"), 3u);
+	EXPECT_EQ(reader.GetChildCount("inner"), 0u);
+	ASSERT_TRUE(reader.EnterScopeMultiple("value/inner"));
+	EXPECT_EQ(reader.GetScopeName(), "inner");
+	EXPECT_FALSE(reader.EnterSibling()); // back in "value"
+	EXPECT_EQ(reader.GetScopeName(), "value");
+	EXPECT_TRUE(reader.EnterSibling());
+	EXPECT_EQ(reader.GetScopeName(), "slot");
+	EXPECT_FALSE(reader.EnterSibling());
+	EXPECT_EQ(reader.GetScopeName(), "root");
+	EXPECT_FALSE(reader.EnterSibling());
+	EXPECT_FALSE(reader.ExitScope());
+}
+
+TEST(BinaryDocument, LoadReplacesTheContentAndAFailedLoadLeavesItEmpty) {
+	BinaryDocumentWriter first, second;
+	WriteWorkedExample(first);
+	second.WriteInt("Other", 1);
+	BinaryDocumentReader reader;
+	ASSERT_TRUE(LoadImage(reader, Image(first)));
+	ASSERT_TRUE(reader.EnterScope("slot"));
+	ASSERT_TRUE(LoadImage(reader, Image(second)));
+	EXPECT_EQ(reader.GetScopeName(), "root");
+	int value = 0;
+	EXPECT_FALSE(reader.ReadInt("Size", value));
+	EXPECT_TRUE(reader.ReadInt("Other", value));
+	EXPECT_FALSE(LoadImage(reader, "NBIX"));
+	EXPECT_FALSE(reader.ReadInt("Other", value));
+	EXPECT_FALSE(reader.EnterFirstChild());
+	MemoryFiles files;
+	EXPECT_FALSE(reader.Load("missing.bin"));
+}
+
+TEST(BinaryDocument, UnknownKindsAreKeptButNoReadAcceptsThem) {
+	// A kind-9 element "x" (no payload), then an int "x" and an int "y".
+	const std::string body = Le16(0) + "\x09" + Le16(0) + "\x02" + Le32(5) + Le16(1) + "\x02" + Le32(6);
+	BinaryDocumentReader reader;
+	ASSERT_TRUE(LoadImage(reader, MakeImage(body, std::string("x\0y\0", 4))));
+	int value = 0;
+	EXPECT_FALSE(reader.ReadInt("x", value));
+	EXPECT_TRUE(reader.ReadInt("y", value));
+	EXPECT_EQ(value, 6);
+}
+
+TEST(BinaryDocument, NameIndicesOutsideTheDictionaryReadAsTheEmptyName) {
+	const std::string body = Le16(40) + "\x02" + Le32(5) + Le16(0) + "\x05" + Le16(41) + Le16(42) + "\x00" + Le32(0);
+	BinaryDocumentReader reader;
+	ASSERT_TRUE(LoadImage(reader, MakeImage(body, std::string("s\0", 2))));
+	int value = 0;
+	EXPECT_TRUE(reader.ReadInt("", value));
+	string text("x");
+	EXPECT_TRUE(reader.ReadString("s", text));
+	EXPECT_TRUE(text.empty());
+	ASSERT_TRUE(reader.EnterFirstChild());
+	EXPECT_TRUE(reader.GetScopeName().empty());
+}
+
+TEST(BinaryDocument, WriterAndReaderShareOneDictionaryLimit) {
+	RecordedLog log;
+	BinaryDocumentWriter writer;
+	char name[16];
+	for (int i = 0; i < 65535; ++i) {
+		std::snprintf(name, sizeof(name), "n%d", i);
+		ASSERT_TRUE(writer.WriteInt(name, i)) << i;
+	}
+	EXPECT_EQ(writer.GetDictionarySize(), 65535u);
+	EXPECT_TRUE(log.Take().empty());
+	// Full: even a name already held is refused, and nothing of the element is written.
+	const std::string before = Image(writer);
+	EXPECT_FALSE(writer.WriteInt("n0", 1));
+	EXPECT_FALSE(writer.EnterScope("n1"));
+	EXPECT_EQ(Image(writer), before);
+	EXPECT_EQ(log.Take(), (std::vector<std::string>{"error|String dictionary overflow", "error|String dictionary overflow"}));
+
+	// What the writer saved, the reader loads.
+	BinaryDocumentReader reader;
+	ASSERT_TRUE(LoadImage(reader, before));
+	int value = 0;
+	EXPECT_TRUE(reader.ReadInt("n65534", value));
+	EXPECT_EQ(value, 65534);
+	EXPECT_TRUE(log.Take().empty());
+
+	// One string more than the writer can produce is refused.
+	const std::string crafted = MakeImage("", std::string(65536, '\0'));
+	EXPECT_FALSE(LoadImage(reader, crafted));
+	EXPECT_EQ(log.Take(), std::vector<std::string>{"error|String dictionary too large to load"});
+	EXPECT_TRUE(LoadImage(reader, MakeImage("", std::string(65535, '\0'))));
+}
+
+TEST(BinaryDocument, StringValueHittingTheLimitLeavesNoTraceOfItsElement) {
+	RecordedLog log;
+	BinaryDocumentWriter writer;
+	char name[16];
+	for (int i = 0; i < 65534; ++i) {
+		std::snprintf(name, sizeof(name), "n%d", i);
+		ASSERT_TRUE(writer.WriteInt(name, i));
+	}
+	const std::string before = Image(writer);
+	// The name takes the last place; the value finds the dictionary full.
+	EXPECT_FALSE(writer.WriteString("fresh name", string("fresh value")));
+	EXPECT_EQ(log.Take(), std::vector<std::string>{"error|String dictionary overflow"});
+	EXPECT_EQ(Image(writer), before);
+	EXPECT_EQ(writer.GetDictionarySize(), 65534u);
+	// The place the failed element took back is usable, and lookups still find earlier names.
+	EXPECT_TRUE(writer.WriteString("n5", string("last")));
+	BinaryDocumentReader reader;
+	ASSERT_TRUE(LoadImage(reader, Image(writer)));
+	int value = 0;
+	EXPECT_TRUE(reader.ReadInt("n5", value));
+	EXPECT_EQ(value, 5);
+	string text;
+	EXPECT_FALSE(reader.ReadString("fresh name", text));
+	EXPECT_EQ(writer.GetDictionarySize(), 65535u);
+}
+
+// A document with every kind of element, nested scopes and a blob, for the corruption tests.
+std::string RichImage() {
+	BinaryDocumentWriter writer;
+	writer.WriteInt("i", -1);
+	writer.EnterScope("a");
+	writer.WriteString("s", string("text"));
+	writer.EnterScope("b");
+	writer.WriteFloat("f", 2.5f);
+	BinaryBlob blob;
+	blob.WriteInt(0x01020304);
+	writer.WriteBinaryBlob("blob", blob);
+	writer.ExitScope();
+	writer.WriteBool("t", true);
+	writer.ExitScope();
+	writer.EnterScope("c");
+	writer.WriteUnsignedInt("u", 3);
+	writer.ExitScope();
+	return Image(writer);
+}
+
+const std::vector<const char *> rich_names = {"i", "s", "f", "blob", "t", "u", "a", "b", "c", ""};
+
+TEST(BinaryDocument, TruncatedImagesAreRefusedOrReadSafely) {
+	const std::string image = RichImage();
+	BinaryDocumentReader reader;
+	ASSERT_TRUE(LoadImage(reader, image));
+	EXPECT_EQ(test::WalkWholeDocument(reader, rich_names), 3u);
+	uint32_t body_length = 0;
+	std::memcpy(&body_length, image.data() + 4, 4);
+	for (size_t length = 0; length < image.size(); ++length) {
+		SCOPED_TRACE(length);
+		bool loaded = LoadImage(reader, image.substr(0, length));
+		// Cut inside the header or the body: nothing can be right.
+		if (length < 8 + body_length)
+			EXPECT_FALSE(loaded);
+		test::WalkWholeDocument(reader, rich_names);
+	}
+}
+
+TEST(BinaryDocument, CorruptedBytesNeverLeadOutsideTheImage) {
+	const std::string image = RichImage();
+	BinaryDocumentReader reader;
+	BinaryBlob blob;
+	for (size_t at = 0; at < image.size(); ++at)
+		for (unsigned char byte : {0x00, 0x01, 0x06, 0x7F, 0x80, 0xFF}) {
+			std::string corrupt = image;
+			corrupt[at] = char(byte);
+			if (LoadImage(reader, corrupt)) {
+				test::WalkWholeDocument(reader, rich_names);
+				reader.ReadBinaryBlob("blob", blob);
+				blob.Reset();
+			}
+		}
+}
+
+TEST(BinaryDocument, MalformedImagesAreRefused) {
+	const std::string dictionary("x\0", 2);
+	struct Case {
+		const char *what;
+		std::string image;
+	} cases[] = {
+	    {"empty", ""},
+	    {"shorter than the header", std::string("NBIN\0\0\0", 7)},
+	    {"wrong magic", std::string("NBIX\0\0\0\0", 8)},
+	    {"body past the end", "NBIN" + Le32(100) + dictionary},
+	    {"body length near 4 GiB", "NBIN" + Le32(0xFFFFFFFFu) + dictionary},
+	    {"dictionary without final 0", MakeImage("", "x")},
+	    {"elements without dictionary", MakeImage(Le16(0) + "\x02" + Le32(1), "")},
+	    {"element head cut", MakeImage(Le16(0), dictionary)},
+	    {"int payload cut", MakeImage(Le16(0) + "\x02" + "\x01\x02", dictionary)},
+	    {"scope size cut", MakeImage(Le16(0) + "\x00" + "\x01", dictionary)},
+	    {"scope past the body", MakeImage(Le16(0) + "\x00" + Le32(1), dictionary)},
+	    {"scope size near 4 GiB", MakeImage(Le16(0) + "\x00" + Le32(0xFFFFFFF0u), dictionary)},
+	    {"scope not covering whole elements", MakeImage(Le16(0) + "\x00" + Le32(4) + Le16(0) + "\x02" + Le32(1), dictionary)},
+	    {"blob past the body", MakeImage(Le16(0) + "\x06" + Le32(3) + "ab", dictionary)},
+	    {"blob length near 4 GiB", MakeImage(Le16(0) + "\x06" + Le32(0xFFFFFFFFu), dictionary)},
+	};
+	for (const Case &c : cases) {
+		BinaryDocumentReader reader;
+		EXPECT_FALSE(LoadImage(reader, c.image)) << c.what;
+		EXPECT_FALSE(reader.EnterFirstChild()) << c.what;
+	}
+}
+
+TEST(BinaryDocument, DeeplyNestedScopesLoadWithoutExhaustingTheStack) {
+	const int depth = 200000;
+	std::string body;
+	for (int level = depth - 1; level >= 0; --level)
+		body = Le16(0) + std::string(1, '\0') + Le32(uint32_t(body.size())) + body;
+	BinaryDocumentReader reader;
+	ASSERT_TRUE(LoadImage(reader, MakeImage(body, std::string("x\0", 2))));
+	EXPECT_EQ(test::WalkWholeDocument(reader, {"x"}), size_t(depth));
+}
+
+TEST(BinaryDocument, SerializedObjectHoldsAnImageAndSavesItsBytes) {
+	MemoryFiles files;
+	BinaryDocumentWriter writer;
+	WriteWorkedExample(writer);
+	SerializedObject object;
+	EXPECT_EQ(object.GetSize(), 0u);
+	ASSERT_TRUE(writer.Save(object));
+	EXPECT_EQ(object.GetSize(), 42u);
+	ASSERT_TRUE(object.Save("scene.bin"));
+	EXPECT_EQ(files.Get("scene.bin"), std::string(worked_example, 42));
+	object.SetCursor(5); // the reader takes the whole image, wherever the cursor stands
+	BinaryDocumentReader reader;
+	ASSERT_TRUE(reader.Load(object));
+	EXPECT_TRUE(reader.EnterScope("slot"));
+}
+
+} // namespace
+} // namespace vx

@@ -1,0 +1,102 @@
+#pragma once
+
+// Fixtures shared by the document tests: a process filesystem made of one memory driver, a log
+// that records what it is given, and a walk over a whole document.
+
+#include "engine/document/document_reader.h"
+#include "engine/foundation/log.h"
+#include "engine/foundation/shared_object.h"
+#include "engine/io/filesystem.h"
+#include "engine/io/memory_driver.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vx::test {
+
+class MemoryFiles {
+public:
+	MemoryFiles() : memory(new io::Memory) {
+		filesystem.Mount(memory.get());
+		g_filesystem = &filesystem;
+	}
+	~MemoryFiles() { g_filesystem = nullptr; }
+
+	void Put(const char *path, const std::string &bytes) { filesystem.FileSave(string(path), bytes.data(), bytes.size()); }
+	std::string Get(const char *path) {
+		ByteArray data;
+		if (!filesystem.FileLoad(string(path), data))
+			return "<missing>";
+		return std::string(data.data(), data.count());
+	}
+
+	io::Filesystem filesystem;
+	shared_ptr<io::Memory> memory;
+};
+
+class RecordedLog {
+public:
+	RecordedLog() : system(new log_system) {
+		g_log_system = system;
+		system->signal.Connect(this, &RecordedLog::Record);
+	}
+	~RecordedLog() {
+		g_log_system = nullptr;
+		delete system;
+	}
+	// "level|message" per entry, in logging order.
+	std::vector<std::string> Take() {
+		FlushLog();
+		return std::exchange(entries, {});
+	}
+
+private:
+	void Record(const log_queue &batch) {
+		for (const log_entry &entry : batch)
+			entries.push_back(std::string(entry.level.empty() ? "" : entry.level.c_str()) + "|" +
+			                  (entry.message.empty() ? "" : entry.message.c_str()));
+	}
+
+	log_system *system;
+	std::vector<std::string> entries;
+};
+
+// Visits every scope of the document depth first without recursion (corrupt documents may nest
+// deeply) and tries every kind of read on a few names in each; returns the scopes seen.
+inline size_t WalkWholeDocument(IDocumentReader &reader, const std::vector<const char *> &names) {
+	auto read_all = [&] {
+		for (const char *name : names) {
+			string s;
+			float f;
+			unsigned int u;
+			int i;
+			bool b;
+			reader.ReadString(name, s);
+			reader.ReadFloat(name, f);
+			reader.ReadUnsignedInt(name, u);
+			reader.ReadInt(name, i);
+			reader.ReadBool(name, b);
+		}
+	};
+	size_t scopes = 0, depth = 0;
+	read_all();
+	if (!reader.EnterFirstChild())
+		return 0;
+	for (;;) {
+		++scopes;
+		reader.GetScopeName();
+		read_all();
+		if (reader.EnterFirstChild()) {
+			++depth;
+			continue;
+		}
+		while (!reader.EnterSibling()) {
+			if (depth == 0)
+				return scopes;
+			--depth;
+		}
+	}
+}
+
+} // namespace vx::test

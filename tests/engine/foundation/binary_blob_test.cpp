@@ -1,0 +1,155 @@
+#include "engine/foundation/binary_blob.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+TEST(BinaryBlob, WriteGrowsInWholeBlocksAndReadsFollowTheCursor) {
+	vx::BinaryBlob blob;
+	EXPECT_EQ(blob.GetCapacity(), 0u);
+	ASSERT_TRUE(blob.WriteInt(1));
+	EXPECT_EQ(blob.GetCapacity(), 8192u);
+	EXPECT_EQ(blob.GetDataSize(), 4u);
+	EXPECT_EQ(blob.GetCursor(), 4u);
+	EXPECT_EQ(blob.ReadInt(), 0); // at the end
+	EXPECT_EQ(blob.GetCursor(), 4u);
+	ASSERT_TRUE(blob.SetCursor(0));
+	EXPECT_EQ(blob.ReadInt(), 1);
+
+	vx::BinaryBlob exact;
+	std::vector<char> bytes(8192, 'x');
+	ASSERT_TRUE(exact.Write(bytes.data(), bytes.size()));
+	EXPECT_EQ(exact.GetCapacity(), 16384u);
+}
+
+TEST(BinaryBlob, TypedValuesRoundTripLittleEndian) {
+	vx::BinaryBlob blob;
+	blob.WriteByte(-2);
+	blob.WriteShort(-300);
+	blob.WriteInt(-70000);
+	blob.WriteUnsignedByte(250);
+	blob.WriteUnsignedShort(65000);
+	blob.WriteUnsignedInt(0xDEADBEEF);
+	blob.WriteFloat(1.5f);
+	EXPECT_EQ(blob.GetDataSize(), 1u + 2 + 4 + 1 + 2 + 4 + 4);
+	const unsigned char *raw = reinterpret_cast<const unsigned char *>(blob.GetData());
+	EXPECT_EQ(raw[1], 0xD4); // -300 = 0xFED4, low byte first
+	EXPECT_EQ(raw[2], 0xFE);
+	blob.SetCursor(0);
+	EXPECT_EQ(blob.ReadByte(), -2);
+	EXPECT_EQ(blob.ReadShort(), -300);
+	EXPECT_EQ(blob.ReadInt(), -70000);
+	EXPECT_EQ(blob.ReadUnsignedByte(), 250);
+	EXPECT_EQ(blob.ReadUnsignedShort(), 65000);
+	EXPECT_EQ(blob.ReadUnsignedInt(), 0xDEADBEEFu);
+	EXPECT_EQ(blob.ReadFloat(), 1.5f);
+	EXPECT_EQ(blob.ReadUnsignedByte(), 0);
+	EXPECT_EQ(blob.ReadShortAt(1), -300);
+	EXPECT_EQ(blob.GetCursor(), 3u);
+	EXPECT_EQ(blob.ReadIntAt(100), 0);
+	EXPECT_EQ(blob.GetCursor(), 100u);
+}
+
+TEST(BinaryBlob, PositionedWriteLeavesTheGapUnwritten) {
+	vx::BinaryBlob blob;
+	ASSERT_TRUE(blob.WriteIntAt(7, 100));
+	EXPECT_EQ(blob.GetDataSize(), 104u);
+	EXPECT_EQ(blob.GetCursor(), 104u);
+	EXPECT_EQ(blob.ReadIntAt(100), 7);
+	// A cursor past the capacity grows the storage first.
+	ASSERT_TRUE(blob.SetCursor(20000));
+	EXPECT_EQ(blob.GetCapacity(), 24576u);
+	EXPECT_EQ(blob.GetDataSize(), 104u);
+}
+
+TEST(BinaryBlob, ResetKeepsStorageAndFreeDropsIt) {
+	vx::BinaryBlob blob;
+	blob.WriteInt(5);
+	blob.Reset();
+	EXPECT_EQ(blob.GetCapacity(), 8192u);
+	EXPECT_EQ(blob.GetDataSize(), 0u);
+	EXPECT_EQ(blob.ReadByte(), 0);
+	blob.Free();
+	EXPECT_EQ(blob.GetCapacity(), 0u);
+	EXPECT_EQ(blob.GetData(), nullptr);
+}
+
+TEST(BinaryBlob, ArraysOfValues) {
+	vx::BinaryBlob blob;
+	vx::array<int16_t> shorts;
+	shorts.resize(3);
+	shorts[0] = 1;
+	shorts[1] = -2;
+	shorts[2] = 3;
+	ASSERT_TRUE(blob.WriteShorts(shorts));
+	EXPECT_EQ(blob.GetDataSize(), 6u);
+	blob.SetCursor(2);
+	vx::array<int16_t> tail = blob.ReadShorts(2);
+	ASSERT_EQ(tail.count(), 2u);
+	EXPECT_EQ(tail[0], -2);
+	EXPECT_EQ(tail[1], 3);
+	blob.SetCursor(2);
+	vx::array<int16_t> too_many = blob.ReadShorts(3);
+	EXPECT_EQ(too_many.count(), 3u);
+	EXPECT_EQ(blob.GetCursor(), 2u);
+	EXPECT_EQ(too_many[0], 0);
+}
+
+TEST(BinaryBlob, CommitCountsBytesFilledDirectly) {
+	vx::BinaryBlob blob;
+	ASSERT_TRUE(blob.Grow(3));
+	std::memcpy(blob.GetData(), "abc", 3);
+	ASSERT_TRUE(blob.Commit(3));
+	EXPECT_EQ(blob.GetDataSize(), 3u);
+	EXPECT_EQ(blob.ReadUnsignedByteAt(1), 'b');
+}
+
+TEST(BinaryBlob, CopiesAndByteArrays) {
+	vx::BinaryBlob blob;
+	blob.WriteInt(11);
+	blob.WriteInt(22);
+	blob.SetCursor(4);
+	vx::BinaryBlob copy(blob);
+	EXPECT_EQ(copy.GetDataSize(), 8u);
+	EXPECT_EQ(copy.GetCursor(), 4u);
+	EXPECT_EQ(copy.ReadInt(), 22);
+
+	vx::ByteArray bytes = vx::BinaryBlobToByteArray(blob);
+	ASSERT_EQ(bytes.count(), 8u);
+	vx::BinaryBlob back = vx::BinaryBlobFromByteArray(bytes);
+	EXPECT_EQ(back.GetDataSize(), 8u);
+	EXPECT_EQ(back.GetCursor(), 8u);
+	EXPECT_EQ(back.ReadIntAt(0), 11);
+
+	vx::BinaryBlob empty = vx::BinaryBlobFromByteArray(vx::ByteArray());
+	EXPECT_EQ(empty.GetCapacity(), 0u);
+	EXPECT_EQ(empty.GetDataSize(), 0u);
+	EXPECT_EQ(vx::BinaryBlobToByteArray(empty).count(), 0u);
+}
+
+std::vector<float> blur(std::vector<float> values, unsigned nx, unsigned ny, unsigned nz) {
+	vx::BinaryBlob blob;
+	blob.Write(values.data(), values.size() * sizeof(float));
+	vx::BinaryBlobBlur3d(blob, nx, ny, nz);
+	std::vector<float> out(values.size());
+	std::memcpy(out.data(), blob.GetData(), out.size() * sizeof(float));
+	return out;
+}
+
+TEST(BinaryBlob, BlurRunsInPlaceAlongEachAxis) {
+	const float third = 0.33333334f;
+	EXPECT_EQ(blur({0, 6, 0}, 3, 1, 1), (std::vector<float>{0, 6 * third, 0}));
+	// The second step already sees the new value of the first.
+	const float first = 3 * third;
+	EXPECT_EQ(blur({0, 3, 0, 0}, 4, 1, 1), (std::vector<float>{0, first, (first + 0 + 0) * third, 0}));
+	// Along y (slabs of nx * nz) and along z (rows of nx): a column of three.
+	EXPECT_EQ(blur({0, 6, 0}, 1, 3, 1), (std::vector<float>{0, 6 * third, 0}));
+	EXPECT_EQ(blur({0, 6, 0}, 1, 1, 3), (std::vector<float>{0, 6 * third, 0}));
+	// Axes of one or two elements are left alone.
+	EXPECT_EQ(blur({1, 9, 4, 7}, 2, 2, 1), (std::vector<float>{1, 9, 4, 7}));
+}
+
+} // namespace

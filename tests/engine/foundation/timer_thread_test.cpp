@@ -1,0 +1,152 @@
+#include "engine/foundation/stored_call.h"
+#include "engine/foundation/time.h"
+#include "engine/foundation/timer_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+class ticker {
+public:
+	void tick() {
+		std::lock_guard<std::mutex> guard(lock);
+		stamps.push_back(vx::time::now_ms());
+	}
+	// Once: holds the timer thread up.
+	void hold(int ms) {
+		if (!held.exchange(true))
+			vx::ThreadSleep(ms);
+	}
+	size_t count() {
+		std::lock_guard<std::mutex> guard(lock);
+		return stamps.size();
+	}
+	std::vector<uint64_t> get_stamps() {
+		std::lock_guard<std::mutex> guard(lock);
+		return stamps;
+	}
+	void remove_self(vx::timer_thread *timer, vx::timer_thread::timer_handle *handle) {
+		++self_removals;
+		timer->RemoveTimer(*handle);
+	}
+
+	std::atomic<int> self_removals{0};
+
+private:
+	std::mutex lock;
+	std::vector<uint64_t> stamps;
+	std::atomic<bool> held{false};
+};
+
+vx::stored_call *tick_call(ticker *t) { return new vx::member_call0<void, ticker>(t, &ticker::tick); }
+
+void wait_for_count(ticker &t, size_t n) {
+	for (int i = 0; i < 20000 && t.count() < n; ++i)
+		vx::ThreadSleep(1);
+}
+
+TEST(TimerThread, StartStopStates) {
+	vx::timer_thread timer("Timer");
+	ticker t;
+	timer.AddPeriodicTimer(tick_call(&t), 5); // allowed before Start
+	EXPECT_TRUE(timer.Start(5));
+	EXPECT_FALSE(timer.Start(5));
+	wait_for_count(t, 2);
+	EXPECT_GE(t.count(), 2u);
+	timer.Stop();
+	timer.Stop();
+	const size_t after_stop = t.count();
+	// Stopping released the timers: a restarted timer thread runs none.
+	EXPECT_TRUE(timer.Start(1));
+	vx::ThreadSleep(20);
+	EXPECT_EQ(t.count(), after_stop);
+}
+
+TEST(TimerThread, SameCallTwiceGivesTwoTimersRemovedOneByOne) {
+	vx::timer_thread timer("Timer");
+	ticker t;
+	vx::shared_ptr<vx::stored_call> call(tick_call(&t));
+	auto first = timer.AddPeriodicTimer(call.get(), 1000);
+	auto second = timer.AddPeriodicTimer(call.get(), 1000);
+	EXPECT_NE(first, second);
+	EXPECT_EQ(call->get_refcount(), 3);
+	timer.RemoveTimer(first);
+	EXPECT_EQ(call->get_refcount(), 2);
+	timer.RemoveTimer(first);
+	timer.RemoveTimer(nullptr);
+	EXPECT_EQ(call->get_refcount(), 2);
+	EXPECT_EQ(timer.AddPeriodicTimer(call.get(), 0), nullptr);
+	EXPECT_EQ(timer.AddPeriodicTimer(call.get(), -5), nullptr);
+	EXPECT_EQ(call->get_refcount(), 2);
+	(void)second;
+}
+
+TEST(TimerThread, NewTimerRunsOnTheNextPassThenEveryPeriod) {
+	vx::timer_thread timer("Timer");
+	ASSERT_TRUE(timer.Start(5));
+	ticker t;
+	const uint64_t added = vx::time::now_ms();
+	timer.AddPeriodicTimer(tick_call(&t), 50);
+	wait_for_count(t, 4);
+	timer.Stop();
+	const std::vector<uint64_t> stamps = t.get_stamps();
+	ASSERT_GE(stamps.size(), 4u);
+	EXPECT_LT(stamps[0] - added, 1000u); // generous: the next pass
+	// Never faster than the period on average (a late pass catches up, so single gaps may be 0).
+	EXPECT_GE(stamps[3] - stamps[0], 3u * 50u - 15u);
+}
+
+TEST(TimerThread, FallenBehindTimerCatchesUpInOnePass) {
+	vx::timer_thread timer("Timer");
+	ticker fast, slow;
+	timer.AddPeriodicTimer(tick_call(&fast), 5);
+	timer.AddPeriodicTimer(new vx::member_call1<void, ticker, int>(&slow, &ticker::hold, 100), 1000000);
+	ASSERT_TRUE(timer.Start(5));
+	wait_for_count(fast, 40);
+	timer.Stop();
+	// After the 100 ms hold, about 20 runs follow with no sleep between them.
+	const std::vector<uint64_t> stamps = fast.get_stamps();
+	size_t burst = 0;
+	for (size_t i = 0; i < stamps.size(); ++i) {
+		size_t j = i;
+		while (j < stamps.size() && stamps[j] - stamps[i] <= 20)
+			++j;
+		burst = std::max(burst, j - i);
+	}
+	EXPECT_GE(burst, 15u);
+}
+
+TEST(TimerThread, CallMayRemoveItsOwnTimer) {
+	vx::timer_thread timer("Timer");
+	ticker t;
+	vx::timer_thread::timer_handle handle = nullptr;
+	handle = timer.AddPeriodicTimer(
+	    new vx::member_call2<void, ticker, vx::timer_thread *, vx::timer_thread::timer_handle *>(&t, &ticker::remove_self,
+	                                                                                          &timer, &handle),
+	    1);
+	ASSERT_TRUE(timer.Start(1));
+	for (int i = 0; i < 5000 && t.self_removals.load() == 0; ++i)
+		vx::ThreadSleep(1);
+	vx::ThreadSleep(10);
+	timer.Stop();
+	EXPECT_EQ(t.self_removals.load(), 1);
+}
+
+TEST(TimerThread, DestroyedWhileRunningReleasesEverything) {
+	ticker t;
+	vx::shared_ptr<vx::stored_call> call(tick_call(&t));
+	{
+		vx::timer_thread timer("Timer");
+		timer.AddPeriodicTimer(call.get(), 2);
+		ASSERT_TRUE(timer.Start(1));
+		wait_for_count(t, 1);
+	}
+	EXPECT_EQ(call->get_refcount(), 1);
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+#include "engine/io/memory_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using vx::io::Handle;
+using vx::io::Memory;
+using vx::io::ModeRead;
+using vx::io::ModeWrite;
+using HandleOwner = std::unique_ptr<Handle>;
+
+class MemoryDriverTest : public ::testing::Test {
+protected:
+	void Write(const char *name, const std::string &content) {
+		HandleOwner handle(memory->Open(name, ModeWrite));
+		ASSERT_NE(handle, nullptr);
+		ASSERT_EQ(handle->Write(content.data(), content.size()), content.size());
+	}
+	std::string ReadAll(Handle &handle) {
+		std::string text;
+		char buffer[7]; // small on purpose: several reads per file
+		for (size_t n; (n = handle.Read(buffer, sizeof(buffer))) > 0;)
+			text.append(buffer, n);
+		return text;
+	}
+	std::string Read(const char *name) {
+		HandleOwner handle(memory->Open(name, ModeRead));
+		return handle ? ReadAll(*handle) : "<missing>";
+	}
+
+	vx::shared_ptr<Memory> memory{new Memory};
+};
+
+TEST_F(MemoryDriverTest, WritingReplacesTheWholeContent) {
+	Write("f", "abcdef");
+	Write("f", "xy");
+	EXPECT_EQ(Read("f"), "xy");
+	Write("f", "");
+	EXPECT_EQ(Read("f"), "");
+	EXPECT_EQ(Read("missing"), "<missing>");
+}
+
+TEST_F(MemoryDriverTest, ManySmallWritesKeepEveryByte) {
+	std::string expected;
+	{
+		HandleOwner handle(memory->Open("big", ModeWrite));
+		for (int i = 0; i < 20000; ++i) {
+			const std::string piece = std::to_string(i) + ",";
+			ASSERT_EQ(handle->Write(piece.data(), piece.size()), piece.size());
+			expected += piece;
+		}
+	}
+	EXPECT_EQ(Read("big"), expected);
+}
+
+TEST_F(MemoryDriverTest, SeekClampsToTheFileAndCountsSeekEndFromTheSize) {
+	Write("ten", "0123456789");
+	struct Case {
+		int64_t start;
+		int64_t offset;
+		vx::io::SeekRef ref;
+		int result;
+		int64_t position;
+	} cases[] = {
+	    {0, 4, vx::io::SeekStart, 0, 4},    {0, -5, vx::io::SeekStart, 0, 0},
+	    {0, 20, vx::io::SeekCurrent, 0, 10}, {6, -2, vx::io::SeekCurrent, 0, 4},
+	    {0, -3, vx::io::SeekEnd, 0, 7},      {0, 3, vx::io::SeekEnd, 0, 10},
+	    {0, -30, vx::io::SeekEnd, 0, 0},     {5, INT64_MAX, vx::io::SeekCurrent, 0, 10},
+	    {5, INT64_MIN, vx::io::SeekCurrent, 0, 0},
+	    {5, 1, vx::io::SeekRef(3), -1, 5}, // an unknown reference fails and moves nothing
+	};
+	HandleOwner handle(memory->Open("ten", ModeRead));
+	for (const Case &c : cases) {
+		ASSERT_EQ(handle->Seek(c.start, vx::io::SeekStart), 0);
+		EXPECT_EQ(handle->Seek(c.offset, c.ref), c.result) << c.offset << " from " << c.ref;
+		EXPECT_EQ(handle->Tell(), c.position) << c.offset << " from " << c.ref;
+	}
+	EXPECT_EQ(handle->GetSize(), 10u);
+	handle->Seek(7, vx::io::SeekStart);
+	char rest[8] = {};
+	EXPECT_EQ(handle->Read(rest, sizeof(rest)), 3u);
+	EXPECT_STREQ(rest, "789");
+	EXPECT_TRUE(handle->IsEOF());
+}
+
+TEST_F(MemoryDriverTest, HandlesOnlyDoWhatTheirModeAllows) {
+	Write("f", "abc");
+	char buffer[4];
+	HandleOwner reader(memory->Open("f", ModeRead));
+	EXPECT_EQ(reader->Write("xyz", 3), 0u);
+	HandleOwner writer(memory->Open("f", ModeWrite));
+	EXPECT_EQ(writer->Read(buffer, sizeof(buffer)), 0u);
+	EXPECT_EQ(memory->Open("f", vx::io::Mode(2)), nullptr);
+	vx::vector<vx::io::DirEntry> entries;
+	EXPECT_FALSE(memory->Dir("", "*", entries, vx::io::DirEntry::All));
+	EXPECT_FALSE(memory->MkDir("d"));
+	EXPECT_FALSE(memory->IsDir(""));
+	EXPECT_EQ(memory->GetCaps(), 15u);
+}
+
+TEST_F(MemoryDriverTest, NamesAreExactAndListedInCreationOrder) {
+	Write("Readme", "upper");
+	Write("readme", "lower");
+	Write("a", "");
+	EXPECT_EQ(Read("Readme"), "upper");
+	EXPECT_EQ(Read("readme"), "lower");
+	EXPECT_EQ(Read("README"), "<missing>");
+
+	vx::array<vx::string> names;
+	ASSERT_TRUE(names.resize(5)); // longer than the list: the stale tail must go
+	for (vx::string &name : names)
+		name = "stale";
+	memory->GetToc(names);
+	ASSERT_EQ(names.count(), 3u);
+	EXPECT_STREQ(names[0].c_str(), "Readme");
+	EXPECT_STREQ(names[1].c_str(), "readme");
+	EXPECT_STREQ(names[2].c_str(), "a");
+}
+
+TEST_F(MemoryDriverTest, AFileWithOpenHandlesCannotBeDeleted) {
+	Write("f", "abc");
+	EXPECT_FALSE(memory->Delete("missing"));
+	{
+		HandleOwner reader(memory->Open("f", ModeRead));
+		EXPECT_FALSE(memory->Delete("f"));
+		EXPECT_EQ(ReadAll(*reader), "abc");
+	}
+	HandleOwner closed(memory->Open("f", ModeRead));
+	memory->Close(*closed);
+	memory->Close(*closed); // repeating is harmless
+	EXPECT_TRUE(memory->Delete("f"));
+	EXPECT_EQ(Read("f"), "<missing>");
+
+	// A closed handle finds no file.
+	char buffer[4];
+	EXPECT_EQ(closed->Tell(), -1);
+	EXPECT_EQ(closed->Seek(0, vx::io::SeekStart), -1);
+	EXPECT_EQ(closed->Read(buffer, sizeof(buffer)), 0u);
+}
+
+TEST_F(MemoryDriverTest, HandlesLeftBehindByATruncationStaySafe) {
+	HandleOwner first(memory->Open("f", ModeWrite));
+	ASSERT_EQ(first->Write("abcdef", 6), 6u);
+	Write("g", "");
+	{
+		HandleOwner reader(memory->Open("f", ModeRead));
+		reader->Seek(4, vx::io::SeekStart);
+		HandleOwner second(memory->Open("f", ModeWrite)); // truncates to 0
+		char buffer[4];
+		EXPECT_EQ(reader->Read(buffer, sizeof(buffer)), 0u);
+		EXPECT_EQ(second->Write("xy", 2), 2u);
+	}
+	// The first writer is still at 6: the bytes it skips read as zeros, not as the old text.
+	ASSERT_EQ(first->Write("z", 1), 1u);
+	first.reset();
+	EXPECT_EQ(Read("f"), std::string("xy\0\0\0\0z", 7));
+}
+
+} // namespace

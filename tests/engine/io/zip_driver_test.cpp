@@ -1,0 +1,369 @@
+#include "engine/io/zip_driver.h"
+
+#include "engine/foundation/log.h"
+#include "engine/io/cfile.h"
+#include "engine/io/memory_driver.h"
+#include "zip_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using vx::io::Handle;
+using vx::io::Memory;
+using vx::io::ModeRead;
+using vx::io::ModeWrite;
+using vx::io::SeekEnd;
+using vx::io::SeekStart;
+using vx::io::Zip;
+using HandleOwner = std::unique_ptr<Handle>;
+
+std::string Text(const vx::string &s) { return s.c_str() ? s.c_str() : ""; }
+
+std::vector<std::string> logged; // "level|message" per entry
+void Record(const vx::log_queue &entries) {
+	for (const vx::log_entry &e : entries)
+		logged.push_back(Text(e.level) + "|" + Text(e.message));
+}
+
+// Text long and repetitive enough that deflate really shrinks it.
+std::string Filler(const std::string &seed, size_t size) {
+	std::string text;
+	for (size_t i = 0; text.size() < size; ++i)
+		text += seed + std::to_string(i * 7919 % 1000) + " ";
+	text.resize(size);
+	return text;
+}
+
+// A read handle on the bytes, kept in a memory driver that the handle keeps alive.
+Handle *ArchiveHandle(const std::string &bytes) {
+	vx::shared_ptr<Memory> memory(new Memory);
+	HandleOwner writer(memory->Open("archive.zip", ModeWrite));
+	writer->Write(bytes.data(), bytes.size());
+	return memory->Open("archive.zip", ModeRead);
+}
+
+// Long contents are compared through this, so that a failure does not print them.
+std::string Digest(const std::string &text) {
+	return std::to_string(text.size()) + " bytes, crc " +
+	       std::to_string(crc32(0, reinterpret_cast<const Bytef *>(text.data()), uInt(text.size())));
+}
+
+std::string ReadAll(Handle &handle) {
+	std::string text;
+	char buffer[333];
+	for (size_t n; (n = handle.Read(buffer, sizeof(buffer))) > 0;)
+		text.append(buffer, n);
+	return text;
+}
+
+const std::string small_text = "hello zip";
+const std::string long_text = Filler("lorem", 50000);
+
+const std::vector<ZipEntrySpec> sample_entries = {
+	{"stored.txt", small_text, 0},
+	{"deflated.txt", long_text, Z_DEFLATED},
+	{"a/b.txt", "nested", Z_DEFLATED},
+	{"empty.txt", "", Z_DEFLATED},
+	{"dir/", "", 0},
+};
+
+class ZipDriverTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		logged.clear();
+		log = new vx::log_system;
+		vx::g_log_system = log;
+		log->signal.Connect(Record);
+	}
+	void TearDown() override {
+		vx::g_log_system = nullptr;
+		delete log;
+	}
+	std::vector<std::string> Logged() {
+		vx::FlushLog();
+		std::vector<std::string> result;
+		result.swap(logged);
+		return result;
+	}
+	size_t CountLogged(const std::string &line) {
+		const std::vector<std::string> lines = Logged();
+		return size_t(std::count(lines.begin(), lines.end(), line));
+	}
+	vx::shared_ptr<Zip> Archive(const std::vector<ZipEntrySpec> &entries, const char *password = nullptr) {
+		const std::string bytes = BuildZip(entries);
+		EXPECT_FALSE(bytes.empty());
+		vx::shared_ptr<Zip> zip(new Zip(ArchiveHandle(bytes), password));
+		Logged();
+		return zip;
+	}
+	// The entry's content, or "<none>" when it does not open.
+	std::string Read(Zip &zip, const char *path) {
+		HandleOwner handle(zip.Open(path));
+		return handle ? ReadAll(*handle) : "<none>";
+	}
+
+	vx::log_system *log = nullptr;
+};
+
+TEST_F(ZipDriverTest, ServesStoredAndCompressedEntries) {
+	vx::shared_ptr<Zip> zip = Archive(sample_entries);
+	struct Case {
+		const char *path;
+		const std::string &content;
+		const char *mapping; // the debug line the open logs
+	};
+	const std::string nested = "nested", nothing;
+	const Case cases[] = {
+		{"stored.txt", small_text, "debug|Mapping zip segment to 'stored.txt' @"},
+		{"deflated.txt", long_text, "debug|Mapping unzipped 'deflated.txt' to memory..."},
+		{"a/b.txt", nested, "debug|Mapping unzipped 'a/b.txt' to memory..."},
+		{"empty.txt", nothing, "debug|Mapping unzipped 'empty.txt' to memory..."},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.path);
+		HandleOwner handle(zip->Open(c.path));
+		ASSERT_NE(handle, nullptr);
+		const std::vector<std::string> lines = Logged();
+		ASSERT_EQ(lines.size(), 1u);
+		EXPECT_EQ(lines[0].rfind(c.mapping, 0), 0u) << lines[0];
+
+		EXPECT_EQ(handle->GetSize(), c.content.size());
+		EXPECT_EQ(handle->Tell(), 0);
+		EXPECT_EQ(Digest(ReadAll(*handle)), Digest(c.content));
+		EXPECT_TRUE(handle->IsEOF());
+		EXPECT_EQ(handle->Seek(0, SeekEnd), 0);
+		EXPECT_EQ(handle->Tell(), int64_t(c.content.size()));
+		if (c.content.size() > 4) {
+			EXPECT_EQ(handle->Seek(-4, SeekEnd), 0);
+			EXPECT_EQ(ReadAll(*handle), c.content.substr(c.content.size() - 4));
+			EXPECT_EQ(handle->Seek(2, SeekStart), 0);
+			EXPECT_EQ(handle->ReadByte(), c.content[2]);
+		}
+		EXPECT_EQ(handle->Write("x", 1), 0u);
+	}
+	EXPECT_EQ(zip->GetCaps(), 11u);
+}
+
+TEST_F(ZipDriverTest, EntryNamesAreCleanedThenComparedCaseSensitively) {
+	vx::shared_ptr<Zip> zip = Archive(sample_entries);
+	EXPECT_EQ(Read(*zip, "a\\b.txt"), "nested");
+	EXPECT_EQ(Read(*zip, "a//./b.txt"), "nested");
+	EXPECT_EQ(Read(*zip, "x/../a/b.txt"), "nested");
+	EXPECT_EQ(Read(*zip, "A/B.TXT"), "<none>");
+	EXPECT_EQ(Read(*zip, "Stored.txt"), "<none>");
+	EXPECT_EQ(Read(*zip, "missing"), "<none>");
+	EXPECT_EQ(Read(*zip, ""), "<none>");
+	EXPECT_EQ(zip->Open("stored.txt", ModeWrite), nullptr);
+	for (const std::string &line : Logged())
+		EXPECT_EQ(line.rfind("debug|", 0), 0u) << line; // refusals are silent
+	EXPECT_TRUE(zip->FileExists("deflated.txt"));
+	EXPECT_FALSE(zip->FileExists("nope"));
+	EXPECT_EQ(Text(zip->FileHash("empty.txt")), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+	EXPECT_FALSE(zip->IsDir("dir"));
+	EXPECT_FALSE(zip->Delete("stored.txt"));
+}
+
+TEST_F(ZipDriverTest, HandlesOnOneCompressedEntryShareOneUnpackedCopy) {
+	vx::shared_ptr<Zip> zip = Archive(sample_entries);
+	const std::string mapping = "debug|Mapping unzipped 'deflated.txt' to memory...";
+	HandleOwner first(zip->Open("deflated.txt"));
+	HandleOwner second(zip->Open("x/../deflated.txt"));
+	ASSERT_TRUE(first && second);
+	EXPECT_EQ(CountLogged(mapping), 1u);
+	// Each handle has its own position on the shared copy.
+	first->Seek(100, SeekStart);
+	EXPECT_EQ(Digest(ReadAll(*second)), Digest(long_text));
+	EXPECT_EQ(Digest(ReadAll(*first)), Digest(long_text.substr(100)));
+
+	first.reset();
+	HandleOwner third(zip->Open("deflated.txt"));
+	EXPECT_EQ(CountLogged(mapping), 0u); // the copy outlives the first handle
+	second.reset();
+	third.reset();
+	HandleOwner fourth(zip->Open("deflated.txt"));
+	EXPECT_EQ(CountLogged(mapping), 1u); // the last close freed it
+	EXPECT_EQ(Digest(ReadAll(*fourth)), Digest(long_text));
+}
+
+TEST_F(ZipDriverTest, CopiesOfDifferentEntriesAreFreedInAnyCloseOrder) {
+	vx::shared_ptr<Zip> zip = Archive(sample_entries);
+	for (bool nested_first : {false, true}) {
+		HandleOwner deflated(zip->Open("deflated.txt"));
+		HandleOwner nested(zip->Open("a/b.txt"));
+		EXPECT_EQ(Logged().size(), 2u);
+		if (nested_first)
+			nested.reset();
+		deflated.reset();
+		nested.reset();
+		EXPECT_EQ(Digest(Read(*zip, "deflated.txt")), Digest(long_text));
+		EXPECT_EQ(Read(*zip, "a/b.txt"), "nested");
+		EXPECT_EQ(Logged().size(), 2u); // both unpacked again
+	}
+}
+
+TEST_F(ZipDriverTest, AClosedHandleReadsNothing) {
+	vx::shared_ptr<Zip> zip = Archive(sample_entries);
+	for (const char *path : {"stored.txt", "deflated.txt"}) {
+		HandleOwner handle(zip->Open(path));
+		ASSERT_NE(handle, nullptr);
+		zip->Close(*handle);
+		zip->Close(*handle); // harmless when repeated
+		char byte;
+		EXPECT_EQ(handle->Read(&byte, 1), 0u);
+		EXPECT_EQ(handle->Tell(), -1);
+		EXPECT_EQ(handle->Seek(0, SeekStart), -1);
+	}
+	EXPECT_EQ(Digest(Read(*zip, "deflated.txt")), Digest(long_text));
+}
+
+TEST_F(ZipDriverTest, WithoutAnArchiveEveryOpenFails) {
+	const std::string expected = "error|Cannot open file with no archive support";
+	vx::shared_ptr<Zip> none(new Zip);
+	EXPECT_EQ(none->Open("x"), nullptr);
+	EXPECT_EQ(Logged(), std::vector<std::string>{expected});
+
+	vx::shared_ptr<Zip> garbage(new Zip);
+	EXPECT_FALSE(garbage->SetArchive(ArchiveHandle("this is not a zip archive at all")));
+	EXPECT_EQ(garbage->Open("x"), nullptr);
+	EXPECT_EQ(Logged(), std::vector<std::string>{expected});
+
+	// A later archive replaces the failed one; no archive at all is accepted too.
+	EXPECT_TRUE(garbage->SetArchive(ArchiveHandle(BuildZip(sample_entries))));
+	EXPECT_EQ(Read(*garbage, "stored.txt"), small_text);
+	EXPECT_TRUE(garbage->SetArchive(nullptr));
+	EXPECT_EQ(garbage->Open("stored.txt"), nullptr);
+}
+
+TEST_F(ZipDriverTest, ReadsAnArchiveOnTheHostFileSystem) {
+	TemporaryDirectory directory;
+	WriteHostFile(directory / "game.zip", BuildZip(sample_entries));
+	vx::shared_ptr<vx::io::CFile> host(new vx::io::CFile(directory.path.c_str()));
+	vx::shared_ptr<Zip> zip(new Zip(host->Open("game.zip")));
+	EXPECT_EQ(Read(*zip, "stored.txt"), small_text);
+	EXPECT_EQ(Digest(Read(*zip, "deflated.txt")), Digest(long_text));
+}
+
+TEST_F(ZipDriverTest, EncryptedEntriesNeedTheirPassword) {
+	const std::vector<ZipEntrySpec> entries = {
+		{"secret_deflated.txt", long_text, Z_DEFLATED, "opensesame"},
+		{"secret_stored.txt", small_text, 0, "opensesame"},
+		{"plain.txt", "plain", 0},
+	};
+	struct Case {
+		const char *password;
+		bool opens;
+	};
+	for (const Case &c : {Case{"opensesame", true}, Case{nullptr, false}, Case{"wrong", false}, Case{"", false}}) {
+		SCOPED_TRACE(c.password ? c.password : "<no password>");
+		vx::shared_ptr<Zip> zip = Archive(entries, c.password);
+		for (const char *path : {"secret_deflated.txt", "secret_stored.txt"}) {
+			const std::string content = Read(*zip, path);
+			const std::vector<std::string> lines = Logged();
+			for (auto &l : lines) printf("%s\n", l.c_str());
+			if (c.opens) {
+				EXPECT_EQ(Digest(content), Digest(path == std::string("secret_stored.txt") ? small_text : long_text));
+			} else {
+				// Never the ciphertext.
+				EXPECT_EQ(content, "<none>");
+				EXPECT_EQ(lines.back(), std::string("error|Failed to open file '") + path + "'");
+			}
+		}
+		EXPECT_EQ(Read(*zip, "plain.txt"), "plain"); // the password does not apply to plain entries
+	}
+}
+
+TEST_F(ZipDriverTest, DamagedCompressedDataIsRefused) {
+	const std::string bytes = BuildZip({{"data.txt", long_text, Z_DEFLATED}});
+	// The deflate stream starts after the 30-byte local header and the name.
+	const size_t data_start = 30 + std::string("data.txt").size();
+	for (size_t offset : {size_t(0), size_t(40), size_t(500), size_t(1000)}) {
+		SCOPED_TRACE(offset);
+		std::string damaged = bytes;
+		damaged[data_start + offset] ^= 0x55;
+		vx::shared_ptr<Zip> zip(new Zip(ArchiveHandle(damaged)));
+		Logged();
+		EXPECT_EQ(Read(*zip, "data.txt"), "<none>");
+		EXPECT_EQ(Logged().back(), "error|Failed to read file 'data.txt'");
+	}
+
+	std::string bad_header = bytes;
+	bad_header[0] = 'X'; // the local header's signature
+	vx::shared_ptr<Zip> zip(new Zip(ArchiveHandle(bad_header)));
+	Logged();
+	EXPECT_EQ(Read(*zip, "data.txt"), "<none>");
+	EXPECT_EQ(Logged().back(), "error|Failed to open file 'data.txt'");
+}
+
+TEST_F(ZipDriverTest, AStoredEntryClaimingBytesBeyondTheArchiveIsRefused) {
+	std::string bytes = BuildZip({{"stored.txt", small_text, 0}});
+	// Both sizes grow past the end, alike in the local header (at 18 and 22 from its signature)
+	// and in the central directory (at 20 and 24).
+	const size_t central = bytes.find("PK\x01\x02");
+	ASSERT_NE(central, std::string::npos);
+	for (size_t field : {size_t(18), size_t(22), central + 20, central + 24})
+		bytes[field + 2] = 0x10;
+	vx::shared_ptr<Zip> zip(new Zip(ArchiveHandle(bytes)));
+	Logged();
+	EXPECT_EQ(Read(*zip, "stored.txt"), "<none>");
+	EXPECT_EQ(Logged().back(), "error|Failed to read file 'stored.txt'");
+}
+
+// Whatever byte is damaged, or wherever the archive is cut, a compressed entry either reads back
+// whole and intact or does not open; nothing crashes.
+TEST_F(ZipDriverTest, AnyDamageGivesTheContentOrARefusal) {
+	const std::vector<ZipEntrySpec> entries = {
+		{"one.txt", Filler("one", 300), Z_DEFLATED},
+		{"two.txt", Filler("two", 200), Z_DEFLATED},
+		{"three.txt", "three", 0},
+	};
+	const std::string bytes = BuildZip(entries);
+	auto check = [&](const std::string &damaged) {
+		vx::shared_ptr<Zip> zip(new Zip(ArchiveHandle(damaged)));
+		for (const ZipEntrySpec &entry : entries) {
+			HandleOwner handle(zip->Open(entry.name.c_str()));
+			if (!handle)
+				continue;
+			const std::string content = ReadAll(*handle);
+			if (entry.method) {
+				EXPECT_EQ(Digest(content), Digest(entry.content)) << entry.name;
+			}
+		}
+		Logged();
+	};
+	for (size_t at = 0; at < bytes.size(); ++at) {
+		SCOPED_TRACE(at);
+		for (uint8_t mask : {0x01, 0x80, 0xff}) {
+			std::string damaged = bytes;
+			damaged[at] ^= char(mask);
+			check(damaged);
+		}
+		check(bytes.substr(0, at));
+	}
+}
+
+TEST_F(ZipDriverTest, HandlesWorkFromSeveralThreads) {
+	vx::shared_ptr<Zip> zip = Archive(sample_entries);
+	std::vector<std::thread> threads;
+	std::vector<int> failures(4, 0);
+	for (int t = 0; t < 4; ++t)
+		threads.emplace_back([&, t] {
+			for (int i = 0; i < 100; ++i) {
+				const bool stored = (i + t) % 2 == 0;
+				HandleOwner handle(zip->Open(stored ? "stored.txt" : "deflated.txt"));
+				if (!handle || ReadAll(*handle) != (stored ? small_text : long_text))
+					++failures[t];
+			}
+		});
+	for (std::thread &thread : threads)
+		thread.join();
+	EXPECT_EQ(failures, std::vector<int>(4, 0));
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+#include "engine/reflection/type_registry.h"
+
+#include "engine/reflection/array_interface.h"
+#include "engine/reflection/basic_types.h"
+#include "engine/reflection/class_field.h"
+#include "engine/reflection/type.h"
+#include "engine/reflection/type_caster.h"
+#include "engine/reflection/type_factory.h"
+#include "engine/reflection/type_method.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace vx {
+namespace {
+
+TEST(TypeRegistry, UnknownNameGivesOneEmptyType) {
+	TypeRegistry registry;
+	EXPECT_EQ(registry.FindType("test::Unknown"), nullptr);
+	EXPECT_EQ(registry.FindType("test::Unknown"), nullptr) << "FindType creates nothing";
+
+	Type *type = registry.GetType("test::Unknown");
+	ASSERT_NE(type, nullptr);
+	EXPECT_STREQ(type->GetName(), "test::Unknown");
+	EXPECT_EQ(type->GetRegistry(), &registry);
+	EXPECT_EQ(type->GetSize(), 0u);
+	EXPECT_EQ(type->GetFactory(), nullptr);
+	EXPECT_EQ(type->GetFieldCount(), 0u);
+	EXPECT_EQ(type->GetBaseTypeCount(), 0u);
+	EXPECT_FALSE(type->IsEnum());
+	EXPECT_FALSE(type->IsContainer());
+	EXPECT_FALSE(type->IsDictionary());
+	int container = 0;
+	EXPECT_EQ(type->MakeContainerReadInterface(&container), nullptr);
+	EXPECT_EQ(type->MakeContainerWriteInterface(&container), nullptr);
+	EXPECT_EQ(type->MakeDictionaryReadInterface(&container), nullptr);
+
+	EXPECT_EQ(registry.GetType("test::Unknown"), type);
+	EXPECT_EQ(registry.FindType("test::Unknown"), type);
+}
+
+TEST(TypeRegistry, AliasesNameTheSameTypeAndNeverReplace) {
+	TypeRegistry registry;
+	Type *vector = registry.GetType("vx::Vector2");
+	Type *other = registry.GetType("vx::iVector2");
+	EXPECT_EQ(registry.AddAlias("vx::tVector2< float >", vector), vector);
+	EXPECT_EQ(registry.FindType("vx::tVector2< float >"), vector);
+	EXPECT_EQ(registry.GetType("vx::tVector2< float >"), vector);
+
+	EXPECT_EQ(registry.AddAlias("vx::tVector2< float >", other), other) << "returns the type passed in";
+	EXPECT_EQ(registry.FindType("vx::tVector2< float >"), vector) << "an existing name is left as it is";
+	EXPECT_EQ(registry.AddAlias("vx::Vector2", other), other);
+	EXPECT_EQ(registry.FindType("vx::Vector2"), vector);
+}
+
+// "aa" and "b<" have the same 32-bit name hash; they must still be two types.
+TEST(TypeRegistry, NamesWithEqualHashesAreDistinctTypes) {
+	ASSERT_EQ(string("aa").get_hash(), string("b<").get_hash());
+	TypeRegistry registry;
+	Type *a = registry.GetType("aa");
+	Type *b = registry.GetType("b<");
+	ASSERT_NE(a, b);
+	EXPECT_STREQ(b->GetName(), "b<");
+	EXPECT_EQ(registry.FindType("b<"), b);
+	EXPECT_FALSE(a->IsSame(b));
+	EXPECT_FALSE(*a == *b);
+	EXPECT_FALSE(a->Inherits(b));
+	int object = 0;
+	EXPECT_EQ(a->Cast(&object, b), nullptr);
+}
+
+TEST(TypeRegistry, ConcurrentGetTypeMakesOneTypePerName) {
+	TypeRegistry registry;
+	constexpr int names = 300, threads = 8;
+	std::vector<std::vector<Type *>> seen(threads, std::vector<Type *>(names));
+	std::vector<std::thread> workers;
+	for (int t = 0; t < threads; ++t) {
+		workers.emplace_back([&, t] {
+			for (int i = 0; i < names; ++i) {
+				// Half the threads walk the names backwards so that creations collide.
+				int n = t % 2 ? names - 1 - i : i;
+				string name = string::printf("test::Threaded%d", n);
+				seen[t][n] = registry.GetType(name.c_str());
+				EXPECT_NE(registry.FindType(name.c_str()), nullptr);
+			}
+		});
+	}
+	for (std::thread &worker : workers)
+		worker.join();
+	for (int n = 0; n < names; ++n) {
+		for (int t = 1; t < threads; ++t)
+			ASSERT_EQ(seen[t][n], seen[0][n]) << n;
+		string name = string::printf("test::Threaded%d", n);
+		EXPECT_STREQ(seen[0][n]->GetName(), name.c_str());
+	}
+}
+
+// Bases that do not lie at the start of the object show that each caster really runs, in order.
+struct Root {
+	int root = 1;
+};
+struct Padding {
+	double pad[3] = {};
+};
+struct MorePadding {
+	double pad[2] = {};
+};
+struct Middle : Padding, Root {
+	int middle = 2;
+};
+struct Leaf : MorePadding, Middle {
+	int leaf = 3;
+};
+
+TEST(Type, CastWalksTheBaseChainMostDerivedFirst) {
+	TypeRegistry registry;
+	Type *leaf = registry.GetType("test::Leaf");
+	leaf->SetBase("test::Middle", new Type::ConcreteTypeCaster<Leaf, Middle>());
+	Type *middle = registry.FindType("test::Middle");
+	ASSERT_NE(middle, nullptr) << "SetBase creates a base that is not registered yet";
+	middle->SetBase("test::Root", new Type::ConcreteTypeCaster<Middle, Root>());
+	Type *root = registry.GetType("test::Root");
+	Type *unrelated = registry.GetType("test::Unrelated");
+
+	EXPECT_EQ(leaf->GetBaseTypeCount(), 1u);
+	EXPECT_EQ(leaf->GetBaseType(0), middle);
+	EXPECT_EQ(leaf->GetBaseType(1), nullptr);
+	EXPECT_TRUE(leaf->Inherits(leaf));
+	EXPECT_TRUE(leaf->Inherits(root));
+	EXPECT_FALSE(root->Inherits(leaf));
+	EXPECT_FALSE(leaf->Inherits(unrelated));
+
+	Leaf object;
+	EXPECT_EQ(leaf->Cast(&object, leaf), &object);
+	EXPECT_EQ(leaf->Cast(&object, middle), static_cast<Middle *>(&object));
+	EXPECT_EQ(leaf->Cast(&object, root), static_cast<Root *>(&object));
+	EXPECT_NE(static_cast<void *>(static_cast<Root *>(&object)), static_cast<void *>(&object));
+	EXPECT_EQ(static_cast<Root *>(leaf->Cast(&object, root))->root, 1);
+	EXPECT_EQ(leaf->CastForScript(&object, root), static_cast<Root *>(&object));
+	EXPECT_EQ(leaf->Cast(&object, unrelated), nullptr);
+	EXPECT_EQ(leaf->Cast(&object, nullptr), nullptr);
+	const Leaf &constant = object;
+	EXPECT_EQ(leaf->Cast(static_cast<const void *>(&constant), middle), static_cast<const Middle *>(&constant));
+}
+
+TEST(Type, ABaseWithoutCasterCannotBeReached) {
+	TypeRegistry registry;
+	Type *derived = registry.GetType("test::Derived");
+	derived->SetBase("test::Base", nullptr);
+	int object = 0;
+	EXPECT_TRUE(derived->Inherits(registry.GetType("test::Base")));
+	EXPECT_EQ(derived->Cast(&object, registry.GetType("test::Base")), nullptr);
+}
+
+struct Pair {
+	int first = 0;
+	float second = 0;
+	int Sum() const { return first + static_cast<int>(second); }
+};
+
+TEST(Type, FirstRegistrationOfANameStays) {
+	TypeRegistry registry;
+	RegisterBasicTypes(registry);
+	Type *pair = registry.GetType("test::Pair");
+	pair->AddField("first", new ClassField<Pair, int>(&Pair::first));
+	pair->AddField("second", new ClassField<Pair, float>(&Pair::second));
+	pair->AddField("first", new ClassField<Pair, float>(&Pair::second)); // destroyed, not added
+
+	ASSERT_EQ(pair->GetFieldCount(), 2u);
+	EXPECT_STREQ(pair->GetFieldName(0), "first");
+	EXPECT_STREQ(pair->GetFieldName(1), "second");
+	EXPECT_STREQ(pair->GetFieldName(2), "");
+	EXPECT_EQ(pair->GetField(2u), nullptr);
+	EXPECT_EQ(pair->GetField(0u), pair->GetField("first"));
+	EXPECT_EQ(pair->GetField("first")->GetType(), registry.FindType("int"));
+	EXPECT_EQ(pair->GetField("third"), nullptr);
+
+	const Type *int_type = registry.FindType("int");
+	TypeMethod *sum = new ClassConstMethod<Pair, int>(int_type, &Pair::Sum);
+	pair->AddMethod("Sum", sum);
+	pair->AddMethod("Sum", new ClassConstMethod<Pair, int>(nullptr, &Pair::Sum));
+	EXPECT_EQ(pair->GetMethodCount(), 1u);
+	EXPECT_EQ(pair->GetMethod("Sum"), sum);
+	EXPECT_EQ(pair->GetMethod("Sum")->GetReturnType(), int_type);
+
+	pair->AddEnumValue("A", 1)->AddEnumValue("B", 2)->AddEnumValue("A", 5)->AddEnumValue("Alias", 1);
+	ASSERT_EQ(pair->GetValues().size(), 3u);
+	EXPECT_EQ(pair->GetValues().find(string("A"))->value, 1u);
+	EXPECT_TRUE(pair->IsEnum());
+}
+
+// Counts how many of its kind are alive, to see what the type destroys.
+template <int Kind>
+struct Counted : ITypeFactory {
+	static inline int alive = 0;
+	Counted() { ++alive; }
+	~Counted() override { --alive; }
+	void *New() const override { return nullptr; }
+	void Delete(void *) const override {}
+	void Copy(void *, const void *) const override {}
+};
+
+TEST(Type, AttachedObjectsAreReplacedAndOwned) {
+	{
+		TypeRegistry registry;
+		Type *type = registry.GetType("test::Owned");
+		auto *first = new Counted<0>();
+		type->SetFactory(first, 4);
+		EXPECT_EQ(type->GetSize(), 4u);
+		type->SetFactory(first, 4);
+		EXPECT_EQ(Counted<0>::alive, 1) << "installing the same object again keeps it";
+		EXPECT_EQ(type->GetFactory(), first);
+		type->SetFactory(new Counted<0>(), 8);
+		EXPECT_EQ(Counted<0>::alive, 1) << "the replaced factory is destroyed";
+		EXPECT_EQ(type->GetSize(), 8u);
+
+		type->SetContainerInterfaceFactory(new ArrayInterfaceFactory<int>(nullptr));
+		EXPECT_TRUE(type->IsContainer());
+	}
+	EXPECT_EQ(Counted<0>::alive, 0) << "a registry destroys its types and what they own";
+}
+
+TEST(TypeOf, IsTheProcessRegistrysTypeOfTheName) {
+	const Type *int_type = TypeOf<int>();
+	EXPECT_EQ(int_type, GetTypeRegistry().FindType("int")) << "made on first use when not registered yet";
+	RegisterBasicTypes(GetTypeRegistry());
+	EXPECT_EQ(TypeOf<int>(), int_type) << "registration fills the same type";
+	EXPECT_EQ(int_type->GetSize(), 4u);
+	EXPECT_EQ(TypeOf<array<float>>(), GetTypeRegistry().GetType("vx::array<float>"));
+	EXPECT_EQ(TypeOf<ByteArray>(), GetTypeRegistry().GetType("vx::ByteArray"));
+	EXPECT_EQ(&GetTypeRegistry(), &GetTypeRegistry());
+}
+
+} // namespace
+} // namespace vx

@@ -1,0 +1,437 @@
+#include "engine/foundation/thread.h"
+#include "engine/task_system/task_system.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// A task that runs a function.
+class call : public vx::task {
+public:
+	explicit call(std::function<void()> body) : body(std::move(body)) {}
+	void Run() override { body(); }
+
+private:
+	std::function<void()> body;
+};
+
+// Holds workers busy until opened.
+class gate {
+public:
+	void open() {
+		std::lock_guard<std::mutex> guard(lock);
+		is_open = true;
+		changed.notify_all();
+	}
+	void pass() {
+		std::unique_lock<std::mutex> held(lock);
+		++waiting;
+		changed.notify_all();
+		changed.wait(held, [this] { return is_open; });
+	}
+	// Until n threads are held at the gate.
+	void wait_for_waiting(int n) {
+		std::unique_lock<std::mutex> held(lock);
+		changed.wait(held, [this, n] { return waiting >= n; });
+	}
+
+private:
+	std::mutex lock;
+	std::condition_variable changed;
+	bool is_open = false;
+	int waiting = 0;
+};
+
+// Records the order in which tasks ran and on which thread.
+class journal {
+public:
+	void note(int label) {
+		std::lock_guard<std::mutex> guard(lock);
+		labels.push_back(label);
+		threads.push_back(vx::CurrentThreadId());
+	}
+	std::vector<int> get_labels() {
+		std::lock_guard<std::mutex> guard(lock);
+		return labels;
+	}
+	uint32_t thread_of(int label) {
+		std::lock_guard<std::mutex> guard(lock);
+		for (size_t i = 0; i < labels.size(); ++i)
+			if (labels[i] == label)
+				return threads[i];
+		return 0;
+	}
+
+private:
+	std::mutex lock;
+	std::vector<int> labels;
+	std::vector<uint32_t> threads;
+};
+
+int square(int v) { return v * v; }
+
+TEST(TaskSystem, WithoutWorkersTasksRunBeforeQueueingReturns) {
+	vx::task_system system;
+	vx::future<int> result = system.queue_call(new vx::static_call1<int, int>(&square, 7));
+	EXPECT_TRUE(result.is_ready());
+	EXPECT_EQ(result.get(), 49);
+	int runs = 0;
+	system.queue(new call([&] { ++runs; }), nullptr, 5, 3);
+	EXPECT_EQ(runs, 1);
+	system.WaitAllTasks();
+}
+
+TEST(TaskSystem, SharedTasksRunByPriorityThenArrival) {
+	vx::task_system system;
+	system.CreateWorkers(1);
+	gate g;
+	journal j;
+	system.queue(new call([&] { g.pass(); }));
+	g.wait_for_waiting(1);
+	const int priorities[] = {0, 5, 5, 3};
+	for (int i = 0; i < 4; ++i)
+		system.queue(new call([&j, i] { j.note(i); }), nullptr, vx::any_task_worker, priorities[i]);
+	// A future wait does not help, so the worker alone runs the queue.
+	vx::future<int> last = system.queue_call(new vx::static_call1<int, int>(&square, 2), vx::any_task_worker, -128);
+	g.open();
+	last.wait();
+	EXPECT_EQ(j.get_labels(), (std::vector<int>{1, 2, 3, 0}));
+}
+
+TEST(TaskSystem, AffinityPastTheLastWorkerBindsToTheLastWorker) {
+	vx::task_system system;
+	system.CreateWorkers(4);
+	ASSERT_EQ(system.GetWorkerCount(), 4u);
+	journal j;
+	const int affinities[] = {3, 7, -2};
+	std::vector<vx::shared_ptr<vx::task>> tasks;
+	for (int i = 0; i < 3; ++i) {
+		tasks.emplace_back(new call([&j, i] { j.note(i); }));
+		system.queue(tasks.back().get(), nullptr, affinities[i]);
+	}
+	vx::shared_ptr<vx::task> any(new call([] {}));
+	system.queue(any.get());
+	system.WaitAllTasks();
+	for (auto &t : tasks)
+		EXPECT_EQ(t->get_affinity(), 3);
+	EXPECT_EQ(any->get_affinity(), vx::any_task_worker);
+	EXPECT_NE(j.thread_of(0), 0u);
+	EXPECT_EQ(j.thread_of(1), j.thread_of(0));
+	EXPECT_EQ(j.thread_of(2), j.thread_of(0));
+}
+
+TEST(TaskSystem, TaskBoundToTheQueuingWorkerRunsNested) {
+	vx::task_system system;
+	system.CreateWorkers(2);
+	std::atomic<bool> inner_ran{false};
+	std::atomic<bool> ran_before_return{false};
+	system.queue(new call([&] {
+		             system.queue(new call([&] { inner_ran = true; }), nullptr, 1);
+		             ran_before_return = inner_ran.load();
+	             }),
+	             nullptr, 1);
+	system.WaitAllTasks();
+	EXPECT_TRUE(ran_before_return);
+}
+
+TEST(TaskSystem, TaskAfterASetWaitsForItsCompletion) {
+	vx::task_system system;
+	system.CreateWorkers(2);
+	vx::shared_ptr<vx::task_set> first(new vx::task_set), second(new vx::task_set);
+	gate g;
+	journal j;
+	system.queue(new call([&] {
+		             g.pass();
+		             j.note(1);
+	             }),
+	             first.get());
+	vx::shared_ptr<vx::task> parked(new call([&] { j.note(2); }));
+	system.queue(parked.get(), first.get(), second.get());
+	EXPECT_EQ(first->get_count(), 1);
+	EXPECT_EQ(second->get_count(), 0); // parked: not counted yet
+	EXPECT_TRUE(system.is_pending(parked.get()));
+	g.open();
+	system.wait(first.get());
+	system.wait(parked.get());
+	EXPECT_EQ(j.get_labels(), (std::vector<int>{1, 2}));
+	EXPECT_EQ(parked->get_set(), second.get());
+
+	// An after-set that is not active (completed, or never used) lets the task start at once.
+	vx::shared_ptr<vx::task_set> unused(new vx::task_set);
+	vx::shared_ptr<vx::task> now(new call([&] { j.note(3); }));
+	system.queue(now.get(), first.get(), nullptr);
+	system.queue(new call([&] { j.note(4); }), unused.get(), nullptr);
+	system.WaitAllTasks();
+	EXPECT_EQ(j.get_labels().size(), 4u);
+}
+
+TEST(TaskSystem, ParkedTaskOfTheSameSetKeepsItPending) {
+	vx::task_system system;
+	system.CreateWorkers(2);
+	vx::shared_ptr<vx::task_set> set(new vx::task_set);
+	journal j;
+	gate g;
+	system.queue(new call([&] {
+		             g.pass();
+		             j.note(1);
+	             }),
+	             set.get());
+	system.queue(new call([&] { j.note(2); }), set.get(), set.get());
+	g.open();
+	system.wait(set.get());
+	EXPECT_EQ(j.get_labels(), (std::vector<int>{1, 2}));
+	EXPECT_EQ(set->get_count(), 0);
+}
+
+TEST(TaskSystem, ParentSetCompletesOnlyAfterItsChildren) {
+	vx::task_system system;
+	system.CreateWorkers(3);
+	vx::shared_ptr<vx::task_set> parent(new vx::task_set), child_a(new vx::task_set), child_b(new vx::task_set);
+	gate g;
+	std::atomic<int> children_done{0};
+	system.queue(new call([&] {
+		             g.pass();
+		             ++children_done;
+	             }),
+	             child_a.get());
+	system.queue(new call([&] { ++children_done; }), child_b.get());
+	system.link_sets(child_a.get(), parent.get());
+	system.link_sets(child_b.get(), parent.get());
+	std::atomic<bool> parent_seen_done{false};
+	system.queue(new call([&] { parent_seen_done = children_done.load() == 2; }), parent.get(), nullptr);
+	g.open();
+	system.wait(parent.get());
+	EXPECT_EQ(children_done.load(), 2);
+	system.WaitAllTasks();
+	EXPECT_TRUE(parent_seen_done);
+	system.wait(parent.get()); // completed: returns at once
+}
+
+TEST(TaskSystem, TaskAfterATaskRunsOnceItHasRunAndJoinsItsSet) {
+	vx::task_system system;
+	system.CreateWorkers(2);
+	vx::shared_ptr<vx::task_set> set(new vx::task_set);
+	gate g;
+	journal j;
+	vx::shared_ptr<vx::task> first(new call([&] {
+		g.pass();
+		j.note(1);
+	}));
+	system.queue(first.get(), set.get());
+	vx::shared_ptr<vx::task> second(new call([&] { j.note(2); }));
+	system.queue_after(second.get(), first.get());
+	EXPECT_TRUE(system.is_pending(second.get()));
+	g.open();
+	system.wait(set.get());
+	EXPECT_FALSE(system.is_pending(first.get()));
+	EXPECT_FALSE(system.is_pending(second.get()));
+	EXPECT_EQ(j.get_labels(), (std::vector<int>{1, 2}));
+	EXPECT_EQ(second->get_set(), set.get());
+
+	// After a task that already ran: queued at once.
+	system.queue_after(new call([&] { j.note(3); }), first.get());
+	system.wait(set.get());
+	EXPECT_EQ(j.get_labels().size(), 3u);
+}
+
+TEST(TaskSystem, WaitOnATaskHelpsAndReturnsOnceItRan) {
+	vx::task_system system;
+	system.CreateWorkers(1);
+	gate g;
+	system.queue(new call([&] { g.pass(); }));
+	g.wait_for_waiting(1);
+	std::atomic<bool> ran{false};
+	vx::shared_ptr<vx::task> t(new call([&] { ran = true; }));
+	system.queue(t.get());
+	// The only worker is held: the waiting thread runs the task itself.
+	system.wait(t.get());
+	EXPECT_TRUE(ran);
+	g.open();
+	system.WaitAllTasks();
+}
+
+TEST(TaskSystem, WaitingWorkerRunsItsOwnQueue) {
+	vx::task_system system;
+	system.CreateWorkers(2);
+	vx::shared_ptr<vx::task_set> set(new vx::task_set);
+	gate g;
+	std::atomic<bool> waited{false};
+	system.queue(new call([&] {
+		             g.pass();
+		             system.wait(set.get());
+		             waited = true;
+	             }),
+	             nullptr, 0);
+	// Bound to the worker that is about to wait for it.
+	system.queue(new call([] {}), set.get(), 0);
+	g.open();
+	system.WaitAllTasks();
+	EXPECT_TRUE(waited);
+}
+
+TEST(TaskSystem, WaitAllTasksFromTasksDoesNotWaitForItself) {
+	vx::task_system system;
+	system.CreateWorkers(2);
+	std::atomic<int> returned{0};
+	for (int i = 0; i < 2; ++i)
+		system.queue(new call([&] {
+			system.queue(new call([] {}));
+			system.WaitAllTasks();
+			++returned;
+		}));
+	system.WaitAllTasks();
+	EXPECT_EQ(returned.load(), 2);
+
+	vx::task_system inline_system;
+	inline_system.queue(new call([&] {
+		inline_system.WaitAllTasks();
+		++returned;
+	}));
+	EXPECT_EQ(returned.load(), 3);
+}
+
+TEST(TaskSystem, DeleteWorkersRunsEveryQueuedTask) {
+	vx::task_system system;
+	system.CreateWorkers(2);
+	gate g;
+	journal j;
+	std::atomic<uint32_t> worker0{0};
+	system.queue(new call([&] { worker0 = vx::CurrentThreadId(); }), nullptr, 0);
+	system.WaitAllTasks();
+	system.queue(new call([&] { g.pass(); }), nullptr, 0);
+	system.queue(new call([&] { g.pass(); }), nullptr, 1);
+	std::vector<vx::future<int>> results;
+	for (int i = 0; i < 20; ++i)
+		results.push_back(system.queue_call(new vx::static_call1<int, int>(&square, i)));
+	for (int i = 0; i < 5; ++i)
+		system.queue(new call([&j, i] { j.note(100 + i); }), nullptr, 0);
+
+	class opener : public vx::thread {
+	public:
+		gate *g;
+		~opener() override { Join(); }
+
+	protected:
+		void Run() override {
+			vx::ThreadSleep(20);
+			g->open();
+		}
+	} late;
+	late.g = &g;
+	ASSERT_TRUE(late.Start());
+	system.DeleteWorkers();
+	EXPECT_EQ(system.GetWorkerCount(), 0u);
+	for (int i = 0; i < 20; ++i) {
+		ASSERT_TRUE(results[i].is_ready());
+		EXPECT_EQ(results[i].get(), i * i);
+	}
+	// Tasks bound to worker 0 ran there, before it stopped.
+	for (int i = 0; i < 5; ++i)
+		EXPECT_EQ(j.thread_of(100 + i), worker0.load());
+	system.WaitAllTasks();
+}
+
+TEST(TaskSystem, DeleteWorkersOnAWorkerIsRefused) {
+	vx::task_system system;
+	system.CreateWorkers(2);
+	system.queue(new call([&] { system.DeleteWorkers(); }), nullptr, 1);
+	system.WaitAllTasks();
+	EXPECT_EQ(system.GetWorkerCount(), 2u);
+	system.CreateWorkers(3); // workers exist: nothing happens
+	EXPECT_EQ(system.GetWorkerCount(), 2u);
+}
+
+TEST(TaskSystem, NullTaskIsReportedAndIgnored) {
+	vx::task_system system;
+	system.queue(nullptr);
+	system.WaitAllTasks();
+}
+
+// Many threads queue tasks (shared, bound, in sets, after sets) while workers come and go: every
+// task runs exactly once and every future becomes ready.
+TEST(TaskSystem, NothingIsLostWhileWorkersStartAndStop) {
+	vx::task_system system;
+	std::atomic<int> ran{0};
+	constexpr int producers = 4;
+	constexpr int per_producer = 400;
+
+	class producer : public vx::thread {
+	public:
+		vx::task_system *system = nullptr;
+		std::atomic<int> *ran = nullptr;
+		std::vector<vx::future<int>> futures;
+		~producer() override { Join(); }
+
+	protected:
+		void Run() override {
+			vx::shared_ptr<vx::task_set> set(new vx::task_set);
+			vx::shared_ptr<vx::task_set> later(new vx::task_set);
+			for (int i = 0; i < per_producer; ++i) {
+				std::atomic<int> *counter = ran;
+				switch (i % 4) {
+				case 0:
+					system->queue(new call([counter] { ++*counter; }), set.get());
+					break;
+				case 1:
+					system->queue(new call([counter] { ++*counter; }), nullptr, i % 3, i % 7);
+					break;
+				case 2:
+					system->queue(new call([counter] { ++*counter; }), set.get(), later.get());
+					break;
+				default:
+					futures.push_back(system->queue_call(new vx::static_call1<int, int>(&square, i)));
+					++*counter;
+					break;
+				}
+			}
+			system->wait(set.get());
+			system->wait(later.get());
+		}
+	} threads[producers];
+
+	for (auto &p : threads) {
+		p.system = &system;
+		p.ran = &ran;
+		ASSERT_TRUE(p.Start());
+	}
+	for (int round = 0; round < 6; ++round) {
+		system.CreateWorkers(1 + round % 3);
+		vx::ThreadSleep(1);
+		system.DeleteWorkers();
+	}
+	for (auto &p : threads)
+		p.Join();
+	system.WaitAllTasks();
+	EXPECT_EQ(ran.load(), producers * per_producer);
+	for (auto &p : threads)
+		for (auto &f : p.futures)
+			EXPECT_TRUE(f.is_ready());
+}
+
+TEST(TaskSystem, ManySetsCompleteUnderContention) {
+	vx::task_system system;
+	system.CreateWorkers(4);
+	std::atomic<int> ran{0};
+	for (int round = 0; round < 50; ++round) {
+		vx::shared_ptr<vx::task_set> parent(new vx::task_set);
+		vx::shared_ptr<vx::task_set> children[3] = {new vx::task_set, new vx::task_set, new vx::task_set};
+		for (auto &child : children) {
+			// A guard unit keeps the child from completing while its tasks are still being queued.
+			system.add_to_set(child.get());
+			system.link_sets(child.get(), parent.get());
+			for (int i = 0; i < 10; ++i)
+				system.queue(new call([&] { ++ran; }), child.get(), vx::any_task_worker, i % 3);
+			system.complete_set(child.get());
+		}
+		system.wait(parent.get());
+		EXPECT_EQ(ran.load(), (round + 1) * 30);
+	}
+}
+
+} // namespace
