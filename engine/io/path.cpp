@@ -21,9 +21,10 @@ string Make(std::string_view text) {
 	return result;
 }
 
-void ReplaceRepeatedly(std::string &text, std::string_view what, std::string_view with) {
+// Replaces what (a separator, then more) by its leading separator until none is left.
+void CollapseRepeatedly(std::string &text, std::string_view what) {
 	for (size_t at = text.find(what); at != std::string::npos; at = text.find(what))
-		text.replace(at, what.size(), with);
+		text.erase(at + 1, what.size() - 1);
 }
 
 bool HasDriveLetter(std::string_view path) { return path.size() > 2 && path[1] == ':'; }
@@ -48,8 +49,8 @@ string CleanPath(const string &path) {
 	for (char &c : text)
 		if (c == '\\')
 			c = '/';
-	ReplaceRepeatedly(text, "//", "/");
-	ReplaceRepeatedly(text, "/./", "/");
+	CollapseRepeatedly(text, "//");
+	CollapseRepeatedly(text, "/./");
 	return FactorizePath(Make(text));
 }
 
@@ -89,14 +90,14 @@ string FactorizePath(const string &path) {
 		}
 	}
 
+	if (rooted && parts.size() == 1)
+		return Make("/");
 	std::string joined;
 	for (size_t i = 0; i < parts.size(); ++i) {
 		if (i)
 			joined += '/';
 		joined += parts[i];
 	}
-	if (rooted && parts.size() == 1)
-		joined = "/";
 	return Make(joined);
 }
 

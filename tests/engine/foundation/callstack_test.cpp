@@ -22,8 +22,9 @@ TEST(Callstack, SkipDropsFramesFromTheCaptureOutward) {
 	// Frame 0 is the function that asked for the capture; each skip drops one more.
 	EXPECT_EQ(one.size() + 1, zero.size());
 	EXPECT_EQ(two.size() + 2, zero.size());
-	// Return addresses into Capture and Outer differ only in the frames that were dropped.
-	EXPECT_EQ(zero[2].address, two[0].address);
+	// Frame 0 lies in Capture, frame 1 in Outer: skipping one starts at the same place in Outer.
+	EXPECT_EQ(zero[1].address, one[0].address);
+	EXPECT_NE(zero[0].address, one[0].address);
 	for (const vx::CallstackFrame &frame : zero) {
 		EXPECT_EQ(frame.file, "Missing");
 		EXPECT_EQ(frame.line, 0u);

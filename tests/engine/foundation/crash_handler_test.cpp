@@ -24,9 +24,10 @@ __attribute__((noinline, no_sanitize("undefined", "address"))) void WriteTo(uint
 __attribute__((noinline, no_sanitize("undefined", "address"))) int ReadFrom(uintptr_t address) {
 	return *reinterpret_cast<volatile int *>(address);
 }
-__attribute__((noinline, no_sanitize("undefined"))) int Divide(int a, int b) {
+volatile int quotient;
+__attribute__((noinline, no_sanitize("undefined"))) void Divide(int a, int b) {
 	volatile int x = a, y = b;
-	return x / y;
+	quotient = x / y;
 }
 
 std::string ReadFile(const std::string &path) {
@@ -137,11 +138,16 @@ TEST_F(CrashHandlerTest, ReportNamesTheSignalAndTheFault) {
 		EXPECT_EQ(lines[at++], "Operating System:");
 		EXPECT_EQ(lines[at++].rfind("Linux ", 0), 0u);
 		EXPECT_EQ(lines[at++], "");
+		uint64_t memory[4] = {};
+		int field_index = 0;
 		for (const char *field : {"Free memory total: ", "Free memory largest region: ", "Total memory reserved: ",
 		                          "Total memory committed: "}) {
 			EXPECT_EQ(lines[at].rfind(field, 0), 0u) << lines[at];
-			EXPECT_GT(std::stoull(lines[at++].substr(strlen(field))), 0u);
+			memory[field_index++] = std::stoull(lines[at++].substr(strlen(field)));
 		}
+		EXPECT_GT(memory[0], 0u);
+		EXPECT_LE(memory[1], memory[0]); // the largest free region is part of the free total
+		EXPECT_GT(memory[3], 0u);
 		EXPECT_EQ(lines[at++], "");
 		EXPECT_EQ(lines[at++], "Registers:");
 		EXPECT_THAT(lines[at++], ::testing::MatchesRegex("EAX=[0-9A-F]{8} EBX=[0-9A-F]{8} ECX=[0-9A-F]{8} EDX=[0-9A-F]{8}"));
