@@ -15,6 +15,7 @@
 #include "engine/picture/picture_io.h"
 #include "engine/plus/plus.h"
 #include "engine/reflection/basic_types.h"
+#include "engine/reflection/math_types.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/renderer/renderer.h"
 #include "engine/scene/component_factory.h"
@@ -63,6 +64,7 @@ void Init(const char *first_argument) {
 	TypeRegistry &registry = GetTypeRegistry();
 	RegisterBasicTypes(registry);
 	RegisterBasicArrayTypes(registry);
+	RegisterMathTypes(registry);
 
 	// The component registrations fill it once the scene's components exist.
 	new ComponentFactory;

@@ -7,6 +7,7 @@
 #include "engine/render_system/render_system.h"
 #include "engine/renderer/renderer.h"
 #include "engine/task_system/task_system.h"
+#include "host/plugin_manager.h"
 
 namespace vx::core {
 namespace {
@@ -40,6 +41,8 @@ bool Shutdown() {
 		timer->Stop();
 	if (task_system *tasks = GetTaskSystem())
 		tasks->DeleteWorkers();
+	// Nothing of the engine runs plug-in code any more: drop their objects, then their libraries.
+	UnloadPlugins();
 	EndTimerPeriod();
 	return SetProcessPriority(kNormalPriority);
 }

@@ -8,7 +8,7 @@
 #include "engine/reflection/type_registry.h"
 #include "engine/reflection/type_value.h"
 #include "engine/script/lua_vm.h"
-#include "host/engine_module.h"
+#include "binding/vx_module.h"
 
 #include <lua.hpp>
 
@@ -74,7 +74,7 @@ string ReadScript(const string &path, bool bootstrapped) {
 }
 
 int RunInMachine(script::LuaVM &vm, const vector<string> &arguments, bool bootstrapped) {
-	if (!BindEngineModule(vm.GetState()))
+	if (!script::BindEngineModule(vm.GetState()))
 		return ExitNoEngineModule;
 
 	const int options_end = RunOptions(vm, arguments);

@@ -18,6 +18,21 @@ template <typename T> T Get(const char *at) {
 	return value;
 }
 
+uint32_t HashText(const char *text, size_t length) {
+	uint32_t hash = 2166136261u;
+	for (size_t i = 0; i < length; ++i)
+		hash = (hash ^ uint8_t(text[i])) * 16777619u;
+	return hash;
+}
+
+// Names are short: a plain loop beats a call to memcmp.
+bool SameBytes(const char *a, const char *b, uint32_t length) {
+	for (uint32_t i = 0; i < length; ++i)
+		if (a[i] != b[i])
+			return false;
+	return true;
+}
+
 // A scope being parsed: its element (-1 for the root) and the end of its bytes.
 struct OpenRange {
 	int64_t element;
@@ -25,6 +40,68 @@ struct OpenRange {
 };
 
 } // namespace
+
+// Lookups, defined first so that the reads can inline them.
+inline int32_t BinaryDocumentReader::FindKey(const char *name) const {
+	const size_t length = std::strlen(name);
+	if (!length)
+		return empty_key;
+	if (!string_count)
+		return -1;
+	const uint32_t mask = name_slots.count() - 1;
+	for (uint32_t slot = HashText(name, length) & mask; name_slots[slot]; slot = (slot + 1) & mask) {
+		uint32_t other_length = 0;
+		const char *other = String(uint16_t(name_slots[slot] - 1), other_length);
+		if (other_length == length && SameBytes(other, name, uint32_t(length)))
+			return int32_t(name_slots[slot] - 1);
+	}
+	return -1;
+}
+
+inline bool BinaryDocumentReader::AddElement(const Element &element) {
+	if (element_count == element_capacity) {
+		uint64_t capacity = element_capacity ? uint64_t(element_capacity) * 2 : 256;
+		if (capacity > UINT32_MAX)
+			return false;
+		Element *grown = static_cast<Element *>(std::realloc(elements, capacity * sizeof(Element)));
+		if (!grown)
+			return false;
+		elements = grown;
+		element_capacity = uint32_t(capacity);
+	}
+	elements[element_count++] = element;
+	return true;
+}
+
+inline const char *BinaryDocumentReader::String(uint16_t index, uint32_t &length) const {
+	if (index >= string_count) {
+		length = 0;
+		return "";
+	}
+	length = string_starts[index + 1] - string_starts[index] - 1;
+	return image.data() + string_starts[index];
+}
+
+inline uint32_t BinaryDocumentReader::ChildrenEnd(int64_t scope) const { return scope < 0 ? element_count : elements[scope].end; }
+
+inline int64_t BinaryDocumentReader::FindValue(const char *name) const {
+	const int32_t key = FindKey(name ? name : "");
+	if (key < 0)
+		return -1;
+	const int64_t scope = Current();
+	const uint32_t end = ChildrenEnd(scope);
+	for (uint32_t i = uint32_t(scope + 1); i < end; i = elements[i].end)
+		if (elements[i].key == uint16_t(key))
+			return i;
+	return -1;
+}
+
+inline const char *BinaryDocumentReader::FindPayload(const char *name, uint8_t type) const {
+	int64_t found = FindValue(name);
+	if (found < 0 || elements[found].type != type)
+		return nullptr;
+	return image.data() + elements[found].payload;
+}
 
 BinaryDocumentReader::BinaryDocumentReader() = default;
 
@@ -34,6 +111,9 @@ void BinaryDocumentReader::Clear() {
 	image = ByteArray();
 	string_starts = array<uint32_t>();
 	string_count = 0;
+	string_keys = array<uint16_t>();
+	name_slots = array<uint32_t>();
+	empty_key = missing_key;
 	element_count = 0;
 	scopes.clear();
 }
@@ -64,7 +144,7 @@ bool BinaryDocumentReader::Parse() {
 		return false;
 	}
 	uint64_t body_end = nbin::header_size + uint64_t(Get<uint32_t>(image.data() + 4));
-	if (body_end > image.count() || !IndexDictionary(uint32_t(body_end))) {
+	if (body_end > image.count() || !IndexDictionary(uint32_t(body_end)) || !KeyDictionary()) {
 		Clear();
 		return false;
 	}
@@ -93,6 +173,7 @@ bool BinaryDocumentReader::Parse() {
 		}
 		Element element = {};
 		element.name = Get<uint16_t>(bytes + at);
+		element.key = element.name < string_count ? string_keys[element.name] : empty_key;
 		element.type = uint8_t(bytes[at + 2]);
 		at += nbin::element_head_size;
 		uint64_t size = 0, head = 0;
@@ -163,52 +244,35 @@ bool BinaryDocumentReader::IndexDictionary(uint32_t start) {
 	return true;
 }
 
-bool BinaryDocumentReader::AddElement(const Element &element) {
-	if (element_count == element_capacity) {
-		uint64_t capacity = element_capacity ? uint64_t(element_capacity) * 2 : 256;
-		if (capacity > UINT32_MAX)
-			return false;
-		Element *grown = static_cast<Element *>(std::realloc(elements, capacity * sizeof(Element)));
-		if (!grown)
-			return false;
-		elements = grown;
-		element_capacity = uint32_t(capacity);
-	}
-	elements[element_count++] = element;
-	return true;
-}
-
-const char *BinaryDocumentReader::String(uint16_t index, uint32_t &length) const {
-	if (index >= string_count) {
-		length = 0;
-		return "";
-	}
-	length = string_starts[index + 1] - string_starts[index] - 1;
-	return image.data() + string_starts[index];
-}
-
-uint32_t BinaryDocumentReader::ChildrenEnd(int64_t scope) const { return scope < 0 ? element_count : elements[scope].end; }
-
-int64_t BinaryDocumentReader::FindValue(const char *name) const {
-	if (!name)
-		name = "";
-	const size_t wanted = std::strlen(name);
-	const int64_t scope = Current();
-	const uint32_t end = ChildrenEnd(scope);
-	for (uint32_t i = uint32_t(scope + 1); i < end; i = elements[i].end) {
+bool BinaryDocumentReader::KeyDictionary() {
+	if (!string_count)
+		return true;
+	uint32_t slot_count = 64;
+	while (slot_count < string_count * 2)
+		slot_count *= 2;
+	if (!name_slots.resize(slot_count) || !string_keys.resize(string_count))
+		return false;
+	for (uint32_t &slot : name_slots)
+		slot = 0;
+	for (uint32_t i = 0; i < string_count; ++i) {
 		uint32_t length = 0;
-		const char *text = String(elements[i].name, length);
-		if (length == wanted && std::memcmp(text, name, length) == 0)
-			return i;
+		const char *text = String(uint16_t(i), length);
+		uint32_t slot = HashText(text, length) & (slot_count - 1);
+		string_keys[i] = uint16_t(i);
+		for (; name_slots[slot]; slot = (slot + 1) & (slot_count - 1)) {
+			uint32_t other_length = 0;
+			const char *other = String(uint16_t(name_slots[slot] - 1), other_length);
+			if (other_length == length && std::memcmp(other, text, length) == 0) {
+				string_keys[i] = uint16_t(name_slots[slot] - 1);
+				break;
+			}
+		}
+		if (!name_slots[slot])
+			name_slots[slot] = i + 1;
+		if (!length && empty_key == missing_key)
+			empty_key = uint16_t(i);
 	}
-	return -1;
-}
-
-const char *BinaryDocumentReader::FindPayload(const char *name, uint8_t type) const {
-	int64_t found = FindValue(name);
-	if (found < 0 || elements[found].type != type)
-		return nullptr;
-	return image.data() + elements[found].payload;
+	return true;
 }
 
 string BinaryDocumentReader::GetScopeName() const {

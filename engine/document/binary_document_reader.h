@@ -51,13 +51,21 @@ private:
 		uint32_t payload; // offset in the image
 		uint32_t size;    // payload bytes
 		uint32_t end;
-		uint16_t name;
+		uint16_t name;    // dictionary index as stored
+		uint16_t key;     // the same text always has the same key
 		uint8_t type;
 	};
+	// The key of a name that is not in the dictionary: only the empty name can be, since a name
+	// index outside the dictionary reads as the empty name.
+	static constexpr uint16_t missing_key = 0xFFFF;
 
 	void Clear();
 	bool Parse();
 	bool IndexDictionary(uint32_t start);
+	// Gives every dictionary string the index of its first copy as key, and fills the name table.
+	bool KeyDictionary();
+	// The key of that text; -1 when no element can carry the name.
+	int32_t FindKey(const char *name) const;
 	bool AddElement(const Element &element);
 	// The dictionary string, empty when the index lies outside the dictionary.
 	const char *String(uint16_t index, uint32_t &length) const;
@@ -73,6 +81,10 @@ private:
 	// Start of each string in the image; one more entry marks the dictionary's end.
 	array<uint32_t> string_starts;
 	uint32_t string_count = 0;
+	array<uint16_t> string_keys;
+	// Open addressing over the strings by text: slot holds index + 1, 0 when free.
+	array<uint32_t> name_slots;
+	uint16_t empty_key = missing_key;
 	Element *elements = nullptr;
 	uint32_t element_count = 0;
 	uint32_t element_capacity = 0;

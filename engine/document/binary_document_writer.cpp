@@ -120,16 +120,15 @@ int32_t BinaryDocumentWriter::WriteName(const char *text) {
 	return int32_t(strings - 1);
 }
 
-bool BinaryDocumentWriter::ReserveBody(uint64_t count, bool blob_bytes) {
-	uint64_t needed = body_length + count;
+bool BinaryDocumentWriter::ReserveBody(uint64_t count, uint64_t blob_bytes) {
+	uint64_t needed = body_length + count + blob_bytes;
 	if (needed <= body_capacity)
 		return true;
 	uint64_t capacity = body_capacity;
-	if (blob_bytes)
-		capacity += count + body_step;
-	else
-		while (capacity < needed)
-			capacity += body_step;
+	while (capacity < body_length + count)
+		capacity += body_step;
+	if (capacity < needed)
+		capacity += blob_bytes + body_step;
 	// The image stores the body length in 32 bits.
 	if (capacity > UINT32_MAX) {
 		if (needed > UINT32_MAX)
@@ -151,7 +150,6 @@ void BinaryDocumentWriter::Append(const void *data, uint64_t count) {
 }
 
 bool BinaryDocumentWriter::Rollback(const Mark &mark) {
-	body_length = mark.body_length;
 	if (strings != mark.strings) {
 		strings = mark.strings;
 		dictionary_length = mark.dictionary_length;
@@ -234,12 +232,17 @@ bool BinaryDocumentWriter::WriteBool(const char *name, bool value) {
 bool BinaryDocumentWriter::WriteBytes(const char *name, const void *data, uint64_t size) {
 	if (size > UINT32_MAX)
 		return false;
-	uint32_t length = uint32_t(size);
 	Mark mark = GetMark();
-	if (!WriteElement(name, nbin::TypeBlob, &length, 4))
-		return false;
-	if (!ReserveBody(size, true))
+	int32_t index = WriteName(name);
+	// All room first, so that a failure leaves nothing of the element behind.
+	if (index < 0 || !ReserveBody(nbin::element_head_size + 4, size))
 		return Rollback(mark);
+	uint16_t name_index = uint16_t(index);
+	uint8_t type = nbin::TypeBlob;
+	uint32_t length = uint32_t(size);
+	Append(&name_index, 2);
+	Append(&type, 1);
+	Append(&length, 4);
 	Append(data, size);
 	return true;
 }

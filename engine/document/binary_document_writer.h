@@ -54,9 +54,9 @@ private:
 		uint32_t length;
 		uint32_t hash;
 	};
-	// What a failed write returns to.
+	// What a failed write returns the dictionary to. Writes reserve all their room before
+	// appending, so the body never holds part of an element.
 	struct Mark {
-		uint64_t body_length;
 		uint32_t strings;
 		uint32_t dictionary_length;
 	};
@@ -66,11 +66,12 @@ private:
 	int32_t FindString(const char *text, uint32_t length, uint32_t hash) const;
 	bool AddString(const char *text, uint32_t length, uint32_t hash);
 	bool RehashStrings(uint32_t slot_count);
-	// Room for count more body bytes; blob bytes grow the body by their own size at once.
-	bool ReserveBody(uint64_t count, bool blob_bytes = false);
+	// Room for count more body bytes, then for the blob bytes after them, which grow the body by
+	// their own size at once.
+	bool ReserveBody(uint64_t count, uint64_t blob_bytes = 0);
 	void Append(const void *data, uint64_t count);
 	bool WriteElement(const char *name, uint8_t type, const void *payload, uint32_t size);
-	Mark GetMark() const { return {body_length, strings, dictionary_length}; }
+	Mark GetMark() const { return {strings, dictionary_length}; }
 	bool Rollback(const Mark &mark);
 
 	mutable array_list<OpenScope> scopes;

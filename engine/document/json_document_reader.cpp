@@ -15,11 +15,14 @@ namespace {
 // written with its shortest digits reads back as the same float.
 constexpr unsigned parse_flags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
 
+// Rounds to the nearest float as the hardware would, without the undefined conversion of a
+// double beyond the float range.
 float NarrowToFloat(double value) {
-	if (value > FLT_MAX)
-		return HUGE_VALF;
-	if (value < -FLT_MAX)
-		return -HUGE_VALF;
+	const double overflow = 0x1.ffffffp127; // half a step above the largest float
+	if (std::fabs(value) >= overflow)
+		return value > 0 ? HUGE_VALF : -HUGE_VALF;
+	if (std::fabs(value) > FLT_MAX)
+		return value > 0 ? FLT_MAX : -FLT_MAX;
 	return float(value);
 }
 

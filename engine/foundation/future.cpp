@@ -7,18 +7,17 @@ namespace vx {
 void future_state_base::wait() { wait_for(-1); }
 
 future_status future_state_base::wait_for(int32_t steps) {
-	std::unique_lock<std::mutex> held(lock);
-	while (!ready.load() && steps != 0) {
-		held.unlock();
+	while (!is_ready() && steps != 0) {
 		ProcessMainThreadCallQueue();
-		held.lock();
+		std::unique_lock<std::mutex> held(lock);
+		// Checked again under the lock: a completion between the two checks has notified already.
 		if (ready.load())
 			break;
 		ready_cv.wait_for(held, std::chrono::milliseconds(1));
 		if (steps > 0)
 			--steps;
 	}
-	return ready.load() ? future_ready : future_timeout;
+	return is_ready() ? future_ready : future_timeout;
 }
 
 void future_state_base::complete() {

@@ -42,10 +42,10 @@ void log_system::DefaultOutput(const log_queue &entries) {
 			Write(entry.level);
 			fputs(": ", stdout);
 		}
-		if (!entry.message.empty()) {
-			Write(entry.message);
+		Write(entry.message);
+		// A level with no message still ends its line, so the next entry starts on its own.
+		if (!entry.level.empty() || !entry.message.empty())
 			fputc('\n', stdout);
-		}
 		if (detailed && !entry.details.empty()) {
 			fputs("Details:\n", stdout);
 			Write(entry.details);

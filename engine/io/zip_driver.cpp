@@ -92,6 +92,20 @@ private:
 
 constexpr uint32_t encryption_header_size = 12;
 
+// Reads up to size bytes of the entry open in minizip; answers the count read.
+uint64_t ReadCurrentEntry(unzFile archive, char *data, uint64_t size) {
+	uint64_t done = 0;
+	while (done < size) {
+		const uint64_t left = size - done;
+		const unsigned chunk = left > (1u << 30) ? (1u << 30) : unsigned(left);
+		const int read = unzReadCurrentFile(archive, data + done, chunk);
+		if (read <= 0)
+			break;
+		done += uint64_t(read);
+	}
+	return done;
+}
+
 } // namespace
 
 Zip::Zip(Handle *archive, const char *password) : unpacked(new Memory) { SetArchive(archive, password); }
@@ -153,14 +167,15 @@ Handle *Zip::Open(const string &path, Mode mode) {
 	if (!inner)
 		return nullptr;
 	ZipHandle *handle = new (std::nothrow) ZipHandle(this, inner);
-	if (!handle) {
+	if (!handle)
 		delete inner;
-		if (counted)
-			unpacked->Delete(name);
-		return nullptr;
+	else if (counted && !(handle->open_count = CountOpen(name))) {
+		delete handle;
+		handle = nullptr;
 	}
-	if (counted)
-		handle->open_count = CountOpen(name);
+	// A copy that no handle counts on is not kept (it stays while other handles use it).
+	if (!handle && counted)
+		unpacked->Delete(name);
 	return handle;
 }
 
@@ -170,8 +185,9 @@ Zip::OpenCount *Zip::CountOpen(const string &name) {
 			++entry->count;
 			return entry;
 		}
-	OpenCount *entry = new OpenCount{name, 1};
-	open_counts.push_back(entry);
+	OpenCount *entry = new (std::nothrow) OpenCount{name, 1};
+	if (entry)
+		open_counts.push_back(entry);
 	return entry;
 }
 
@@ -213,15 +229,7 @@ enum class Zip::Outcome { Read, CannotOpen, CannotRead };
 Zip::Outcome Zip::Inflate(const Entry &entry, char *data) {
 	if (unzOpenCurrentFile(opened) != UNZ_OK)
 		return Outcome::CannotOpen;
-	uint64_t done = 0;
-	while (done < entry.size) {
-		const uint64_t left = entry.size - done;
-		const unsigned chunk = left > (1u << 30) ? (1u << 30) : unsigned(left);
-		const int read = unzReadCurrentFile(opened, data + done, chunk);
-		if (read <= 0)
-			break;
-		done += uint64_t(read);
-	}
+	const uint64_t done = ReadCurrentEntry(opened, data, entry.size);
 	// Closing after the last byte checks the CRC: damaged data shows here.
 	const bool intact = unzCloseCurrentFile(opened) == UNZ_OK;
 	return done == entry.size && intact ? Outcome::Read : Outcome::CannotRead;
@@ -234,18 +242,10 @@ Zip::Outcome Zip::Decrypt(const Entry &entry, char *data) {
 	    unzOpenCurrentFile2(opened, nullptr, nullptr, 1) != UNZ_OK)
 		return Outcome::CannotOpen;
 	ByteArray raw;
-	bool complete = raw.allocate(uint32_t(entry.stored));
-	uint64_t done = 0;
-	while (complete && done < entry.stored) {
-		const uint64_t left = entry.stored - done;
-		const unsigned chunk = left > (1u << 30) ? (1u << 30) : unsigned(left);
-		const int read = unzReadCurrentFile(opened, raw.data() + done, chunk);
-		if (read <= 0)
-			break;
-		done += uint64_t(read);
-	}
+	const bool complete = raw.allocate(uint32_t(entry.stored)) &&
+	                      ReadCurrentEntry(opened, raw.data(), entry.stored) == entry.stored;
 	unzCloseCurrentFile(opened);
-	if (!complete || done < entry.stored)
+	if (!complete)
 		return Outcome::CannotRead;
 
 	TraditionalKeys keys(password.c_str());
@@ -288,6 +288,19 @@ Zip::Outcome Zip::Decrypt(const Entry &entry, char *data) {
 
 Handle *Zip::Unpack(const string &name, const Entry &entry) {
 	debug(format("Mapping unzipped '%1' to memory...").arg(name).c_str());
+	// Only stored and deflated entries unpack here; minizip would hand any other method over as
+	// its compressed bytes, unchecked.
+	if (entry.method != 0 && entry.method != Z_DEFLATED) {
+		error(format("Failed to open file '%1'").arg(name).c_str());
+		return nullptr;
+	}
+	// The entry's bytes lie inside the archive, and deflate expands at most 1032 to 1; a larger
+	// claim comes from a damaged directory and would only make the allocation below enormous.
+	const uint64_t expands = entry.method == Z_DEFLATED ? 1032 : 1;
+	if (entry.stored > archive->GetSize() || entry.size / expands > entry.stored) {
+		error(format("Failed to read file '%1'").arg(name).c_str());
+		return nullptr;
+	}
 	ByteArray data;
 	if (entry.size > UINT32_MAX || !data.allocate(uint32_t(entry.size))) {
 		error(format("Failed to allocate decompression space for '%1'").arg(name).c_str());

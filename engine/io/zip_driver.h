@@ -57,6 +57,7 @@ private:
 	Outcome Inflate(const Entry &entry, char *data);
 	Outcome Decrypt(const Entry &entry, char *data);
 	Handle *Segment(const string &path, const Entry &entry);
+	// Null when the count cannot be kept.
 	OpenCount *CountOpen(const string &path);
 
 	// Taken by Open, Close and SetArchive; before any handle's lock.

@@ -15,15 +15,13 @@ uint64_t AddOpenState(lua_State *L, LuaVM *machine);
 void RemoveOpenState(lua_State *L);
 LuaVM *FindOpenState(lua_State *L);
 
-// Runs action(L) under the table's lock when the state is open in that generation; false
-// otherwise. Closing waits for the action to end.
-template <class Action> bool WithOpenState(lua_State *L, uint64_t generation, Action action);
-
 namespace detail {
 bool LockOpenState(lua_State *L, uint64_t generation);
 void UnlockOpenStates();
 } // namespace detail
 
+// Runs action(L) under the table's lock when the state is open in that generation; false
+// otherwise. Closing waits for the action to end.
 template <class Action> bool WithOpenState(lua_State *L, uint64_t generation, Action action) {
 	if (!detail::LockOpenState(L, generation))
 		return false;

@@ -74,7 +74,9 @@ int AccessField(lua_State *L) {
 
 LuaVM::LuaVM(const char *name) : VM(name) {}
 
-LuaVM::~LuaVM() = default;
+// Owners close their machine first; a state left open would otherwise outlive its machine in the
+// state map.
+LuaVM::~LuaVM() { Close(); }
 
 const char *LuaVM::GetImplementationName() const { return kInterpreterName; }
 

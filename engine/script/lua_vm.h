@@ -12,7 +12,7 @@ namespace vx::script {
 // The script machine over one LuaJIT state. Every state gets the standard libraries, the LuaSocket
 // cores "socket.core" and "mime.core", the engine's print and dofile and a package loader that
 // reads through the engine filesystem. Errors are logged as "On VM <name> - <error>" with the
-// traceback and emitted on the error signal.
+// traceback and emitted on the error signal. A machine still open when destroyed is closed.
 class LuaVM : public VM {
 public:
 	explicit LuaVM(const char *name = nullptr);

@@ -2,8 +2,9 @@
 
 #include <cstddef>
 
-// Memory of small tasks: 2048 blocks of 64 bytes taken from one free list under a short lock;
-// larger requests, and every request once the blocks are used up, go to the heap.
+// Memory of small tasks: 2048 blocks of 64 bytes on one free list under a short lock, which each
+// thread takes and returns in batches through a small cache of its own; larger requests, and every
+// request once the blocks are used up, go to the heap.
 
 namespace vx {
 

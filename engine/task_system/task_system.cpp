@@ -182,6 +182,17 @@ void task_system::run_all(std::vector<task *> &tasks) {
 		run(t);
 }
 
+// The common end of every queuing call: the lock is held on entry and released on return.
+void task_system::queue_now(held_lock &held, task *t, task_set *set, int affinity, int priority) {
+	prepare_locked(t, set, affinity, priority);
+	worker *sleeper = nullptr;
+	const bool now = place_locked(t, &sleeper);
+	held.unlock();
+	wake_after_unlock(sleeper);
+	if (now)
+		run(t);
+}
+
 void task_system::queue(task *t, task_set *set, int affinity, int priority) {
 	if (!t) {
 		VX_ASSERT(t != nullptr);
@@ -190,13 +201,7 @@ void task_system::queue(task *t, task_set *set, int affinity, int priority) {
 	t->add_ref();
 	held_lock held(lock);
 	++t->pending;
-	prepare_locked(t, set, affinity, priority);
-	worker *sleeper = nullptr;
-	const bool now = place_locked(t, &sleeper);
-	held.unlock();
-	wake_after_unlock(sleeper);
-	if (now)
-		run(t);
+	queue_now(held, t, set, affinity, priority);
 }
 
 void task_system::queue(task *t, task_set *after_set, task_set *set, int affinity, int priority) {
@@ -212,13 +217,7 @@ void task_system::queue(task *t, task_set *after_set, task_set *set, int affinit
 		    {shared_ptr<task_set>(set), static_cast<task_affinity>(affinity), static_cast<task_priority>(priority), t});
 		return;
 	}
-	prepare_locked(t, set, affinity, priority);
-	worker *sleeper = nullptr;
-	const bool now = place_locked(t, &sleeper);
-	held.unlock();
-	wake_after_unlock(sleeper);
-	if (now)
-		run(t);
+	queue_now(held, t, set, affinity, priority);
 }
 
 void task_system::queue_after(task *t, task *after, int affinity, int priority) {
@@ -234,13 +233,7 @@ void task_system::queue_after(task *t, task *after, int affinity, int priority) 
 		task_waiters.push_back({after, static_cast<task_affinity>(affinity), static_cast<task_priority>(priority), t});
 		return;
 	}
-	prepare_locked(t, after ? after->set : nullptr, affinity, priority);
-	worker *sleeper = nullptr;
-	const bool now = place_locked(t, &sleeper);
-	held.unlock();
-	wake_after_unlock(sleeper);
-	if (now)
-		run(t);
+	queue_now(held, t, after ? after->set : nullptr, affinity, priority);
 }
 
 void task_system::link_sets(task_set *child, task_set *parent) {
@@ -314,34 +307,46 @@ void task_system::release_dependents_locked(task *t, std::vector<task *> &run_no
 }
 
 void task_system::run(task *t) {
+	run_body(t);
+	finished done;
+	held_lock held(lock);
+	finish_locked(t, done);
+	held.unlock();
+	after_finish(done);
+}
+
+void task_system::run_body(task *t) {
 	const thread_context saved = context;
 	if (context.system != this)
 		context = {this, nullptr, 0};
 	++context.depth;
 	t->Run();
 	context = saved;
-	finish(t);
 }
 
-void task_system::finish(task *t) {
-	std::vector<task *> run_now;
-	held_lock held(lock);
+void task_system::finish_locked(task *t, finished &done) {
 	// Dependents are placed before this task stops counting as running, so that no waiter sees the
 	// system empty in between.
 	if (t->dependents)
-		release_dependents_locked(t, run_now);
+		release_dependents_locked(t, done.run_now);
 	--running;
 	--t->pending;
+	done.t = t;
 	// Kept apart from the task, which another thread may queue again (with another set) from now on.
-	shared_ptr<task_set> set(t->set);
-	const bool wake = done_waiters > 0;
-	held.unlock();
-	if (wake)
+	done.set = t->set;
+	done.wake = done_waiters > 0;
+}
+
+void task_system::after_finish(finished &done) {
+	if (done.wake)
 		done_cv.notify_all();
-	run_all(run_now);
-	if (set)
-		complete_set(set.get());
-	t->remove_ref();
+	run_all(done.run_now);
+	done.run_now.clear();
+	if (done.set)
+		complete_set(done.set.get());
+	done.set.reset();
+	done.t->remove_ref();
+	done.t = nullptr;
 }
 
 bool task_system::is_pending(task *t) {
@@ -401,34 +406,57 @@ void task_system::WaitAllTasks() {
 	running_in_wait_all += own;
 	if (own && done_waiters)
 		done_cv.notify_all();
-	wait_until_locked(nullptr, held, [this] { return queued == 0 && running <= running_in_wait_all; });
+	// A caller inside tasks does not wait for tasks that wait here as well (they would wait for each
+	// other); any other caller waits for every task.
+	wait_until_locked(nullptr, held,
+	                  [this, own] { return queued == 0 && running <= (own ? running_in_wait_all : 0); });
 	running_in_wait_all -= own;
 }
 
+task *task_system::take_locked(worker &w) {
+	task *t = w.own.pop();
+	if (!t && w.state.load() == 1 && !shared_queue.empty()) {
+		t = shared_queue.pop();
+		if (t->set)
+			--t->set->shared_queued;
+	}
+	if (t) {
+		--queued;
+		++running;
+	}
+	return t;
+}
+
+// The bookkeeping of a finished task shares one hold of the lock with taking the next task; what
+// must run without the lock (waking waiters, completing the set, releasing the task) follows.
 void task_system::work(worker &w) {
+	finished done;
 	held_lock held(lock);
 	for (;;) {
-		task *t = w.own.pop();
-		if (!t && w.state.load() == 1 && !shared_queue.empty()) {
-			t = shared_queue.pop();
-			if (t->set)
-				--t->set->shared_queued;
-		}
-		if (t) {
-			--queued;
-			++running;
+		task *t = take_locked(w);
+		if (done.t) {
 			held.unlock();
-			run(t);
-			held.lock();
+			after_finish(done);
+			if (!t) {
+				held.lock();
+				continue;
+			}
+		} else if (t) {
+			held.unlock();
+		}
+		if (!t) {
+			if (w.state.load() != 1)
+				break;
+			w.idle_slot = static_cast<int32_t>(idle.size());
+			idle.push_back(&w);
+			w.wake.wait(held);
+			if (w.idle_slot >= 0)
+				forget_idle_locked(w);
 			continue;
 		}
-		if (w.state.load() != 1)
-			break;
-		w.idle_slot = static_cast<int32_t>(idle.size());
-		idle.push_back(&w);
-		w.wake.wait(held);
-		if (w.idle_slot >= 0)
-			forget_idle_locked(w);
+		run_body(t);
+		held.lock();
+		finish_locked(t, done);
 	}
 	held.unlock();
 	w.state.store(0);

@@ -70,7 +70,8 @@ public:
 
 	// Waits, running shared tasks meanwhile (and, on a worker, its own tasks), until the set has
 	// completed, until the task is no longer pending, or until no task is queued or running.
-	// WaitAllTasks called from tasks does not wait for the tasks it is called from.
+	// WaitAllTasks called from tasks does not wait for the tasks it is called from, nor for other
+	// tasks that wait in WaitAllTasks.
 	void wait(task_set *set);
 	void wait(task *t);
 	void WaitAllTasks();
@@ -95,12 +96,24 @@ private:
 
 	static void run_call_inline(stored_call *call);
 
+	// What is left to do, without the lock, once a task has run.
+	struct finished {
+		task *t = nullptr;
+		shared_ptr<task_set> set;
+		bool wake = false;
+		std::vector<task *> run_now;
+	};
+
 	void run(task *t);
-	void finish(task *t);
+	void run_body(task *t);
+	void finish_locked(task *t, finished &done);
+	void after_finish(finished &done);
+	task *take_locked(worker &w);
 	void work(worker &w);
 	void stop_workers();
 
 	task_affinity clamp_affinity_locked(int affinity) const;
+	void queue_now(held_lock &held, task *t, task_set *set, int affinity, int priority);
 	void prepare_locked(task *t, task_set *set, int affinity, int priority);
 	bool place_locked(task *t, worker **deferred_wake = nullptr);
 	void wake_after_unlock(worker *sleeper);

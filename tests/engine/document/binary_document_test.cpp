@@ -26,6 +26,7 @@ bool LoadImage(BinaryDocumentReader &reader, const std::string &image) { return 
 
 std::string Le32(uint32_t value) { return std::string(reinterpret_cast<const char *>(&value), 4); }
 std::string Le16(uint16_t value) { return std::string(reinterpret_cast<const char *>(&value), 2); }
+std::string Kind(uint8_t type) { return std::string(1, char(type)); }
 
 // An image from a body and dictionary bytes.
 std::string MakeImage(const std::string &body, const std::string &dictionary) {
@@ -38,16 +39,11 @@ const char worked_example[] = "NBIN\x12\0\0\0"
                               "\x02\0\x01\x01"
                               "Size\0slot\0value\0";
 
-void WriteWorkedExample(BinaryDocumentWriter &writer) {
-	writer.WriteInt("Size", 3);
-	writer.EnterScope("slot");
-	writer.WriteBool("value", true);
-	writer.ExitScope();
-}
+using test::WriteSizeAndSlot;
 
 TEST(BinaryDocument, WorkedExampleIsReproducedByteForByteAndReadsBack) {
 	BinaryDocumentWriter writer;
-	WriteWorkedExample(writer);
+	WriteSizeAndSlot(writer);
 	const std::string expected(worked_example, sizeof(worked_example) - 1);
 	ASSERT_EQ(expected.size(), 42u);
 	EXPECT_EQ(Image(writer), expected);
@@ -84,7 +80,7 @@ TEST(BinaryDocument, EmptyWriterSavesTheBareHeaderWhichLoadsAsAnEmptyDocument) {
 
 TEST(BinaryDocument, BlobSaveAppendsAtTheCursorAndLeavesTheWriterReusable) {
 	BinaryDocumentWriter writer;
-	WriteWorkedExample(writer);
+	WriteSizeAndSlot(writer);
 	BinaryBlob blob;
 	blob.WriteInt(-1);
 	ASSERT_TRUE(writer.Save(blob));
@@ -216,6 +212,7 @@ TEST(BinaryDocument, NavigationVisitsScopesInOrderAndSkipsValues) {
 	EXPECT_EQ(reader.GetScopeName(), "value");
 	EXPECT_TRUE(reader.EnterSibling());
 	EXPECT_EQ(reader.GetScopeName(), "slot");
+	EXPECT_TRUE(reader.EnterSibling());
 	EXPECT_FALSE(reader.EnterSibling());
 	EXPECT_EQ(reader.GetScopeName(), "root");
 	EXPECT_FALSE(reader.EnterSibling());
@@ -224,7 +221,7 @@ TEST(BinaryDocument, NavigationVisitsScopesInOrderAndSkipsValues) {
 
 TEST(BinaryDocument, LoadReplacesTheContentAndAFailedLoadLeavesItEmpty) {
 	BinaryDocumentWriter first, second;
-	WriteWorkedExample(first);
+	WriteSizeAndSlot(first);
 	second.WriteInt("Other", 1);
 	BinaryDocumentReader reader;
 	ASSERT_TRUE(LoadImage(reader, Image(first)));
@@ -243,7 +240,7 @@ TEST(BinaryDocument, LoadReplacesTheContentAndAFailedLoadLeavesItEmpty) {
 
 TEST(BinaryDocument, UnknownKindsAreKeptButNoReadAcceptsThem) {
 	// A kind-9 element "x" (no payload), then an int "x" and an int "y".
-	const std::string body = Le16(0) + "\x09" + Le16(0) + "\x02" + Le32(5) + Le16(1) + "\x02" + Le32(6);
+	const std::string body = Le16(0) + Kind(9) + Le16(0) + Kind(2) + Le32(5) + Le16(1) + Kind(2) + Le32(6);
 	BinaryDocumentReader reader;
 	ASSERT_TRUE(LoadImage(reader, MakeImage(body, std::string("x\0y\0", 4))));
 	int value = 0;
@@ -253,7 +250,7 @@ TEST(BinaryDocument, UnknownKindsAreKeptButNoReadAcceptsThem) {
 }
 
 TEST(BinaryDocument, NameIndicesOutsideTheDictionaryReadAsTheEmptyName) {
-	const std::string body = Le16(40) + "\x02" + Le32(5) + Le16(0) + "\x05" + Le16(41) + Le16(42) + "\x00" + Le32(0);
+	const std::string body = Le16(40) + Kind(2) + Le32(5) + Le16(0) + Kind(5) + Le16(41) + Le16(42) + Kind(0) + Le32(0);
 	BinaryDocumentReader reader;
 	ASSERT_TRUE(LoadImage(reader, MakeImage(body, std::string("s\0", 2))));
 	int value = 0;
@@ -323,6 +320,18 @@ TEST(BinaryDocument, StringValueHittingTheLimitLeavesNoTraceOfItsElement) {
 	EXPECT_EQ(writer.GetDictionarySize(), 65535u);
 }
 
+TEST(BinaryDocument, BlobTooLargeForTheImageLeavesNoTrace) {
+	BinaryDocumentWriter writer;
+	writer.WriteInt("kept", 1);
+	const std::string before = Image(writer);
+	const char byte = 0;
+	// Neither size fits the 32-bit lengths of the image; the bytes are never read.
+	EXPECT_FALSE(writer.WriteBytes("huge", &byte, uint64_t(UINT32_MAX) + 1));
+	EXPECT_FALSE(writer.WriteBytes("huge", &byte, UINT32_MAX));
+	EXPECT_EQ(Image(writer), before);
+	EXPECT_EQ(writer.GetDictionarySize(), 1u);
+}
+
 // A document with every kind of element, nested scopes and a blob, for the corruption tests.
 std::string RichImage() {
 	BinaryDocumentWriter writer;
@@ -356,8 +365,9 @@ TEST(BinaryDocument, TruncatedImagesAreRefusedOrReadSafely) {
 		SCOPED_TRACE(length);
 		bool loaded = LoadImage(reader, image.substr(0, length));
 		// Cut inside the header or the body: nothing can be right.
-		if (length < 8 + body_length)
+		if (length < 8 + body_length) {
 			EXPECT_FALSE(loaded);
+		}
 		test::WalkWholeDocument(reader, rich_names);
 	}
 }
@@ -366,7 +376,7 @@ TEST(BinaryDocument, CorruptedBytesNeverLeadOutsideTheImage) {
 	const std::string image = RichImage();
 	BinaryDocumentReader reader;
 	BinaryBlob blob;
-	for (size_t at = 0; at < image.size(); ++at)
+	for (size_t at = 0; at < image.size(); ++at) {
 		for (unsigned char byte : {0x00, 0x01, 0x06, 0x7F, 0x80, 0xFF}) {
 			std::string corrupt = image;
 			corrupt[at] = char(byte);
@@ -376,6 +386,7 @@ TEST(BinaryDocument, CorruptedBytesNeverLeadOutsideTheImage) {
 				blob.Reset();
 			}
 		}
+	}
 }
 
 TEST(BinaryDocument, MalformedImagesAreRefused) {
@@ -390,15 +401,15 @@ TEST(BinaryDocument, MalformedImagesAreRefused) {
 	    {"body past the end", "NBIN" + Le32(100) + dictionary},
 	    {"body length near 4 GiB", "NBIN" + Le32(0xFFFFFFFFu) + dictionary},
 	    {"dictionary without final 0", MakeImage("", "x")},
-	    {"elements without dictionary", MakeImage(Le16(0) + "\x02" + Le32(1), "")},
+	    {"elements without dictionary", MakeImage(Le16(0) + Kind(2) + Le32(1), "")},
 	    {"element head cut", MakeImage(Le16(0), dictionary)},
-	    {"int payload cut", MakeImage(Le16(0) + "\x02" + "\x01\x02", dictionary)},
-	    {"scope size cut", MakeImage(Le16(0) + "\x00" + "\x01", dictionary)},
-	    {"scope past the body", MakeImage(Le16(0) + "\x00" + Le32(1), dictionary)},
-	    {"scope size near 4 GiB", MakeImage(Le16(0) + "\x00" + Le32(0xFFFFFFF0u), dictionary)},
-	    {"scope not covering whole elements", MakeImage(Le16(0) + "\x00" + Le32(4) + Le16(0) + "\x02" + Le32(1), dictionary)},
-	    {"blob past the body", MakeImage(Le16(0) + "\x06" + Le32(3) + "ab", dictionary)},
-	    {"blob length near 4 GiB", MakeImage(Le16(0) + "\x06" + Le32(0xFFFFFFFFu), dictionary)},
+	    {"int payload cut", MakeImage(Le16(0) + Kind(2) + "\x01\x02", dictionary)},
+	    {"scope size cut", MakeImage(Le16(0) + Kind(0) + "\x01", dictionary)},
+	    {"scope past the body", MakeImage(Le16(0) + Kind(0) + Le32(1), dictionary)},
+	    {"scope size near 4 GiB", MakeImage(Le16(0) + Kind(0) + Le32(0xFFFFFFF0u), dictionary)},
+	    {"scope not covering whole elements", MakeImage(Le16(0) + Kind(0) + Le32(4) + Le16(0) + Kind(2) + Le32(1), dictionary)},
+	    {"blob past the body", MakeImage(Le16(0) + Kind(6) + Le32(3) + "ab", dictionary)},
+	    {"blob length near 4 GiB", MakeImage(Le16(0) + Kind(6) + Le32(0xFFFFFFFFu), dictionary)},
 	};
 	for (const Case &c : cases) {
 		BinaryDocumentReader reader;
@@ -410,8 +421,8 @@ TEST(BinaryDocument, MalformedImagesAreRefused) {
 TEST(BinaryDocument, DeeplyNestedScopesLoadWithoutExhaustingTheStack) {
 	const int depth = 200000;
 	std::string body;
-	for (int level = depth - 1; level >= 0; --level)
-		body = Le16(0) + std::string(1, '\0') + Le32(uint32_t(body.size())) + body;
+	for (int level = 0; level < depth; ++level)
+		body += Le16(0) + std::string(1, '\0') + Le32(uint32_t(7 * (depth - 1 - level)));
 	BinaryDocumentReader reader;
 	ASSERT_TRUE(LoadImage(reader, MakeImage(body, std::string("x\0", 2))));
 	EXPECT_EQ(test::WalkWholeDocument(reader, {"x"}), size_t(depth));
@@ -420,7 +431,7 @@ TEST(BinaryDocument, DeeplyNestedScopesLoadWithoutExhaustingTheStack) {
 TEST(BinaryDocument, SerializedObjectHoldsAnImageAndSavesItsBytes) {
 	MemoryFiles files;
 	BinaryDocumentWriter writer;
-	WriteWorkedExample(writer);
+	WriteSizeAndSlot(writer);
 	SerializedObject object;
 	EXPECT_EQ(object.GetSize(), 0u);
 	ASSERT_TRUE(writer.Save(object));

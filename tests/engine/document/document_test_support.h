@@ -4,16 +4,35 @@
 // that records what it is given, and a walk over a whole document.
 
 #include "engine/document/document_reader.h"
+#include "engine/document/document_writer.h"
 #include "engine/foundation/log.h"
 #include "engine/foundation/shared_object.h"
 #include "engine/io/filesystem.h"
 #include "engine/io/memory_driver.h"
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+namespace vx {
+
+// Test failures show engine strings as text.
+inline void PrintTo(const string &text, std::ostream *out) { *out << '"' << (text.c_str() ? text.c_str() : "") << '"'; }
+
+} // namespace vx
+
 namespace vx::test {
+
+inline std::string Text(const string &text) { return text.c_str() ? text.c_str() : ""; }
+
+// A root int "Size" = 3, then a scope "slot" holding the bool "value" = true.
+inline void WriteSizeAndSlot(IDocumentWriter &writer) {
+	writer.WriteInt("Size", 3);
+	writer.EnterScope("slot");
+	writer.WriteBool("value", true);
+	writer.ExitScope();
+}
 
 class MemoryFiles {
 public:

@@ -60,8 +60,8 @@ TEST_F(LogTest, ConsoleOutputFollowsLevelMaskAndDetailsFlag) {
 		{vx::LogLevelDebug, false, [] { vx::log("x", "Warn"); }, "Warn: x\n"}, // not "warn"
 		{0, false, [] { vx::log("x", "Warn"); }, ""},
 		{0, false, [] { vx::log("x"); }, ""},
-		{6, false, [] { vx::warn(""); }, "warn: "},
-		{6, false, [] { vx::warn(nullptr); }, "warn: "},
+		{6, false, [] { vx::warn(""); }, "warn: \n"},
+		{6, false, [] { vx::warn(nullptr); }, "warn: \n"},
 		{6, false, [] { vx::log(""); }, ""},
 		{6, true, [] { vx::error("x", "y"); }, "error: x\nDetails:\ny\n"},
 		{6, false, [] { vx::error("x", "y"); }, "error: x\n"},

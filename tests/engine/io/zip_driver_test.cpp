@@ -266,7 +266,6 @@ TEST_F(ZipDriverTest, EncryptedEntriesNeedTheirPassword) {
 		for (const char *path : {"secret_deflated.txt", "secret_stored.txt"}) {
 			const std::string content = Read(*zip, path);
 			const std::vector<std::string> lines = Logged();
-			for (auto &l : lines) printf("%s\n", l.c_str());
 			if (c.opens) {
 				EXPECT_EQ(Digest(content), Digest(path == std::string("secret_stored.txt") ? small_text : long_text));
 			} else {
@@ -301,18 +300,26 @@ TEST_F(ZipDriverTest, DamagedCompressedDataIsRefused) {
 	EXPECT_EQ(Logged().back(), "error|Failed to open file 'data.txt'");
 }
 
-TEST_F(ZipDriverTest, AStoredEntryClaimingBytesBeyondTheArchiveIsRefused) {
-	std::string bytes = BuildZip({{"stored.txt", small_text, 0}});
-	// Both sizes grow past the end, alike in the local header (at 18 and 22 from its signature)
-	// and in the central directory (at 20 and 24).
-	const size_t central = bytes.find("PK\x01\x02");
-	ASSERT_NE(central, std::string::npos);
-	for (size_t field : {size_t(18), size_t(22), central + 20, central + 24})
-		bytes[field + 2] = 0x10;
-	vx::shared_ptr<Zip> zip(new Zip(ArchiveHandle(bytes)));
-	Logged();
-	EXPECT_EQ(Read(*zip, "stored.txt"), "<none>");
-	EXPECT_EQ(Logged().back(), "error|Failed to read file 'stored.txt'");
+// A stored entry reaching past the archive's end, or a compressed one claiming more than deflate
+// can expand to, comes from a damaged directory.
+TEST_F(ZipDriverTest, EntriesClaimingImpossibleSizesAreRefused) {
+	for (int method : {0, Z_DEFLATED}) {
+		SCOPED_TRACE(method);
+		std::string bytes = BuildZip({{"entry.txt", small_text, method}});
+		// The uncompressed size in the local header (at 22 from its signature) and in the central
+		// directory (at 24) grows to 1 GiB; a stored entry's compressed size (18 and 20) with it.
+		const size_t central = bytes.find("PK\x01\x02");
+		ASSERT_NE(central, std::string::npos);
+		std::vector<size_t> fields = {22, central + 24};
+		if (method == 0)
+			fields.insert(fields.end(), {18, central + 20});
+		for (size_t field : fields)
+			bytes[field + 3] = 0x40;
+		vx::shared_ptr<Zip> zip(new Zip(ArchiveHandle(bytes)));
+		Logged();
+		EXPECT_EQ(Read(*zip, "entry.txt"), "<none>");
+		EXPECT_EQ(Logged().back(), "error|Failed to read file 'entry.txt'");
+	}
 }
 
 // Whatever byte is damaged, or wherever the archive is cut, a compressed entry either reads back

@@ -1,12 +1,12 @@
 #include "engine/reflection/serialization.h"
 
-#include "engine/reflection/basic_types.h"
 #include "engine/reflection/dictionary_interface.h"
-#include "engine/reflection/math_types.h"
 #include "engine/reflection/type_registration.h"
 #include "engine/reflection/type_serializer.h"
 #include "tests/engine/document/memory_document.h"
 #include "tests/engine/reflection/document_forms.h"
+#include "tests/engine/reflection/math_registration.h"
+#include "tests/engine/reflection/memory_scope_names.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +64,11 @@ struct Framed : Inner {
 	int id = 0;
 };
 
+// Its name has the 32-bit hash of "int".
+struct Lookalike {
+	float a = 0;
+};
+
 // Records the context stack seen by a custom serializer.
 struct Probe {
 	int value = 0;
@@ -80,6 +85,7 @@ constexpr const char *ReflectedTypeName(TypeTag<Inner>) { return "test::Inner"; 
 constexpr const char *ReflectedTypeName(TypeTag<Tags>) { return "test::Tags"; }
 constexpr const char *ReflectedTypeName(TypeTag<Holder>) { return "test::Holder"; }
 constexpr const char *ReflectedTypeName(TypeTag<Framed>) { return "test::Framed"; }
+constexpr const char *ReflectedTypeName(TypeTag<Lookalike>) { return "jIt"; }
 constexpr const char *ReflectedTypeName(TypeTag<Probe>) { return "test::Probe"; }
 constexpr const char *ReflectedTypeName(TypeTag<Envelope>) { return "test::Envelope"; }
 
@@ -129,23 +135,22 @@ struct ProbeSerializer final : TypeSerializer {
 	static inline std::vector<std::string> names;
 
 	template <class Context>
-	static void Record(Context *context, const char *name) {
+	static void Record(Context *context) {
 		std::vector<std::pair<const Type *, const void *>> seen;
 		if (context)
 			for (const auto &entry : context->stack)
 				seen.emplace_back(entry.type, entry.object);
 		stacks.push_back(seen);
 		names.push_back(context ? context->GetName().c_str() : "");
-		(void)name;
 	}
 	bool Serialize(IDocumentWriter &writer, const void *object, const Type *, SerializationContext *context,
-	               const char *name) override {
-		Record(context, name);
+	               const char *) override {
+		Record(context);
 		return writer.WriteInt("probe", static_cast<const Probe *>(object)->value);
 	}
 	bool Deserialize(IDocumentReader &reader, void *object, const Type *, DeserializationContext *context,
-	                 const char *name) override {
-		Record(context, name);
+	                 const char *) override {
+		Record(context);
 		return reader.ReadInt("probe", static_cast<Probe *>(object)->value);
 	}
 };
@@ -153,10 +158,8 @@ struct ProbeSerializer final : TypeSerializer {
 void RegisterSerializationTestTypes() {
 	static std::once_flag once;
 	std::call_once(once, [] {
+		RegisterMathTypesOnce();
 		TypeRegistry &registry = GetTypeRegistry();
-		RegisterBasicTypes(registry);
-		RegisterBasicArrayTypes(registry);
-		RegisterMathTypes(registry);
 		ReflectValue<Root>(registry).Field("level", &Root::level, 0).Field("turn", &Root::turn, math::RotationOrderYXZ);
 		ReflectValue<Middle>(registry).Base<Root>().Field("scale", &Middle::scale, 1.f);
 		ReflectValue<Item>(registry)
@@ -184,6 +187,7 @@ void RegisterSerializationTestTypes() {
 		    .Field("tags", &Holder::tags)
 		    .Property("Visible", &Holder::GetVisible, &Holder::SetVisible, true);
 		ReflectValue<Framed>(registry).Base<Inner>().Field("id", &Framed::id);
+		ReflectValue<Lookalike>(registry).Field("a", &Lookalike::a);
 		RegisterType<Probe>(registry)->SetSerializer(new ProbeSerializer);
 		ReflectValue<Envelope>(registry).Field("probe", &Envelope::probe);
 	});
@@ -255,20 +259,6 @@ void ExpectSameHolder(const Holder &a, const Holder &b) {
 	EXPECT_EQ(a.order, b.order);
 	EXPECT_EQ(a.tags.entries, b.tags.entries);
 	EXPECT_EQ(a.visible, b.visible);
-}
-
-std::vector<std::string> ScopeNames(const MemoryScope &scope) {
-	std::vector<std::string> names;
-	for (const auto &child : scope.children)
-		names.push_back(child->name);
-	return names;
-}
-
-std::vector<std::string> ValueNames(const MemoryScope &scope) {
-	std::vector<std::string> names;
-	for (const auto &[name, value] : scope.values)
-		names.push_back(name);
-	return names;
 }
 
 const MemoryScope *Child(const MemoryScope &scope, const char *name) {
@@ -375,6 +365,14 @@ TEST_F(SerializationTest, BasicValuesNeedAName) {
 	EXPECT_FALSE(Deserialize(reader, &read, TypeOf<float>(), nullptr, nullptr));
 	EXPECT_TRUE(Deserialize(reader, &read, TypeOf<float>(), nullptr, "f"));
 	EXPECT_EQ(read, 2);
+}
+
+TEST_F(SerializationTest, BasicTypesAreKnownByNameNotByHash) {
+	ASSERT_EQ(string("jIt").hash(), string("int").hash());
+	const Lookalike value{2.5f};
+	MemoryDocumentWriter writer;
+	ASSERT_TRUE(Serialize(writer, &value, TypeOf<Lookalike>(), nullptr, nullptr)) << "written as a class";
+	EXPECT_EQ(*writer.root.Find("a"), MemoryValue(2.5f));
 }
 
 TEST_F(SerializationTest, NarrowNumbersRefuseValuesOutOfRange) {

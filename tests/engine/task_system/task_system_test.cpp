@@ -195,14 +195,15 @@ TEST(TaskSystem, ParentSetCompletesOnlyAfterItsChildren) {
 	vx::shared_ptr<vx::task_set> parent(new vx::task_set), child_a(new vx::task_set), child_b(new vx::task_set);
 	gate g;
 	std::atomic<int> children_done{0};
+	// Linked before their work is queued: a child that has completed already releases no parent.
+	system.link_sets(child_a.get(), parent.get());
+	system.link_sets(child_b.get(), parent.get());
 	system.queue(new call([&] {
 		             g.pass();
 		             ++children_done;
 	             }),
 	             child_a.get());
 	system.queue(new call([&] { ++children_done; }), child_b.get());
-	system.link_sets(child_a.get(), parent.get());
-	system.link_sets(child_b.get(), parent.get());
 	std::atomic<bool> parent_seen_done{false};
 	system.queue(new call([&] { parent_seen_done = children_done.load() == 2; }), parent.get(), nullptr);
 	g.open();

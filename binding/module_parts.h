@@ -1,0 +1,11 @@
+#pragma once
+
+// The groups of members that each area adds to the "vx" namespace table.
+
+#include "binding/runtime/class_record.h"
+
+namespace vx::binding {
+
+extern const NamespaceRecord filesystem_functions;
+
+} // namespace vx::binding

@@ -1,0 +1,33 @@
+#include "binding/vx_module.h"
+
+#include "binding/module_parts.h"
+#include "binding/runtime/module.h"
+
+#include <lua.hpp>
+
+namespace vx::binding {
+namespace {
+
+const NamespaceRecord *const parts[] = {
+    &filesystem_functions,
+};
+
+NamespaceRecord root{.name = "vx", .parts = parts};
+ModuleTypes module_types{{}};
+ModuleDefinition vx_module{module_types, root};
+
+} // namespace
+} // namespace vx::binding
+
+extern "C" int luaopen_vx(lua_State *L) { return vx::binding::OpenModule(L, vx::binding::vx_module); }
+
+namespace vx::script {
+
+bool BindEngineModule(lua_State *L) {
+	if (luaopen_vx(L) != 1)
+		return false;
+	lua_pop(L, 1); // the namespace table is also the global "vx"
+	return true;
+}
+
+} // namespace vx::script

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace vx::core {
+
+// The factory of the physics simulation, provided by a plug-in. The plug-in keeps it: the engine
+// never deletes it and stops using it before the plug-in is unloaded.
+class IPhysicSystemPlugin {
+protected:
+	~IPhysicSystemPlugin() = default;
+};
+
+// The physics factory in use; null while no physics plug-in is registered.
+extern IPhysicSystemPlugin *g_physic_system_plugin;
+
+} // namespace vx::core

@@ -1,0 +1,138 @@
+// Opens the input as a zip archive through a memory handle, then opens and reads every entry the
+// archive's directory lists, twice at once (the second handle shares an unpacked copy).
+#include "engine/foundation/shared_object.h"
+#include "engine/foundation/string.h"
+#include "engine/io/handle.h"
+#include "engine/io/memory_driver.h"
+#include "engine/io/zip_driver.h"
+
+#include <minizip/unzip.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Bounds that keep one input fast whatever its directory claims.
+constexpr size_t max_entries = 64;
+constexpr size_t max_entry_read = 1 << 20;
+
+[[noreturn]] void Broken(const char *promise) {
+	std::fprintf(stderr, "zip driver broke its promise: %s\n", promise);
+	std::abort();
+}
+
+void Expect(bool holds, const char *promise) {
+	if (!holds)
+		Broken(promise);
+}
+
+// minizip reading the input bytes in place, only to list the names the driver is then asked for.
+struct Bytes {
+	const uint8_t *data;
+	uint64_t size;
+	uint64_t position = 0;
+};
+
+voidpf ZCALLBACK OpenBytes(voidpf opaque, const void *, int) { return opaque; }
+uLong ZCALLBACK ReadBytes(voidpf, voidpf stream, void *buffer, uLong count) {
+	Bytes &bytes = *static_cast<Bytes *>(stream);
+	const uint64_t left = bytes.position < bytes.size ? bytes.size - bytes.position : 0;
+	const uint64_t n = count < left ? count : left;
+	if (n)
+		std::memcpy(buffer, bytes.data + bytes.position, n);
+	bytes.position += n;
+	return uLong(n);
+}
+uLong ZCALLBACK WriteBytes(voidpf, voidpf, const void *, uLong) { return 0; }
+ZPOS64_T ZCALLBACK TellBytes(voidpf, voidpf stream) { return static_cast<Bytes *>(stream)->position; }
+long ZCALLBACK SeekBytes(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+	Bytes &bytes = *static_cast<Bytes *>(stream);
+	uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : origin == ZLIB_FILEFUNC_SEEK_CUR ? bytes.position : bytes.size;
+	if (offset > bytes.size || base + offset > bytes.size)
+		return -1;
+	bytes.position = base + offset;
+	return 0;
+}
+int ZCALLBACK CloseBytes(voidpf, voidpf) { return 0; }
+int ZCALLBACK ErrorBytes(voidpf, voidpf) { return 0; }
+
+std::vector<std::string> ListNames(const uint8_t *data, size_t size) {
+	Bytes bytes{data, size};
+	zlib_filefunc64_def functions{};
+	functions.zopen64_file = OpenBytes;
+	functions.zread_file = ReadBytes;
+	functions.zwrite_file = WriteBytes;
+	functions.ztell64_file = TellBytes;
+	functions.zseek64_file = SeekBytes;
+	functions.zclose_file = CloseBytes;
+	functions.zerror_file = ErrorBytes;
+	functions.opaque = &bytes;
+	std::vector<std::string> names;
+	unzFile listing = unzOpen2_64(nullptr, &functions);
+	if (!listing)
+		return names;
+	for (int status = unzGoToFirstFile(listing); status == UNZ_OK && names.size() < max_entries;
+	     status = unzGoToNextFile(listing)) {
+		char name[512];
+		if (unzGetCurrentFileInfo64(listing, nullptr, name, sizeof(name), nullptr, 0, nullptr, 0) == UNZ_OK)
+			names.push_back(name);
+	}
+	unzClose(listing);
+	return names;
+}
+
+vx::io::Handle *ArchiveHandle(const uint8_t *data, size_t size) {
+	vx::shared_ptr<vx::io::Memory> memory(new vx::io::Memory);
+	std::unique_ptr<vx::io::Handle> writer(memory->Open(vx::string("archive.zip"), vx::io::ModeWrite));
+	writer->Write(data, size);
+	writer.reset();
+	return memory->Open(vx::string("archive.zip"), vx::io::ModeRead);
+}
+
+// Reads the handle to its end (or the bound) and checks that position and size agree.
+std::string ReadToEnd(vx::io::Handle &handle) {
+	const uint64_t size = handle.GetSize();
+	Expect(handle.Tell() == 0, "an entry opens at its start");
+	std::string content;
+	char buffer[4096];
+	for (size_t n; content.size() < max_entry_read && (n = handle.Read(buffer, sizeof(buffer))) > 0;)
+		content.append(buffer, n);
+	if (content.size() < max_entry_read)
+		Expect(content.size() == size, "an entry reads as many bytes as its size");
+	return content;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	// Always with a password: entries without encryption ignore it.
+	vx::shared_ptr<vx::io::Zip> zip(new vx::io::Zip(ArchiveHandle(data, size), "secret"));
+	for (const std::string &name : ListNames(data, size)) {
+		std::unique_ptr<vx::io::Handle> first(zip->Open(vx::string(name.c_str())));
+		if (!first)
+			continue;
+		const std::string content = ReadToEnd(*first);
+		std::unique_ptr<vx::io::Handle> second(zip->Open(vx::string(name.c_str())));
+		Expect(second != nullptr, "an entry that opened once opens again");
+		Expect(ReadToEnd(*second) == content, "an entry reads the same through every handle");
+		if (!content.empty() && content.size() < max_entry_read) {
+			// Back to a middle byte from the end.
+			const int64_t middle = int64_t(content.size() / 2);
+			Expect(second->Seek(middle - int64_t(content.size()), vx::io::SeekEnd) == 0, "an entry seeks within its size");
+			char byte = 0;
+			Expect(second->Read(&byte, 1) == 1 && byte == content[size_t(middle)], "a seek lands on the byte it names");
+		}
+		// The unpacked copy stays while another handle still reads it.
+		first.reset();
+		second->Rewind();
+		Expect(ReadToEnd(*second) == content, "an entry stays readable while one handle is open");
+	}
+	return 0;
+}

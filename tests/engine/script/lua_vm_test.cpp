@@ -1,0 +1,259 @@
+#include "engine/script/lua_vm.h"
+
+#include "engine/foundation/log.h"
+#include "engine/io/filesystem.h"
+#include "engine/io/memory_driver.h"
+#include "engine/reflection/basic_types.h"
+#include "engine/reflection/type_registry.h"
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vx::script::LuaVM;
+using vx::script::Object;
+
+// Collects what reaches the log, as "level|message" lines.
+struct LogCapture {
+	static std::vector<std::string> &Lines() {
+		static std::vector<std::string> lines;
+		return lines;
+	}
+	static void Listen(const vx::log_queue &entries) {
+		for (const vx::log_entry &entry : entries)
+			Lines().push_back(std::string(entry.level.c_str() ? entry.level.c_str() : "") + "|" +
+			                  (entry.message.c_str() ? entry.message.c_str() : ""));
+	}
+	static std::vector<std::string> Take() {
+		vx::FlushLog();
+		std::vector<std::string> lines;
+		lines.swap(Lines());
+		return lines;
+	}
+};
+
+struct ErrorRecord {
+	std::vector<std::string> texts;
+	std::vector<void *> contexts;
+	void OnError(vx::script::VM &, const char *text, void *context) {
+		texts.push_back(text);
+		contexts.push_back(context);
+	}
+};
+
+class LuaVMTest : public testing::Test {
+protected:
+	static void SetUpTestSuite() {
+		vx::g_log_system = new vx::log_system;
+		vx::g_log_system->signal.Connect(LogCapture::Listen);
+		vx::RegisterBasicTypes(vx::GetTypeRegistry());
+		vx::g_filesystem = new vx::io::Filesystem;
+	}
+
+	void SetUp() override {
+		LogCapture::Take();
+		ASSERT_TRUE(vm.Open());
+		vm.error_signal.Connect(&errors, &ErrorRecord::OnError);
+	}
+	void TearDown() override {
+		vm.error_signal.DisconnectAll();
+		vm.Close();
+	}
+
+	// Runs code that must succeed.
+	void Run(const char *code) { ASSERT_TRUE(vm.Execute(code, "test")) << vm.GetLastError(); }
+
+	LuaVM vm{"script|Test"};
+	ErrorRecord errors;
+};
+
+TEST_F(LuaVMTest, PrintLogsStringsAndNumbersUnderTheMachineName) {
+	Run("print(1, nil, 'a', true, 2.5, {}, print)");
+	Run("coroutine.wrap(function() print('from a coroutine') end)()");
+	EXPECT_EQ(LogCapture::Take(), (std::vector<std::string>{"script|Test|1a2.5", "script|Test|from a coroutine"}));
+}
+
+TEST_F(LuaVMTest, ErrorsAreLoggedAndSignalledWithTheTraceback) {
+	int context = 0;
+	EXPECT_FALSE(vm.Execute("local x = 1\nerror('boom')", "chunk", &context));
+	ASSERT_EQ(errors.texts.size(), 1u);
+	EXPECT_EQ(errors.texts[0], vm.GetLastError());
+	EXPECT_EQ(errors.contexts[0], &context);
+	const std::string text = vm.GetLastError();
+	EXPECT_EQ(text.rfind("On VM script|Test - [string \"chunk\"]:2: boom", 0), 0u) << text;
+	EXPECT_NE(text.find("stack traceback:"), std::string::npos);
+	EXPECT_EQ(LogCapture::Take(), std::vector<std::string>{"error|" + text});
+
+	// A compile error travels the same way; a non-string error object gives an empty text.
+	EXPECT_FALSE(vm.Execute("x = = 1", "bad"));
+	EXPECT_NE(std::string(vm.GetLastError()).find("unexpected symbol"), std::string::npos);
+	EXPECT_FALSE(vm.Execute("error({})", "table"));
+	EXPECT_STREQ(vm.GetLastError(), "On VM script|Test - ");
+	// The stack is left as it was found.
+	EXPECT_EQ(lua_gettop(vm.GetState()), 0);
+}
+
+TEST_F(LuaVMTest, ExecuteSurvivesAMissingTracebackAndKeepsTheStackBalanced) {
+	Run("debug = nil");
+	EXPECT_FALSE(vm.Execute("error('still reported')"));
+	EXPECT_NE(std::string(vm.GetLastError()).find("still reported"), std::string::npos);
+	Run("return 1, 2, 3");
+	EXPECT_EQ(lua_gettop(vm.GetState()), 0);
+}
+
+TEST_F(LuaVMTest, StatesCarryTheLuaSocketCoresAndTheEnginePackagePath) {
+	Run("assert(package.loaded['socket.core'] and package.loaded['mime.core'])");
+	Run("assert(package.path:sub(-25) == ';@core/lua/packages/?.lua', package.path)");
+	Run("assert(package.loaders[3] ~= nil and #package.loaders == 4)");
+}
+
+TEST_F(LuaVMTest, DofileAndRequireReadThroughTheEngineFilesystem) {
+	vx::shared_ptr<vx::io::Memory> memory(new vx::io::Memory);
+	ASSERT_TRUE(vx::g_filesystem->Mount(memory.get(), "@core/"));
+	vx::io::Filesystem &files = *vx::g_filesystem;
+	ASSERT_TRUE(files.StringToFile("@core/lua/packages/engine.mod.lua", "return { answer = 42, name = ... }"));
+	ASSERT_TRUE(files.StringToFile("@core/script.lua", "ran_script = (ran_script or 0) + 1 return 'ignored'"));
+	ASSERT_TRUE(files.StringToFile("@core/broken.lua", "x = = 1"));
+	ASSERT_TRUE(files.StringToFile("@core/fails.lua", "error('inside')"));
+
+	// The module name keeps its dots: "engine.mod" is the file engine.mod.lua.
+	Run("local m = require('engine.mod') assert(m.answer == 42 and m.name == 'engine.mod')");
+	Run("assert(select('#', dofile('@core/script.lua')) == 0) assert(ran_script == 1)");
+
+	struct Case {
+		const char *code;
+		const char *message;
+	} cases[] = {
+	    {"dofile('@core/missing.lua')", "[string \"test\"]:1: file '@core/missing.lua' not found"},
+	    {"dofile('@core/broken.lua')", "[string \"test\"]:1: failed to load '@core/broken.lua' buffer"},
+	    // Lua shows a chunk named "@path" as the file path.
+	    {"dofile('@core/fails.lua')", "core/fails.lua:1: inside"},
+	};
+	for (const Case &c : cases) {
+		EXPECT_FALSE(vm.Execute(c.code, "test"));
+		EXPECT_NE(std::string(vm.GetLastError()).find(c.message), std::string::npos) << c.code << "\n"
+		                                                                             << vm.GetLastError();
+	}
+	vx::g_filesystem->Unmount(memory.get());
+	EXPECT_FALSE(vm.Execute("require('engine.other')"));
+}
+
+TEST_F(LuaVMTest, IndexedAccessIsRawAndNamedAccessUsesMetamethods) {
+	Run("proxy = setmetatable({}, { __index = function(t, k) return 'meta' end })");
+	Object proxy = vm.Get("proxy");
+	ASSERT_TRUE(proxy.IsValid());
+	EXPECT_TRUE(vm.Get(1, proxy).IsNull());
+	EXPECT_EQ(vm.GetValue("anything", &proxy).GetType(), vx::TypeOf<vx::string>());
+
+	Object table = vm.CreateTable();
+	EXPECT_TRUE(vm.SetValue(2, vx::TypeValue(vx::TypeOf<int>(), &(const int &)7), table));
+	EXPECT_TRUE(vm.Set("t", table));
+	Run("assert(t[2] == 7)");
+
+	// A failing metamethod is a failed access, not the end of the process.
+	Run("strict = setmetatable({}, { __index = function() error('no') end, __newindex = function() error('no') end })");
+	Object strict = vm.Get("strict");
+	EXPECT_FALSE(vm.Get("x", &strict).IsValid());
+	EXPECT_FALSE(vm.Set("x", vm.CreateNull(), &strict));
+	// Access to something that is not a table.
+	Object number = vm.Get("math");
+	Object not_table = vm.Get("pi", &number);
+	EXPECT_FALSE(vm.Get(1, not_table).IsValid());
+	Object empty;
+	EXPECT_FALSE(vm.Get("x", &empty).IsValid());
+	EXPECT_FALSE(vm.Set(1, vm.CreateNull(), empty));
+	EXPECT_EQ(lua_gettop(vm.GetState()), 0);
+}
+
+TEST_F(LuaVMTest, CallPassesArgumentsAndTakesTheFirstResult) {
+	Run("function add(a, b) return a + b, 'second' end function fail() error('called') end");
+	Object arguments[] = {vm.CreateValue(vx::TypeValue(vx::TypeOf<int>(), &(const int &)2)),
+	                      vm.CreateValue(vx::TypeValue(vx::TypeOf<float>(), &(const float &)0.5f))};
+	Object result;
+	ASSERT_TRUE(vm.Call(vm.Get("add"), 2, arguments, &result));
+	vx::TypeValue sum = vm.GetValue(result);
+	ASSERT_EQ(sum.GetType(), vx::TypeOf<float>());
+	EXPECT_EQ(*sum.Get<float>(), 2.5f);
+
+	int context = 0;
+	EXPECT_FALSE(vm.Call(vm.Get("fail"), 0, nullptr, nullptr, &context));
+	ASSERT_EQ(errors.contexts.size(), 1u);
+	EXPECT_EQ(errors.contexts[0], &context);
+
+	// A null function is refused without an error.
+	Object null = vm.CreateNull();
+	EXPECT_TRUE(null.IsValid());
+	EXPECT_TRUE(null.IsNull());
+	EXPECT_FALSE(vm.Call(null, 0, nullptr));
+	EXPECT_EQ(errors.texts.size(), 1u);
+}
+
+TEST_F(LuaVMTest, EnvironmentDescribesTheInterpreter) {
+	EXPECT_STREQ(vm.GetImplementationName(), "Lua 5.1.4");
+	Object environment = vm.CreateEnvironment();
+	vx::TypeValue version = vm.GetValue("interpreter_version", &environment);
+	ASSERT_EQ(version.GetType(), vx::TypeOf<int>());
+	EXPECT_EQ(*version.Get<int>(), 501);
+	vx::TypeValue name = vm.GetValue("interpreter_name", &environment);
+	ASSERT_EQ(name.GetType(), vx::TypeOf<vx::string>());
+	EXPECT_STREQ(name.Get<vx::string>()->c_str(), "Lua 5.1.4");
+	EXPECT_TRUE(vm.GetValue(Object()).IsEmpty());
+}
+
+TEST_F(LuaVMTest, ValuesThatCannotBeConvertedAreNotStored) {
+	// An array type has no bound class here.
+	vx::RegisterBasicArrayTypes(vx::GetTypeRegistry());
+	const vx::array<int> numbers;
+	const vx::TypeValue unbound(vx::GetTypeRegistry().FindType("vx::array<int>"), &numbers);
+	ASSERT_FALSE(unbound.IsEmpty());
+	EXPECT_TRUE(vm.CreateValue(unbound).IsEmpty());
+	EXPECT_FALSE(vm.SetValue("stored", unbound));
+	EXPECT_FALSE(vm.SetValue("stored", vx::TypeValue()));
+	Run("assert(stored == nil)");
+	EXPECT_EQ(lua_gettop(vm.GetState()), 0);
+}
+
+TEST_F(LuaVMTest, HandlesOutliveTheirStateHarmlessly) {
+	Object kept = vm.CreateTable();
+	vm.Close();
+	// A new state may reuse the old address: the old handle must not touch it.
+	ASSERT_TRUE(vm.Open());
+	Object fresh = vm.CreateTable();
+	EXPECT_FALSE(vm.PushObject(kept));
+	EXPECT_TRUE(vm.GetValue(kept).IsEmpty());
+	kept = Object();
+	EXPECT_TRUE(vm.PushObject(fresh));
+	lua_pop(vm.GetState(), 1);
+}
+
+TEST(LuaVMTimeLimit, StopsLongRunsOnlyInMachinesWithALimit) {
+	LuaVM limited("limited");
+	ASSERT_TRUE(limited.Open());
+	limited.SetExecutionTimeLimit(100);
+	EXPECT_FALSE(limited.Execute("local i = 0 while true do i = i + 1 end", "loop"));
+	const std::string text = limited.GetLastError();
+	EXPECT_NE(text.find("Execution stuck at line 1 for "), std::string::npos) << text;
+	EXPECT_NE(text.find("ms, script has been forcefully stopped."), std::string::npos) << text;
+	// The limit counts from each entry into the machine.
+	EXPECT_TRUE(limited.Execute("local i = 0 for n = 1, 1000 do i = i + n end"));
+	limited.Close();
+
+	LuaVM master("master");
+	ASSERT_TRUE(master.Open());
+	EXPECT_EQ(master.GetExecutionTimeLimit(), 1000u);
+	// Without a hook, a run longer than the default limit of one second still completes.
+	EXPECT_TRUE(master.Execute("local t = os.clock() while os.clock() - t < 1.2 do end"));
+	master.Close();
+}
+
+TEST(LuaVMBase, DefaultsOfTheInterface) {
+	LuaVM unnamed;
+	EXPECT_STREQ(unnamed.GetName(), "");
+	EXPECT_FALSE(unnamed.Execute("return 1"));
+	EXPECT_TRUE(unnamed.CreateTable().IsEmpty());
+}
+
+} // namespace

@@ -1,0 +1,4 @@
+local function inner()
+	error("raised on purpose")
+end
+inner()

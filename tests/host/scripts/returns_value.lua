@@ -1,0 +1,1 @@
+return false, "whatever it returns"
