@@ -3,7 +3,7 @@
 namespace vx {
 
 // The forms a document can take on disk. Unknown asks the factories to decide from the path or text.
-enum DocumentFormat {
+enum DocumentFormat : int {
 	DocumentFormatUnknown = 0,
 	DocumentFormatXML = 1,
 	DocumentFormatJSON = 2,
