@@ -26,6 +26,7 @@ constexpr size_t max_names = 16;
 constexpr size_t max_name_length = 64;
 constexpr size_t max_scopes = 2048;
 constexpr size_t max_read_scopes = 256;
+constexpr size_t max_lookup_scopes = 32;
 
 [[noreturn]] inline void Broken(const char *promise) {
 	std::fprintf(stderr, "document reader broke its promise: %s\n", promise);
@@ -174,10 +175,10 @@ inline void WalkDocument(IDocumentReader &reader, const uint8_t *data, size_t si
 		for (;;) {
 			++scopes;
 			reader.GetScopeName();
-			if (scopes <= max_read_scopes) {
+			if (scopes <= max_read_scopes)
 				ReadEverything(reader, names);
+			if (scopes <= max_lookup_scopes)
 				LookUpScopes(reader, names);
-			}
 			if (scopes < max_scopes && reader.EnterFirstChild()) {
 				++depth;
 				continue;

@@ -4,6 +4,7 @@
 #include "binding/runtime/userdata_box.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace vx::binding {
@@ -58,6 +59,19 @@ void RawSetFunction(lua_State* L, int table, const char* name, lua_CFunction fun
 // Calls the function on top with the given values below it taken as arguments (n values).
 void CallWith(lua_State* L, int n, int results) { lua_call(L, n, results); }
 
+// When the value on top is a C function, calls it with copies of the values at `arguments`, leaving
+// its `results`; otherwise pops it.
+bool CallIfCFunction(lua_State* L, std::initializer_list<int> arguments, int results) {
+	if (!lua_iscfunction(L, -1)) {
+		lua_pop(L, 1);
+		return false;
+	}
+	for (int index : arguments)
+		lua_pushvalue(L, index);
+	CallWith(L, int(arguments.size()), results);
+	return true;
+}
+
 // Pushes metatable[field][value at key] (nil when either is missing).
 void PushEntry(lua_State* L, int metatable, const char* field, int key) {
 	RawGetField(L, metatable, field);
@@ -100,24 +114,15 @@ bool LookupMember(lua_State* L, int metatable, int depth) {
 		return false;
 	metatable = AbsIndex(L, metatable);
 	PushEntry(L, metatable, ".get", 2);
-	if (lua_iscfunction(L, -1)) {
-		lua_pushvalue(L, 1);
-		CallWith(L, 1, 1);
+	if (CallIfCFunction(L, {1}, 1))
 		return true;
-	}
-	lua_pop(L, 1);
 	PushEntry(L, metatable, ".fn", 2);
 	if (lua_isfunction(L, -1))
 		return true;
 	lua_pop(L, 1);
 	RawGetField(L, metatable, "__getitem");
-	if (lua_iscfunction(L, -1)) {
-		lua_pushvalue(L, 1);
-		lua_pushvalue(L, 2);
-		CallWith(L, 2, 1);
+	if (CallIfCFunction(L, {1, 2}, 1))
 		return true;
-	}
-	lua_pop(L, 1);
 	return ForEachBase(L, metatable, 1, [&](int base) { return LookupMember(L, base, depth + 1); });
 }
 
@@ -137,22 +142,11 @@ bool AssignMember(lua_State* L, int metatable, int depth) {
 		return false;
 	metatable = AbsIndex(L, metatable);
 	PushEntry(L, metatable, ".set", 2);
-	if (lua_iscfunction(L, -1)) {
-		lua_pushvalue(L, 1);
-		lua_pushvalue(L, 3);
-		CallWith(L, 2, 0);
+	if (CallIfCFunction(L, {1, 3}, 0))
 		return true;
-	}
-	lua_pop(L, 1);
 	RawGetField(L, metatable, "__setitem");
-	if (lua_iscfunction(L, -1)) {
-		lua_pushvalue(L, 1);
-		lua_pushvalue(L, 2);
-		lua_pushvalue(L, 3);
-		CallWith(L, 3, 0);
+	if (CallIfCFunction(L, {1, 2, 3}, 0))
 		return true;
-	}
-	lua_pop(L, 1);
 	return ForEachBase(L, metatable, 0, [&](int base) { return AssignMember(L, base, depth + 1); });
 }
 
@@ -170,11 +164,8 @@ int MemberAssign(lua_State* L) {
 int NamespaceLookup(lua_State* L) {
 	lua_settop(L, 2);
 	PushEntry(L, lua_upvalueindex(1), ".get", 2);
-	if (lua_iscfunction(L, -1)) {
-		CallWith(L, 0, 1);
+	if (CallIfCFunction(L, {}, 1))
 		return 1;
-	}
-	lua_pop(L, 1);
 	PushEntry(L, lua_upvalueindex(1), ".fn", 2);
 	if (!lua_isfunction(L, -1)) {
 		lua_pop(L, 1);
@@ -187,11 +178,8 @@ int NamespaceLookup(lua_State* L) {
 int NamespaceAssign(lua_State* L) {
 	lua_settop(L, 3);
 	PushEntry(L, lua_upvalueindex(1), ".set", 2);
-	if (lua_iscfunction(L, -1)) {
-		lua_pushvalue(L, 3);
-		CallWith(L, 1, 0);
+	if (CallIfCFunction(L, {3}, 0))
 		return 0;
-	}
 	lua_settop(L, 3);
 	lua_rawset(L, 1);
 	return 0;

@@ -3,17 +3,108 @@
 #include "engine/document/document_file.h"
 #include "engine/foundation/array.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+#include <system_error>
 
 namespace vx {
 
 namespace {
 
-// Iterative, so that deep nesting cannot exhaust the stack; full precision, so that a float
-// written with its shortest digits reads back as the same float.
-constexpr unsigned parse_flags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
+// Iterative, so that deep nesting cannot exhaust the stack. Numbers come as text and are converted
+// by NumberHandler.
+constexpr unsigned parse_flags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+
+// The value a literal beyond the double range rounds to: an infinity when it is too large, a zero
+// when it is too small, with its sign.
+double BeyondRange(const char *text, const char *end) {
+	const bool negative = *text == '-';
+	// The decimal order of the first non-zero digit, then the exponent added.
+	int64_t order = 0;
+	bool significant = false, fraction = false;
+	const char *at = text + (negative ? 1 : 0);
+	for (; at != end && *at != 'e' && *at != 'E'; ++at) {
+		if (*at == '.')
+			fraction = true;
+		else if (*at != '0')
+			significant = true;
+		if (*at != '.' && significant && !fraction)
+			++order;
+		else if (*at == '0' && !significant && fraction)
+			--order;
+	}
+	if (at != end) {
+		++at;
+		const bool exponent_negative = at != end && *at == '-';
+		if (at != end && (*at == '-' || *at == '+'))
+			++at;
+		int64_t exponent = 0;
+		for (; at != end && exponent < 100000; ++at)
+			exponent = exponent * 10 + (*at - '0');
+		order += exponent_negative ? -exponent : exponent;
+	}
+	if (order > 0)
+		return negative ? -HUGE_VAL : HUGE_VAL;
+	return negative ? -0.0 : 0.0;
+}
+
+// Hands the parser's events to the document, converting number literals on the way: the
+// library's own full-precision conversion gives wrong values and undefined behaviour for some
+// literals ("0e40" and "184467440737095516156" take the bit length of a zero significand, "9e308"
+// reads as a tiny number). Whole literals that fit 64 bits stay integers; every other literal
+// becomes the nearest double, so that a float written with its shortest digits reads back as the
+// same float.
+class NumberHandler {
+public:
+	explicit NumberHandler(rapidjson::Document &document) : document(document) {}
+
+	bool Null() { return document.Null(); }
+	bool Bool(bool value) { return document.Bool(value); }
+	bool Int(int value) { return document.Int(value); }
+	bool Uint(unsigned value) { return document.Uint(value); }
+	bool Int64(int64_t value) { return document.Int64(value); }
+	bool Uint64(uint64_t value) { return document.Uint64(value); }
+	bool Double(double value) { return document.Double(value); }
+	bool String(const char *text, rapidjson::SizeType length, bool copy) { return document.String(text, length, copy); }
+	bool StartObject() { return document.StartObject(); }
+	bool Key(const char *text, rapidjson::SizeType length, bool copy) { return document.Key(text, length, copy); }
+	bool EndObject(rapidjson::SizeType count) { return document.EndObject(count); }
+	bool StartArray() { return document.StartArray(); }
+	bool EndArray(rapidjson::SizeType count) { return document.EndArray(count); }
+
+	// The parser has checked the literal's form already.
+	bool RawNumber(const char *text, rapidjson::SizeType length, bool) {
+		const char *end = text + length;
+		if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
+			if (*text == '-') {
+				int64_t value = 0;
+				if (std::from_chars(text, end, value).ec == std::errc())
+					return document.Int64(value);
+			} else {
+				uint64_t value = 0;
+				if (std::from_chars(text, end, value).ec == std::errc())
+					return document.Uint64(value);
+			}
+		}
+		double value = 0;
+		const std::from_chars_result result = std::from_chars(text, end, value);
+		if (result.ec == std::errc::result_out_of_range)
+			value = BeyondRange(text, end);
+		else if (result.ec != std::errc() || result.ptr != end)
+			return false;
+		return document.Double(value);
+	}
+
+private:
+	rapidjson::Document &document;
+};
 
 // Rounds to the nearest float as the hardware would, without the undefined conversion of a
 // double beyond the float range.
@@ -39,8 +130,17 @@ bool JSONDocumentReader::Parse(const char *text, size_t length) {
 	document.Swap(fresh);
 	if (!text || !length)
 		return false;
-	document.Parse<parse_flags>(text, length);
-	return !document.HasParseError();
+	bool parsed = false;
+	auto parse = [&](rapidjson::Document &target) {
+		NumberHandler handler(target);
+		rapidjson::MemoryStream memory(text, length);
+		rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(memory);
+		rapidjson::Reader reader;
+		parsed = !reader.Parse<parse_flags>(input, handler).IsError();
+		return parsed;
+	};
+	document.Populate(parse);
+	return parsed;
 }
 
 bool JSONDocumentReader::FromString(const string &text) { return Parse(text.c_str(), text.size()); }

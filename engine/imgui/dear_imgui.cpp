@@ -1,17 +1,11 @@
 #include "engine/imgui/dear_imgui.h"
 
-#include <atomic>
+#include "engine/foundation/first_instance.h"
 
 namespace vx {
-namespace {
-std::atomic<DearImGui *> process_gui{nullptr};
-}
 
-DearImGui::DearImGui() {
-	DearImGui *none = nullptr;
-	process_gui.compare_exchange_strong(none, this);
-}
+DearImGui::DearImGui() { first_instance<DearImGui>::Claim(this); }
 
-DearImGui *GetDearImGui() { return process_gui.load(); }
+DearImGui *GetDearImGui() { return first_instance<DearImGui>::Get(); }
 
 } // namespace vx

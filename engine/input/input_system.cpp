@@ -1,17 +1,12 @@
 #include "engine/input/input_system.h"
 
-#include <atomic>
+#include "engine/foundation/first_instance.h"
+
 #include <mutex>
 
 namespace vx::input {
-namespace {
-std::atomic<System *> process_input_system{nullptr};
-}
 
-System::System() {
-	System *none = nullptr;
-	process_input_system.compare_exchange_strong(none, this);
-}
+System::System() { first_instance<System>::Claim(this); }
 
 void System::SetWindow(void *native_handle) {
 	std::lock_guard guard(lock);
@@ -25,6 +20,6 @@ void *System::GetWindow() const {
 
 void System::Update() {}
 
-System *GetInputSystem() { return process_input_system.load(); }
+System *GetInputSystem() { return first_instance<System>::Get(); }
 
 } // namespace vx::input

@@ -51,11 +51,8 @@ int Buffer::Seek(Handle &handle, int64_t offset, SeekRef ref) {
 	std::lock_guard<critical_section> guard(handle.lock);
 	if (!buffered.inner)
 		return -1;
-	int64_t target;
-	if (!SeekTarget(buffered.position, buffered.size, offset, ref, target))
-		return 0;
-	buffered.position = target < 0 ? 0 : uint64_t(target) > buffered.size ? buffered.size : uint64_t(target);
-	return 0;
+	// An unknown reference leaves the position where it was and is reported as a failure.
+	return SeekClamped(buffered.position, buffered.size, offset, ref) ? 0 : -1;
 }
 
 size_t Buffer::Read(Handle &handle, void *destination, size_t count) {

@@ -15,7 +15,7 @@ namespace vx::io {
 class Driver;
 
 enum Mode { ModeRead = 0, ModeWrite = 1 };
-enum SeekRef { SeekStart = 0, SeekCurrent = 1, SeekEnd = 2 };
+enum SeekRef : int { SeekStart = 0, SeekCurrent = 1, SeekEnd = 2 };
 
 // An open file of one driver, owned by whoever opened it. Concrete handles close their file in
 // their destructor (through their driver's Close); the base part only drops the driver.

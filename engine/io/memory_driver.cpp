@@ -84,12 +84,7 @@ int Memory::Seek(Handle &handle, int64_t offset, SeekRef ref) {
 	if (!memory.file)
 		return -1;
 	std::lock_guard<critical_section> guard(lock);
-	const uint64_t size = memory.file->size;
-	int64_t target;
-	if (!SeekTarget(memory.position, size, offset, ref, target))
-		return -1;
-	memory.position = target < 0 ? 0 : uint64_t(target) > size ? size : uint64_t(target);
-	return 0;
+	return SeekClamped(memory.position, memory.file->size, offset, ref) ? 0 : -1;
 }
 
 size_t Memory::Read(Handle &handle, void *destination, size_t count) {

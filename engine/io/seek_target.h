@@ -23,4 +23,14 @@ inline bool SeekTarget(uint64_t position, uint64_t size, int64_t offset, SeekRef
 	return true;
 }
 
+// Moves the position to where the seek asks, clamped to 0 ... size. False for an unknown reference,
+// with the position left as it was.
+inline bool SeekClamped(uint64_t &position, uint64_t size, int64_t offset, SeekRef ref) {
+	int64_t target;
+	if (!SeekTarget(position, size, offset, ref, target))
+		return false;
+	position = target < 0 ? 0 : uint64_t(target) > size ? size : uint64_t(target);
+	return true;
+}
+
 } // namespace vx::io

@@ -1,17 +1,11 @@
 #include "engine/mixer/audio_io.h"
 
-#include <atomic>
+#include "engine/foundation/first_instance.h"
 
 namespace vx {
-namespace {
-std::atomic<AudioIO *> process_audio_io{nullptr};
-}
 
-AudioIO::AudioIO() {
-	AudioIO *none = nullptr;
-	process_audio_io.compare_exchange_strong(none, this);
-}
+AudioIO::AudioIO() { first_instance<AudioIO>::Claim(this); }
 
-AudioIO *GetAudioIO() { return process_audio_io.load(); }
+AudioIO *GetAudioIO() { return first_instance<AudioIO>::Get(); }
 
 } // namespace vx

@@ -1,17 +1,11 @@
 #include "engine/picture/picture_io.h"
 
-#include <atomic>
+#include "engine/foundation/first_instance.h"
 
 namespace vx {
-namespace {
-std::atomic<PictureIO *> process_picture_io{nullptr};
-}
 
-PictureIO::PictureIO() {
-	PictureIO *none = nullptr;
-	process_picture_io.compare_exchange_strong(none, this);
-}
+PictureIO::PictureIO() { first_instance<PictureIO>::Claim(this); }
 
-PictureIO *GetPictureIO() { return process_picture_io.load(); }
+PictureIO *GetPictureIO() { return first_instance<PictureIO>::Get(); }
 
 } // namespace vx

@@ -1,17 +1,11 @@
 #include "engine/plus/plus.h"
 
-#include <atomic>
+#include "engine/foundation/first_instance.h"
 
 namespace vx {
-namespace {
-std::atomic<Plus *> process_plus{nullptr};
-}
 
-Plus::Plus() {
-	Plus *none = nullptr;
-	process_plus.compare_exchange_strong(none, this);
-}
+Plus::Plus() { first_instance<Plus>::Claim(this); }
 
-Plus *GetPlus() { return process_plus.load(); }
+Plus *GetPlus() { return first_instance<Plus>::Get(); }
 
 } // namespace vx

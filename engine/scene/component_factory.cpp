@@ -1,17 +1,11 @@
 #include "engine/scene/component_factory.h"
 
-#include <atomic>
+#include "engine/foundation/first_instance.h"
 
 namespace vx::core {
-namespace {
-std::atomic<ComponentFactory *> process_factory{nullptr};
-}
 
-ComponentFactory::ComponentFactory() {
-	ComponentFactory *none = nullptr;
-	process_factory.compare_exchange_strong(none, this);
-}
+ComponentFactory::ComponentFactory() { first_instance<ComponentFactory>::Claim(this); }
 
-ComponentFactory *GetComponentFactory() { return process_factory.load(); }
+ComponentFactory *GetComponentFactory() { return first_instance<ComponentFactory>::Get(); }
 
 } // namespace vx::core

@@ -182,6 +182,19 @@ void task_system::run_all(std::vector<task *> &tasks) {
 		run(t);
 }
 
+// The common start of every queuing call: a null task is refused (no lock returned); any other is
+// referenced and counted pending, and the lock comes back held.
+task_system::held_lock task_system::admit(task *t) {
+	if (!t) {
+		VX_ASSERT(t != nullptr);
+		return {};
+	}
+	t->add_ref();
+	held_lock held(lock);
+	++t->pending;
+	return held;
+}
+
 // The common end of every queuing call: the lock is held on entry and released on return.
 void task_system::queue_now(held_lock &held, task *t, task_set *set, int affinity, int priority) {
 	prepare_locked(t, set, affinity, priority);
@@ -194,24 +207,16 @@ void task_system::queue_now(held_lock &held, task *t, task_set *set, int affinit
 }
 
 void task_system::queue(task *t, task_set *set, int affinity, int priority) {
-	if (!t) {
-		VX_ASSERT(t != nullptr);
+	held_lock held = admit(t);
+	if (!held)
 		return;
-	}
-	t->add_ref();
-	held_lock held(lock);
-	++t->pending;
 	queue_now(held, t, set, affinity, priority);
 }
 
 void task_system::queue(task *t, task_set *after_set, task_set *set, int affinity, int priority) {
-	if (!t) {
-		VX_ASSERT(t != nullptr);
+	held_lock held = admit(t);
+	if (!held)
 		return;
-	}
-	t->add_ref();
-	held_lock held(lock);
-	++t->pending;
 	if (after_set && after_set->active_slot >= 0) {
 		after_set->parked.push_back(
 		    {shared_ptr<task_set>(set), static_cast<task_affinity>(affinity), static_cast<task_priority>(priority), t});
@@ -221,13 +226,9 @@ void task_system::queue(task *t, task_set *after_set, task_set *set, int affinit
 }
 
 void task_system::queue_after(task *t, task *after, int affinity, int priority) {
-	if (!t) {
-		VX_ASSERT(t != nullptr);
+	held_lock held = admit(t);
+	if (!held)
 		return;
-	}
-	t->add_ref();
-	held_lock held(lock);
-	++t->pending;
 	if (after && after->pending > 0) {
 		++after->dependents;
 		task_waiters.push_back({after, static_cast<task_affinity>(affinity), static_cast<task_priority>(priority), t});

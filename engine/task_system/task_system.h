@@ -113,6 +113,7 @@ private:
 	void stop_workers();
 
 	task_affinity clamp_affinity_locked(int affinity) const;
+	held_lock admit(task *t);
 	void queue_now(held_lock &held, task *t, task_set *set, int affinity, int priority);
 	void prepare_locked(task *t, task_set *set, int affinity, int priority);
 	bool place_locked(task *t, worker **deferred_wake = nullptr);

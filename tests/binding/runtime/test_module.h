@@ -12,12 +12,13 @@
 
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <atomic>
 #include <string>
 #include <utility>
 
 namespace fixture {
 
-inline int shapes_alive = 0;
+inline std::atomic<int> shapes_alive{0}; // states on several threads create shapes at once
 
 struct Shape {
 	float x = 0, y = 0;
@@ -61,7 +62,7 @@ struct Label {
 	void Touch(void* pointer) { text = pointer ? "pointer" : "null"; }
 };
 
-inline int resources_alive = 0;
+inline std::atomic<int> resources_alive{0};
 
 struct Resource : vx::shared_object {
 	int value = 0;

@@ -5,10 +5,10 @@
 
 #include "engine/document/document_reader.h"
 #include "engine/document/document_writer.h"
-#include "engine/foundation/log.h"
 #include "engine/foundation/shared_object.h"
 #include "engine/io/filesystem.h"
 #include "engine/io/memory_driver.h"
+#include "tests/engine/foundation/recorded_log.h"
 
 #include <ostream>
 #include <string>
@@ -23,8 +23,6 @@ inline void PrintTo(const string &text, std::ostream *out) { *out << '"' << (tex
 } // namespace vx
 
 namespace vx::test {
-
-inline std::string Text(const string &text) { return text.c_str() ? text.c_str() : ""; }
 
 // A root int "Size" = 3, then a scope "slot" holding the bool "value" = true.
 inline void WriteSizeAndSlot(IDocumentWriter &writer) {
@@ -52,33 +50,6 @@ public:
 
 	io::Filesystem filesystem;
 	shared_ptr<io::Memory> memory;
-};
-
-class RecordedLog {
-public:
-	RecordedLog() : system(new log_system) {
-		g_log_system = system;
-		system->signal.Connect(this, &RecordedLog::Record);
-	}
-	~RecordedLog() {
-		g_log_system = nullptr;
-		delete system;
-	}
-	// "level|message" per entry, in logging order.
-	std::vector<std::string> Take() {
-		FlushLog();
-		return std::exchange(entries, {});
-	}
-
-private:
-	void Record(const log_queue &batch) {
-		for (const log_entry &entry : batch)
-			entries.push_back(std::string(entry.level.empty() ? "" : entry.level.c_str()) + "|" +
-			                  (entry.message.empty() ? "" : entry.message.c_str()));
-	}
-
-	log_system *system;
-	std::vector<std::string> entries;
 };
 
 // Visits every scope of the document depth first without recursion (corrupt documents may nest

@@ -108,13 +108,15 @@ TEST_F(BufferDriverTest, SeekMovesOnlyTheLogicalPosition) {
 		int64_t offset;
 		vx::io::SeekRef ref;
 		int64_t position;
+		int result = 0;
 	};
 	const Case cases[] = {
 		{-10, SeekEnd, 90}, {10, SeekEnd, 100}, {30, SeekStart, 30}, {-5, SeekStart, 0},
 		{7, SeekCurrent, 7}, {500, SeekCurrent, 100}, {-1000, SeekCurrent, 0},
+		{5, vx::io::SeekRef(3), 0, -1}, // an unknown reference fails and moves nothing
 	};
 	for (const Case &c : cases) {
-		EXPECT_EQ(handle->Seek(c.offset, c.ref), 0);
+		EXPECT_EQ(handle->Seek(c.offset, c.ref), c.result);
 		EXPECT_EQ(handle->Tell(), c.position) << c.offset << " from " << c.ref;
 	}
 	EXPECT_EQ(inner->seeks + inner->reads, 0);

@@ -1,8 +1,8 @@
 #include "engine/io/core_resources.h"
 
-#include "engine/foundation/log.h"
 #include "engine/io/filesystem.h"
 #include "engine/io/memory_driver.h"
+#include "tests/engine/foundation/recorded_log.h"
 
 #include <gtest/gtest.h>
 
@@ -11,35 +11,16 @@
 
 namespace {
 
-std::string Text(const vx::string &s) { return s.c_str() ? s.c_str() : ""; }
-
-std::vector<std::string> logged; // "level|message" per entry
-void Record(const vx::log_queue &entries) {
-	for (const vx::log_entry &e : entries)
-		logged.push_back(Text(e.level) + "|" + Text(e.message));
-}
+using vx::test::Text;
 
 class CoreResourcesTest : public ::testing::Test {
 protected:
-	void SetUp() override {
-		logged.clear();
-		vx::g_log_system = &log;
-		log.signal.Connect(Record);
-		vx::g_filesystem = &filesystem;
-	}
-	void TearDown() override {
-		vx::g_filesystem = nullptr;
-		vx::g_log_system = nullptr;
-	}
-	std::vector<std::string> Logged() {
-		vx::FlushLog();
-		std::vector<std::string> result;
-		result.swap(logged);
-		return result;
-	}
+	void SetUp() override { vx::g_filesystem = &filesystem; }
+	void TearDown() override { vx::g_filesystem = nullptr; }
+	std::vector<std::string> Logged() { return log.Take(); }
 
-	vx::log_system log;
 	vx::io::Filesystem filesystem;
+	vx::test::RecordedLog log;
 };
 
 const char *const already_mounted = "debug|Not mounting internal core resources since '@core/' is already mounted";

@@ -1,10 +1,10 @@
 #include "engine/io/filesystem.h"
 
 #include "engine/foundation/binary_blob.h"
-#include "engine/foundation/log.h"
 #include "engine/io/cfile.h"
 #include "engine/io/memory_driver.h"
 #include "engine/io/path.h"
+#include "tests/engine/foundation/recorded_log.h"
 #include "temporary_directory.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +22,7 @@ using vx::io::Memory;
 using vx::io::ModeRead;
 using vx::io::ModeWrite;
 using HandleOwner = std::unique_ptr<Handle>;
-
-std::string Text(const vx::string &s) { return s.c_str() ? s.c_str() : ""; }
-
-std::vector<std::string> logged; // "level|message" per entry
-void Record(const vx::log_queue &entries) {
-	for (const vx::log_entry &e : entries)
-		logged.push_back(Text(e.level) + "|" + Text(e.message));
-}
+using vx::test::Text;
 
 vx::shared_ptr<Memory> MemoryWith(std::initializer_list<std::pair<const char *, const char *>> files) {
 	vx::shared_ptr<Memory> memory(new Memory);
@@ -66,20 +59,7 @@ public:
 
 class FilesystemTest : public ::testing::Test {
 protected:
-	void SetUp() override {
-		logged.clear();
-		log = new vx::log_system;
-		vx::g_log_system = log;
-		log->signal.Connect(Record);
-	}
-	void TearDown() override {
-		vx::g_log_system = nullptr;
-		delete log;
-	}
-	std::vector<std::string> Logged() {
-		vx::FlushLog();
-		return logged;
-	}
+	std::vector<std::string> Logged() { return log.All(); }
 	std::string Read(const char *path) {
 		HandleOwner handle(fs.Open(path));
 		if (!handle)
@@ -89,8 +69,8 @@ protected:
 		return text;
 	}
 
-	vx::log_system *log = nullptr;
 	Filesystem fs;
+	vx::test::RecordedLog log;
 };
 
 TEST_F(FilesystemTest, TheNewestClaimingPrefixDecidesAlone) {

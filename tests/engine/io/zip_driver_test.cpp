@@ -1,8 +1,8 @@
 #include "engine/io/zip_driver.h"
 
-#include "engine/foundation/log.h"
 #include "engine/io/cfile.h"
 #include "engine/io/memory_driver.h"
+#include "tests/engine/foundation/recorded_log.h"
 #include "zip_fixture.h"
 
 #include <gtest/gtest.h>
@@ -23,14 +23,7 @@ using vx::io::SeekEnd;
 using vx::io::SeekStart;
 using vx::io::Zip;
 using HandleOwner = std::unique_ptr<Handle>;
-
-std::string Text(const vx::string &s) { return s.c_str() ? s.c_str() : ""; }
-
-std::vector<std::string> logged; // "level|message" per entry
-void Record(const vx::log_queue &entries) {
-	for (const vx::log_entry &e : entries)
-		logged.push_back(Text(e.level) + "|" + Text(e.message));
-}
+using vx::test::Text;
 
 // Text long and repetitive enough that deflate really shrinks it.
 std::string Filler(const std::string &seed, size_t size) {
@@ -76,22 +69,7 @@ const std::vector<ZipEntrySpec> sample_entries = {
 
 class ZipDriverTest : public ::testing::Test {
 protected:
-	void SetUp() override {
-		logged.clear();
-		log = new vx::log_system;
-		vx::g_log_system = log;
-		log->signal.Connect(Record);
-	}
-	void TearDown() override {
-		vx::g_log_system = nullptr;
-		delete log;
-	}
-	std::vector<std::string> Logged() {
-		vx::FlushLog();
-		std::vector<std::string> result;
-		result.swap(logged);
-		return result;
-	}
+	std::vector<std::string> Logged() { return log.Take(); }
 	size_t CountLogged(const std::string &line) {
 		const std::vector<std::string> lines = Logged();
 		return size_t(std::count(lines.begin(), lines.end(), line));
@@ -109,7 +87,7 @@ protected:
 		return handle ? ReadAll(*handle) : "<none>";
 	}
 
-	vx::log_system *log = nullptr;
+	vx::test::RecordedLog log;
 };
 
 TEST_F(ZipDriverTest, ServesStoredAndCompressedEntries) {

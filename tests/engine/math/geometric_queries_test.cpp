@@ -1,6 +1,6 @@
 #include "engine/math/geometric_queries.h"
 
-#include "tests/engine/math/expect_vector3.h"
+#include "tests/engine/math/value_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 namespace {
 
 using vx::Vector3;
+using vx::test::ExpectSame;
 namespace geometric = vx::geometric;
 
 bool IsFinite(const Vector3 &v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -33,12 +34,12 @@ TEST(ClosestPoint, OnLinesAndSegments) {
 	for (const Case &c : cases) {
 		Vector3 point(99, 99, 99);
 		EXPECT_EQ(geometric::LineClosestPoint(c.a, c.b, c.p, &point), c.line_t);
-		ExpectVector(point, c.line_point);
+		ExpectSame(point, c.line_point);
 		EXPECT_EQ(geometric::LineClosestPoint(c.a, c.b, c.p), c.line_t);
 
 		point = Vector3(99, 99, 99);
 		EXPECT_EQ(geometric::SegmentClosestPoint(c.a, c.b, c.p, &point), c.segment_t);
-		ExpectVector(point, c.segment_point);
+		ExpectSame(point, c.segment_point);
 		EXPECT_EQ(geometric::SegmentClosestPoint(c.a, c.b, c.p), c.segment_t);
 	}
 }
@@ -50,9 +51,9 @@ TEST(ClosestPoint, ZeroLengthLineIsNonFiniteButASegmentFallsBackToItsStart) {
 	EXPECT_FALSE(IsFinite(point));
 
 	EXPECT_EQ(geometric::SegmentClosestPoint(a, a, p, &point), 0.f);
-	ExpectVector(point, a);
+	ExpectSame(point, a);
 	EXPECT_EQ(geometric::SegmentClosestPoint(a, a, a, &point), 0.f);
-	ExpectVector(point, a);
+	ExpectSame(point, a);
 }
 
 TEST(ClosestPointToLine, ParametersOfTheMutuallyClosestPoints) {

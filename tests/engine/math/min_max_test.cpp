@@ -1,7 +1,7 @@
 #include "engine/math/matrix4.h"
 #include "engine/math/min_max.h"
 
-#include "tests/engine/math/expect_vector3.h"
+#include "tests/engine/math/value_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,12 @@ namespace {
 using vx::Matrix4;
 using vx::MinMax;
 using vx::Vector3;
+using vx::test::ExpectSame;
 namespace math = vx::math;
 
 void ExpectBox(const MinMax &box, const Vector3 &mn, const Vector3 &mx) {
-	ExpectVector(box.mn, mn);
-	ExpectVector(box.mx, mx);
+	ExpectSame(box.mn, mn);
+	ExpectSame(box.mx, mx);
 }
 
 TEST(MinMax, DefaultIsAPointBoxAtTheOrigin) {
@@ -37,7 +38,7 @@ TEST(MinMax, PositionSizeCentreVolumeAndAxes) {
 	box.SetFromPositionSize({1, 1, 1}, {2, 4, 6});
 	ExpectBox(box, {0, -1, -2}, {2, 3, 4});
 	EXPECT_EQ(box.GetArea(), 48.f);
-	ExpectVector(box.GetCenter(), {1, 1, 1});
+	ExpectSame(box.GetCenter(), {1, 1, 1});
 
 	const math::Axis axes[] = {math::AxisX, math::AxisY, math::AxisZ};
 	const float mins[] = {0, -1, -2}, maxs[] = {2, 3, 4};
@@ -146,7 +147,7 @@ TEST(MinMax, CornersInOrder) {
 	const Vector3 expected[8] = {{1, 2, 3}, {4, 2, 3}, {4, 5, 3}, {1, 5, 3},
 								 {1, 2, 6}, {4, 2, 6}, {4, 5, 6}, {1, 5, 6}};
 	for (int i = 0; i < 8; ++i)
-		ExpectVector(corners[i], expected[i]);
+		ExpectSame(corners[i], expected[i]);
 }
 
 TEST(MinMax, EqualityComparesAllSixValuesWithoutTolerance) {

@@ -2,7 +2,7 @@
 #include "engine/math/matrix4.h"
 #include "engine/math/oriented_box.h"
 
-#include "tests/engine/math/expect_vector3.h"
+#include "tests/engine/math/value_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@ using vx::Matrix4;
 using vx::MinMax;
 using vx::OBB;
 using vx::Vector3;
+using vx::test::ExpectSame;
 
 void ExpectMatrix(const Matrix3 &m, const Matrix3 &expected) {
 	for (int i = 0; i < 9; ++i)
@@ -30,8 +31,8 @@ TEST(OBB, Construction) {
 	ExpectMatrix(empty.rotation, Matrix3::Identity);
 
 	const OBB plain({1, 2, 3}, {4, 5, 6});
-	ExpectVector(plain.position, {1, 2, 3});
-	ExpectVector(plain.scale, {4, 5, 6});
+	ExpectSame(plain.position, {1, 2, 3});
+	ExpectSame(plain.scale, {4, 5, 6});
 	ExpectMatrix(plain.rotation, Matrix3::Identity);
 
 	const OBB turned({1, 2, 3}, {4, 5, 6}, &turn_z);
@@ -46,21 +47,21 @@ TEST(OBB, FromMinMaxAndBack) {
 	};
 	for (const MinMax &box : boxes) {
 		const OBB obb = vx::OBBFromMinMax(box);
-		ExpectVector(obb.position, (box.mn + box.mx) * 0.5f);
-		ExpectVector(obb.scale, box.mx - box.mn);
+		ExpectSame(obb.position, (box.mn + box.mx) * 0.5f);
+		ExpectSame(obb.scale, box.mx - box.mn);
 		ExpectMatrix(obb.rotation, Matrix3::Identity);
 
 		const MinMax back = vx::MinMaxFromOBB(obb);
-		ExpectVector(back.mn, box.mn);
-		ExpectVector(back.mx, box.mx);
+		ExpectSame(back.mn, box.mn);
+		ExpectSame(back.mx, box.mx);
 	}
 }
 
 TEST(OBB, MinMaxAroundARotatedBox) {
 	// Size (2, 4, 6) turned a quarter about Z: the X and Y extents swap.
 	const MinMax quarter = vx::MinMaxFromOBB(OBB({10, 0, 0}, {2, 4, 6}, &turn_z));
-	ExpectVector(quarter.mn, {8, -1, -3});
-	ExpectVector(quarter.mx, {12, 1, 3});
+	ExpectSame(quarter.mn, {8, -1, -3});
+	ExpectSame(quarter.mx, {12, 1, 3});
 
 	// A unit cube turned 45° about Y reaches sqrt(2)/2 along X and Z.
 	const Matrix3 eighth = Matrix3::RotationMatrixYAxis(0.78539816f);
@@ -90,23 +91,23 @@ TEST(OBB, TransformMovesTheCentreAndTurnsTheAxes) {
 	// Translation: only the centre moves.
 	OBB moved = box;
 	moved.Transform(Matrix4(1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0));
-	ExpectVector(moved.position, {2, 2, 3});
-	ExpectVector(moved.scale, {2, 4, 6});
+	ExpectSame(moved.position, {2, 2, 3});
+	ExpectSame(moved.scale, {2, 4, 6});
 	ExpectMatrix(moved.rotation, turn_z);
 
 	// Turn about Y, then move: the centre turns too, and the turn goes in front of the rotation.
 	const Matrix4 m(0, 0, -1, 0, 1, 0, 1, 0, 0, 10, 20, 30);
 	const OBB turned = box.Transformed(m);
-	ExpectVector(turned.position, {13, 22, 29});
-	ExpectVector(turned.scale, {2, 4, 6});
+	ExpectSame(turned.position, {13, 22, 29});
+	ExpectSame(turned.scale, {2, 4, 6});
 	ExpectMatrix(turned.rotation, turn_y * turn_z);
-	ExpectVector(box.position, {1, 2, 3}); // Transformed leaves the original
+	ExpectSame(box.position, {1, 2, 3}); // Transformed leaves the original
 
 	// A scaling matrix puts its scale into the rotation's axes, not into scale.
 	OBB scaled({1, 1, 1}, {2, 4, 6});
 	scaled.Transform(Matrix4(2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0));
-	ExpectVector(scaled.position, {2, 3, 4});
-	ExpectVector(scaled.scale, {2, 4, 6});
+	ExpectSame(scaled.position, {2, 3, 4});
+	ExpectSame(scaled.scale, {2, 4, 6});
 	ExpectMatrix(scaled.rotation, Matrix3(2, 0, 0, 0, 3, 0, 0, 0, 4));
 }
 

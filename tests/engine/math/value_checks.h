@@ -29,6 +29,13 @@ bool SameBits(const T &a, const T &b) {
 	return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// Exact comparison of each component, reported one by one.
+inline void ExpectSame(const Vector3 &actual, const Vector3 &expected) {
+	EXPECT_EQ(actual.x, expected.x);
+	EXPECT_EQ(actual.y, expected.y);
+	EXPECT_EQ(actual.z, expected.z);
+}
+
 inline void ExpectNear(const Vector3 &a, const Vector3 &b, float tolerance = 1e-6f) {
 	EXPECT_NEAR(a.x, b.x, tolerance);
 	EXPECT_NEAR(a.y, b.y, tolerance);

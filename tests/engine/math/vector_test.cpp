@@ -18,12 +18,6 @@ namespace {
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
-void ExpectSame(const Vector3 &actual, const Vector3 &expected) {
-	EXPECT_EQ(actual.x, expected.x);
-	EXPECT_EQ(actual.y, expected.y);
-	EXPECT_EQ(actual.z, expected.z);
-}
-
 TEST(Vector, LayoutIsPlainFloats) {
 	static_assert(sizeof(Vector2) == 8 && sizeof(iVector2) == 8);
 	static_assert(sizeof(Vector3) == 12 && sizeof(Vector4) == 16);

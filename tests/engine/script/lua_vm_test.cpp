@@ -5,6 +5,7 @@
 #include "engine/io/memory_driver.h"
 #include "engine/reflection/basic_types.h"
 #include "engine/reflection/type_registry.h"
+#include "tests/engine/foundation/recorded_log.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -15,25 +16,6 @@ namespace {
 
 using vx::script::LuaVM;
 using vx::script::Object;
-
-// Collects what reaches the log, as "level|message" lines.
-struct LogCapture {
-	static std::vector<std::string> &Lines() {
-		static std::vector<std::string> lines;
-		return lines;
-	}
-	static void Listen(const vx::log_queue &entries) {
-		for (const vx::log_entry &entry : entries)
-			Lines().push_back(std::string(entry.level.c_str() ? entry.level.c_str() : "") + "|" +
-			                  (entry.message.c_str() ? entry.message.c_str() : ""));
-	}
-	static std::vector<std::string> Take() {
-		vx::FlushLog();
-		std::vector<std::string> lines;
-		lines.swap(Lines());
-		return lines;
-	}
-};
 
 struct ErrorRecord {
 	std::vector<std::string> texts;
@@ -47,14 +29,14 @@ struct ErrorRecord {
 class LuaVMTest : public testing::Test {
 protected:
 	static void SetUpTestSuite() {
-		vx::g_log_system = new vx::log_system;
-		vx::g_log_system->signal.Connect(LogCapture::Listen);
+		// Kept for the whole run, like the process log.
+		recorded = new vx::test::RecordedLog;
 		vx::RegisterBasicTypes(vx::GetTypeRegistry());
 		vx::g_filesystem = new vx::io::Filesystem;
 	}
 
 	void SetUp() override {
-		LogCapture::Take();
+		recorded->Take();
 		ASSERT_TRUE(vm.Open());
 		vm.error_signal.Connect(&errors, &ErrorRecord::OnError);
 	}
@@ -66,6 +48,7 @@ protected:
 	// Runs code that must succeed.
 	void Run(const char *code) { ASSERT_TRUE(vm.Execute(code, "test")) << vm.GetLastError(); }
 
+	static inline vx::test::RecordedLog *recorded = nullptr;
 	LuaVM vm{"script|Test"};
 	ErrorRecord errors;
 };
@@ -73,7 +56,7 @@ protected:
 TEST_F(LuaVMTest, PrintLogsStringsAndNumbersUnderTheMachineName) {
 	Run("print(1, nil, 'a', true, 2.5, {}, print)");
 	Run("coroutine.wrap(function() print('from a coroutine') end)()");
-	EXPECT_EQ(LogCapture::Take(), (std::vector<std::string>{"script|Test|1a2.5", "script|Test|from a coroutine"}));
+	EXPECT_EQ(recorded->Take(), (std::vector<std::string>{"script|Test|1a2.5", "script|Test|from a coroutine"}));
 }
 
 TEST_F(LuaVMTest, ErrorsAreLoggedAndSignalledWithTheTraceback) {
@@ -85,7 +68,7 @@ TEST_F(LuaVMTest, ErrorsAreLoggedAndSignalledWithTheTraceback) {
 	const std::string text = vm.GetLastError();
 	EXPECT_EQ(text.rfind("On VM script|Test - [string \"chunk\"]:2: boom", 0), 0u) << text;
 	EXPECT_NE(text.find("stack traceback:"), std::string::npos);
-	EXPECT_EQ(LogCapture::Take(), std::vector<std::string>{"error|" + text});
+	EXPECT_EQ(recorded->Take(), std::vector<std::string>{"error|" + text});
 
 	// A compile error travels the same way; a non-string error object gives an empty text.
 	EXPECT_FALSE(vm.Execute("x = = 1", "bad"));
