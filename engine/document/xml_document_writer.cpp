@@ -5,13 +5,35 @@
 #include <cstdio>
 
 namespace vx {
+namespace {
+
+// Element and attribute names the XML text can carry and read back: a name starts with a letter,
+// '_', ':' or a byte of a multi-byte character, and goes on with those, digits, '-' and '.'.
+// Anything else would be saved as text that no XML reader loads again.
+bool IsXmlName(const char *name) {
+	if (!name || !*name)
+		return false;
+	auto starts = [](unsigned char c) { return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_' || c == ':' || c >= 0x80; };
+	if (!starts(static_cast<unsigned char>(*name)))
+		return false;
+	for (const char *p = name + 1; *p; ++p) {
+		const unsigned char c = static_cast<unsigned char>(*p);
+		if (!starts(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.')
+			return false;
+	}
+	return true;
+}
+
+} // namespace
 
 XMLDocumentWriter::XMLDocumentWriter() : document(true, tinyxml2::PRESERVE_WHITESPACE) {}
 
 XMLDocumentWriter::~XMLDocumentWriter() = default;
 
 bool XMLDocumentWriter::EnterScope(const char *name) {
-	tinyxml2::XMLElement *element = document.NewElement(name ? name : "");
+	if (!IsXmlName(name))
+		return false;
+	tinyxml2::XMLElement *element = document.NewElement(name);
 	tinyxml2::XMLNode *parent = scopes.empty() ? static_cast<tinyxml2::XMLNode *>(&document) : scopes[scopes.size() - 1];
 	if (!parent->InsertEndChild(element)) {
 		document.DeleteNode(element);
@@ -29,6 +51,8 @@ bool XMLDocumentWriter::ExitScope() const {
 }
 
 bool XMLDocumentWriter::SetAttribute(const char *name, const char *text) {
+	if (!IsXmlName(name))
+		return false;
 	tinyxml2::XMLElement *element = nullptr;
 	if (!scopes.empty()) {
 		element = scopes[scopes.size() - 1];
@@ -39,7 +63,7 @@ bool XMLDocumentWriter::SetAttribute(const char *name, const char *text) {
 		}
 		element = root_values;
 	}
-	element->SetAttribute(name ? name : "", text);
+	element->SetAttribute(name, text);
 	return true;
 }
 

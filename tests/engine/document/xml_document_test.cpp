@@ -148,6 +148,29 @@ TEST(XMLDocument, RepeatedAttributeKeepsTheLastValueAndTextSurvivesEscaping) {
 	EXPECT_EQ(v, -2147483647 - 1);
 }
 
+TEST(XMLDocument, NamesTheTextCannotCarryAreRefusedSoTheDocumentStillLoads) {
+	const char *const refused[] = {"", "a b", "1x", "-x", ".x", "vx::array<float>", "a=b", "a/b", "a&b", "a\"b"};
+	for (const char *name : refused) {
+		XMLDocumentWriter writer;
+		EXPECT_FALSE(writer.WriteInt(name, 1)) << name;
+		EXPECT_FALSE(writer.EnterScope(name)) << name;
+		EXPECT_FALSE(writer.EnterScope(nullptr));
+		ASSERT_TRUE(writer.EnterScope("kept"));
+		EXPECT_FALSE(writer.WriteInt(name, 1)) << name;
+		ASSERT_TRUE(writer.WriteInt("_ok.name-2", 3));
+		ASSERT_TRUE(writer.ExitScope());
+		XMLDocumentReader reader;
+		ASSERT_TRUE(reader.FromString(writer.ToString())) << name;
+		ASSERT_TRUE(reader.EnterScope("kept"));
+		int v = 0;
+		EXPECT_TRUE(reader.ReadInt("_ok.name-2", v));
+		EXPECT_EQ(v, 3);
+	}
+	XMLDocumentWriter writer;
+	EXPECT_TRUE(writer.WriteInt("vx:Color", 1));
+	EXPECT_TRUE(writer.WriteInt("\xc3\xa9t\xc3\xa9", 2));
+}
+
 TEST(XMLDocument, EachLoadReplacesTheContentAndFindsTheNewDocumentElement) {
 	XMLDocumentReader reader;
 	ASSERT_TRUE(reader.FromString(string("<Document a=\"1\"/><x/>")));
