@@ -10,7 +10,6 @@
 #include "engine/script/lua_vm.h"
 #include "binding/vx_module.h"
 
-#include <lua.hpp>
 
 namespace vx::app {
 namespace {
