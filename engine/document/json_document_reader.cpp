@@ -19,8 +19,9 @@ namespace vx {
 namespace {
 
 // Iterative, so that deep nesting cannot exhaust the stack. Numbers come as text and are converted
-// by NumberHandler.
-constexpr unsigned parse_flags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+// by NumberHandler. In place: strings and number texts are read where they lie, not copied.
+constexpr unsigned parse_flags =
+    rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
 
 // The value a literal beyond the double range rounds to: an infinity when it is too large, a zero
 // when it is too small, with its sign.
@@ -123,18 +124,21 @@ JSONDocumentReader::JSONDocumentReader() = default;
 
 JSONDocumentReader::~JSONDocumentReader() { ClearScopes(); }
 
-bool JSONDocumentReader::Parse(const char *text, size_t length) {
+bool JSONDocumentReader::Parse(const char *source, size_t length) {
 	ClearScopes();
 	// A fresh document releases the previous one's memory pool at once.
 	rapidjson::Document fresh;
 	document.Swap(fresh);
-	if (!text || !length)
+	if (!source || !length || length >= UINT32_MAX || !text.resize(uint32_t(length + 1))) {
+		text.resize(0);
 		return false;
+	}
+	std::memcpy(text.data(), source, length);
+	text[uint32_t(length)] = '\0'; // the in-place stream ends at the first NUL, as the length did
 	bool parsed = false;
 	auto parse = [&](rapidjson::Document &target) {
 		NumberHandler handler(target);
-		rapidjson::MemoryStream memory(text, length);
-		rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(memory);
+		rapidjson::InsituStringStream input(text.data());
 		rapidjson::Reader reader;
 		parsed = !reader.Parse<parse_flags>(input, handler).IsError();
 		return parsed;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/document/document_reader.h"
+#include "engine/foundation/array.h"
 #include "engine/foundation/array_list.h"
 #include "engine/foundation/string.h"
 
@@ -47,6 +48,8 @@ private:
 	// Enters the first member in [begin, end) whose value is an object.
 	bool EnterFirstObject(MemberIterator begin, MemberIterator end) const;
 
+	// The text is parsed in place: the document's strings point into it, so it lives as long.
+	ByteArray text;
 	rapidjson::Document document;
 	mutable array_list<Scope> scopes;
 };
