@@ -4,12 +4,14 @@
 // ordinary path from a file (the whole bytes, NULs included) as the engine does.
 
 #include "engine/foundation/shared_object.h"
+#include "fuzz/document_walk.h"
 #include "engine/foundation/string.h"
 #include "engine/io/filesystem.h"
 #include "engine/io/memory_driver.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace vx::fuzz {
 
@@ -31,5 +33,21 @@ private:
 	io::Filesystem filesystem;
 	shared_ptr<io::Memory> memory;
 };
+
+// One input for a text document reader: loaded from a file and walked, then, when it holds a NUL,
+// loaded from a string (which ends at that NUL: only then does it differ from the file) and walked.
+template <class Reader> int FuzzTextReader(const uint8_t *data, size_t size) {
+	static MemoryInput input;
+	Reader reader;
+	if (reader.Load(input.Put(data, size)))
+		WalkDocument(reader, data, size);
+	if (std::memchr(data, 0, size)) {
+		string text;
+		text.assign(reinterpret_cast<const char *>(data), reinterpret_cast<const char *>(data) + size);
+		if (reader.FromString(text))
+			WalkDocument(reader, data, size);
+	}
+	return 0;
+}
 
 } // namespace vx::fuzz
