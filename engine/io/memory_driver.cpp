@@ -48,6 +48,23 @@ Handle *Memory::Open(const string &name, Mode mode) {
 	return handle;
 }
 
+bool Memory::Adopt(const string &name, ByteArray &&bytes) {
+	std::lock_guard<critical_section> guard(lock);
+	File *file = Find(name);
+	if (!file) {
+		file = new (std::nothrow) File;
+		if (!file)
+			return false;
+		file->name = name;
+		files.push_back(file);
+	}
+	// Readers take the driver lock around every copy, so the storage may change under open handles.
+	file->size = bytes.count();
+	file->storage = std::move(bytes);
+	bytes = ByteArray();
+	return true;
+}
+
 void Memory::Close(Handle &handle) {
 	MemoryHandle &memory = static_cast<MemoryHandle &>(handle);
 	std::lock_guard<critical_section> handle_guard(handle.lock);

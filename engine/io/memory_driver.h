@@ -41,6 +41,10 @@ public:
 	size_t Read(Handle &handle, void *destination, size_t count) override;
 	size_t Write(Handle &handle, const void *source, size_t count) override;
 
+	// Creates the file, or replaces its content, with these bytes, taken over without a copy (the
+	// array is left empty). False only when a new file cannot be made.
+	bool Adopt(const string &name, ByteArray &&bytes);
+
 	// The names of all files, in creation order; the array ends at exactly the file count.
 	void GetToc(array<string> &names);
 

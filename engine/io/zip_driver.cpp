@@ -312,15 +312,11 @@ Handle *Zip::Unpack(const string &name, const Entry &entry) {
 	case Outcome::CannotRead: error(format("Failed to read file '%1'").arg(name).c_str()); return nullptr;
 	}
 
-	std::unique_ptr<Handle> copy(unpacked->Open(name, ModeWrite));
-	const bool written = copy && copy->Write(data.data(), size_t(entry.size)) == entry.size;
-	copy.reset();
-	if (!written) {
-		unpacked->Delete(name);
+	// The private memory driver takes the unpacked bytes over: no second copy of the entry.
+	if (!unpacked->Adopt(name, std::move(data))) {
 		error(format("Failed to allocate decompression space for '%1'").arg(name).c_str());
 		return nullptr;
 	}
-	data = ByteArray();
 	return unpacked->Open(name, ModeRead);
 }
 

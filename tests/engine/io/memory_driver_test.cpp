@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,27 @@ TEST_F(MemoryDriverTest, WritingReplacesTheWholeContent) {
 	Write("f", "");
 	EXPECT_EQ(Read("f"), "");
 	EXPECT_EQ(Read("missing"), "<missing>");
+}
+
+TEST_F(MemoryDriverTest, AdoptedBytesBecomeTheFileAndTheArrayIsLeftEmpty) {
+	vx::ByteArray bytes;
+	ASSERT_TRUE(bytes.allocate(5));
+	std::memcpy(bytes.data(), "hello", 5);
+	ASSERT_TRUE(memory->Adopt("f", std::move(bytes)));
+	EXPECT_EQ(bytes.count(), 0u);
+	HandleOwner open(memory->Open("f", ModeRead));
+	ASSERT_NE(open, nullptr);
+	EXPECT_EQ(open->GetSize(), 5u);
+	char first = 0;
+	ASSERT_EQ(open->Read(&first, 1), 1u);
+
+	// Replacing the content under an open handle: it reads on from its position in the new bytes.
+	vx::ByteArray other;
+	ASSERT_TRUE(other.allocate(3));
+	std::memcpy(other.data(), "xyz", 3);
+	ASSERT_TRUE(memory->Adopt("f", std::move(other)));
+	EXPECT_EQ(ReadAll(*open), "yz");
+	EXPECT_EQ(Read("f"), "xyz");
 }
 
 TEST_F(MemoryDriverTest, ManySmallWritesKeepEveryByte) {
