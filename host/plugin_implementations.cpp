@@ -41,21 +41,12 @@ void AddAudioCodec(Plugin &plugin) {
 	plugin.implementation = codec;
 }
 
-bool HasPictureCodec(const PictureIO &registry, const char *name) {
-	for (IPictureCodec *codec : registry.codecs)
-		if (std::strcmp(codec->GetName() ? codec->GetName() : "", name ? name : "") == 0)
-			return true;
-	return false;
-}
-
 void AddPictureCodec(Plugin &plugin) {
 	// Held here so that a codec no registry takes is released rather than lost.
 	shared_ptr<IPictureCodec> codec(static_cast<IPictureCodec *>(MakeInstance(plugin)));
 	PictureIO *registry = GetPictureIO();
-	if (!codec || !registry || HasPictureCodec(*registry, codec->GetName()))
-		return;
-	registry->codecs.push_back(codec.get());
-	plugin.implementation = codec.get();
+	if (registry && registry->AddCodec(codec.get(), 0))
+		plugin.implementation = codec.get();
 }
 
 void AddFrameRenderer(Plugin &plugin) {

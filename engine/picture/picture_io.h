@@ -3,6 +3,8 @@
 #include "engine/foundation/shared_object.h"
 #include "engine/foundation/vector.h"
 
+#include <cstdint>
+
 namespace vx {
 
 // A picture file format; plug-ins provide them.
@@ -17,6 +19,10 @@ public:
 	PictureIO();
 	PictureIO(const PictureIO &) = delete;
 	PictureIO &operator=(const PictureIO &) = delete;
+
+	// Adds the codec (taking a reference) unless one of the same name is registered already.
+	// True when added. The second word is reserved; plug-in registration passes 0.
+	bool AddCodec(IPictureCodec *codec, uintptr_t reserved = 0);
 
 	shared_vector<IPictureCodec *> codecs;
 };
