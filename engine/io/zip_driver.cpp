@@ -92,20 +92,6 @@ private:
 
 constexpr uint32_t encryption_header_size = 12;
 
-// Reads up to size bytes of the entry open in minizip; answers the count read.
-uint64_t ReadCurrentEntry(unzFile archive, char *data, uint64_t size) {
-	uint64_t done = 0;
-	while (done < size) {
-		const uint64_t left = size - done;
-		const unsigned chunk = left > (1u << 30) ? (1u << 30) : unsigned(left);
-		const int read = unzReadCurrentFile(archive, data + done, chunk);
-		if (read <= 0)
-			break;
-		done += uint64_t(read);
-	}
-	return done;
-}
-
 } // namespace
 
 Zip::Zip(Handle *archive, const char *password) : unpacked(new Memory) { SetArchive(archive, password); }
@@ -226,40 +212,29 @@ Handle *Zip::Segment(const string &name, const Entry &entry) {
 // How reading an entry's bytes ended.
 enum class Zip::Outcome { Read, CannotOpen, CannotRead };
 
-Zip::Outcome Zip::Inflate(const Entry &entry, char *data) {
-	if (unzOpenCurrentFile(opened) != UNZ_OK)
+// The entry's bytes as they lie in the archive (compressed, maybe encrypted), read straight from
+// the archive: zlib then inflates them in one call, much faster than minizip's small steps
+// through its window, and minizip's checksum of the raw bytes is not paid for.
+Zip::Outcome Zip::ReadRaw(const Entry &entry, ByteArray &raw) {
+	if (entry.stored > UINT32_MAX || unzOpenCurrentFile2(opened, nullptr, nullptr, 1) != UNZ_OK)
 		return Outcome::CannotOpen;
-	const uint64_t done = ReadCurrentEntry(opened, data, entry.size);
-	// Closing after the last byte checks the CRC: damaged data shows here.
-	const bool intact = unzCloseCurrentFile(opened) == UNZ_OK;
-	return done == entry.size && intact ? Outcome::Read : Outcome::CannotRead;
+	const uint64_t position = unzGetCurrentFileZStreamPos64(opened);
+	unzCloseCurrentFile(opened);
+	// A damaged directory may claim bytes beyond the archive's end.
+	const uint64_t archive_size = archive->GetSize();
+	if (entry.stored > archive_size || position > archive_size - entry.stored)
+		return Outcome::CannotRead;
+	if (!raw.allocate(uint32_t(entry.stored)))
+		return Outcome::CannotRead;
+	if (entry.stored && (archive->Seek(int64_t(position), SeekStart) == -1 ||
+	                     archive->Read(raw.data(), size_t(entry.stored)) != entry.stored))
+		return Outcome::CannotRead;
+	return Outcome::Read;
 }
 
-// minizip as packaged here cannot decrypt, so encrypted entries are read raw and decrypted, then
-// inflated, here.
-Zip::Outcome Zip::Decrypt(const Entry &entry, char *data) {
-	if (password.empty() || entry.stored < encryption_header_size || entry.stored > UINT32_MAX ||
-	    unzOpenCurrentFile2(opened, nullptr, nullptr, 1) != UNZ_OK)
-		return Outcome::CannotOpen;
-	ByteArray raw;
-	const bool complete = raw.allocate(uint32_t(entry.stored)) &&
-	                      ReadCurrentEntry(opened, raw.data(), entry.stored) == entry.stored;
-	unzCloseCurrentFile(opened);
-	if (!complete)
-		return Outcome::CannotRead;
-
-	TraditionalKeys keys(password.c_str());
-	uint8_t check = 0;
-	for (uint32_t i = 0; i < encryption_header_size; ++i)
-		check = keys.Decrypt(uint8_t(raw[i]));
-	const unsigned long expected = (entry.flag & 8) ? entry.dos_date >> 8 : entry.crc >> 24;
-	if (check != uint8_t(expected))
-		return Outcome::CannotOpen;
-	char *body = raw.data() + encryption_header_size;
-	const uint64_t body_size = entry.stored - encryption_header_size;
-	for (uint64_t i = 0; i < body_size; ++i)
-		body[i] = char(keys.Decrypt(uint8_t(body[i])));
-
+// Unpacks the plain body of an entry into data, which holds its size, and checks its CRC: damaged
+// data shows here.
+Zip::Outcome Zip::Expand(const Entry &entry, char *body, uint64_t body_size, char *data) {
 	if (entry.method == 0) {
 		if (body_size != entry.size)
 			return Outcome::CannotRead;
@@ -284,6 +259,35 @@ Zip::Outcome Zip::Decrypt(const Entry &entry, char *data) {
 	}
 	const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(data), uInt(entry.size));
 	return crc == entry.crc ? Outcome::Read : Outcome::CannotRead;
+}
+
+Zip::Outcome Zip::Inflate(const Entry &entry, char *data) {
+	ByteArray raw;
+	const Outcome read = ReadRaw(entry, raw);
+	return read == Outcome::Read ? Expand(entry, raw.data(), entry.stored, data) : read;
+}
+
+// minizip as packaged here cannot decrypt, so encrypted entries are read raw and decrypted here.
+Zip::Outcome Zip::Decrypt(const Entry &entry, char *data) {
+	if (password.empty() || entry.stored < encryption_header_size)
+		return Outcome::CannotOpen;
+	ByteArray raw;
+	const Outcome read = ReadRaw(entry, raw);
+	if (read != Outcome::Read)
+		return read;
+
+	TraditionalKeys keys(password.c_str());
+	uint8_t check = 0;
+	for (uint32_t i = 0; i < encryption_header_size; ++i)
+		check = keys.Decrypt(uint8_t(raw[i]));
+	const unsigned long expected = (entry.flag & 8) ? entry.dos_date >> 8 : entry.crc >> 24;
+	if (check != uint8_t(expected))
+		return Outcome::CannotOpen;
+	char *body = raw.data() + encryption_header_size;
+	const uint64_t body_size = entry.stored - encryption_header_size;
+	for (uint64_t i = 0; i < body_size; ++i)
+		body[i] = char(keys.Decrypt(uint8_t(body[i])));
+	return Expand(entry, body, body_size, data);
 }
 
 Handle *Zip::Unpack(const string &name, const Entry &entry) {

@@ -56,6 +56,10 @@ private:
 	// The entry's uncompressed bytes into data, which holds its size.
 	Outcome Inflate(const Entry &entry, char *data);
 	Outcome Decrypt(const Entry &entry, char *data);
+	// The entry's bytes as they lie in the archive.
+	Outcome ReadRaw(const Entry &entry, ByteArray &raw);
+	// Unpacks a plain (decrypted) body into data and checks the entry's CRC.
+	Outcome Expand(const Entry &entry, char *body, uint64_t body_size, char *data);
 	Handle *Segment(const string &path, const Entry &entry);
 	// Null when the count cannot be kept.
 	OpenCount *CountOpen(const string &path);
