@@ -62,6 +62,21 @@ int HandNew(lua_State* L) {
 	return 1;
 }
 
+// The same with what owned boxes need: a heap copy of the object, deleted by "__gc".
+int HandNewOwned(lua_State* L) {
+	float x = static_cast<float>(luaL_checknumber(L, 1));
+	float y = static_cast<float>(luaL_checknumber(L, 2));
+	*static_cast<Point**>(lua_newuserdata(L, sizeof(Point*))) = new Point(x, y);
+	luaL_getmetatable(L, "HandOwnedPoint");
+	lua_setmetatable(L, -2);
+	return 1;
+}
+
+int HandDeleteOwned(lua_State* L) {
+	delete *static_cast<Point**>(luaL_checkudata(L, 1, "HandOwnedPoint"));
+	return 0;
+}
+
 lua_State* NewState() {
 	lua_State* L = luaL_newstate();
 	luaL_openlibs(L);
@@ -74,6 +89,11 @@ lua_State* NewState() {
 	lua_setfield(L, -2, "__index");
 	lua_pop(L, 1);
 	lua_register(L, "HandPoint", HandNew);
+	luaL_newmetatable(L, "HandOwnedPoint");
+	lua_pushcfunction(L, HandDeleteOwned);
+	lua_setfield(L, -2, "__gc");
+	lua_pop(L, 1);
+	lua_register(L, "HandOwnedPoint", HandNewOwned);
 	return L;
 }
 
@@ -110,10 +130,14 @@ void BoundConstructor(benchmark::State& state) {
 void BareUserdataWithMetatable(benchmark::State& state) {
 	RunLoop(state, "local HandPoint = HandPoint; local p; for i = 1, 1000 do p = HandPoint(i, 2) end");
 }
+void HandWrittenOwnedCopy(benchmark::State& state) {
+	RunLoop(state, "local HandOwnedPoint = HandOwnedPoint; local p; for i = 1, 1000 do p = HandOwnedPoint(i, 2) end");
+}
 
 BENCHMARK(BoundMethodCall);
 BENCHMARK(HandWrittenMethodCall);
 BENCHMARK(BoundConstructor);
 BENCHMARK(BareUserdataWithMetatable);
+BENCHMARK(HandWrittenOwnedCopy);
 
 } // namespace bench
