@@ -7,5 +7,6 @@
 namespace vx::binding {
 
 extern const NamespaceRecord filesystem_functions;
+extern const NamespaceRecord plugin_functions;
 
 } // namespace vx::binding

@@ -10,6 +10,7 @@ namespace {
 
 const NamespaceRecord *const parts[] = {
     &filesystem_functions,
+    &plugin_functions,
 };
 
 NamespaceRecord root{.name = "vx", .parts = parts};
