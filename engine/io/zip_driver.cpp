@@ -192,38 +192,47 @@ Handle *Zip::OpenEntry(const string &name, bool &counted) {
 	return counted ? Unpack(name, entry) : Segment(name, entry);
 }
 
-Handle *Zip::Segment(const string &name, const Entry &entry) {
-	if (unzOpenCurrentFile(opened) != UNZ_OK) {
+// How reading an entry's bytes ended.
+enum class Zip::Outcome { Read, CannotOpen, CannotRead };
+
+// Logs why an entry's bytes could not be had; true when they could.
+bool Zip::Succeeded(Outcome outcome, const string &name) {
+	if (outcome == Outcome::CannotOpen)
 		error(format("Failed to open file '%1'").arg(name).c_str());
-		return nullptr;
-	}
-	const uint64_t position = unzGetCurrentFileZStreamPos64(opened);
-	unzCloseCurrentFile(opened);
-	// A damaged directory may claim bytes beyond the archive's end.
-	const uint64_t archive_size = archive->GetSize();
-	if (entry.size > archive_size || position > archive_size - entry.size) {
+	else if (outcome == Outcome::CannotRead)
 		error(format("Failed to read file '%1'").arg(name).c_str());
+	return outcome == Outcome::Read;
+}
+
+// Where the current entry's bytes start in the archive, checked against the archive's end for
+// length bytes: a damaged directory may claim bytes beyond it.
+Zip::Outcome Zip::Locate(uint64_t length, uint64_t &position) {
+	if (unzOpenCurrentFile2(opened, nullptr, nullptr, 1) != UNZ_OK)
+		return Outcome::CannotOpen;
+	position = unzGetCurrentFileZStreamPos64(opened);
+	unzCloseCurrentFile(opened);
+	const uint64_t archive_size = archive->GetSize();
+	return length > archive_size || position > archive_size - length ? Outcome::CannotRead : Outcome::Read;
+}
+
+Handle *Zip::Segment(const string &name, const Entry &entry) {
+	uint64_t position = 0;
+	if (!Succeeded(Locate(entry.size, position), name))
 		return nullptr;
-	}
 	debug(format("Mapping zip segment to '%1' @%2").arg(name).arg(position).c_str());
 	return new (std::nothrow) HandleSegment(archive, position, entry.size);
 }
-
-// How reading an entry's bytes ended.
-enum class Zip::Outcome { Read, CannotOpen, CannotRead };
 
 // The entry's bytes as they lie in the archive (compressed, maybe encrypted), read straight from
 // the archive: zlib then inflates them in one call, much faster than minizip's small steps
 // through its window, and minizip's checksum of the raw bytes is not paid for.
 Zip::Outcome Zip::ReadRaw(const Entry &entry, ByteArray &raw) {
-	if (entry.stored > UINT32_MAX || unzOpenCurrentFile2(opened, nullptr, nullptr, 1) != UNZ_OK)
+	if (entry.stored > UINT32_MAX)
 		return Outcome::CannotOpen;
-	const uint64_t position = unzGetCurrentFileZStreamPos64(opened);
-	unzCloseCurrentFile(opened);
-	// A damaged directory may claim bytes beyond the archive's end.
-	const uint64_t archive_size = archive->GetSize();
-	if (entry.stored > archive_size || position > archive_size - entry.stored)
-		return Outcome::CannotRead;
+	uint64_t position = 0;
+	const Outcome located = Locate(entry.stored, position);
+	if (located != Outcome::Read)
+		return located;
 	if (!raw.allocate(uint32_t(entry.stored)))
 		return Outcome::CannotRead;
 	if (entry.stored && (archive->Seek(int64_t(position), SeekStart) == -1 ||
@@ -310,11 +319,8 @@ Handle *Zip::Unpack(const string &name, const Entry &entry) {
 		error(format("Failed to allocate decompression space for '%1'").arg(name).c_str());
 		return nullptr;
 	}
-	switch (entry.encrypted() ? Decrypt(entry, data.data()) : Inflate(entry, data.data())) {
-	case Outcome::Read: break;
-	case Outcome::CannotOpen: error(format("Failed to open file '%1'").arg(name).c_str()); return nullptr;
-	case Outcome::CannotRead: error(format("Failed to read file '%1'").arg(name).c_str()); return nullptr;
-	}
+	if (!Succeeded(entry.encrypted() ? Decrypt(entry, data.data()) : Inflate(entry, data.data()), name))
+		return nullptr;
 
 	// The private memory driver takes the unpacked bytes over: no second copy of the entry.
 	if (!unpacked->Adopt(name, std::move(data))) {

@@ -61,6 +61,8 @@ private:
 	// Unpacks a plain (decrypted) body into data and checks the entry's CRC.
 	Outcome Expand(const Entry &entry, char *body, uint64_t body_size, char *data);
 	Handle *Segment(const string &path, const Entry &entry);
+	Outcome Locate(uint64_t length, uint64_t &position);
+	bool Succeeded(Outcome outcome, const string &path);
 	// Null when the count cannot be kept.
 	OpenCount *CountOpen(const string &path);
 
