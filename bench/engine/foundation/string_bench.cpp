@@ -26,25 +26,17 @@ void BM_StringHashCached(benchmark::State& state) {
 }
 BENCHMARK(BM_StringHashCached);
 
-// Equal texts in separate blocks, hashes cached: the bytes are compared.
-void BM_StringEqualSameText(benchmark::State& state) {
-	vx::string a(resource_name), b(resource_name);
+// Comparisons with both hashes cached: equal texts in separate blocks have their bytes compared,
+// different texts of equal length are rejected on the hash.
+void BM_StringEqualCached(benchmark::State& state, const char* other) {
+	vx::string a(resource_name), b(other);
 	a.hash();
 	b.hash();
 	for (auto _ : state)
 		benchmark::DoNotOptimize(a == b);
 }
-BENCHMARK(BM_StringEqualSameText);
-
-// Different texts of equal length, hashes cached: rejected on the hash.
-void BM_StringEqualDifferentText(benchmark::State& state) {
-	vx::string a(resource_name), b("@core/shaders/surface/default_material.isx");
-	a.hash();
-	b.hash();
-	for (auto _ : state)
-		benchmark::DoNotOptimize(a == b);
-}
-BENCHMARK(BM_StringEqualDifferentText);
+BENCHMARK_CAPTURE(BM_StringEqualCached, SameText, resource_name);
+BENCHMARK_CAPTURE(BM_StringEqualCached, DifferentText, "@core/shaders/surface/default_material.isx");
 
 // Different texts without cached hashes: both hashes are computed on every comparison.
 void BM_StringEqualUncached(benchmark::State& state) {
