@@ -13,6 +13,7 @@
 #include "engine/io/path.h"
 #include "engine/mixer/audio_io.h"
 #include "engine/picture/picture_io.h"
+#include "engine/picture/picture_type.h"
 #include "engine/plus/plus.h"
 #include "engine/reflection/basic_types.h"
 #include "engine/reflection/math_types.h"
@@ -65,6 +66,7 @@ void Init(const char *first_argument) {
 	RegisterBasicTypes(registry);
 	RegisterBasicArrayTypes(registry);
 	RegisterMathTypes(registry);
+	RegisterPictureType(registry);
 
 	// The component registrations fill it once the scene's components exist.
 	new ComponentFactory;

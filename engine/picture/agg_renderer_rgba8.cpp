@@ -1,0 +1,7 @@
+// Renderers of a few formats per file, so that the instantiations build in parallel.
+#include "engine/picture/agg_renderer_operations.h"
+
+VX_INSTANTIATE_AGG_RENDERER(RGBA8);
+VX_INSTANTIATE_AGG_RENDERER(BGRA8);
+VX_INSTANTIATE_AGG_RENDERER(ARGB8);
+VX_INSTANTIATE_AGG_RENDERER(ABGR8);

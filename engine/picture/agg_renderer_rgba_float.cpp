@@ -1,0 +1,7 @@
+// Renderers of a few formats per file, so that the instantiations build in parallel.
+#include "engine/picture/agg_renderer_operations.h"
+
+VX_INSTANTIATE_AGG_RENDERER(RGBAF);
+VX_INSTANTIATE_AGG_RENDERER(BGRAF);
+VX_INSTANTIATE_AGG_RENDERER(ARGBF);
+VX_INSTANTIATE_AGG_RENDERER(ABGRF);

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "engine/foundation/shared_object.h"
+#include "engine/math/rect.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector4.h"
+
+#include <agg_rendering_buffer.h>
+
+#include <cstdint>
+
+namespace vx {
+
+class IAGGRenderer;
+
+// The engine's raster image: one packed block of pixels in one of the formats below and the
+// renderer that reads, writes and draws them. Pixel work forwards to the renderer, which an
+// empty picture answers with a renderer that does nothing.
+class Picture : public shared_object {
+public:
+	// Channels are named in memory order, first byte first.
+	enum Format : int32_t {
+		Gray8,
+		Gray16,
+		GrayF,
+		RGB555,
+		RGB565,
+		RGB8,
+		BGR8,
+		RGBA8,
+		BGRA8,
+		ARGB8,
+		ABGR8,
+		RGB16,
+		BGR16,
+		RGBA16,
+		BGRA16,
+		ARGB16,
+		ABGR16,
+		RGBF,
+		BGRF,
+		RGBAF,
+		BGRAF,
+		ARGBF,
+		ABGRF,
+		InvalidFormat
+	};
+
+	enum BrushMode : int32_t { BrushNone, BrushSolid };
+	enum PenMode : int32_t { PenNone, PenSolid };
+	enum PenCap : int32_t { ButtCap, SquareCap, RoundCap };
+	enum LineJoin : int32_t { MiterJoin, MiterJoinRevert, RoundJoin, BevelJoin, MiterJoinRound };
+	enum InnerJoin : int32_t { InnerBevel, InnerMiter, InnerJag, InnerRound };
+
+	static constexpr bool IsValidFormat(Format format) { return format >= Gray8 && format < InvalidFormat; }
+	// Bytes of one pixel of the format; 0 for InvalidFormat and values outside the enumeration.
+	static constexpr unsigned GetBytesPerPixel(Format format) {
+		constexpr unsigned kBytes[] = {1, 2, 4, 2, 2, 3, 3, 4, 4, 4, 4, 6, 6, 8, 8, 8, 8, 12, 12, 16, 16, 16, 16};
+		return IsValidFormat(format) ? kBytes[format] : 0;
+	}
+
+	Picture();
+	// Allocates as AllocAs does; when that succeeds and pixels is not null, copies the buffer's
+	// size in bytes from pixels. A failure leaves the picture empty.
+	Picture(unsigned width, unsigned height, Format format, const void *pixels = nullptr);
+	Picture(const Picture &other);
+	Picture &operator=(const Picture &other);
+	~Picture() override;
+
+	// Gives the picture these dimensions and this format (the buffer's content is then undefined).
+	// The same values as now keep everything. Refused (false, picture empty): a format outside the
+	// enumeration, a side above 65535, a byte size above 32 bits, an allocation that fails.
+	bool AllocAs(unsigned width, unsigned height, Format format);
+	bool AllocAs(const Picture &other) { return AllocAs(other.GetWidth(), other.GetHeight(), other.GetFormat()); }
+	// Back to the empty state; the drawing state, clip box and path return to their defaults.
+	void Free();
+
+	unsigned GetWidth() const { return width; }
+	unsigned GetHeight() const { return height; }
+	Format GetFormat() const { return Format(format); }
+	unsigned GetStride() const { return width * GetBytesPerPixel(GetFormat()); }
+	uint8_t *GetData() { return data; }
+	const uint8_t *GetData() const { return data; }
+	uint32_t GetBufferSize() const { return buffer_size; }
+	iRect GetRect() const { return {0, 0, int32_t(width), int32_t(height)}; }
+	Vector2 GetCenter() const { return {width * 0.5f, height * 0.5f}; }
+	// Unchecked: the caller keeps the pixel inside an allocated picture.
+	uint8_t *GetPixelAddress(int x, int y) const {
+		return data + (ptrdiff_t(x) + ptrdiff_t(y) * width) * GetBytesPerPixel(GetFormat());
+	}
+
+	IAGGRenderer &GetRenderer() { return *renderer; }
+	const IAGGRenderer &GetRenderer() const { return *renderer; }
+
+	// Pixel access, within the clip box (inclusive ends); ClearRGBA ignores the clip box.
+	void ClearClipping();
+	bool SetClipping(int sx, int sy, int ex, int ey);
+	void ClearRGBA(float r, float g, float b, float a = 1);
+	Vector4 GetPixelRGBA(int x, int y) const;
+	void PutPixelRGBA(int x, int y, float r, float g, float b, float a = 1);
+	void BlendPixelRGBA(int x, int y, float r, float g, float b, float a = 1);
+
+	// Drawing state, kept by the renderer (an empty picture keeps no colour).
+	void SetFillColorRGBA(float r, float g, float b, float a = 1);
+	void SetPenColorRGBA(float r, float g, float b, float a = 1);
+	void SetFillMode(BrushMode mode);
+	void SetPenMode(PenMode mode);
+	void SetPenWidth(float width);
+	void SetPenCap(PenCap cap);
+	void SetLineJoin(LineJoin join);
+	void SetInnerJoin(InnerJoin join);
+
+	// Rewrites the pixels into another format when the pair has a row converter; false (nothing
+	// changed) otherwise. The drawing state survives; clip box and path do not.
+	bool Convert(Format target);
+	// Mirrors the whole picture in place, ignoring the clip box.
+	void Flip(bool horizontal, bool vertical);
+
+private:
+	void ReplaceRenderer(IAGGRenderer *next);
+	// Takes over a buffer of exactly buffer_size bytes laid out for the stored size and format.
+	void AttachBuffer(uint8_t *buffer, uint32_t size);
+
+	IAGGRenderer *renderer;
+	uint16_t width = 0;
+	uint16_t height = 0;
+	int8_t format = InvalidFormat;
+	uint32_t buffer_size = 0;
+	uint8_t *data = nullptr;
+	agg::row_accessor<unsigned char> rows;
+};
+
+// Byte size of a width × height picture of the format, or false when a side exceeds 16 bits, the
+// format is not a pixel format or the size does not fit 32 bits.
+bool ComputePictureBufferSize(unsigned width, unsigned height, Picture::Format format, uint32_t &size);
+
+} // namespace vx
