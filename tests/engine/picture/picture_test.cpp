@@ -1,0 +1,306 @@
+#include "engine/picture/picture.h"
+
+#include "engine/picture/agg_renderer_interface.h"
+#include "tests/engine/picture/picture_bytes.h"
+
+#include <gtest/gtest.h>
+
+namespace vx::test {
+namespace {
+
+void ExpectEmpty(const Picture &picture) {
+	EXPECT_EQ(picture.GetWidth(), 0u);
+	EXPECT_EQ(picture.GetHeight(), 0u);
+	EXPECT_EQ(picture.GetFormat(), Picture::InvalidFormat);
+	EXPECT_EQ(picture.GetStride(), 0u);
+	EXPECT_EQ(picture.GetBufferSize(), 0u);
+	EXPECT_EQ(picture.GetData(), nullptr);
+	const Vector4 pixel = picture.GetPixelRGBA(0, 0);
+	EXPECT_EQ(pixel.x, 0);
+	EXPECT_EQ(pixel.w, 0);
+}
+
+void ExpectDefaultDrawingState(const IAGGRenderer &renderer) {
+	EXPECT_EQ(renderer.brush_mode, Picture::BrushSolid);
+	EXPECT_EQ(renderer.fill_color.r, 0);
+	EXPECT_EQ(renderer.fill_color.a, 1);
+	EXPECT_EQ(renderer.pen_mode, Picture::PenSolid);
+	EXPECT_EQ(renderer.pen_color.g, 0);
+	EXPECT_EQ(renderer.pen_color.a, 1);
+	EXPECT_EQ(renderer.pen_width, 1);
+	EXPECT_EQ(renderer.pen_cap, Picture::ButtCap);
+	EXPECT_EQ(renderer.line_join, Picture::MiterJoin);
+	EXPECT_EQ(renderer.inner_join, Picture::InnerMiter);
+}
+
+void SetDrawingState(Picture &picture) {
+	picture.SetFillColorRGBA(0.25f, 0.5f, 0.75f, 0.125f);
+	picture.SetPenColorRGBA(1, 0, 0.5f);
+	picture.SetFillMode(Picture::BrushNone);
+	picture.SetPenMode(Picture::PenNone);
+	picture.SetPenWidth(3.5f);
+	picture.SetPenCap(Picture::RoundCap);
+	picture.SetLineJoin(Picture::BevelJoin);
+	picture.SetInnerJoin(Picture::InnerJag);
+}
+
+void ExpectChangedDrawingState(const IAGGRenderer &renderer) {
+	EXPECT_EQ(renderer.fill_color.r, 0.25);
+	EXPECT_EQ(renderer.fill_color.b, 0.75);
+	EXPECT_EQ(renderer.fill_color.a, 0.125);
+	EXPECT_EQ(renderer.pen_color.r, 1);
+	EXPECT_EQ(renderer.pen_color.b, 0.5);
+	EXPECT_EQ(renderer.pen_color.a, 1);
+	EXPECT_EQ(renderer.brush_mode, Picture::BrushNone);
+	EXPECT_EQ(renderer.pen_mode, Picture::PenNone);
+	EXPECT_EQ(renderer.pen_width, 3.5f);
+	EXPECT_EQ(renderer.pen_cap, Picture::RoundCap);
+	EXPECT_EQ(renderer.line_join, Picture::BevelJoin);
+	EXPECT_EQ(renderer.inner_join, Picture::InnerJag);
+}
+
+TEST(PictureTest, DefaultPictureIsEmptyWithDefaultDrawingState) {
+	Picture picture;
+	ExpectEmpty(picture);
+	ExpectDefaultDrawingState(picture.GetRenderer());
+	EXPECT_EQ(picture.GetRect().ex, 0);
+}
+
+TEST(PictureTest, BytesPerPixelStrideAndBufferSizeOfEveryFormat) {
+	const unsigned bytes[] = {1, 2, 4, 2, 2, 3, 3, 4, 4, 4, 4, 6, 6, 8, 8, 8, 8, 12, 12, 16, 16, 16, 16};
+	for (Picture::Format format : kAllFormats) {
+		SCOPED_TRACE(FormatName(format));
+		Picture picture(10, 3, format);
+		EXPECT_EQ(picture.GetFormat(), format);
+		EXPECT_EQ(picture.GetStride(), 10 * bytes[format]);
+		EXPECT_EQ(picture.GetBufferSize(), 30 * bytes[format]);
+		ASSERT_NE(picture.GetData(), nullptr);
+		EXPECT_EQ(picture.GetPixelAddress(0, 0), picture.GetData());
+		EXPECT_EQ(picture.GetPixelAddress(7, 2), picture.GetData() + 27 * bytes[format]);
+	}
+	EXPECT_EQ(Picture::GetBytesPerPixel(Picture::InvalidFormat), 0u);
+	EXPECT_EQ(Picture::GetBytesPerPixel(Picture::Format(-1)), 0u);
+	EXPECT_EQ(Picture::GetBytesPerPixel(Picture::Format(24)), 0u);
+}
+
+TEST(PictureTest, RectAndCenter) {
+	Picture picture(640, 480, Picture::Gray8);
+	const iRect rect = picture.GetRect();
+	EXPECT_EQ(rect.sx, 0);
+	EXPECT_EQ(rect.sy, 0);
+	EXPECT_EQ(rect.ex, 640);
+	EXPECT_EQ(rect.ey, 480);
+	EXPECT_EQ(picture.GetCenter().x, 320.f);
+	EXPECT_EQ(picture.GetCenter().y, 240.f);
+}
+
+TEST(PictureTest, AllocAsWithTheSameValuesKeepsEverything) {
+	Picture picture(4, 4, Picture::RGBA8);
+	picture.ClearRGBA(1, 0, 0, 1);
+	SetDrawingState(picture);
+	ASSERT_TRUE(picture.SetClipping(0, 0, 1, 1));
+	const uint8_t *data = picture.GetData();
+	const IAGGRenderer *renderer = &picture.GetRenderer();
+
+	EXPECT_TRUE(picture.AllocAs(4, 4, Picture::RGBA8));
+	EXPECT_EQ(picture.GetData(), data);
+	EXPECT_EQ(&picture.GetRenderer(), renderer);
+	EXPECT_EQ(picture.GetData()[0], 255);
+	ExpectChangedDrawingState(picture.GetRenderer());
+	picture.PutPixelRGBA(2, 2, 0, 1, 0);
+	EXPECT_EQ(picture.GetPixelRGBA(2, 2).x, 0); // still clipped away
+}
+
+TEST(PictureTest, AllocAsWithOtherValuesResetsDrawingStateAndClipBox) {
+	const struct {
+		unsigned width, height;
+		Picture::Format format;
+	} changes[] = {{5, 4, Picture::RGBA8}, {4, 5, Picture::RGBA8}, {4, 4, Picture::BGRA8}};
+	for (const auto &change : changes) {
+		Picture picture(4, 4, Picture::RGBA8);
+		SetDrawingState(picture);
+		picture.SetClipping(0, 0, 0, 0);
+		ASSERT_TRUE(picture.AllocAs(change.width, change.height, change.format));
+		EXPECT_EQ(picture.GetWidth(), change.width);
+		EXPECT_EQ(picture.GetHeight(), change.height);
+		EXPECT_EQ(picture.GetFormat(), change.format);
+		ExpectDefaultDrawingState(picture.GetRenderer());
+		picture.PutPixelRGBA(3, 3, 1, 1, 1);
+		EXPECT_EQ(picture.GetPixelRGBA(3, 3).x, 1);
+	}
+}
+
+TEST(PictureTest, ZeroSizedPictureHasAFormatButNoPixels) {
+	const struct {
+		unsigned width, height;
+	} sizes[] = {{0, 0}, {0, 7}, {7, 0}};
+	for (const auto &size : sizes) {
+		Picture picture;
+		ASSERT_TRUE(picture.AllocAs(size.width, size.height, Picture::RGBA8));
+		EXPECT_EQ(picture.GetFormat(), Picture::RGBA8);
+		EXPECT_EQ(picture.GetData(), nullptr);
+		EXPECT_EQ(picture.GetBufferSize(), 0u);
+		picture.ClearRGBA(1, 1, 1);
+		picture.PutPixelRGBA(0, 0, 1, 1, 1);
+		picture.BlendPixelRGBA(0, 0, 1, 1, 1);
+		picture.Flip(true, true);
+		EXPECT_FALSE(picture.SetClipping(0, 0, 5, 5));
+		const Vector4 pixel = picture.GetPixelRGBA(0, 0);
+		EXPECT_EQ(pixel.x, 0);
+		EXPECT_EQ(pixel.w, 0);
+		// A real renderer keeps the colours an empty picture's renderer drops.
+		picture.SetPenColorRGBA(0.5f, 0.5f, 0.5f);
+		EXPECT_EQ(picture.GetRenderer().pen_color.r, 0.5);
+	}
+}
+
+TEST(PictureTest, RefusedRequestsLeaveThePictureEmpty) {
+	const struct {
+		unsigned width, height;
+		Picture::Format format;
+	} refused[] = {
+	    {65536, 1, Picture::RGBA8},       // a side wider than the 16-bit field
+	    {1, 65536, Picture::Gray8},       //
+	    {0x80000000u, 1, Picture::Gray8}, //
+	    {65535, 65535, Picture::RGBAF},   // 64 GiB: above the 32-bit byte count
+	    {32768, 32768, Picture::RGBA8},   // exactly 2^32 bytes, which would wrap to 0
+	    {4, 4, Picture::InvalidFormat},   //
+	    {4, 4, Picture::Format(-1)},      //
+	    {4, 4, Picture::Format(24)},      //
+	    {4, 4, Picture::Format(0x105)},   // would be Gray16 in eight bits
+	};
+	for (const auto &request : refused) {
+		SCOPED_TRACE(testing::Message() << request.width << "x" << request.height << " format " << int(request.format));
+		Picture picture(2, 2, Picture::RGB8);
+		SetDrawingState(picture);
+		EXPECT_FALSE(picture.AllocAs(request.width, request.height, request.format));
+		ExpectEmpty(picture);
+		ExpectDefaultDrawingState(picture.GetRenderer());
+
+		Picture constructed(request.width, request.height, request.format);
+		ExpectEmpty(constructed);
+	}
+}
+
+TEST(PictureTest, InvalidFormatWithNoSizeKeepsAnEmptyPictureButEmptiesAnAllocatedOne) {
+	Picture empty;
+	EXPECT_TRUE(empty.AllocAs(0, 0, Picture::InvalidFormat));
+	ExpectEmpty(empty);
+
+	Picture allocated(3, 3, Picture::Gray8);
+	EXPECT_FALSE(allocated.AllocAs(0, 0, Picture::InvalidFormat));
+	ExpectEmpty(allocated);
+}
+
+TEST(PictureTest, ConstructorCopiesTheCallersPixels) {
+	const uint8_t pixels[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+	Picture picture(2, 2, Picture::RGB8, pixels);
+	EXPECT_EQ(Bytes(picture), std::vector<uint8_t>(pixels, pixels + 12));
+	EXPECT_EQ(picture.GetPixelRGBA(1, 1).z, 12 * (1.0f / 255));
+}
+
+TEST(PictureTest, CopyTakesPixelsAndDrawingStateButNotTheClipBox) {
+	Picture source(3, 2, Picture::RGBA16);
+	FillCounting(source);
+	SetDrawingState(source);
+	source.SetClipping(0, 0, 0, 0);
+
+	Picture constructed(source);
+	Picture assigned(8, 8, Picture::Gray8);
+	assigned = source;
+	for (Picture *copy : {&constructed, &assigned}) {
+		EXPECT_EQ(copy->GetFormat(), Picture::RGBA16);
+		EXPECT_EQ(copy->GetWidth(), 3u);
+		EXPECT_EQ(Bytes(*copy), Bytes(source));
+		EXPECT_NE(copy->GetData(), source.GetData());
+		ExpectChangedDrawingState(copy->GetRenderer());
+		EXPECT_NE(copy->GetPixelRGBA(2, 1).w, 0); // not clipped
+	}
+}
+
+TEST(PictureTest, CopyIntoAPictureOfTheSameShapeKeepsItsOwnClipBox) {
+	Picture source(3, 3, Picture::Gray8);
+	source.ClearRGBA(1, 1, 1);
+	Picture target(3, 3, Picture::Gray8);
+	target.SetClipping(1, 1, 1, 1);
+	target = source;
+	EXPECT_EQ(target.GetPixelRGBA(0, 0).x, 0);
+	EXPECT_EQ(target.GetPixelRGBA(1, 1).x, 1);
+}
+
+TEST(PictureTest, CopyOfEmptyAndZeroSizedPictures) {
+	Picture empty;
+	Picture target(2, 2, Picture::RGB8);
+	target = empty;
+	ExpectEmpty(target);
+	Picture copy_of_empty(empty);
+	ExpectEmpty(copy_of_empty);
+
+	Picture zero(0, 0, Picture::RGBA8);
+	Picture copy_of_zero(zero);
+	EXPECT_EQ(copy_of_zero.GetFormat(), Picture::RGBA8);
+	copy_of_zero.SetFillColorRGBA(0.5f, 0, 0);
+	EXPECT_EQ(copy_of_zero.GetRenderer().fill_color.r, 0.5);
+}
+
+TEST(PictureTest, SelfAssignmentChangesNothing) {
+	Picture picture(2, 1, Picture::Gray8);
+	FillCounting(picture);
+	SetDrawingState(picture);
+	const uint8_t *data = picture.GetData();
+	Picture &alias = picture;
+	picture = alias;
+	EXPECT_EQ(picture.GetData(), data);
+	EXPECT_EQ(Bytes(picture), (std::vector<uint8_t>{1, 2}));
+	ExpectChangedDrawingState(picture.GetRenderer());
+}
+
+TEST(PictureTest, FreeEmptiesAndForgetsTheDrawingState) {
+	Picture picture(4, 4, Picture::ABGR16);
+	SetDrawingState(picture);
+	picture.Free();
+	ExpectEmpty(picture);
+	ExpectDefaultDrawingState(picture.GetRenderer());
+
+	picture.SetPenColorRGBA(1, 1, 1);
+	picture.SetFillColorRGBA(1, 1, 1);
+	EXPECT_EQ(picture.GetRenderer().pen_color.r, 0);
+	ASSERT_TRUE(picture.AllocAs(1, 1, Picture::RGB8));
+	ExpectDefaultDrawingState(picture.GetRenderer());
+}
+
+TEST(PictureTest, EmptyPictureAnswersEveryOperationWithNothing) {
+	Picture picture;
+	picture.ClearClipping();
+	EXPECT_FALSE(picture.SetClipping(0, 0, 1, 1));
+	picture.ClearRGBA(1, 1, 1);
+	picture.PutPixelRGBA(0, 0, 1, 1, 1);
+	picture.BlendPixelRGBA(0, 0, 1, 1, 1);
+	picture.Flip(true, true);
+	EXPECT_FALSE(picture.Convert(Picture::RGB8));
+	EXPECT_TRUE(picture.Convert(Picture::InvalidFormat));
+	ExpectEmpty(picture);
+}
+
+TEST(PictureTest, SharedPictureIsDeletedByItsLastRelease) {
+	shared_ptr<Picture> first(new Picture(2, 2, Picture::RGBA8));
+	shared_ptr<Picture> second = first;
+	EXPECT_EQ(first->get_refcount(), 2);
+	first.reset();
+	EXPECT_EQ(second->get_refcount(), 1);
+	second.reset(); // LeakSanitizer checks that the pixels and renderer went with it
+}
+
+TEST(MakeAGGRendererTest, MakesARendererForEveryPixelFormatOnly) {
+	agg::row_accessor<unsigned char> rows;
+	for (Picture::Format format : kAllFormats) {
+		IAGGRenderer *renderer = MakeAGGRenderer(format, rows);
+		EXPECT_NE(renderer, nullptr) << FormatName(format);
+		delete renderer;
+	}
+	for (int format : {-1, int(Picture::InvalidFormat), 24, 1000})
+		EXPECT_EQ(MakeAGGRenderer(Picture::Format(format), rows), nullptr);
+}
+
+} // namespace
+} // namespace vx::test
