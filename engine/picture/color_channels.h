@@ -16,12 +16,15 @@ namespace vx::color_channels {
 // trunc(c × scale + 0.5) in double, keeping the low 16 bits of the integer: nothing is clamped,
 // so 2.0 in an 8-bit channel gives 254 and -1.0 gives 2. NaN and infinities give 0.
 inline uint32_t ScaledBits(double c, double scale) {
-	const double v = std::trunc(c * scale + 0.5);
+	const double v = c * scale + 0.5;
+	// The conversion to int truncates toward zero; NaN fails both comparisons.
+	if (v > -2147483648.0 && v < 2147483648.0)
+		return uint32_t(int32_t(v)) & 0xFFFFu;
 	if (!std::isfinite(v))
 		return 0;
 	// fmod is exact and keeps the sign; the remainder fits an int32, whose two's complement low
 	// bits are those of the whole integer.
-	return uint32_t(int32_t(std::fmod(v, 65536.0))) & 0xFFFFu;
+	return uint32_t(int32_t(std::fmod(std::trunc(v), 65536.0))) & 0xFFFFu;
 }
 inline uint32_t Bits8(double c) { return ScaledBits(c, 255.0) & 0xFFu; }
 inline uint32_t Bits16(double c) { return ScaledBits(c, 65535.0); }

@@ -15,8 +15,9 @@ namespace {
 // Converts one row of width pixels (width > 0).
 using RowConverter = void (*)(uint8_t *target, const uint8_t *source, unsigned width);
 
+// The rows never overlap: saying so lets the compiler vectorise AGG's loops once inlined.
 template <class Converter>
-void ConvertRow(uint8_t *target, const uint8_t *source, unsigned width) {
+void ConvertRow(uint8_t *__restrict target, const uint8_t *__restrict source, unsigned width) {
 	Converter()(target, source, width);
 }
 
