@@ -25,8 +25,11 @@ inline value_type Lerp(value_type p, value_type q, value_type a) {
 }
 inline value_type Prelerp(value_type p, value_type q, value_type a) { return value_type(p + q - Multiply(p, a)); }
 
-template <class Order>
-struct BlenderRGB : agg::blender_rgb<agg::rgba16, Order> {
+// Over AGG's blender for the same order (whose reading and writing stay), with alpha stored
+// when the pixel has it.
+template <class AGGBlender, bool StoresAlpha>
+struct BlenderRGBOf : AGGBlender {
+	using Order = typename AGGBlender::order_type;
 	static void blend_pix(value_type *p, value_type cr, value_type cg, value_type cb, value_type alpha, agg::cover_type cover) {
 		blend_pix(p, cr, cg, cb, MultCover(alpha, cover));
 	}
@@ -34,21 +37,12 @@ struct BlenderRGB : agg::blender_rgb<agg::rgba16, Order> {
 		p[Order::R] = Lerp(p[Order::R], cr, alpha);
 		p[Order::G] = Lerp(p[Order::G], cg, alpha);
 		p[Order::B] = Lerp(p[Order::B], cb, alpha);
+		if constexpr (StoresAlpha)
+			p[Order::A] = Prelerp(p[Order::A], alpha, alpha);
 	}
 };
-
-template <class Order>
-struct BlenderRGBA : agg::blender_rgba<agg::rgba16, Order> {
-	static void blend_pix(value_type *p, value_type cr, value_type cg, value_type cb, value_type alpha, agg::cover_type cover) {
-		blend_pix(p, cr, cg, cb, MultCover(alpha, cover));
-	}
-	static void blend_pix(value_type *p, value_type cr, value_type cg, value_type cb, value_type alpha) {
-		p[Order::R] = Lerp(p[Order::R], cr, alpha);
-		p[Order::G] = Lerp(p[Order::G], cg, alpha);
-		p[Order::B] = Lerp(p[Order::B], cb, alpha);
-		p[Order::A] = Prelerp(p[Order::A], alpha, alpha);
-	}
-};
+template <class Order> using BlenderRGB = BlenderRGBOf<agg::blender_rgb<agg::rgba16, Order>, false>;
+template <class Order> using BlenderRGBA = BlenderRGBOf<agg::blender_rgba<agg::rgba16, Order>, true>;
 
 struct BlenderGray : agg::blender_gray<agg::gray16> {
 	static void blend_pix(value_type *p, value_type cv, value_type alpha, agg::cover_type cover) {

@@ -34,22 +34,21 @@ inline double Luminance(float r, float g, float b) { return 0.2126 * double(r) +
 // The colour type of a pixel format from four float components.
 template <class ColorType> ColorType FromComponents(float r, float g, float b, float a);
 
+// Integer channels, each by the same rule.
+template <class ColorType, uint32_t (*Bits)(double)>
+ColorType IntegerRGBA(float r, float g, float b, float a) {
+	using V = typename ColorType::value_type;
+	ColorType c;
+	c.r = V(Bits(r));
+	c.g = V(Bits(g));
+	c.b = V(Bits(b));
+	c.a = V(Bits(a));
+	return c;
+}
 template <> inline agg::rgba8T<agg::linear> FromComponents(float r, float g, float b, float a) {
-	agg::rgba8T<agg::linear> c;
-	c.r = agg::int8u(Bits8(r));
-	c.g = agg::int8u(Bits8(g));
-	c.b = agg::int8u(Bits8(b));
-	c.a = agg::int8u(Bits8(a));
-	return c;
+	return IntegerRGBA<agg::rgba8T<agg::linear>, Bits8>(r, g, b, a);
 }
-template <> inline agg::rgba16 FromComponents(float r, float g, float b, float a) {
-	agg::rgba16 c;
-	c.r = agg::int16u(Bits16(r));
-	c.g = agg::int16u(Bits16(g));
-	c.b = agg::int16u(Bits16(b));
-	c.a = agg::int16u(Bits16(a));
-	return c;
-}
+template <> inline agg::rgba16 FromComponents(float r, float g, float b, float a) { return IntegerRGBA<agg::rgba16, Bits16>(r, g, b, a); }
 template <> inline agg::rgba32 FromComponents(float r, float g, float b, float a) {
 	agg::rgba32 c;
 	c.r = r;

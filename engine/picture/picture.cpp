@@ -20,6 +20,16 @@ bool ComputePictureBufferSize(unsigned width, unsigned height, Picture::Format f
 	return true;
 }
 
+bool Picture::AllocateBuffer(unsigned width_, unsigned height_, Format format_, uint8_t *&buffer, uint32_t &size) {
+	buffer = nullptr;
+	size = 0;
+	if (!ComputePictureBufferSize(width_, height_, format_, size))
+		return false;
+	if (size)
+		buffer = static_cast<uint8_t *>(std::malloc(size));
+	return buffer || !size;
+}
+
 Picture::Picture() : renderer(new NullAGGRenderer) {}
 
 Picture::Picture(unsigned width_, unsigned height_, Format format_, const void *pixels) : Picture() {
@@ -47,15 +57,10 @@ bool Picture::AllocAs(unsigned width_, unsigned height_, Format format_) {
 	if (width_ == width && height_ == height && format_ == format)
 		return true;
 	Free();
-	uint32_t size = 0;
-	if (!ComputePictureBufferSize(width_, height_, format_, size))
+	uint8_t *buffer;
+	uint32_t size;
+	if (!AllocateBuffer(width_, height_, format_, buffer, size))
 		return false;
-	uint8_t *buffer = nullptr;
-	if (size) {
-		buffer = static_cast<uint8_t *>(std::malloc(size));
-		if (!buffer)
-			return false;
-	}
 	width = uint16_t(width_);
 	height = uint16_t(height_);
 	format = int8_t(format_);

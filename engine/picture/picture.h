@@ -117,6 +117,9 @@ public:
 	void Flip(bool horizontal, bool vertical);
 
 private:
+	// A buffer for a width × height picture of the format (none for 0 bytes); false when the size
+	// is refused or the memory cannot be had.
+	static bool AllocateBuffer(unsigned width, unsigned height, Format format, uint8_t *&buffer, uint32_t &size);
 	void ReplaceRenderer(IAGGRenderer *next);
 	// Takes over a buffer of exactly buffer_size bytes laid out for the stored size and format.
 	void AttachBuffer(uint8_t *buffer, uint32_t size);

@@ -147,18 +147,13 @@ bool Picture::Convert(Format target) {
 	if (!IsValidFormat(target))
 		return false;
 	const RowConverter convert_row = FindRowConverter(GetFormat(), target);
-	uint32_t size = 0;
-	if (!convert_row || !ComputePictureBufferSize(width, height, target, size))
+	uint8_t *buffer;
+	uint32_t size;
+	if (!convert_row || !AllocateBuffer(width, height, target, buffer, size))
 		return false;
-	uint8_t *buffer = nullptr;
-	if (size) {
-		buffer = static_cast<uint8_t *>(std::malloc(size));
-		if (!buffer)
-			return false;
-		const size_t stride = size_t(width) * GetBytesPerPixel(target);
-		for (unsigned y = 0; y < height; ++y)
-			convert_row(buffer + y * stride, rows.row_ptr(int(y)), width);
-	}
+	const size_t stride = size_t(width) * GetBytesPerPixel(target);
+	for (unsigned y = 0; size && y < height; ++y)
+		convert_row(buffer + y * stride, rows.row_ptr(int(y)), width);
 
 	std::free(data);
 	format = int8_t(target);

@@ -1,7 +1,7 @@
 #include "engine/picture/picture.h"
 
 #include "engine/picture/agg_renderer_interface.h"
-#include "tests/engine/picture/picture_bytes.h"
+#include "tests/engine/picture/picture_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -300,28 +300,11 @@ TEST(ConvertTest, SameFormatKeepsBufferRendererAndClipBox) {
 
 TEST(ConvertTest, ConversionKeepsTheDrawingStateButNotTheClipBox) {
 	Picture picture(3, 3, Picture::RGB8);
-	picture.SetFillColorRGBA(0.1f, 0.2f, 0.3f, 0.4f);
-	picture.SetPenColorRGBA(0.5f, 0.6f, 0.7f, 0.8f);
-	picture.SetFillMode(Picture::BrushNone);
-	picture.SetPenMode(Picture::PenNone);
-	picture.SetPenWidth(7);
-	picture.SetPenCap(Picture::SquareCap);
-	picture.SetLineJoin(Picture::MiterJoinRound);
-	picture.SetInnerJoin(Picture::InnerRound);
+	SetDrawingState(picture);
 	picture.SetClipping(0, 0, 0, 0);
 	ASSERT_TRUE(picture.Convert(Picture::ARGB8));
+	ExpectChangedDrawingState(picture.GetRenderer());
 
-	const IAGGRenderer &renderer = picture.GetRenderer();
-	EXPECT_EQ(renderer.fill_color.r, double(0.1f));
-	EXPECT_EQ(renderer.fill_color.a, double(0.4f));
-	EXPECT_EQ(renderer.pen_color.g, double(0.6f));
-	EXPECT_EQ(renderer.pen_color.a, double(0.8f));
-	EXPECT_EQ(renderer.brush_mode, Picture::BrushNone);
-	EXPECT_EQ(renderer.pen_mode, Picture::PenNone);
-	EXPECT_EQ(renderer.pen_width, 7);
-	EXPECT_EQ(renderer.pen_cap, Picture::SquareCap);
-	EXPECT_EQ(renderer.line_join, Picture::MiterJoinRound);
-	EXPECT_EQ(renderer.inner_join, Picture::InnerRound);
 	picture.PutPixelRGBA(2, 2, 1, 1, 1, 1);
 	EXPECT_EQ(picture.GetPixelRGBA(2, 2).x, 1);
 }

@@ -1,6 +1,6 @@
 #include "engine/picture/picture.h"
 
-#include "tests/engine/picture/picture_bytes.h"
+#include "tests/engine/picture/picture_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "engine/picture/picture.h"
 
 #include "engine/picture/agg_renderer_interface.h"
-#include "tests/engine/picture/picture_bytes.h"
+#include "tests/engine/picture/picture_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -18,45 +18,6 @@ void ExpectEmpty(const Picture &picture) {
 	const Vector4 pixel = picture.GetPixelRGBA(0, 0);
 	EXPECT_EQ(pixel.x, 0);
 	EXPECT_EQ(pixel.w, 0);
-}
-
-void ExpectDefaultDrawingState(const IAGGRenderer &renderer) {
-	EXPECT_EQ(renderer.brush_mode, Picture::BrushSolid);
-	EXPECT_EQ(renderer.fill_color.r, 0);
-	EXPECT_EQ(renderer.fill_color.a, 1);
-	EXPECT_EQ(renderer.pen_mode, Picture::PenSolid);
-	EXPECT_EQ(renderer.pen_color.g, 0);
-	EXPECT_EQ(renderer.pen_color.a, 1);
-	EXPECT_EQ(renderer.pen_width, 1);
-	EXPECT_EQ(renderer.pen_cap, Picture::ButtCap);
-	EXPECT_EQ(renderer.line_join, Picture::MiterJoin);
-	EXPECT_EQ(renderer.inner_join, Picture::InnerMiter);
-}
-
-void SetDrawingState(Picture &picture) {
-	picture.SetFillColorRGBA(0.25f, 0.5f, 0.75f, 0.125f);
-	picture.SetPenColorRGBA(1, 0, 0.5f);
-	picture.SetFillMode(Picture::BrushNone);
-	picture.SetPenMode(Picture::PenNone);
-	picture.SetPenWidth(3.5f);
-	picture.SetPenCap(Picture::RoundCap);
-	picture.SetLineJoin(Picture::BevelJoin);
-	picture.SetInnerJoin(Picture::InnerJag);
-}
-
-void ExpectChangedDrawingState(const IAGGRenderer &renderer) {
-	EXPECT_EQ(renderer.fill_color.r, 0.25);
-	EXPECT_EQ(renderer.fill_color.b, 0.75);
-	EXPECT_EQ(renderer.fill_color.a, 0.125);
-	EXPECT_EQ(renderer.pen_color.r, 1);
-	EXPECT_EQ(renderer.pen_color.b, 0.5);
-	EXPECT_EQ(renderer.pen_color.a, 1);
-	EXPECT_EQ(renderer.brush_mode, Picture::BrushNone);
-	EXPECT_EQ(renderer.pen_mode, Picture::PenNone);
-	EXPECT_EQ(renderer.pen_width, 3.5f);
-	EXPECT_EQ(renderer.pen_cap, Picture::RoundCap);
-	EXPECT_EQ(renderer.line_join, Picture::BevelJoin);
-	EXPECT_EQ(renderer.inner_join, Picture::InnerJag);
 }
 
 TEST(PictureTest, DefaultPictureIsEmptyWithDefaultDrawingState) {

@@ -4,7 +4,7 @@
 #include "engine/reflection/type.h"
 #include "engine/reflection/type_factory.h"
 #include "engine/reflection/type_registry.h"
-#include "tests/engine/picture/picture_bytes.h"
+#include "tests/engine/picture/picture_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,12 @@
 #pragma once
 
-// Helpers of the picture tests: every format, and a picture's bytes as a comparable vector.
+// Helpers of the picture tests: every format, a picture's bytes as a comparable vector, and a
+// drawing state other than the default.
 
+#include "engine/picture/agg_renderer_interface.h"
 #include "engine/picture/picture.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
@@ -41,6 +45,45 @@ std::vector<uint8_t> BytesOf(std::initializer_list<T> values) {
 	std::vector<uint8_t> bytes(values.size() * sizeof(T));
 	std::memcpy(bytes.data(), std::data(values), bytes.size());
 	return bytes;
+}
+
+inline void ExpectDefaultDrawingState(const IAGGRenderer &renderer) {
+	EXPECT_EQ(renderer.brush_mode, Picture::BrushSolid);
+	EXPECT_EQ(renderer.fill_color.r, 0);
+	EXPECT_EQ(renderer.fill_color.a, 1);
+	EXPECT_EQ(renderer.pen_mode, Picture::PenSolid);
+	EXPECT_EQ(renderer.pen_color.g, 0);
+	EXPECT_EQ(renderer.pen_color.a, 1);
+	EXPECT_EQ(renderer.pen_width, 1);
+	EXPECT_EQ(renderer.pen_cap, Picture::ButtCap);
+	EXPECT_EQ(renderer.line_join, Picture::MiterJoin);
+	EXPECT_EQ(renderer.inner_join, Picture::InnerMiter);
+}
+
+inline void SetDrawingState(Picture &picture) {
+	picture.SetFillColorRGBA(0.25f, 0.5f, 0.75f, 0.125f);
+	picture.SetPenColorRGBA(1, 0, 0.5f);
+	picture.SetFillMode(Picture::BrushNone);
+	picture.SetPenMode(Picture::PenNone);
+	picture.SetPenWidth(3.5f);
+	picture.SetPenCap(Picture::RoundCap);
+	picture.SetLineJoin(Picture::BevelJoin);
+	picture.SetInnerJoin(Picture::InnerJag);
+}
+
+inline void ExpectChangedDrawingState(const IAGGRenderer &renderer) {
+	EXPECT_EQ(renderer.fill_color.r, 0.25);
+	EXPECT_EQ(renderer.fill_color.b, 0.75);
+	EXPECT_EQ(renderer.fill_color.a, 0.125);
+	EXPECT_EQ(renderer.pen_color.r, 1);
+	EXPECT_EQ(renderer.pen_color.b, 0.5);
+	EXPECT_EQ(renderer.pen_color.a, 1);
+	EXPECT_EQ(renderer.brush_mode, Picture::BrushNone);
+	EXPECT_EQ(renderer.pen_mode, Picture::PenNone);
+	EXPECT_EQ(renderer.pen_width, 3.5f);
+	EXPECT_EQ(renderer.pen_cap, Picture::RoundCap);
+	EXPECT_EQ(renderer.line_join, Picture::BevelJoin);
+	EXPECT_EQ(renderer.inner_join, Picture::InnerJag);
 }
 
 } // namespace vx::test
