@@ -158,6 +158,12 @@ TEST(PictureTest, ConstructorCopiesTheCallersPixels) {
 	Picture picture(2, 2, Picture::RGB8, pixels);
 	EXPECT_EQ(Bytes(picture), std::vector<uint8_t>(pixels, pixels + 12));
 	EXPECT_EQ(picture.GetPixelRGBA(1, 1).z, 12 * (1.0f / 255));
+
+	// Nothing is read for a picture without pixels or a refused one.
+	Picture zero(0, 3, Picture::RGB8, pixels);
+	EXPECT_EQ(zero.GetData(), nullptr);
+	Picture refused(65536, 1, Picture::RGB8, pixels);
+	EXPECT_EQ(refused.GetFormat(), Picture::InvalidFormat);
 }
 
 TEST(PictureTest, CopyTakesPixelsAndDrawingStateButNotTheClipBox) {

@@ -222,6 +222,13 @@ TEST(PixelAccessTest, BlendMixesByTheConvertedAlpha) {
 		EXPECT_EQ(Bytes(picture), c.result);
 	}
 
+	// An alpha that is not a number converts to 0 in the integer formats: nothing is blended.
+	Picture rgb16(1, 1, Picture::RGB16);
+	rgb16.ClearRGBA(0.5f, 0.5f, 0.5f);
+	const std::vector<uint8_t> grey = Bytes(rgb16);
+	rgb16.BlendPixelRGBA(0, 0, 1, 1, 1, std::numeric_limits<float>::quiet_NaN());
+	EXPECT_EQ(Bytes(rgb16), grey);
+
 	// A transparent pixel takes the blended alpha: a + α − a·α.
 	Picture rgba8(1, 1, Picture::RGBA8);
 	rgba8.ClearRGBA(0, 0, 0, 0);
@@ -258,6 +265,14 @@ TEST(PixelAccessTest, ClipBoxIsCutToThePictureAndMayBeEmpty) {
 	picture.PutPixelRGBA(0, 0, 1, 1, 1);
 	picture.BlendPixelRGBA(1, 1, 1, 1, 1);
 	ExpectPixel(picture.GetPixelRGBA(3, 1), {0, 0, 0, 0});
+
+	constexpr int lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
+	EXPECT_TRUE(picture.SetClipping(highest, highest, lowest, lowest));
+	picture.PutPixelRGBA(0, 0, 1, 1, 1);
+	picture.PutPixelRGBA(3, 3, 1, 1, 1);
+	EXPECT_EQ(picture.GetPixelRGBA(0, 0).x, 1);
+	EXPECT_EQ(picture.GetPixelRGBA(3, 3).x, 1);
+	EXPECT_FALSE(picture.SetClipping(lowest, lowest, -1, highest));
 
 	EXPECT_TRUE(picture.SetClipping(0, 0, 0, 0));
 	picture.ClearRGBA(1, 0, 0, 1);
