@@ -175,16 +175,20 @@ TEST(WindowSdl, OversizedWindowsAreRefusedWithAReason) {
 	vx::DeleteWindow(w);
 }
 
-TEST(WindowSdl, FullscreenEntersTheModeOrFailsWithItsMessage) {
+TEST(WindowSdl, FullscreenTakesTheWholeDisplayAndHidesTheCursor) {
 	vx::test::RecordedLog log;
 	Window *w = vx::NewWindow(320, 200, 32, Window::Fullscreen);
-	if (w) {
-		EXPECT_NE(SDL_GetWindowFlags(Native(w)) & SDL_WINDOW_FULLSCREEN, 0u);
-		EXPECT_TRUE(log.Take().empty());
-		vx::DeleteWindow(w);
-	} else {
-		EXPECT_EQ(log.Take(), std::vector<std::string>{"error|Failed to switch to fullscreen"});
-	}
+	ASSERT_NE(w, nullptr);
+	ASSERT_NE(Native(w), nullptr);
+	EXPECT_NE(SDL_GetWindowFlags(Native(w)) & SDL_WINDOW_FULLSCREEN, 0u);
+	int32_t width = 0, height = 0;
+	EXPECT_TRUE(vx::GetWindowClientSize(w, width, height));
+	EXPECT_EQ(width, 320);
+	EXPECT_EQ(height, 200);
+	EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+	EXPECT_TRUE(log.Take().empty());
+	SDL_ShowCursor(SDL_ENABLE);
+	vx::DeleteWindow(w);
 }
 
 } // namespace
