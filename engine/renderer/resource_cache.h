@@ -22,8 +22,10 @@ public:
 	// lock and must not use this cache). existed tells which; the result carries no extra reference.
 	Resource *GetOrCreate(const string &name, bool &existed, Factory factory, void *context = nullptr);
 	template <class F> Resource *GetOrCreate(const string &name, bool &existed, F &&factory) {
+		auto call = [&factory](const string &n) -> Resource * { return factory(n); };
+		using Call = decltype(call);
 		return GetOrCreate(
-		    name, existed, [](const string &n, void *f) -> Resource * { return (*static_cast<F *>(f))(n); }, &factory);
+		    name, existed, [](const string &n, void *c) -> Resource * { return (*static_cast<Call *>(c))(n); }, &call);
 	}
 	// No reference is added.
 	Resource *Find(const string &name);
