@@ -7,11 +7,13 @@
 #include "engine/task_system/task_system.h"
 
 #include "tests/engine/foundation/recorded_log.h"
+#include "tests/engine/renderer/run_on_task_worker.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -200,16 +202,6 @@ TEST_F(RendererTest, ClosingEmptiesBothCaches) {
 	EXPECT_EQ(renderer->calls, (std::vector<std::string>{"FreeBuffer", "FreeBuffer", "FreeShader", "CloseBackend"}));
 }
 
-// Runs a function on a task worker and waits.
-template <class F> void RunOn(vx::task_system &tasks, int worker, F function) {
-	struct Call : vx::stored_call_rval<void> {
-		F f;
-		explicit Call(F f) : f(f) {}
-		void Run() override { vx::detail::complete_with(future, f); }
-	};
-	tasks.queue_call(new Call(function), worker, 0).wait();
-}
-
 TEST_F(RendererTest, LastReleasesAreRoutedToTheRenderingWorker) {
 	vx::task_system tasks;
 	vx::SetTaskSystem(&tasks);
@@ -218,7 +210,7 @@ TEST_F(RendererTest, LastReleasesAreRoutedToTheRenderingWorker) {
 	renderer->add_ref();
 	renderer->SetWorkerAffinity(2);
 	uint32_t rendering_thread = 0;
-	RunOn(tasks, 2, [&] { rendering_thread = vx::CurrentThreadId(); });
+	vx::test::RunOnTaskWorker(tasks, 2, [&] { rendering_thread = vx::CurrentThreadId(); });
 
 	auto *texture = new vx::gpu::Texture("wall.png");
 	texture->add_ref();
@@ -230,9 +222,23 @@ TEST_F(RendererTest, LastReleasesAreRoutedToTheRenderingWorker) {
 	vx::shared_ptr<Buffer> buffer(renderer->NewBuffer());
 	log.Take();
 
+	// The rendering worker is held busy so that the texture outlives its first step here.
+	std::promise<void> release_worker;
+	std::shared_future<void> worker_released = release_worker.get_future().share();
+	struct Hold : vx::stored_call_rval<void> {
+		std::shared_future<void> until;
+		void Run() override {
+			until.wait();
+			vx::detail::complete_with(future, [] {});
+		}
+	};
+	auto *hold = new Hold;
+	hold->until = worker_released;
+	tasks.queue_call(hold, 2, 0);
+	const std::string texture_address = Address(texture);
 	texture->remove_ref();
 	EXPECT_FALSE(texture->IsReady()) << "not ready from the first step on";
-	const std::string texture_address = Address(texture);
+	release_worker.set_value();
 	shader->remove_ref();
 	target->remove_ref();
 	buffer.reset();

@@ -5,6 +5,7 @@
 
 #include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/renderer/gl/open_renderer.h"
+#include "tests/engine/renderer/run_on_task_worker.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -209,14 +210,7 @@ TEST(GlBufferRelease, TheLastReleaseFreesOnTheRenderingWorker) {
 	vx::task_system tasks;
 	vx::SetTaskSystem(&tasks);
 	tasks.CreateWorkers(2);
-	auto run_on_worker = [&](auto function) {
-		struct Call : vx::stored_call_rval<void> {
-			decltype(function) f;
-			explicit Call(decltype(function) f) : f(f) {}
-			void Run() override { vx::detail::complete_with(future, f); }
-		};
-		tasks.queue_call(new Call(function), 1, 0).wait();
-	};
+	auto run_on_worker = [&](auto function) { vx::test::RunOnTaskWorker(tasks, 1, function); };
 	RecordingRenderer *renderer = nullptr;
 	uint32_t worker_thread = 0;
 	GLuint name = 0;
