@@ -92,6 +92,11 @@ void SwapWindow(vx::Window *window) {
 		SDL_GL_SwapWindow(native);
 }
 
+bool IsCurrentOn(vx::Window *window) {
+	SDL_Window *native = Native(window);
+	return native && SDL_GL_GetCurrentContext() && SDL_GL_GetCurrentWindow() == native;
+}
+
 bool HasSwapInterval(const Context *context) { return context && context->swap_interval; }
 
 void SetSwapInterval(Context *context, bool enable) {

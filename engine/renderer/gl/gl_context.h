@@ -16,6 +16,8 @@ bool AttachWindow(Context *context, vx::Window *window);
 // Null context: none current on this thread. Null window: the context's own surface.
 bool MakeCurrent(Context *context, vx::Window *window);
 void SwapWindow(vx::Window *window);
+// True when this thread's current context draws into the window.
+bool IsCurrentOn(vx::Window *window);
 // False when the driver has no swap-interval control.
 bool HasSwapInterval(const Context *context);
 void SetSwapInterval(Context *context, bool enable);

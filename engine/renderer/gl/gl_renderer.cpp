@@ -5,6 +5,7 @@
 #include "engine/renderer/gl/debug_output.h"
 #include "engine/renderer/gl/gl_context.h"
 #include "engine/renderer/gl/gl_window.h"
+#include "engine/window/window_signals.h"
 
 #include <epoxy/gl.h>
 
@@ -24,9 +25,12 @@ void SetPixelStore() {
 
 } // namespace
 
-Renderer::Renderer(int32_t glsl_profile) : glsl_profile(glsl_profile) {}
+Renderer::Renderer(int32_t glsl_profile) : glsl_profile(glsl_profile) {
+	close_window_signal.Connect(this, &Renderer::OnWindowClosing);
+}
 
 Renderer::~Renderer() {
+	close_window_signal.DisconnectInstance(this);
 	worker.Stop();
 	// A renderer deleted while still open lets its contexts go with it.
 	if (main_context)
@@ -116,6 +120,12 @@ TypeValue Renderer::GetCapability(uint32_t id) {
 		return TypeValue(types.GetType("int"), &value);
 	}
 	return {};
+}
+
+void Renderer::OnWindowClosing(vx::Window *record) {
+	// Drawing goes on into the context's own surface until another window is set.
+	if (main_context && IsCurrentOn(record))
+		MakeCurrent(main_context, nullptr);
 }
 
 void Renderer::DrawFrame() {

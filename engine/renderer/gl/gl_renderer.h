@@ -60,6 +60,8 @@ public:
 	uint32_t GetVertexArray() const { return vertex_array; }
 
 private:
+	// A window closed by its user is destroyed right after: the context leaves it first.
+	void OnWindowClosing(vx::Window *record);
 	// The output window of this renderer behind the interface pointer, or null.
 	Window *Find(gpu::Window *window) const;
 

@@ -55,7 +55,7 @@ uint32_t WorkerThread::GetQueuedCount() {
 
 void WorkerThread::Run() {
 	SetCurrentThreadName("EGL worker");
-	const bool current = MakeCurrent(context, nullptr);
+	const bool current = context && MakeCurrent(context, nullptr);
 	{
 		std::lock_guard<critical_section> held(lock);
 		state.store(current ? Running : Stopped);

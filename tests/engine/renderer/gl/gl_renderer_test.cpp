@@ -285,6 +285,45 @@ TEST_F(OpenRenderer, OutputWindowsMoveTheContextAndTheViewport) {
 	renderer->UpdateOutputWindow();
 }
 
+TEST_F(OpenRenderer, AWindowClosedByItsUserLeavesTheContextUsable) {
+	for (const bool current : {true, false}) {
+		vx::gpu::Window *window =
+		    current ? renderer->GetCurrentOutputWindow() : renderer->NewOutputWindow(16, 16, 32, vx::Window::Hidden, nullptr);
+		ASSERT_TRUE(window->IsOpen());
+		SDL_Event event{};
+		event.type = SDL_WINDOWEVENT;
+		event.window.event = SDL_WINDOWEVENT_CLOSE;
+		event.window.windowID = SDL_GetWindowID(static_cast<SDL_Window *>(window->GetHandle()));
+		ASSERT_EQ(SDL_PushEvent(&event), 1);
+		renderer->UpdateOutputWindow();
+		EXPECT_FALSE(window->IsOpen());
+		GLuint name = 0;
+		glGenBuffers(1, &name);
+		EXPECT_NE(name, 0u);
+		glDeleteBuffers(1, &name);
+		glClear(GL_COLOR_BUFFER_BIT);
+		renderer->ShowFrame();
+		renderer->DrawFrame();
+	}
+	renderer->SetOutputWindow(nullptr); // the closed default: the context keeps its own surface
+	GLuint name = 0;
+	glGenBuffers(1, &name);
+	EXPECT_NE(name, 0u);
+	glDeleteBuffers(1, &name);
+}
+
+TEST(GlWorkerThread, AWorkerWithoutAContextFailsToStartInsteadOfWaiting) {
+	vx::test::RecordedLog log;
+	vx::egl::WorkerThread worker;
+	worker.Stop(); // never started: nothing
+	EXPECT_FALSE(worker.Start(nullptr));
+	EXPECT_EQ(worker.GetState(), WorkerThread::Stopped);
+	EXPECT_FALSE(worker.Start(nullptr)) << "stopped again: a new start is tried and fails the same way";
+	EXPECT_EQ(log.Take(), (std::vector<std::string>{"error|EGL worker has no OpenGL context",
+	                                                "error|EGL worker has no OpenGL context"}));
+	worker.Stop();
+}
+
 TEST_F(OpenRenderer, WindowTitlesAreSetOnTheRenderingWorker) {
 	vx::gpu::Window *window = renderer->GetDefaultOutputWindow();
 	window->SetTitle("Scene \xE2\x80\x94 1");
