@@ -175,6 +175,21 @@ TEST(WindowSdl, OversizedWindowsAreRefusedWithAReason) {
 	vx::DeleteWindow(w);
 }
 
+TEST(WindowSdl, DegenerateSizesGiveAWindowOfAtLeastOnePixel) {
+	struct Case {
+		uint32_t width, height;
+	};
+	for (const Case &c : {Case{0, 0}, Case{1, 1}, Case{16384, 1}, Case{1, 16384}}) {
+		Window *w = vx::NewWindow(c.width, c.height, 32, Window::Hidden);
+		ASSERT_NE(vx::GetWindowHandle(w), nullptr) << c.width << "x" << c.height;
+		int32_t width = 0, height = 0;
+		EXPECT_TRUE(vx::GetWindowClientSize(w, width, height));
+		EXPECT_EQ(width, int32_t(c.width ? c.width : 1));
+		EXPECT_EQ(height, int32_t(c.height ? c.height : 1));
+		vx::DeleteWindow(w);
+	}
+}
+
 TEST(WindowSdl, FullscreenTakesTheWholeDisplayAndHidesTheCursor) {
 	vx::test::RecordedLog log;
 	Window *w = vx::NewWindow(320, 200, 32, Window::Fullscreen);
