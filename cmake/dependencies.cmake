@@ -8,6 +8,12 @@ add_library(dep::luajit ALIAS PkgConfig::LUAJIT)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 add_library(dep::minizip ALIAS PkgConfig::MINIZIP)
 
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+add_library(dep::sdl2 ALIAS PkgConfig::SDL2)
+
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+add_library(dep::epoxy ALIAS PkgConfig::EPOXY)
+
 find_package(tinyxml2 CONFIG REQUIRED)
 add_library(dep::tinyxml2 ALIAS tinyxml2::tinyxml2)
 

@@ -12,21 +12,29 @@ function(morvane_library name)
   target_link_libraries(vx_${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# morvane_test(NAME [DEPS targets...])
+# morvane_test(NAME [DEPS targets...] [ENV NAME=value...])
 # One GoogleTest program per test file of the calling folder, test_NAME_FILE, so that each concept
-# builds and fails on its own.
+# builds and fails on its own. ENV adds variables to the tests' environment; those tests are listed
+# from the source at configure time, since discovery at test time cannot carry a list of them.
 function(morvane_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;ENV" ${ARGN})
+  set(environment "MORVANE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}" ${ARG_ENV})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(source IN LISTS sources)
     get_filename_component(stem ${source} NAME_WE)
     set(target test_${name}_${stem})
     add_executable(${target} ${source})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${target}
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "MORVANE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}")
+    if(ARG_ENV)
+      gtest_add_tests(TARGET ${target} SOURCES ${source}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} TEST_LIST cases)
+      set_tests_properties(${cases} PROPERTIES ENVIRONMENT "${environment}")
+    else()
+      gtest_discover_tests(${target}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "${environment}")
+    endif()
   endforeach()
 endfunction()
 

@@ -73,7 +73,7 @@ void Init(const char *first_argument) {
 
 	new_window_signal.Connect(OnNewWindow);
 	window_focus_signal.Connect(OnWindowFocus);
-	window_close_signal.Connect(OnWindowClose);
+	close_window_signal.Connect(OnWindowClose);
 
 	if (!SetProcessPriority(kHighPriority))
 		debug("Failed to raise process priority");
@@ -82,8 +82,8 @@ void Init(const char *first_argument) {
 
 	auto *renderer_signals = new gpu::RendererSignals;
 	gpu::SetRendererSignals(renderer_signals);
-	renderer_signals->renderer_created.Connect(OnRendererCreated);
-	renderer_signals->renderer_deleted.Connect(OnRendererDeleted);
+	renderer_signals->created_signal.Connect(OnRendererCreated);
+	renderer_signals->deleted_signal.Connect(OnRendererDeleted);
 }
 
 } // namespace vx::core

@@ -1,8 +1,14 @@
 #include "engine/renderer/renderer.h"
 
 #include "engine/foundation/assert.h"
+#include "engine/foundation/format.h"
+#include "engine/foundation/log.h"
+#include "engine/reflection/type_registry.h"
+#include "engine/renderer/vertex_layout.h"
+#include "engine/task_system/task_system.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace vx {
 gpu::Renderer *g_renderer = nullptr;
@@ -10,21 +16,121 @@ gpu::Renderer *g_renderer = nullptr;
 
 namespace vx::gpu {
 namespace {
+
 std::atomic<RendererSignals *> process_signals{nullptr};
+
+void CloseAndDeleteRenderer(Renderer *renderer) {
+	renderer->Close();
+	delete renderer;
 }
+
+// Purges, then releases every entry, under the cache's lock.
+void EmptyCache(ResourceCache &cache) {
+	std::lock_guard<critical_section> held(cache.GetLock());
+	cache.Purge();
+	cache.Clear();
+}
+
+constexpr uint16_t quad_indices[6] = {0, 1, 2, 0, 2, 3};
+constexpr size_t quad_vertex_bytes = 4 * 20;
+
+} // namespace
 
 Renderer::Renderer() {
 	VX_ASSERT(g_renderer == nullptr);
 	g_renderer = this;
 	if (RendererSignals *signals = GetRendererSignals())
-		signals->renderer_created.Emit(*this);
+		signals->created_signal.Emit(*this);
 }
 
 Renderer::~Renderer() {
+	debug("Deleting renderer");
 	if (RendererSignals *signals = GetRendererSignals())
-		signals->renderer_deleted.Emit(*this);
+		signals->deleted_signal.Emit(*this);
+	VX_ASSERT(g_renderer != nullptr);
+	// A second renderer that replaced this one stays the process's renderer.
 	if (g_renderer == this)
 		g_renderer = nullptr;
+	default_output_window = nullptr;
+	current_output_window = nullptr;
+	output_windows.clear(true);
+	quad_vertex_buffer = nullptr;
+	quad_index_buffer = nullptr;
+	render_target = nullptr;
+	EmptyCache(texture_cache);
+	EmptyCache(shader_cache);
+}
+
+void Renderer::delete_shared() {
+	using call_type = basic_static_call<void, type_list<Renderer *>, type_list<Renderer *>>;
+	auto *call = new call_type(CloseAndDeleteRenderer, this);
+	if (task_system *tasks = GetTaskSystem()) {
+		tasks->queue_call(call, worker_affinity, 0);
+		return;
+	}
+	shared_ptr<stored_call> held(call);
+	call->Run();
+}
+
+bool Renderer::Open(uint32_t width, uint32_t height, int8_t bits_per_pixel, vx::Window::Visibility visibility,
+                    vx::Window::Handle handle, bool debug_output) {
+	if (open)
+		return true;
+	if (!OpenBackend(width, height, bits_per_pixel, visibility, handle, debug_output))
+		return false;
+	debug(format("GPU renderer %1 ready on %2 by %3").arg(GetName()).arg(hardware_info.name).arg(hardware_info.vendor).c_str());
+	viewport = fRect(0, 0, float(width), float(height));
+	ReadCapabilities();
+	open_signal.Emit(*this);
+	quad_index_buffer = NewBuffer(quad_indices, sizeof(quad_indices), Buffer::Index, Buffer::Static);
+	quad_vertex_buffer = NewBuffer(nullptr, quad_vertex_bytes, Buffer::Vertex, Buffer::Dynamic);
+	open = true;
+	return true;
+}
+
+void Renderer::Close() {
+	if (!open)
+		return;
+	close_signal.Emit(*this);
+	if (quad_index_buffer)
+		FreeBuffer(quad_index_buffer);
+	if (quad_vertex_buffer)
+		FreeBuffer(quad_vertex_buffer);
+	EmptyCache(texture_cache);
+	EmptyCache(shader_cache);
+	CloseBackend();
+	open = false;
+}
+
+void Renderer::ReadCapabilities() {
+	TypeRegistry &types = GetTypeRegistry();
+	const TypeValue blit = GetCapability(CapabilityBlitAndMultisample);
+	if (blit.GetType() == types.GetType("bool"))
+		capability_flags = uint8_t((capability_flags & ~1u) | (*blit.Get<bool>() ? 1u : 0u));
+	const TypeValue unsettled = GetCapability(CapabilityUnsettled);
+	if (unsettled.GetType() == types.GetType("bool"))
+		capability_flags = uint8_t((capability_flags & ~2u) | (*unsettled.Get<bool>() ? 2u : 0u));
+	const TypeValue anisotropy = GetCapability(CapabilityMaxAnisotropy);
+	if (anisotropy.GetType() == types.GetType("int")) {
+		const int value = *anisotropy.Get<int>();
+		max_anisotropy = uint8_t(value < 0 ? 0 : value > 255 ? 255 : value);
+	}
+}
+
+Buffer *Renderer::NewBuffer(Buffer::Type type, Buffer::Usage usage) { return NewBuffer(nullptr, 0, type, usage); }
+
+Buffer *Renderer::NewBuffer(const void *data, size_t size, Buffer::Type type, Buffer::Usage usage) {
+	Buffer *buffer = NewBuffer();
+	CreateBuffer(buffer, data, size, type, usage);
+	return buffer;
+}
+
+Buffer *Renderer::NewBuffer(const BinaryBlob &blob, Buffer::Type type, Buffer::Usage usage) {
+	return NewBuffer(blob.GetData(), size_t(blob.GetDataSize()), type, usage);
+}
+
+bool Renderer::CreateBuffer(Buffer *buffer, const BinaryBlob &blob, Buffer::Type type, Buffer::Usage usage) {
+	return CreateBuffer(buffer, blob.GetData(), size_t(blob.GetDataSize()), type, usage);
 }
 
 void SetRendererSignals(RendererSignals *signals) { process_signals.store(signals); }

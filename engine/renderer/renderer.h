@@ -1,36 +1,179 @@
 #pragma once
 
+#include "engine/foundation/array_list.h"
+#include "engine/foundation/binary_blob.h"
 #include "engine/foundation/shared_object.h"
 #include "engine/foundation/signal.h"
+#include "engine/foundation/string.h"
+#include "engine/math/matrix4.h"
+#include "engine/math/matrix44.h"
+#include "engine/math/rect.h"
+#include "engine/reflection/type_value.h"
+#include "engine/renderer/buffer.h"
+#include "engine/renderer/hardware_info.h"
+#include "engine/renderer/output_window.h"
+#include "engine/renderer/render_target.h"
+#include "engine/renderer/resource_cache.h"
+#include "engine/renderer/shader.h"
+#include "engine/renderer/texture.h"
+#include "engine/window/window.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vx::gpu {
 
 // The GPU renderer. Only one exists at a time: it is g_renderer from its construction to its
-// destruction, which emit the process's renderer-created and renderer-deleted signals.
+// destruction, which emit the process's created and deleted signals. Everything that touches the
+// graphics API runs on the task worker recorded in GetWorkerAffinity. The base answers every
+// back-end operation inertly (nothing made, false, null); a back end overrides them all.
 class Renderer : public shared_object {
 public:
+	enum FillMode : uint8_t { FillSolid = 0, FillWireframe = 1, FillLast = 2 };
+	enum CullFunc : uint8_t { CullFront = 0, CullBack = 1, CullLast = 2 };
+	enum DepthFunc : uint8_t {
+		DepthNever = 0,
+		DepthLess = 1,
+		DepthEqual = 2,
+		DepthLessEqual = 3,
+		DepthGreater = 4,
+		DepthNotEqual = 5,
+		DepthGreaterEqual = 6,
+		DepthAlways = 7,
+		DepthFuncLast = 8
+	};
+	enum BlendFunc : uint8_t {
+		BlendZero = 0,
+		BlendOne = 1,
+		BlendSrcAlpha = 2,
+		BlendOneMinusSrcAlpha = 3,
+		BlendDstAlpha = 4,
+		BlendOneMinusDstAlpha = 5,
+		BlendLast = 6
+	};
+	enum ClearFunction : uint16_t { ClearColor = 1, ClearDepth = 2, ClearAll = 65535 };
+	enum BlitTextureBackgroundFlags : uint8_t { BlitTextureBackgroundDefault = 0, BlitTextureBackgroundNoDataCopy = 1 };
+	// Ids answered by GetCapability.
+	enum Capability : uint32_t { CapabilityBlitAndMultisample = 2, CapabilityUnsettled = 3, CapabilityMaxAnisotropy = 4 };
+
 	Renderer();
 	~Renderer() override;
 
-	// Releases the renderer's resources and closes its back end; runs on the renderer's worker.
-	virtual void Close() = 0;
+	// The last release closes and deletes the renderer on its worker.
+	void delete_shared() override;
+
+	// Opens the back end on a new default output window; true at once when already open.
+	bool Open(uint32_t width, uint32_t height, int8_t bits_per_pixel = 32,
+	          vx::Window::Visibility visibility = vx::Window::Windowed, vx::Window::Handle handle = nullptr,
+	          bool debug = false);
+	// Releases the caches and the quad buffers and closes the back end; nothing when closed.
+	virtual void Close();
+	bool IsOpen() const { return open; }
+
+	// Buffers.
+	virtual Buffer *NewBuffer() { return new Buffer; }
+	virtual uint64_t GetBufferSize(Buffer *) { return 0; }
+	// A write-only view of freshly specified storage of the buffer's size; null when refused.
+	virtual void *MapBuffer(Buffer *) { return nullptr; }
+	virtual void UnmapBuffer(Buffer *) {}
+	virtual bool UpdateBuffer(Buffer *, const void *, size_t, size_t) { return false; }
+	virtual bool CreateBuffer(Buffer *, const void *, size_t, Buffer::Type, Buffer::Usage) { return false; }
+	virtual void FreeBuffer(Buffer *) {}
+	// The buffer whatever CreateBuffer answered; its size tells whether storage was made.
+	Buffer *NewBuffer(Buffer::Type type, Buffer::Usage usage = Buffer::Static);
+	Buffer *NewBuffer(const void *data, size_t size, Buffer::Type type, Buffer::Usage usage = Buffer::Static);
+	Buffer *NewBuffer(const BinaryBlob &blob, Buffer::Type type, Buffer::Usage usage = Buffer::Static);
+	bool CreateBuffer(Buffer *buffer, const BinaryBlob &blob, Buffer::Type type, Buffer::Usage usage = Buffer::Static);
+
+	// Release of the other GPU objects; their creation belongs to the texture, shader and render
+	// target operations of the back end.
+	virtual void FreeTexture(Texture *) {}
+	virtual void FreeShader(Shader *) {}
+	virtual void FreeRenderTarget(RenderTarget *) {}
+
+	// An empty value for an id the back end does not answer.
+	virtual TypeValue GetCapability(uint32_t) { return {}; }
+	// Reads the capability flags and the maximum anisotropy from GetCapability.
+	void ReadCapabilities();
+
+	// Output windows.
+	virtual Window *NewOutputWindow(uint32_t, uint32_t, int8_t, vx::Window::Visibility, vx::Window::Handle) {
+		return nullptr;
+	}
+	Window *GetDefaultOutputWindow() const { return default_output_window; }
+	Window *GetCurrentOutputWindow() const { return current_output_window; }
+	virtual Window *GetOutputWindow(vx::Window::Handle) { return nullptr; }
+	// Pumps the events of the current output window (the argument does not select it).
+	virtual void UpdateOutputWindow(Window * = nullptr) {}
+	// Null means the default output window.
+	virtual void SetOutputWindow(Window *) {}
+	virtual void FreeOutputWindow(Window *) {}
+	uint32_t GetOutputWindowCount() const { return output_windows.size(); }
+
+	virtual const char *GetName() const { return ""; }
+	virtual const char *GetDescription() const { return ""; }
+	virtual const char *GetVersion() const { return ""; }
+
+	virtual bool OpenBackend(uint32_t, uint32_t, int8_t, vx::Window::Visibility, vx::Window::Handle, bool) {
+		return false;
+	}
+	virtual void CloseBackend() {}
+
+	virtual void DrawFrame() {}
+	virtual void ShowFrame() {}
+	virtual void SetVSync(bool) {}
+
+	const HardwareInfo &GetHardwareInfo() const { return hardware_info; }
+	ResourceCache &GetTextureCache() { return texture_cache; }
+	ResourceCache &GetShaderCache() { return shader_cache; }
+	RenderTarget *GetRenderTarget() const { return render_target; }
 
 	// The task worker that owns the graphics context; every call on the renderer is queued there.
 	uint8_t GetWorkerAffinity() const { return worker_affinity; }
+	// Set by the asynchronous front that drives the renderer.
+	void SetWorkerAffinity(uint8_t affinity) { worker_affinity = affinity; }
 
+	uint8_t GetCapabilityFlags() const { return capability_flags; }
+	uint8_t GetMaxAnisotropy() const { return max_anisotropy; }
+	uint32_t GetNonPowerOfTwoLevel() const { return non_power_of_two_level; }
+	const Matrix4 &GetWorldMatrix() const { return world_matrix; }
+	const Matrix4 &GetViewMatrix() const { return view_matrix; }
+	const Matrix44 &GetProjectionMatrix() const { return projection_matrix; }
+	const fRect &GetClippingRectangle() const { return clipping_rect; }
+	const fRect &GetViewportRectangle() const { return viewport; }
+
+	Signal1<Renderer &> open_signal;
+	Signal1<Renderer &> close_signal;
+	Signal1<Renderer &> pre_draw_frame_signal;
+	Signal1<Renderer &> post_draw_frame_signal;
 	// Emitted on the rendering worker by each shown frame, before the buffers are swapped.
 	Signal1<Renderer &> show_frame_signal;
 
 protected:
+	HardwareInfo hardware_info;
+	ResourceCache texture_cache;
+	ResourceCache shader_cache;
 	uint8_t worker_affinity = 0;
+	shared_ptr<RenderTarget> render_target;
+	uint32_t non_power_of_two_level = 2;
+	uint8_t capability_flags = 3;
+	uint8_t max_anisotropy = 4;
+	shared_ptr<Buffer> quad_index_buffer;
+	shared_ptr<Buffer> quad_vertex_buffer;
+	shared_array_list<Window *> output_windows;
+	shared_ptr<Window> current_output_window;
+	shared_ptr<Window> default_output_window;
+	bool open = false;
+	Matrix4 view_matrix, inverse_view_matrix, world_matrix, inverse_world_matrix;
+	Matrix44 projection_matrix = Matrix44::Identity;
+	fRect clipping_rect{-1, -1, -1, -1};
+	fRect viewport{-1, -1, -1, -1};
 };
 
 // The renderer-created and renderer-deleted signals of the process.
 struct RendererSignals {
-	Signal1<Renderer &> renderer_created;
-	Signal1<Renderer &> renderer_deleted;
+	Signal1<Renderer &> created_signal;
+	Signal1<Renderer &> deleted_signal;
 };
 
 void SetRendererSignals(RendererSignals *signals);

@@ -3,7 +3,7 @@
 namespace vx {
 
 Signal1<Window *> new_window_signal;
-Signal1<Window *> window_close_signal;
+Signal1<Window *> close_window_signal;
 Signal2<Window *, bool> window_focus_signal;
 
 } // namespace vx

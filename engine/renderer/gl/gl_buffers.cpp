@@ -1,0 +1,106 @@
+#include "engine/foundation/log.h"
+#include "engine/renderer/gl/gl_buffer.h"
+#include "engine/renderer/gl/gl_renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+
+namespace vx::egl {
+namespace {
+
+Buffer *Gl(gpu::Buffer *buffer) { return static_cast<Buffer *>(buffer); }
+
+void ClearGlErrors() {
+	// Bounded: a lost context keeps answering GL_CONTEXT_LOST.
+	for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+	}
+}
+
+} // namespace
+
+gpu::Buffer *Renderer::NewBuffer() { return new Buffer; }
+
+uint64_t Renderer::GetBufferSize(gpu::Buffer *buffer) { return buffer ? Gl(buffer)->size : 0; }
+
+bool Renderer::CreateBuffer(gpu::Buffer *buffer, const void *data, size_t size, gpu::Buffer::Type type,
+                            gpu::Buffer::Usage usage) {
+	if (!buffer || !main_context)
+		return false;
+	Buffer *b = Gl(buffer);
+	FreeBuffer(b);
+	if (type == gpu::Buffer::Index)
+		b->gl_target = GL_ELEMENT_ARRAY_BUFFER;
+	else if (type == gpu::Buffer::Vertex)
+		b->gl_target = GL_ARRAY_BUFFER;
+	if (usage == gpu::Buffer::Static)
+		b->gl_usage = GL_STATIC_DRAW;
+	else if (usage == gpu::Buffer::Dynamic)
+		b->gl_usage = GL_STREAM_DRAW;
+	// A bad type or usage with none remembered, or a size GL cannot address, makes no buffer.
+	if (!b->gl_target || !b->gl_usage || size > size_t(PTRDIFF_MAX)) {
+		error("Failed to create buffer", "bad type, usage or size");
+		return false;
+	}
+	GLuint name = 0;
+	glGenBuffers(1, &name);
+	if (!name)
+		return false;
+	ClearGlErrors();
+	glBindBuffer(b->gl_target, name);
+	glBufferData(b->gl_target, GLsizeiptr(size), data, b->gl_usage);
+	if (glGetError() != GL_NO_ERROR) {
+		// Out of memory: nothing usable was made.
+		error("Failed to create buffer", "OpenGL refused the storage");
+		glDeleteBuffers(1, &name);
+		return false;
+	}
+	b->gl_name = name;
+	b->size = size;
+	return true;
+}
+
+void *Renderer::MapBuffer(gpu::Buffer *buffer) {
+	if (!buffer || !main_context || !Gl(buffer)->gl_name)
+		return nullptr;
+	Buffer *b = Gl(buffer);
+	glBindBuffer(b->gl_target, b->gl_name);
+	glBufferData(b->gl_target, GLsizeiptr(b->size), nullptr, b->gl_usage);
+	return glMapBuffer(b->gl_target, GL_WRITE_ONLY);
+}
+
+void Renderer::UnmapBuffer(gpu::Buffer *buffer) {
+	if (!buffer || !main_context || !Gl(buffer)->gl_name)
+		return;
+	Buffer *b = Gl(buffer);
+	// Bound first: drawing may have bound another buffer to the target since the map.
+	glBindBuffer(b->gl_target, b->gl_name);
+	glUnmapBuffer(b->gl_target);
+}
+
+bool Renderer::UpdateBuffer(gpu::Buffer *buffer, const void *data, size_t offset, size_t size) {
+	if (!buffer || !main_context)
+		return false;
+	Buffer *b = Gl(buffer);
+	if (size == 0)
+		return true;
+	// A range outside the storage writes nothing, so it is no success.
+	if (!b->gl_name || !data || offset > b->size || size > b->size - offset)
+		return false;
+	glBindBuffer(b->gl_target, b->gl_name);
+	glBufferSubData(b->gl_target, GLintptr(offset), GLsizeiptr(size), data);
+	return true;
+}
+
+void Renderer::FreeBuffer(gpu::Buffer *buffer) {
+	if (!buffer)
+		return;
+	Buffer *b = Gl(buffer);
+	// Without a context its GL objects are already gone.
+	if (b->gl_name && main_context)
+		glDeleteBuffers(1, &b->gl_name);
+	b->gl_name = 0;
+	b->size = 0;
+}
+
+} // namespace vx::egl

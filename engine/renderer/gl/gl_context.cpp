@@ -1,0 +1,116 @@
+#include "engine/renderer/gl/gl_context.h"
+
+#include "engine/foundation/format.h"
+#include "engine/foundation/log.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+namespace vx::egl {
+
+struct Context {
+	SDL_GLContext gl = nullptr;
+	SDL_Window *surface = nullptr;
+	bool swap_interval = false;
+};
+
+namespace {
+
+constexpr int min_gl_version = 33;
+
+void RequestCoreProfile(bool debug) {
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS,
+	                    SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG | (debug ? SDL_GL_CONTEXT_DEBUG_FLAG : 0));
+}
+
+// Surfaces share the frame-buffer format the window layer asked for.
+SDL_Window *NewPrivateSurface() {
+	return SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+}
+
+SDL_Window *Native(vx::Window *window) { return static_cast<SDL_Window *>(GetWindowHandle(window)); }
+
+} // namespace
+
+Context *CreateContext(vx::Window *window, bool debug_output, Context *share) {
+	SDL_Window *target = share ? nullptr : Native(window);
+	if (!share && !target)
+		return nullptr;
+	auto *context = new Context;
+	context->surface = NewPrivateSurface();
+	if (!context->surface) {
+		error("Failed to create OpenGL surface", SDL_GetError());
+		delete context;
+		return nullptr;
+	}
+	RequestCoreProfile(debug_output);
+	if (share) {
+		// The shared context is made on its own surface: the window stays the main context's.
+		SDL_GL_MakeCurrent(context->surface, share->gl);
+		SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+		context->gl = SDL_GL_CreateContext(context->surface);
+		SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+	} else {
+		context->gl = SDL_GL_CreateContext(target);
+	}
+	if (!context->gl) {
+		error("Failed to create OpenGL context", SDL_GetError());
+		SDL_DestroyWindow(context->surface);
+		delete context;
+		return nullptr;
+	}
+	if (!share) {
+		const int version = epoxy_gl_version();
+		if (version < min_gl_version) {
+			error(format("OpenGL %1.%2 is below 3.3").arg(version / 10).arg(version % 10).c_str());
+			DestroyContext(context);
+			return nullptr;
+		}
+		debug(format("OpenGL context version %1.%2").arg(version / 10).arg(version % 10).c_str());
+	}
+	context->swap_interval = SDL_GL_SetSwapInterval(1) == 0;
+	return context;
+}
+
+bool AttachWindow(Context *context, vx::Window *window) {
+	SDL_Window *native = Native(window);
+	return context && native && SDL_GL_MakeCurrent(native, context->gl) == 0;
+}
+
+bool MakeCurrent(Context *context, vx::Window *window) {
+	if (!context)
+		return SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr) == 0;
+	SDL_Window *native = window ? Native(window) : nullptr;
+	return SDL_GL_MakeCurrent(native ? native : context->surface, context->gl) == 0;
+}
+
+void SwapWindow(vx::Window *window) {
+	if (SDL_Window *native = Native(window))
+		SDL_GL_SwapWindow(native);
+}
+
+bool IsCurrentOn(vx::Window *window) {
+	SDL_Window *native = Native(window);
+	return native && SDL_GL_GetCurrentContext() && SDL_GL_GetCurrentWindow() == native;
+}
+
+bool HasSwapInterval(const Context *context) { return context && context->swap_interval; }
+
+void SetSwapInterval(Context *context, bool enable) {
+	if (HasSwapInterval(context))
+		SDL_GL_SetSwapInterval(enable ? 1 : 0);
+}
+
+void DestroyContext(Context *context) {
+	if (!context)
+		return;
+	SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
+	SDL_GL_DeleteContext(context->gl);
+	SDL_DestroyWindow(context->surface);
+	delete context;
+}
+
+} // namespace vx::egl

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/window/window.h"
+
+namespace vx::egl {
+
+// One OpenGL 3.3 core context with a private hidden 1x1 surface, on which it is made current
+// when no window is given: no thread ever needs a window that another thread presents to.
+struct Context;
+
+// A context for the window's pixel format. With share, the new context shares every object of
+// share and never binds the window. Null, with the reason logged, on failure.
+Context *CreateContext(vx::Window *window, bool debug, Context *share);
+// Makes the context current on the window on this thread; false when the window has no surface.
+bool AttachWindow(Context *context, vx::Window *window);
+// Null context: none current on this thread. Null window: the context's own surface.
+bool MakeCurrent(Context *context, vx::Window *window);
+void SwapWindow(vx::Window *window);
+// True when this thread's current context draws into the window.
+bool IsCurrentOn(vx::Window *window);
+// False when the driver has no swap-interval control.
+bool HasSwapInterval(const Context *context);
+void SetSwapInterval(Context *context, bool enable);
+// Releases the thread's current context, deletes the GL context, its surface and the record.
+void DestroyContext(Context *context);
+
+} // namespace vx::egl

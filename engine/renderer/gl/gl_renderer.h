@@ -1,0 +1,76 @@
+#pragma once
+
+#include "engine/renderer/gl/worker_thread.h"
+#include "engine/renderer/renderer.h"
+
+#include <cstdint>
+
+namespace vx::egl {
+
+struct Context;
+class Window;
+
+// The OpenGL 3.3 core renderer over SDL windows. The thread that opens it (the rendering worker)
+// owns the main context; the "EGL worker" owns a second one that shares its objects.
+class Renderer : public gpu::Renderer {
+public:
+	// The GLSL profile of the shader generator; the engine passes 1 ("#version 330 core").
+	explicit Renderer(int32_t glsl_profile = 1);
+	~Renderer() override;
+
+	using gpu::Renderer::CreateBuffer;
+	using gpu::Renderer::NewBuffer;
+
+	gpu::Buffer *NewBuffer() override;
+	uint64_t GetBufferSize(gpu::Buffer *buffer) override;
+	void *MapBuffer(gpu::Buffer *buffer) override;
+	void UnmapBuffer(gpu::Buffer *buffer) override;
+	bool UpdateBuffer(gpu::Buffer *buffer, const void *data, size_t offset, size_t size) override;
+	bool CreateBuffer(gpu::Buffer *buffer, const void *data, size_t size, gpu::Buffer::Type type,
+	                  gpu::Buffer::Usage usage) override;
+	void FreeBuffer(gpu::Buffer *buffer) override;
+
+	TypeValue GetCapability(uint32_t id) override;
+
+	gpu::Window *NewOutputWindow(uint32_t width, uint32_t height, int8_t bits_per_pixel,
+	                             vx::Window::Visibility visibility, vx::Window::Handle handle) override;
+	gpu::Window *GetOutputWindow(vx::Window::Handle handle) override;
+	void UpdateOutputWindow(gpu::Window *window = nullptr) override;
+	void SetOutputWindow(gpu::Window *window) override;
+	void FreeOutputWindow(gpu::Window *window) override;
+
+	const char *GetName() const override { return "EGL"; }
+	const char *GetDescription() const override { return "OpenGL 3.0/ES renderer"; }
+	const char *GetVersion() const override { return "1.0"; }
+
+	bool OpenBackend(uint32_t width, uint32_t height, int8_t bits_per_pixel, vx::Window::Visibility visibility,
+	                 vx::Window::Handle handle, bool debug) override;
+	void CloseBackend() override;
+
+	void DrawFrame() override;
+	void ShowFrame() override;
+	void SetVSync(bool enable) override;
+
+	// Background work for the EGL worker; it owns the call from here on.
+	void QueueOnWorker(stored_call *call) { worker.Queue(call); }
+	WorkerThread::State GetWorkerState() const { return worker.GetState(); }
+	WorkerThread &GetWorker() { return worker; }
+	int32_t GetGlslProfile() const { return glsl_profile; }
+	bool HasContext() const { return main_context != nullptr; }
+	uint32_t GetVertexArray() const { return vertex_array; }
+
+private:
+	// A window closed by its user is destroyed right after: the context leaves it first.
+	void OnWindowClosing(vx::Window *record);
+	// The output window of this renderer behind the interface pointer, or null.
+	Window *Find(gpu::Window *window) const;
+
+	int32_t glsl_profile;
+	Context *main_context = nullptr;
+	Context *worker_context = nullptr;
+	uint32_t vertex_array = 0;
+	WorkerThread worker;
+	uint32_t bound_frame_buffer = 0;
+};
+
+} // namespace vx::egl

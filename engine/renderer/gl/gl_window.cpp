@@ -1,0 +1,25 @@
+#include "engine/renderer/gl/gl_window.h"
+
+#include "engine/renderer/rendering_worker.h"
+
+namespace vx::egl {
+namespace {
+
+void SetRecordTitle(Window *window, const string &title) { SetWindowTitle(window->GetRecord(), title); }
+
+} // namespace
+
+Window::~Window() { DeleteWindow(record); }
+
+iVector2 Window::GetSize() const {
+	int32_t width = 0, height = 0;
+	if (!GetWindowClientSize(record, width, height))
+		return {0, 0};
+	return {width, height};
+}
+
+void Window::SetTitle(const string &title) {
+	gpu::QueueOnRenderingWorker(new static_call2<void, Window *, const string &>(SetRecordTitle, this, title));
+}
+
+} // namespace vx::egl

@@ -1,0 +1,24 @@
+#include "engine/renderer/rendering_worker.h"
+
+#include "engine/renderer/renderer.h"
+#include "engine/task_system/task_system.h"
+
+namespace vx::gpu {
+
+void QueueOnRenderingWorker(stored_call_rval<void> *call) {
+	task_system *tasks = GetTaskSystem();
+	if (!tasks) {
+		shared_ptr<stored_call> held(call);
+		call->Run();
+		return;
+	}
+	const int affinity = g_renderer ? g_renderer->GetWorkerAffinity() : 0;
+	// The task system binds an affinity past the last worker to the last one.
+	tasks->queue_call(call, affinity, 0);
+}
+
+} // namespace vx::gpu
+
+namespace vx::gpu {
+bool RendererExists() { return g_renderer != nullptr; }
+} // namespace vx::gpu

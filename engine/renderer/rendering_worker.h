@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/foundation/stored_call.h"
+
+namespace vx::gpu {
+
+// Queues the call at priority 0 on the task worker that owns the graphics context of the current
+// renderer, without waiting for it. With no task system the call runs at once on this thread.
+void QueueOnRenderingWorker(stored_call_rval<void> *call);
+
+// The last release of a GPU object: its back-end object is freed and its record deleted on the
+// rendering worker. With no renderer there is no graphics context left that could hold the
+// back-end object, so the record is deleted at once.
+template <class T> void QueueFreeAndDelete(T *object, void (*free_and_delete)(T *));
+
+bool RendererExists();
+
+template <class T> void QueueFreeAndDelete(T *object, void (*free_and_delete)(T *)) {
+	if (!RendererExists()) {
+		delete object;
+		return;
+	}
+	// The raw pointer: the object has no references left, and the call must not add one.
+	using call_type = basic_static_call<void, type_list<T *>, type_list<T *>>;
+	QueueOnRenderingWorker(new call_type(free_and_delete, object));
+}
+
+} // namespace vx::gpu
