@@ -21,8 +21,8 @@ private:
 
 	struct parked_task {
 		shared_ptr<task_set> set;
-		task_affinity affinity;
-		task_priority priority;
+		int affinity; // clamped when the task is released
+		int priority;
 		task *waiting; // holds the task system's reference
 	};
 
@@ -32,6 +32,7 @@ private:
 	int32_t shared_queued = 0; // tasks of this set waiting in the shared queue
 	std::vector<parked_task> parked;
 	std::vector<task_set *> parents;
+	bool completed = false; // has left the active sets at least once
 };
 
 } // namespace vx

@@ -32,11 +32,14 @@ public:
 
 	task_system *owner = nullptr;
 	uint32_t index = 0;
-	std::atomic<int32_t> state{0}; // 0 stopped, 1 running, 2 stop requested
+	// 0 stopped, 1 running, 2 stop requested; set to 0 under the owner's lock, once the worker
+	// takes no more work.
+	std::atomic<int32_t> state{0};
 	// Guarded by the owner's lock.
 	task_queue own;
 	std::condition_variable wake;
 	int32_t idle_slot = -1;
+	int32_t waits = 0; // waits in progress on this worker (they sleep on the owner's done_cv)
 
 protected:
 	void Run() override {
@@ -56,9 +59,6 @@ task_system::~task_system() {
 	std::vector<task_set *> sets;
 	{
 		held_lock held(lock);
-		for (const parked_after_task &record : task_waiters)
-			dropped.push_back(record.waiting);
-		task_waiters.clear();
 		sets.swap(active_sets);
 	}
 	for (task_set *set : sets) {
@@ -67,6 +67,16 @@ task_system::~task_system() {
 		set->parked.clear();
 		set->parents.clear();
 		set->active_slot = -1;
+	}
+	// Tasks parked after a dropped task are dropped too (a list, not recursion: chains can be long).
+	for (size_t i = 0; i < dropped.size(); ++i) {
+		std::vector<task_dependent> *dependents = dropped[i]->dependents;
+		if (!dependents)
+			continue;
+		dropped[i]->dependents = nullptr;
+		for (const task_dependent &record : *dependents)
+			dropped.push_back(record.waiting);
+		delete dependents;
 	}
 	for (task *t : dropped)
 		t->remove_ref();
@@ -79,11 +89,11 @@ void task_system::run_call_inline(stored_call *call) {
 	delete call;
 }
 
+// Clamped on the full value, before it is cut to a byte, so that 300 does not become 44.
 task_affinity task_system::clamp_affinity_locked(int affinity) const {
-	const auto stored = static_cast<task_affinity>(affinity);
-	if (worker_count != 0 && stored != any_task_worker && static_cast<uint32_t>(int32_t(stored)) >= worker_count)
+	if (worker_count != 0 && affinity != any_task_worker && static_cast<uint32_t>(affinity) >= worker_count)
 		return static_cast<task_affinity>(worker_count - 1);
-	return stored;
+	return static_cast<task_affinity>(affinity);
 }
 
 void task_system::add_to_set_locked(task_set *set) {
@@ -112,10 +122,14 @@ void task_system::prepare_locked(task *t, task_set *set, int affinity, int prior
 // Puts a prepared task where a thread will take it. True when it must run on the calling thread
 // once the lock is released (no workers, or bound to the calling worker): it then counts as running.
 bool task_system::place_locked(task *t, worker **deferred_wake) {
-	if (worker_count != 0) {
+	worker *bound = worker_count != 0 && t->affinity != any_task_worker ? &workers[t->affinity] : nullptr;
+	// A worker that has stopped takes no more work: what is bound to it goes where any thread finds it.
+	if (bound && bound->state.load() == 0)
+		bound = nullptr;
+	if (worker_count != 0 && (!bound || context.worker != bound)) {
 		worker *sleeper = nullptr;
 		bool placed = false;
-		if (t->affinity == any_task_worker) {
+		if (!bound) {
 			if (shared_queue.push(t)) {
 				if (t->set)
 					++t->set->shared_queued;
@@ -124,16 +138,18 @@ bool task_system::place_locked(task *t, worker **deferred_wake) {
 					sleeper = idle.back();
 					idle.pop_back();
 					sleeper->idle_slot = -1;
+				} else if (done_waiters > 0) {
+					// No worker is free: the waiting threads run it.
+					done_cv.notify_all();
 				}
 			}
-		} else {
-			worker &w = workers[t->affinity];
-			if (context.worker != &w && w.own.push(t)) {
-				placed = true;
-				if (w.idle_slot >= 0) {
-					forget_idle_locked(w);
-					sleeper = &w;
-				}
+		} else if (bound->own.push(t)) {
+			placed = true;
+			if (bound->idle_slot >= 0) {
+				forget_idle_locked(*bound);
+				sleeper = bound;
+			} else if (bound->waits > 0) {
+				done_cv.notify_all();
 			}
 		}
 		if (placed) {
@@ -218,8 +234,7 @@ void task_system::queue(task *t, task_set *after_set, task_set *set, int affinit
 	if (!held)
 		return;
 	if (after_set && after_set->active_slot >= 0) {
-		after_set->parked.push_back(
-		    {shared_ptr<task_set>(set), static_cast<task_affinity>(affinity), static_cast<task_priority>(priority), t});
+		after_set->parked.push_back({shared_ptr<task_set>(set), affinity, priority, t});
 		return;
 	}
 	queue_now(held, t, set, affinity, priority);
@@ -230,9 +245,13 @@ void task_system::queue_after(task *t, task *after, int affinity, int priority) 
 	if (!held)
 		return;
 	if (after && after->pending > 0) {
-		++after->dependents;
-		task_waiters.push_back({after, static_cast<task_affinity>(affinity), static_cast<task_priority>(priority), t});
-		return;
+		if (!after->dependents)
+			after->dependents = new (std::nothrow) std::vector<task_dependent>;
+		if (after->dependents) {
+			after->dependents->push_back({t, affinity, priority});
+			return;
+		}
+		error("Failed to park a task after another: it is queued at once");
 	}
 	queue_now(held, t, after ? after->set : nullptr, affinity, priority);
 }
@@ -241,6 +260,8 @@ void task_system::link_sets(task_set *child, task_set *parent) {
 	if (!child || !parent)
 		return;
 	held_lock held(lock);
+	if (child->completed && child->active_slot < 0)
+		return;
 	add_to_set_locked(parent);
 	child->parents.push_back(parent);
 }
@@ -280,6 +301,7 @@ int32_t task_system::complete_set(task_set *set) {
 	last->active_slot = set->active_slot;
 	active_sets.pop_back();
 	set->active_slot = -1;
+	set->completed = true;
 	const bool wake = done_waiters > 0;
 	held.unlock();
 	if (wake)
@@ -292,19 +314,14 @@ int32_t task_system::complete_set(task_set *set) {
 }
 
 void task_system::release_dependents_locked(task *t, std::vector<task *> &run_now) {
-	size_t kept = 0;
-	for (size_t i = 0; i < task_waiters.size(); ++i) {
-		const parked_after_task record = task_waiters[i];
-		if (record.awaited != t) {
-			task_waiters[kept++] = record;
-			continue;
-		}
+	std::vector<task_dependent> *dependents = t->dependents;
+	t->dependents = nullptr;
+	for (const task_dependent &record : *dependents) {
 		prepare_locked(record.waiting, t->set, record.affinity, record.priority);
 		if (place_locked(record.waiting))
 			run_now.push_back(record.waiting);
 	}
-	task_waiters.resize(kept);
-	t->dependents = 0;
+	delete dependents;
 }
 
 void task_system::run(task *t) {
@@ -378,6 +395,10 @@ bool task_system::help_locked(task_set *set, held_lock &held) {
 }
 
 template <class Done> void task_system::wait_until_locked(task_set *set, held_lock &held, Done done) {
+	// A waiting worker is told when work bound to it arrives.
+	worker *self = context.system == this ? static_cast<worker *>(context.worker) : nullptr;
+	if (self)
+		++self->waits;
 	while (!done()) {
 		if (help_locked(set, held))
 			continue;
@@ -385,6 +406,8 @@ template <class Done> void task_system::wait_until_locked(task_set *set, held_lo
 		done_cv.wait(held);
 		--done_waiters;
 	}
+	if (self)
+		--self->waits;
 }
 
 void task_system::wait(task_set *set) {
@@ -459,8 +482,9 @@ void task_system::work(worker &w) {
 		held.lock();
 		finish_locked(t, done);
 	}
-	held.unlock();
+	// Stopped while the lock is held: from here on, work bound to this worker goes to the shared queue.
 	w.state.store(0);
+	held.unlock();
 }
 
 void task_system::CreateWorkers() { CreateWorkers(static_cast<int>(get_system_thread_count())); }
@@ -468,6 +492,10 @@ void task_system::CreateWorkers() { CreateWorkers(static_cast<int>(get_system_th
 void task_system::CreateWorkers(int count) {
 	if (count < 1)
 		return;
+	if (count > max_task_workers) {
+		debug(format("Task workers capped at %1 (%2 asked)").arg(max_task_workers).arg(count).c_str());
+		count = max_task_workers;
+	}
 	std::lock_guard<std::mutex> changing(workers_change);
 	{
 		held_lock held(lock);
