@@ -2,9 +2,11 @@
 
 #include "engine/foundation/shared_object.h"
 #include "engine/task_system/task.h"
+#include "engine/task_system/task_queue.h"
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 namespace vx {
@@ -30,6 +32,9 @@ private:
 	// The rest is guarded by the task system's lock.
 	int32_t active_slot = -1; // position in the system's active sets, -1 when inactive
 	int32_t shared_queued = 0; // tasks of this set waiting in the shared queue
+	// Where they went, in queueing order, so that a wait on the set finds them at once; places of
+	// tasks that have left the queue are dropped as they are met.
+	std::deque<task_queue::place> shared_places;
 	std::vector<parked_task> parked;
 	std::vector<task_set *> parents;
 	bool completed = false; // has left the active sets at least once

@@ -130,16 +130,18 @@ bool task_system::place_locked(task *t, worker **deferred_wake) {
 		worker *sleeper = nullptr;
 		bool placed = false;
 		if (!bound) {
-			if (shared_queue.push(t)) {
+			task_queue::place where;
+			if (shared_queue.push(t, &where)) {
 				if (t->set)
-					++t->set->shared_queued;
+					note_shared_place_locked(t->set, where);
 				placed = true;
 				if (!idle.empty()) {
 					sleeper = idle.back();
 					idle.pop_back();
 					sleeper->idle_slot = -1;
-				} else if (done_waiters > 0) {
-					// No worker is free: the waiting threads run it.
+				} else if (waiting_workers > 0 && wake_waiters_locked()) {
+					// No worker is free and some wait: they run it. (Workers that run tasks take it
+					// once they are done; other waiting threads help whenever they are awake.)
 					done_cv.notify_all();
 				}
 			}
@@ -148,7 +150,7 @@ bool task_system::place_locked(task *t, worker **deferred_wake) {
 			if (bound->idle_slot >= 0) {
 				forget_idle_locked(*bound);
 				sleeper = bound;
-			} else if (bound->waits > 0) {
+			} else if (bound->waits > 0 && wake_waiters_locked()) {
 				done_cv.notify_all();
 			}
 		}
@@ -184,6 +186,15 @@ void task_system::forget_idle_locked(worker &w) {
 	last->idle_slot = w.idle_slot;
 	idle.pop_back();
 	w.idle_slot = -1;
+}
+
+// True when the sleeping waiters must be woken (by the caller, with or without the lock): not when
+// a wake-up is on its way to them already.
+bool task_system::wake_waiters_locked() {
+	if (done_waiters == 0 || waiters_woken)
+		return false;
+	waiters_woken = true;
+	return true;
 }
 
 void task_system::wake_locked(worker &w) {
@@ -302,7 +313,7 @@ int32_t task_system::complete_set(task_set *set) {
 	active_sets.pop_back();
 	set->active_slot = -1;
 	set->completed = true;
-	const bool wake = done_waiters > 0;
+	const bool wake = wake_waiters_locked();
 	held.unlock();
 	if (wake)
 		done_cv.notify_all();
@@ -352,7 +363,10 @@ void task_system::finish_locked(task *t, finished &done) {
 	done.t = t;
 	// Kept apart from the task, which another thread may queue again (with another set) from now on.
 	done.set = t->set;
-	done.wake = done_waiters > 0;
+	// Only the waits this can end are woken: on a task, or for all tasks.
+	done.wake = ((t->pending == 0 && task_waits > 0) ||
+	             (all_waits > 0 && queued == 0 && running <= running_in_wait_all)) &&
+	            wake_waiters_locked();
 }
 
 void task_system::after_finish(finished &done) {
@@ -372,17 +386,46 @@ bool task_system::is_pending(task *t) {
 	return t && t->pending > 0;
 }
 
+void task_system::note_shared_place_locked(task_set *set, const task_queue::place &where) {
+	++set->shared_queued;
+	set->shared_places.push_back(where);
+	// Places of tasks that workers took are dropped now and then, so that they do not pile up.
+	if (set->shared_places.size() > 2 * size_t(set->shared_queued) + 16) {
+		std::deque<task_queue::place> kept;
+		for (const task_queue::place &place : set->shared_places)
+			if (shared_queue.holds(place))
+				kept.push_back(place);
+		set->shared_places.swap(kept);
+	}
+}
+
+void task_system::left_shared_queue_locked(task *t) {
+	task_set *set = t->set;
+	if (set && --set->shared_queued == 0)
+		set->shared_places.clear();
+}
+
+// The earliest queued task of the set, taken out of the shared queue; null when none is left.
+task *task_system::take_of_set_locked(task_set *set) {
+	while (!set->shared_places.empty()) {
+		const task_queue::place where = set->shared_places.front();
+		set->shared_places.pop_front();
+		if (shared_queue.take(where))
+			return where.t;
+	}
+	return nullptr;
+}
+
 bool task_system::help_locked(task_set *set, held_lock &held) {
 	task *t = nullptr;
 	if (context.system == this && context.worker)
 		t = static_cast<worker *>(context.worker)->own.pop();
 	if (!t && !shared_queue.empty()) {
 		if (set && set->shared_queued > 0)
-			t = shared_queue.take_first_of(set);
+			t = take_of_set_locked(set);
 		if (!t)
 			t = shared_queue.pop();
-		if (t->set)
-			--t->set->shared_queued;
+		left_shared_queue_locked(t);
 	}
 	if (!t)
 		return false;
@@ -397,17 +440,23 @@ bool task_system::help_locked(task_set *set, held_lock &held) {
 template <class Done> void task_system::wait_until_locked(task_set *set, held_lock &held, Done done) {
 	// A waiting worker is told when work bound to it arrives.
 	worker *self = context.system == this ? static_cast<worker *>(context.worker) : nullptr;
-	if (self)
+	if (self) {
 		++self->waits;
+		++waiting_workers;
+	}
 	while (!done()) {
 		if (help_locked(set, held))
 			continue;
 		++done_waiters;
+		// Asleep from here: the next change must wake it.
+		waiters_woken = false;
 		done_cv.wait(held);
 		--done_waiters;
 	}
-	if (self)
+	if (self) {
 		--self->waits;
+		--waiting_workers;
+	}
 }
 
 void task_system::wait(task_set *set) {
@@ -421,28 +470,31 @@ void task_system::wait(task *t) {
 	if (!t)
 		return;
 	held_lock held(lock);
+	++task_waits;
 	wait_until_locked(nullptr, held, [t] { return t->pending == 0; });
+	--task_waits;
 }
 
 void task_system::WaitAllTasks() {
 	const uint32_t own = context.system == this ? context.depth : 0;
 	held_lock held(lock);
 	running_in_wait_all += own;
-	if (own && done_waiters)
+	++all_waits;
+	if (own && wake_waiters_locked())
 		done_cv.notify_all();
 	// A caller inside tasks does not wait for tasks that wait here as well (they would wait for each
 	// other); any other caller waits for every task.
 	wait_until_locked(nullptr, held,
 	                  [this, own] { return queued == 0 && running <= (own ? running_in_wait_all : 0); });
 	running_in_wait_all -= own;
+	--all_waits;
 }
 
 task *task_system::take_locked(worker &w) {
 	task *t = w.own.pop();
 	if (!t && w.state.load() == 1 && !shared_queue.empty()) {
 		t = shared_queue.pop();
-		if (t->set)
-			--t->set->shared_queued;
+		left_shared_queue_locked(t);
 	}
 	if (t) {
 		--queued;
@@ -556,8 +608,7 @@ void task_system::stop_workers() {
 			while (task *t = workers[i].own.pop())
 				leftovers.push_back(t);
 		while (task *t = shared_queue.pop()) {
-			if (t->set)
-				--t->set->shared_queued;
+			left_shared_queue_locked(t);
 			leftovers.push_back(t);
 		}
 		queued -= static_cast<uint32_t>(leftovers.size());

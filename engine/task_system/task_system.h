@@ -125,14 +125,22 @@ private:
 	void add_to_set_locked(task_set *set);
 	void release_dependents_locked(task *t, std::vector<task *> &run_now);
 	bool help_locked(task_set *set, held_lock &held);
+	void note_shared_place_locked(task_set *set, const task_queue::place &where);
+	void left_shared_queue_locked(task *t);
+	task *take_of_set_locked(task_set *set);
 	template <class Done> void wait_until_locked(task_set *set, held_lock &held, Done done);
 	void wake_locked(worker &w);
+	bool wake_waiters_locked();
 	void forget_idle_locked(worker &w);
 	void run_all(std::vector<task *> &tasks);
 
 	std::mutex lock; // never held while a task or a destructor of user objects runs
 	std::condition_variable done_cv;
-	int32_t done_waiters = 0;
+	int32_t done_waiters = 0; // threads asleep on done_cv
+	bool waiters_woken = false; // done_cv notified since the last waiter fell asleep
+	int32_t task_waits = 0; // waits on a task in progress
+	int32_t all_waits = 0; // WaitAllTasks in progress
+	int32_t waiting_workers = 0; // waits in progress on workers
 	task_queue shared_queue;
 	uint32_t queued = 0; // in the shared queue and every own queue
 	uint32_t running = 0;

@@ -191,17 +191,52 @@ void PlainQueueAfterChain(benchmark::State &state) {
 	state.SetItemsProcessed(state.iterations() * count);
 }
 
-// A wait on a set whose tasks are queued behind as many tasks of no set, then the set's tasks
-// mixed with further tasks of no set: the waiter picks the set's tasks out of the shared queue.
+// Holds the only worker until the first task of the set runs, which the waiting thread picks.
+class gate_task : public vx::task {
+public:
+	void Run() override {
+		std::unique_lock<std::mutex> held(lock);
+		changed.wait(held, [this] { return open; });
+		open = false;
+	}
+	void release() {
+		{
+			std::lock_guard<std::mutex> guard(lock);
+			open = true;
+		}
+		changed.notify_all();
+	}
+
+private:
+	std::mutex lock;
+	std::condition_variable changed;
+	bool open = false;
+};
+
+class release_task : public vx::task {
+public:
+	explicit release_task(gate_task *gate) : gate(gate) {}
+	void Run() override { gate->release(); }
+
+private:
+	gate_task *gate;
+};
+
+// A wait on a set whose tasks are queued behind as many tasks of no set, then mixed with further
+// tasks of no set, while the only worker is held: the waiter picks the set's tasks out of the
+// shared queue.
 void TaskSystemWaitOnSetBehindQueuedTasks(benchmark::State &state) {
 	vx::task_system system;
 	system.CreateWorkers(1);
 	const int count = int(state.range(0));
+	vx::shared_ptr<gate_task> gate(new gate_task);
 	for (auto _ : state) {
 		vx::shared_ptr<vx::task_set> set(new vx::task_set);
+		system.queue(gate.get(), nullptr, 0);
 		for (int i = 0; i < count; ++i)
 			system.queue(new empty_task);
-		for (int i = 0; i < count; ++i) {
+		system.queue(new release_task(gate.get()), set.get());
+		for (int i = 1; i < count; ++i) {
 			system.queue(new empty_task, set.get());
 			system.queue(new empty_task);
 		}
