@@ -121,7 +121,7 @@ void task_system::prepare_locked(task *t, task_set *set, int affinity, int prior
 
 // Puts a prepared task where a thread will take it. True when it must run on the calling thread
 // once the lock is released (no workers, or bound to the calling worker): it then counts as running.
-bool task_system::place_locked(task *t, worker **deferred_wake) {
+bool task_system::place_locked(task *t, worker **deferred_wake, bool caller_takes) {
 	worker *bound = worker_count != 0 && t->affinity != any_task_worker ? &workers[t->affinity] : nullptr;
 	// A worker that has stopped takes no more work: what is bound to it goes where any thread finds it.
 	if (bound && bound->state.load() == 0)
@@ -135,7 +135,9 @@ bool task_system::place_locked(task *t, worker **deferred_wake) {
 				if (t->set)
 					note_shared_place_locked(t->set, where);
 				placed = true;
-				if (!idle.empty()) {
+				if (caller_takes) {
+					// The calling worker takes it (or another shared task) next.
+				} else if (!idle.empty()) {
 					sleeper = idle.back();
 					idle.pop_back();
 					sleeper->idle_slot = -1;
@@ -324,13 +326,21 @@ int32_t task_system::complete_set(task_set *set) {
 	return 0;
 }
 
-void task_system::release_dependents_locked(task *t, std::vector<task *> &run_now) {
+// The workers to wake are woken once the lock is released, so that they do not wake up only to
+// block on it.
+void task_system::release_dependents_locked(task *t, finished &done) {
 	std::vector<task_dependent> *dependents = t->dependents;
 	t->dependents = nullptr;
 	for (const task_dependent &record : *dependents) {
 		prepare_locked(record.waiting, t->set, record.affinity, record.priority);
-		if (place_locked(record.waiting))
-			run_now.push_back(record.waiting);
+		worker *sleeper = nullptr;
+		const bool shared = record.waiting->affinity == any_task_worker;
+		if (place_locked(record.waiting, &sleeper, done.taker && shared))
+			done.run_now.push_back(record.waiting);
+		if (shared)
+			done.taker = false;
+		if (sleeper)
+			done.wake_workers.push_back(sleeper);
 	}
 	delete dependents;
 }
@@ -357,7 +367,7 @@ void task_system::finish_locked(task *t, finished &done) {
 	// Dependents are placed before this task stops counting as running, so that no waiter sees the
 	// system empty in between.
 	if (t->dependents)
-		release_dependents_locked(t, done.run_now);
+		release_dependents_locked(t, done);
 	--running;
 	--t->pending;
 	done.t = t;
@@ -370,6 +380,9 @@ void task_system::finish_locked(task *t, finished &done) {
 }
 
 void task_system::after_finish(finished &done) {
+	for (worker *sleeper : done.wake_workers)
+		wake_after_unlock(sleeper);
+	done.wake_workers.clear();
 	if (done.wake)
 		done_cv.notify_all();
 	run_all(done.run_now);
@@ -532,7 +545,10 @@ void task_system::work(worker &w) {
 		}
 		run_body(t);
 		held.lock();
+		// With its own queue empty and while running, this worker takes a shared task next.
+		done.taker = w.own.empty() && w.state.load() == 1;
 		finish_locked(t, done);
+		done.taker = false;
 	}
 	// Stopped while the lock is held: from here on, work bound to this worker goes to the shared queue.
 	w.state.store(0);

@@ -105,7 +105,11 @@ private:
 		task *t = nullptr;
 		shared_ptr<task_set> set;
 		bool wake = false;
+		// Set by a worker that takes a task from the shared queue right after: the first task that
+		// the finish releases to that queue needs no other worker woken.
+		bool taker = false;
 		std::vector<task *> run_now;
+		std::vector<worker *> wake_workers;
 	};
 
 	void run(task *t);
@@ -120,10 +124,10 @@ private:
 	held_lock admit(task *t);
 	void queue_now(held_lock &held, task *t, task_set *set, int affinity, int priority);
 	void prepare_locked(task *t, task_set *set, int affinity, int priority);
-	bool place_locked(task *t, worker **deferred_wake = nullptr);
+	bool place_locked(task *t, worker **deferred_wake = nullptr, bool caller_takes = false);
 	void wake_after_unlock(worker *sleeper);
 	void add_to_set_locked(task_set *set);
-	void release_dependents_locked(task *t, std::vector<task *> &run_now);
+	void release_dependents_locked(task *t, finished &done);
 	bool help_locked(task_set *set, held_lock &held);
 	void note_shared_place_locked(task_set *set, const task_queue::place &where);
 	void left_shared_queue_locked(task *t);

@@ -461,19 +461,23 @@ TEST(TaskSystem, WaitingWorkerTakesWorkThatArrivesLater) {
 		system.CreateWorkers(1);
 		vx::shared_ptr<vx::task_set> set(new vx::task_set);
 		system.add_to_set(set.get()); // guard: the set stays pending until the late work is queued
-		vx::future<int> waited = system.queue_call(new vx::static_call1<int, int>(&square, 3), set.get(), 0);
-		std::atomic<bool> late_ran{false};
-		system.queue(new call([&] { system.wait(set.get()); }), nullptr, 0);
+		std::atomic<bool> waited{false};
+		system.queue(new call([&] {
+			             system.wait(set.get());
+			             waited = true;
+		             }),
+		             nullptr, 0);
+		vx::future<int> late_result(nullptr);
 		late_opener late([&] {
-			system.queue(new call([&] { late_ran = true; }), set.get(), affinity);
+			late_result = system.queue_call(new vx::static_call1<int, int>(&square, 5), set.get(), affinity);
 			system.complete_set(set.get());
 		});
 		ASSERT_TRUE(late.Start());
 		late.Join();
-		vx::future<int> after = system.queue_call(new vx::static_call1<int, int>(&square, 4), nullptr, 0);
-		EXPECT_EQ(after.get(), 16);
-		EXPECT_TRUE(late_ran);
-		EXPECT_EQ(waited.get(), 9);
+		// Only the waiting worker can run it.
+		EXPECT_EQ(late_result.get(), 25);
+		system.DeleteWorkers();
+		EXPECT_TRUE(waited);
 	}
 }
 
