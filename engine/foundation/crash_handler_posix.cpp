@@ -215,7 +215,8 @@ int OpenOutput(const char *name, char *path) {
 	if (name[0]) {
 		strncpy(path, name, path_capacity - 1);
 		path[path_capacity - 1] = 0;
-		return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+		// Not blocking: a FIFO without a reader must not hold the crash up for ever.
+		return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
 	}
 	const char *directory = getenv("TMPDIR");
 	if (!directory || directory[0] != '/' || strlen(directory) > path_capacity - 32)

@@ -276,6 +276,17 @@ TEST_F(CrashHandlerTest, FullDiskFilesAreNotCalledComplete) {
 	    ::testing::KilledBySignal(SIGSEGV), "Morvane core has crashed!\n\nVersion: 0\\.9\\.8, build SHA: [0-9a-f]+\n\n$");
 }
 
+// A FIFO with nobody reading where the report should go: no hang, and no report claimed.
+TEST_F(CrashHandlerTest, ReportNamedAfterAFifoDoesNotHangTheCrash) {
+	ASSERT_EQ(mkfifo(report.c_str(), 0600), 0);
+	EXPECT_EXIT(
+	    {
+		    Prepare(true, false, true);
+		    WriteTo(0x10);
+	    },
+	    ::testing::KilledBySignal(SIGSEGV), "Morvane core has crashed!\n\nVersion: 0\\.9\\.8, build SHA: [0-9a-f]+\n\n$");
+}
+
 // Threads the engine starts have a crash stack of their own.
 TEST_F(CrashHandlerTest, StackOverflowOnAnEngineThreadIsReported) {
 	class overflowing : public vx::thread {
