@@ -272,6 +272,10 @@ void task_system::queue_after(task *t, task *after, int affinity, int priority) 
 void task_system::link_sets(task_set *child, task_set *parent) {
 	if (!child || !parent)
 		return;
+	if (child == parent) {
+		error("A task set cannot wait for itself");
+		return;
+	}
 	held_lock held(lock);
 	if (child->completed && child->active_slot < 0)
 		return;
@@ -287,7 +291,16 @@ void task_system::add_to_set(task_set *set) {
 }
 
 int32_t task_system::complete_set(task_set *set) {
-	const int32_t before = set->count.fetch_sub(1);
+	if (!set)
+		return 0;
+	// A unit that was never counted in would leave the count below 0 and the set pending for ever.
+	int32_t before = set->count.load();
+	do {
+		if (before <= 0) {
+			error("A task set was completed more often than work was counted into it");
+			return before;
+		}
+	} while (!set->count.compare_exchange_weak(before, before - 1));
 	if (before != 1)
 		return before - 1;
 	std::vector<task *> run_now;

@@ -576,4 +576,22 @@ TEST(TaskSystem, ParkedChainsAreReleasedWithTheSystem) {
 	EXPECT_EQ(ran.load(), 0);
 }
 
+// Units that were never counted in, a set linked to itself and a null set are refused: the set
+// still completes when its real work is done.
+TEST(TaskSystem, MisusedSetCountsAreRefused) {
+	vx::task_system system;
+	system.CreateWorkers(2);
+	vx::shared_ptr<vx::task_set> set(new vx::task_set);
+	EXPECT_EQ(system.complete_set(set.get()), 0);
+	EXPECT_EQ(set->get_count(), 0);
+	EXPECT_EQ(system.complete_set(nullptr), 0);
+	system.link_sets(set.get(), set.get());
+	EXPECT_EQ(set->get_count(), 0);
+	std::atomic<bool> ran{false};
+	system.queue(new call([&] { ran = true; }), set.get());
+	system.wait(set.get());
+	EXPECT_TRUE(ran);
+	EXPECT_EQ(set->get_count(), 0);
+}
+
 } // namespace
