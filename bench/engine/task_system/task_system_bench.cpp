@@ -73,12 +73,8 @@ public:
 	void Run() override {}
 };
 
-// Arguments: worker count, task count.
-void worker_and_task_counts(benchmark::internal::Benchmark *b) {
-	for (int workers : {1, 2, 4, 8})
-		for (int tasks : {1000, 10000, 100000})
-			b->Args({workers, tasks});
-}
+// Arguments of the throughput benchmarks: worker count, then size.
+const std::vector<int64_t> worker_counts = {1, 2, 4, 8};
 
 void TaskSystemEmptyTasks(benchmark::State &state) {
 	vx::task_system system;
@@ -126,12 +122,8 @@ void plain_tree(plain_queue &queue, int levels) {
 	queue.push([&queue, levels] { plain_tree(queue, levels - 1); });
 }
 
-// Arguments: worker count, tree levels (10, 14 and 17 levels: 1,023, 16,383 and 131,071 tasks).
-void worker_counts_and_levels(benchmark::internal::Benchmark *b) {
-	for (int workers : {1, 2, 4, 8})
-		for (int levels : {10, 14, 17})
-			b->Args({workers, levels});
-}
+// Tree sizes: 10, 14 and 17 levels make 1,023, 16,383 and 131,071 tasks.
+const std::vector<int64_t> tree_levels = {10, 14, 17};
 
 void TaskSystemTaskTree(benchmark::State &state) {
 	vx::task_system system;
@@ -294,10 +286,10 @@ void PlainQueueRoundTrip(benchmark::State &state) {
 	}
 }
 
-BENCHMARK(TaskSystemEmptyTasks)->Apply(worker_and_task_counts)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(PlainQueueEmptyTasks)->Apply(worker_and_task_counts)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(TaskSystemTaskTree)->Apply(worker_counts_and_levels)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(PlainQueueTaskTree)->Apply(worker_counts_and_levels)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TaskSystemEmptyTasks)->ArgsProduct({worker_counts, {1000, 10000, 100000}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlainQueueEmptyTasks)->ArgsProduct({worker_counts, {1000, 10000, 100000}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TaskSystemTaskTree)->ArgsProduct({worker_counts, tree_levels})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlainQueueTaskTree)->ArgsProduct({worker_counts, tree_levels})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TaskSystemAfterChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainQueueAfterChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TaskSystemWaitOnSetBehindQueuedTasks)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
