@@ -66,6 +66,10 @@ task *task_queue::pop() {
 		--r.used;
 		++r.first;
 	}
+	// The next task is read soon after: fetch it while this one runs.
+	if (r.used)
+		if (const task *next = r.slots[r.head])
+			__builtin_prefetch(next);
 	took_from(index);
 	return t;
 }
