@@ -6,24 +6,18 @@
 
 namespace vx {
 
-void call_queue_mt::append(stored_call *call) { lists[current].push_back(shared_ptr<stored_call>(call)); }
+void call_queue_mt::append(stored_call *call) { calls.push_back(shared_ptr<stored_call>(call)); }
 
 void call_queue_mt::execute_lock() {
 	std::lock_guard<critical_section> guard(lock);
-	if (sweeping)
-		return;
-	sweeping = true;
-	for (;;) {
-		std::vector<shared_ptr<stored_call>> &running = lists[current];
-		current = 1 - current;
-		if (running.empty())
-			break;
-		const size_t count = running.size();
-		for (size_t i = 0; i < count; ++i)
-			running[i]->Run();
-		running.clear();
+	while (next < calls.size()) {
+		// Taken out first: the call may queue more, which moves the list.
+		shared_ptr<stored_call> call = std::move(calls[next++]);
+		call->Run();
 	}
-	sweeping = false;
+	// Whichever run ends the list empties it (the storage stays).
+	calls.clear();
+	next = 0;
 }
 
 namespace {

@@ -11,7 +11,7 @@
 namespace vx {
 
 // Stored calls collected from any thread and run later, in queueing order, by execute_lock. The
-// lock is held for the whole sweep: other threads that queue meanwhile wait for it to end.
+// lock is held for the whole run: other threads that queue meanwhile wait for it to end.
 class call_queue_mt {
 public:
 	// Adds the call (the queue holds a reference) and returns a copy of its future. A call queued by
@@ -23,17 +23,16 @@ public:
 		return result;
 	}
 
-	// Runs queued calls until a sweep finds nothing queued. A nested call on the thread that is
-	// already sweeping returns at once: the running sweep picks up whatever was queued.
+	// Runs queued calls until none is left. A nested call (from a running call, say one that waits
+	// for a future) goes on with the calls queued behind the running one, so that it sees them run.
 	void execute_lock();
 
 private:
 	void append(stored_call *call);
 
 	critical_section lock;
-	std::vector<shared_ptr<stored_call>> lists[2];
-	uint32_t current = 0;
-	bool sweeping = false;
+	std::vector<shared_ptr<stored_call>> calls;
+	size_t next = 0; // the first call not yet taken
 };
 
 // The process-wide main-thread queue, created once early in start-up on the main thread.

@@ -7,6 +7,12 @@ namespace vx {
 // Catches the crash signals of the process on a stack of their own.
 void InstallCrashHandler();
 
+// Gives the calling thread a stack of its own for the crash handler, so that a stack overflow on
+// it is reported as well. Every thread the engine starts attaches one first and releases it (the
+// answer, which may be null) last.
+void *AttachCrashSignalStack();
+void ReleaseCrashSignalStack(void *stack);
+
 // Both off by default.
 void EnableCrashHandlerFiles(bool report, bool dump);
 // Null clears the name; without a name a new temporary file is used. The name is copied.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <ucontext.h>
@@ -25,6 +26,8 @@ namespace {
 
 constexpr int caught_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr size_t path_capacity = 4096;
+// What the handler needs: text buffers, symbol lookups and the unwinder.
+constexpr size_t crash_signal_stack_size = 256 * 1024;
 // Top of the user address space of x86-64 processes.
 constexpr uint64_t address_space_end = 0x00007FFFFFFFF000ull;
 
@@ -43,7 +46,7 @@ void StoreName(char *name, const char *path) {
 }
 
 // Text built in a fixed buffer, written out to a file descriptor whenever it fills up (or cut when
-// it has no file descriptor).
+// it has no file descriptor). Remembers whether the file refused anything (a full disk).
 class Writer {
 public:
 	explicit Writer(int fd = -1) : fd(fd) {}
@@ -96,6 +99,8 @@ public:
 			long n = syscall(SYS_write, fd, bytes, size);
 			if (n < 0 && errno == EINTR)
 				continue;
+			if (n < 0 && errno != EFAULT)
+				failed = true;
 			if (n <= 0)
 				break;
 			bytes += n;
@@ -104,12 +109,17 @@ public:
 		return *this;
 	}
 	void Flush() {
-		if (fd >= 0 && used)
-			WriteAll(fd, buffer, used);
+		if (fd >= 0 && used && !WriteAll(fd, buffer, used))
+			failed = true;
 		if (fd >= 0)
 			used = 0;
 	}
 	const char *Text() const { return buffer; }
+	// True once everything put so far has reached the file.
+	bool Complete() {
+		Flush();
+		return !failed;
+	}
 
 	// False when the memory cannot be read or the file refuses it.
 	static bool WriteAll(int fd, const void *data, size_t size) {
@@ -128,6 +138,7 @@ public:
 
 private:
 	int fd;
+	bool failed = false;
 	size_t used = 0;
 	char buffer[8192] = {};
 };
@@ -143,10 +154,10 @@ const char *SignalName(int signal_number) {
 	}
 }
 
-// One line of /proc/self/maps: start, end and whether any access is allowed.
+// One line of /proc/self/maps: start, end and its access.
 struct Mapping {
 	uint64_t start, end;
-	bool accessible;
+	bool accessible, readable, executable;
 };
 
 uint64_t ParseHex(const char *&p) {
@@ -187,6 +198,8 @@ template <class Visit> void ForEachMapping(Visit visit) {
 				++p;
 				m.end = ParseHex(p);
 				m.accessible = p[0] == ' ' && !(p[1] == '-' && p[2] == '-' && p[3] == '-');
+				m.readable = p[0] == ' ' && p[1] == 'r';
+				m.executable = p[0] == ' ' && p[1] && p[2] && p[3] == 'x';
 				visit(m);
 			}
 			line_used = 0;
@@ -202,7 +215,8 @@ int OpenOutput(const char *name, char *path) {
 	if (name[0]) {
 		strncpy(path, name, path_capacity - 1);
 		path[path_capacity - 1] = 0;
-		return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+		// Not blocking: a FIFO without a reader must not hold the crash up for ever.
+		return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
 	}
 	const char *directory = getenv("TMPDIR");
 	if (!directory || directory[0] != '/' || strlen(directory) > path_capacity - 32)
@@ -232,17 +246,45 @@ void WriteRegisterBlock(Writer &out, const ucontext_t *uc) {
 	out.Put(" GS=").Hex((segments >> 16) & 0xFFFF, 4, true).Put("\n");
 }
 
-void WriteCallstack(Writer &out, const ucontext_t *uc) {
-	uint64_t pcs[callstack_detail::max_frames];
-	int count = callstack_detail::WalkCallstack(pcs, uc);
-	char symbol[2000];
-	for (int i = 0; i < count; ++i) {
-		callstack_detail::RawSymbolName(pcs[i], symbol, sizeof(symbol));
-		out.Put("- Missing:0 in ").Put(symbol).Put(" (#").Hex(pcs[i], 16, true).Put(")\n");
-	}
+// Whether the address lies in a mapping that is executable (or, else, readable).
+bool IsMapped(uint64_t address, bool executable) {
+	bool found = false;
+	ForEachMapping([&](const Mapping &m) {
+		if (address >= m.start && address < m.end && (executable ? m.executable : m.readable))
+			found = true;
+	});
+	return found;
 }
 
-void WriteReport(int fd, int signal_number, const siginfo_t *info, const ucontext_t *uc, const char *dump_path) {
+void WriteFrame(Writer &out, uint64_t pc) {
+	char symbol[2000];
+	callstack_detail::RawSymbolName(pc, symbol, sizeof(symbol));
+	out.Put("- Missing:0 in ").Put(symbol).Put(" (#").Hex(pc, 16, true).Put(")\n");
+}
+
+void WriteCallstack(Writer &out, const ucontext_t *uc) {
+	const uint64_t pc = Register(uc, REG_RIP);
+	if (!IsMapped(pc, true)) {
+		// A jump to a bad address (a bad function pointer): the unwinder would read the code at the
+		// pc and fault again. Name the pc, and the return address the call left on the stack.
+		WriteFrame(out, pc);
+		const uint64_t sp = Register(uc, REG_RSP);
+		if (sp % 8 == 0 && IsMapped(sp, false) && IsMapped(sp + 7, false)) {
+			const uint64_t caller = *reinterpret_cast<const uint64_t *>(uintptr_t(sp));
+			if (IsMapped(caller, true))
+				WriteFrame(out, caller);
+		}
+		return;
+	}
+	uint64_t pcs[callstack_detail::max_frames];
+	int count = callstack_detail::WalkCallstack(pcs, uc);
+	for (int i = 0; i < count; ++i)
+		WriteFrame(out, pcs[i]);
+}
+
+// True when the whole report reached the file. Written out before each step that might fault, so
+// that a second fault inside the handler leaves what was known.
+bool WriteReport(int fd, int signal_number, const siginfo_t *info, const ucontext_t *uc, const char *dump_path) {
 	Writer out(fd);
 	out.Put("Morvane crash dump\n\n");
 	out.Put("Build SHA: ").Put(get_build_sha()).Put("\n");
@@ -267,6 +309,7 @@ void WriteReport(int fd, int signal_number, const siginfo_t *info, const ucontex
 	const uint64_t thread = uint64_t(syscall(SYS_gettid));
 	out.Put("Thread ID: 0x").Hex(thread).Put(" [").Dec(thread).Put("]\n\n");
 
+	out.Flush();
 	out.Put("Operating System:\n");
 	struct utsname system;
 	if (uname(&system) == 0)
@@ -307,19 +350,23 @@ void WriteReport(int fd, int signal_number, const siginfo_t *info, const ucontex
 	out.Put("\n");
 
 	out.Put("Callstack:\n");
+	out.Flush();
 	if (uc)
 		WriteCallstack(out, uc);
 	out.Put("\n");
+	out.Flush();
 
 	// Read without its lock: the crashing thread may hold it.
 	if (const log_system *log = g_log_system)
 		out.Put("Log tail:\n").Put(log->GetTail()).Put("\n");
 
 	out.Put("Associated dump: ").Put(dump_path).Put("\n");
+	return out.Complete();
 }
 
 // Our own dump: the crash, every register, the crashing thread's stack bytes and the memory map.
-void WriteDump(int fd, int signal_number, const siginfo_t *info, const ucontext_t *uc) {
+// True when all of it reached the file.
+bool WriteDump(int fd, int signal_number, const siginfo_t *info, const ucontext_t *uc) {
 	Writer out(fd);
 	out.Put("Morvane dump\n");
 	out.Put("Core: ").Put(get_version_string()).Put(", build SHA: ").Put(get_build_sha()).Put("\n");
@@ -328,7 +375,7 @@ void WriteDump(int fd, int signal_number, const siginfo_t *info, const ucontext_
 	out.Put("").Hex(info ? uint64_t(uintptr_t(info->si_addr)) : 0, 16, true).Put("\n");
 	out.Put("Thread: ").Dec(uint64_t(syscall(SYS_gettid))).Put("\n");
 	if (!uc)
-		return;
+		return out.Complete();
 
 	static const char *const names[NGREG] = {"R8",  "R9",  "R10", "R11", "R12",    "R13",    "R14", "R15",
 	                                         "RDI", "RSI", "RBP", "RBX", "RDX",    "RAX",    "RCX", "RSP",
@@ -351,31 +398,56 @@ void WriteDump(int fd, int signal_number, const siginfo_t *info, const ucontext_
 	out.Raw(reinterpret_cast<const void *>(uintptr_t(sp)), size_t(stack_end - sp));
 
 	out.Put("\nMaps:\n");
-	out.Flush();
+	bool complete = out.Complete();
 	int maps = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
 	if (maps >= 0) {
 		char chunk[4096];
 		for (ssize_t n; (n = read(maps, chunk, sizeof(chunk))) > 0;)
-			Writer::WriteAll(fd, chunk, size_t(n));
+			complete = Writer::WriteAll(fd, chunk, size_t(n)) && complete;
 		close(maps);
 	}
+	return complete;
 }
 
 // The thread that is reporting a crash, 0 while none is.
 std::atomic<long> crashing_thread{0};
+
+// The files of the crash being reported, with whether each is complete; the message names only
+// complete ones.
+char dump_path[path_capacity], report_path[path_capacity];
+volatile sig_atomic_t dump_written = 0, report_written = 0, message_written = 0;
+
+void WriteMessage() {
+	if (message_written)
+		return;
+	message_written = 1;
+	Writer message(STDERR_FILENO);
+	message.Put("Fatal error\n\nMorvane core has crashed!\n\n");
+	message.Put("Version: ").Put(get_version_string()).Put(", build SHA: ").Put(get_build_sha()).Put("\n\n");
+	if (report_written || dump_written) {
+		message.Put("A complete report has been generated and saved to the following files:\n\n");
+		if (report_written)
+			message.Put("* Report: ").Put(report_path).Put("\n");
+		if (dump_written)
+			message.Put("* Dump: ").Put(dump_path).Put("\n");
+	}
+	message.Flush();
+}
 
 void OnCrashSignal(int signal_number, siginfo_t *info, void *context) {
 	const long self = syscall(SYS_gettid);
 	long expected = 0;
 	if (crashing_thread.compare_exchange_strong(expected, self)) {
 		CrashFilter(signal_number, info, context);
-	} else if (expected != self) {
+	} else if (expected == self) {
+		// A second fault while reporting: the message still goes out, naming what was finished.
+		WriteMessage();
+	} else {
 		// Another thread is writing its report and will end the process.
 		for (;;)
 			pause();
 	}
-	// Default handling, so that the exit status shows the signal: it is blocked while this handler
-	// runs and arrives as soon as the handler returns.
+	// Default handling, so that the exit status shows the signal.
 	struct sigaction action = {};
 	action.sa_handler = SIG_DFL;
 	sigemptyset(&action.sa_mask);
@@ -383,7 +455,7 @@ void OnCrashSignal(int signal_number, siginfo_t *info, void *context) {
 	raise(signal_number);
 }
 
-alignas(64) char alternate_stack[256 * 1024];
+alignas(64) char alternate_stack[crash_signal_stack_size];
 
 } // namespace
 
@@ -395,12 +467,50 @@ void InstallCrashHandler() {
 	stack.ss_size = sizeof(alternate_stack);
 	sigaltstack(&stack, nullptr);
 
+	// Not deferred: a fault inside the handler comes back to it, which then still writes the message.
 	struct sigaction action = {};
 	action.sa_sigaction = OnCrashSignal;
-	action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+	action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
 	sigemptyset(&action.sa_mask);
 	for (int signal_number : caught_signals)
 		sigaction(signal_number, &action, nullptr);
+}
+
+namespace {
+
+// Laid out at the start of a thread's crash stack: what the thread had before.
+struct attached_stack {
+	stack_t previous;
+};
+constexpr size_t attached_header = 4096;
+
+} // namespace
+
+void *AttachCrashSignalStack() {
+	void *memory = mmap(nullptr, attached_header + crash_signal_stack_size, PROT_READ | PROT_WRITE,
+	                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+	if (memory == MAP_FAILED)
+		return nullptr;
+	auto *attached = static_cast<attached_stack *>(memory);
+	stack_t stack = {};
+	stack.ss_sp = static_cast<char *>(memory) + attached_header;
+	stack.ss_size = crash_signal_stack_size;
+	if (sigaltstack(&stack, &attached->previous) != 0) {
+		munmap(memory, attached_header + crash_signal_stack_size);
+		return nullptr;
+	}
+	return memory;
+}
+
+void ReleaseCrashSignalStack(void *stack) {
+	if (!stack)
+		return;
+	auto *attached = static_cast<attached_stack *>(stack);
+	stack_t previous = attached->previous;
+	if (previous.ss_flags & SS_ONSTACK)
+		previous.ss_flags &= ~SS_ONSTACK;
+	sigaltstack(&previous, nullptr);
+	munmap(stack, attached_header + crash_signal_stack_size);
 }
 
 void EnableCrashHandlerFiles(bool report, bool dump) {
@@ -415,16 +525,17 @@ int CrashFilter(int signal_number, const void *signal_info, const void *context)
 	const auto *info = static_cast<const siginfo_t *>(signal_info);
 	const auto *uc = static_cast<const ucontext_t *>(context);
 
-	static char dump_path[path_capacity], report_path[path_capacity];
 	dump_path[0] = report_path[0] = 0;
-	bool dump_written = false, report_written = false;
+	dump_written = 0;
+	report_written = 0;
+	message_written = 0;
 
+	// A file counts as written only when all of it reached the disk (not on a full disk).
 	if (dump_enabled) {
 		int fd = OpenOutput(dump_name, dump_path);
 		if (fd >= 0) {
-			WriteDump(fd, signal_number, info, uc);
-			close(fd);
-			dump_written = true;
+			const bool complete = WriteDump(fd, signal_number, info, uc);
+			dump_written = close(fd) == 0 && complete;
 		} else {
 			dump_path[0] = 0;
 		}
@@ -432,24 +543,13 @@ int CrashFilter(int signal_number, const void *signal_info, const void *context)
 	if (report_enabled) {
 		int fd = OpenOutput(report_name, report_path);
 		if (fd >= 0) {
-			WriteReport(fd, signal_number, info, uc, dump_path);
-			close(fd);
-			report_written = true;
+			const bool complete = WriteReport(fd, signal_number, info, uc, dump_path);
+			report_written = close(fd) == 0 && complete;
 		}
 	}
 
 	// The message names only the files that were written; it is shown even when none was.
-	Writer message(STDERR_FILENO);
-	message.Put("Fatal error\n\nMorvane core has crashed!\n\n");
-	message.Put("Version: ").Put(get_version_string()).Put(", build SHA: ").Put(get_build_sha()).Put("\n\n");
-	if (report_written || dump_written) {
-		message.Put("A complete report has been generated and saved to the following files:\n\n");
-		if (report_written)
-			message.Put("* Report: ").Put(report_path).Put("\n");
-		if (dump_written)
-			message.Put("* Dump: ").Put(dump_path).Put("\n");
-	}
-	message.Flush();
+	WriteMessage();
 	return 0;
 }
 

@@ -3,7 +3,10 @@
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <sched.h>
 #include <set>
 #include <sys/resource.h>
@@ -66,7 +69,23 @@ bool SetProcessPriority(unsigned int index) {
 	static const int nice_values[] = {19, 10, 0, -5, -10, -20};
 	if (index >= sizeof(nice_values) / sizeof(nice_values[0]))
 		return false;
-	return setpriority(PRIO_PROCESS, 0, nice_values[index]) == 0;
+	// A nice value belongs to each thread here, not to the process: every thread gets it (threads
+	// started later inherit it from their creator).
+	DIR *threads = opendir("/proc/self/task");
+	if (!threads)
+		return setpriority(PRIO_PROCESS, 0, nice_values[index]) == 0;
+	bool all = true;
+	while (const dirent *entry = readdir(threads)) {
+		char *end = nullptr;
+		const long id = std::strtol(entry->d_name, &end, 10);
+		if (id <= 0 || *end)
+			continue;
+		// A thread that has ended meanwhile is not a failure.
+		if (setpriority(PRIO_PROCESS, id_t(id), nice_values[index]) != 0 && errno != ESRCH)
+			all = false;
+	}
+	closedir(threads);
+	return all;
 }
 
 bool BeginTimerPeriod() { return true; }

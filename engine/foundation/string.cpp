@@ -27,7 +27,10 @@ uint32_t text_length(const char* text) { return text ? static_cast<uint32_t>(std
 char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// Nothing is compared for n == 0, so either side may then be null.
 bool bytes_equal(const char* a, const char* b, uint32_t n, bool ignore_case) {
+	if (n == 0)
+		return true;
 	if (!ignore_case)
 		return std::memcmp(a, b, n) == 0;
 	for (uint32_t i = 0; i < n; ++i)

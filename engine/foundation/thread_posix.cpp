@@ -1,5 +1,6 @@
 #include "engine/foundation/thread.h"
 
+#include "engine/foundation/crash_handler.h"
 #include "engine/foundation/critical_section.h"
 
 #include <cstring>
@@ -39,7 +40,10 @@ struct thread_start {
 				SleepConditionVariable(start->changed, start->lock);
 		}
 		start->release();
+		// A stack overflow on this thread still reaches the crash handler.
+		void *crash_stack = AttachCrashSignalStack();
 		owner->Run();
+		ReleaseCrashSignalStack(crash_stack);
 		return nullptr;
 	}
 };

@@ -2,6 +2,8 @@
 
 #include "engine/foundation/time.h"
 
+#include <chrono>
+
 namespace vx {
 
 namespace {
@@ -15,6 +17,7 @@ timer_thread::timer_thread(const char *name) : name(name) {}
 timer_thread::~timer_thread() {
 	int32_t running = 1;
 	if (state.compare_exchange_strong(running, 2)) {
+		wake_loop();
 		Join();
 		state.store(0);
 	}
@@ -26,7 +29,8 @@ bool timer_thread::Start(int loop_sleep_ms) {
 	int32_t stopped = 0;
 	if (!state.compare_exchange_strong(stopped, 1))
 		return false;
-	loop_sleep = loop_sleep_ms;
+	// A loop without a sleep would spin.
+	loop_sleep = loop_sleep_ms < 1 ? 1 : loop_sleep_ms;
 	if (!thread::Start()) {
 		state.store(0);
 		return false;
@@ -38,14 +42,25 @@ void timer_thread::Stop() {
 	int32_t running = 1;
 	if (!state.compare_exchange_strong(running, 2))
 		return;
+	wake_loop();
 	Join();
 	state.store(0);
 }
 
+void timer_thread::wake_loop() {
+	// Taken once so that the loop either sees the new state before it sleeps or is asleep already.
+	{ std::lock_guard<std::mutex> guard(sleep_lock); }
+	sleep_cv.notify_all();
+}
+
 timer_thread::timer_handle timer_thread::AddPeriodicTimer(stored_call *call, int period_ms) {
 	// The catch-up loop needs a positive period to end.
-	if (!call || period_ms < 1)
+	if (!call)
 		return nullptr;
+	if (period_ms < 1) {
+		shared_ptr<stored_call> refused(call);
+		return nullptr;
+	}
 	std::lock_guard<critical_section> guard(lock);
 	auto *record = new timer{shared_ptr<stored_call>(call), period_ms, 0};
 	timers.push_back(record);
@@ -104,7 +119,10 @@ void timer_thread::Run() {
 			}
 			now = time::now_ms();
 		}
-		ThreadSleep(loop_sleep);
+		{
+			std::unique_lock<std::mutex> held(sleep_lock);
+			sleep_cv.wait_for(held, std::chrono::milliseconds(loop_sleep), [this] { return state.load() != 1; });
+		}
 		const int32_t difference = static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(last));
 		elapsed = difference < 0 ? 0 : difference;
 		last = now;

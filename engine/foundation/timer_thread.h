@@ -7,14 +7,17 @@
 #include "engine/foundation/thread.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace vx {
 
 // Runs stored calls periodically on one thread pinned to the first processor. Each pass runs every
 // timer that is due (several times when it fell behind) under the timer lock, then sleeps the loop
-// sleep. Calls run on the timer thread one after another, so each must be short.
+// sleep (at least 1 ms); stopping cuts the sleep short. Calls run on the timer thread one after
+// another, so each must be short.
 class timer_thread : public thread {
 public:
 	using timer_handle = void *;
@@ -29,7 +32,8 @@ public:
 	void Stop();
 
 	// The timer holds a reference to the call. Timers may be added before Start and from any thread,
-	// but not from a call of this timer thread. A period below 1 ms is refused (null handle).
+	// but not from a call of this timer thread. A period below 1 ms is refused (null handle) and the
+	// call released as if it had been added and removed.
 	timer_handle AddPeriodicTimer(stored_call *call, int period_ms);
 	// Removes the timer of that handle; nothing for an unknown handle.
 	void RemoveTimer(timer_handle handle);
@@ -45,11 +49,15 @@ private:
 	};
 
 	void release_timers();
+	// Wakes a sleeping loop once the state has left running.
+	void wake_loop();
 
 	string name;
 	std::atomic<int32_t> state{0}; // 0 stopped, 1 running, 2 stopping, 3 destroyed
 	critical_section lock;
 	int32_t loop_sleep = 1;
+	std::mutex sleep_lock;
+	std::condition_variable sleep_cv;
 	std::vector<timer *> timers;
 };
 

@@ -8,6 +8,7 @@ namespace vx {
 task::task(const char *) {}
 
 task::~task() {
+	delete dependents;
 	if (set)
 		set->remove_ref();
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace vx {
 
@@ -15,6 +16,7 @@ inline constexpr task_affinity any_task_worker = -1;
 inline constexpr task_priority default_task_priority = 0;
 
 class task_set;
+struct task_dependent;
 
 // A named unit of work with a priority (larger runs first) and a worker affinity. The task system
 // holds one reference to a task from the moment it is queued until it has run. Memory comes from
@@ -43,10 +45,18 @@ private:
 	task_set *set = nullptr;
 	// Guarded by the task system's lock: queue, waiter and run holds on this task.
 	int32_t pending = 0;
-	// Guarded by the task system's lock: tasks parked until this one has run.
-	uint16_t dependents = 0;
+	// Guarded by the task system's lock: tasks parked until this one has run, in queueing order;
+	// null while there are none.
+	std::vector<task_dependent> *dependents = nullptr;
 	task_affinity affinity = any_task_worker;
 	task_priority priority = default_task_priority;
+};
+
+// A task parked until another task has run; the awaited task keeps the record.
+struct task_dependent {
+	task *waiting; // holds the task system's reference
+	int affinity; // clamped when the task is released
+	int priority;
 };
 
 } // namespace vx

@@ -10,7 +10,7 @@ task_queue::~task_queue() {
 		std::free(r.slots);
 }
 
-bool task_queue::push(task *t) {
+bool task_queue::push(task *t, place *where) {
 	const int index = ring_index(t->priority);
 	ring &r = rings[index];
 	if (r.used == r.capacity) {
@@ -26,6 +26,8 @@ bool task_queue::push(task *t) {
 		r.head = 0;
 	}
 	r.slots[(r.head + r.used) & (r.capacity - 1)] = t;
+	if (where)
+		*where = {t, r.first + r.used, int16_t(index)};
 	++r.used;
 	if (r.live++ == 0)
 		nonempty[index / 64] |= uint64_t(1) << (index % 64);
@@ -45,6 +47,7 @@ void task_queue::took_from(int index) {
 	--live;
 	if (--r.live == 0) {
 		// Only holes remain: forget them.
+		r.first += r.used;
 		r.head = 0;
 		r.used = 0;
 		nonempty[index / 64] &= ~(uint64_t(1) << (index % 64));
@@ -61,25 +64,34 @@ task *task_queue::pop() {
 		t = r.slots[r.head];
 		r.head = (r.head + 1) & (r.capacity - 1);
 		--r.used;
+		++r.first;
 	}
+	// The next task is read soon after: fetch it while this one runs.
+	if (r.used)
+		if (const task *next = r.slots[r.head])
+			__builtin_prefetch(next);
 	took_from(index);
 	return t;
 }
 
-task *task_queue::take_first_of(const task_set *set) {
-	for (int index = highest_ring(); index >= 0; --index) {
-		ring &r = rings[index];
-		for (uint32_t i = 0; i < r.used; ++i) {
-			task *&slot = r.slots[(r.head + i) & (r.capacity - 1)];
-			if (slot && slot->set == set) {
-				task *t = slot;
-				slot = nullptr;
-				took_from(index);
-				return t;
-			}
-		}
-	}
-	return nullptr;
+task **task_queue::slot_of(const place &where) const {
+	const ring &r = rings[where.ring];
+	const uint32_t offset = where.ticket - r.first;
+	if (offset >= r.used)
+		return nullptr;
+	task **slot = &r.slots[(r.head + offset) & (r.capacity - 1)];
+	return *slot == where.t ? slot : nullptr;
+}
+
+bool task_queue::holds(const place &where) const { return slot_of(where) != nullptr; }
+
+bool task_queue::take(const place &where) {
+	task **slot = slot_of(where);
+	if (!slot)
+		return false;
+	*slot = nullptr;
+	took_from(where.ring);
+	return true;
 }
 
 } // namespace vx

@@ -8,9 +8,17 @@ namespace vx {
 
 // Tasks waiting for a thread, in non-increasing priority and first-in first-out among equal
 // priorities. One ring per priority value and a bit per non-empty ring make push and pop
-// constant-time. Not locked: the task system guards it.
+// constant-time. A push answers where the task went, so that it can be taken out of the middle
+// later in constant time. Not locked: the task system guards it.
 class task_queue {
 public:
+	// One push: which ring, and its number among the ring's pushes.
+	struct place {
+		task *t;
+		uint32_t ticket;
+		int16_t ring;
+	};
+
 	task_queue() = default;
 	~task_queue();
 	task_queue(const task_queue &) = delete;
@@ -19,25 +27,30 @@ public:
 	uint32_t size() const { return live; }
 	bool empty() const { return live == 0; }
 
-	// False when the queue cannot grow; the task is then not queued.
-	bool push(task *t);
+	// False when the queue cannot grow; the task is then not queued. Otherwise where it went, when
+	// asked.
+	bool push(task *t, place *where = nullptr);
 	// The first task, or null.
 	task *pop();
-	// The first task that counts towards the set, or null.
-	task *take_first_of(const task_set *set);
+	// Takes the task of that push out of the queue; false when it has left the queue already. The
+	// task of a place is never read, so a place may outlive its task.
+	bool take(const place &where);
+	bool holds(const place &where) const;
 
 private:
 	struct ring {
 		task **slots = nullptr;
 		uint32_t capacity = 0; // a power of two
 		uint32_t head = 0;
-		uint32_t used = 0; // taken slots from head, including holes left by take_first_of
+		uint32_t used = 0; // taken slots from head, including holes left by take
 		uint32_t live = 0;
+		uint32_t first = 0; // ticket of the slot at head
 	};
 
 	static constexpr int ring_count = 256;
 	static int ring_index(task_priority priority) { return int(priority) + 128; }
 	int highest_ring() const;
+	task **slot_of(const place &where) const;
 	void took_from(int index);
 
 	ring rings[ring_count];

@@ -2,9 +2,11 @@
 
 #include "engine/foundation/shared_object.h"
 #include "engine/task_system/task.h"
+#include "engine/task_system/task_queue.h"
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 namespace vx {
@@ -21,8 +23,8 @@ private:
 
 	struct parked_task {
 		shared_ptr<task_set> set;
-		task_affinity affinity;
-		task_priority priority;
+		int affinity; // clamped when the task is released
+		int priority;
 		task *waiting; // holds the task system's reference
 	};
 
@@ -30,8 +32,12 @@ private:
 	// The rest is guarded by the task system's lock.
 	int32_t active_slot = -1; // position in the system's active sets, -1 when inactive
 	int32_t shared_queued = 0; // tasks of this set waiting in the shared queue
+	// Where they went, in queueing order, so that a wait on the set finds them at once; places of
+	// tasks that have left the queue are dropped as they are met.
+	std::deque<task_queue::place> shared_places;
 	std::vector<parked_task> parked;
 	std::vector<task_set *> parents;
+	bool completed = false; // has left the active sets at least once
 };
 
 } // namespace vx

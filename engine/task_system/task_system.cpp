@@ -32,11 +32,14 @@ public:
 
 	task_system *owner = nullptr;
 	uint32_t index = 0;
-	std::atomic<int32_t> state{0}; // 0 stopped, 1 running, 2 stop requested
+	// 0 stopped, 1 running, 2 stop requested; set to 0 under the owner's lock, once the worker
+	// takes no more work.
+	std::atomic<int32_t> state{0};
 	// Guarded by the owner's lock.
 	task_queue own;
 	std::condition_variable wake;
 	int32_t idle_slot = -1;
+	int32_t waits = 0; // waits in progress on this worker (they sleep on the owner's done_cv)
 
 protected:
 	void Run() override {
@@ -56,9 +59,6 @@ task_system::~task_system() {
 	std::vector<task_set *> sets;
 	{
 		held_lock held(lock);
-		for (const parked_after_task &record : task_waiters)
-			dropped.push_back(record.waiting);
-		task_waiters.clear();
 		sets.swap(active_sets);
 	}
 	for (task_set *set : sets) {
@@ -67,6 +67,16 @@ task_system::~task_system() {
 		set->parked.clear();
 		set->parents.clear();
 		set->active_slot = -1;
+	}
+	// Tasks parked after a dropped task are dropped too (a list, not recursion: chains can be long).
+	for (size_t i = 0; i < dropped.size(); ++i) {
+		std::vector<task_dependent> *dependents = dropped[i]->dependents;
+		if (!dependents)
+			continue;
+		dropped[i]->dependents = nullptr;
+		for (const task_dependent &record : *dependents)
+			dropped.push_back(record.waiting);
+		delete dependents;
 	}
 	for (task *t : dropped)
 		t->remove_ref();
@@ -79,11 +89,11 @@ void task_system::run_call_inline(stored_call *call) {
 	delete call;
 }
 
+// Clamped on the full value, before it is cut to a byte, so that 300 does not become 44.
 task_affinity task_system::clamp_affinity_locked(int affinity) const {
-	const auto stored = static_cast<task_affinity>(affinity);
-	if (worker_count != 0 && stored != any_task_worker && static_cast<uint32_t>(int32_t(stored)) >= worker_count)
+	if (worker_count != 0 && affinity != any_task_worker && static_cast<uint32_t>(affinity) >= worker_count)
 		return static_cast<task_affinity>(worker_count - 1);
-	return stored;
+	return static_cast<task_affinity>(affinity);
 }
 
 void task_system::add_to_set_locked(task_set *set) {
@@ -111,29 +121,39 @@ void task_system::prepare_locked(task *t, task_set *set, int affinity, int prior
 
 // Puts a prepared task where a thread will take it. True when it must run on the calling thread
 // once the lock is released (no workers, or bound to the calling worker): it then counts as running.
-bool task_system::place_locked(task *t, worker **deferred_wake) {
-	if (worker_count != 0) {
+bool task_system::place_locked(task *t, worker **deferred_wake, bool caller_takes) {
+	worker *bound = worker_count != 0 && t->affinity != any_task_worker ? &workers[t->affinity] : nullptr;
+	// A worker that has stopped takes no more work: what is bound to it goes where any thread finds it.
+	if (bound && bound->state.load() == 0)
+		bound = nullptr;
+	if (worker_count != 0 && (!bound || context.worker != bound)) {
 		worker *sleeper = nullptr;
 		bool placed = false;
-		if (t->affinity == any_task_worker) {
-			if (shared_queue.push(t)) {
+		if (!bound) {
+			task_queue::place where;
+			if (shared_queue.push(t, &where)) {
 				if (t->set)
-					++t->set->shared_queued;
+					note_shared_place_locked(t->set, where);
 				placed = true;
-				if (!idle.empty()) {
+				if (caller_takes) {
+					// The calling worker takes it (or another shared task) next.
+				} else if (!idle.empty()) {
 					sleeper = idle.back();
 					idle.pop_back();
 					sleeper->idle_slot = -1;
+				} else if (waiting_workers > 0 && wake_waiters_locked()) {
+					// No worker is free and some wait: they run it. (Workers that run tasks take it
+					// once they are done; other waiting threads help whenever they are awake.)
+					done_cv.notify_all();
 				}
 			}
-		} else {
-			worker &w = workers[t->affinity];
-			if (context.worker != &w && w.own.push(t)) {
-				placed = true;
-				if (w.idle_slot >= 0) {
-					forget_idle_locked(w);
-					sleeper = &w;
-				}
+		} else if (bound->own.push(t)) {
+			placed = true;
+			if (bound->idle_slot >= 0) {
+				forget_idle_locked(*bound);
+				sleeper = bound;
+			} else if (bound->waits > 0 && wake_waiters_locked()) {
+				done_cv.notify_all();
 			}
 		}
 		if (placed) {
@@ -168,6 +188,15 @@ void task_system::forget_idle_locked(worker &w) {
 	last->idle_slot = w.idle_slot;
 	idle.pop_back();
 	w.idle_slot = -1;
+}
+
+// True when the sleeping waiters must be woken (by the caller, with or without the lock): not when
+// a wake-up is on its way to them already.
+bool task_system::wake_waiters_locked() {
+	if (done_waiters == 0 || waiters_woken)
+		return false;
+	waiters_woken = true;
+	return true;
 }
 
 void task_system::wake_locked(worker &w) {
@@ -218,8 +247,7 @@ void task_system::queue(task *t, task_set *after_set, task_set *set, int affinit
 	if (!held)
 		return;
 	if (after_set && after_set->active_slot >= 0) {
-		after_set->parked.push_back(
-		    {shared_ptr<task_set>(set), static_cast<task_affinity>(affinity), static_cast<task_priority>(priority), t});
+		after_set->parked.push_back({shared_ptr<task_set>(set), affinity, priority, t});
 		return;
 	}
 	queue_now(held, t, set, affinity, priority);
@@ -230,9 +258,13 @@ void task_system::queue_after(task *t, task *after, int affinity, int priority) 
 	if (!held)
 		return;
 	if (after && after->pending > 0) {
-		++after->dependents;
-		task_waiters.push_back({after, static_cast<task_affinity>(affinity), static_cast<task_priority>(priority), t});
-		return;
+		if (!after->dependents)
+			after->dependents = new (std::nothrow) std::vector<task_dependent>;
+		if (after->dependents) {
+			after->dependents->push_back({t, affinity, priority});
+			return;
+		}
+		error("Failed to park a task after another: it is queued at once");
 	}
 	queue_now(held, t, after ? after->set : nullptr, affinity, priority);
 }
@@ -240,7 +272,13 @@ void task_system::queue_after(task *t, task *after, int affinity, int priority) 
 void task_system::link_sets(task_set *child, task_set *parent) {
 	if (!child || !parent)
 		return;
+	if (child == parent) {
+		error("A task set cannot wait for itself");
+		return;
+	}
 	held_lock held(lock);
+	if (child->completed && child->active_slot < 0)
+		return;
 	add_to_set_locked(parent);
 	child->parents.push_back(parent);
 }
@@ -253,7 +291,16 @@ void task_system::add_to_set(task_set *set) {
 }
 
 int32_t task_system::complete_set(task_set *set) {
-	const int32_t before = set->count.fetch_sub(1);
+	if (!set)
+		return 0;
+	// A unit that was never counted in would leave the count below 0 and the set pending for ever.
+	int32_t before = set->count.load();
+	do {
+		if (before <= 0) {
+			error("A task set was completed more often than work was counted into it");
+			return before;
+		}
+	} while (!set->count.compare_exchange_weak(before, before - 1));
 	if (before != 1)
 		return before - 1;
 	std::vector<task *> run_now;
@@ -280,7 +327,8 @@ int32_t task_system::complete_set(task_set *set) {
 	last->active_slot = set->active_slot;
 	active_sets.pop_back();
 	set->active_slot = -1;
-	const bool wake = done_waiters > 0;
+	set->completed = true;
+	const bool wake = wake_waiters_locked();
 	held.unlock();
 	if (wake)
 		done_cv.notify_all();
@@ -291,20 +339,23 @@ int32_t task_system::complete_set(task_set *set) {
 	return 0;
 }
 
-void task_system::release_dependents_locked(task *t, std::vector<task *> &run_now) {
-	size_t kept = 0;
-	for (size_t i = 0; i < task_waiters.size(); ++i) {
-		const parked_after_task record = task_waiters[i];
-		if (record.awaited != t) {
-			task_waiters[kept++] = record;
-			continue;
-		}
+// The workers to wake are woken once the lock is released, so that they do not wake up only to
+// block on it.
+void task_system::release_dependents_locked(task *t, finished &done) {
+	std::vector<task_dependent> *dependents = t->dependents;
+	t->dependents = nullptr;
+	for (const task_dependent &record : *dependents) {
 		prepare_locked(record.waiting, t->set, record.affinity, record.priority);
-		if (place_locked(record.waiting))
-			run_now.push_back(record.waiting);
+		worker *sleeper = nullptr;
+		const bool shared = record.waiting->affinity == any_task_worker;
+		if (place_locked(record.waiting, &sleeper, done.taker && shared))
+			done.run_now.push_back(record.waiting);
+		if (shared)
+			done.taker = false;
+		if (sleeper)
+			done.wake_workers.push_back(sleeper);
 	}
-	task_waiters.resize(kept);
-	t->dependents = 0;
+	delete dependents;
 }
 
 void task_system::run(task *t) {
@@ -329,16 +380,22 @@ void task_system::finish_locked(task *t, finished &done) {
 	// Dependents are placed before this task stops counting as running, so that no waiter sees the
 	// system empty in between.
 	if (t->dependents)
-		release_dependents_locked(t, done.run_now);
+		release_dependents_locked(t, done);
 	--running;
 	--t->pending;
 	done.t = t;
 	// Kept apart from the task, which another thread may queue again (with another set) from now on.
 	done.set = t->set;
-	done.wake = done_waiters > 0;
+	// Only the waits this can end are woken: on a task, or for all tasks.
+	done.wake = ((t->pending == 0 && task_waits > 0) ||
+	             (all_waits > 0 && queued == 0 && running <= running_in_wait_all)) &&
+	            wake_waiters_locked();
 }
 
 void task_system::after_finish(finished &done) {
+	for (worker *sleeper : done.wake_workers)
+		wake_after_unlock(sleeper);
+	done.wake_workers.clear();
 	if (done.wake)
 		done_cv.notify_all();
 	run_all(done.run_now);
@@ -355,17 +412,46 @@ bool task_system::is_pending(task *t) {
 	return t && t->pending > 0;
 }
 
+void task_system::note_shared_place_locked(task_set *set, const task_queue::place &where) {
+	++set->shared_queued;
+	set->shared_places.push_back(where);
+	// Places of tasks that workers took are dropped now and then, so that they do not pile up.
+	if (set->shared_places.size() > 2 * size_t(set->shared_queued) + 16) {
+		std::deque<task_queue::place> kept;
+		for (const task_queue::place &place : set->shared_places)
+			if (shared_queue.holds(place))
+				kept.push_back(place);
+		set->shared_places.swap(kept);
+	}
+}
+
+void task_system::left_shared_queue_locked(task *t) {
+	task_set *set = t->set;
+	if (set && --set->shared_queued == 0)
+		set->shared_places.clear();
+}
+
+// The earliest queued task of the set, taken out of the shared queue; null when none is left.
+task *task_system::take_of_set_locked(task_set *set) {
+	while (!set->shared_places.empty()) {
+		const task_queue::place where = set->shared_places.front();
+		set->shared_places.pop_front();
+		if (shared_queue.take(where))
+			return where.t;
+	}
+	return nullptr;
+}
+
 bool task_system::help_locked(task_set *set, held_lock &held) {
 	task *t = nullptr;
 	if (context.system == this && context.worker)
 		t = static_cast<worker *>(context.worker)->own.pop();
 	if (!t && !shared_queue.empty()) {
 		if (set && set->shared_queued > 0)
-			t = shared_queue.take_first_of(set);
+			t = take_of_set_locked(set);
 		if (!t)
 			t = shared_queue.pop();
-		if (t->set)
-			--t->set->shared_queued;
+		left_shared_queue_locked(t);
 	}
 	if (!t)
 		return false;
@@ -378,12 +464,24 @@ bool task_system::help_locked(task_set *set, held_lock &held) {
 }
 
 template <class Done> void task_system::wait_until_locked(task_set *set, held_lock &held, Done done) {
+	// A waiting worker is told when work bound to it arrives.
+	worker *self = context.system == this ? static_cast<worker *>(context.worker) : nullptr;
+	if (self) {
+		++self->waits;
+		++waiting_workers;
+	}
 	while (!done()) {
 		if (help_locked(set, held))
 			continue;
 		++done_waiters;
+		// Asleep from here: the next change must wake it.
+		waiters_woken = false;
 		done_cv.wait(held);
 		--done_waiters;
+	}
+	if (self) {
+		--self->waits;
+		--waiting_workers;
 	}
 }
 
@@ -398,28 +496,31 @@ void task_system::wait(task *t) {
 	if (!t)
 		return;
 	held_lock held(lock);
+	++task_waits;
 	wait_until_locked(nullptr, held, [t] { return t->pending == 0; });
+	--task_waits;
 }
 
 void task_system::WaitAllTasks() {
 	const uint32_t own = context.system == this ? context.depth : 0;
 	held_lock held(lock);
 	running_in_wait_all += own;
-	if (own && done_waiters)
+	++all_waits;
+	if (own && wake_waiters_locked())
 		done_cv.notify_all();
 	// A caller inside tasks does not wait for tasks that wait here as well (they would wait for each
 	// other); any other caller waits for every task.
 	wait_until_locked(nullptr, held,
 	                  [this, own] { return queued == 0 && running <= (own ? running_in_wait_all : 0); });
 	running_in_wait_all -= own;
+	--all_waits;
 }
 
 task *task_system::take_locked(worker &w) {
 	task *t = w.own.pop();
 	if (!t && w.state.load() == 1 && !shared_queue.empty()) {
 		t = shared_queue.pop();
-		if (t->set)
-			--t->set->shared_queued;
+		left_shared_queue_locked(t);
 	}
 	if (t) {
 		--queued;
@@ -457,10 +558,14 @@ void task_system::work(worker &w) {
 		}
 		run_body(t);
 		held.lock();
+		// With its own queue empty and while running, this worker takes a shared task next.
+		done.taker = w.own.empty() && w.state.load() == 1;
 		finish_locked(t, done);
+		done.taker = false;
 	}
-	held.unlock();
+	// Stopped while the lock is held: from here on, work bound to this worker goes to the shared queue.
 	w.state.store(0);
+	held.unlock();
 }
 
 void task_system::CreateWorkers() { CreateWorkers(static_cast<int>(get_system_thread_count())); }
@@ -468,6 +573,10 @@ void task_system::CreateWorkers() { CreateWorkers(static_cast<int>(get_system_th
 void task_system::CreateWorkers(int count) {
 	if (count < 1)
 		return;
+	if (count > max_task_workers) {
+		debug(format("Task workers capped at %1 (%2 asked)").arg(max_task_workers).arg(count).c_str());
+		count = max_task_workers;
+	}
 	std::lock_guard<std::mutex> changing(workers_change);
 	{
 		held_lock held(lock);
@@ -528,8 +637,7 @@ void task_system::stop_workers() {
 			while (task *t = workers[i].own.pop())
 				leftovers.push_back(t);
 		while (task *t = shared_queue.pop()) {
-			if (t->set)
-				--t->set->shared_queued;
+			left_shared_queue_locked(t);
 			leftovers.push_back(t);
 		}
 		queued -= static_cast<uint32_t>(leftovers.size());

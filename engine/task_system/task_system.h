@@ -22,9 +22,15 @@ namespace vx {
 // stay queued, and whatever is left when the workers are deleted runs on the deleting thread.
 //
 // Affinity and priority are passed as int and stored in a byte (any_task_worker is -1); an affinity
-// past the last worker binds the task to the last worker.
+// past the last worker, or below -1, binds the task to the last worker. The worker count is capped
+// at max_task_workers so that every worker index fits the byte.
+//
+// A thread that waits (on a set, a task or for all tasks) runs queued work meanwhile: tasks for any
+// worker and, on a worker, the tasks bound to it. It is woken when such work arrives.
 class task_system {
 public:
+	static constexpr int max_task_workers = 128;
+
 	task_system();
 	// Deletes the workers (leftover tasks run on the calling thread) and drops parked tasks unrun.
 	~task_system();
@@ -58,7 +64,8 @@ public:
 	// longer pending. The caller keeps `after` alive for the call.
 	void queue_after(task *t, task *after, int affinity = any_task_worker, int priority = default_task_priority);
 
-	// The parent cannot complete before the child has completed.
+	// The parent cannot complete before the child has completed. A child that has completed already
+	// (and is not pending again) holds nothing back.
 	void link_sets(task_set *child, task_set *parent);
 	// Counts one unit into the set.
 	void add_to_set(task_set *set);
@@ -76,22 +83,19 @@ public:
 	void wait(task *t);
 	void WaitAllTasks();
 
-	// One worker per hardware thread, or count workers; nothing when workers exist or count < 1.
+	// One worker per hardware thread, or count workers (at most max_task_workers); nothing when
+	// workers exist or count < 1.
 	void CreateWorkers();
 	void CreateWorkers(int count);
 	// Stops and joins the workers: each drains its own queue first, then the tasks still queued run on
-	// the calling thread. Refused (with an error) when called from one of the workers.
+	// the calling thread. Work bound to a worker that has already stopped goes to the shared queue,
+	// so that running tasks waiting for it can run it themselves. Refused (with an error) when called
+	// from one of the workers.
 	void DeleteWorkers();
 	uint32_t GetWorkerCount();
 
 private:
 	class worker;
-	struct parked_after_task {
-		task *awaited;
-		task_affinity affinity;
-		task_priority priority;
-		task *waiting; // holds the system's reference
-	};
 	using held_lock = std::unique_lock<std::mutex>;
 
 	static void run_call_inline(stored_call *call);
@@ -101,7 +105,11 @@ private:
 		task *t = nullptr;
 		shared_ptr<task_set> set;
 		bool wake = false;
+		// Set by a worker that takes a task from the shared queue right after: the first task that
+		// the finish releases to that queue needs no other worker woken.
+		bool taker = false;
 		std::vector<task *> run_now;
+		std::vector<worker *> wake_workers;
 	};
 
 	void run(task *t);
@@ -116,25 +124,32 @@ private:
 	held_lock admit(task *t);
 	void queue_now(held_lock &held, task *t, task_set *set, int affinity, int priority);
 	void prepare_locked(task *t, task_set *set, int affinity, int priority);
-	bool place_locked(task *t, worker **deferred_wake = nullptr);
+	bool place_locked(task *t, worker **deferred_wake = nullptr, bool caller_takes = false);
 	void wake_after_unlock(worker *sleeper);
 	void add_to_set_locked(task_set *set);
-	void release_dependents_locked(task *t, std::vector<task *> &run_now);
+	void release_dependents_locked(task *t, finished &done);
 	bool help_locked(task_set *set, held_lock &held);
+	void note_shared_place_locked(task_set *set, const task_queue::place &where);
+	void left_shared_queue_locked(task *t);
+	task *take_of_set_locked(task_set *set);
 	template <class Done> void wait_until_locked(task_set *set, held_lock &held, Done done);
 	void wake_locked(worker &w);
+	bool wake_waiters_locked();
 	void forget_idle_locked(worker &w);
 	void run_all(std::vector<task *> &tasks);
 
 	std::mutex lock; // never held while a task or a destructor of user objects runs
 	std::condition_variable done_cv;
-	int32_t done_waiters = 0;
+	int32_t done_waiters = 0; // threads asleep on done_cv
+	bool waiters_woken = false; // done_cv notified since the last waiter fell asleep
+	int32_t task_waits = 0; // waits on a task in progress
+	int32_t all_waits = 0; // WaitAllTasks in progress
+	int32_t waiting_workers = 0; // waits in progress on workers
 	task_queue shared_queue;
 	uint32_t queued = 0; // in the shared queue and every own queue
 	uint32_t running = 0;
 	uint32_t running_in_wait_all = 0; // tasks of threads that wait in WaitAllTasks
 	std::vector<task_set *> active_sets; // each holds one reference
-	std::vector<parked_after_task> task_waiters;
 	std::unique_ptr<worker[]> workers;
 	uint32_t worker_count = 0;
 	std::vector<worker *> idle;

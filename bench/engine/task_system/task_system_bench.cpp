@@ -1,8 +1,8 @@
-#include "engine/foundation/processor.h"
 #include "engine/task_system/task_system.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
+// Every task-system benchmark has a yardstick beside it: a plain queue (one mutex, one condition
+// variable, a deque of functions) with the same number of threads, doing the same work. Sizes grow
+// 1x, 10x, 100x so that a cost that is not linear shows.
 namespace {
 
-constexpr int task_count = 1000000;
-
-// The yardstick: one mutex, one condition variable, a deque of functions.
 class plain_queue {
 public:
 	explicit plain_queue(int threads) {
@@ -73,34 +73,190 @@ public:
 	void Run() override {}
 };
 
-int threads() { return static_cast<int>(vx::get_system_thread_count()); }
+// Arguments of the throughput benchmarks: worker count, then size.
+const std::vector<int64_t> worker_counts = {1, 2, 4, 8};
 
-void TaskSystemThroughput(benchmark::State &state) {
+void TaskSystemEmptyTasks(benchmark::State &state) {
 	vx::task_system system;
-	system.CreateWorkers(threads());
+	system.CreateWorkers(int(state.range(0)));
+	const int count = int(state.range(1));
 	for (auto _ : state) {
-		for (int i = 0; i < task_count; ++i)
+		for (int i = 0; i < count; ++i)
 			system.queue(new empty_task);
 		system.WaitAllTasks();
 	}
-	state.SetItemsProcessed(state.iterations() * task_count);
+	state.SetItemsProcessed(state.iterations() * count);
 }
 
-void PlainQueueThroughput(benchmark::State &state) {
-	plain_queue queue(threads());
+void PlainQueueEmptyTasks(benchmark::State &state) {
+	plain_queue queue(int(state.range(0)));
+	const int count = int(state.range(1));
 	for (auto _ : state) {
-		for (int i = 0; i < task_count; ++i)
+		for (int i = 0; i < count; ++i)
 			queue.push([] {});
 		queue.wait_all();
 	}
-	state.SetItemsProcessed(state.iterations() * task_count);
+	state.SetItemsProcessed(state.iterations() * count);
+}
+
+// A binary tree of tasks: every task below the last level queues its two children.
+class tree_task : public vx::task {
+public:
+	tree_task(vx::task_system &system, int levels) : system(system), levels(levels) {}
+	void Run() override {
+		if (levels <= 1)
+			return;
+		system.queue(new tree_task(system, levels - 1));
+		system.queue(new tree_task(system, levels - 1));
+	}
+
+private:
+	vx::task_system &system;
+	int levels;
+};
+
+void plain_tree(plain_queue &queue, int levels) {
+	if (levels <= 1)
+		return;
+	queue.push([&queue, levels] { plain_tree(queue, levels - 1); });
+	queue.push([&queue, levels] { plain_tree(queue, levels - 1); });
+}
+
+// Tree sizes: 10, 14 and 17 levels make 1,023, 16,383 and 131,071 tasks.
+const std::vector<int64_t> tree_levels = {10, 14, 17};
+
+void TaskSystemTaskTree(benchmark::State &state) {
+	vx::task_system system;
+	system.CreateWorkers(int(state.range(0)));
+	const int levels = int(state.range(1));
+	for (auto _ : state) {
+		system.queue(new tree_task(system, levels));
+		system.WaitAllTasks();
+	}
+	state.SetItemsProcessed(state.iterations() * ((int64_t(1) << levels) - 1));
+}
+
+void PlainQueueTaskTree(benchmark::State &state) {
+	plain_queue queue(int(state.range(0)));
+	const int levels = int(state.range(1));
+	for (auto _ : state) {
+		queue.push([&queue, levels] { plain_tree(queue, levels); });
+		queue.wait_all();
+	}
+	state.SetItemsProcessed(state.iterations() * ((int64_t(1) << levels) - 1));
+}
+
+// A chain of tasks, each queued after the one before, all parked before the first may start.
+void TaskSystemAfterChain(benchmark::State &state) {
+	vx::task_system system;
+	system.CreateWorkers(2);
+	const int count = int(state.range(0));
+	for (auto _ : state) {
+		vx::shared_ptr<vx::task_set> start(new vx::task_set);
+		system.add_to_set(start.get());
+		vx::task *previous = new empty_task;
+		system.queue(previous, start.get(), nullptr);
+		for (int i = 1; i < count; ++i) {
+			vx::task *next = new empty_task;
+			system.queue_after(next, previous);
+			previous = next;
+		}
+		system.complete_set(start.get());
+		system.WaitAllTasks();
+	}
+	state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The hand-written chain: each job queues the next.
+void plain_chain(plain_queue &queue, int left) {
+	if (left > 1)
+		queue.push([&queue, left] { plain_chain(queue, left - 1); });
+}
+
+void PlainQueueAfterChain(benchmark::State &state) {
+	plain_queue queue(2);
+	const int count = int(state.range(0));
+	for (auto _ : state) {
+		queue.push([&queue, count] { plain_chain(queue, count); });
+		queue.wait_all();
+	}
+	state.SetItemsProcessed(state.iterations() * count);
+}
+
+// Holds the only worker until the first task of the set runs, which the waiting thread picks.
+class gate_task : public vx::task {
+public:
+	void Run() override {
+		std::unique_lock<std::mutex> held(lock);
+		changed.wait(held, [this] { return open; });
+		open = false;
+	}
+	void release() {
+		{
+			std::lock_guard<std::mutex> guard(lock);
+			open = true;
+		}
+		changed.notify_all();
+	}
+
+private:
+	std::mutex lock;
+	std::condition_variable changed;
+	bool open = false;
+};
+
+class release_task : public vx::task {
+public:
+	explicit release_task(gate_task *gate) : gate(gate) {}
+	void Run() override { gate->release(); }
+
+private:
+	gate_task *gate;
+};
+
+// A wait on a set whose tasks are queued behind as many tasks of no set, then mixed with further
+// tasks of no set, while the only worker is held: the waiter picks the set's tasks out of the
+// shared queue.
+void TaskSystemWaitOnSetBehindQueuedTasks(benchmark::State &state) {
+	vx::task_system system;
+	system.CreateWorkers(1);
+	const int count = int(state.range(0));
+	vx::shared_ptr<gate_task> gate(new gate_task);
+	for (auto _ : state) {
+		vx::shared_ptr<vx::task_set> set(new vx::task_set);
+		system.queue(gate.get(), nullptr, 0);
+		for (int i = 0; i < count; ++i)
+			system.queue(new empty_task);
+		system.queue(new release_task(gate.get()), set.get());
+		for (int i = 1; i < count; ++i) {
+			system.queue(new empty_task, set.get());
+			system.queue(new empty_task);
+		}
+		system.wait(set.get());
+		state.PauseTiming();
+		system.WaitAllTasks();
+		state.ResumeTiming();
+	}
+	state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The yardstick waits for everything queued, as a plain queue has no sets.
+void PlainQueueWaitBehindQueuedTasks(benchmark::State &state) {
+	plain_queue queue(1);
+	const int count = int(state.range(0));
+	for (auto _ : state) {
+		for (int i = 0; i < 3 * count; ++i)
+			queue.push([] {});
+		queue.wait_all();
+	}
+	state.SetItemsProcessed(state.iterations() * count);
 }
 
 int identity(int v) { return v; }
 
 void TaskSystemRoundTrip(benchmark::State &state) {
 	vx::task_system system;
-	system.CreateWorkers(threads());
+	system.CreateWorkers(int(state.range(0)));
 	int i = 0;
 	for (auto _ : state) {
 		vx::future<int> result = system.queue_call(new vx::static_call1<int, int>(&identity, ++i));
@@ -109,7 +265,7 @@ void TaskSystemRoundTrip(benchmark::State &state) {
 }
 
 void PlainQueueRoundTrip(benchmark::State &state) {
-	plain_queue queue(threads());
+	plain_queue queue(int(state.range(0)));
 	std::mutex lock;
 	std::condition_variable done;
 	int i = 0;
@@ -130,9 +286,15 @@ void PlainQueueRoundTrip(benchmark::State &state) {
 	}
 }
 
-BENCHMARK(TaskSystemThroughput)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(PlainQueueThroughput)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(TaskSystemRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(PlainQueueRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(TaskSystemEmptyTasks)->ArgsProduct({worker_counts, {1000, 10000, 100000}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlainQueueEmptyTasks)->ArgsProduct({worker_counts, {1000, 10000, 100000}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TaskSystemTaskTree)->ArgsProduct({worker_counts, tree_levels})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlainQueueTaskTree)->ArgsProduct({worker_counts, tree_levels})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TaskSystemAfterChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlainQueueAfterChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TaskSystemWaitOnSetBehindQueuedTasks)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlainQueueWaitBehindQueuedTasks)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TaskSystemRoundTrip)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(PlainQueueRoundTrip)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace

@@ -106,4 +106,21 @@ TEST(CallQueue, MainThreadQueueRunsOnlyOnTheMainThread) {
 	EXPECT_EQ(counter.load(), 3);
 }
 
+// A call of the main-thread queue that waits on a later call of the same queue: the wait runs
+// the queue, which goes on with the calls behind the waiting one.
+vx::future<int> awaited;
+int answer = 0;
+void wait_for_awaited(int offset) { answer = awaited.get() + offset; }
+
+TEST(CallQueue, MainThreadCallWaitingOnALaterCallSeesItRun) {
+	vx::InitMainThreadCallQueue();
+	vx::call_queue_mt *main_queue = vx::GetMainThreadCallQueue();
+	vx::future<void> first = main_queue->queue(new vx::static_call1<void, int>(&wait_for_awaited, 0));
+	awaited = main_queue->queue(new vx::static_call1<int, int>(&twice, 21));
+	vx::ProcessMainThreadCallQueue();
+	EXPECT_TRUE(first.is_ready());
+	EXPECT_EQ(answer, 42);
+	awaited = vx::future<int>();
+}
+
 } // namespace

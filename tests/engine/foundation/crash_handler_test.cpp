@@ -1,5 +1,6 @@
 #include "engine/foundation/crash_handler.h"
 #include "engine/foundation/log.h"
+#include "engine/foundation/thread.h"
 #include "engine/foundation/version.h"
 
 #include <gmock/gmock.h>
@@ -23,6 +24,17 @@ __attribute__((noinline, no_sanitize("undefined", "address"))) void WriteTo(uint
 }
 __attribute__((noinline, no_sanitize("undefined", "address"))) int ReadFrom(uintptr_t address) {
 	return *reinterpret_cast<volatile int *>(address);
+}
+// A call through a bad function pointer: the processor jumps to an unmapped address.
+void (*volatile bad_function)() = reinterpret_cast<void (*)()>(uintptr_t(0x10));
+__attribute__((noinline, no_sanitize("undefined", "address"))) void CallBadFunction() { bad_function(); }
+// Recurses until the stack is gone.
+__attribute__((noinline, no_sanitize("undefined", "address"))) int Recurse(int depth) {
+	volatile char pad[1024];
+	pad[0] = char(depth);
+	if (depth < 0)
+		return 0;
+	return Recurse(depth + 1) + pad[0];
 }
 volatile int quotient;
 __attribute__((noinline, no_sanitize("undefined"))) void Divide(int a, int b) {
@@ -236,6 +248,63 @@ TEST_F(CrashHandlerTest, CrashOnAnotherThreadIsReported) {
 	    ::testing::KilledBySignal(SIGSEGV), "\\* Report: .*/report\\.txt\n");
 	std::string text = ReadFile(report);
 	EXPECT_NE(text.find("\nAttempt to write to 0x20\n"), std::string::npos);
+}
+
+// The unwinder must not read the code at the bad address: the report is still written whole.
+TEST_F(CrashHandlerTest, JumpToAnUnmappedAddressIsReported) {
+	EXPECT_EXIT(
+	    {
+		    Prepare(true, false, true);
+		    CallBadFunction();
+	    },
+	    ::testing::KilledBySignal(SIGSEGV), "\\* Report: .*/report\\.txt\n");
+	const std::string text = ReadFile(report);
+	EXPECT_NE(text.find("\nCallstack:\n- Missing:0 in  (#0000000000000010)\n"), std::string::npos) << text;
+	EXPECT_NE(text.find("\nLog tail:\nlast words before the crash\n"), std::string::npos);
+	EXPECT_EQ(Lines(text).back(), "Associated dump: ");
+}
+
+// Files the disk refused are not called complete.
+TEST_F(CrashHandlerTest, FullDiskFilesAreNotCalledComplete) {
+	report = "/dev/full";
+	dump = "/dev/full";
+	EXPECT_EXIT(
+	    {
+		    Prepare(true, true, true);
+		    WriteTo(0x10);
+	    },
+	    ::testing::KilledBySignal(SIGSEGV), "Morvane core has crashed!\n\nVersion: 0\\.9\\.8, build SHA: [0-9a-f]+\n\n$");
+}
+
+// A FIFO with nobody reading where the report should go: no hang, and no report claimed.
+TEST_F(CrashHandlerTest, ReportNamedAfterAFifoDoesNotHangTheCrash) {
+	ASSERT_EQ(mkfifo(report.c_str(), 0600), 0);
+	EXPECT_EXIT(
+	    {
+		    Prepare(true, false, true);
+		    WriteTo(0x10);
+	    },
+	    ::testing::KilledBySignal(SIGSEGV), "Morvane core has crashed!\n\nVersion: 0\\.9\\.8, build SHA: [0-9a-f]+\n\n$");
+}
+
+// Threads the engine starts have a crash stack of their own.
+TEST_F(CrashHandlerTest, StackOverflowOnAnEngineThreadIsReported) {
+	class overflowing : public vx::thread {
+	public:
+		~overflowing() override { Join(); }
+
+	protected:
+		void Run() override { quotient = Recurse(0); }
+	};
+	EXPECT_EXIT(
+	    {
+		    Prepare(true, false, true);
+		    overflowing thread;
+		    thread.Start();
+		    thread.Join();
+	    },
+	    ::testing::KilledBySignal(SIGSEGV), "\\* Report: .*/report\\.txt\n");
+	EXPECT_NE(ReadFile(report).find("Reason: 0x0000000B - SIGSEGV"), std::string::npos);
 }
 
 } // namespace

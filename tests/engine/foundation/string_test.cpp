@@ -212,6 +212,12 @@ TEST(String, Find) {
 	EXPECT_EQ(s.find("b", 0, 7), nullptr);
 	EXPECT_EQ(s.find("b", 4000000000u, 0), nullptr);
 	EXPECT_EQ(vx::string().find("a"), nullptr);
+	// Empty and null needles compare nothing (no byte comparison of a null pointer).
+	EXPECT_EQ(s.find(nullptr, 0, 0), s.c_str());
+	EXPECT_EQ(s.find(nullptr, 2, 1), s.c_str() + 2);
+	EXPECT_EQ(s.find(nullptr, 0, 5), s.c_str());
+	EXPECT_EQ(vx::string().find(""), nullptr);
+	EXPECT_EQ(vx::string().find(nullptr), nullptr);
 }
 
 TEST(String, StartsAndEndsWith) {

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -167,6 +171,35 @@ TEST(Processor, PriorityIndexAboveFiveIsRefused) {
 	EXPECT_FALSE(vx::SetProcessPriority(1000));
 	EXPECT_TRUE(vx::BeginTimerPeriod());
 	EXPECT_TRUE(vx::EndTimerPeriod());
+}
+
+// The priority reaches threads that were started before the change, not only the caller.
+TEST(Processor, PriorityReachesEveryThread) {
+	class parked : public vx::thread {
+	public:
+		std::mutex lock;
+		std::condition_variable changed;
+		bool release = false;
+		~parked() override { Join(); }
+
+	protected:
+		void Run() override {
+			std::unique_lock<std::mutex> held(lock);
+			changed.wait(held, [this] { return release; });
+		}
+	} other;
+	ASSERT_TRUE(other.Start());
+	// The idle class: allowed without privileges, whatever the nice value was.
+	EXPECT_TRUE(vx::SetProcessPriority(0));
+	errno = 0;
+	EXPECT_EQ(getpriority(PRIO_PROCESS, 0), 19);
+	EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(other.GetId())), 19);
+	EXPECT_EQ(errno, 0);
+	{
+		std::lock_guard<std::mutex> guard(other.lock);
+		other.release = true;
+	}
+	other.changed.notify_all();
 }
 
 } // namespace

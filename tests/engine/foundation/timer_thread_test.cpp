@@ -149,4 +149,42 @@ TEST(TimerThread, DestroyedWhileRunningReleasesEverything) {
 	EXPECT_EQ(call->get_refcount(), 1);
 }
 
+class probe : public vx::shared_object {};
+void touch(probe *) {}
+
+TEST(TimerThread, RefusedTimerReleasesItsCall) {
+	vx::timer_thread timer("Timer");
+	vx::shared_ptr<probe> held(new probe);
+	for (int period : {0, -5, -2147483647 - 1}) {
+		EXPECT_EQ(timer.AddPeriodicTimer(new vx::static_call1<void, probe *>(&touch, held.get()), period), nullptr);
+		EXPECT_EQ(held->get_refcount(), 1) << period;
+	}
+	EXPECT_EQ(timer.AddPeriodicTimer(nullptr, 5), nullptr);
+}
+
+// A long loop sleep does not hold up Stop or the destructor.
+TEST(TimerThread, StoppingWakesTheSleepingLoop) {
+	vx::timer_thread timer("Timer");
+	ticker t;
+	timer.AddPeriodicTimer(tick_call(&t), 1);
+	ASSERT_TRUE(timer.Start(100000000));
+	wait_for_count(t, 1);
+	timer.Stop();
+	ASSERT_TRUE(timer.Start(100000000));
+	// The destructor stops it as well.
+}
+
+// A loop sleep of 0 or less is taken as 1 ms: timers still run.
+TEST(TimerThread, LoopSleepBelowOneStillRunsTimers) {
+	for (int sleep : {0, -7}) {
+		vx::timer_thread timer("Timer");
+		ticker t;
+		timer.AddPeriodicTimer(tick_call(&t), 1);
+		ASSERT_TRUE(timer.Start(sleep));
+		wait_for_count(t, 3);
+		timer.Stop();
+		EXPECT_GE(t.count(), 3u);
+	}
+}
+
 } // namespace

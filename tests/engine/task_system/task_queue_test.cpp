@@ -65,21 +65,51 @@ TEST_F(TaskQueueTest, KeepsOrderAcrossGrowthAndWrapAround) {
 		EXPECT_EQ(expected[i], i);
 }
 
-TEST_F(TaskQueueTest, TakingTheFirstTaskOfASetLeavesTheOthersInOrder) {
-	vx::shared_ptr<vx::task_set> a(new vx::task_set), b(new vx::task_set);
-	queue.push(make(0, 0, a.get()));
-	queue.push(make(1, 2, b.get()));
-	queue.push(make(2, 0, b.get()));
-	queue.push(make(3, 2, a.get()));
-	queue.push(make(4, 0, a.get()));
-	vx::task *first_a = queue.take_first_of(a.get());
-	ASSERT_NE(first_a, nullptr);
-	EXPECT_EQ(static_cast<labelled *>(first_a)->label, 3);
-	EXPECT_EQ(static_cast<labelled *>(queue.take_first_of(a.get()))->label, 0);
-	vx::shared_ptr<vx::task_set> unused(new vx::task_set);
-	EXPECT_EQ(queue.take_first_of(unused.get()), nullptr);
+TEST_F(TaskQueueTest, TakingAPushedTaskLeavesTheOthersInOrder) {
+	vx::task_queue::place places[5];
+	const int priorities[] = {0, 2, 0, 2, 0};
+	for (int i = 0; i < 5; ++i)
+		ASSERT_TRUE(queue.push(make(i, priorities[i]), &places[i]));
+	EXPECT_TRUE(queue.take(places[3]));
+	EXPECT_TRUE(queue.take(places[0]));
+	EXPECT_FALSE(queue.take(places[0])); // gone already
+	EXPECT_FALSE(queue.holds(places[3]));
+	EXPECT_TRUE(queue.holds(places[4]));
 	EXPECT_EQ(queue.size(), 3u);
-	EXPECT_EQ(drain(), (std::vector<int>{1, 2, 4}));
+	EXPECT_EQ(static_cast<labelled *>(queue.pop())->label, 1);
+	EXPECT_FALSE(queue.take(places[1])); // popped
+	EXPECT_EQ(drain(), (std::vector<int>{2, 4}));
+	for (const auto &place : places)
+		EXPECT_FALSE(queue.holds(place));
+}
+
+// A place stays exact while its ring wraps, grows and empties: it never names a later push.
+TEST_F(TaskQueueTest, PlacesStayExactAcrossGrowthWrapAroundAndEmptying) {
+	std::vector<vx::task_queue::place> places;
+	std::vector<int> expected;
+	int next = 0;
+	for (int round = 0; round < 6; ++round) {
+		for (int i = 0; i < 13; ++i) {
+			places.emplace_back();
+			ASSERT_TRUE(queue.push(make(next++, 1), &places.back()));
+		}
+		// Take the newest push out of the middle, and pop the oldest ones.
+		ASSERT_TRUE(queue.take(places[size_t(next - 2)]));
+		for (int i = 0; i < 5; ++i)
+			expected.push_back(static_cast<labelled *>(queue.pop())->label);
+	}
+	for (int label : drain())
+		expected.push_back(label);
+	EXPECT_EQ(expected.size(), size_t(next - 6));
+	for (size_t i = 1; i < expected.size(); ++i)
+		EXPECT_LT(expected[i - 1], expected[i]);
+	// The ring is empty: no old place matches the next push.
+	vx::task_queue::place fresh;
+	ASSERT_TRUE(queue.push(make(next, 1), &fresh));
+	for (const auto &place : places)
+		EXPECT_FALSE(queue.take(place));
+	EXPECT_TRUE(queue.take(fresh));
+	EXPECT_TRUE(queue.empty());
 }
 
 } // namespace

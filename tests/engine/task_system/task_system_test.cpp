@@ -435,4 +435,163 @@ TEST(TaskSystem, ManySetsCompleteUnderContention) {
 	}
 }
 
+// Opens a gate from another thread after a pause, so that the waits of the test have begun. The
+// tests pass at any timing; the pause only makes the late arrival the likely case.
+class late_opener : public vx::thread {
+public:
+	explicit late_opener(std::function<void()> action) : action(std::move(action)) {}
+	~late_opener() override { Join(); }
+
+protected:
+	void Run() override {
+		vx::ThreadSleep(50);
+		action();
+	}
+
+private:
+	std::function<void()> action;
+};
+
+// A worker inside a wait runs work that arrives after the wait began: bound to it, or for any
+// worker while no other worker is free. The main thread waits on a future, which helps no one.
+TEST(TaskSystem, WaitingWorkerTakesWorkThatArrivesLater) {
+	for (int affinity : {0, int(vx::any_task_worker)}) {
+		SCOPED_TRACE(affinity);
+		vx::task_system system;
+		system.CreateWorkers(1);
+		vx::shared_ptr<vx::task_set> set(new vx::task_set);
+		system.add_to_set(set.get()); // guard: the set stays pending until the late work is queued
+		std::atomic<bool> waited{false};
+		system.queue(new call([&] {
+			             system.wait(set.get());
+			             waited = true;
+		             }),
+		             nullptr, 0);
+		vx::future<int> late_result(nullptr);
+		late_opener late([&] {
+			late_result = system.queue_call(new vx::static_call1<int, int>(&square, 5), set.get(), affinity);
+			system.complete_set(set.get());
+		});
+		ASSERT_TRUE(late.Start());
+		late.Join();
+		// Only the waiting worker can run it.
+		EXPECT_EQ(late_result.get(), 25);
+		system.DeleteWorkers();
+		EXPECT_TRUE(waited);
+	}
+}
+
+// A running task queues work bound to a worker that has already stopped and waits for it, while
+// DeleteWorkers waits for that task.
+TEST(TaskSystem, DeleteWorkersCompletesWhenATaskWaitsForWorkOfAStoppedWorker) {
+	vx::task_system system;
+	system.CreateWorkers(2);
+	gate g;
+	std::atomic<bool> inner_ran{false};
+	system.queue(new call([&] {
+		             g.pass();
+		             vx::shared_ptr<vx::task> inner(new call([&] { inner_ran = true; }));
+		             system.queue(inner.get(), nullptr, 0);
+		             system.wait(inner.get());
+	             }),
+	             nullptr, 1);
+	g.wait_for_waiting(1);
+	late_opener late([&] { g.open(); });
+	ASSERT_TRUE(late.Start());
+	system.DeleteWorkers();
+	EXPECT_TRUE(inner_ran);
+	EXPECT_EQ(system.GetWorkerCount(), 0u);
+}
+
+// Worker indices must fit the byte that stores an affinity.
+TEST(TaskSystem, WorkerCountIsCappedSoThatEveryAffinityFits) {
+	vx::task_system system;
+	system.CreateWorkers(200);
+	ASSERT_EQ(system.GetWorkerCount(), uint32_t(vx::task_system::max_task_workers));
+	const int affinities[] = {-2, 127, 128, 200, 300, -129, 1000};
+	std::vector<vx::shared_ptr<vx::task>> tasks;
+	std::atomic<int> ran{0};
+	for (int affinity : affinities) {
+		tasks.emplace_back(new call([&] { ++ran; }));
+		system.queue(tasks.back().get(), nullptr, affinity);
+	}
+	system.queue(new call([&] { ++ran; }), nullptr, 5);
+	system.WaitAllTasks();
+	EXPECT_EQ(ran.load(), 8);
+	for (auto &t : tasks)
+		EXPECT_EQ(t->get_affinity(), 127);
+}
+
+// The count of tasks parked after one task is not held in a small field.
+TEST(TaskSystem, EveryTaskQueuedAfterOneTaskRuns) {
+	for (int count : {1, 65535, 65536, 65537}) {
+		SCOPED_TRACE(count);
+		vx::task_system system; // without workers: the first task is pending while it runs
+		int ran = 0;
+		vx::shared_ptr<vx::task> first;
+		first = new call([&] {
+			for (int i = 0; i < count; ++i)
+				system.queue_after(new call([&] { ++ran; }), first.get());
+			EXPECT_EQ(ran, 0);
+		});
+		system.queue(first.get());
+		EXPECT_EQ(ran, count);
+		first = nullptr;
+	}
+}
+
+// Linking a child set that has completed already leaves the parent free to complete.
+TEST(TaskSystem, CompletedChildSetHoldsNoParentBack) {
+	vx::task_system system;
+	system.CreateWorkers(2);
+	vx::shared_ptr<vx::task_set> parent(new vx::task_set), child(new vx::task_set);
+	system.queue(new call([] {}), child.get());
+	system.wait(child.get());
+	system.link_sets(child.get(), parent.get());
+	EXPECT_EQ(parent->get_count(), 0);
+	std::atomic<bool> ran{false};
+	system.queue(new call([&] { ran = true; }), parent.get());
+	system.wait(parent.get());
+	EXPECT_TRUE(ran);
+	EXPECT_EQ(parent->get_count(), 0);
+}
+
+// Tasks left parked when the system goes (behind a set that never completes, and chained after
+// those) are released unrun.
+TEST(TaskSystem, ParkedChainsAreReleasedWithTheSystem) {
+	std::atomic<int> ran{0};
+	{
+		vx::task_system system;
+		vx::shared_ptr<vx::task_set> never(new vx::task_set);
+		system.add_to_set(never.get());
+		vx::shared_ptr<vx::task> head(new call([&] { ++ran; }));
+		system.queue(head.get(), never.get(), nullptr);
+		vx::task *previous = head.get();
+		for (int i = 0; i < 100000; ++i) {
+			auto *next = new call([&] { ++ran; });
+			system.queue_after(next, previous);
+			previous = next;
+		}
+	}
+	EXPECT_EQ(ran.load(), 0);
+}
+
+// Units that were never counted in, a set linked to itself and a null set are refused: the set
+// still completes when its real work is done.
+TEST(TaskSystem, MisusedSetCountsAreRefused) {
+	vx::task_system system;
+	system.CreateWorkers(2);
+	vx::shared_ptr<vx::task_set> set(new vx::task_set);
+	EXPECT_EQ(system.complete_set(set.get()), 0);
+	EXPECT_EQ(set->get_count(), 0);
+	EXPECT_EQ(system.complete_set(nullptr), 0);
+	system.link_sets(set.get(), set.get());
+	EXPECT_EQ(set->get_count(), 0);
+	std::atomic<bool> ran{false};
+	system.queue(new call([&] { ran = true; }), set.get());
+	system.wait(set.get());
+	EXPECT_TRUE(ran);
+	EXPECT_EQ(set->get_count(), 0);
+}
+
 } // namespace
