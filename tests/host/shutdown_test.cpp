@@ -2,6 +2,7 @@
 
 #include "engine/foundation/log.h"
 #include "engine/input/input_system.h"
+#include "engine/io/executable_path.h"
 #include "engine/render_system/render_system.h"
 #include "engine/renderer/renderer.h"
 #include "engine/task_system/task_system.h"
@@ -15,15 +16,18 @@ namespace {
 
 std::vector<std::string> steps;
 
+// Only the test's own lines: start-up's lines reach the log's listeners whenever its timer fires.
 void RecordLog(const vx::log_queue &entries) {
 	for (const vx::log_entry &entry : entries)
-		steps.push_back(std::string("log ") + (entry.message.c_str() ? entry.message.c_str() : ""));
+		if (const std::string text = entry.message.c_str() ? entry.message.c_str() : ""; text.starts_with("test: "))
+			steps.push_back("log " + text);
 }
 
 struct FakeRenderer : vx::gpu::Renderer {
+	// The line is logged after the step is recorded: the log's timer may hand it on at once.
 	void Close() override {
-		vx::log("flushed by shut-down");
 		steps.push_back("renderer closed");
+		vx::log("test: logged while closing");
 	}
 };
 
@@ -44,7 +48,7 @@ TEST(CoreLifetime, StartsTheServicesAndShutsDownInOrder) {
 	ASSERT_NE(vx::GetTaskSystem(), nullptr);
 	vx::input::System *input = vx::input::GetInputSystem();
 	ASSERT_NE(input, nullptr);
-	EXPECT_TRUE(std::string(vx::core::GetExecutablePath()).ends_with("/"));
+	EXPECT_TRUE(std::string(vx::io::GetExecutablePath()).ends_with("/"));
 	vx::g_log_system->signal.Connect(RecordLog);
 
 	// The input system follows the windows' focus; without platform windows every handle is null.
@@ -64,9 +68,9 @@ TEST(CoreLifetime, StartsTheServicesAndShutsDownInOrder) {
 	vx::g_render_system = render_system.get();
 	vx::core::Shutdown();
 
-	EXPECT_EQ(steps, (std::vector<std::string>{"render system freed", "renderer closed", "log flushed by shut-down"}));
+	EXPECT_EQ(steps, (std::vector<std::string>{"render system freed", "renderer closed", "log test: logged while closing"}));
 	// The log has no listener left.
-	vx::log("after shut-down");
+	vx::log("test: after shut-down");
 	vx::FlushLog();
 	EXPECT_EQ(steps.size(), 3u);
 
