@@ -44,17 +44,17 @@ void Init(const char *first_argument) {
 	SetTimerThread(timer);
 	timer->Start(kTimerLoopMs);
 
-	g_log_system = new log_system;
+	SetLogSystem(new log_system);
 	log_system::ConnectDefaultOutput();
 	log(format("Morvane core %1 (build %2)").arg(get_version_string()).arg(get_build_sha()).c_str());
 
-	g_filesystem = new io::Filesystem;
+	SetFilesystem(new io::Filesystem);
 	SetTaskSystem(new task_system);
-	new input::System;
-	new AudioIO;
-	new PictureIO;
-	new DearImGui;
-	new Plus;
+	input::SetInputSystem(new input::System);
+	SetAudioIO(new AudioIO);
+	SetPictureIO(new PictureIO);
+	SetDearImGui(new DearImGui);
+	SetPlus(new Plus);
 
 	// Each area registers its reflected types here, in this order, once its types exist.
 	TypeRegistry &registry = GetTypeRegistry();
@@ -63,7 +63,7 @@ void Init(const char *first_argument) {
 	RegisterMathTypes(registry);
 
 	// The component registrations fill it once the scene's components exist.
-	new ComponentFactory;
+	SetComponentFactory(new ComponentFactory);
 
 	// The areas below the program reach it through the hooks it plugs in here.
 	script::InstallScriptValueConversion();

@@ -33,7 +33,7 @@ int RunOptions(script::LuaVM &vm, const vector<string> &arguments) {
 			if (index + 1 >= arguments.size())
 				return -1;
 			const string &value = arguments[index + 1];
-			const bool ran = option == "-e" ? vm.Execute(value.c_str() ? value.c_str() : "", "-e")
+			const bool ran = option == "-e" ? vm.Execute(value.text(), "-e")
 			                                : RequireModule(vm, value);
 			if (!ran)
 				return -1; // also when the code called os.exit: the caller asks the machine

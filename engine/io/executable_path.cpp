@@ -31,6 +31,6 @@ void InitExecutablePath(const char *first_argument) {
 	executable_path = program.empty() ? ComputeExecutablePath(first_argument) : ComputeExecutablePath(program.c_str());
 }
 
-const char *GetExecutablePath() { return executable_path.c_str() ? executable_path.c_str() : ""; }
+const char *GetExecutablePath() { return executable_path.text(); }
 
 } // namespace vx::io

@@ -5,8 +5,12 @@
 #include <atomic>
 
 namespace vx {
-gpu::Renderer *g_renderer = nullptr;
+namespace {
+std::atomic<gpu::Renderer *> process_renderer{nullptr};
 }
+
+gpu::Renderer *GetRenderer() { return process_renderer.load(); }
+} // namespace vx
 
 namespace vx::gpu {
 namespace {
@@ -14,8 +18,9 @@ std::atomic<RendererSignals *> process_signals{nullptr};
 }
 
 Renderer::Renderer() {
-	VX_ASSERT(g_renderer == nullptr);
-	g_renderer = this;
+	gpu::Renderer *none = nullptr;
+	const bool first = process_renderer.compare_exchange_strong(none, this);
+	VX_ASSERT(first);
 	if (RendererSignals *signals = GetRendererSignals())
 		signals->renderer_created.Emit(*this);
 }
@@ -23,8 +28,8 @@ Renderer::Renderer() {
 Renderer::~Renderer() {
 	if (RendererSignals *signals = GetRendererSignals())
 		signals->renderer_deleted.Emit(*this);
-	if (g_renderer == this)
-		g_renderer = nullptr;
+	gpu::Renderer *self = this;
+	process_renderer.compare_exchange_strong(self, nullptr);
 }
 
 void SetRendererSignals(RendererSignals *signals) { process_signals.store(signals); }

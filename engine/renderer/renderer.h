@@ -7,7 +7,7 @@
 
 namespace vx::gpu {
 
-// The GPU renderer. Only one exists at a time: it is g_renderer from its construction to its
+// The GPU renderer. Only one exists at a time: it is GetRenderer() from its construction to its
 // destruction, which emit the process's renderer-created and renderer-deleted signals.
 class Renderer : public shared_object {
 public:
@@ -40,6 +40,7 @@ RendererSignals *GetRendererSignals();
 } // namespace vx::gpu
 
 namespace vx {
-// The process's renderer; null while none exists.
-extern gpu::Renderer *g_renderer;
+// The process's renderer, set by its constructor and cleared by its destructor; null while none
+// exists.
+gpu::Renderer *GetRenderer();
 } // namespace vx

@@ -130,7 +130,7 @@ int LuaPrint(lua_State *L) {
 			if (lua_isstring(L, i))
 				text += lua_tostring(L, i);
 		LuaVM *machine = LuaVM::FromState(L);
-		log(text.c_str() ? text.c_str() : "", machine ? machine->GetName() : nullptr);
+		log(text.text(), machine ? machine->GetName() : nullptr);
 	}
 	return 0;
 }

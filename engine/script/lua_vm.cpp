@@ -366,7 +366,7 @@ void LuaVM::TimeLimitHook(lua_State *L, lua_Debug *ar) {
 	if (!machine)
 		return;
 	if (machine->stop != StopReason::None) {
-		lua_pushstring(L, machine->stop_message.c_str() ? machine->stop_message.c_str() : "");
+		lua_pushstring(L, machine->stop_message.text());
 		lua_error(L);
 	}
 	if (!machine->time_limited)

@@ -76,7 +76,7 @@ public:
 	bool PushObject(const Object &object);
 	// Takes the error on top of the stack, pops it, logs it and keeps it as the last error.
 	void ReportError();
-	const char *GetLastError() const { return last_error.c_str() ? last_error.c_str() : ""; }
+	const char *GetLastError() const { return last_error.text(); }
 
 	lua_State *GetState() const { return state; }
 	// The machine that owns the state (or one of its coroutines); null when none.

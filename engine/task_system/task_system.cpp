@@ -32,7 +32,8 @@ public:
 
 	task_system *owner = nullptr;
 	uint32_t index = 0;
-	std::atomic<int32_t> state{0}; // 0 stopped, 1 running, 2 stop requested
+	enum class run_state { stopped, running, stop_requested };
+	std::atomic<run_state> state{run_state::stopped};
 	// Guarded by the owner's lock.
 	task_queue own;
 	std::condition_variable wake;
@@ -416,7 +417,7 @@ void task_system::WaitAllTasks() {
 
 task *task_system::take_locked(worker &w) {
 	task *t = w.own.pop();
-	if (!t && w.state.load() == 1 && !shared_queue.empty()) {
+	if (!t && w.state.load() == worker::run_state::running && !shared_queue.empty()) {
 		t = shared_queue.pop();
 		if (t->set)
 			--t->set->shared_queued;
@@ -446,7 +447,7 @@ void task_system::work(worker &w) {
 			held.unlock();
 		}
 		if (!t) {
-			if (w.state.load() != 1)
+			if (w.state.load() != worker::run_state::running)
 				break;
 			w.idle_slot = static_cast<int32_t>(idle.size());
 			idle.push_back(&w);
@@ -460,7 +461,7 @@ void task_system::work(worker &w) {
 		finish_locked(t, done);
 	}
 	held.unlock();
-	w.state.store(0);
+	w.state.store(worker::run_state::stopped);
 }
 
 void task_system::CreateWorkers() { CreateWorkers(static_cast<int>(get_system_thread_count())); }
@@ -482,7 +483,7 @@ void task_system::CreateWorkers(int count) {
 		for (int i = 0; i < count; ++i) {
 			workers[i].owner = this;
 			workers[i].index = static_cast<uint32_t>(i);
-			workers[i].state.store(1);
+			workers[i].state.store(worker::run_state::running);
 		}
 		worker_count = static_cast<uint32_t>(count);
 	}
@@ -510,7 +511,7 @@ void task_system::stop_workers() {
 		held_lock held(lock);
 		count = worker_count;
 		for (uint32_t i = 0; i < count; ++i) {
-			workers[i].state.store(2);
+			workers[i].state.store(worker::run_state::stop_requested);
 			wake_locked(workers[i]);
 		}
 	}

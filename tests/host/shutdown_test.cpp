@@ -19,7 +19,7 @@ std::vector<std::string> steps;
 // Only the test's own lines: start-up's lines reach the log's listeners whenever its timer fires.
 void RecordLog(const vx::log_queue &entries) {
 	for (const vx::log_entry &entry : entries)
-		if (const std::string text = entry.message.c_str() ? entry.message.c_str() : ""; text.starts_with("test: "))
+		if (const std::string text = entry.message.text(); text.starts_with("test: "))
 			steps.push_back("log " + text);
 }
 
@@ -33,7 +33,7 @@ struct FakeRenderer : vx::gpu::Renderer {
 
 struct FakeRenderSystem : vx::render::RenderSystem {
 	void Free() override {
-		EXPECT_NE(vx::g_renderer, nullptr);
+		EXPECT_NE(vx::GetRenderer(), nullptr);
 		steps.push_back("render system freed");
 	}
 };
@@ -44,12 +44,12 @@ void CountInputUpdate(vx::gpu::Renderer &) { ++input_updates; }
 // One process, one start-up and one shut-down: the whole life of the core in one test.
 TEST(CoreLifetime, StartsTheServicesAndShutsDownInOrder) {
 	vx::core::Init("morvane");
-	ASSERT_NE(vx::g_log_system, nullptr);
+	ASSERT_NE(vx::GetLogSystem(), nullptr);
 	ASSERT_NE(vx::GetTaskSystem(), nullptr);
 	vx::input::System *input = vx::input::GetInputSystem();
 	ASSERT_NE(input, nullptr);
 	EXPECT_TRUE(std::string(vx::io::GetExecutablePath()).ends_with("/"));
-	vx::g_log_system->signal.Connect(RecordLog);
+	vx::GetLogSystem()->signal.Connect(RecordLog);
 
 	// The input system follows the windows' focus; without platform windows every handle is null.
 	input->SetWindow(&input_updates);
@@ -58,14 +58,14 @@ TEST(CoreLifetime, StartsTheServicesAndShutsDownInOrder) {
 
 	// A renderer gets the input update on its shown frames from the moment it exists.
 	vx::shared_ptr<FakeRenderer> renderer(new FakeRenderer);
-	EXPECT_EQ(vx::g_renderer, renderer.get());
+	EXPECT_EQ(vx::GetRenderer(), renderer.get());
 	EXPECT_EQ(renderer->show_frame_signal.GetListenerCount(), 1u);
 	renderer->show_frame_signal.Connect(CountInputUpdate);
 	renderer->show_frame_signal.Emit(*renderer);
 	EXPECT_EQ(input_updates, 1);
 
 	vx::shared_ptr<FakeRenderSystem> render_system(new FakeRenderSystem);
-	vx::g_render_system = render_system.get();
+	vx::SetRenderSystem(render_system.get());
 	vx::core::Shutdown();
 
 	EXPECT_EQ(steps, (std::vector<std::string>{"render system freed", "renderer closed", "log test: logged while closing"}));
@@ -74,10 +74,10 @@ TEST(CoreLifetime, StartsTheServicesAndShutsDownInOrder) {
 	vx::FlushLog();
 	EXPECT_EQ(steps.size(), 3u);
 
-	vx::g_render_system = nullptr;
+	vx::SetRenderSystem(nullptr);
 	renderer->show_frame_signal.Disconnect(CountInputUpdate);
 	renderer.reset();
-	EXPECT_EQ(vx::g_renderer, nullptr);
+	EXPECT_EQ(vx::GetRenderer(), nullptr);
 }
 
 } // namespace

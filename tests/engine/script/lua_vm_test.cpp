@@ -34,7 +34,7 @@ protected:
 		recorded = new vx::test::RecordedLog;
 		vx::script::InstallScriptValueConversion();
 		vx::RegisterBasicTypes(vx::GetTypeRegistry());
-		vx::g_filesystem = new vx::io::Filesystem;
+		vx::SetFilesystem(new vx::io::Filesystem);
 	}
 
 	void SetUp() override {
@@ -97,8 +97,8 @@ TEST_F(LuaVMTest, StatesCarryTheLuaSocketCoresAndTheEnginePackagePath) {
 
 TEST_F(LuaVMTest, DofileAndRequireReadThroughTheEngineFilesystem) {
 	vx::shared_ptr<vx::io::Memory> memory(new vx::io::Memory);
-	ASSERT_TRUE(vx::g_filesystem->Mount(memory.get(), "@core/"));
-	vx::io::Filesystem &files = *vx::g_filesystem;
+	ASSERT_TRUE(vx::GetFilesystem()->Mount(memory.get(), "@core/"));
+	vx::io::Filesystem &files = *vx::GetFilesystem();
 	ASSERT_TRUE(files.StringToFile("@core/lua/packages/engine.mod.lua", "return { answer = 42, name = ... }"));
 	ASSERT_TRUE(files.StringToFile("@core/script.lua", "ran_script = (ran_script or 0) + 1 return 'ignored'"));
 	ASSERT_TRUE(files.StringToFile("@core/broken.lua", "x = = 1"));
@@ -122,7 +122,7 @@ TEST_F(LuaVMTest, DofileAndRequireReadThroughTheEngineFilesystem) {
 		EXPECT_NE(std::string(vm.GetLastError()).find(c.message), std::string::npos) << c.code << "\n"
 		                                                                             << vm.GetLastError();
 	}
-	vx::g_filesystem->Unmount(memory.get());
+	vx::GetFilesystem()->Unmount(memory.get());
 	EXPECT_FALSE(vm.Execute("require('engine.other')"));
 }
 
