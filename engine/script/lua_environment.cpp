@@ -49,8 +49,12 @@ int RefusedUnderTimeLimit(lua_State *L) {
 	return lua_gettop(L);
 }
 
+// A null library means the globals.
 void GuardUnderTimeLimit(lua_State *L, const char *library, const char *name, const char *shown) {
-	lua_getglobal(L, library);
+	if (library)
+		lua_getglobal(L, library);
+	else
+		lua_pushvalue(L, LUA_GLOBALSINDEX);
 	if (lua_istable(L, -1)) {
 		lua_getfield(L, -1, name);
 		lua_pushstring(L, shown);
@@ -110,6 +114,8 @@ void PrepareLuaEnvironment(lua_State *L) {
 	lua_setglobal(L, "xpcall");
 	GuardUnderTimeLimit(L, "jit", "on", "jit.on");
 	GuardUnderTimeLimit(L, "debug", "sethook", "debug.sethook");
+	// Finalizers run with the hook off: one that loops would never be stopped.
+	GuardUnderTimeLimit(L, nullptr, "newproxy", "newproxy");
 
 	lua_getglobal(L, "package");
 	lua_getfield(L, -1, "path");

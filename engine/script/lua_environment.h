@@ -5,8 +5,9 @@ struct lua_State;
 namespace vx::script {
 
 // What every engine state gets on top of the standard libraries: the LuaSocket cores preloaded as
-// "socket.core" and "mime.core", the engine's print, dofile and os.exit, jit.on and debug.sethook
-// refused under an execution-time limit, ";@core/lua/packages/?.lua" at the
+// "socket.core" and "mime.core", the engine's print, dofile and os.exit, xpcall whose handler
+// cannot hold a stopped chunk, jit.on, debug.sethook and newproxy refused under an execution-time
+// limit, ";@core/lua/packages/?.lua" at the
 // end of package.path, and the engine package loader in place of the native-library loader.
 void PrepareLuaEnvironment(lua_State *L);
 

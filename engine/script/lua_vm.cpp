@@ -129,6 +129,8 @@ void LuaVM::Enter(void *context) {
 	SetExecutionContext(context);
 	// The limit counts from the outermost entry: calls back into the machine do not renew it.
 	if (entry_depth++ == 0) {
+		// A stop raised outside any entry (a metamethod run by Get or Set) ends here.
+		EndStop();
 		exit_requested = false;
 		ResetExecutionTimer();
 	}
@@ -143,18 +145,23 @@ bool LuaVM::Leave(int status, void *context) {
 			error_signal.Emit(*this, GetLastError(), context);
 		}
 	}
-	if (--entry_depth == 0 && stop != StopReason::None) {
-		stop = StopReason::None;
-		stop_message = string();
-		if (time_limited)
-			ApplyTimeLimit();
-		else {
-			lua_sethook(state, nullptr, 0, 0);
-			luaJIT_setmode(state, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_ON);
-		}
-	}
+	if (--entry_depth == 0)
+		EndStop();
 	SetExecutionContext(nullptr);
 	return status == 0 && !exit_requested;
+}
+
+void LuaVM::EndStop() {
+	if (stop == StopReason::None)
+		return;
+	stop = StopReason::None;
+	stop_message = string();
+	if (time_limited)
+		ApplyTimeLimit();
+	else {
+		lua_sethook(state, nullptr, 0, 0);
+		luaJIT_setmode(state, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_ON);
+	}
 }
 
 int LuaVM::LoadAndCall(const char *code, const char *chunk_name, int count, int handler) {
@@ -170,28 +177,26 @@ int LuaVM::LoadAndCall(const char *code, const char *chunk_name, int count, int 
 }
 
 bool LuaVM::Execute(const char *code, const char *chunk_name, void *context) {
+	return ExecuteWithArguments(code, chunk_name, 0, nullptr, context);
+}
+
+bool LuaVM::ExecuteWithArguments(const char *code, const char *chunk_name, int count, const Object *arguments,
+                                 void *context) {
 	if (!state || !code)
 		return false;
 	const int top = lua_gettop(state);
 	Enter(context);
 	const int handler = PushTraceback(state);
-	const bool ran = Leave(LoadAndCall(code, chunk_name, 0, handler), context);
+	PushArguments(count, arguments);
+	const bool ran = Leave(LoadAndCall(code, chunk_name, count, handler), context);
 	lua_settop(state, top);
 	return ran;
 }
 
-bool LuaVM::ExecuteWithArguments(const char *code, const char *chunk_name, int count, const Object *arguments) {
-	if (!state || !code)
-		return false;
-	const int top = lua_gettop(state);
-	Enter(nullptr);
-	const int handler = PushTraceback(state);
+void LuaVM::PushArguments(int count, const Object *arguments) {
 	for (int i = 0; i < count; ++i)
 		if (!PushObject(arguments[i]))
 			lua_pushnil(state);
-	const bool ran = Leave(LoadAndCall(code, chunk_name, count, handler), nullptr);
-	lua_settop(state, top);
-	return ran;
 }
 
 bool LuaVM::Call(const Object &function, int count, const Object *arguments, Object *result, void *context) {
@@ -205,9 +210,7 @@ bool LuaVM::Call(const Object &function, int count, const Object *arguments, Obj
 		Leave(0, context);
 		return false;
 	}
-	for (int i = 0; i < count; ++i)
-		if (!PushObject(arguments[i]))
-			lua_pushnil(state);
+	PushArguments(count, arguments);
 	const int status = lua_pcall(state, count, result ? 1 : 0, handler);
 	if (status == 0 && result)
 		*result = TakeReference();

@@ -10,8 +10,8 @@ struct lua_Debug;
 namespace vx::script {
 
 // The script machine over one LuaJIT state. Every state gets the standard libraries, the LuaSocket
-// cores "socket.core" and "mime.core", the engine's print and dofile and a package loader that
-// reads through the engine filesystem. Errors are logged as "On VM <name> - <error>" with the
+// cores "socket.core" and "mime.core", the engine's print, dofile and os.exit and a package loader
+// that reads through the engine filesystem. Errors are logged as "On VM <name> - <error>" with the
 // traceback and emitted on the error signal. A machine still open when destroyed is closed.
 class LuaVM : public VM {
 public:
@@ -69,7 +69,8 @@ public:
 	int GetExitCode() const { return exit_code; }
 
 	// Runs code under the chunk name with the arguments as its "..."; otherwise as Execute.
-	bool ExecuteWithArguments(const char *code, const char *chunk_name, int count, const Object *arguments);
+	bool ExecuteWithArguments(const char *code, const char *chunk_name, int count, const Object *arguments,
+	                          void *context = nullptr);
 
 	// Pushes the handle's value; false, pushing nothing, for an empty or invalid handle (or a
 	// handle of another state).
@@ -94,9 +95,14 @@ private:
 	void ApplyTimeLimit();
 	// Raises the stop's error from every instruction until the chunk has unwound.
 	void Stop(StopReason reason, const string &message);
+	// The chunk has unwound: the hook returns to the limit's pace (or goes) and the JIT comes back
+	// on for a machine without a limit.
+	void EndStop();
 	// Brackets one entry into the machine; Leave reports a failed run and answers whether it ran.
 	void Enter(void *context);
 	bool Leave(int status, void *context);
+	// Pushes the handles' values; nil for a handle that cannot be pushed.
+	void PushArguments(int count, const Object *arguments);
 	// Loads the code and calls it protected with the arguments already pushed above it.
 	int LoadAndCall(const char *code, const char *chunk_name, int count, int handler);
 

@@ -253,6 +253,8 @@ TEST(LuaVMTimeLimit, CannotBeEscapedFromTheScript) {
 	    "pcall(jit.on) while true do end",
 	    "pcall(debug.sethook) while true do end",
 	    "local sethook = debug.sethook pcall(sethook, function() end, '', 0) while true do end",
+	    "pcall(function() getmetatable(newproxy(true)).__gc = function() while true do end end end)"
+	    " while true do collectgarbage() end",
 	};
 	LuaVM limited("limited");
 	limited.SetExecutionTimeLimit(20);
@@ -264,7 +266,7 @@ TEST(LuaVMTimeLimit, CannotBeEscapedFromTheScript) {
 		EXPECT_TRUE(limited.Execute("local s = 0 for i = 1, 1000 do s = s + i end assert(s == 500500)")) << code;
 	}
 	// The library functions say why they refuse.
-	for (const char *call : {"jit.on()", "debug.sethook()"}) {
+	for (const char *call : {"jit.on()", "debug.sethook()", "newproxy(true)"}) {
 		EXPECT_FALSE(limited.Execute(call, "refused"));
 		EXPECT_NE(std::string(limited.GetLastError()).find("is not available under an execution-time limit"),
 		          std::string::npos)
