@@ -47,7 +47,13 @@ struct tVector2 {
 			return math::detail::Matches(x, v.x) && math::detail::Matches(y, v.y);
 	}
 
-	T Len2() const { return x * x + y * y; }
+	// The integer form saturates at the int maximum instead of overflowing.
+	T Len2() const {
+		if constexpr (std::is_integral_v<T>)
+			return T(std::min<uint64_t>(WideSquares(), std::numeric_limits<T>::max()));
+		else
+			return x * x + y * y;
+	}
 	T Len() const {
 		if constexpr (std::is_integral_v<T>)
 			return T(std::min<int64_t>(WideLen(), std::numeric_limits<T>::max()));
@@ -85,8 +91,9 @@ struct tVector2 {
 private:
 	// The integer length, truncated: the squares are summed in 64 bits (an int squared overflows an
 	// int from 46341 on) and the root taken in double is corrected to the exact integer root.
+	uint64_t WideSquares() const { return uint64_t(int64_t(x) * x) + uint64_t(int64_t(y) * y); }
 	int64_t WideLen() const {
-		const uint64_t squares = uint64_t(int64_t(x) * x) + uint64_t(int64_t(y) * y);
+		const uint64_t squares = WideSquares();
 		uint64_t root = uint64_t(std::sqrt(double(squares)));
 		while (root * root > squares)
 			--root;

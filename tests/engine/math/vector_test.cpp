@@ -129,6 +129,7 @@ TEST(Vector, TwoComponentLengthsAndNormalisation) {
 	};
 	for (const auto &c : wide) {
 		EXPECT_EQ(c.v.Len(), c.len) << c.v.x << "," << c.v.y;
+		EXPECT_EQ(c.v.Len2(), c.len < 46341 ? c.len * c.len : INT32_MAX) << c.v.x << "," << c.v.y;
 		EXPECT_EQ(c.v.Normalized(), c.normalized) << c.v.x << "," << c.v.y;
 	}
 
