@@ -63,7 +63,12 @@ function(morvane_program_test name)
       "-DSTDOUT=${ARG_STDOUT}" "-DNOT_STDOUT=${ARG_NOT_STDOUT}" "-DSTDERR=${ARG_STDERR}"
       "-DWORKDIR=${ARG_WORKDIR}"
       -P ${CMAKE_SOURCE_DIR}/cmake/check_program.cmake)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${MORVANE_LUA_TEST_PATH}")
 endfunction()
+
+# The Lua tests find the shared assertions of tests/lua/support/ through LuaJIT's own LUA_PATH
+# (";;" keeps the default path after it).
+set(MORVANE_LUA_TEST_PATH "LUA_PATH=${CMAKE_SOURCE_DIR}/tests/lua/?.lua\\;\\;")
 
 # morvane_lua_tests()
 # Every .lua file of the calling folder is a test: morvane runs it and it must exit with 0.
@@ -75,5 +80,6 @@ function(morvane_lua_tests)
     get_filename_component(stem ${script} NAME_WE)
     add_test(NAME ${prefix}.${stem} COMMAND $<TARGET_FILE:morvane> ${script}
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    set_tests_properties(${prefix}.${stem} PROPERTIES ENVIRONMENT "${MORVANE_LUA_TEST_PATH}")
   endforeach()
 endfunction()

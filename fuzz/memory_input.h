@@ -19,7 +19,7 @@ class MemoryInput {
 public:
 	MemoryInput() : memory(new io::Memory) {
 		filesystem.Mount(memory.get());
-		g_filesystem = &filesystem;
+		SetFilesystem(&filesystem);
 	}
 
 	// The path of a file holding exactly these bytes.

@@ -20,12 +20,6 @@ void Init(const char *first_argument);
 // be restored. The services themselves stay allocated until the process ends.
 bool Shutdown();
 
-// The executable directory, ending with '/'.
-const char *GetExecutablePath();
-// The directory of the program started by that path, relative to the working directory, cleaned,
-// ending with '/'.
-string ComputeExecutablePath(const char *first_argument);
-
 // The input system follows the window that was created or gained the focus last, and reads no
 // window after a close or a focus loss.
 void OnNewWindow(Window *window);

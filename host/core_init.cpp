@@ -1,5 +1,7 @@
 #include "host/core.h"
 
+#include "binding/plugin_loader.h"
+#include "binding/runtime/script_value_conversion.h"
 #include "engine/foundation/call_queue.h"
 #include "engine/foundation/crash_handler.h"
 #include "engine/foundation/format.h"
@@ -9,6 +11,7 @@
 #include "engine/foundation/version.h"
 #include "engine/imgui/dear_imgui.h"
 #include "engine/input/input_system.h"
+#include "engine/io/executable_path.h"
 #include "engine/io/filesystem.h"
 #include "engine/io/path.h"
 #include "engine/mixer/audio_io.h"
@@ -22,7 +25,7 @@
 #include "engine/scene/component_factory.h"
 #include "engine/task_system/task_system.h"
 #include "engine/window/window_signals.h"
-#include "host/executable_file.h"
+#include "host/load_plugins.h"
 
 namespace vx::core {
 namespace {
@@ -30,17 +33,10 @@ namespace {
 constexpr int kTimerLoopMs = 5;
 constexpr unsigned int kHighPriority = 4;
 
-// Empty until Init; kept for the whole process.
-string executable_path;
-
 } // namespace
 
-const char *GetExecutablePath() { return executable_path.c_str() ? executable_path.c_str() : ""; }
-
 void Init(const char *first_argument) {
-	// The system knows where the program really is; the starting path is the fallback.
-	const string program = GetExecutableFile();
-	executable_path = program.empty() ? ComputeExecutablePath(first_argument) : ComputeExecutablePath(program.c_str());
+	io::InitExecutablePath(first_argument);
 
 	InstallCrashHandler();
 	InitMainThreadCallQueue();
@@ -49,17 +45,17 @@ void Init(const char *first_argument) {
 	SetTimerThread(timer);
 	timer->Start(kTimerLoopMs);
 
-	g_log_system = new log_system;
+	SetLogSystem(new log_system);
 	log_system::ConnectDefaultOutput();
 	log(format("Morvane core %1 (build %2)").arg(get_version_string()).arg(get_build_sha()).c_str());
 
-	g_filesystem = new io::Filesystem;
+	SetFilesystem(new io::Filesystem);
 	SetTaskSystem(new task_system);
-	new input::System;
-	new AudioIO;
-	new PictureIO;
-	new DearImGui;
-	new Plus;
+	input::SetInputSystem(new input::System);
+	SetAudioIO(new AudioIO);
+	SetPictureIO(new PictureIO);
+	SetDearImGui(new DearImGui);
+	SetPlus(new Plus);
 
 	// Each area registers its reflected types here, in this order, once its types exist.
 	TypeRegistry &registry = GetTypeRegistry();
@@ -69,7 +65,11 @@ void Init(const char *first_argument) {
 	RegisterPictureType(registry);
 
 	// The component registrations fill it once the scene's components exist.
-	new ComponentFactory;
+	SetComponentFactory(new ComponentFactory);
+
+	// The areas below the program reach it through the hooks it plugs in here.
+	script::InstallScriptValueConversion();
+	binding::SetPluginLoader(LoadPlugins);
 
 	new_window_signal.Connect(OnNewWindow);
 	window_focus_signal.Connect(OnWindowFocus);

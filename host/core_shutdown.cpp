@@ -17,7 +17,7 @@ constexpr unsigned int kNormalPriority = 2;
 // Runs the method on the renderer's worker and waits; the main-thread queue keeps running meanwhile.
 template <class C> void RunOnRenderingWorker(C *object, void (C::*method)()) {
 	task_system *tasks = GetTaskSystem();
-	const int affinity = g_renderer ? g_renderer->GetWorkerAffinity() : any_task_worker;
+	const int affinity = GetRenderer() ? GetRenderer()->GetWorkerAffinity() : any_task_worker;
 	auto *call = new member_call0<void, C>(object, method);
 	if (tasks)
 		tasks->queue_call(call, affinity, 0).wait();
@@ -30,13 +30,13 @@ template <class C> void RunOnRenderingWorker(C *object, void (C::*method)()) {
 } // namespace
 
 bool Shutdown() {
-	if (render::RenderSystem *render_system = g_render_system)
+	if (render::RenderSystem *render_system = GetRenderSystem())
 		RunOnRenderingWorker(render_system, &render::RenderSystem::Free);
-	if (gpu::Renderer *renderer = g_renderer)
+	if (gpu::Renderer *renderer = GetRenderer())
 		RunOnRenderingWorker(renderer, &gpu::Renderer::Close);
 
-	if (g_log_system)
-		g_log_system->Shutdown();
+	if (GetLogSystem())
+		GetLogSystem()->Shutdown();
 	if (timer_thread *timer = GetTimerThread())
 		timer->Stop();
 	if (task_system *tasks = GetTaskSystem())

@@ -22,7 +22,7 @@ struct HostService {
 
 const HostService host_services[] = {
 	{"TypeRegistry", [] { return static_cast<void *>(&GetTypeRegistry()); }},
-	{"Log", [] { return static_cast<void *>(g_log_system); }},
+	{"Log", [] { return static_cast<void *>(GetLogSystem()); }},
 	{"Filesystem", [] { return static_cast<void *>(GetFilesystem()); }},
 	{"Task", [] { return static_cast<void *>(GetTaskSystem()); }},
 	{"Timer", [] { return static_cast<void *>(GetTimerThread()); }},

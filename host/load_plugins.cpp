@@ -3,15 +3,15 @@
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
 #include "engine/io/cfile.h"
+#include "engine/io/executable_path.h"
 #include "engine/io/path.h"
-#include "host/core.h"
 #include "host/plugin_implementations.h"
 #include "host/plugin_manager.h"
 
 namespace vx::core {
 
 bool LoadPlugins(const char *folder, const char *) {
-	string directory = io::CleanPath(string(folder && *folder ? folder : GetExecutablePath()));
+	string directory = io::CleanPath(string(folder && *folder ? folder : io::GetExecutablePath()));
 	if (!directory.ends_with("/"))
 		directory += "/";
 	debug(format("Scanning for plugin in '%1'...").arg(directory).c_str());

@@ -58,11 +58,11 @@ void AddFrameRenderer(Plugin &plugin) {
 }
 
 void SetPhysicSystemPlugin(Plugin &plugin) {
-	if (g_physic_system_plugin)
+	if (GetPhysicSystemPlugin())
 		return;
 	debug(format("Physic system is: %1 v%2").arg(plugin.GetName()).arg(plugin.GetVersion()).c_str());
-	g_physic_system_plugin = static_cast<IPhysicSystemPlugin *>(MakeInstance(plugin));
-	plugin.implementation = g_physic_system_plugin;
+	SetPhysicSystemPlugin(static_cast<IPhysicSystemPlugin *>(MakeInstance(plugin)));
+	plugin.implementation = GetPhysicSystemPlugin();
 }
 
 template <class V, class T> void EraseFrom(V &list, T *object) {
@@ -100,8 +100,8 @@ void DropPluginImplementation(Plugin &plugin) {
 			EraseFrom(registry->codecs, static_cast<IPictureCodec *>(object));
 	} else if (Is(plugin, "IFrameRenderer"))
 		FrameRenderers().Remove(&plugin);
-	else if (Is(plugin, "IPhysicSystemPlugin") && g_physic_system_plugin == object)
-		g_physic_system_plugin = nullptr;
+	else if (Is(plugin, "IPhysicSystemPlugin") && GetPhysicSystemPlugin() == object)
+		SetPhysicSystemPlugin(nullptr);
 }
 
 IFrameRenderer *GetFrameRenderer(const char *plugin_name) { return FrameRenderers().Find(plugin_name); }

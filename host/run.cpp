@@ -16,11 +16,11 @@ namespace {
 
 template <class T> TypeValue ValueOf(const T &value) { return TypeValue(TypeOf<T>(), &value); }
 
-// require(NAME) with the name as a string value: the argument never becomes code.
+// require(NAME) with the name as a string value: the argument never becomes code. A chunk of its
+// own gives the failure a stable traceback and an error line even when the script removed require.
 bool RequireModule(script::LuaVM &vm, const string &name) {
-	script::Object require = vm.Get("require");
 	script::Object module = vm.CreateValue(ValueOf(name));
-	return vm.Call(require, 1, &module);
+	return vm.ExecuteWithArguments("require(...)", "-l", 1, &module);
 }
 
 // "-e CODE", "-l NAME" and "-i", in order, until the first other argument. Answers the index of
@@ -33,10 +33,10 @@ int RunOptions(script::LuaVM &vm, const vector<string> &arguments) {
 			if (index + 1 >= arguments.size())
 				return -1;
 			const string &value = arguments[index + 1];
-			const bool ran = option == "-e" ? vm.Execute(value.c_str() ? value.c_str() : "", "-e")
+			const bool ran = option == "-e" ? vm.Execute(value.text(), "-e")
 			                                : RequireModule(vm, value);
 			if (!ran)
-				return -1;
+				return -1; // also when the code called os.exit: the caller asks the machine
 			index += 2;
 		} else if (option == "-i") {
 			warn("Interactive mode is not supported by this interpreter");
@@ -77,6 +77,8 @@ int RunInMachine(script::LuaVM &vm, const vector<string> &arguments, bool bootst
 		return ExitNoEngineModule;
 
 	const int options_end = RunOptions(vm, arguments);
+	if (vm.IsExitRequested())
+		return vm.GetExitCode();
 	if (options_end < 0)
 		return ExitOptionFailed;
 
@@ -91,7 +93,9 @@ int RunInMachine(script::LuaVM &vm, const vector<string> &arguments, bool bootst
 	if (text.empty())
 		return ExitEmptyScript;
 	debug(format("Executing boot script '%1'...").arg(script_path).c_str());
-	return vm.Execute(text.c_str(), script_path.c_str()) ? ExitSuccess : ExitScriptError;
+	if (vm.Execute(text.c_str(), script_path.c_str()))
+		return ExitSuccess;
+	return vm.IsExitRequested() ? vm.GetExitCode() : ExitScriptError;
 }
 
 } // namespace

@@ -7,11 +7,14 @@
 
 namespace vx::binding {
 
+// Frames looked through for the script's position above the binding's own C frames.
+constexpr int kMaxCallerSearchLevels = 16;
+
 void PushCallerPosition(lua_State* L) {
 	// Wrappers reached through the binding's own metamethods (member assignment, constructor and
 	// operator proxies) run under a C frame: the position is that of the first Lua code above.
 	lua_Debug frame;
-	for (int level = 1; level < 16 && lua_getstack(L, level, &frame); ++level) {
+	for (int level = 1; level < kMaxCallerSearchLevels && lua_getstack(L, level, &frame); ++level) {
 		lua_getinfo(L, "Sl", &frame);
 		if (frame.source && std::strcmp(frame.source, kInternalChunkName) == 0)
 			continue;

@@ -10,6 +10,10 @@
 namespace vx::binding {
 namespace {
 
+// Walks over bases and nested namespaces stop here: a longer chain can only be a cycle.
+constexpr int kMaxBaseDepth = 32;
+constexpr int kMaxNamespaceDepth = 8;
+
 // Lua halves of the two hottest paths, so that LuaJIT traces them: a method lookup is two table
 // reads, and a constructor call through the class table is a tail call (the constructor's errors
 // therefore show the script's position). Anything else goes to the C lookup.
@@ -110,7 +114,7 @@ template <class Visit> bool ForEachBase(lua_State* L, int metatable, int results
 // Searches one metatable for a member of the object at 1 under the key at 2. On success exactly
 // one value is left on the stack.
 bool LookupMember(lua_State* L, int metatable, int depth) {
-	if (depth > 32)
+	if (depth > kMaxBaseDepth)
 		return false;
 	metatable = AbsIndex(L, metatable);
 	PushEntry(L, metatable, ".get", 2);
@@ -138,7 +142,7 @@ int MemberLookup(lua_State* L) {
 
 // Assigns the value at 3 to the key at 2 of the object at 1; nothing is left on the stack.
 bool AssignMember(lua_State* L, int metatable, int depth) {
-	if (depth > 32)
+	if (depth > kMaxBaseDepth)
 		return false;
 	metatable = AbsIndex(L, metatable);
 	PushEntry(L, metatable, ".set", 2);
@@ -207,7 +211,7 @@ int DefaultEquals(lua_State* L) {
 int MetamethodProxy(lua_State* L);
 
 bool FindBaseMetamethod(lua_State* L, const ClassRecord* record, int depth) {
-	if (depth > 32)
+	if (depth > kMaxBaseDepth)
 		return false;
 	for (const auto& slot : record->bases) {
 		const ClassRecord* base = slot.load(std::memory_order_acquire);
@@ -331,7 +335,7 @@ void EnsureMarkerMetatable(lua_State* L) {
 }
 
 void RegisterClassInstance(lua_State* L, const ClassRecord* record, int depth) {
-	if (depth > 32)
+	if (depth > kMaxBaseDepth)
 		return;
 	GetClassRegistry(L);
 	int registry = lua_gettop(L);
@@ -467,7 +471,7 @@ void InstallStaticMembers(lua_State* L, int table, int metatable, const Namespac
 }
 
 void AddClassStaticDetails(lua_State* L, int table, int metatable, const ClassRecord* record, int depth) {
-	if (depth > 32)
+	if (depth > kMaxBaseDepth)
 		return;
 	for (const auto& slot : record->bases)
 		if (const ClassRecord* base = slot.load(std::memory_order_acquire))
@@ -511,7 +515,7 @@ void RegisterNamespaceClasses(lua_State* L, std::span<ClassRecord* const> classe
 }
 
 void InstallNamespaceMembers(lua_State* L, const NamespaceRecord& ns, int depth) {
-	if (depth > 8)
+	if (depth > kMaxNamespaceDepth)
 		return;
 	int table = lua_gettop(L);
 	lua_getmetatable(L, table);
@@ -528,7 +532,7 @@ void InstallNamespaceMembers(lua_State* L, const NamespaceRecord& ns, int depth)
 }
 
 void CollectClasses(const NamespaceRecord& ns, std::vector<ClassRecord*>& classes, int depth) {
-	if (depth > 8)
+	if (depth > kMaxNamespaceDepth)
 		return;
 	for (ClassRecord* record : ns.classes)
 		classes.push_back(record);

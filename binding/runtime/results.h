@@ -108,7 +108,7 @@ template <class R>
     requires std::is_same_v<Bare<R>, vx::string>
 struct Result<R> {
 	static int Push(lua_State* L, const vx::string& text, Ownership) {
-		lua_pushlstring(L, text.c_str() ? text.c_str() : "", text.size());
+		lua_pushlstring(L, text.text(), text.size());
 		return 1;
 	}
 };

@@ -114,7 +114,7 @@ template <ReadableElement T> const char* ElementName() {
 	else {
 		using Class = std::remove_pointer_t<T>;
 		static const string name = ShortClassName(Bound<std::remove_cv_t<Class>>::info.display_name);
-		return name.c_str() ? name.c_str() : "";
+		return name.text();
 	}
 }
 
@@ -198,7 +198,7 @@ template <PushableElement T> void PushElement(lua_State* L, const T& element) {
 	if constexpr (PushedNumber<T>)
 		lua_pushnumber(L, static_cast<lua_Number>(element));
 	else if constexpr (std::is_same_v<T, string>)
-		lua_pushlstring(L, element.c_str() ? element.c_str() : "", element.size());
+		lua_pushlstring(L, element.text(), element.size());
 	else if constexpr (ObjectPointer<T>)
 		PushObject(L, element, Ownership::Auto);
 	else

@@ -8,6 +8,9 @@
 namespace vx::binding {
 namespace {
 
+// A chain of casts longer than this can only be a cycle.
+constexpr int kMaxCastChainDepth = 64;
+
 // Every initialised module belongs to this one ring, so any state finds every type; modules are
 // only ever added, after their tables are complete.
 std::atomic<ModuleTypes*> first_module{nullptr};
@@ -165,7 +168,7 @@ void PropagateClassRecords(ModuleTypes* module) {
 	std::lock_guard guard(ModuleLock());
 	struct Walk {
 		static void Give(TypeInfo* type, ClassRecord* record, int depth) {
-			if (depth > 64)
+			if (depth > kMaxCastChainDepth)
 				return;
 			for (CastInfo* entry = type->casts.load(std::memory_order_acquire); entry; entry = entry->next) {
 				if (entry->converter || entry->source == type)

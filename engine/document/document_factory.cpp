@@ -103,7 +103,7 @@ IDocumentWriter *NewDocumentWriter(const string &path, DocumentFormat format) {
 
 IDocumentReader *DocumentReaderFromPath(const string &path, DocumentFormat format) {
 	std::unique_ptr<IDocumentReader> reader(NewDocumentReader(path, format));
-	if (reader && reader->Load(path.c_str() ? path.c_str() : ""))
+	if (reader && reader->Load(path.text()))
 		return reader.release();
 	error(string(vx::format("DocumentReaderFromPath(%1) failed to load document").arg(path)).c_str());
 	return nullptr;

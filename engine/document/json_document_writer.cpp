@@ -91,7 +91,7 @@ bool JSONDocumentWriter::ExitScope() const {
 }
 
 bool JSONDocumentWriter::WriteString(const char *name, const string &value) {
-	const char *text = value.c_str() ? value.c_str() : "";
+	const char *text = value.text();
 	rapidjson::Value stored(text, rapidjson::SizeType(value.size()), document.GetAllocator());
 	return AddMember(name, stored);
 }

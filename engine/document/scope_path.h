@@ -29,7 +29,7 @@ unsigned int EnterScopePath(const char *path, Enter &&enter, bool &complete) {
 			++end;
 		string name;
 		name.assign(begin, end);
-		if (!enter(name.c_str() ? name.c_str() : "")) {
+		if (!enter(name.text())) {
 			complete = false;
 			return entered;
 		}

@@ -68,7 +68,7 @@ bool XMLDocumentWriter::SetAttribute(const char *name, const char *text) {
 }
 
 bool XMLDocumentWriter::WriteString(const char *name, const string &value) {
-	return SetAttribute(name, value.c_str() ? value.c_str() : "");
+	return SetAttribute(name, value.text());
 }
 
 bool XMLDocumentWriter::WriteFloat(const char *name, float value) {

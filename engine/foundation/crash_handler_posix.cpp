@@ -357,7 +357,7 @@ bool WriteReport(int fd, int signal_number, const siginfo_t *info, const ucontex
 	out.Flush();
 
 	// Read without its lock: the crashing thread may hold it.
-	if (const log_system *log = g_log_system)
+	if (const log_system *log = GetLogSystem())
 		out.Put("Log tail:\n").Put(log->GetTail()).Put("\n");
 
 	out.Put("Associated dump: ").Put(dump_path).Put("\n");

@@ -1,11 +1,19 @@
 #include "engine/foundation/log.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
 namespace vx {
 
-log_system *g_log_system = nullptr;
+namespace {
+
+std::atomic<log_system *> process_log_system{nullptr};
+
+} // namespace
+
+log_system *GetLogSystem() { return process_log_system.load(); }
+void SetLogSystem(log_system *system) { process_log_system.store(system); }
 
 log_system::~log_system() { StopFlushTimer(); }
 
@@ -64,7 +72,7 @@ void log_system::Shutdown() {
 }
 
 void log(const char *message, const char *prefix, const char *details) {
-	if (log_system *system = g_log_system)
+	if (log_system *system = GetLogSystem())
 		system->Log(message, prefix, details);
 }
 void warn(const char *message, const char *details) { log(message, "warn", details); }
@@ -72,7 +80,7 @@ void error(const char *message, const char *details) { log(message, "error", det
 void debug(const char *message, const char *details) { log(message, "debug", details); }
 
 void FlushLog() {
-	if (log_system *system = g_log_system)
+	if (log_system *system = GetLogSystem())
 		system->Flush();
 }
 

@@ -68,13 +68,15 @@ private:
 	critical_section tail_lock;
 	char tail[tail_capacity + 1] = {};
 	uint64_t tail_size = 0;
-	// 0 none yet, 1 being registered, 2 registered, 3 removed (for good).
-	std::atomic<int> flush_timer_state{0};
+	enum class flush_timer_step { none, registering, registered, removed };
+	// Removed is for good.
+	std::atomic<flush_timer_step> flush_timer_state{flush_timer_step::none};
 	void *flush_timer = nullptr;
 };
 
 // The process's log system, created by start-up; null before (logging then does nothing).
-extern log_system *g_log_system;
+log_system *GetLogSystem();
+void SetLogSystem(log_system *system);
 
 // Texts are NUL-terminated UTF-8; null means no text.
 void log(const char *message, const char *prefix = nullptr, const char *details = nullptr);

@@ -57,7 +57,7 @@ void log_system::DefaultOutput(const log_queue &entries) {
 }
 
 void log_system::ConnectDefaultOutput() {
-	if (log_system *system = g_log_system)
+	if (log_system *system = GetLogSystem())
 		system->signal.Connect(DefaultOutput);
 }
 

@@ -51,7 +51,7 @@ template <class P, class S> decltype(auto) pass_stored(S &stored) {
 	if constexpr (std::is_pointer_v<P> && !std::is_same_v<S, std::remove_cv_t<P>> && requires { stored.get(); })
 		return static_cast<P>(stored.get());
 	else if constexpr (std::is_same_v<S, string> && std::is_same_v<std::decay_t<P>, const char *>)
-		return stored.c_str() ? stored.c_str() : "";
+		return stored.text();
 	else
 		return (stored);
 }

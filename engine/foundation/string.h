@@ -48,6 +48,8 @@ public:
 
 	// The C text: null when the string owns no block.
 	const char* c_str() const { return data_; }
+	// The C text, never null: "" when the string owns no block.
+	const char* text() const { return data_ ? data_ : ""; }
 	char* data() { return data_; }
 	uint32_t capacity() const { return capacity_; }
 

@@ -19,7 +19,8 @@ struct thread_start {
 	vx::thread *owner;
 	critical_section lock;
 	condition_variable changed;
-	int state = 0; // 0 created, 1 the thread has stored its id, 2 the creator has seen it
+	enum class step { created, id_stored, handle_stored };
+	step state = step::created; // the thread stores its id, then the creator its handle
 	std::atomic<int32_t> holders{2};
 
 	void release() {
@@ -33,10 +34,10 @@ struct thread_start {
 		owner->id.store(CurrentThreadId());
 		{
 			std::lock_guard<critical_section> guard(start->lock);
-			start->state = 1;
+			start->state = step::id_stored;
 			NotifyAll(start->changed);
 			// The body starts only once the creator has stored the handle, so Run may use it.
-			while (start->state != 2)
+			while (start->state != step::handle_stored)
 				SleepConditionVariable(start->changed, start->lock);
 		}
 		start->release();
@@ -65,9 +66,9 @@ bool thread::Start() {
 		std::lock_guard<critical_section> guard(start->lock);
 		handle = static_cast<thread_handle>(created);
 		attached = true;
-		while (start->state != 1)
+		while (start->state != thread_start::step::id_stored)
 			SleepConditionVariable(start->changed, start->lock);
-		start->state = 2;
+		start->state = thread_start::step::handle_stored;
 		NotifyAll(start->changed);
 	}
 	start->release();

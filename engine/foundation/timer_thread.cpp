@@ -15,36 +15,36 @@ std::atomic<timer_thread *> process_timer_thread{nullptr};
 timer_thread::timer_thread(const char *name) : name(name) {}
 
 timer_thread::~timer_thread() {
-	int32_t running = 1;
-	if (state.compare_exchange_strong(running, 2)) {
+	run_state running = run_state::running;
+	if (state.compare_exchange_strong(running, run_state::stopping)) {
 		wake_loop();
 		Join();
-		state.store(0);
+		state.store(run_state::stopped);
 	}
-	state.store(3);
+	state.store(run_state::destroyed);
 	release_timers();
 }
 
 bool timer_thread::Start(int loop_sleep_ms) {
-	int32_t stopped = 0;
-	if (!state.compare_exchange_strong(stopped, 1))
+	run_state stopped = run_state::stopped;
+	if (!state.compare_exchange_strong(stopped, run_state::running))
 		return false;
 	// A loop without a sleep would spin.
 	loop_sleep = loop_sleep_ms < 1 ? 1 : loop_sleep_ms;
 	if (!thread::Start()) {
-		state.store(0);
+		state.store(run_state::stopped);
 		return false;
 	}
 	return true;
 }
 
 void timer_thread::Stop() {
-	int32_t running = 1;
-	if (!state.compare_exchange_strong(running, 2))
+	run_state running = run_state::running;
+	if (!state.compare_exchange_strong(running, run_state::stopping))
 		return;
 	wake_loop();
 	Join();
-	state.store(0);
+	state.store(run_state::stopped);
 }
 
 void timer_thread::wake_loop() {
@@ -68,7 +68,7 @@ timer_thread::timer_handle timer_thread::AddPeriodicTimer(stored_call *call, int
 }
 
 void timer_thread::RemoveTimer(timer_handle handle) {
-	if (state.load() == 3)
+	if (state.load() == run_state::destroyed)
 		return;
 	std::vector<timer *> removed;
 	{
@@ -101,7 +101,7 @@ void timer_thread::Run() {
 	SetThreadAffinity(GetHandle(), 1);
 	uint64_t last = time::now_ms();
 	int32_t elapsed = 0;
-	while (state.load() == 1) {
+	while (state.load() == run_state::running) {
 		uint64_t now = 0;
 		{
 			std::lock_guard<critical_section> guard(lock);

@@ -53,7 +53,8 @@ private:
 	void wake_loop();
 
 	string name;
-	std::atomic<int32_t> state{0}; // 0 stopped, 1 running, 2 stopping, 3 destroyed
+	enum class run_state { stopped, running, stopping, destroyed };
+	std::atomic<run_state> state{run_state::stopped};
 	critical_section lock;
 	int32_t loop_sleep = 1;
 	std::mutex sleep_lock;

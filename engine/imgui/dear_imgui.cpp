@@ -1,11 +1,14 @@
 #include "engine/imgui/dear_imgui.h"
 
-#include "engine/foundation/first_instance.h"
+#include <atomic>
 
 namespace vx {
 
-DearImGui::DearImGui() { first_instance<DearImGui>::Claim(this); }
+namespace {
+std::atomic<DearImGui *> process_dear_imgui{nullptr};
+}
 
-DearImGui *GetDearImGui() { return first_instance<DearImGui>::Get(); }
+DearImGui *GetDearImGui() { return process_dear_imgui.load(); }
+void SetDearImGui(DearImGui *object) { process_dear_imgui.store(object); }
 
 } // namespace vx

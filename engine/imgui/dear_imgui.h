@@ -8,7 +8,7 @@ namespace vx {
 // never deleted.
 class DearImGui {
 public:
-	DearImGui();
+	DearImGui() = default;
 	DearImGui(const DearImGui &) = delete;
 	DearImGui &operator=(const DearImGui &) = delete;
 
@@ -18,7 +18,8 @@ private:
 	string settings_filename; // empty: settings are not saved
 };
 
-// Null before start-up made it.
+// Set by start-up; null before.
 DearImGui *GetDearImGui();
+void SetDearImGui(DearImGui *object);
 
 } // namespace vx

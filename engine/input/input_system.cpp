@@ -1,12 +1,9 @@
 #include "engine/input/input_system.h"
 
-#include "engine/foundation/first_instance.h"
-
+#include <atomic>
 #include <mutex>
 
 namespace vx::input {
-
-System::System() { first_instance<System>::Claim(this); }
 
 void System::SetWindow(void *native_handle) {
 	std::lock_guard guard(lock);
@@ -20,6 +17,11 @@ void *System::GetWindow() const {
 
 void System::Update() {}
 
-System *GetInputSystem() { return first_instance<System>::Get(); }
+namespace {
+std::atomic<System *> process_input_system{nullptr};
+}
+
+System *GetInputSystem() { return process_input_system.load(); }
+void SetInputSystem(System *object) { process_input_system.store(object); }
 
 } // namespace vx::input

@@ -8,7 +8,7 @@ namespace vx::input {
 // becomes the process's input system; it is never deleted.
 class System {
 public:
-	System();
+	System() = default;
 	System(const System &) = delete;
 	System &operator=(const System &) = delete;
 
@@ -23,7 +23,8 @@ private:
 	void *window = nullptr;
 };
 
-// Null before start-up made it.
+// Set by start-up; null before.
 System *GetInputSystem();
+void SetInputSystem(System *object);
 
 } // namespace vx::input

@@ -5,12 +5,19 @@
 #include "engine/foundation/log.h"
 #include "engine/io/path.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 
 namespace vx {
+namespace {
 
-io::Filesystem *g_filesystem = nullptr;
+std::atomic<io::Filesystem *> process_filesystem{nullptr};
+
+} // namespace
+
+io::Filesystem *GetFilesystem() { return process_filesystem.load(); }
+void SetFilesystem(io::Filesystem *filesystem) { process_filesystem.store(filesystem); }
 
 } // namespace vx
 
@@ -21,7 +28,7 @@ namespace {
 // Deletes the handle (closing its file) when the operation ends.
 using HandleOwner = std::unique_ptr<Handle>;
 
-const char *Text(const string &text) { return text.c_str() ? text.c_str() : ""; }
+const char *Text(const string &text) { return text.text(); }
 
 bool BeginsWith(const string &path, const string &prefix) {
 	const size_t length = prefix.size();

@@ -86,8 +86,8 @@ private:
 
 namespace vx {
 
-// The process's filesystem, created by start-up; null before.
-extern io::Filesystem *g_filesystem;
-inline io::Filesystem *GetFilesystem() { return g_filesystem; }
+// The process's filesystem, set by start-up; null before.
+io::Filesystem *GetFilesystem();
+void SetFilesystem(io::Filesystem *filesystem);
 
 } // namespace vx

@@ -5,7 +5,7 @@ namespace vx::io {
 string Rewriter::Rewrite(const string &path) const {
 	string rewritten = pattern;
 	// One pass: a "%path%" inside the requested path is not replaced again.
-	rewritten.replace_all("%path%", path.c_str() ? path.c_str() : "");
+	rewritten.replace_all("%path%", path.text());
 	return rewritten;
 }
 

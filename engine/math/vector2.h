@@ -2,6 +2,10 @@
 
 #include "engine/math/scalar.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <type_traits>
 
 namespace vx {
@@ -43,10 +47,16 @@ struct tVector2 {
 			return math::detail::Matches(x, v.x) && math::detail::Matches(y, v.y);
 	}
 
-	T Len2() const { return x * x + y * y; }
+	// The integer form saturates at the int maximum instead of overflowing.
+	T Len2() const {
+		if constexpr (std::is_integral_v<T>)
+			return T(std::min<uint64_t>(WideSquares(), std::numeric_limits<T>::max()));
+		else
+			return x * x + y * y;
+	}
 	T Len() const {
 		if constexpr (std::is_integral_v<T>)
-			return math::detail::TruncateToInt(math::Sqrt(float(Len2())));
+			return T(std::min<int64_t>(WideLen(), std::numeric_limits<T>::max()));
 		else
 			return math::Sqrt(Len2());
 	}
@@ -56,13 +66,16 @@ struct tVector2 {
 
 	// A zero vector stays unchanged. The integer form divides by the truncated length.
 	void Normalize() {
-		const T len = Len();
-		if (len == T(0))
-			return;
 		if constexpr (std::is_integral_v<T>) {
-			x /= len;
-			y /= len;
+			const int64_t len = WideLen();
+			if (len == 0)
+				return;
+			x = T(x / len);
+			y = T(y / len);
 		} else {
+			const T len = Len();
+			if (len == T(0))
+				return;
 			const T i = T(1) / len;
 			x *= i;
 			y *= i;
@@ -74,6 +87,20 @@ struct tVector2 {
 		return v;
 	}
 	tVector2 Reversed() const { return {-x, -y}; }
+
+private:
+	// The integer length, truncated: the squares are summed in 64 bits (an int squared overflows an
+	// int from 46341 on) and the root taken in double is corrected to the exact integer root.
+	uint64_t WideSquares() const { return uint64_t(int64_t(x) * x) + uint64_t(int64_t(y) * y); }
+	int64_t WideLen() const {
+		const uint64_t squares = WideSquares();
+		uint64_t root = uint64_t(std::sqrt(double(squares)));
+		while (root * root > squares)
+			--root;
+		while ((root + 1) * (root + 1) <= squares)
+			++root;
+		return int64_t(root);
+	}
 };
 
 using Vector2 = tVector2<float>;

@@ -1,11 +1,14 @@
 #include "engine/mixer/audio_io.h"
 
-#include "engine/foundation/first_instance.h"
+#include <atomic>
 
 namespace vx {
 
-AudioIO::AudioIO() { first_instance<AudioIO>::Claim(this); }
+namespace {
+std::atomic<AudioIO *> process_audio_io{nullptr};
+}
 
-AudioIO *GetAudioIO() { return first_instance<AudioIO>::Get(); }
+AudioIO *GetAudioIO() { return process_audio_io.load(); }
+void SetAudioIO(AudioIO *object) { process_audio_io.store(object); }
 
 } // namespace vx

@@ -14,14 +14,15 @@ public:
 // The process's audio codec registry: empty at start-up, filled by plug-ins.
 class AudioIO {
 public:
-	AudioIO();
+	AudioIO() = default;
 	AudioIO(const AudioIO &) = delete;
 	AudioIO &operator=(const AudioIO &) = delete;
 
 	auto_vector<IAudioCodec *> codecs;
 };
 
-// The first registry made; null before start-up.
+// Set by start-up; null before.
 AudioIO *GetAudioIO();
+void SetAudioIO(AudioIO *object);
 
 } // namespace vx

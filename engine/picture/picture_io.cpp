@@ -1,12 +1,9 @@
 #include "engine/picture/picture_io.h"
 
-#include "engine/foundation/first_instance.h"
-
+#include <atomic>
 #include <cstring>
 
 namespace vx {
-
-PictureIO::PictureIO() { first_instance<PictureIO>::Claim(this); }
 
 bool PictureIO::AddCodec(IPictureCodec *codec, uintptr_t) {
 	if (!codec)
@@ -19,6 +16,11 @@ bool PictureIO::AddCodec(IPictureCodec *codec, uintptr_t) {
 	return true;
 }
 
-PictureIO *GetPictureIO() { return first_instance<PictureIO>::Get(); }
+namespace {
+std::atomic<PictureIO *> process_picture_io{nullptr};
+}
+
+PictureIO *GetPictureIO() { return process_picture_io.load(); }
+void SetPictureIO(PictureIO *object) { process_picture_io.store(object); }
 
 } // namespace vx

@@ -16,7 +16,7 @@ public:
 // The process's picture codec registry: empty at start-up, filled by plug-ins.
 class PictureIO {
 public:
-	PictureIO();
+	PictureIO() = default;
 	PictureIO(const PictureIO &) = delete;
 	PictureIO &operator=(const PictureIO &) = delete;
 
@@ -27,7 +27,8 @@ public:
 	shared_vector<IPictureCodec *> codecs;
 };
 
-// The first registry made; null before start-up.
+// Set by start-up; null before.
 PictureIO *GetPictureIO();
+void SetPictureIO(PictureIO *object);
 
 } // namespace vx

@@ -1,11 +1,14 @@
 #include "engine/plus/plus.h"
 
-#include "engine/foundation/first_instance.h"
+#include <atomic>
 
 namespace vx {
 
-Plus::Plus() { first_instance<Plus>::Claim(this); }
+namespace {
+std::atomic<Plus *> process_plus{nullptr};
+}
 
-Plus *GetPlus() { return first_instance<Plus>::Get(); }
+Plus *GetPlus() { return process_plus.load(); }
+void SetPlus(Plus *object) { process_plus.store(object); }
 
 } // namespace vx

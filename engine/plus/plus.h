@@ -6,12 +6,13 @@ namespace vx {
 // becomes the process's helper object; it is never deleted.
 class Plus {
 public:
-	Plus();
+	Plus() = default;
 	Plus(const Plus &) = delete;
 	Plus &operator=(const Plus &) = delete;
 };
 
-// Null before start-up made it.
+// Set by start-up; null before.
 Plus *GetPlus();
+void SetPlus(Plus *object);
 
 } // namespace vx

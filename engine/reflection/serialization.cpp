@@ -22,7 +22,7 @@ constexpr const char *kElementValue = "value";
 
 enum class BasicKind { None, Bool, Char, Short, Int, UnsignedChar, UnsignedShort, UnsignedInt, Float, String };
 
-const char *Text(const string &text) { return text.c_str() ? text.c_str() : ""; }
+const char *Text(const string &text) { return text.text(); }
 
 // Basic types are known by their registered name, never by its hash alone: two names can share a
 // hash, and a class taken for a number would be read and written with the wrong layout.

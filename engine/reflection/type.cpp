@@ -29,7 +29,7 @@ void Install(T *&slot, T *object) {
 template <class V>
 typename map<string, V>::const_iterator FindByName(const map<string, V> &names, const char *name) {
 	for (auto it = names.begin(); it != names.end(); ++it) {
-		const char *key = it->key.c_str() ? it->key.c_str() : "";
+		const char *key = it->key.text();
 		if (std::strcmp(key, name ? name : "") == 0)
 			return it;
 	}

@@ -36,7 +36,7 @@ Type *TypeRegistry::FindLocked(const char *name) const {
 	for (const NameEntry &entry : names_) {
 		if (entry.hash != hash)
 			continue;
-		const char *key = entry.name.c_str() ? entry.name.c_str() : "";
+		const char *key = entry.name.text();
 		if (std::strcmp(key, name) == 0)
 			return entry.type;
 	}

@@ -17,5 +17,6 @@ public:
 
 namespace vx {
 // The process's render system; null while the script has created none.
-extern render::RenderSystem *g_render_system;
+render::RenderSystem *GetRenderSystem();
+void SetRenderSystem(render::RenderSystem *render_system);
 } // namespace vx

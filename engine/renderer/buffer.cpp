@@ -7,8 +7,8 @@ namespace vx::gpu {
 namespace {
 
 void FreeAndDeleteBuffer(Buffer *buffer) {
-	if (g_renderer)
-		g_renderer->FreeBuffer(buffer);
+	if (gpu::Renderer *renderer = GetRenderer())
+		renderer->FreeBuffer(buffer);
 	delete buffer;
 }
 

@@ -10,8 +10,8 @@ namespace {
 
 void FreeAndDeleteRenderTarget(RenderTarget *target) {
 	debug(format("FreeAndDeleteRenderTarget(%1)").arg(static_cast<const void *>(target)).c_str());
-	if (g_renderer)
-		g_renderer->FreeRenderTarget(target);
+	if (gpu::Renderer *renderer = GetRenderer())
+		renderer->FreeRenderTarget(target);
 	delete target;
 }
 

@@ -11,8 +11,12 @@
 #include <mutex>
 
 namespace vx {
-gpu::Renderer *g_renderer = nullptr;
+namespace {
+std::atomic<gpu::Renderer *> process_renderer{nullptr};
 }
+
+gpu::Renderer *GetRenderer() { return process_renderer.load(); }
+} // namespace vx
 
 namespace vx::gpu {
 namespace {
@@ -37,8 +41,9 @@ constexpr size_t quad_vertex_bytes = 4 * 20;
 } // namespace
 
 Renderer::Renderer() {
-	VX_ASSERT(g_renderer == nullptr);
-	g_renderer = this;
+	gpu::Renderer *none = nullptr;
+	const bool first = process_renderer.compare_exchange_strong(none, this);
+	VX_ASSERT(first);
 	if (RendererSignals *signals = GetRendererSignals())
 		signals->created_signal.Emit(*this);
 }
@@ -47,10 +52,9 @@ Renderer::~Renderer() {
 	debug("Deleting renderer");
 	if (RendererSignals *signals = GetRendererSignals())
 		signals->deleted_signal.Emit(*this);
-	VX_ASSERT(g_renderer != nullptr);
 	// A second renderer that replaced this one stays the process's renderer.
-	if (g_renderer == this)
-		g_renderer = nullptr;
+	gpu::Renderer *self = this;
+	process_renderer.compare_exchange_strong(self, nullptr);
 	default_output_window = nullptr;
 	current_output_window = nullptr;
 	output_windows.clear(true);

@@ -23,7 +23,7 @@
 
 namespace vx::gpu {
 
-// The GPU renderer. Only one exists at a time: it is g_renderer from its construction to its
+// The GPU renderer. Only one exists at a time: it is GetRenderer() from its construction to its
 // destruction, which emit the process's created and deleted signals. Everything that touches the
 // graphics API runs on the task worker recorded in GetWorkerAffinity. The base answers every
 // back-end operation inertly (nothing made, false, null); a back end overrides them all.
@@ -183,6 +183,7 @@ RendererSignals *GetRendererSignals();
 } // namespace vx::gpu
 
 namespace vx {
-// The process's renderer; null while none exists.
-extern gpu::Renderer *g_renderer;
+// The process's renderer, set by its constructor and cleared by its destructor; null while none
+// exists.
+gpu::Renderer *GetRenderer();
 } // namespace vx

@@ -12,7 +12,7 @@ void QueueOnRenderingWorker(stored_call_rval<void> *call) {
 		call->Run();
 		return;
 	}
-	const int affinity = g_renderer ? g_renderer->GetWorkerAffinity() : 0;
+	const int affinity = GetRenderer() ? GetRenderer()->GetWorkerAffinity() : 0;
 	// The task system binds an affinity past the last worker to the last one.
 	tasks->queue_call(call, affinity, 0);
 }
@@ -20,5 +20,5 @@ void QueueOnRenderingWorker(stored_call_rval<void> *call) {
 } // namespace vx::gpu
 
 namespace vx::gpu {
-bool RendererExists() { return g_renderer != nullptr; }
+bool RendererExists() { return GetRenderer() != nullptr; }
 } // namespace vx::gpu

@@ -10,8 +10,8 @@ namespace {
 
 void FreeAndDeleteShader(Shader *shader) {
 	debug(format("FreeAndDeleteShader(%1) (%2)").arg(shader->GetName()).arg(static_cast<const void *>(shader)).c_str());
-	if (g_renderer)
-		g_renderer->FreeShader(shader);
+	if (gpu::Renderer *renderer = GetRenderer())
+		renderer->FreeShader(shader);
 	delete shader;
 }
 

@@ -10,8 +10,8 @@ namespace {
 
 void FreeAndDeleteTexture(Texture *texture) {
 	debug(vx::format("FreeAndDeleteTexture(%1) (%2)").arg(texture->GetName()).arg(static_cast<const void *>(texture)).c_str());
-	if (g_renderer)
-		g_renderer->FreeTexture(texture);
+	if (gpu::Renderer *renderer = GetRenderer())
+		renderer->FreeTexture(texture);
 	delete texture;
 }
 

@@ -1,11 +1,14 @@
 #include "engine/scene/component_factory.h"
 
-#include "engine/foundation/first_instance.h"
+#include <atomic>
 
 namespace vx::core {
 
-ComponentFactory::ComponentFactory() { first_instance<ComponentFactory>::Claim(this); }
+namespace {
+std::atomic<ComponentFactory *> process_component_factory{nullptr};
+}
 
-ComponentFactory *GetComponentFactory() { return first_instance<ComponentFactory>::Get(); }
+ComponentFactory *GetComponentFactory() { return process_component_factory.load(); }
+void SetComponentFactory(ComponentFactory *object) { process_component_factory.store(object); }
 
 } // namespace vx::core

@@ -6,12 +6,13 @@ namespace vx::core {
 // it. The first one made becomes the process's factory; it is never deleted.
 class ComponentFactory {
 public:
-	ComponentFactory();
+	ComponentFactory() = default;
 	ComponentFactory(const ComponentFactory &) = delete;
 	ComponentFactory &operator=(const ComponentFactory &) = delete;
 };
 
-// Null before start-up made it.
+// Set by start-up; null before.
 ComponentFactory *GetComponentFactory();
+void SetComponentFactory(ComponentFactory *object);
 
 } // namespace vx::core

@@ -1,7 +1,15 @@
 #include "engine/scene/physic_system_plugin.h"
 
-namespace vx::core {
+#include <atomic>
 
-IPhysicSystemPlugin *g_physic_system_plugin = nullptr;
+namespace vx::core {
+namespace {
+
+std::atomic<IPhysicSystemPlugin *> process_physic_system_plugin{nullptr};
+
+} // namespace
+
+IPhysicSystemPlugin *GetPhysicSystemPlugin() { return process_physic_system_plugin.load(); }
+void SetPhysicSystemPlugin(IPhysicSystemPlugin *plugin) { process_physic_system_plugin.store(plugin); }
 
 } // namespace vx::core

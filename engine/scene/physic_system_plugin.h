@@ -10,6 +10,7 @@ protected:
 };
 
 // The physics factory in use; null while no physics plug-in is registered.
-extern IPhysicSystemPlugin *g_physic_system_plugin;
+IPhysicSystemPlugin *GetPhysicSystemPlugin();
+void SetPhysicSystemPlugin(IPhysicSystemPlugin *plugin);
 
 } // namespace vx::core

@@ -37,6 +37,60 @@ Loaded LoadEngineFile(lua_State *L, const char *path) {
 	return luaL_loadbuffer(L, code, strlen(code), path) == 0 ? Loaded::Chunk : Loaded::Error;
 }
 
+// A library function that a machine under an execution-time limit may not call (it would let the
+// script escape the limit); upvalue 1 is the original, upvalue 2 its name.
+int RefusedUnderTimeLimit(lua_State *L) {
+	LuaVM *machine = LuaVM::FromState(L);
+	if (machine && machine->HasExecutionTimeLimit())
+		return luaL_error(L, "%s is not available under an execution-time limit", lua_tostring(L, lua_upvalueindex(2)));
+	lua_pushvalue(L, lua_upvalueindex(1));
+	lua_insert(L, 1);
+	lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+	return lua_gettop(L);
+}
+
+// A null library means the globals.
+void GuardUnderTimeLimit(lua_State *L, const char *library, const char *name, const char *shown) {
+	if (library)
+		lua_getglobal(L, library);
+	else
+		lua_pushvalue(L, LUA_GLOBALSINDEX);
+	if (lua_istable(L, -1)) {
+		lua_getfield(L, -1, name);
+		lua_pushstring(L, shown);
+		lua_pushcclosure(L, RefusedUnderTimeLimit, 2);
+		lua_setfield(L, -2, name);
+	}
+	lua_pop(L, 1);
+}
+
+// The script's error handler, upvalue 1, behind a guard: the stop of a chunk is raised from the
+// count hook, where hooks are off, so a handler run then could loop unstopped. It is skipped and
+// the message passes unchanged.
+int GuardedErrorHandler(lua_State *L) {
+	LuaVM *machine = LuaVM::FromState(L);
+	if (machine && machine->IsStopping())
+		return 1;
+	lua_pushvalue(L, lua_upvalueindex(1));
+	lua_insert(L, 1);
+	lua_call(L, lua_gettop(L) - 1, 1);
+	return 1;
+}
+
+// xpcall(f, handler, ...) with the handler guarded; upvalue 1 is the library's xpcall.
+int GuardedXpcall(lua_State *L) {
+	luaL_checkany(L, 2);
+	const int count = lua_gettop(L);
+	lua_pushvalue(L, lua_upvalueindex(1));
+	lua_pushvalue(L, 1);
+	lua_pushvalue(L, 2);
+	lua_pushcclosure(L, GuardedErrorHandler, 1);
+	for (int i = 3; i <= count; ++i)
+		lua_pushvalue(L, i);
+	lua_call(L, count, LUA_MULTRET);
+	return lua_gettop(L) - count;
+}
+
 } // namespace
 
 void PrepareLuaEnvironment(lua_State *L) {
@@ -51,6 +105,17 @@ void PrepareLuaEnvironment(lua_State *L) {
 	lua_setglobal(L, "print");
 	lua_pushcfunction(L, LuaDoFile);
 	lua_setglobal(L, "dofile");
+	lua_getglobal(L, "os");
+	lua_pushcfunction(L, LuaExit);
+	lua_setfield(L, -2, "exit");
+	lua_pop(L, 1);
+	lua_getglobal(L, "xpcall");
+	lua_pushcclosure(L, GuardedXpcall, 1);
+	lua_setglobal(L, "xpcall");
+	GuardUnderTimeLimit(L, "jit", "on", "jit.on");
+	GuardUnderTimeLimit(L, "debug", "sethook", "debug.sethook");
+	// Finalizers run with the hook off: one that loops would never be stopped.
+	GuardUnderTimeLimit(L, nullptr, "newproxy", "newproxy");
 
 	lua_getglobal(L, "package");
 	lua_getfield(L, -1, "path");
@@ -71,7 +136,7 @@ int LuaPrint(lua_State *L) {
 			if (lua_isstring(L, i))
 				text += lua_tostring(L, i);
 		LuaVM *machine = LuaVM::FromState(L);
-		log(text.c_str() ? text.c_str() : "", machine ? machine->GetName() : nullptr);
+		log(text.text(), machine ? machine->GetName() : nullptr);
 	}
 	return 0;
 }
@@ -86,6 +151,20 @@ int LuaDoFile(lua_State *L) {
 	if (lua_pcall(L, 0, 0, 0) != 0)
 		return lua_error(L);
 	return 0;
+}
+
+int LuaExit(lua_State *L) {
+	int code = 0;
+	if (lua_isboolean(L, 1))
+		code = lua_toboolean(L, 1) ? 0 : 1;
+	else
+		code = static_cast<int>(luaL_optinteger(L, 1, 0));
+	LuaVM *machine = LuaVM::FromState(L);
+	if (!machine)
+		return luaL_error(L, "os.exit: the state has no machine");
+	machine->RequestExit(code);
+	lua_pushstring(L, LuaVM::kExitMessage);
+	return lua_error(L);
 }
 
 int LuaPackageLoader(lua_State *L) {

@@ -5,7 +5,9 @@ struct lua_State;
 namespace vx::script {
 
 // What every engine state gets on top of the standard libraries: the LuaSocket cores preloaded as
-// "socket.core" and "mime.core", the engine's print and dofile, ";@core/lua/packages/?.lua" at the
+// "socket.core" and "mime.core", the engine's print, dofile and os.exit, xpcall whose handler
+// cannot hold a stopped chunk, jit.on, debug.sethook and newproxy refused under an execution-time
+// limit, ";@core/lua/packages/?.lua" at the
 // end of package.path, and the engine package loader in place of the native-library loader.
 void PrepareLuaEnvironment(lua_State *L);
 
@@ -13,6 +15,9 @@ void PrepareLuaEnvironment(lua_State *L);
 int LuaPrint(lua_State *L);
 // dofile: runs a file read through the engine filesystem; returns no values.
 int LuaDoFile(lua_State *L);
+// os.exit([code]): asks the machine to end the run with the code (true or none 0, false 1) and
+// unwinds the running chunk; the program shuts the engine down and exits with it.
+int LuaExit(lua_State *L);
 // The package loader: each package.path template with its first '?' replaced by the module name
 // (dots kept), read through the engine filesystem.
 int LuaPackageLoader(lua_State *L);

@@ -1,12 +1,12 @@
 #include "engine/script/lua_vm.h"
 
-#include "binding/runtime/type_value_conversion.h"
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
 #include "engine/foundation/time.h"
 #include "engine/script/lua_environment.h"
 #include "engine/script/lua_object_impl.h"
 #include "engine/script/lua_state_map.h"
+#include "engine/script/lua_value_conversion.h"
 
 #include <cstring>
 #include <lua.hpp>
@@ -100,6 +100,10 @@ bool LuaVM::Open() {
 	lua_pushlightuserdata(state, const_cast<char *>(&kMachineKey));
 	lua_pushlightuserdata(state, this);
 	lua_rawset(state, LUA_REGISTRYINDEX);
+	stop = StopReason::None;
+	exit_requested = false;
+	entry_depth = 0;
+	ApplyTimeLimit();
 	ResetExecutionTimer();
 	generation = AddOpenState(state, this);
 	return true;
@@ -121,52 +125,98 @@ void LuaVM::ReportError() {
 	error(last_error.c_str());
 }
 
+void LuaVM::Enter(void *context) {
+	SetExecutionContext(context);
+	// The limit counts from the outermost entry: calls back into the machine do not renew it.
+	if (entry_depth++ == 0) {
+		// A stop raised outside any entry (a metamethod run by Get or Set) ends here.
+		EndStop();
+		exit_requested = false;
+		ResetExecutionTimer();
+	}
+}
+
+bool LuaVM::Leave(int status, void *context) {
+	if (status != 0) {
+		if (exit_requested)
+			lua_pop(state, 1); // not an error: the owner ends the run
+		else {
+			ReportError();
+			error_signal.Emit(*this, GetLastError(), context);
+		}
+	}
+	if (--entry_depth == 0)
+		EndStop();
+	SetExecutionContext(nullptr);
+	return status == 0 && !exit_requested;
+}
+
+void LuaVM::EndStop() {
+	if (stop == StopReason::None)
+		return;
+	stop = StopReason::None;
+	stop_message = string();
+	if (time_limited)
+		ApplyTimeLimit();
+	else {
+		lua_sethook(state, nullptr, 0, 0);
+		luaJIT_setmode(state, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_ON);
+	}
+}
+
+int LuaVM::LoadAndCall(const char *code, const char *chunk_name, int count, int handler) {
+	const int status = luaL_loadbuffer(state, code, strlen(code), chunk_name ? chunk_name : code);
+	if (status != 0) {
+		// The message goes below the arguments, which are dropped.
+		lua_insert(state, -1 - count);
+		lua_pop(state, count);
+		return status;
+	}
+	lua_insert(state, -1 - count);
+	return lua_pcall(state, count, LUA_MULTRET, handler);
+}
+
 bool LuaVM::Execute(const char *code, const char *chunk_name, void *context) {
+	return ExecuteWithArguments(code, chunk_name, 0, nullptr, context);
+}
+
+bool LuaVM::ExecuteWithArguments(const char *code, const char *chunk_name, int count, const Object *arguments,
+                                 void *context) {
 	if (!state || !code)
 		return false;
 	const int top = lua_gettop(state);
-	SetExecutionContext(context);
+	Enter(context);
 	const int handler = PushTraceback(state);
-	ResetExecutionTimer();
-	int status = luaL_loadbuffer(state, code, strlen(code), chunk_name ? chunk_name : code);
-	if (status == 0)
-		status = lua_pcall(state, 0, LUA_MULTRET, handler);
-	if (status != 0) {
-		ReportError();
-		error_signal.Emit(*this, GetLastError(), context);
-		lua_settop(state, top);
-		return false;
-	}
-	SetExecutionContext(nullptr);
+	PushArguments(count, arguments);
+	const bool ran = Leave(LoadAndCall(code, chunk_name, count, handler), context);
 	lua_settop(state, top);
-	return true;
+	return ran;
+}
+
+void LuaVM::PushArguments(int count, const Object *arguments) {
+	for (int i = 0; i < count; ++i)
+		if (!PushObject(arguments[i]))
+			lua_pushnil(state);
 }
 
 bool LuaVM::Call(const Object &function, int count, const Object *arguments, Object *result, void *context) {
 	if (!state || !function.IsValid() || function.IsNull())
 		return false;
 	const int top = lua_gettop(state);
-	SetExecutionContext(context);
+	Enter(context);
 	const int handler = PushTraceback(state);
 	if (!PushObject(function)) {
 		lua_settop(state, top);
+		Leave(0, context);
 		return false;
 	}
-	for (int i = 0; i < count; ++i)
-		if (!PushObject(arguments[i]))
-			lua_pushnil(state);
-	ResetExecutionTimer();
-	if (lua_pcall(state, count, result ? 1 : 0, handler) != 0) {
-		ReportError();
-		error_signal.Emit(*this, GetLastError(), context);
-		lua_settop(state, top);
-		return false;
-	}
-	if (result)
+	PushArguments(count, arguments);
+	const int status = lua_pcall(state, count, result ? 1 : 0, handler);
+	if (status == 0 && result)
 		*result = TakeReference();
-	SetExecutionContext(nullptr);
+	const bool ran = Leave(status, context);
 	lua_settop(state, top);
-	return true;
+	return ran;
 }
 
 Object LuaVM::TakeReference() {
@@ -213,13 +263,15 @@ TypeValue LuaVM::GetValue(const Object &object, const char *type_name) {
 	TypeValue value;
 	if (!PushObject(object))
 		return value;
-	LuaToTypeValue(state, value, -1, type_name);
+	if (auto convert = GetLuaValueConversion().to_type_value)
+		convert(state, value, -1, type_name);
 	lua_pop(state, 1);
 	return value;
 }
 
 Object LuaVM::CreateValue(const TypeValue &value) {
-	if (!state || !TypeValueToLua(state, value))
+	auto convert = GetLuaValueConversion().to_lua;
+	if (!state || !convert || !convert(state, value))
 		return Object();
 	return TakeReference();
 }
@@ -281,23 +333,56 @@ bool LuaVM::Set(const char *name, const Object &value, const Object *table) {
 
 void LuaVM::SetExecutionTimeLimit(uint32_t milliseconds) {
 	time_limit = milliseconds;
-	if (!state)
+	time_limited = true;
+	ApplyTimeLimit();
+}
+
+void LuaVM::ApplyTimeLimit() {
+	if (!state || !time_limited)
 		return;
+	// Compiled traces already made would still run unhooked: drop them with the compiler.
+	luaJIT_setmode(state, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_FLUSH);
 	luaJIT_setmode(state, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
 	lua_sethook(state, TimeLimitHook, LUA_MASKCOUNT, kHookInstructionCount);
 }
 
 void LuaVM::ResetExecutionTimer() { start_time = NowMs(); }
 
+void LuaVM::RequestExit(int code) {
+	exit_requested = true;
+	exit_code = code;
+	Stop(StopReason::Exit, string(kExitMessage));
+}
+
+void LuaVM::Stop(StopReason reason, const string &message) {
+	stop = reason;
+	stop_message = message;
+	if (!state)
+		return;
+	luaJIT_setmode(state, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_FLUSH);
+	luaJIT_setmode(state, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+	lua_sethook(state, TimeLimitHook, LUA_MASKCOUNT, 1);
+}
+
 void LuaVM::TimeLimitHook(lua_State *L, lua_Debug *ar) {
 	LuaVM *machine = FromState(L);
 	if (!machine)
 		return;
+	if (machine->stop != StopReason::None) {
+		lua_pushstring(L, machine->stop_message.text());
+		lua_error(L);
+	}
+	if (!machine->time_limited)
+		return;
 	const uint32_t elapsed = NowMs() - machine->start_time;
 	if (elapsed > machine->time_limit) {
 		lua_getinfo(L, "l", ar);
-		luaL_error(L, "Execution stuck at line %d for %dms, script has been forcefully stopped.", ar->currentline,
-		           static_cast<int>(elapsed));
+		luaL_where(L, 1);
+		lua_pushfstring(L, "Execution stuck at line %d for %dms, script has been forcefully stopped.", ar->currentline,
+		                static_cast<int>(elapsed));
+		lua_concat(L, 2);
+		machine->Stop(StopReason::TimeLimit, string(lua_tostring(L, -1)));
+		lua_error(L);
 	}
 }
 

@@ -10,8 +10,8 @@ struct lua_Debug;
 namespace vx::script {
 
 // The script machine over one LuaJIT state. Every state gets the standard libraries, the LuaSocket
-// cores "socket.core" and "mime.core", the engine's print and dofile and a package loader that
-// reads through the engine filesystem. Errors are logged as "On VM <name> - <error>" with the
+// cores "socket.core" and "mime.core", the engine's print, dofile and os.exit and a package loader
+// that reads through the engine filesystem. Errors are logged as "On VM <name> - <error>" with the
 // traceback and emitted on the error signal. A machine still open when destroyed is closed.
 class LuaVM : public VM {
 public:
@@ -49,31 +49,74 @@ public:
 	          void *context = nullptr) override;
 
 	// Code running longer than the limit in one entry into the machine is stopped with an error.
-	// Such a machine runs without the JIT compiler, whose traces would not see the limit.
+	// Such a machine runs without the JIT compiler, whose traces would not see the limit, and its
+	// scripts can neither turn the compiler back on nor replace the hook. The limit holds from the
+	// call on, across Close and Open.
 	void SetExecutionTimeLimit(uint32_t milliseconds);
 	uint32_t GetExecutionTimeLimit() const { return time_limit; }
+	bool HasExecutionTimeLimit() const { return time_limited; }
 	void ResetExecutionTimer();
+
+	// os.exit: the running chunk is stopped (no handler of the script can hold it) and the code is
+	// kept for the machine's owner, which ends the run. Execute and Call then answer false without
+	// an error line. The request is forgotten when the next outermost entry begins.
+	void RequestExit(int code);
+	// The error text that unwinds the stopped chunk.
+	static constexpr const char *kExitMessage = "os.exit ends the run";
+	bool IsExitRequested() const { return exit_requested; }
+	// True while a stopped chunk unwinds (after the limit fired or os.exit was called).
+	bool IsStopping() const { return stop != StopReason::None; }
+	int GetExitCode() const { return exit_code; }
+
+	// Runs code under the chunk name with the arguments as its "..."; otherwise as Execute.
+	bool ExecuteWithArguments(const char *code, const char *chunk_name, int count, const Object *arguments,
+	                          void *context = nullptr);
 
 	// Pushes the handle's value; false, pushing nothing, for an empty or invalid handle (or a
 	// handle of another state).
 	bool PushObject(const Object &object);
 	// Takes the error on top of the stack, pops it, logs it and keeps it as the last error.
 	void ReportError();
-	const char *GetLastError() const { return last_error.c_str() ? last_error.c_str() : ""; }
+	const char *GetLastError() const { return last_error.text(); }
 
 	lua_State *GetState() const { return state; }
 	// The machine that owns the state (or one of its coroutines); null when none.
 	static LuaVM *FromState(lua_State *L);
 
 private:
+	// Why the running chunk is being stopped: once stopped, it stays stopped until the outermost
+	// entry into the machine returns.
+	enum class StopReason { None, TimeLimit, Exit };
+
 	// A handle to the value on top of the stack, which is popped.
 	Object TakeReference();
 	static void TimeLimitHook(lua_State *L, lua_Debug *ar);
+	// Installs the time-limit hook and keeps the JIT off, when the machine has a limit.
+	void ApplyTimeLimit();
+	// Raises the stop's error from every instruction until the chunk has unwound.
+	void Stop(StopReason reason, const string &message);
+	// The chunk has unwound: the hook returns to the limit's pace (or goes) and the JIT comes back
+	// on for a machine without a limit.
+	void EndStop();
+	// Brackets one entry into the machine; Leave reports a failed run and answers whether it ran.
+	void Enter(void *context);
+	bool Leave(int status, void *context);
+	// Pushes the handles' values; nil for a handle that cannot be pushed.
+	void PushArguments(int count, const Object *arguments);
+	// Loads the code and calls it protected with the arguments already pushed above it.
+	int LoadAndCall(const char *code, const char *chunk_name, int count, int handler);
 
 	lua_State *state = nullptr;
 	string last_error;
 	uint32_t start_time = 0;
 	uint32_t time_limit = 1000;
+	bool time_limited = false;
+	StopReason stop = StopReason::None;
+	string stop_message;
+	bool exit_requested = false;
+	int exit_code = 0;
+	// Entries into the machine in progress (the engine may call back into a running script).
+	int entry_depth = 0;
 	// Tells handles of this opening apart from those of an earlier opening at the same address.
 	uint64_t generation = 0;
 };

@@ -79,7 +79,7 @@ public:
 	void Lock() { lock.lock(); }
 	void Unlock() { lock.unlock(); }
 
-	const char *GetName() const { return name.c_str() ? name.c_str() : ""; }
+	const char *GetName() const { return name.text(); }
 	// The context given to the running Execute or Call.
 	void *GetExecutionContext() const { return execution_context; }
 

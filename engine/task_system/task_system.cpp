@@ -32,9 +32,9 @@ public:
 
 	task_system *owner = nullptr;
 	uint32_t index = 0;
-	// 0 stopped, 1 running, 2 stop requested; set to 0 under the owner's lock, once the worker
-	// takes no more work.
-	std::atomic<int32_t> state{0};
+	// Set to stopped under the owner's lock, once the worker takes no more work.
+	enum class run_state { stopped, running, stop_requested };
+	std::atomic<run_state> state{run_state::stopped};
 	// Guarded by the owner's lock.
 	task_queue own;
 	std::condition_variable wake;
@@ -124,7 +124,7 @@ void task_system::prepare_locked(task *t, task_set *set, int affinity, int prior
 bool task_system::place_locked(task *t, worker **deferred_wake, bool caller_takes) {
 	worker *bound = worker_count != 0 && t->affinity != any_task_worker ? &workers[t->affinity] : nullptr;
 	// A worker that has stopped takes no more work: what is bound to it goes where any thread finds it.
-	if (bound && bound->state.load() == 0)
+	if (bound && bound->state.load() == worker::run_state::stopped)
 		bound = nullptr;
 	if (worker_count != 0 && (!bound || context.worker != bound)) {
 		worker *sleeper = nullptr;
@@ -518,7 +518,7 @@ void task_system::WaitAllTasks() {
 
 task *task_system::take_locked(worker &w) {
 	task *t = w.own.pop();
-	if (!t && w.state.load() == 1 && !shared_queue.empty()) {
+	if (!t && w.state.load() == worker::run_state::running && !shared_queue.empty()) {
 		t = shared_queue.pop();
 		left_shared_queue_locked(t);
 	}
@@ -547,7 +547,7 @@ void task_system::work(worker &w) {
 			held.unlock();
 		}
 		if (!t) {
-			if (w.state.load() != 1)
+			if (w.state.load() != worker::run_state::running)
 				break;
 			w.idle_slot = static_cast<int32_t>(idle.size());
 			idle.push_back(&w);
@@ -559,12 +559,12 @@ void task_system::work(worker &w) {
 		run_body(t);
 		held.lock();
 		// With its own queue empty and while running, this worker takes a shared task next.
-		done.taker = w.own.empty() && w.state.load() == 1;
+		done.taker = w.own.empty() && w.state.load() == worker::run_state::running;
 		finish_locked(t, done);
 		done.taker = false;
 	}
 	// Stopped while the lock is held: from here on, work bound to this worker goes to the shared queue.
-	w.state.store(0);
+	w.state.store(worker::run_state::stopped);
 	held.unlock();
 }
 
@@ -591,7 +591,7 @@ void task_system::CreateWorkers(int count) {
 		for (int i = 0; i < count; ++i) {
 			workers[i].owner = this;
 			workers[i].index = static_cast<uint32_t>(i);
-			workers[i].state.store(1);
+			workers[i].state.store(worker::run_state::running);
 		}
 		worker_count = static_cast<uint32_t>(count);
 	}
@@ -619,7 +619,7 @@ void task_system::stop_workers() {
 		held_lock held(lock);
 		count = worker_count;
 		for (uint32_t i = 0; i < count; ++i) {
-			workers[i].state.store(2);
+			workers[i].state.store(worker::run_state::stop_requested);
 			wake_locked(workers[i]);
 		}
 	}

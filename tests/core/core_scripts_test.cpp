@@ -21,16 +21,16 @@ protected:
 		// Only the core archive may supply LuaSocket's modules, not copies installed on the host.
 		setenv("LUA_PATH", "./?.lua", 1);
 		setenv("LUA_CPATH", "./?.so", 1);
-		vx::g_log_system = new vx::log_system;
+		vx::SetLogSystem(new vx::log_system);
 		vx::RegisterBasicTypes(vx::GetTypeRegistry());
 	}
 	void SetUp() override {
-		vx::g_filesystem = &filesystem;
+		vx::SetFilesystem(&filesystem);
 		ASSERT_TRUE(vm.Open());
 	}
 	void TearDown() override {
 		vm.Close();
-		vx::g_filesystem = nullptr;
+		vx::SetFilesystem(nullptr);
 	}
 	// Runs code that must succeed.
 	void Run(const std::string &code) { ASSERT_TRUE(vm.Execute(code.c_str(), "test")) << vm.GetLastError(); }

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/log.h"
 #include "engine/input/input_system.h"
+#include "engine/io/executable_path.h"
 #include "engine/render_system/render_system.h"
 #include "engine/renderer/renderer.h"
 #include "engine/task_system/task_system.h"
@@ -15,21 +16,24 @@ namespace {
 
 std::vector<std::string> steps;
 
+// Only the test's own lines: start-up's lines reach the log's listeners whenever its timer fires.
 void RecordLog(const vx::log_queue &entries) {
 	for (const vx::log_entry &entry : entries)
-		steps.push_back(std::string("log ") + (entry.message.c_str() ? entry.message.c_str() : ""));
+		if (const std::string text = entry.message.text(); text.starts_with("test: "))
+			steps.push_back("log " + text);
 }
 
 struct FakeRenderer : vx::gpu::Renderer {
+	// The line is logged after the step is recorded: the log's timer may hand it on at once.
 	void Close() override {
-		vx::log("flushed by shut-down");
 		steps.push_back("renderer closed");
+		vx::log("test: logged while closing");
 	}
 };
 
 struct FakeRenderSystem : vx::render::RenderSystem {
 	void Free() override {
-		EXPECT_NE(vx::g_renderer, nullptr);
+		EXPECT_NE(vx::GetRenderer(), nullptr);
 		steps.push_back("render system freed");
 	}
 };
@@ -40,12 +44,12 @@ void CountInputUpdate(vx::gpu::Renderer &) { ++input_updates; }
 // One process, one start-up and one shut-down: the whole life of the core in one test.
 TEST(CoreLifetime, StartsTheServicesAndShutsDownInOrder) {
 	vx::core::Init("morvane");
-	ASSERT_NE(vx::g_log_system, nullptr);
+	ASSERT_NE(vx::GetLogSystem(), nullptr);
 	ASSERT_NE(vx::GetTaskSystem(), nullptr);
 	vx::input::System *input = vx::input::GetInputSystem();
 	ASSERT_NE(input, nullptr);
-	EXPECT_TRUE(std::string(vx::core::GetExecutablePath()).ends_with("/"));
-	vx::g_log_system->signal.Connect(RecordLog);
+	EXPECT_TRUE(std::string(vx::io::GetExecutablePath()).ends_with("/"));
+	vx::GetLogSystem()->signal.Connect(RecordLog);
 
 	// The input system follows the windows' focus; without platform windows every handle is null.
 	input->SetWindow(&input_updates);
@@ -54,26 +58,26 @@ TEST(CoreLifetime, StartsTheServicesAndShutsDownInOrder) {
 
 	// A renderer gets the input update on its shown frames from the moment it exists.
 	vx::shared_ptr<FakeRenderer> renderer(new FakeRenderer);
-	EXPECT_EQ(vx::g_renderer, renderer.get());
+	EXPECT_EQ(vx::GetRenderer(), renderer.get());
 	EXPECT_EQ(renderer->show_frame_signal.GetListenerCount(), 1u);
 	renderer->show_frame_signal.Connect(CountInputUpdate);
 	renderer->show_frame_signal.Emit(*renderer);
 	EXPECT_EQ(input_updates, 1);
 
 	vx::shared_ptr<FakeRenderSystem> render_system(new FakeRenderSystem);
-	vx::g_render_system = render_system.get();
+	vx::SetRenderSystem(render_system.get());
 	vx::core::Shutdown();
 
-	EXPECT_EQ(steps, (std::vector<std::string>{"render system freed", "renderer closed", "log flushed by shut-down"}));
+	EXPECT_EQ(steps, (std::vector<std::string>{"render system freed", "renderer closed", "log test: logged while closing"}));
 	// The log has no listener left.
-	vx::log("after shut-down");
+	vx::log("test: after shut-down");
 	vx::FlushLog();
 	EXPECT_EQ(steps.size(), 3u);
 
-	vx::g_render_system = nullptr;
+	vx::SetRenderSystem(nullptr);
 	renderer->show_frame_signal.Disconnect(CountInputUpdate);
 	renderer.reset();
-	EXPECT_EQ(vx::g_renderer, nullptr);
+	EXPECT_EQ(vx::GetRenderer(), nullptr);
 }
 
 } // namespace

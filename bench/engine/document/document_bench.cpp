@@ -185,9 +185,9 @@ struct MebibyteJSONFile {
 	MebibyteJSONFile() : memory(new vx::io::Memory) {
 		filesystem.Mount(memory.get());
 		filesystem.StringToFile(vx::string("big.json"), MebibyteJSON());
-		vx::g_filesystem = &filesystem;
+		vx::SetFilesystem(&filesystem);
 	}
-	~MebibyteJSONFile() { vx::g_filesystem = nullptr; }
+	~MebibyteJSONFile() { vx::SetFilesystem(nullptr); }
 	vx::io::Filesystem filesystem;
 	vx::shared_ptr<vx::io::Memory> memory;
 };

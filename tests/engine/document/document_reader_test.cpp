@@ -12,7 +12,7 @@ using test::MemoryScope;
 
 std::string Name(const IDocumentReader &reader) {
 	string name = reader.GetScopeName();
-	return name.c_str() ? name.c_str() : "";
+	return name.text();
 }
 
 // root

@@ -18,7 +18,7 @@
 namespace vx {
 
 // Test failures show engine strings as text.
-inline void PrintTo(const string &text, std::ostream *out) { *out << '"' << (text.c_str() ? text.c_str() : "") << '"'; }
+inline void PrintTo(const string &text, std::ostream *out) { *out << '"' << (text.text()) << '"'; }
 
 } // namespace vx
 
@@ -36,9 +36,9 @@ class MemoryFiles {
 public:
 	MemoryFiles() : memory(new io::Memory) {
 		filesystem.Mount(memory.get());
-		g_filesystem = &filesystem;
+		SetFilesystem(&filesystem);
 	}
-	~MemoryFiles() { g_filesystem = nullptr; }
+	~MemoryFiles() { SetFilesystem(nullptr); }
 
 	void Put(const char *path, const std::string &bytes) { filesystem.FileSave(string(path), bytes.data(), bytes.size()); }
 	std::string Get(const char *path) {

@@ -58,7 +58,7 @@ public:
 		return true;
 	}
 	bool WriteString(const char *name, const string &value) override {
-		return Store(name, std::string(value.c_str() ? value.c_str() : ""));
+		return Store(name, std::string(value.text()));
 	}
 	bool WriteFloat(const char *name, float value) override { return Store(name, value); }
 	bool WriteUnsignedInt(const char *name, unsigned int value) override { return Store(name, value); }

@@ -24,7 +24,7 @@ TEST(Assert, ReportsFlushesTheLogAndContinuesOnAWorkerThread) {
 	unsetenv("DISPLAY");
 	unsetenv("WAYLAND_DISPLAY");
 	vx::log_system system;
-	vx::g_log_system = &system;
+	vx::SetLogSystem(&system);
 	system.signal.Connect(CountEntries);
 	vx::log("pending before the failure");
 
@@ -40,7 +40,7 @@ TEST(Assert, ReportsFlushesTheLogAndContinuesOnAWorkerThread) {
 	});
 	worker.join();
 	std::string text = capture.Stop();
-	vx::g_log_system = nullptr;
+	vx::SetLogSystem(nullptr);
 
 	EXPECT_TRUE(continued);
 	EXPECT_EQ(flushed_entries, 1);

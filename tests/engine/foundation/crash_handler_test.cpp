@@ -87,7 +87,7 @@ protected:
 	// Runs in the child: the crash handler as start-up installs it, with a log system.
 	void Prepare(bool report_on, bool dump_on, bool named) {
 		setenv("TMPDIR", directory.c_str(), 1);
-		vx::g_log_system = new vx::log_system;
+		vx::SetLogSystem(new vx::log_system);
 		vx::log("last words before the crash");
 		vx::InstallCrashHandler();
 		vx::EnableCrashHandlerFiles(report_on, dump_on);
@@ -135,7 +135,7 @@ TEST_F(CrashHandlerTest, ReportNamesTheSignalAndTheFault) {
 		EXPECT_EQ(lines[at++], "Morvane crash dump");
 		EXPECT_EQ(lines[at++], "");
 		EXPECT_EQ(lines[at++], std::string("Build SHA: ") + vx::get_build_sha());
-		EXPECT_EQ(lines[at++], "Core: 0.9.8");
+		EXPECT_EQ(lines[at++], std::string("Core: ") + vx::get_version_string());
 		EXPECT_EQ(lines[at++], "");
 		EXPECT_EQ(lines[at++], std::string("Process: ") + process);
 		EXPECT_EQ(lines[at++], c.reason);

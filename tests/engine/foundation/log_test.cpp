@@ -30,12 +30,12 @@ protected:
 	void SetUp() override {
 		batches.clear();
 		system = new vx::log_system;
-		vx::g_log_system = system;
+		vx::SetLogSystem(system);
 		vx::SetDefaultLogOutputLevelMask(6);
 		vx::SetDefaultLogOutputIsDetailed(false);
 	}
 	void TearDown() override {
-		vx::g_log_system = nullptr;
+		vx::SetLogSystem(nullptr);
 		delete system;
 		vx::SetDefaultLogOutputLevelMask(6);
 		vx::SetDefaultLogOutputIsDetailed(false);
@@ -148,12 +148,12 @@ TEST_F(LogTest, NothingReachesListenersAfterShutdown) {
 }
 
 TEST_F(LogTest, NoLogSystemMeansNoEffect) {
-	vx::g_log_system = nullptr;
+	vx::SetLogSystem(nullptr);
 	vx::log("x");
 	vx::warn("x");
 	vx::FlushLog();
 	vx::log_system::ConnectDefaultOutput();
-	vx::g_log_system = system;
+	vx::SetLogSystem(system);
 	EXPECT_EQ(system->GetTailSize(), 0u);
 	EXPECT_EQ(system->signal.GetListenerCount(), 0u);
 }

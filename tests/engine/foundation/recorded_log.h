@@ -11,17 +11,17 @@
 
 namespace vx::test {
 
-inline std::string Text(const string &text) { return text.c_str() ? text.c_str() : ""; }
+inline std::string Text(const string &text) { return text.text(); }
 
 // The process log for as long as it lives; keeps one "level|message" line per entry, in logging
 // order.
 class RecordedLog {
 public:
 	RecordedLog() {
-		g_log_system = &system;
+		SetLogSystem(&system);
 		system.signal.Connect(this, &RecordedLog::Record);
 	}
-	~RecordedLog() { g_log_system = nullptr; }
+	~RecordedLog() { SetLogSystem(nullptr); }
 	RecordedLog(const RecordedLog &) = delete;
 	RecordedLog &operator=(const RecordedLog &) = delete;
 

@@ -17,6 +17,7 @@ TEST(String, EmptyStringsOwnNoBlock) {
 	for (const vx::string* s : {&defaulted, &from_null, &from_empty}) {
 		EXPECT_EQ(s->capacity(), 0u);
 		EXPECT_EQ(s->c_str(), nullptr);
+		EXPECT_STREQ(s->text(), "");
 		EXPECT_EQ(s->size(), 0u);
 		EXPECT_EQ(s->get_hash(), 0u);
 		EXPECT_TRUE(*s == defaulted);
@@ -25,6 +26,8 @@ TEST(String, EmptyStringsOwnNoBlock) {
 	EXPECT_TRUE(defaulted == static_cast<const char*>(nullptr));
 	EXPECT_FALSE(vx::string("a") == static_cast<const char*>(nullptr));
 	EXPECT_TRUE(vx::string("a") != static_cast<const char*>(nullptr));
+	const vx::string text("a");
+	EXPECT_EQ(text.text(), text.c_str());
 }
 
 TEST(String, HashIsTimes37PlusSignedByte) {

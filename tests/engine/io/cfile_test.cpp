@@ -20,7 +20,7 @@ using vx::io::ModeRead;
 using vx::io::ModeWrite;
 using HandleOwner = std::unique_ptr<Handle>;
 
-std::string Text(const vx::string &s) { return s.c_str() ? s.c_str() : ""; }
+std::string Text(const vx::string &s) { return s.text(); }
 
 class CFileTest : public ::testing::Test {
 protected:

@@ -15,8 +15,8 @@ using vx::test::Text;
 
 class CoreResourcesTest : public ::testing::Test {
 protected:
-	void SetUp() override { vx::g_filesystem = &filesystem; }
-	void TearDown() override { vx::g_filesystem = nullptr; }
+	void SetUp() override { vx::SetFilesystem(&filesystem); }
+	void TearDown() override { vx::SetFilesystem(nullptr); }
 	std::vector<std::string> Logged() { return log.Take(); }
 
 	vx::io::Filesystem filesystem;

@@ -35,7 +35,7 @@ public:
 	uint32_t GetCaps() const override { return IsCaseSensitive | CanRead | CanWrite | CanSeek; }
 
 	Handle *Open(const vx::string &path, vx::io::Mode mode = vx::io::ModeRead) override {
-		std::string name = path.c_str() ? path.c_str() : "";
+		std::string name = path.text();
 		if (mode == vx::io::ModeWrite)
 			files[name].clear();
 		auto found = files.find(name);

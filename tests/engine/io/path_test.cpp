@@ -11,7 +11,7 @@ namespace {
 
 using vx::string;
 
-std::string Text(const string &s) { return s.c_str() ? s.c_str() : ""; }
+std::string Text(const string &s) { return s.text(); }
 
 struct Case {
 	const char *input;

@@ -14,7 +14,7 @@ using vx::io::Memory;
 using vx::io::Rewriter;
 using HandleOwner = std::unique_ptr<Handle>;
 
-std::string Text(const vx::string &s) { return s.c_str() ? s.c_str() : ""; }
+std::string Text(const vx::string &s) { return s.text(); }
 
 TEST(RewriterDriver, EveryPathPlaceholderBecomesTheRequestedPath) {
 	struct Case {

@@ -19,7 +19,7 @@ using vx::io::Handle;
 using vx::io::Memory;
 using vx::io::Zip;
 
-std::string Text(const vx::string &s) { return s.c_str() ? s.c_str() : ""; }
+std::string Text(const vx::string &s) { return s.text(); }
 
 std::vector<std::string> logged;
 void Record(const vx::log_queue &entries) {
@@ -70,14 +70,14 @@ TEST(ZipRegression, EntriesWhoseDirectoryLiesAreRefusedBeforeAnyAllocation) {
 	for (const Claim &c : claims) {
 		SCOPED_TRACE(c.what);
 		vx::log_system log;
-		vx::g_log_system = &log;
+		vx::SetLogSystem(&log);
 		log.signal.Connect(Record);
 		logged.clear();
 		vx::shared_ptr<Zip> zip(new Zip(ArchiveHandle(Archive(c)), "secret"));
 		std::unique_ptr<Handle> handle(zip->Open("a"));
 		EXPECT_EQ(handle, nullptr);
 		vx::FlushLog();
-		vx::g_log_system = nullptr;
+		vx::SetLogSystem(nullptr);
 		EXPECT_EQ(logged, std::vector<std::string>{"Failed to read file 'a'"});
 	}
 }
@@ -86,14 +86,14 @@ TEST(ZipRegression, EntriesWhoseDirectoryLiesAreRefusedBeforeAnyAllocation) {
 // without checking them: that would read as the entry's content.
 TEST(ZipRegression, EntriesOfOtherMethodsAreRefused) {
 	vx::log_system log;
-	vx::g_log_system = &log;
+	vx::SetLogSystem(&log);
 	log.signal.Connect(Record);
 	logged.clear();
 	vx::shared_ptr<Zip> zip(new Zip(ArchiveHandle(Archive({"bzip2", 0, 12, 9, 9, "BZh91AY&S"}))));
 	std::unique_ptr<Handle> handle(zip->Open("a"));
 	EXPECT_EQ(handle, nullptr);
 	vx::FlushLog();
-	vx::g_log_system = nullptr;
+	vx::SetLogSystem(nullptr);
 	EXPECT_EQ(logged, std::vector<std::string>{"Failed to open file 'a'"});
 }
 

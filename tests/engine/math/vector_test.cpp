@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -108,6 +109,29 @@ TEST(Vector, TwoComponentLengthsAndNormalisation) {
 	EXPECT_EQ(iVector2(10, 0).Normalized(), iVector2(1, 0));
 	EXPECT_EQ(iVector2(0, 0).Normalized(), iVector2(0, 0));
 	EXPECT_EQ(iVector2(2, -3).Dot(iVector2(4, 5)), -7);
+
+	// Squares past the int range: the length is formed wide, exact and truncated, and saturates at
+	// the int maximum when the length itself does not fit.
+	const struct {
+		iVector2 v;
+		int len;
+		iVector2 normalized;
+	} wide[] = {
+	    {{30000, 40000}, 50000, {0, 0}},
+	    {{60000, 0}, 60000, {1, 0}},
+	    {{0, -60000}, 60000, {0, -1}},
+	    {{46341, 0}, 46341, {1, 0}},
+	    {{46341, 1}, 46341, {1, 0}},
+	    {{INT32_MAX, 0}, INT32_MAX, {1, 0}},
+	    {{INT32_MIN, 0}, INT32_MAX, {-1, 0}},
+	    {{INT32_MIN, INT32_MIN}, INT32_MAX, {0, 0}},
+	    {{2000000000, 2000000000}, INT32_MAX, {0, 0}},
+	};
+	for (const auto &c : wide) {
+		EXPECT_EQ(c.v.Len(), c.len) << c.v.x << "," << c.v.y;
+		EXPECT_EQ(c.v.Len2(), c.len < 46341 ? c.len * c.len : INT32_MAX) << c.v.x << "," << c.v.y;
+		EXPECT_EQ(c.v.Normalized(), c.normalized) << c.v.x << "," << c.v.y;
+	}
 
 	EXPECT_EQ(Vector2(3, 4).Len(), 5.f);
 	EXPECT_EQ(Vector2(3, 4).Normalized(), Vector2(3 * (1 / 5.f), 4 * (1 / 5.f)));

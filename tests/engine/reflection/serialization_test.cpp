@@ -113,7 +113,7 @@ public:
 	bool Set(const string &key, const TypeValue &value) override {
 		if (value.GetType() != GetWrappedType())
 			return false;
-		tags_->entries.emplace_back(key.c_str() ? key.c_str() : "", *value.Get<const int>());
+		tags_->entries.emplace_back(key.text(), *value.Get<const int>());
 		return true;
 	}
 

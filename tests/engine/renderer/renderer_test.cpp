@@ -83,7 +83,7 @@ protected:
 
 TEST_F(RendererTest, AFreshRendererIsClosedWithNeutralState) {
 	vx::shared_ptr<FakeRenderer> renderer(new FakeRenderer);
-	EXPECT_EQ(vx::g_renderer, renderer.get());
+	EXPECT_EQ(vx::GetRenderer(), renderer.get());
 	EXPECT_FALSE(renderer->IsOpen());
 	EXPECT_EQ(renderer->GetWorkerAffinity(), 0);
 	EXPECT_EQ(renderer->GetCapabilityFlags(), 3);
@@ -107,7 +107,7 @@ TEST_F(RendererTest, CreationAndDeletionAreSignalledWithTheRenderer) {
 	std::vector<std::string> seen;
 	struct Listener {
 		std::vector<std::string> *seen;
-		void Created(Renderer &r) { seen->push_back(std::string("created ") + (vx::g_renderer == &r ? "current" : "other")); }
+		void Created(Renderer &r) { seen->push_back(std::string("created ") + (vx::GetRenderer() == &r ? "current" : "other")); }
 		void Deleted(Renderer &) { seen->push_back("deleted"); }
 	} listener{&seen};
 	signals.created_signal.Connect(&listener, &Listener::Created);
@@ -115,7 +115,7 @@ TEST_F(RendererTest, CreationAndDeletionAreSignalledWithTheRenderer) {
 	vx::shared_ptr<FakeRenderer> renderer(new FakeRenderer);
 	renderer.reset();
 	EXPECT_EQ(seen, (std::vector<std::string>{"created current", "deleted"}));
-	EXPECT_EQ(vx::g_renderer, nullptr);
+	EXPECT_EQ(vx::GetRenderer(), nullptr);
 	EXPECT_EQ(log.Take(), std::vector<std::string>{"debug|Deleting renderer"});
 }
 
@@ -124,11 +124,11 @@ TEST_F(RendererTest, ASecondRendererStaysTheProcessRendererWhenTheFirstGoes) {
 	first->add_ref();
 	auto *second = new FakeRenderer; // reports the broken single-instance rule and replaces the first
 	second->add_ref();
-	EXPECT_EQ(vx::g_renderer, second);
+	EXPECT_EQ(vx::GetRenderer(), second);
 	first->remove_ref();
-	EXPECT_EQ(vx::g_renderer, second);
+	EXPECT_EQ(vx::GetRenderer(), second);
 	second->remove_ref();
-	EXPECT_EQ(vx::g_renderer, nullptr);
+	EXPECT_EQ(vx::GetRenderer(), nullptr);
 }
 
 TEST_F(RendererTest, OpenRunsTheBackEndOnceAndMakesTheQuadBuffers) {
@@ -266,7 +266,7 @@ TEST_F(RendererTest, LastReleasesAreRoutedToTheRenderingWorker) {
 	// The renderer's own last release closes and deletes it there too.
 	renderer->remove_ref();
 	tasks.WaitAllTasks();
-	EXPECT_EQ(vx::g_renderer, nullptr);
+	EXPECT_EQ(vx::GetRenderer(), nullptr);
 	tasks.DeleteWorkers();
 	vx::SetTaskSystem(nullptr);
 }

@@ -1,5 +1,6 @@
 #include "engine/script/lua_vm.h"
 
+#include "binding/runtime/script_value_conversion.h"
 #include "engine/foundation/log.h"
 #include "engine/io/filesystem.h"
 #include "engine/io/memory_driver.h"
@@ -31,8 +32,9 @@ protected:
 	static void SetUpTestSuite() {
 		// Kept for the whole run, like the process log.
 		recorded = new vx::test::RecordedLog;
+		vx::script::InstallScriptValueConversion();
 		vx::RegisterBasicTypes(vx::GetTypeRegistry());
-		vx::g_filesystem = new vx::io::Filesystem;
+		vx::SetFilesystem(new vx::io::Filesystem);
 	}
 
 	void SetUp() override {
@@ -95,8 +97,8 @@ TEST_F(LuaVMTest, StatesCarryTheLuaSocketCoresAndTheEnginePackagePath) {
 
 TEST_F(LuaVMTest, DofileAndRequireReadThroughTheEngineFilesystem) {
 	vx::shared_ptr<vx::io::Memory> memory(new vx::io::Memory);
-	ASSERT_TRUE(vx::g_filesystem->Mount(memory.get(), "@core/"));
-	vx::io::Filesystem &files = *vx::g_filesystem;
+	ASSERT_TRUE(vx::GetFilesystem()->Mount(memory.get(), "@core/"));
+	vx::io::Filesystem &files = *vx::GetFilesystem();
 	ASSERT_TRUE(files.StringToFile("@core/lua/packages/engine.mod.lua", "return { answer = 42, name = ... }"));
 	ASSERT_TRUE(files.StringToFile("@core/script.lua", "ran_script = (ran_script or 0) + 1 return 'ignored'"));
 	ASSERT_TRUE(files.StringToFile("@core/broken.lua", "x = = 1"));
@@ -120,7 +122,7 @@ TEST_F(LuaVMTest, DofileAndRequireReadThroughTheEngineFilesystem) {
 		EXPECT_NE(std::string(vm.GetLastError()).find(c.message), std::string::npos) << c.code << "\n"
 		                                                                             << vm.GetLastError();
 	}
-	vx::g_filesystem->Unmount(memory.get());
+	vx::GetFilesystem()->Unmount(memory.get());
 	EXPECT_FALSE(vm.Execute("require('engine.other')"));
 }
 
@@ -230,6 +232,99 @@ TEST(LuaVMTimeLimit, StopsLongRunsOnlyInMachinesWithALimit) {
 	// Without a hook, a run longer than the default limit of one second still completes.
 	EXPECT_TRUE(master.Execute("local t = os.clock() while os.clock() - t < 1.2 do end"));
 	master.Close();
+}
+
+TEST_F(LuaVMTest, XpcallKeepsItsHandlerResultsAndArguments) {
+	Run("local ok, m = xpcall(function(a, b) error(a .. b, 0) end, function(m) return 'handled ' .. m end, 'x', 'y')"
+	    "assert(not ok and m == 'handled xy', m)"
+	    "assert(select('#', xpcall(function() return 1, 2, 3 end, print)) == 4)"
+	    "local ok2, m2 = xpcall(error, 42) assert(not ok2)"
+	    "assert(not pcall(xpcall, print))");
+}
+
+// Ways a script could try to outrun its limit: each must still end in an error, and the machine
+// must run normally afterwards.
+TEST(LuaVMTimeLimit, CannotBeEscapedFromTheScript) {
+	const char *escapes[] = {
+	    "while true do pcall(function() while true do end end) end",
+	    "while true do xpcall(function() while true do end end, function() while true do end end) end",
+	    "while true do coroutine.resume(coroutine.create(function() while true do end end)) end",
+	    "while true do pcall(error, 'again') end",
+	    "pcall(jit.on) while true do end",
+	    "pcall(debug.sethook) while true do end",
+	    "local sethook = debug.sethook pcall(sethook, function() end, '', 0) while true do end",
+	    "pcall(function() getmetatable(newproxy(true)).__gc = function() while true do end end end)"
+	    " while true do collectgarbage() end",
+	};
+	LuaVM limited("limited");
+	limited.SetExecutionTimeLimit(20);
+	ASSERT_TRUE(limited.Open());
+	for (const char *code : escapes) {
+		EXPECT_FALSE(limited.Execute(code, "escape")) << code;
+		EXPECT_NE(std::string(limited.GetLastError()).find("forcefully stopped"), std::string::npos)
+		    << code << ": " << limited.GetLastError();
+		EXPECT_TRUE(limited.Execute("local s = 0 for i = 1, 1000 do s = s + i end assert(s == 500500)")) << code;
+	}
+	// The library functions say why they refuse.
+	for (const char *call : {"jit.on()", "debug.sethook()", "newproxy(true)"}) {
+		EXPECT_FALSE(limited.Execute(call, "refused"));
+		EXPECT_NE(std::string(limited.GetLastError()).find("is not available under an execution-time limit"),
+		          std::string::npos)
+		    << limited.GetLastError();
+	}
+	limited.Close();
+}
+
+TEST(LuaVMTimeLimit, HoldsWhenSetBeforeOpenAndAcrossReopening) {
+	LuaVM limited("limited");
+	limited.SetExecutionTimeLimit(20);
+	EXPECT_TRUE(limited.HasExecutionTimeLimit());
+	EXPECT_EQ(limited.GetExecutionTimeLimit(), 20u);
+	for (int opening = 0; opening < 2; ++opening) {
+		ASSERT_TRUE(limited.Open());
+		EXPECT_FALSE(limited.Execute("while true do end", "loop")) << opening;
+		EXPECT_NE(std::string(limited.GetLastError()).find("forcefully stopped"), std::string::npos) << opening;
+		limited.Close();
+	}
+	LuaVM master("master");
+	EXPECT_FALSE(master.HasExecutionTimeLimit());
+}
+
+TEST(LuaVMExit, StopsTheChunkWithoutAnErrorAndKeepsTheCode) {
+	vx::test::RecordedLog recorded;
+	const struct {
+		const char *code;
+		int exit_code;
+	} cases[] = {
+	    {"os.exit(3) print('after')", 3},
+	    {"os.exit()", 0},
+	    {"os.exit(true)", 0},
+	    {"os.exit(false)", 1},
+	    {"os.exit(300)", 300},
+	    {"pcall(os.exit, 5) print('after')", 5},
+	    {"for i = 1, 3 do pcall(os.exit, 6) end print('after')", 6},
+	    {"xpcall(os.exit, function() while true do end end, 7) print('after')", 7},
+	    // The loop is compiled before the call: the stop still reaches it.
+	    {"local n = 0 while true do n = n + 1 if n == 200000 then pcall(os.exit, 8) end end", 8},
+	    {"coroutine.wrap(function() os.exit(9) end)() print('after')", 9},
+	};
+	for (const auto &c : cases) {
+		LuaVM master("master");
+		ASSERT_TRUE(master.Open());
+		recorded.Take();
+		EXPECT_FALSE(master.Execute(c.code, "exit")) << c.code;
+		EXPECT_TRUE(master.IsExitRequested()) << c.code;
+		EXPECT_EQ(master.GetExitCode(), c.exit_code) << c.code;
+		EXPECT_EQ(recorded.Take(), std::vector<std::string>{}) << c.code;
+		// The next entry runs normally and forgets the request.
+		EXPECT_TRUE(master.Execute("local n = 0 for i = 1, 100000 do n = n + i end print(n)", "next")) << c.code;
+		EXPECT_FALSE(master.IsExitRequested());
+		master.Close();
+	}
+	LuaVM master("master");
+	ASSERT_TRUE(master.Open());
+	EXPECT_FALSE(master.Execute("os.exit('three')", "exit"));
+	EXPECT_FALSE(master.IsExitRequested());
 }
 
 TEST(LuaVMBase, DefaultsOfTheInterface) {

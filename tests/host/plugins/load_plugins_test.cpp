@@ -1,5 +1,6 @@
 #include "tests/host/plugins/support/plugin_test_support.h"
 
+#include "engine/io/executable_path.h"
 #include "engine/mixer/audio_io.h"
 #include "host/core.h"
 #include "host/load_plugins.h"
@@ -94,7 +95,7 @@ TEST_F(LoadPlugins, TheFolderIsCleanedAndDefaultsToTheExecutableDirectory) {
 	for (const char *none : {static_cast<const char *>(nullptr), ""}) {
 		EXPECT_TRUE(vx::core::LoadPlugins(none));
 		EXPECT_THAT(TakeLog(), ElementsAre(std::string("debug: Scanning for plugin in '") +
-		                                   vx::core::GetExecutablePath() + "'..."));
+		                                   vx::io::GetExecutablePath() + "'..."));
 	}
 	EXPECT_EQ(vx::GetPluginManager().GetCount(), 1u);
 }

@@ -93,13 +93,13 @@ TEST_F(PluginImplementations, FrameRenderersAreFoundByTheirPluginsName) {
 }
 
 TEST_F(PluginImplementations, OnlyTheFirstPhysicsPluginIsUsed) {
-	ASSERT_EQ(vx::core::g_physic_system_plugin, nullptr);
+	ASSERT_EQ(vx::core::GetPhysicSystemPlugin(), nullptr);
 	const void *first = Register("plugin_physics_a");
 	EXPECT_NE(first, nullptr);
-	EXPECT_EQ(vx::core::g_physic_system_plugin, first);
+	EXPECT_EQ(vx::core::GetPhysicSystemPlugin(), first);
 
 	EXPECT_THAT(RegisterWithEvents("plugin_physics_b"), IsEmpty()); // its instance function is never called
-	EXPECT_EQ(vx::core::g_physic_system_plugin, first);
+	EXPECT_EQ(vx::core::GetPhysicSystemPlugin(), first);
 	EXPECT_THAT(TakeLog(), ElementsAre("debug:  - Plugin PhysicsA [test] version 1.2",
 	                                   "debug: Physic system is: PhysicsA v1.2",
 	                                   "debug:  - Plugin PhysicsB [test] version 1.2"));
@@ -112,7 +112,7 @@ TEST_F(PluginImplementations, APluginOfAnotherInterfaceStaysRegisteredWithoutObj
 	EXPECT_THAT(vx::GetAudioIO()->codecs, IsEmpty());
 	EXPECT_THAT(vx::GetPictureIO()->codecs, IsEmpty());
 	EXPECT_THAT(vx::core::GetAvailableFrameRenderers(), IsEmpty());
-	EXPECT_EQ(vx::core::g_physic_system_plugin, nullptr);
+	EXPECT_EQ(vx::core::GetPhysicSystemPlugin(), nullptr);
 }
 
 // The engine lets go of every plug-in object while all plug-in code is still loaded; only then
@@ -139,15 +139,15 @@ TEST_F(PluginImplementations, UnloadingDropsTheObjectsFirst) {
 	EXPECT_THAT(vx::GetAudioIO()->codecs, IsEmpty());
 	EXPECT_THAT(vx::GetPictureIO()->codecs, IsEmpty());
 	EXPECT_THAT(vx::core::GetAvailableFrameRenderers(), IsEmpty());
-	EXPECT_EQ(vx::core::g_physic_system_plugin, nullptr);
+	EXPECT_EQ(vx::core::GetPhysicSystemPlugin(), nullptr);
 	EXPECT_THAT(TakeLog(), ElementsAre("debug: Unloading plugin AudioA [test]", "debug: Unloading plugin PictureA [test]",
 	                                   "debug: Unloading plugin RendererA [test]",
 	                                   "debug: Unloading plugin PhysicsA [test]"));
 
 	// A physics plug-in loaded afterwards is used again.
-	EXPECT_EQ(vx::core::g_physic_system_plugin, nullptr);
+	EXPECT_EQ(vx::core::GetPhysicSystemPlugin(), nullptr);
 	EXPECT_NE(Register("plugin_physics_b"), nullptr);
-	EXPECT_NE(vx::core::g_physic_system_plugin, nullptr);
+	EXPECT_NE(vx::core::GetPhysicSystemPlugin(), nullptr);
 }
 
 } // namespace

@@ -115,7 +115,7 @@ TEST_F(PluginRegistration, RunsPluginLoadWithTheHostServices) {
 	EXPECT_EQ(events[0].text, "AudioA load");
 	EXPECT_EQ(events[0].data, reinterpret_cast<const void *>(&vx::GetHostService));
 	EXPECT_EQ(events[1].text, "AudioA log service");
-	EXPECT_EQ(events[1].data, vx::g_log_system);
+	EXPECT_EQ(events[1].data, vx::GetLogSystem());
 	EXPECT_THAT(TakeLog(), ElementsAre("debug:  - Plugin AudioA [test] version 1.2"));
 }
 
@@ -189,7 +189,7 @@ TEST_F(HostServices, AnswerTheObjectsStartUpCreated) {
 		void *object;
 	} services[] = {
 		{"TypeRegistry", &vx::GetTypeRegistry()},
-		{"Log", vx::g_log_system},
+		{"Log", vx::GetLogSystem()},
 		{"Filesystem", vx::GetFilesystem()},
 		{"Task", vx::GetTaskSystem()},
 		{"Timer", vx::GetTimerThread()},

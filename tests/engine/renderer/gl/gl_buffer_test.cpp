@@ -235,7 +235,7 @@ TEST(GlBufferRelease, TheLastReleaseFreesOnTheRenderingWorker) {
 	// The renderer's own last release closes and deletes it on its worker.
 	renderer->remove_ref();
 	tasks.WaitAllTasks();
-	EXPECT_EQ(vx::g_renderer, nullptr);
+	EXPECT_EQ(vx::GetRenderer(), nullptr);
 	tasks.DeleteWorkers();
 	vx::SetTaskSystem(nullptr);
 }
@@ -244,7 +244,7 @@ TEST(GlBufferRelease, WithoutARendererTheRecordGoesAtOnce) {
 	// No GL call is possible or needed: LeakSanitizer checks that the record was freed.
 	vx::shared_ptr<Buffer> buffer(new vx::egl::Buffer);
 	buffer.reset();
-	EXPECT_EQ(vx::g_renderer, nullptr);
+	EXPECT_EQ(vx::GetRenderer(), nullptr);
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 -- vx.LoadPlugins from a script: argument forms, errors, and a second scan of the same folder.
+local check = require("support.assertions")
+
 local folder = sys.argv[1]
 assert(type(folder) == "string", "the plug-in folder is the script's argument")
 
 local function raises(expected, ...)
-	local ok, message = pcall(vx.LoadPlugins, ...)
-	assert(not ok, "should have raised: " .. expected)
-	assert(message:find(expected, 1, true), message)
+	check.raises(expected, vx.LoadPlugins, ...)
 end
 
 raises("Wrong arguments for overloaded function 'LoadPlugins'\n  Possible C/C++ prototypes are:\n" ..

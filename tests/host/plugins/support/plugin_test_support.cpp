@@ -21,8 +21,8 @@ bool echo_events = false;
 void RecordLog(const vx::log_queue &entries) {
 	std::lock_guard<std::mutex> hold(lock);
 	for (const vx::log_entry &entry : entries) {
-		const std::string level = entry.level.c_str() ? entry.level.c_str() : "";
-		const std::string message = entry.message.c_str() ? entry.message.c_str() : "";
+		const std::string level = entry.level.text();
+		const std::string message = entry.message.text();
 		log_lines.push_back(level.empty() ? message : level + ": " + message);
 	}
 }
@@ -33,8 +33,8 @@ public:
 		vx::core::Init("test");
 		// Lines reach the tests only through FlushLog on this thread, so none is late or out of
 		// order: the periodic flush and the console output stop here.
-		vx::g_log_system->Shutdown();
-		vx::g_log_system->signal.Connect(RecordLog);
+		vx::GetLogSystem()->Shutdown();
+		vx::GetLogSystem()->signal.Connect(RecordLog);
 	}
 	void TearDown() override {
 		vx::UnloadPlugins();

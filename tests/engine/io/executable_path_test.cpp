@@ -1,4 +1,4 @@
-#include "host/core.h"
+#include "engine/io/executable_path.h"
 
 #include "engine/io/path.h"
 
@@ -22,7 +22,7 @@ TEST(ExecutablePath, IsTheProgramsDirectoryCleanedWithOneTrailingSlash) {
 	    {"C:\\Apps\\Demo\\demo.exe", "c:/Apps/Demo/"},
 	};
 	for (const Case &c : cases)
-		EXPECT_EQ(vx::core::ComputeExecutablePath(c.argument).c_str(), c.expected) << c.argument;
+		EXPECT_EQ(vx::io::ComputeExecutablePath(c.argument).c_str(), c.expected) << c.argument;
 }
 
 } // namespace

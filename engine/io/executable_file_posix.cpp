@@ -1,9 +1,9 @@
-#include "host/executable_file.h"
+#include "engine/io/executable_path.h"
 
 #include <climits>
 #include <unistd.h>
 
-namespace vx::core {
+namespace vx::io {
 
 string GetExecutableFile() {
 	char buffer[PATH_MAX];
@@ -14,4 +14,4 @@ string GetExecutableFile() {
 	return string(buffer);
 }
 
-} // namespace vx::core
+} // namespace vx::io
