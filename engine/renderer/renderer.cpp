@@ -41,9 +41,9 @@ constexpr size_t quad_vertex_bytes = 4 * 20;
 } // namespace
 
 Renderer::Renderer() {
-	gpu::Renderer *none = nullptr;
-	const bool first = process_renderer.compare_exchange_strong(none, this);
-	VX_ASSERT(first);
+	// A second renderer breaks the single-instance rule; it is reported and replaces the first.
+	gpu::Renderer *previous = process_renderer.exchange(this);
+	VX_ASSERT(previous == nullptr);
 	if (RendererSignals *signals = GetRendererSignals())
 		signals->created_signal.Emit(*this);
 }

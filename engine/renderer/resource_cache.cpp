@@ -8,8 +8,8 @@ namespace vx::gpu {
 namespace {
 
 bool SameName(const string &a, const string &b) {
-	const char *x = a.c_str() ? a.c_str() : "";
-	const char *y = b.c_str() ? b.c_str() : "";
+	const char *x = a.text();
+	const char *y = b.text();
 	return strcmp(x, y) == 0;
 }
 

@@ -241,7 +241,7 @@ bool SetWindowTitle(Window *window, const string &title) {
 	if (!w)
 		return false;
 	if (w->handle)
-		SDL_SetWindowTitle(w->handle, title.c_str() ? title.c_str() : "");
+		SDL_SetWindowTitle(w->handle, title.text());
 	return true;
 }
 

@@ -20,7 +20,7 @@ namespace {
 using vx::egl::WorkerThread;
 using vx::test::OpenRenderer;
 
-std::string Text(const vx::string &s) { return s.c_str() ? s.c_str() : ""; }
+std::string Text(const vx::string &s) { return s.text(); }
 
 bool HasLine(const std::vector<std::string> &lines, const std::string &start) {
 	for (const std::string &line : lines)
