@@ -217,11 +217,23 @@ template <class C, class V> struct MemberTraits<V C::*> {
 	using Value = V;
 };
 
+// Reading takes a const object, so constants can be read. A member of a bound class reads as a
+// reference into its object, which the new box keeps alive and whose immutability it shares.
+template <class C, class V, auto Pointer> constexpr auto MemberRead() {
+	if constexpr (BoundClass<V>)
+		return [](lua_State* L, const C& self) {
+			PushMemberReference(L, const_cast<V*>(&(self.*Pointer)), TypeOf<V>(), 1);
+			return Pushed{1};
+		};
+	else if constexpr (std::is_scalar_v<V>)
+		return [](const C& self) -> V { return self.*Pointer; };
+	else
+		return [](const C& self) -> const V& { return self.*Pointer; };
+}
 template <const auto& D> struct MemberGetter {
 	using C = typename MemberTraits<std::remove_cvref_t<decltype(D.pointer)>>::Class;
 	using V = typename MemberTraits<std::remove_cvref_t<decltype(D.pointer)>>::Value;
-	static constexpr auto fn =
-	    Fn{D.name, D.symbol, [](C& self) -> V& { return self.*(D.pointer); }, D.object_text}.with_suffix("_get");
+	static constexpr auto fn = Fn{D.name, D.symbol, MemberRead<C, V, D.pointer>(), D.object_text}.with_suffix("_get");
 };
 template <const auto& D> struct MemberSetter {
 	using C = typename MemberTraits<std::remove_cvref_t<decltype(D.pointer)>>::Class;
