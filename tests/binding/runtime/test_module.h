@@ -62,6 +62,17 @@ struct Label {
 	void Touch(void* pointer) { text = pointer ? "pointer" : "null"; }
 };
 
+// A class holding objects of a bound class: its attributes read as references into it.
+struct Segment {
+	Shape from;
+	Shape to{1, 1};
+	float Length() const { return to.x - from.x; }
+};
+
+// Numbered without a range of its own: any int is a value of it.
+enum class Corner : int { TopLeft = 0, BottomRight = 3 };
+inline int CornerNumber(Corner corner) { return static_cast<int>(corner); }
+
 inline std::atomic<int> resources_alive{0};
 
 struct Resource : vx::shared_object {
@@ -73,6 +84,8 @@ struct Resource : vx::shared_object {
 
 // Engine-side objects the wrappers hand out.
 inline Shape origin(0, 0);
+inline const Shape unit(1, 1);         // an engine constant
+inline const Segment unit_segment{};   // a constant with members of a bound class
 inline float scale = 2.5f;
 inline vx::shared_ptr<Resource> kept_resource;
 
@@ -91,6 +104,9 @@ struct vx::binding::Bound<fixture::Square>
     : BoundType<fixture::Square, "_p_vx__test__Square", "vx::test::Square *", fixture::Shape> {};
 template <>
 struct vx::binding::Bound<fixture::Label> : BoundType<fixture::Label, "_p_vx__test__Label", "vx::test::Label *"> {};
+template <>
+struct vx::binding::Bound<fixture::Segment>
+    : BoundType<fixture::Segment, "_p_vx__test__Segment", "vx::test::Segment *"> {};
 template <>
 struct vx::binding::Bound<fixture::Resource>
     : BoundType<fixture::Resource, "_p_vx__test__Resource", "vx::test::Resource *"> {};
@@ -210,6 +226,28 @@ inline vb::ClassRecord resource_class{
     .statics = {.name = "Resource"},
 };
 
+// Segment: attributes of a class type
+inline constexpr auto new_Segment = vb::Constructor<Segment>("vx::test::Segment::Segment", "new_Segment");
+inline constexpr vb::Member segment_from{"vx::test::Segment::from", "Segment_from", &Segment::from,
+                                         "vx::test::Segment *", "vx::test::Shape *"};
+inline constexpr vb::Member segment_to{"vx::test::Segment::to", "Segment_to", &Segment::to, "vx::test::Segment *",
+                                       "vx::test::Shape *"};
+inline constexpr vb::Fn segment_length{"vx::test::Segment::Length", "Segment_Length", &Segment::Length,
+                                       "vx::test::Segment const *"};
+inline const vb::AttributeEntry segment_attributes[] = {{"from", vb::Getter<segment_from>, vb::Setter<segment_from>},
+                                                        {"to", vb::Getter<segment_to>, vb::Setter<segment_to>}};
+inline const vb::MethodEntry segment_methods[] = {{"Length", vb::Wrap<segment_length>}};
+inline vb::ClassRecord segment_class{
+    .name = "Segment",
+    .qualified_name = "Segment",
+    .type = vb::TypeOf<Segment>(),
+    .constructor = vb::Wrap<new_Segment>,
+    .destructor = vb::DeleteValue<Segment>,
+    .methods = segment_methods,
+    .attributes = segment_attributes,
+    .statics = {.name = "Segment"},
+};
+
 // Module functions, variables and constants
 inline constexpr vb::Fn kept_resource_fn{"vx::test::KeptResource", "KeptResource", &KeptResource};
 inline constexpr vb::Fn new_resource_fn{"vx::test::NewResource", "NewResource", &NewResource, "int"};
@@ -217,7 +255,10 @@ inline constexpr vb::Fn origin_fn{"vx::test::Origin", "Origin", &Origin};
 inline constexpr vb::Fn no_shape_fn{"vx::test::NoShape", "NoShape", &NoShape};
 inline constexpr vb::Fn use_resource_fn{"vx::test::UseResource", "UseResource", &UseResource,
                                         "vx::test::Resource *"};
+inline constexpr vb::Fn corner_number_fn{"vx::test::CornerNumber", "CornerNumber", &CornerNumber,
+                                         "vx::test::Corner"};
 inline const vb::MethodEntry functions[] = {{"KeptResource", vb::Wrap<kept_resource_fn>},
+                                            {"CornerNumber", vb::Wrap<corner_number_fn>},
                                             {"NewResource", vb::Wrap<new_resource_fn>},
                                             {"Origin", vb::Wrap<origin_fn>},
                                             {"NoShape", vb::Wrap<no_shape_fn>},
@@ -225,7 +266,12 @@ inline const vb::MethodEntry functions[] = {{"KeptResource", vb::Wrap<kept_resou
 
 inline constexpr vb::Variable origin_var{"vx::test::origin", "origin", &origin, "vx::test::Shape *"};
 inline constexpr vb::Variable scale_var{"vx::test::scale", "scale", &scale, "float"};
+inline constexpr vb::Variable unit_var{"vx::test::unit", "unit", &unit, "vx::test::Shape *"};
+inline constexpr vb::Variable unit_segment_var{"vx::test::unit_segment", "unit_segment", &unit_segment,
+                                               "vx::test::Segment *"};
 inline const vb::AttributeEntry variables[] = {{"origin", vb::VariableGetter<origin_var>, vb::SetImmutable},
+                                               {"unit", vb::VariableGetter<unit_var>, vb::SetImmutable},
+                                               {"unit_segment", vb::VariableGetter<unit_segment_var>, vb::SetImmutable},
                                                {"scale", vb::VariableGetter<scale_var>, vb::VariableSetter<scale_var>}};
 
 inline const char answer_text[] = "forty-two";
@@ -239,9 +285,9 @@ inline const vb::ConstantRecord constants[] = {
     {vb::ConstantBytes, "Bytes", 3, 0, raw_bytes},
 };
 
-inline vb::ClassRecord* classes[] = {&shape_class, &square_class, &label_class, &resource_class};
+inline vb::ClassRecord* classes[] = {&shape_class, &square_class, &label_class, &resource_class, &segment_class};
 inline vb::TypeInfo* types[] = {vb::TypeOf<Shape>(), vb::TypeOf<Square>(), vb::TypeOf<Label>(),
-                                vb::TypeOf<Resource>()};
+                                vb::TypeOf<Resource>(), vb::TypeOf<Segment>()};
 inline vb::NamespaceRecord root{
     .name = "vx", .functions = functions, .variables = variables, .constants = constants, .classes = classes};
 inline vb::ModuleTypes module_types{types};
