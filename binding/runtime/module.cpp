@@ -577,6 +577,32 @@ void RegisterClassStatic(lua_State* L, const ClassRecord* record) {
 	lua_settop(L, table - 1);
 }
 
+// A class's own static functions and static values are also members of the enclosing namespace,
+// named "<Class>_<name>".
+void ExportStatics(lua_State* L, int ns, const ClassRecord* record) {
+	for (const MethodEntry& function : record->statics.functions) {
+		lua_pushfstring(L, "%s_%s", record->name, function.name);
+		lua_pushcfunction(L, function.function);
+		lua_rawset(L, ns);
+	}
+	if (record->statics.variables.empty())
+		return;
+	lua_getmetatable(L, ns);
+	RawGetField(L, -1, ".get");
+	RawGetField(L, -2, ".set");
+	for (const AttributeEntry& variable : record->statics.variables) {
+		lua_pushfstring(L, "%s_%s", record->name, variable.name);
+		lua_pushcfunction(L, variable.getter);
+		lua_rawset(L, -4);
+		if (variable.setter) {
+			lua_pushfstring(L, "%s_%s", record->name, variable.name);
+			lua_pushcfunction(L, variable.setter);
+			lua_rawset(L, -3);
+		}
+	}
+	lua_settop(L, ns);
+}
+
 void RegisterNamespaceClasses(lua_State* L, std::span<ClassRecord* const> classes) {
 	int ns = lua_gettop(L);
 	for (const ClassRecord* record : classes) {
@@ -592,6 +618,7 @@ void RegisterNamespaceClasses(lua_State* L, std::span<ClassRecord* const> classe
 		lua_pushvalue(L, static_metatable);
 		RawSetField(L, instance_metatable, ".static");
 		lua_settop(L, ns);
+		ExportStatics(L, ns, record);
 	}
 }
 

@@ -146,10 +146,10 @@ TEST_F(Safety, ErrorPositionsNameTheCallingCode) {
 // working, and its own states find the class by name.
 inline vb::TypeInfo other_shape_type{"_p_vx__test__Shape", "vx::test::Shape *"};
 inline vb::ClassRecord other_shape_class{
-    .name = "Shape", .qualified_name = "Shape", .type = &other_shape_type, .methods = shape_methods};
+    .name = "Shape", .qualified_name = "Shape", .type = &other_shape_type, .methods = ShapeClass::methods};
 inline vb::ClassRecord* other_classes[] = {&other_shape_class};
 inline vb::TypeInfo* other_types[] = {&other_shape_type};
-inline vb::NamespaceRecord other_root{.name = "other", .functions = functions, .classes = other_classes};
+inline vb::NamespaceRecord other_root{.name = "other", .functions = Members::functions, .classes = other_classes};
 inline vb::ModuleTypes other_module_types{other_types};
 inline vb::ModuleDefinition other_module{other_module_types, other_root};
 
