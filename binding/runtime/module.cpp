@@ -28,7 +28,7 @@ end
 local function member_assign(set, slow)
 	return function(object, key, value)
 		local f = set[key]
-		if f ~= nil then f(object, value) return end
+		if f ~= nil then return f(object, value) end
 		return slow(object, key, value)
 	end
 end
