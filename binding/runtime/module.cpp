@@ -157,6 +157,36 @@ int MemberLookup(lua_State* L) {
 	return 1;
 }
 
+// "__index" of the flat method table of a class without attributes: a method that scripts added
+// to a ".fn" table of the class or a base. Upvalue: the class record.
+int MethodLookup(lua_State* L) {
+	lua_settop(L, 2);
+	const auto* record = static_cast<const ClassRecord*>(lua_touserdata(L, lua_upvalueindex(1)));
+	bool found = ForEachClass(record, 0, [&](const ClassRecord* cls) {
+		PushClassMetatable(L, cls);
+		if (lua_istable(L, -1)) {
+			PushEntry(L, -1, ".fn", 2);
+			if (lua_isfunction(L, -1))
+				return true;
+		}
+		lua_settop(L, 2);
+		return false;
+	});
+	if (!found)
+		lua_pushnil(L);
+	return 1;
+}
+
+// Whether the class or a base answers unknown names itself ("__getitem").
+bool HandlesUnknownNames(const ClassRecord* record) {
+	return ForEachClass(record, 0, [](const ClassRecord* cls) {
+		for (const MethodEntry& method : cls->metamethods)
+			if (std::strcmp(method.name, "__getitem") == 0)
+				return true;
+		return false;
+	});
+}
+
 // "__newindex" of instance metatables, behind the fast path. Upvalues: the metatable, the class
 // record.
 int MemberAssign(lua_State* L) {
@@ -475,14 +505,28 @@ void RegisterClassInstance(lua_State* L, const ClassRecord* record, int depth) {
 	// "__index" and "__newindex": the Lua fast paths over the flat tables, the C search behind.
 	PushFlatMembers(L, record);
 	int flat = lua_gettop(L) - 2;
-	lua_pushlightuserdata(L, const_cast<char*>(&kMemberLookupMakerKey));
-	lua_rawget(L, LUA_REGISTRYINDEX);
-	lua_pushvalue(L, flat);
-	lua_pushvalue(L, flat + 1);
-	lua_pushvalue(L, metatable);
-	lua_pushlightuserdata(L, const_cast<ClassRecord*>(record));
-	lua_pushcclosure(L, MemberLookup, 2);
-	lua_call(L, 3, 1);
+	lua_pushnil(L);
+	bool has_getters = lua_next(L, flat + 1) != 0;
+	lua_settop(L, flat + 2);
+	if (!has_getters && !HandlesUnknownNames(record)) {
+		// A class whose objects have no attributes finds its methods in one plain table read, as
+		// a hand-written class does; names the table lacks go on to the class tables.
+		lua_createtable(L, 0, 1);
+		lua_pushlightuserdata(L, const_cast<ClassRecord*>(record));
+		lua_pushcclosure(L, MethodLookup, 1);
+		RawSetField(L, -2, "__index");
+		lua_setmetatable(L, flat);
+		lua_pushvalue(L, flat);
+	} else {
+		lua_pushlightuserdata(L, const_cast<char*>(&kMemberLookupMakerKey));
+		lua_rawget(L, LUA_REGISTRYINDEX);
+		lua_pushvalue(L, flat);
+		lua_pushvalue(L, flat + 1);
+		lua_pushvalue(L, metatable);
+		lua_pushlightuserdata(L, const_cast<ClassRecord*>(record));
+		lua_pushcclosure(L, MemberLookup, 2);
+		lua_call(L, 3, 1);
+	}
 	RawSetField(L, metatable, "__index");
 	lua_pushlightuserdata(L, const_cast<char*>(&kMemberAssignMakerKey));
 	lua_rawget(L, LUA_REGISTRYINDEX);
@@ -708,7 +752,8 @@ void RegisterNamespace(lua_State* L, const NamespaceRecord& ns, bool store, cons
 }
 
 bool IsRuntimeMetamethod(lua_CFunction function) {
-	return function == MemberLookup || function == MemberAssign || function == NamespaceLookup ||
+	return function == MemberLookup || function == MemberAssign || function == MethodLookup ||
+	       function == NamespaceLookup ||
 	       function == NamespaceAssign || function == MetamethodProxy;
 }
 

@@ -3,7 +3,8 @@
 // one, and the counters report the hand-written time per call and the ratio of the two. The
 // loops run 100, 1000 and 10000 calls, so that a cost growing with use shows.
 //
-// Paths: a method of the object's own class, one inherited one and three levels down, an
+// Paths: a method of the object's own class (with and without attributes beside it), one
+// inherited one and three levels down, an
 // attribute read and write, a static function, an operator, a method taking an object argument,
 // and a constructor of a value class (the yardstick with the same ownership: a heap copy and a
 // checked "__gc").
@@ -28,6 +29,11 @@ struct Point {
 	Point operator+(const Point& other) const { return Point(x + other.x, y + other.y); }
 	static float Twice(float value) { return value * 2; }
 };
+// A class with methods only, as most shared engine objects are.
+struct Plain {
+	float x = 1, y = 2;
+	float Dot(float a, float b) const { return x * a + y * b; }
+};
 struct Derived1 : Point {};
 struct Derived2 : Derived1 {};
 struct Derived3 : Derived2 {};
@@ -35,6 +41,7 @@ struct Derived3 : Derived2 {};
 } // namespace bench
 
 template <> struct vx::binding::Bound<bench::Point> : BoundAs<bench::Point, "bench::Point", "Point"> {};
+template <> struct vx::binding::Bound<bench::Plain> : BoundAs<bench::Plain, "bench::Plain", "Plain"> {};
 template <>
 struct vx::binding::Bound<bench::Derived1> : BoundAs<bench::Derived1, "bench::Derived1", "Derived1", bench::Point> {};
 template <>
@@ -54,13 +61,14 @@ using PointClass = vb::Class<Point,
     vb::Operator<"__add", &Point::operator+>,
     vb::Attribute<"x", &Point::x>,
     vb::Static<"Twice", &Point::Twice>>;
+using PlainClass = vb::Class<Plain, vb::Constructor<>, vb::Method<"Dot", &Plain::Dot>>;
 using Derived1Class = vb::Class<Derived1, vb::Constructor<>>;
 using Derived2Class = vb::Class<Derived2, vb::Constructor<>>;
 using Derived3Class = vb::Class<Derived3, vb::Constructor<>>;
 
-vb::ClassRecord* classes[] = {&PointClass::record, &Derived1Class::record, &Derived2Class::record,
+vb::ClassRecord* classes[] = {&PointClass::record, &PlainClass::record, &Derived1Class::record, &Derived2Class::record,
                               &Derived3Class::record};
-vb::TypeInfo* types[] = {vb::TypeOf<Point>(), vb::TypeOf<Derived1>(), vb::TypeOf<Derived2>(), vb::TypeOf<Derived3>()};
+vb::TypeInfo* types[] = {vb::TypeOf<Point>(), vb::TypeOf<Plain>(), vb::TypeOf<Derived1>(), vb::TypeOf<Derived2>(), vb::TypeOf<Derived3>()};
 vb::NamespaceRecord root{.name = "vx", .classes = classes};
 vb::ModuleTypes module_types{types};
 vb::ModuleDefinition module{module_types, root};
@@ -236,6 +244,9 @@ const char kBound[] = "local p, q = vx.Point(1, 2), vx.Point(3, 4)";
 const char kHand[] = "local p, q = HandPoint(1, 2), HandPoint(3, 4)";
 
 void OwnMethod(benchmark::State& state) { Alternate(state, {kBound, kHand, "s = s + p:Dot(i, 2)"}); }
+void MethodOfClassWithoutAttributes(benchmark::State& state) {
+	Alternate(state, {"local p = vx.Plain()", kHand, "s = s + p:Dot(i, 2)"});
+}
 void InheritedMethod1(benchmark::State& state) {
 	Alternate(state, {"local p = vx.Derived1()", kHand, "s = s + p:Dot(i, 2)"});
 }
@@ -256,6 +267,7 @@ void ValueConstructor(benchmark::State& state) {
 
 #define PATH(name) BENCHMARK(name)->UseManualTime()->Arg(100)->Arg(1000)->Arg(10000)
 PATH(OwnMethod);
+PATH(MethodOfClassWithoutAttributes);
 PATH(InheritedMethod1);
 PATH(InheritedMethod3);
 PATH(AttributeGet);

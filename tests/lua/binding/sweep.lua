@@ -155,6 +155,11 @@ for _, name in ipairs(class_names) do
 	sweep_table(name .. ".static.get.", rawget(static_mt, ".get"))
 	sweep_table(name .. ".static.set.", rawget(static_mt, ".set"))
 	sweep_table(name .. ".mt.", instance_mt)
+	-- A class without attributes reads its methods from a table, whose own "__index" searches on.
+	local index = rawget(instance_mt, "__index")
+	if type(index) == "table" and getmetatable(index) then
+		sweep(name .. ".mt.__index.__index", rawget(getmetatable(index), "__index"))
+	end
 	sweep_table(name .. ".get.", rawget(instance_mt, ".get"))
 	sweep_table(name .. ".set.", rawget(instance_mt, ".set"))
 	sweep_table(name .. ".fn.", rawget(instance_mt, ".fn"))
