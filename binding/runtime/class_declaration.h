@@ -87,13 +87,13 @@ template <> struct OptionTraits<Unowned> : OptionTraits<void> {
 };
 
 template <class... O> struct Options {
-	static constexpr bool Spelled(std::size_t i) { return (false || ... || OptionTraits<O>::Spelled(i)); }
-	static constexpr const char* Spelling(std::size_t i) {
+	static constexpr bool Spelled([[maybe_unused]] std::size_t i) { return (false || ... || OptionTraits<O>::Spelled(i)); }
+	static constexpr const char* Spelling([[maybe_unused]] std::size_t i) {
 		const char* found = nullptr;
 		((found = OptionTraits<O>::Spelled(i) ? OptionTraits<O>::Spelling(i) : found), ...);
 		return found;
 	}
-	static constexpr bool Out(std::size_t i) { return (false || ... || OptionTraits<O>::Out(i)); }
+	static constexpr bool Out([[maybe_unused]] std::size_t i) { return (false || ... || OptionTraits<O>::Out(i)); }
 	static constexpr int defaults = (0 + ... + OptionTraits<O>::defaults);
 	static constexpr Ownership ownership = [] {
 		Ownership rule = Ownership::Auto;
@@ -167,7 +167,7 @@ template <auto F, Role R, class Opts> struct Texts {
 	template <std::size_t... I> static constexpr auto Make(std::index_sequence<I...>) {
 		std::array<ArgText, count> texts{};
 		std::size_t next = 0;
-		auto add = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
+		[[maybe_unused]] auto add = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
 			if constexpr (!std::is_same_v<std::tuple_element_t<J, Params>, lua_State*>) {
 				texts[next] = Opts::Out(J) ? ArgText(out) : ArgText(Text<J>());
 				++next;
@@ -228,14 +228,15 @@ template <FixedString Name, FixedString Symbol, auto F, Role R, class Opts> stru
 	    R == Role::Constructor ? Ownership::Owned : Opts::ownership);
 	static constexpr lua_CFunction function = &Wrapper<fn>::Function;
 	static constexpr int count = Wrapper<fn>::lua_count;
-	static constexpr const char* prototype = Prototype<Name, F, R, Opts>::text.text;
-	static constexpr const auto& kind_tests = Wrapper<fn>::kind_tests;
+	static constexpr const char* Text() { return Prototype<Name, F, R, Opts>::text.text; }
+	static constexpr const auto& Tests() { return Wrapper<fn>::kind_tests; }
 };
 
 // A list of forms with their candidate entries; the tests of forms taking the same count are
 // derived from the first Lua argument where they differ, in declaration order.
 template <class... Forms> struct FormList {
 	static constexpr std::size_t size = sizeof...(Forms);
+	using First = std::tuple_element_t<0, std::tuple<Forms...>>;
 	struct Entry {
 		int count;
 		std::array<ArgTest, kMaxLuaArgs> kinds;
@@ -243,7 +244,7 @@ template <class... Forms> struct FormList {
 		const char* prototype;
 	};
 	static constexpr std::array<Entry, size> entries = {
-	    Entry{Forms::count, Forms::kind_tests, Forms::function, Forms::prototype}...};
+	    Entry{Forms::count, Forms::Tests(), Forms::function, Forms::Text()}...};
 
 	static constexpr bool SameTest(const ArgTest& a, const ArgTest& b) { return a.kind == b.kind && a.type == b.type; }
 
@@ -295,9 +296,10 @@ template <class... Tuples> using JoinedForms = typename ListOfTuple<decltype(std
 // The Lua function of a list of forms: the wrapper itself when there is one, else a dispatcher.
 template <FixedString Symbol, class List> struct Dispatcher {
 	static constexpr OverloadSet<List::size> set{stored<Symbol>, List::candidates};
+	// A single form needs neither prototypes nor tests: only overload sets compute them.
 	static constexpr lua_CFunction function = [] {
 		if constexpr (List::size == 1)
-			return List::entries[0].body;
+			return List::First::function;
 		else
 			return &Dispatch<set>;
 	}();
