@@ -437,6 +437,20 @@ void EnsureMarkerMetatable(lua_State* L) {
 	lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
+// Pushes a Lua fast path made by its maker from the given flat tables, with the C search (a
+// closure over the metatable and the class record) behind it.
+void PushFastPath(lua_State* L, const char* maker, std::initializer_list<int> tables, int metatable,
+                  const ClassRecord* record, lua_CFunction slow) {
+	lua_pushlightuserdata(L, const_cast<char*>(maker));
+	lua_rawget(L, LUA_REGISTRYINDEX);
+	for (int table : tables)
+		lua_pushvalue(L, table);
+	lua_pushvalue(L, metatable);
+	lua_pushlightuserdata(L, const_cast<ClassRecord*>(record));
+	lua_pushcclosure(L, slow, 2);
+	lua_call(L, static_cast<int>(tables.size()) + 1, 1);
+}
+
 void RegisterClassInstance(lua_State* L, const ClassRecord* record, int depth) {
 	if (depth > 32)
 		return;
@@ -518,23 +532,10 @@ void RegisterClassInstance(lua_State* L, const ClassRecord* record, int depth) {
 		lua_setmetatable(L, flat);
 		lua_pushvalue(L, flat);
 	} else {
-		lua_pushlightuserdata(L, const_cast<char*>(&kMemberLookupMakerKey));
-		lua_rawget(L, LUA_REGISTRYINDEX);
-		lua_pushvalue(L, flat);
-		lua_pushvalue(L, flat + 1);
-		lua_pushvalue(L, metatable);
-		lua_pushlightuserdata(L, const_cast<ClassRecord*>(record));
-		lua_pushcclosure(L, MemberLookup, 2);
-		lua_call(L, 3, 1);
+		PushFastPath(L, &kMemberLookupMakerKey, {flat, flat + 1}, metatable, record, MemberLookup);
 	}
 	RawSetField(L, metatable, "__index");
-	lua_pushlightuserdata(L, const_cast<char*>(&kMemberAssignMakerKey));
-	lua_rawget(L, LUA_REGISTRYINDEX);
-	lua_pushvalue(L, flat + 2);
-	lua_pushvalue(L, metatable);
-	lua_pushlightuserdata(L, const_cast<ClassRecord*>(record));
-	lua_pushcclosure(L, MemberAssign, 2);
-	lua_call(L, 2, 1);
+	PushFastPath(L, &kMemberAssignMakerKey, {flat + 2}, metatable, record, MemberAssign);
 	RawSetField(L, metatable, "__newindex");
 	lua_settop(L, registry - 1);
 }
