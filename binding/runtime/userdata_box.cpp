@@ -53,6 +53,7 @@ void PushPointer(lua_State* L, void* pointer, TypeInfo* type, int own, bool immu
 	box->type = type;
 	box->own = own;
 	box->immutable = immutable ? 1 : 0;
+	box->reference = 0;
 	box->pointer = pointer;
 	SetClassMetatable(L, type);
 }
@@ -70,6 +71,16 @@ void PushMemberReference(lua_State* L, void* pointer, TypeInfo* type, int owner_
 	lua_pushvalue(L, owner_idx);
 	lua_rawseti(L, -2, 1);
 	lua_setfenv(L, -2);
+	static_cast<UserdataBox*>(lua_touserdata(L, -1))->reference = 1;
+}
+
+void* ReferencedObject(lua_State* L, int idx, const UserdataBox* box) {
+	lua_getfenv(L, idx);
+	lua_rawgeti(L, -1, 1);
+	const UserdataBox* owner = ToBox(L, -1);
+	void* owner_object = owner ? BoxObject(L, lua_gettop(L), owner) : nullptr;
+	lua_pop(L, 2);
+	return owner_object ? box->pointer : nullptr;
 }
 
 void RefuseImmutable(lua_State* L, const UserdataBox* box) {
@@ -87,7 +98,7 @@ int ConvertPointer(lua_State* L, int idx, void** out, const TypeInfo* wanted, in
 	UserdataBox* box = ToBox(L, idx);
 	if (!box)
 		return -1;
-	void* pointer = box->pointer;
+	void* pointer = BoxObject(L, idx, box);
 	if (wanted) {
 		const CastInfo* cast = FindCast(wanted, box->type);
 		if (!cast)

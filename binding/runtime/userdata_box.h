@@ -15,10 +15,18 @@ namespace vx::binding {
 
 struct UserdataBox {
 	TypeInfo* type;
-	int32_t own;       // 1 when Lua owns the object and destroys it at collection
-	int32_t immutable; // 1 for the engine's constants: only const members may use the object
+	int32_t own;        // 1 when Lua owns the object and destroys it at collection
+	uint16_t immutable; // 1 for the engine's constants: only const members may use the object
+	uint16_t reference; // 1 for an object inside another box's object (its owner, kept alive)
 	void* pointer;
 };
+
+// The object of a box: null once it is destroyed, or once the owner of a member reference was
+// destroyed (a "__gc" called by hand while the reference lives).
+void* ReferencedObject(lua_State* L, int idx, const UserdataBox* box);
+inline void* BoxObject(lua_State* L, int idx, const UserdataBox* box) {
+	return box->reference ? ReferencedObject(L, idx, box) : box->pointer;
+}
 
 // Flag of ConvertPointer: hand the object to the engine (the box no longer owns it).
 inline constexpr int kDisown = 1;
@@ -49,13 +57,14 @@ inline UserdataBox* ConvertBox(lua_State* L, int idx, const TypeInfo* wanted, vo
 	if (!box)
 		return nullptr;
 	if (box->type == wanted) {
-		*out = box->pointer;
+		*out = BoxObject(L, idx, box);
 		return box;
 	}
 	const CastInfo* cast = FindCast(wanted, box->type);
 	if (!cast)
 		return nullptr;
-	*out = box->pointer ? ApplyCast(cast, box->pointer) : nullptr;
+	void* object = BoxObject(L, idx, box);
+	*out = object ? ApplyCast(cast, object) : nullptr;
 	return box;
 }
 

@@ -61,6 +61,15 @@ TEST_F(Safety, MemberReferencesKeepTheirOwnerAlive) {
 		assert(s.to.x == 5)
 	)"),
 	          "ok");
+	// An owner destroyed by hand takes its references' objects with it: they are refused.
+	ExpectErrors({
+	    {"local s = vx.Segment()\nlocal f = s.from\ngetmetatable(s).__gc(s)\nlocal x = f.x",
+	     "test:4: Error in Shape_x_get (arg 1), expected 'vx::test::Shape *' got 'vx::test::Shape *'"},
+	    {"local s = vx.Segment()\nlocal f = s.from\ngetmetatable(s).__gc(s)\nf:Move(1, 1)",
+	     "test:4: Error in Shape_Move (arg 1), expected 'vx::test::Shape *' got 'vx::test::Shape *'"},
+	    {"local s = vx.Segment()\nlocal f = s.from\ngetmetatable(s).__gc(s)\nvx.Label():Set(f)",
+	     "test:4: Error in Label_Set (arg 2), expected 'vx::test::Shape *' got 'vx::test::Shape *'"},
+	});
 	Collect();
 	EXPECT_EQ(shapes_alive, before);
 }
