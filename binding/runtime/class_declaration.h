@@ -24,7 +24,7 @@
 // methods), Outs<I...> for output parameters, Defaults<v...> for trailing default values, Owned
 // or Unowned for a returned pointer. Operators are entered in ".fn" as well as the metatable;
 // statics and static values also become module members "<Class>_<name>"; the destructor follows
-// from the type (shared object, virtual, value) unless given with Destructor<f>.
+// from the type (shared object, list, array, virtual, value) unless given with Destructor<f>.
 
 #include "binding/runtime/class_record.h"
 #include "binding/runtime/destructors.h"
@@ -503,6 +503,10 @@ template <class T> constexpr void (*DefaultDestructor())(void*) {
 		return &ReleaseSharedObject<T>;
 	else if constexpr (!std::is_destructible_v<T>)
 		return nullptr;
+	else if constexpr (requires(T& list) { list.clear(true); })
+		return &DeleteList<T>;
+	else if constexpr (requires(T& array) { array.resize(0u); })
+		return &DeleteArray<T>;
 	else if constexpr (std::has_virtual_destructor_v<T>)
 		return &DeleteVirtual<T>;
 	else

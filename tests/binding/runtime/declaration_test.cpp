@@ -3,6 +3,9 @@
 
 #include "test_module.h"
 
+#include "engine/foundation/array.h"
+#include "engine/foundation/array_list.h"
+
 #include <string>
 #include <string_view>
 
@@ -36,6 +39,25 @@ TEST(DerivedTexts, DestructorsFollowFromTheType) {
 		virtual ~Polymorphic() = default;
 	};
 	EXPECT_EQ(vb::declaration::DefaultDestructor<Polymorphic>(), &vb::DeleteVirtual<Polymorphic>);
+	EXPECT_EQ(vb::declaration::DefaultDestructor<vx::array<int>>(), &vb::DeleteArray<vx::array<int>>);
+	using Resources = vx::shared_array_list<Resource*>;
+	EXPECT_EQ(vb::declaration::DefaultDestructor<Resources>(), &vb::DeleteList<Resources>);
+}
+
+TEST(Destructors, ArraysAndListsReleaseWhatTheyHold) {
+	auto* numbers = new vx::array<int>();
+	ASSERT_TRUE(numbers->resize(1000));
+	vb::DeleteArray<vx::array<int>>(numbers); // the sanitizers see any leak
+
+	int before = resources_alive;
+	vx::shared_ptr<Resource> kept(new Resource(1));
+	auto* list = new vx::shared_array_list<Resource*>();
+	list->push_back(kept.get());
+	list->push_back(new Resource(2));
+	EXPECT_EQ(resources_alive, before + 2);
+	vb::DeleteList<vx::shared_array_list<Resource*>>(list);
+	EXPECT_EQ(resources_alive, before + 1); // the list's own object is gone, the shared one stays
+	EXPECT_EQ(kept->get_refcount(), 1);
 }
 
 TEST_F(Declaration, DefaultArgumentsGiveShorterForms) {
