@@ -1,20 +1,15 @@
 // Module functions of the filesystem area.
 #include "binding/module_parts.h"
-#include "binding/runtime/wrapper.h"
+#include "binding/runtime/class_declaration.h"
 #include "engine/io/core_resources.h"
 
 namespace vx::binding {
 namespace {
 
-inline constexpr Fn mount_internal_core_resources{"vx::MountInternalCoreResources", "MountInternalCoreResources",
-                                                  &vx::MountInternalCoreResources};
-
-const MethodEntry functions[] = {
-    {"MountInternalCoreResources", Wrap<mount_internal_core_resources>},
-};
+using Members = NamespaceMembers<Function<"vx::MountInternalCoreResources", &vx::MountInternalCoreResources>>;
 
 } // namespace
 
-const NamespaceRecord filesystem_functions{.name = "vx", .functions = functions};
+const NamespaceRecord filesystem_functions{.name = "vx", .functions = Members::functions};
 
 } // namespace vx::binding

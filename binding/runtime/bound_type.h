@@ -6,6 +6,7 @@
 //   template <> struct vx::binding::Bound<vx::Foo> : BoundType<vx::Foo, "_p_vx__Foo", "vx::Foo *"> {};
 //   template <> struct vx::binding::Bound<vx::Bar> : BoundType<vx::Bar, "_p_vx__Bar", "vx::Bar *", vx::Foo> {};
 
+#include "binding/runtime/fixed_string.h"
 #include "binding/runtime/type_info.h"
 
 #include <array>
@@ -15,13 +16,6 @@
 
 namespace vx::binding {
 
-template <std::size_t N> struct FixedString {
-	char text[N];
-	constexpr FixedString(const char (&value)[N]) {
-		for (std::size_t i = 0; i < N; ++i)
-			text[i] = value[i];
-	}
-};
 
 template <class... T> struct TypeList {
 	static constexpr std::size_t size = sizeof...(T);
@@ -46,7 +40,7 @@ template <class T> struct Bound {};
 template <class T>
 concept BoundClass = requires { Bound<std::remove_cv_t<T>>::info; };
 
-template <class T> TypeInfo* TypeOf() { return &Bound<std::remove_cv_t<T>>::info; }
+template <class T> constexpr TypeInfo* TypeOf() { return &Bound<std::remove_cv_t<T>>::info; }
 
 // Every ancestor of the given bases, nearest first (a shared ancestor may appear twice; the module
 // keeps one entry per source type).
@@ -73,6 +67,16 @@ private:
 public:
 	static inline std::array<UpcastEntry, ancestors::size> upcasts = MakeUpcasts(ancestors{});
 	static inline TypeInfo info{Mangled.text, Display.text, std::span<UpcastEntry>(upcasts)};
+};
+
+// The bound type of a class from its two names: the engine's qualified name ("vx::Vector3") and
+// the Lua name ("Vector3"). The type record's names follow from the first ("_p_vx__Vector3",
+// "vx::Vector3 *"); every text of the class's wrappers follows from both.
+//   template <> struct vx::binding::Bound<vx::Foo> : BoundAs<vx::Foo, "vx::Foo", "Foo"> {};
+template <class Self, FixedString Qualified, FixedString LuaName, class... Bases>
+struct BoundAs : BoundType<Self, MangledPointerName<Qualified>(), Join<Qualified, " *">(), Bases...> {
+	static constexpr auto qualified = Qualified;
+	static constexpr auto lua_name = LuaName;
 };
 
 // A type record without a class (for pointer types of plain values and the like).

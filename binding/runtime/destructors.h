@@ -22,6 +22,26 @@ template <class T> void ReleaseSharedObject(void* object) {
 	static_cast<T*>(object)->remove_ref();
 }
 
+// Fixed arrays and classes of their shape (a count and one data buffer): the buffer is freed
+// first, then the object.
+template <class T>
+    requires requires(T& array) { array.resize(0u); }
+void DeleteArray(void* object) {
+	auto* array = static_cast<T*>(object);
+	array->resize(0);
+	delete array;
+}
+
+// Lists: every element is removed (a list of shared objects releases each one), the storage is
+// freed, then the list itself.
+template <class T>
+    requires requires(T& list) { list.clear(true); }
+void DeleteList(void* object) {
+	auto* list = static_cast<T*>(object);
+	list->clear(true);
+	delete list;
+}
+
 // A heap cell holding one shared pointer: how shared pointers returned by value are boxed.
 template <class T> struct SharedPtrHolder {
 	shared_ptr<T> pointer;

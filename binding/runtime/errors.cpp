@@ -1,5 +1,6 @@
 #include "binding/runtime/errors.h"
 
+#include "binding/runtime/module.h"
 #include "binding/runtime/userdata_box.h"
 
 #include <cstdarg>
@@ -8,22 +9,27 @@
 namespace vx::binding {
 
 // Frames looked through for the script's position above the binding's own C frames.
-constexpr int kMaxCallerSearchLevels = 16;
+constexpr int kMaxCallerSearchLevels = 32;
 
 void PushCallerPosition(lua_State* L) {
-	// Wrappers reached through the binding's own metamethods (member assignment, constructor and
-	// operator proxies) run under a C frame: the position is that of the first Lua code above.
+	// The frame that called the running function gives the position, as luaL_where(L, 1) would;
+	// the binding's own frames in between (its Lua fast paths and the C metamethods that forward
+	// to a wrapper) are looked through. When that caller is a C function of another library
+	// (pcall, a host) there is no position.
 	lua_Debug frame;
 	for (int level = 1; level < kMaxCallerSearchLevels && lua_getstack(L, level, &frame); ++level) {
-		lua_getinfo(L, "Sl", &frame);
+		lua_getinfo(L, "Slf", &frame);
+		lua_CFunction function = lua_tocfunction(L, -1);
+		lua_pop(L, 1);
 		if (frame.source && std::strcmp(frame.source, kInternalChunkName) == 0)
+			continue;
+		if (function && IsRuntimeMetamethod(function))
 			continue;
 		if (frame.currentline > 0) {
 			lua_pushfstring(L, "%s:%d: ", frame.short_src, frame.currentline);
 			return;
 		}
-		if (frame.what[0] != 'C')
-			break;
+		break;
 	}
 	lua_pushliteral(L, "");
 }
@@ -87,7 +93,7 @@ void RaiseOverloadError(lua_State* L, const char* symbol, std::span<const char* 
 }
 
 int SetImmutable(lua_State* L) {
-	lua_pop(L, 1);
+	lua_settop(L, 0);
 	PushErrorString(L, "This variable is immutable");
 	RaiseTop(L);
 }

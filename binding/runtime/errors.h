@@ -14,8 +14,8 @@ namespace vx::binding {
 // Chunk name of the binding's own Lua code; its frames never count as the caller.
 inline constexpr const char* kInternalChunkName = "=[vx binding]";
 
-// The position of the Lua code that called the running function ("chunk:line: "), skipping the
-// binding's own C frames in between; empty when no position is known.
+// The position of the code that called the running function ("chunk:line: "), looking through
+// the binding's own frames in between; empty when that caller is a C function or unknown.
 void PushCallerPosition(lua_State* L);
 
 // Pushes the caller's position followed by the formatted message

@@ -14,26 +14,35 @@ namespace {
 constexpr int kMaxBaseDepth = 32;
 constexpr int kMaxNamespaceDepth = 8;
 
-// Lua halves of the two hottest paths, so that LuaJIT traces them: a method lookup is two table
-// reads, and a constructor call through the class table is a tail call (the constructor's errors
-// therefore show the script's position). Anything else goes to the C lookup.
+// Lua halves of the hot paths, so that LuaJIT traces them. Every class gets flat tables of the
+// members it can reach (its own and its bases', in lookup order), so a method or attribute of any
+// depth costs one or two table reads; anything else goes to the C search over the live tables.
+// A constructor call through the class table is a tail call, so its errors show the script's
+// position.
 const char kFastPathSource[] = R"(
-local type = type
-local function member_lookup(get, fn, slow)
+local function member_lookup(fn, get, slow)
 	return function(object, key)
-		if get[key] == nil then
-			local f = fn[key]
-			if type(f) == 'function' then return f end
-		end
+		local f = fn[key]
+		if f ~= nil then return f end
+		f = get[key]
+		if f ~= nil then return f(object) end
 		return slow(object, key)
+	end
+end
+local function member_assign(set, slow)
+	return function(object, key, value)
+		local f = set[key]
+		if f ~= nil then return f(object, value) end
+		return slow(object, key, value)
 	end
 end
 local function constructor_call(constructor)
 	return function(_, ...) return constructor(...) end
 end
-return member_lookup, constructor_call
+return member_lookup, member_assign, constructor_call
 )";
 const char kMemberLookupMakerKey = 0;
+const char kMemberAssignMakerKey = 0;
 const char kConstructorCallMakerKey = 0;
 
 const char* const kInheritableMetamethods[] = {"__add", "__sub", "__mul", "__div", "__mod", "__pow", "__unm",
@@ -89,33 +98,27 @@ void PushEntry(lua_State* L, int metatable, const char* field, int key) {
 	}
 }
 
-// Tries each base metatable of ".bases" in order; the bases are searched through their
-// metatables directly, so the object keeps its own. On success the visitor's `results` values
-// (0 or 1) stay on the stack.
-template <class Visit> bool ForEachBase(lua_State* L, int metatable, int results, Visit visit) {
-	RawGetField(L, metatable, ".bases");
-	int bases = lua_gettop(L);
-	for (int i = 1; lua_istable(L, bases); ++i) {
-		lua_rawgeti(L, bases, i);
-		if (!lua_istable(L, -1))
-			break;
-		if (visit(lua_gettop(L))) {
-			if (results)
-				lua_replace(L, bases);
-			lua_settop(L, bases - 1 + results);
+// The class of an instance metatable's closures (upvalue 2).
+const ClassRecord* UpvalueRecord(lua_State* L) {
+	return static_cast<const ClassRecord*>(lua_touserdata(L, lua_upvalueindex(2)));
+}
+
+// Visits the class and then each base, depth first in base order. The bases come from the class
+// records, never from the scripts' ".bases" tables, so no edit of those can make a search loop.
+template <class Visit> bool ForEachClass(const ClassRecord* record, int depth, Visit visit) {
+	if (!record || depth > kMaxBaseDepth)
+		return false;
+	if (visit(record))
+		return true;
+	for (const auto& slot : record->bases)
+		if (ForEachClass(slot.load(std::memory_order_acquire), depth + 1, visit))
 			return true;
-		}
-		lua_pop(L, 1);
-	}
-	lua_settop(L, bases - 1);
 	return false;
 }
 
 // Searches one metatable for a member of the object at 1 under the key at 2. On success exactly
 // one value is left on the stack.
-bool LookupMember(lua_State* L, int metatable, int depth) {
-	if (depth > kMaxBaseDepth)
-		return false;
+bool LookupMember(lua_State* L, int metatable) {
 	metatable = AbsIndex(L, metatable);
 	PushEntry(L, metatable, ".get", 2);
 	if (CallIfCFunction(L, {1}, 1))
@@ -125,39 +128,80 @@ bool LookupMember(lua_State* L, int metatable, int depth) {
 		return true;
 	lua_pop(L, 1);
 	RawGetField(L, metatable, "__getitem");
-	if (CallIfCFunction(L, {1, 2}, 1))
-		return true;
-	return ForEachBase(L, metatable, 1, [&](int base) { return LookupMember(L, base, depth + 1); });
-}
-
-// The full "__index" of instance metatables (the Lua fast path ends here for anything but a
-// method). Upvalues: the metatable, its ".get" and its ".fn".
-int MemberLookup(lua_State* L) {
-	lua_settop(L, 2);
-	if (LookupMember(L, lua_upvalueindex(1), 0))
-		return 1;
-	lua_pushnil(L);
-	return 1;
+	return CallIfCFunction(L, {1, 2}, 1);
 }
 
 // Assigns the value at 3 to the key at 2 of the object at 1; nothing is left on the stack.
-bool AssignMember(lua_State* L, int metatable, int depth) {
-	if (depth > kMaxBaseDepth)
-		return false;
+bool AssignMember(lua_State* L, int metatable) {
 	metatable = AbsIndex(L, metatable);
 	PushEntry(L, metatable, ".set", 2);
 	if (CallIfCFunction(L, {1, 3}, 0))
 		return true;
 	RawGetField(L, metatable, "__setitem");
-	if (CallIfCFunction(L, {1, 2, 3}, 0))
-		return true;
-	return ForEachBase(L, metatable, 0, [&](int base) { return AssignMember(L, base, depth + 1); });
+	return CallIfCFunction(L, {1, 2, 3}, 0);
 }
 
-// "__newindex" of instance metatables. Upvalue: the metatable.
+// The full "__index" of instance metatables, where the Lua fast path ends for anything its flat
+// tables lack. Upvalues: the metatable, the class record.
+int MemberLookup(lua_State* L) {
+	lua_settop(L, 2);
+	int top = lua_gettop(L);
+	bool found = ForEachClass(UpvalueRecord(L), 0, [&](const ClassRecord* record) {
+		PushClassMetatable(L, record);
+		if (lua_istable(L, -1) && LookupMember(L, -1)) {
+			lua_replace(L, top + 1);
+			return true;
+		}
+		lua_settop(L, top);
+		return false;
+	});
+	if (!found)
+		lua_pushnil(L);
+	lua_settop(L, top + 1);
+	return 1;
+}
+
+// "__index" of the flat method table of a class without attributes: a method that scripts added
+// to a ".fn" table of the class or a base. Upvalue: the class record.
+int MethodLookup(lua_State* L) {
+	lua_settop(L, 2);
+	const auto* record = static_cast<const ClassRecord*>(lua_touserdata(L, lua_upvalueindex(1)));
+	bool found = ForEachClass(record, 0, [&](const ClassRecord* cls) {
+		PushClassMetatable(L, cls);
+		if (lua_istable(L, -1)) {
+			PushEntry(L, -1, ".fn", 2);
+			if (lua_isfunction(L, -1))
+				return true;
+		}
+		lua_settop(L, 2);
+		return false;
+	});
+	if (!found)
+		lua_pushnil(L);
+	return 1;
+}
+
+// Whether the class or a base answers unknown names itself ("__getitem").
+bool HandlesUnknownNames(const ClassRecord* record) {
+	return ForEachClass(record, 0, [](const ClassRecord* cls) {
+		for (const MethodEntry& method : cls->metamethods)
+			if (std::strcmp(method.name, "__getitem") == 0)
+				return true;
+		return false;
+	});
+}
+
+// "__newindex" of instance metatables, behind the fast path. Upvalues: the metatable, the class
+// record.
 int MemberAssign(lua_State* L) {
 	lua_settop(L, 3);
-	if (AssignMember(L, lua_upvalueindex(1), 0))
+	bool found = ForEachClass(UpvalueRecord(L), 0, [&](const ClassRecord* record) {
+		PushClassMetatable(L, record);
+		bool done = lua_istable(L, -1) && AssignMember(L, -1);
+		lua_settop(L, 3);
+		return done;
+	});
+	if (found)
 		return 0;
 	PushErrorString(L, "Assignment not possible. No setter/member with this name. For custom assignments implement "
 	                   "__setitem method.");
@@ -185,6 +229,9 @@ int NamespaceAssign(lua_State* L) {
 	if (CallIfCFunction(L, {3}, 0))
 		return 0;
 	lua_settop(L, 3);
+	// Scripts can reach this function through getmetatable: anything but a table is refused.
+	if (!lua_istable(L, 1))
+		RaiseKindError(L, "__newindex", 1, "table");
 	lua_rawset(L, 1);
 	return 0;
 }
@@ -312,13 +359,73 @@ void EnsureFastPaths(lua_State* L) {
 	if (present)
 		return;
 	luaL_loadbuffer(L, kFastPathSource, sizeof kFastPathSource - 1, kInternalChunkName);
-	lua_call(L, 0, 2);
-	lua_pushlightuserdata(L, const_cast<char*>(&kConstructorCallMakerKey));
-	lua_insert(L, -2);
-	lua_rawset(L, LUA_REGISTRYINDEX);
-	lua_pushlightuserdata(L, const_cast<char*>(&kMemberLookupMakerKey));
-	lua_insert(L, -2);
-	lua_rawset(L, LUA_REGISTRYINDEX);
+	lua_call(L, 0, 3);
+	for (const char* key : {&kConstructorCallMakerKey, &kMemberAssignMakerKey, &kMemberLookupMakerKey}) {
+		lua_pushlightuserdata(L, const_cast<char*>(key));
+		lua_insert(L, -2);
+		lua_rawset(L, LUA_REGISTRYINDEX);
+	}
+}
+
+// Copies the entries of field (".get", ".fn" or ".set") of the metatable at `metatable` that no
+// table of `claimed` holds yet into `into`: the first class of the search order wins a name.
+void ClaimMembers(lua_State* L, int metatable, const char* field, int into, std::initializer_list<int> claimed) {
+	RawGetField(L, metatable, field);
+	int source = lua_gettop(L);
+	if (lua_istable(L, source)) {
+		lua_pushnil(L);
+		while (lua_next(L, source)) {
+			bool taken = !lua_isfunction(L, -1);
+			for (int table : claimed) {
+				lua_pushvalue(L, -2);
+				lua_rawget(L, table);
+				taken = taken || !lua_isnil(L, -1);
+				lua_pop(L, 1);
+			}
+			if (taken) {
+				lua_pop(L, 1);
+				continue;
+			}
+			lua_pushvalue(L, -2);
+			lua_insert(L, -2);
+			lua_rawset(L, into);
+		}
+	}
+	lua_settop(L, source - 1);
+}
+
+// The flat member tables of a class: every method, getter and setter reachable from it, in the
+// order of the full search, up to a class that handles unknown names itself (__getitem,
+// __setitem). Leaves fn, get and set on the stack.
+void PushFlatMembers(lua_State* L, const ClassRecord* record) {
+	lua_newtable(L);
+	int fn = lua_gettop(L);
+	lua_newtable(L);
+	int get = lua_gettop(L);
+	lua_newtable(L);
+	int set = lua_gettop(L);
+	bool reading = true, writing = true;
+	ForEachClass(record, 0, [&](const ClassRecord* cls) {
+		PushClassMetatable(L, cls);
+		int metatable = lua_gettop(L);
+		if (lua_istable(L, metatable)) {
+			if (reading) {
+				ClaimMembers(L, metatable, ".get", get, {get, fn});
+				ClaimMembers(L, metatable, ".fn", fn, {get, fn});
+				RawGetField(L, metatable, "__getitem");
+				reading = lua_isnil(L, -1);
+				lua_pop(L, 1);
+			}
+			if (writing) {
+				ClaimMembers(L, metatable, ".set", set, {set});
+				RawGetField(L, metatable, "__setitem");
+				writing = lua_isnil(L, -1);
+				lua_pop(L, 1);
+			}
+		}
+		lua_settop(L, metatable - 1);
+		return !reading && !writing;
+	});
 }
 
 void EnsureMarkerMetatable(lua_State* L) {
@@ -332,6 +439,20 @@ void EnsureMarkerMetatable(lua_State* L) {
 	lua_newtable(L);
 	SetBoxMarker(L, -1);
 	lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// Pushes a Lua fast path made by its maker from the given flat tables, with the C search (a
+// closure over the metatable and the class record) behind it.
+void PushFastPath(lua_State* L, const char* maker, std::initializer_list<int> tables, int metatable,
+                  const ClassRecord* record, lua_CFunction slow) {
+	lua_pushlightuserdata(L, const_cast<char*>(maker));
+	lua_rawget(L, LUA_REGISTRYINDEX);
+	for (int table : tables)
+		lua_pushvalue(L, table);
+	lua_pushvalue(L, metatable);
+	lua_pushlightuserdata(L, const_cast<ClassRecord*>(record));
+	lua_pushcclosure(L, slow, 2);
+	lua_call(L, static_cast<int>(tables.size()) + 1, 1);
 }
 
 void RegisterClassInstance(lua_State* L, const ClassRecord* record, int depth) {
@@ -370,19 +491,6 @@ void RegisterClassInstance(lua_State* L, const ClassRecord* record, int depth) {
 	RawSetField(L, metatable, ".set");
 	lua_pushvalue(L, fn);
 	RawSetField(L, metatable, ".fn");
-	lua_pushlightuserdata(L, const_cast<char*>(&kMemberLookupMakerKey));
-	lua_rawget(L, LUA_REGISTRYINDEX);
-	lua_pushvalue(L, get);
-	lua_pushvalue(L, fn);
-	lua_pushvalue(L, metatable);
-	lua_pushvalue(L, get);
-	lua_pushvalue(L, fn);
-	lua_pushcclosure(L, MemberLookup, 3);
-	lua_call(L, 3, 1);
-	RawSetField(L, metatable, "__index");
-	lua_pushvalue(L, metatable);
-	lua_pushcclosure(L, MemberAssign, 1);
-	RawSetField(L, metatable, "__newindex");
 	RawSetFunction(L, metatable, "__gc", CollectObject);
 
 	lua_pushvalue(L, metatable);
@@ -411,6 +519,28 @@ void RegisterClassInstance(lua_State* L, const ClassRecord* record, int depth) {
 	for (const MethodEntry& method : record->metamethods)
 		RawSetFunction(L, metatable, method.name, method.function);
 	AddInheritedMetamethods(L, record, metatable);
+
+	// "__index" and "__newindex": the Lua fast paths over the flat tables, the C search behind.
+	PushFlatMembers(L, record);
+	int flat = lua_gettop(L) - 2;
+	lua_pushnil(L);
+	bool has_getters = lua_next(L, flat + 1) != 0;
+	lua_settop(L, flat + 2);
+	if (!has_getters && !HandlesUnknownNames(record)) {
+		// A class whose objects have no attributes finds its methods in one plain table read, as
+		// a hand-written class does; names the table lacks go on to the class tables.
+		lua_createtable(L, 0, 1);
+		lua_pushlightuserdata(L, const_cast<ClassRecord*>(record));
+		lua_pushcclosure(L, MethodLookup, 1);
+		RawSetField(L, -2, "__index");
+		lua_setmetatable(L, flat);
+		lua_pushvalue(L, flat);
+	} else {
+		PushFastPath(L, &kMemberLookupMakerKey, {flat, flat + 1}, metatable, record, MemberLookup);
+	}
+	RawSetField(L, metatable, "__index");
+	PushFastPath(L, &kMemberAssignMakerKey, {flat + 2}, metatable, record, MemberAssign);
+	RawSetField(L, metatable, "__newindex");
 	lua_settop(L, registry - 1);
 }
 
@@ -431,7 +561,7 @@ void InstallConstants(lua_State* L, int table, std::span<const ConstantRecord> c
 			lua_pushstring(L, static_cast<const char*>(constant.pointer));
 			break;
 		case ConstantPointer:
-			PushPointer(L, const_cast<void*>(constant.pointer), constant.type, 0);
+			PushPointer(L, const_cast<void*>(constant.pointer), constant.type, 0, true); // a constant
 			break;
 		case ConstantBytes: {
 			size_t size = constant.integer > 0 ? static_cast<size_t>(constant.integer) : 0;
@@ -496,6 +626,32 @@ void RegisterClassStatic(lua_State* L, const ClassRecord* record) {
 	lua_settop(L, table - 1);
 }
 
+// A class's own static functions and static values are also members of the enclosing namespace,
+// named "<Class>_<name>".
+void ExportStatics(lua_State* L, int ns, const ClassRecord* record) {
+	for (const MethodEntry& function : record->statics.functions) {
+		lua_pushfstring(L, "%s_%s", record->name, function.name);
+		lua_pushcfunction(L, function.function);
+		lua_rawset(L, ns);
+	}
+	if (record->statics.variables.empty())
+		return;
+	lua_getmetatable(L, ns);
+	RawGetField(L, -1, ".get");
+	RawGetField(L, -2, ".set");
+	for (const AttributeEntry& variable : record->statics.variables) {
+		lua_pushfstring(L, "%s_%s", record->name, variable.name);
+		lua_pushcfunction(L, variable.getter);
+		lua_rawset(L, -4);
+		if (variable.setter) {
+			lua_pushfstring(L, "%s_%s", record->name, variable.name);
+			lua_pushcfunction(L, variable.setter);
+			lua_rawset(L, -3);
+		}
+	}
+	lua_settop(L, ns);
+}
+
 void RegisterNamespaceClasses(lua_State* L, std::span<ClassRecord* const> classes) {
 	int ns = lua_gettop(L);
 	for (const ClassRecord* record : classes) {
@@ -511,6 +667,7 @@ void RegisterNamespaceClasses(lua_State* L, std::span<ClassRecord* const> classe
 		lua_pushvalue(L, static_metatable);
 		RawSetField(L, instance_metatable, ".static");
 		lua_settop(L, ns);
+		ExportStatics(L, ns, record);
 	}
 }
 
@@ -597,6 +754,12 @@ void RegisterNamespace(lua_State* L, const NamespaceRecord& ns, bool store, cons
 		lua_pushvalue(L, table);
 		RawSetField(L, below, name);
 	}
+}
+
+bool IsRuntimeMetamethod(lua_CFunction function) {
+	return function == MemberLookup || function == MemberAssign || function == MethodLookup ||
+	       function == NamespaceLookup ||
+	       function == NamespaceAssign || function == MetamethodProxy;
 }
 
 int TypeNameOf(lua_State* L) {

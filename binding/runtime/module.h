@@ -27,6 +27,10 @@ void RegisterNamespace(lua_State* L, const NamespaceRecord& ns, bool store, cons
 // Pushes the instance metatable of a class in this state, or nil.
 void PushClassMetatable(lua_State* L, const ClassRecord* record);
 
+// True for the C metamethods of the runtime that forward to a wrapper (member and namespace
+// lookup and assignment, operator proxies): error positions look through their frames.
+bool IsRuntimeMetamethod(lua_CFunction function);
+
 // The globals swig_type and swig_equals.
 int TypeNameOf(lua_State* L);
 int EqualObjects(lua_State* L);

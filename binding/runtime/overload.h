@@ -68,8 +68,11 @@ template <std::size_t N> struct OverloadSet {
 
 	template <class... C>
 	constexpr OverloadSet(const char* lua_symbol, C... list) : symbol(lua_symbol), candidates{list...} {}
+	constexpr OverloadSet(const char* lua_symbol, const std::array<Candidate, N>& list)
+	    : symbol(lua_symbol), candidates(list) {}
 };
 template <class... C> OverloadSet(const char*, C...) -> OverloadSet<sizeof...(C)>;
+template <std::size_t N> OverloadSet(const char*, const std::array<Candidate, N>&) -> OverloadSet<N>;
 
 bool PassesArgTest(lua_State* L, const ArgTest& test);
 int DispatchOverload(lua_State* L, std::span<const Candidate> candidates, const char* symbol,

@@ -43,6 +43,12 @@ template <class T> T TruncateNumber(lua_Number value) {
 	return static_cast<T>(value);
 }
 
+// Enumerations cross without a range test, so each one bound must have a fixed underlying type:
+// then every value of that type is a valid enumerator value. (Only such an enumeration can be
+// list-initialised from its underlying type.)
+template <class E>
+concept FixedEnum = std::is_enum_v<E> && requires { E{std::underlying_type_t<E>{}}; };
+
 struct ReaderDefaults {
 	static constexpr int slots = 1;
 	static constexpr bool untyped = false;
@@ -97,6 +103,8 @@ struct Param<P> : ReaderDefaults {
 		s = lua_tonumber(L, idx);
 		return s != 0 || lua_isnumber(L, idx);
 	}
+	static_assert(!std::is_enum_v<Bare<P>> || FixedEnum<Bare<P>>,
+	              "a bound enumeration needs a fixed underlying type (enum E : int)");
 	static Bare<P> Get(Storage& s) {
 		using T = Bare<P>;
 		if constexpr (std::is_floating_point_v<T>)
@@ -166,7 +174,12 @@ struct Param<P> : ReaderDefaults {
 	static bool Kind(lua_State* L, int idx, Storage&) { return lua_isuserdata(L, idx) || lua_isnil(L, idx); }
 	static bool Convert(lua_State* L, int idx, Storage& s) {
 		s = nullptr;
-		return lua_isnil(L, idx) || ConvertBox(L, idx, Wanted(), &s);
+		if (lua_isnil(L, idx))
+			return true;
+		UserdataBox* box = ConvertBox(L, idx, Wanted(), &s);
+		if constexpr (!std::is_const_v<std::remove_pointer_t<P>>)
+			RefuseImmutable(L, box);
+		return box != nullptr;
 	}
 	static P Get(Storage& s) { return static_cast<P>(s); }
 	static const TypeInfo* Wanted() { return TypeOf<Class>(); }
@@ -180,7 +193,12 @@ struct Param<P> : ReaderDefaults {
 	using Class = Bare<P>;
 	using Storage = void*;
 	static bool Kind(lua_State* L, int idx, Storage&) { return lua_isuserdata(L, idx); }
-	static bool Convert(lua_State* L, int idx, Storage& s) { return ConvertBox(L, idx, Wanted(), &s) && s != nullptr; }
+	static bool Convert(lua_State* L, int idx, Storage& s) {
+		UserdataBox* box = ConvertBox(L, idx, Wanted(), &s);
+		if constexpr (std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>)
+			RefuseImmutable(L, box);
+		return box && s != nullptr;
+	}
 	static Class& Get(Storage& s) { return *static_cast<Class*>(s); }
 	static const TypeInfo* Wanted() { return TypeOf<Class>(); }
 };

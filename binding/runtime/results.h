@@ -6,6 +6,7 @@
 //   a bound class by pointer or reference: a shared object gets one reference held by the box,
 //   anything else is pushed unowned (it lives elsewhere), unless the wrapper says Owned;
 //   a shared pointer: the object with one reference held by the box;
+//   a bound class by const pointer or reference: the box is marked immutable;
 //   Pushed: the body pushed its results itself.
 
 #include "binding/runtime/bound_type.h"
@@ -44,14 +45,17 @@ template <class T> void PushObject(lua_State* L, T* object, Ownership ownership)
 		return;
 	}
 	TypeInfo* type = PushType<Class>::Of(object);
+	// An object reached through a const pointer or reference (an engine constant) keeps its
+	// identity but refuses every member that could change it.
+	constexpr bool immutable = std::is_const_v<T>;
 	if constexpr (std::is_base_of_v<shared_object, Class>) {
 		if (ownership != Ownership::Unowned) {
 			const_cast<Class*>(object)->add_ref();
-			PushPointer(L, pointer, type, 1);
+			PushPointer(L, pointer, type, 1, immutable);
 			return;
 		}
 	}
-	PushPointer(L, pointer, type, ownership == Ownership::Owned ? 1 : 0);
+	PushPointer(L, pointer, type, ownership == Ownership::Owned ? 1 : 0, immutable);
 }
 
 template <class R> struct Result {

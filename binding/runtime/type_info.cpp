@@ -140,9 +140,11 @@ bool InitializeModule(ModuleTypes* module, std::span<TypeInfo* const> extra_type
 	for (TypeInfo* declared : declared_types) {
 		TypeInfo* record = Resolve(declared);
 		if (record != declared) {
-			ClassRecord* own = declared->class_record.load();
-			if (own)
-				record->class_record.store(own);
+			// A type bound again by a later module keeps its first class: states that opened the
+			// earlier module find their metatables under it.
+			ClassRecord* expected = nullptr;
+			if (ClassRecord* own = declared->class_record.load())
+				record->class_record.compare_exchange_strong(expected, own);
 		}
 		if (std::find(types.begin(), types.end(), record) == types.end())
 			types.push_back(record);

@@ -146,7 +146,7 @@ bool LuaToTypeValue(lua_State* L, TypeValue& destination, int idx, const char* t
 	binding::UserdataBox* box = binding::ToBox(L, idx);
 	if (!box || !box->type)
 		return false;
-	void* pointer = box->pointer;
+	void* pointer = binding::BoxObject(L, idx, box);
 	std::string registered_name;
 	if (type_name) {
 		TypeInfo* wanted = Cache().ByName(type_name);

@@ -1,6 +1,8 @@
 #include "binding/runtime/userdata_box.h"
 
 #include "binding/runtime/class_record.h"
+#include "binding/runtime/errors.h"
+#include "binding/runtime/module.h"
 
 namespace vx::binding {
 
@@ -24,6 +26,15 @@ void SetClassMetatable(lua_State* L, const TypeInfo* type) {
 			return;
 		}
 		lua_pop(L, 1);
+		// A state that opened another module binding the same class knows it by name only.
+		GetClassRegistry(L);
+		lua_getfield(L, -1, record->qualified_name);
+		lua_remove(L, -2);
+		if (lua_istable(L, -1)) {
+			lua_setmetatable(L, -2);
+			return;
+		}
+		lua_pop(L, 1);
 	}
 	lua_pushlightuserdata(L, const_cast<char*>(&kMarkerMetatableKey));
 	lua_rawget(L, LUA_REGISTRYINDEX);
@@ -33,7 +44,7 @@ void SetClassMetatable(lua_State* L, const TypeInfo* type) {
 		lua_pop(L, 1);
 }
 
-void PushPointer(lua_State* L, void* pointer, TypeInfo* type, int own) {
+void PushPointer(lua_State* L, void* pointer, TypeInfo* type, int own, bool immutable) {
 	if (!pointer) {
 		lua_pushnil(L);
 		return;
@@ -41,8 +52,42 @@ void PushPointer(lua_State* L, void* pointer, TypeInfo* type, int own) {
 	auto* box = static_cast<UserdataBox*>(lua_newuserdata(L, sizeof(UserdataBox)));
 	box->type = type;
 	box->own = own;
+	box->immutable = immutable ? 1 : 0;
+	box->reference = 0;
 	box->pointer = pointer;
 	SetClassMetatable(L, type);
+}
+
+void PushMemberReference(lua_State* L, void* pointer, TypeInfo* type, int owner_idx) {
+	if (owner_idx < 0)
+		owner_idx = lua_gettop(L) + owner_idx + 1;
+	const UserdataBox* owner = ToBox(L, owner_idx);
+	PushPointer(L, pointer, type, 0, owner && owner->immutable);
+	if (!pointer || !owner)
+		return;
+	// The environment table of a userdata is reachable from it alone: the owner lives as long as
+	// the reference does.
+	lua_createtable(L, 1, 0);
+	lua_pushvalue(L, owner_idx);
+	lua_rawseti(L, -2, 1);
+	lua_setfenv(L, -2);
+	static_cast<UserdataBox*>(lua_touserdata(L, -1))->reference = 1;
+}
+
+void* ReferencedObject(lua_State* L, int idx, const UserdataBox* box) {
+	lua_getfenv(L, idx);
+	lua_rawgeti(L, -1, 1);
+	const UserdataBox* owner = ToBox(L, -1);
+	void* owner_object = owner ? BoxObject(L, lua_gettop(L), owner) : nullptr;
+	lua_pop(L, 2);
+	return owner_object ? box->pointer : nullptr;
+}
+
+void RefuseImmutable(lua_State* L, const UserdataBox* box) {
+	if (box && box->immutable) {
+		PushErrorString(L, "This variable is immutable");
+		RaiseTop(L);
+	}
 }
 
 int ConvertPointer(lua_State* L, int idx, void** out, const TypeInfo* wanted, int flags) {
@@ -53,7 +98,7 @@ int ConvertPointer(lua_State* L, int idx, void** out, const TypeInfo* wanted, in
 	UserdataBox* box = ToBox(L, idx);
 	if (!box)
 		return -1;
-	void* pointer = box->pointer;
+	void* pointer = BoxObject(L, idx, box);
 	if (wanted) {
 		const CastInfo* cast = FindCast(wanted, box->type);
 		if (!cast)

@@ -17,6 +17,7 @@
 // conversion of every object, then reads the values; the engine is called only when all passed.
 
 #include "binding/runtime/errors.h"
+#include "binding/runtime/overload.h"
 #include "binding/runtime/parameters.h"
 #include "binding/runtime/results.h"
 #include "binding/runtime/stack_guard.h"
@@ -36,6 +37,7 @@ inline constexpr OutTag out{};
 struct ArgText {
 	const char* text = nullptr;
 	bool is_out = false;
+	constexpr ArgText() = default;
 	constexpr ArgText(const char* type_text) : text(type_text) {}
 	constexpr ArgText(OutTag) : is_out(true) {}
 };
@@ -51,6 +53,10 @@ template <class F, std::size_t N> struct Fn {
 	template <class... T>
 	constexpr Fn(const char* qualified_name, const char* lua_symbol, F body, T... texts)
 	    : name(qualified_name), symbol(lua_symbol), function(body), args{ArgText(texts)...} {}
+
+	constexpr Fn(const char* qualified_name, const char* lua_symbol, F body, const std::array<ArgText, N>& texts,
+	             Ownership rule)
+	    : name(qualified_name), symbol(lua_symbol), function(body), args(texts), ownership(rule) {}
 
 	constexpr Fn owned() const { return With(Ownership::Owned); }
 	constexpr Fn unowned() const { return With(Ownership::Unowned); }
@@ -94,6 +100,9 @@ template <class R, class C, class... A> struct Signature<R (C::*)(A...) noexcept
 template <class R, class C, class... A>
 struct Signature<R (C::*)(A...) const noexcept> : Signature<R (C::*)(A...) const> {};
 
+// Lua arguments a form may take that overload tests can tell apart.
+inline constexpr int kMaxLuaArgs = 16;
+
 template <const auto& D> struct Wrapper {
 	using Sig = Signature<std::remove_cvref_t<decltype(D.function)>>;
 	using R = typename Sig::result;
@@ -133,6 +142,32 @@ template <const auto& D> struct Wrapper {
 	}
 	static_assert(TextCount(std::make_index_sequence<arity>{}) == std::tuple_size_v<decltype(D.args)>,
 	              "one type text per parameter (the object of a method included, the state excluded)");
+
+	// The test telling this form's argument at each Lua position apart from another form's.
+	template <std::size_t I> static constexpr ArgTest KindTest() {
+		using T = P<I>;
+		using B = Bare<T>;
+		if constexpr (std::is_pointer_v<T> && BoundClass<std::remove_pointer_t<T>>)
+			return {ArgTestKind::ConvertsOrNil, lua_index[I], TypeOf<std::remove_cv_t<std::remove_pointer_t<T>>>()};
+		else if constexpr (!std::is_pointer_v<T> && BoundClass<B>)
+			return {ArgTestKind::Converts, lua_index[I], TypeOf<B>()};
+		else if constexpr (std::is_same_v<B, bool>)
+			return {ArgTestKind::Boolean, lua_index[I]};
+		else if constexpr (std::is_arithmetic_v<B> || std::is_enum_v<B>)
+			return {ArgTestKind::Number, lua_index[I]};
+		else if constexpr (std::is_same_v<B, const char*> || std::is_same_v<B, char*> || std::is_same_v<B, vx::string>)
+			return {ArgTestKind::String, lua_index[I]};
+		else
+			return {ArgTestKind::None, lua_index[I]};
+	}
+	template <std::size_t... I> static constexpr auto KindTests(std::index_sequence<I...>) {
+		std::array<ArgTest, kMaxLuaArgs> tests{};
+		(((Reader<I>::slots == 1 && lua_index[I] <= kMaxLuaArgs) ? (void)(tests[lua_index[I] - 1] = KindTest<I>())
+		                                                          : void()),
+		 ...);
+		return tests;
+	}
+	static constexpr std::array<ArgTest, kMaxLuaArgs> kind_tests = KindTests(std::make_index_sequence<arity>{});
 
 	template <std::size_t I, class S> static void CheckKind(lua_State* L, S& storage) {
 		if constexpr (Reader<I>::slots > 0)
@@ -191,11 +226,12 @@ template <const auto& D> struct Wrapper {
 template <const auto& D> int Wrap(lua_State* L) { return Wrapper<D>::Function(L); }
 
 // Constructors: the new object is owned by its box (a shared object gets one reference).
-//   inline constexpr auto new_Foo = vb::Constructor<vx::Foo, float>("vx::Foo::Foo", "new_Foo", "float");
+//   inline constexpr auto new_Foo = vb::ConstructorFn<vx::Foo, float>("vx::Foo::Foo", "new_Foo", "float");
+// (Classes declared with class_declaration.h derive all of this from vb::Constructor<float>.)
 template <class T, class... A> T* Construct(A... args) { return new T(std::forward<A>(args)...); }
 
 template <class T, class... A, class... Texts>
-constexpr auto Constructor(const char* name, const char* symbol, Texts... texts) {
+constexpr auto ConstructorFn(const char* name, const char* symbol, Texts... texts) {
 	return Fn<T* (*)(A...), sizeof...(Texts)>(name, symbol, &Construct<T, A...>, texts...).owned();
 }
 
@@ -217,11 +253,23 @@ template <class C, class V> struct MemberTraits<V C::*> {
 	using Value = V;
 };
 
+// Reading takes a const object, so constants can be read. A member of a bound class reads as a
+// reference into its object, which the new box keeps alive and whose immutability it shares.
+template <class C, class V, auto Pointer> constexpr auto MemberRead() {
+	if constexpr (BoundClass<V>)
+		return [](lua_State* L, const C& self) {
+			PushMemberReference(L, const_cast<V*>(&(self.*Pointer)), TypeOf<V>(), 1);
+			return Pushed{1};
+		};
+	else if constexpr (std::is_scalar_v<V>)
+		return [](const C& self) -> V { return self.*Pointer; };
+	else
+		return [](const C& self) -> const V& { return self.*Pointer; };
+}
 template <const auto& D> struct MemberGetter {
 	using C = typename MemberTraits<std::remove_cvref_t<decltype(D.pointer)>>::Class;
 	using V = typename MemberTraits<std::remove_cvref_t<decltype(D.pointer)>>::Value;
-	static constexpr auto fn =
-	    Fn{D.name, D.symbol, [](C& self) -> V& { return self.*(D.pointer); }, D.object_text}.with_suffix("_get");
+	static constexpr auto fn = Fn{D.name, D.symbol, MemberRead<C, V, D.pointer>(), D.object_text}.with_suffix("_get");
 };
 template <const auto& D> struct MemberSetter {
 	using C = typename MemberTraits<std::remove_cvref_t<decltype(D.pointer)>>::Class;

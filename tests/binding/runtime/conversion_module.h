@@ -83,18 +83,18 @@ vb::ClassRecord ValueRecord(const char* name, lua_CFunction constructor, std::sp
 
 // Value classes, constructed from numbers, with their components as attributes.
 inline constexpr auto new_Vector2 =
-    vb::Constructor<vx::Vector2, float, float>("vx::tVector2< float >::tVector2", "new_Vector2", "float", "float");
-inline constexpr auto new_Vector3 = vb::Constructor<vx::Vector3, float, float, float>(
+    vb::ConstructorFn<vx::Vector2, float, float>("vx::tVector2< float >::tVector2", "new_Vector2", "float", "float");
+inline constexpr auto new_Vector3 = vb::ConstructorFn<vx::Vector3, float, float, float>(
     "vx::Vector3::Vector3", "new_Vector3", "float", "float", "float");
-inline constexpr auto new_Vector4 = vb::Constructor<vx::Vector4, float, float, float, float>(
+inline constexpr auto new_Vector4 = vb::ConstructorFn<vx::Vector4, float, float, float, float>(
     "vx::Vector4::Vector4", "new_Vector4", "float", "float", "float", "float");
-inline constexpr auto new_Color = vb::Constructor<vx::Color, float, float, float, float>(
+inline constexpr auto new_Color = vb::ConstructorFn<vx::Color, float, float, float, float>(
     "vx::Color::Color", "new_Color", "float", "float", "float", "float");
-inline constexpr auto new_MinMax = vb::Constructor<vx::MinMax, const vx::Vector3&, const vx::Vector3&>(
+inline constexpr auto new_MinMax = vb::ConstructorFn<vx::MinMax, const vx::Vector3&, const vx::Vector3&>(
     "vx::MinMax::MinMax", "new_MinMax", "vx::Vector3 const &", "vx::Vector3 const &");
-inline constexpr auto new_Point3 = vb::Constructor<Point3, float, float, float>(
+inline constexpr auto new_Point3 = vb::ConstructorFn<Point3, float, float, float>(
     "vx::test::Point3::Point3", "new_Point3", "float", "float", "float");
-inline constexpr auto new_Part = vb::Constructor<Part, int>("vx::test::Part::Part", "new_Part", "int");
+inline constexpr auto new_Part = vb::ConstructorFn<Part, int>("vx::test::Part::Part", "new_Part", "int");
 
 #define CONVERSIONS_MEMBER(Class, Text, member)                                                                         \
 	vb::Member { "vx::" #Class "::" #member, #Class "_" #member, &vx::Class::member, Text, "float" }

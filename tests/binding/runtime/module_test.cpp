@@ -221,7 +221,7 @@ TEST_F(ModuleTest, TypeLookupsAndCasts) {
 	EXPECT_EQ(vb::FindType(&module_types, "_p_vx__test__Square"), square);
 	EXPECT_EQ(vb::FindType(&module_types, "vx::test::Square*"), square);
 	EXPECT_EQ(vb::FindType(&module_types, "vx::test::Nothing *"), nullptr);
-	EXPECT_EQ(module_types.types.size(), 4u);
+	EXPECT_EQ(module_types.types.size(), std::size(types));
 	for (size_t i = 1; i < module_types.types.size(); ++i)
 		EXPECT_LT(std::string(module_types.types[i - 1]->mangled_name), module_types.types[i]->mangled_name);
 	// A derived pointer may be used where the base is wanted, not the reverse.

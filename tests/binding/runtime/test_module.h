@@ -1,14 +1,11 @@
 #pragma once
 
 // A small bound module for the binding tests: a value base class with an operator, a derived
-// class, a shared object, overloads, attributes, variables and constants, declared the way the
-// engine's wrappers are.
+// class, a shared object, overloads, defaults, attributes of a class type, constants, variables
+// and an enumeration, declared the way every engine class is: one line per member.
 
-#include "binding/runtime/class_record.h"
-#include "binding/runtime/destructors.h"
+#include "binding/runtime/class_declaration.h"
 #include "binding/runtime/module.h"
-#include "binding/runtime/overload.h"
-#include "binding/runtime/wrapper.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -41,8 +38,11 @@ struct Shape {
 		copy = *this;
 		return true;
 	}
+	float Scaled(float factor = 2, float offset = 0) const { return x * factor + offset; }
 	static int Kind() { return 7; }
+	static const Shape Unit;
 };
+inline const Shape Shape::Unit(1, 0);
 
 struct Square : Shape {
 	float side = 1;
@@ -55,12 +55,23 @@ struct Label {
 	std::string text;
 	const char* Text() const { return text.empty() ? nullptr : text.c_str(); }
 	void Set(const char* value) { text = value ? value : "(null)"; }
-	void SetNumber(float value) { text = "number " + std::to_string(static_cast<int>(value)); }
-	void SetShape(const Shape& shape) { text = "shape " + std::to_string(static_cast<int>(shape.x)); }
-	void Clear() { text.clear(); }
+	void Set(float value) { text = "number " + std::to_string(static_cast<int>(value)); }
+	void Set(const Shape& shape) { text = "shape " + std::to_string(static_cast<int>(shape.x)); }
+	void Set() { text.clear(); }
 	bool Flag(bool value) { return !value; }
 	void Touch(void* pointer) { text = pointer ? "pointer" : "null"; }
 };
+
+// A class holding objects of a bound class: its attributes read as references into it.
+struct Segment {
+	Shape from;
+	Shape to{1, 1};
+	float Length() const { return to.x - from.x; }
+};
+
+// Numbered without a range of its own: any int is a value of it.
+enum class Corner : int { TopLeft = 0, BottomRight = 3 };
+inline int CornerNumber(Corner corner) { return static_cast<int>(corner); }
 
 inline std::atomic<int> resources_alive{0};
 
@@ -73,6 +84,8 @@ struct Resource : vx::shared_object {
 
 // Engine-side objects the wrappers hand out.
 inline Shape origin(0, 0);
+inline const Shape unit(1, 1);         // an engine constant
+inline const Segment unit_segment{};   // a constant with members of a bound class
 inline float scale = 2.5f;
 inline vx::shared_ptr<Resource> kept_resource;
 
@@ -84,149 +97,75 @@ inline int UseResource(Resource* resource) { return resource ? resource->value :
 
 } // namespace fixture
 
+template <> struct vx::binding::Bound<fixture::Shape> : BoundAs<fixture::Shape, "vx::test::Shape", "Shape"> {};
 template <>
-struct vx::binding::Bound<fixture::Shape> : BoundType<fixture::Shape, "_p_vx__test__Shape", "vx::test::Shape *"> {};
+struct vx::binding::Bound<fixture::Square> : BoundAs<fixture::Square, "vx::test::Square", "Square", fixture::Shape> {};
+template <> struct vx::binding::Bound<fixture::Label> : BoundAs<fixture::Label, "vx::test::Label", "Label"> {};
 template <>
-struct vx::binding::Bound<fixture::Square>
-    : BoundType<fixture::Square, "_p_vx__test__Square", "vx::test::Square *", fixture::Shape> {};
+struct vx::binding::Bound<fixture::Segment> : BoundAs<fixture::Segment, "vx::test::Segment", "Segment"> {};
 template <>
-struct vx::binding::Bound<fixture::Label> : BoundType<fixture::Label, "_p_vx__test__Label", "vx::test::Label *"> {};
-template <>
-struct vx::binding::Bound<fixture::Resource>
-    : BoundType<fixture::Resource, "_p_vx__test__Resource", "vx::test::Resource *"> {};
+struct vx::binding::Bound<fixture::Resource> : BoundAs<fixture::Resource, "vx::test::Resource", "Resource"> {};
+template <> struct vx::binding::TypeName<fixture::Corner> : Named<"vx::test::Corner"> {};
 
 namespace fixture {
 namespace vb = vx::binding;
 
-// Shape
-inline constexpr auto new_Shape0 = vb::Constructor<Shape>("vx::test::Shape::Shape", "new_Shape");
-inline constexpr auto new_Shape2 =
-    vb::Constructor<Shape, float, float>("vx::test::Shape::Shape", "new_Shape", "float", "float");
-inline constexpr vb::OverloadSet new_Shape{
-    "new_Shape", vb::Candidate{0, {}, vb::Wrap<new_Shape0>, "vx::test::Shape::Shape()"},
-    vb::Candidate{2, {}, vb::Wrap<new_Shape2>, "vx::test::Shape::Shape(float,float)"}};
+// Each class is the list of its members; the texts of every wrapper follow from these lines.
+using ShapeClass = vb::Class<Shape,
+    vb::Constructors<vb::Args<>, vb::Args<float, float>>,
+    vb::Method<"Sum", &Shape::Sum>,
+    vb::Method<"Move", &Shape::Move>,
+    vb::Method<"Self", &Shape::Self>,
+    vb::Method<"Repeat", &Shape::Repeat, vb::Spell<1, "uint">>, // the interface's own spelling
+    vb::Method<"Split", &Shape::Split, vb::Outs<1, 2>>,
+    vb::Method<"Scaled", &Shape::Scaled, vb::Defaults<2.0f, 0.0f>>,
+    vb::Operator<"__add", &Shape::operator+>,
+    vb::Attribute<"x", &Shape::x>,
+    vb::Attribute<"y", &Shape::y, vb::ReadOnly>,
+    vb::Static<"Kind", &Shape::Kind>,
+    vb::StaticValue<"Unit", &Shape::Unit>,
+    vb::Constant<"Corners", 4>>;
 
-inline constexpr vb::Fn shape_sum{"vx::test::Shape::Sum", "Shape_Sum", &Shape::Sum, "vx::test::Shape const *", "float",
-                                  "float"};
-inline constexpr vb::Fn shape_add{"vx::test::Shape::operator +", "Shape___add", &Shape::operator+,
-                                  "vx::test::Shape const *", "vx::test::Shape const &"};
-inline constexpr vb::Fn shape_move{"vx::test::Shape::Move", "Shape_Move", &Shape::Move, "vx::test::Shape *", "float",
-                                   "float"};
-inline constexpr vb::Fn shape_self{"vx::test::Shape::Self", "Shape_Self", &Shape::Self, "vx::test::Shape *"};
-inline constexpr vb::Fn shape_repeat{"vx::test::Shape::Repeat", "Shape_Repeat", &Shape::Repeat,
-                                     "vx::test::Shape const *", "uint"};
-inline constexpr vb::Fn shape_split{"vx::test::Shape::Split", "Shape_Split", &Shape::Split, "vx::test::Shape const *",
-                                    vb::out, vb::out};
-inline constexpr vb::Fn shape_kind{"vx::test::Shape::Kind", "Shape_Kind", &Shape::Kind};
-inline constexpr vb::Member shape_x{"vx::test::Shape::x", "Shape_x", &Shape::x, "vx::test::Shape *", "float"};
-inline constexpr vb::Member shape_y{"vx::test::Shape::y", "Shape_y", &Shape::y, "vx::test::Shape *", "float"};
+using SquareClass = vb::Class<Square,
+    vb::Constructor<float>,
+    vb::Method<"Area", &Square::Area>>;
 
-inline const vb::MethodEntry shape_methods[] = {
-    {"Sum", vb::Wrap<shape_sum>},       {"Move", vb::Wrap<shape_move>},   {"Self", vb::Wrap<shape_self>},
-    {"Repeat", vb::Wrap<shape_repeat>}, {"Split", vb::Wrap<shape_split>}};
-inline const vb::AttributeEntry shape_attributes[] = {{"x", vb::Getter<shape_x>, vb::Setter<shape_x>},
-                                                      {"y", vb::Getter<shape_y>, nullptr}};
-inline const vb::MethodEntry shape_metamethods[] = {{"__add", vb::Wrap<shape_add>}};
-inline const vb::MethodEntry shape_statics[] = {{"Kind", vb::Wrap<shape_kind>}};
-inline const vb::ConstantRecord shape_constants[] = {vb::IntegerConstant("Corners", 4)};
+using LabelClass = vb::Class<Label,
+    vb::Constructor<>,
+    vb::Method<"Text", &Label::Text>,
+    vb::Overloads<"Set",
+        vb::Form<vb::Pick<void(const Shape&)>(&Label::Set)>,
+        vb::Form<vb::Pick<void(float)>(&Label::Set)>,
+        vb::Form<vb::Pick<void(const char*)>(&Label::Set)>,
+        vb::Form<vb::Pick<void()>(&Label::Set)>>,
+    vb::Method<"Flag", &Label::Flag>,
+    vb::Method<"Touch", &Label::Touch>>;
 
-inline vb::ClassRecord shape_class{
-    .name = "Shape",
-    .qualified_name = "Shape",
-    .type = vb::TypeOf<Shape>(),
-    .constructor = vb::Dispatch<new_Shape>,
-    .destructor = vb::DeleteValue<Shape>,
-    .methods = shape_methods,
-    .attributes = shape_attributes,
-    .statics = {.name = "Shape", .functions = shape_statics, .constants = shape_constants},
-    .metamethods = shape_metamethods,
-};
+using ResourceClass = vb::Class<Resource,
+    vb::Constructor<int>,
+    vb::Attribute<"value", &Resource::value>>;
 
-// Square
-inline constexpr auto new_Square =
-    vb::Constructor<Square, float>("vx::test::Square::Square", "new_Square", "float");
-inline constexpr vb::Fn square_area{"vx::test::Square::Area", "Square_Area", &Square::Area,
-                                    "vx::test::Square const *"};
-inline const vb::MethodEntry square_methods[] = {{"Area", vb::Wrap<square_area>}};
+using SegmentClass = vb::Class<Segment,
+    vb::Constructor<>,
+    vb::Method<"Length", &Segment::Length>,
+    vb::Attribute<"from", &Segment::from>,
+    vb::Attribute<"to", &Segment::to>>;
 
-inline vb::ClassRecord square_class{
-    .name = "Square",
-    .qualified_name = "Square",
-    .type = vb::TypeOf<Square>(),
-    .constructor = vb::Wrap<new_Square>,
-    .destructor = vb::DeleteValue<Square>,
-    .methods = square_methods,
-    .statics = {.name = "Square"},
-    .base_names = vb::Bound<Square>::base_names,
-};
-
-// Label: overloads and texts
-inline constexpr auto new_Label = vb::Constructor<Label>("vx::test::Label::Label", "new_Label");
-inline constexpr vb::Fn label_text{"vx::test::Label::Text", "Label_Text", &Label::Text, "vx::test::Label const *"};
-inline constexpr vb::Fn label_set_text{"vx::test::Label::Set", "Label_Set", &Label::Set, "vx::test::Label *",
-                                       "char const *"};
-inline constexpr vb::Fn label_set_number{"vx::test::Label::Set", "Label_Set", &Label::SetNumber, "vx::test::Label *",
-                                         "float"};
-inline constexpr vb::Fn label_set_shape{"vx::test::Label::Set", "Label_Set", &Label::SetShape, "vx::test::Label *",
-                                        "vx::test::Shape const &"};
-inline constexpr vb::Fn label_clear{"vx::test::Label::Set", "Label_Set", &Label::Clear, "vx::test::Label *"};
-inline constexpr vb::OverloadSet label_set{
-    "Label_Set",
-    vb::Candidate{2, {vb::Converts<Shape>(2)}, vb::Wrap<label_set_shape>, "vx::test::Label::Set(vx::test::Shape const &)"},
-    vb::Candidate{2, {vb::IsNumber(2)}, vb::Wrap<label_set_number>, "vx::test::Label::Set(float)"},
-    vb::Candidate{2, {}, vb::Wrap<label_set_text>, "vx::test::Label::Set(char const *)"},
-    vb::Candidate{1, {}, vb::Wrap<label_clear>, "vx::test::Label::Set()"}};
-inline constexpr vb::Fn label_flag{"vx::test::Label::Flag", "Label_Flag", &Label::Flag, "vx::test::Label *", "bool"};
-inline constexpr vb::Fn label_touch{"vx::test::Label::Touch", "Label_Touch", &Label::Touch, "vx::test::Label *",
-                                    "void *"};
-inline const vb::MethodEntry label_methods[] = {{"Text", vb::Wrap<label_text>},
-                                                {"Set", vb::Dispatch<label_set>},
-                                                {"Flag", vb::Wrap<label_flag>},
-                                                {"Touch", vb::Wrap<label_touch>}};
-inline vb::ClassRecord label_class{
-    .name = "Label",
-    .qualified_name = "Label",
-    .type = vb::TypeOf<Label>(),
-    .constructor = vb::Wrap<new_Label>,
-    .destructor = vb::DeleteValue<Label>,
-    .methods = label_methods,
-    .statics = {.name = "Label"},
-};
-
-// Resource: a shared object
-inline constexpr auto new_Resource =
-    vb::Constructor<Resource, int>("vx::test::Resource::Resource", "new_Resource", "int");
-inline constexpr vb::Member resource_value{"vx::test::Resource::value", "Resource_value", &Resource::value,
-                                           "vx::test::Resource *", "int"};
-inline const vb::AttributeEntry resource_attributes[] = {
-    {"value", vb::Getter<resource_value>, vb::Setter<resource_value>}};
-inline vb::ClassRecord resource_class{
-    .name = "Resource",
-    .qualified_name = "Resource",
-    .type = vb::TypeOf<Resource>(),
-    .constructor = vb::Wrap<new_Resource>,
-    .destructor = vb::ReleaseSharedObject<Resource>,
-    .attributes = resource_attributes,
-    .statics = {.name = "Resource"},
-};
+inline vb::ClassRecord& shape_class = ShapeClass::record;
+inline vb::ClassRecord& square_class = SquareClass::record;
 
 // Module functions, variables and constants
-inline constexpr vb::Fn kept_resource_fn{"vx::test::KeptResource", "KeptResource", &KeptResource};
-inline constexpr vb::Fn new_resource_fn{"vx::test::NewResource", "NewResource", &NewResource, "int"};
-inline constexpr vb::Fn origin_fn{"vx::test::Origin", "Origin", &Origin};
-inline constexpr vb::Fn no_shape_fn{"vx::test::NoShape", "NoShape", &NoShape};
-inline constexpr vb::Fn use_resource_fn{"vx::test::UseResource", "UseResource", &UseResource,
-                                        "vx::test::Resource *"};
-inline const vb::MethodEntry functions[] = {{"KeptResource", vb::Wrap<kept_resource_fn>},
-                                            {"NewResource", vb::Wrap<new_resource_fn>},
-                                            {"Origin", vb::Wrap<origin_fn>},
-                                            {"NoShape", vb::Wrap<no_shape_fn>},
-                                            {"UseResource", vb::Wrap<use_resource_fn>}};
-
-inline constexpr vb::Variable origin_var{"vx::test::origin", "origin", &origin, "vx::test::Shape *"};
-inline constexpr vb::Variable scale_var{"vx::test::scale", "scale", &scale, "float"};
-inline const vb::AttributeEntry variables[] = {{"origin", vb::VariableGetter<origin_var>, vb::SetImmutable},
-                                               {"scale", vb::VariableGetter<scale_var>, vb::VariableSetter<scale_var>}};
+using Members = vb::NamespaceMembers<
+    vb::Function<"vx::test::KeptResource", &KeptResource>,
+    vb::Function<"vx::test::CornerNumber", &CornerNumber>,
+    vb::Function<"vx::test::NewResource", &NewResource>,
+    vb::Function<"vx::test::Origin", &Origin>,
+    vb::Function<"vx::test::NoShape", &NoShape>,
+    vb::Function<"vx::test::UseResource", &UseResource>,
+    vb::NamespaceVariable<"vx::test::origin", &origin>,
+    vb::NamespaceVariable<"vx::test::unit", &unit>,
+    vb::NamespaceVariable<"vx::test::unit_segment", &unit_segment>,
+    vb::NamespaceVariable<"vx::test::scale", &scale, vb::Writable>>;
 
 inline const char answer_text[] = "forty-two";
 inline const unsigned char raw_bytes[] = {1, 2, 3};
@@ -239,11 +178,15 @@ inline const vb::ConstantRecord constants[] = {
     {vb::ConstantBytes, "Bytes", 3, 0, raw_bytes},
 };
 
-inline vb::ClassRecord* classes[] = {&shape_class, &square_class, &label_class, &resource_class};
+inline vb::ClassRecord* classes[] = {&ShapeClass::record, &SquareClass::record, &LabelClass::record,
+                                     &ResourceClass::record, &SegmentClass::record};
 inline vb::TypeInfo* types[] = {vb::TypeOf<Shape>(), vb::TypeOf<Square>(), vb::TypeOf<Label>(),
-                                vb::TypeOf<Resource>()};
-inline vb::NamespaceRecord root{
-    .name = "vx", .functions = functions, .variables = variables, .constants = constants, .classes = classes};
+                                vb::TypeOf<Resource>(), vb::TypeOf<Segment>()};
+inline vb::NamespaceRecord root{.name = "vx",
+                                .functions = Members::functions,
+                                .variables = Members::variables,
+                                .constants = constants,
+                                .classes = classes};
 inline vb::ModuleTypes module_types{types};
 inline vb::ModuleDefinition module{module_types, root};
 

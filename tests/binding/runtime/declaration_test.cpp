@@ -1,0 +1,124 @@
+// What a class declared as a list of its members gets without spelling it: texts, shorter forms
+// for default arguments, overload tests, operators, statics, static values and destructors.
+
+#include "test_module.h"
+
+#include "engine/foundation/array.h"
+#include "engine/foundation/array_list.h"
+
+#include <string>
+#include <string_view>
+
+namespace fixture {
+namespace {
+
+using Declaration = LuaTest;
+
+TEST(DerivedTexts, FollowFromTheDeclaration) {
+	using vb::FixedString;
+	static_assert(vb::Join<"a", "", "bc">() == FixedString("abc"));
+	static_assert(vb::LastName<"vx::core::LoadPlugins">() == FixedString("LoadPlugins"));
+	static_assert(vb::LastName<"Plain">() == FixedString("Plain"));
+	static_assert(vb::MangledPointerName<"vx::test::Shape">() == FixedString("_p_vx__test__Shape"));
+	static_assert(vb::MangledPointerName<"vx::Rect< float >">() == FixedString("_p_vx__RectT_float_t"));
+	static_assert(vb::TypeText<const Shape&>() == FixedString("vx::test::Shape const &"));
+	static_assert(vb::TypeText<Shape*>() == FixedString("vx::test::Shape *"));
+	static_assert(vb::TypeText<const char*>() == FixedString("char const *"));
+	static_assert(vb::TypeText<void*>() == FixedString("void *"));
+	static_assert(vb::TypeText<unsigned>() == FixedString("unsigned int"));
+	static_assert(vb::TypeText<Corner>() == FixedString("vx::test::Corner"));
+	static_assert(vb::TypeText<const float&>() == FixedString("float const &"));
+	EXPECT_STREQ(vb::TypeOf<Square>()->mangled_name, "_p_vx__test__Square");
+	EXPECT_STREQ(vb::TypeOf<Square>()->display_name, "vx::test::Square *");
+}
+
+TEST(DerivedTexts, DestructorsFollowFromTheType) {
+	EXPECT_EQ(ShapeClass::record.destructor, &vb::DeleteValue<Shape>);
+	EXPECT_EQ(ResourceClass::record.destructor, &vb::ReleaseSharedObject<Resource>);
+	struct Polymorphic {
+		virtual ~Polymorphic() = default;
+	};
+	EXPECT_EQ(vb::declaration::DefaultDestructor<Polymorphic>(), &vb::DeleteVirtual<Polymorphic>);
+	EXPECT_EQ(vb::declaration::DefaultDestructor<vx::array<int>>(), &vb::DeleteArray<vx::array<int>>);
+	using Resources = vx::shared_array_list<Resource*>;
+	EXPECT_EQ(vb::declaration::DefaultDestructor<Resources>(), &vb::DeleteList<Resources>);
+}
+
+TEST(Destructors, ArraysAndListsReleaseWhatTheyHold) {
+	auto* numbers = new vx::array<int>();
+	ASSERT_TRUE(numbers->resize(1000));
+	vb::DeleteArray<vx::array<int>>(numbers); // the sanitizers see any leak
+
+	int before = resources_alive;
+	vx::shared_ptr<Resource> kept(new Resource(1));
+	auto* list = new vx::shared_array_list<Resource*>();
+	list->push_back(kept.get());
+	list->push_back(new Resource(2));
+	EXPECT_EQ(resources_alive, before + 2);
+	vb::DeleteList<vx::shared_array_list<Resource*>>(list);
+	EXPECT_EQ(resources_alive, before + 1); // the list's own object is gone, the shared one stays
+	EXPECT_EQ(kept->get_refcount(), 1);
+}
+
+TEST_F(Declaration, DefaultArgumentsGiveShorterForms) {
+	ExpectValues({
+	    {"vx.Shape(3, 0):Scaled(4, 1)", "13"},
+	    {"vx.Shape(3, 0):Scaled(4)", "12"},
+	    {"vx.Shape(3, 0):Scaled()", "6"},
+	});
+	ExpectErrors({
+	    {"vx.Shape():Scaled(1, 2, 3)", "test:1: Wrong arguments for overloaded function 'Shape_Scaled'\n"
+	                                   "  Possible C/C++ prototypes are:\n"
+	                                   "    vx::test::Shape::Scaled(float,float) const\n"
+	                                   "    vx::test::Shape::Scaled(float) const\n"
+	                                   "    vx::test::Shape::Scaled() const\n"},
+	    {"vx.Shape():Scaled('a')",
+	     "test:1: Error in vx::test::Shape::Scaled (arg 2), expected 'float' got 'string'"},
+	    {"vx.Shape().Scaled(1)",
+	     "test:1: Error in vx::test::Shape::Scaled (arg 1), expected 'vx::test::Shape const *' got 'number'"},
+	});
+}
+
+TEST_F(Declaration, OperatorsAreMethodsToo) {
+	ExpectValues({
+	    {"vx.Shape(1, 2):__add(vx.Shape(3, 4)).y", "6"},
+	    {"getmetatable(vx.Shape())['.fn'].__add(vx.Shape(1, 1), vx.Shape(2, 2)).x", "3"},
+	});
+}
+
+TEST_F(Declaration, StaticsAreModuleMembersToo) {
+	ExpectValues({
+	    {"vx.Shape_Kind()", "7"},
+	    {"vx.Shape.Unit.x", "1"},
+	    {"vx.Shape_Unit == vx.Shape.Unit", "true"},          // one engine object
+	    {"swig_equals(vx.Shape_Unit, vx.Shape.Unit)", "true"},
+	    {"vx.Square_Kind", "nil"},                             // only a class's own statics
+	});
+	ExpectErrors({
+	    {"vx.Shape_Unit:Move(1, 1)", "test:1: This variable is immutable"},
+	    {"vx.Shape.Unit = vx.Shape()", "test:1: This variable is immutable"},
+	    {"vx.Shape_Unit = vx.Shape()", "test:1: This variable is immutable"},
+	    {"vx.Shape_Kind(1)", "test:1: Error in vx::test::Shape::Kind expected 0..0 args, got 1"},
+	});
+	EXPECT_EQ(Shape::Unit.x, 1.0f);
+}
+
+TEST_F(Declaration, OverloadsPickedBySignatureDispatchByTheirFirstDifference) {
+	// Label::Set: (Shape const &), (float), (char const *), () — the first two tested at argument 2.
+	const vb::Candidate* candidates = nullptr;
+	using Set = vb::Overloads<"Set", vb::Form<vb::Pick<void(const Shape&)>(&Label::Set)>,
+	                          vb::Form<vb::Pick<void(float)>(&Label::Set)>,
+	                          vb::Form<vb::Pick<void(const char*)>(&Label::Set)>,
+	                          vb::Form<vb::Pick<void()>(&Label::Set)>>::For<Label>;
+	candidates = Set::List::candidates.data();
+	EXPECT_EQ(candidates[0].tests[0].kind, vb::ArgTestKind::Converts);
+	EXPECT_EQ(candidates[0].tests[0].arg, 2);
+	EXPECT_EQ(candidates[0].tests[0].type, vb::TypeOf<Shape>());
+	EXPECT_EQ(candidates[1].tests[0].kind, vb::ArgTestKind::Number);
+	EXPECT_EQ(candidates[2].tests[0].kind, vb::ArgTestKind::None); // the last of its count
+	EXPECT_EQ(candidates[3].count, 1);
+	EXPECT_EQ(std::string_view(candidates[3].prototype), "vx::test::Label::Set()");
+}
+
+} // namespace
+} // namespace fixture
