@@ -34,8 +34,12 @@ bool FontEngine::SetFont(const char *path, bool hinting) {
 		++font_count;
 	}
 	const FontFile &font = fonts[index];
-	if (!engine.load_font(path, 0, agg::glyph_ren_agg_gray8, font.data.data(), long(font.data.size())))
+	// A failed load of a new face leaves the engine without a current face.
+	if (!engine.load_font(path, 0, agg::glyph_ren_agg_gray8, font.data.data(), long(font.data.size()))) {
+		cache.set_has_font(false);
 		return false;
+	}
+	cache.set_has_font(true);
 	engine.hinting(hinting);
 	engine.flip_y(true);
 	engine.width(size);

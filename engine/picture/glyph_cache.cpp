@@ -92,12 +92,18 @@ void GlyphCache::synchronize() {
 }
 
 void GlyphCache::reset_cache() {
+	if (!has_font) {
+		previous = last = nullptr;
+		return;
+	}
 	select_font(engine.font_signature(), true);
 	change_stamp = engine.change_stamp();
 	previous = last = nullptr;
 }
 
 const agg::glyph_cache *GlyphCache::glyph(uint32_t code_point) {
+	if (!has_font)
+		return nullptr;
 	synchronize();
 	const agg::glyph_cache *found = current->find(code_point);
 	if (!found) {

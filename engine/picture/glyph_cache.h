@@ -22,6 +22,14 @@ public:
 	GlyphCache &operator=(const GlyphCache &) = delete;
 	~GlyphCache();
 
+	// Whether the engine has a current face. Until a font loads, AGG's signature is not even a
+	// string, and after a failed load the engine has no face: the cache then answers nothing.
+	void set_has_font(bool has) {
+		has_font = has;
+		previous = last = nullptr;
+	}
+	bool get_has_font() const { return has_font; }
+
 	// The glyph of the code point in the engine's current font and size, rendered on first use;
 	// null when the engine cannot give one (no current font). A glyph found becomes the last
 	// glyph and the one before it the previous glyph.
@@ -55,6 +63,7 @@ private:
 	unsigned font_count = 0;
 	FontGlyphs *current = nullptr;
 	int change_stamp = -1;
+	bool has_font = false;
 	const agg::glyph_cache *previous = nullptr;
 	const agg::glyph_cache *last = nullptr;
 	Gray8Adaptor adaptor;
