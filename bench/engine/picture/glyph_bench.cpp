@@ -57,8 +57,9 @@ void Count(benchmark::State &state) {
 	state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// One DrawText per line: each call empties the glyph cache, so a line renders its distinct glyphs.
-void PictureDrawText(benchmark::State &state) {
+// Lines drawn on a picture by draw_line(picture, font, line index).
+template <class DrawLine>
+void OnPicture(benchmark::State &state, DrawLine draw_line) {
 	Files();
 	FontEngine font;
 	font.SetSize(kSize);
@@ -68,32 +69,26 @@ void PictureDrawText(benchmark::State &state) {
 	const unsigned lines = unsigned(state.range(0)) / kLineGlyphs;
 	for (auto _ : state) {
 		for (unsigned i = 0; i < lines; ++i)
-			picture.DrawText(font, Line().c_str(), 2.25f, LineY(i));
+			draw_line(picture, font, i);
 		benchmark::DoNotOptimize(picture.GetData());
 	}
 	Count(state);
 }
 
+// One DrawText per line: each call empties the glyph cache, so a line renders its distinct glyphs.
+void PictureDrawText(benchmark::State &state) {
+	OnPicture(state, [](Picture &picture, FontEngine &font, unsigned i) { picture.DrawText(font, Line().c_str(), 2.25f, LineY(i)); });
+}
+
 // One DrawGlyph per glyph: each renders its glyph anew (the slow path).
 void PictureDrawGlyph(benchmark::State &state) {
-	Files();
-	FontEngine font;
-	font.SetSize(kSize);
-	Picture picture(kSide, kSide, Picture::RGBA8);
-	picture.ClearRGBA(1, 1, 1);
-	picture.SetFillColorRGBA(0, 0, 0.5f);
-	const unsigned lines = unsigned(state.range(0)) / kLineGlyphs;
-	for (auto _ : state) {
-		for (unsigned i = 0; i < lines; ++i) {
-			float x = 2.25f;
-			for (char c : Line()) {
-				picture.DrawGlyph(font, uint8_t(c), x, LineY(i));
-				x += 9;
-			}
+	OnPicture(state, [](Picture &picture, FontEngine &font, unsigned i) {
+		float x = 2.25f;
+		for (char c : Line()) {
+			picture.DrawGlyph(font, uint8_t(c), x, LineY(i));
+			x += 9;
 		}
-		benchmark::DoNotOptimize(picture.GetData());
-	}
-	Count(state);
+	});
 }
 
 // The yardstick: AGG's engine and cache used directly, as an AGG program draws text.
@@ -137,33 +132,25 @@ struct DirectText {
 	}
 };
 
-// Cache emptied per line, as DrawText does: the same work as PictureDrawText.
-void AGGTextResetPerLine(benchmark::State &state) {
+// Lines drawn straight through AGG; with reset the cache is emptied per line, as DrawText does
+// (the same work as PictureDrawText), else every glyph is rendered once for the whole run.
+void AGGText(benchmark::State &state, bool reset) {
 	DirectText direct;
 	const unsigned lines = unsigned(state.range(0)) / kLineGlyphs;
 	for (auto _ : state) {
 		for (unsigned i = 0; i < lines; ++i) {
-			direct.cache.reset_cache();
+			if (reset)
+				direct.cache.reset_cache();
+			else
+				direct.cache.reset_last_glyph();
 			direct.Text(Line(), 2.25, LineY(i));
 		}
 		benchmark::DoNotOptimize(direct.pixels.data());
 	}
 	Count(state);
 }
-
-// Cache kept across lines: every glyph is rendered once for the whole run (the fast case).
-void AGGTextCached(benchmark::State &state) {
-	DirectText direct;
-	const unsigned lines = unsigned(state.range(0)) / kLineGlyphs;
-	for (auto _ : state) {
-		for (unsigned i = 0; i < lines; ++i) {
-			direct.cache.reset_last_glyph();
-			direct.Text(Line(), 2.25, LineY(i));
-		}
-		benchmark::DoNotOptimize(direct.pixels.data());
-	}
-	Count(state);
-}
+void AGGTextResetPerLine(benchmark::State &state) { AGGText(state, true); }
+void AGGTextCached(benchmark::State &state) { AGGText(state, false); }
 
 // Each glyph rendered anew: the same work as PictureDrawGlyph.
 void AGGGlyphUncached(benchmark::State &state) {

@@ -81,6 +81,25 @@ TEST_F(FontEngineTest, SizesChangeLaterQueriesAndBadSizesAreIgnored) {
 	EXPECT_GT(font.GetGlyphInfo('W').advance.x, 60000);
 }
 
+TEST_F(FontEngineTest, MoreSizesThanCachedFontsDropTheOldestAndRenderAgain) {
+	FontEngine font;
+	const GlyphInfo a12 = font.GetGlyphInfo('A');
+	// 40 signatures for a cache of 32 fonts: the first ones are dropped and rendered anew.
+	for (int size = 5; size < 45; ++size) {
+		font.SetSize(float(size));
+		EXPECT_GT(font.GetGlyphInfo('A').advance.x, 0);
+		float x, y;
+		EXPECT_TRUE(font.GetKerning('A', 'V', x, y));
+	}
+	font.SetSize(12);
+	EXPECT_TRUE(SameGlyph(font.GetGlyphInfo('A'), a12));
+	// Sizes below a pixel round to FreeType's smallest and still answer.
+	font.SetSize(1e-30f);
+	font.GetGlyphInfo('A');
+	font.SetSize(0.5f);
+	font.GetGlyphInfo('A');
+}
+
 TEST_F(FontEngineTest, KerningOfPairsInPixels) {
 	FontEngine font;
 	struct Case {

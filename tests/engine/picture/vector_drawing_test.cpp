@@ -45,6 +45,19 @@ int CountNonZero(const Picture &picture) {
 	return count;
 }
 
+// A closed polygon through the points, added to the current path.
+void AddPolygon(Picture &picture, std::initializer_list<std::pair<float, float>> points) {
+	bool first = true;
+	for (const auto &[x, y] : points) {
+		if (first)
+			picture.MoveTo(x, y);
+		else
+			picture.LineTo(x, y);
+		first = false;
+	}
+	picture.ClosePolygon();
+}
+
 const agg::path_storage &PathOf(Picture &picture) {
 	return static_cast<AGGRenderer<Picture::Gray8> &>(picture.GetRenderer()).path;
 }
@@ -131,11 +144,7 @@ TEST(VectorDrawingTest, ModesDecideWhatIsDrawnAndThePathIsAlwaysEmptied) {
 		Picture picture = Canvas();
 		picture.SetFillMode(c.brush);
 		picture.SetPenMode(c.pen);
-		picture.MoveTo(2.5f, 2.5f);
-		picture.LineTo(6.5f, 2.5f);
-		picture.LineTo(6.5f, 6.5f);
-		picture.LineTo(2.5f, 6.5f);
-		picture.ClosePolygon();
+		AddPolygon(picture, {{2.5f, 2.5f}, {6.5f, 2.5f}, {6.5f, 6.5f}, {2.5f, 6.5f}});
 		picture.DrawPath();
 		EXPECT_EQ(CountNonZero(picture), c.pixels);
 		EXPECT_EQ(PathOf(picture).total_vertices(), 0u);
@@ -206,21 +215,13 @@ TEST(VectorDrawingTest, CirclesAndEllipsesRunTheSameWayAndOppositeContoursCutHol
 	picture.SetPenMode(Picture::PenNone);
 	picture.AddCircle(10, 10, 8);
 	// Counter to the circle's direction: a hole under the non-zero rule.
-	picture.MoveTo(7, 7);
-	picture.LineTo(7, 13);
-	picture.LineTo(13, 13);
-	picture.LineTo(13, 7);
-	picture.ClosePolygon();
+	AddPolygon(picture, {{7, 7}, {7, 13}, {13, 13}, {13, 7}});
 	picture.DrawPath();
 	EXPECT_EQ(Row(picture, 10)[10], 0);
 	EXPECT_EQ(Row(picture, 10)[4], 255);
 	// The same square in the circle's direction merges with it.
 	picture.AddEllipse(10, 10, 8, 8);
-	picture.MoveTo(7, 7);
-	picture.LineTo(13, 7);
-	picture.LineTo(13, 13);
-	picture.LineTo(7, 13);
-	picture.ClosePolygon();
+	AddPolygon(picture, {{7, 7}, {13, 7}, {13, 13}, {7, 13}});
 	picture.DrawPath();
 	EXPECT_EQ(Row(picture, 10)[10], 255);
 	// DrawCircle equals DrawEllipse with equal radii.
