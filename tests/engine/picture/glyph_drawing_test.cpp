@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace vx::test {
@@ -221,6 +222,26 @@ TEST_F(GlyphDrawingTest, TextCutShortInsideASequenceIsNeverReadPastItsEnd) {
 		font.GetKerning(text, text, x, y);
 		std::free(text);
 	}
+}
+
+// Font engines share nothing: two threads, each with its own engine and picture, draw what one
+// thread draws alone.
+TEST_F(GlyphDrawingTest, SeparateFontEnginesDrawOnSeparateThreads) {
+	const auto draw = [](std::vector<uint8_t> &out) {
+		FontEngine font;
+		font.SetSize(20);
+		Picture picture = Canvas(128, 32);
+		for (int i = 0; i < 20; ++i)
+			picture.DrawText(font, "Kerning: AV To Wa", float(i % 3), 24);
+		out = Bytes(picture);
+	};
+	std::vector<uint8_t> alone, first, second;
+	draw(alone);
+	std::thread a(draw, std::ref(first)), b(draw, std::ref(second));
+	a.join();
+	b.join();
+	EXPECT_EQ(first, alone);
+	EXPECT_EQ(second, alone);
 }
 
 TEST_F(GlyphDrawingTest, HugeSizesStayBounded) {
