@@ -2,7 +2,6 @@
 
 // The vector path and glyph bodies of AGGRenderer, included only by agg_renderer_operations.h.
 
-#include "engine/foundation/utf8.h"
 #include "engine/picture/agg_renderer.h"
 #include "engine/picture/color_channels.h"
 #include "engine/picture/font_engine.h"

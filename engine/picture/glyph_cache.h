@@ -28,7 +28,6 @@ public:
 		has_font = has;
 		previous = last = nullptr;
 	}
-	bool get_has_font() const { return has_font; }
 
 	// The glyph of the code point in the engine's current font and size, rendered on first use;
 	// null when the engine cannot give one (no current font). A glyph found becomes the last

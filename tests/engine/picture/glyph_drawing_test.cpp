@@ -142,26 +142,42 @@ TEST_F(GlyphDrawingTest, GlyphsUseTheFillColourWhateverTheModes) {
 
 TEST_F(GlyphDrawingTest, EveryFormatBlendsTheCoverageInItsOwnChannels) {
 	FontEngine font;
-	Picture coverage = Canvas(16, 16);
-	coverage.DrawGlyph(font, 'W', 1, 12);
+	font.SetSize(24); // stems with fully covered pixels as well as edges
+	Picture coverage = Canvas(24, 24);
+	coverage.DrawGlyph(font, 'W', 1, 20);
+	int full = 0, partial = 0;
+	for (uint8_t cover : Bytes(coverage)) {
+		full += cover == 255;
+		partial += cover > 0 && cover < 255;
+	}
+	ASSERT_GT(full, 10);
+	ASSERT_GT(partial, 10);
 	for (Picture::Format format : kAllFormats) {
 		SCOPED_TRACE(FormatName(format));
-		Picture picture(16, 16, format), opaque(1, 1, format), clear(1, 1, format);
+		Picture picture(24, 24, format), blended(24, 24, format), opaque(1, 1, format), clear(1, 1, format);
 		picture.ClearRGBA(0, 0, 0, 0);
+		blended.ClearRGBA(0, 0, 0, 0);
 		clear.ClearRGBA(0, 0, 0, 0);
 		opaque.PutPixelRGBA(0, 0, 0.25f, 0.5f, 1, 1);
 		picture.SetFillColorRGBA(0.25f, 0.5f, 1, 1);
-		picture.DrawGlyph(font, 'W', 1, 12);
+		picture.DrawGlyph(font, 'W', 1, 20);
 		const unsigned size = Picture::GetBytesPerPixel(format);
-		for (int y = 0; y < 16; ++y)
-			for (int x = 0; x < 16; ++x) {
+		for (int y = 0; y < 24; ++y)
+			for (int x = 0; x < 24; ++x) {
 				const uint8_t cover = coverage.GetPixelAddress(x, y)[0];
 				const uint8_t *pixel = picture.GetPixelAddress(x, y);
-				if (cover == 0)
+				if (cover == 0) {
 					EXPECT_EQ(std::memcmp(pixel, clear.GetData(), size), 0) << x << "," << y;
-				else if (cover == 255)
+				} else if (cover == 255) {
 					EXPECT_EQ(std::memcmp(pixel, opaque.GetData(), size), 0) << x << "," << y;
+				}
+				// An opaque colour at coverage c blends as the colour with alpha c / 255 does.
+				blended.BlendPixelRGBA(x, y, 0.25f, 0.5f, 1, float(cover) / 255);
 			}
+		const bool eight_bit = format == Picture::Gray8 || (format >= Picture::RGB8 && format <= Picture::ABGR8);
+		if (eight_bit) {
+			EXPECT_EQ(Bytes(picture), Bytes(blended));
+		}
 	}
 }
 
