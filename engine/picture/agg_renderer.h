@@ -29,11 +29,21 @@ public:
 	void PutPixel(int x, int y, float r, float g, float b, float a) override;
 	void BlendPixel(int x, int y, float r, float g, float b, float a) override;
 	void Flip(bool horizontal, bool vertical) override;
+	void MoveTo(float x, float y) override;
+	void LineTo(float x, float y) override;
+	void ClosePolygon() override;
+	void AddEllipse(float x, float y, float rx, float ry) override;
+	void AddRoundedRect(float x1, float y1, float x2, float y2, float radius) override;
+	void DrawPath() override;
+	void DrawGlyph(FontEngine &font, unsigned code_point, float x, float y) override;
+	void DrawText(FontEngine &font, const char *text, float x, float y) override;
 
 	PixelFormat pixel_format;
 	agg::renderer_base<PixelFormat> base_renderer;
 	agg::renderer_scanline_aa_solid<agg::renderer_base<PixelFormat>> solid_renderer;
-	agg::rasterizer_scanline_aa<> rasterizer;
+	// Clips in double precision to the clip box before the 24.8 fixed-point conversion, so that
+	// geometry far outside the picture neither overflows nor costs cells.
+	agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> rasterizer;
 	agg::scanline_p8 scanline;
 	agg::path_storage path;
 	Picture::Format picture_format = F;

@@ -7,6 +7,8 @@
 
 namespace vx {
 
+class FontEngine;
+
 // What a picture asks of the renderer of its format. The base keeps the drawing state, which a
 // picture copy and a format conversion carry from one renderer to the next.
 class IAGGRenderer {
@@ -27,6 +29,21 @@ public:
 	virtual void SetFillColor(float r, float g, float b, float a);
 	virtual void SetPenColor(float r, float g, float b, float a);
 	virtual void Flip(bool horizontal, bool vertical) = 0;
+
+	// The current path; DrawPath fills it with the fill colour (non-zero rule, open sub-paths
+	// closed), strokes it with the pen over the fill, and empties it.
+	virtual void MoveTo(float x, float y) = 0;
+	virtual void LineTo(float x, float y) = 0;
+	// Ends the sub-path with a close command, unless the path is empty or already ended.
+	virtual void ClosePolygon() = 0;
+	virtual void AddEllipse(float x, float y, float rx, float ry) = 0;
+	virtual void AddRoundedRect(float x1, float y1, float x2, float y2, float radius) = 0;
+	virtual void DrawPath() = 0;
+	// Glyph coverage in the fill colour, the origin rounded to whole pixels; the font's glyph
+	// cache is emptied first.
+	virtual void DrawGlyph(FontEngine &font, unsigned code_point, float x, float y) = 0;
+	// The glyphs of the UTF-8 text along the baseline with the font's advances and kerning.
+	virtual void DrawText(FontEngine &font, const char *text, float x, float y) = 0;
 
 	// Everything but the pixels, the clip box and the path.
 	void CopyDrawingState(const IAGGRenderer &other);
@@ -53,6 +70,14 @@ public:
 	void SetFillColor(float, float, float, float) override {}
 	void SetPenColor(float, float, float, float) override {}
 	void Flip(bool, bool) override {}
+	void MoveTo(float, float) override {}
+	void LineTo(float, float) override {}
+	void ClosePolygon() override {}
+	void AddEllipse(float, float, float, float) override {}
+	void AddRoundedRect(float, float, float, float, float) override {}
+	void DrawPath() override {}
+	void DrawGlyph(FontEngine &, unsigned, float, float) override {}
+	void DrawText(FontEngine &, const char *, float, float) override {}
 };
 
 // The renderer for a pixel format over the picture's rows (which must outlive it); null for a

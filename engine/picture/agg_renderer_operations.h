@@ -110,4 +110,6 @@ void AGGRenderer<F>::Flip(bool horizontal, bool vertical) {
 
 } // namespace vx
 
+#include "engine/picture/agg_renderer_drawing.h"
+
 #define VX_INSTANTIATE_AGG_RENDERER(format) template class vx::AGGRenderer<vx::Picture::format>

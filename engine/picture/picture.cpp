@@ -107,6 +107,48 @@ void Picture::SetPenCap(PenCap cap) { renderer->pen_cap = cap; }
 void Picture::SetLineJoin(LineJoin join) { renderer->line_join = join; }
 void Picture::SetInnerJoin(InnerJoin join) { renderer->inner_join = join; }
 
+void Picture::MoveTo(float x, float y) { renderer->MoveTo(x, y); }
+void Picture::LineTo(float x, float y) { renderer->LineTo(x, y); }
+void Picture::ClosePolygon() { renderer->ClosePolygon(); }
+void Picture::AddEllipse(float x, float y, float rx, float ry) { renderer->AddEllipse(x, y, rx, ry); }
+void Picture::AddCircle(float x, float y, float r) { renderer->AddEllipse(x, y, r, r); }
+void Picture::AddRoundedRect(float x1, float y1, float x2, float y2, float r) { renderer->AddRoundedRect(x1, y1, x2, y2, r); }
+void Picture::DrawPath() { renderer->DrawPath(); }
+
+void Picture::DrawLine(float x1, float y1, float x2, float y2) {
+	DrawPath();
+	MoveTo(x1, y1);
+	LineTo(x2, y2);
+	DrawPath();
+}
+
+void Picture::DrawRect(float x1, float y1, float x2, float y2) {
+	DrawPath();
+	MoveTo(x1, y1);
+	LineTo(x2, y1);
+	LineTo(x2, y2);
+	LineTo(x1, y2);
+	ClosePolygon();
+	DrawPath();
+}
+
+void Picture::DrawRoundedRect(float x1, float y1, float x2, float y2, float r) {
+	DrawPath();
+	AddRoundedRect(x1, y1, x2, y2, r);
+	DrawPath();
+}
+
+void Picture::DrawEllipse(float x, float y, float rx, float ry) {
+	DrawPath();
+	AddEllipse(x, y, rx, ry);
+	DrawPath();
+}
+
+void Picture::DrawCircle(float x, float y, float r) { DrawEllipse(x, y, r, r); }
+
+void Picture::DrawGlyph(FontEngine &font, unsigned code_point, float x, float y) { renderer->DrawGlyph(font, code_point, x, y); }
+void Picture::DrawText(FontEngine &font, const char *text, float x, float y) { renderer->DrawText(font, text, x, y); }
+
 void Picture::Flip(bool horizontal, bool vertical) { renderer->Flip(horizontal, vertical); }
 
 } // namespace vx

@@ -11,6 +11,7 @@
 
 namespace vx {
 
+class FontEngine;
 class IAGGRenderer;
 
 // The engine's raster image: one packed block of pixels in one of the formats below and the
@@ -109,6 +110,30 @@ public:
 	void SetPenCap(PenCap cap);
 	void SetLineJoin(LineJoin join);
 	void SetInnerJoin(InnerJoin join);
+
+	// The current path, kept by the renderer until drawn (an empty picture keeps none).
+	void MoveTo(float x, float y);
+	void LineTo(float x, float y);
+	void ClosePolygon();
+	void AddEllipse(float x, float y, float rx, float ry);
+	void AddCircle(float x, float y, float r);
+	// Corners in any order; the corner radius is not reduced to fit.
+	void AddRoundedRect(float x1, float y1, float x2, float y2, float r);
+	// Fills the path (BrushSolid), strokes it over the fill (PenSolid) and empties it. A path with
+	// a coordinate that is not a finite number draws nothing.
+	void DrawPath();
+	// Each shortcut draws a pending path first, then its own shape on its own.
+	void DrawLine(float x1, float y1, float x2, float y2);
+	void DrawRect(float x1, float y1, float x2, float y2);
+	void DrawRoundedRect(float x1, float y1, float x2, float y2, float r);
+	void DrawEllipse(float x, float y, float rx, float ry);
+	void DrawCircle(float x, float y, float r);
+
+	// Glyph coverage in the fill colour (whatever the fill mode) with the origin on the baseline
+	// at (x, y) rounded half away from zero; DrawText moves the pen by advances and kerning and
+	// treats no character specially.
+	void DrawGlyph(FontEngine &font, unsigned code_point, float x, float y);
+	void DrawText(FontEngine &font, const char *text, float x, float y);
 
 	// Rewrites the pixels into another format when the pair has a row converter; false (nothing
 	// changed) otherwise. The drawing state survives; clip box and path do not.
