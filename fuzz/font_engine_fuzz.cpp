@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	vx::io::Filesystem filesystem;
-	vx::g_filesystem = &filesystem;
+	vx::SetFilesystem(&filesystem);
 	{
 		vx::shared_ptr<vx::io::Memory> memory(new vx::io::Memory);
 		filesystem.Mount(memory.get(), "@mem/");
@@ -33,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		}
 	}
 	filesystem.UnmountAll();
-	vx::g_filesystem = nullptr;
+	vx::SetFilesystem(nullptr);
 	return 0;
 }
