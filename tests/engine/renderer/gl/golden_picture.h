@@ -57,15 +57,16 @@ inline bool WritePam(const std::string &path, const Picture &picture) {
 	return bool(file.flush());
 }
 
-// The fixture's path: NAME.pam in the folder of the tests' sources.
-inline std::string GoldenPath(const char *name) {
+// The fixtures' folder: golden/ beside the tests' sources.
+inline std::string GoldenFolder() {
 	const char *folder = std::getenv("MORVANE_TEST_DATA");
-	return std::string(folder ? folder : ".") + "/golden/" + name + ".pam";
+	return std::string(folder ? folder : ".") + "/golden";
 }
 
-// Passes when every channel of every pixel is within tolerance of the fixture.
-inline ::testing::AssertionResult MatchesGolden(const Picture &picture, const char *name, int tolerance = 0) {
-	const std::string path = GoldenPath(name);
+// Passes when every channel of every pixel is within tolerance of the fixture NAME.pam.
+inline ::testing::AssertionResult MatchesGolden(const Picture &picture, const char *name, int tolerance = 0,
+                                                const std::string &folder = GoldenFolder()) {
+	const std::string path = folder + "/" + name + ".pam";
 	const std::string actual = path.substr(0, path.size() - 4) + ".actual.pam";
 	if (picture.GetFormat() != Picture::RGBA8)
 		return ::testing::AssertionFailure() << "the capture is not RGBA8";
