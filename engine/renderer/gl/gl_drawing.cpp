@@ -39,8 +39,10 @@ void Renderer::SetVertexSource(gpu::Buffer *buffer, const gpu::VertexLayout &lay
 		uintptr_t offset = 0;
 		const uint32_t count = layout.GetAttributeCount();
 		for (uint32_t i = 0; i < count; ++i) {
-			const int8_t location = inputs->input_locations[layout.GetSemantic(i)];
-			if (location >= 0) {
+			// A hand-made layout may hold any byte; only real semantics and locations are fed.
+			const uint32_t semantic = layout.GetSemantic(i);
+			const int8_t location = semantic < ShaderInputs::semantic_count ? inputs->input_locations[semantic] : -1;
+			if (location >= 0 && location < 32) {
 				glVertexAttribPointer(GLuint(location), layout.GetCount(i), GlType(layout.GetType(i)),
 				                      layout.IsNormalized(i) ? GL_TRUE : GL_FALSE, layout.stride,
 				                      reinterpret_cast<const void *>(offset));
@@ -82,9 +84,11 @@ void Renderer::DrawIndexedInstanced(uint32_t instance_count, gpu::Buffer *instan
 	if (!main_context || !inputs || !instance_buffer || !GlPrimitive(primitive) || !GlType(index_type))
 		return;
 	const int8_t matrix = inputs->input_locations[ShaderInputs::instance_model_matrix];
-	if (matrix < 0)
+	if (matrix < 0 || matrix > 28)
 		return;
-	const int8_t picking = inputs->input_locations[ShaderInputs::instance_picking_id];
+	int8_t picking = inputs->input_locations[ShaderInputs::instance_picking_id];
+	if (picking > 31)
+		picking = -1;
 	constexpr GLsizei stride = 80;
 	auto feed = [](GLuint location, uintptr_t offset) {
 		glEnableVertexAttribArray(location);

@@ -49,7 +49,8 @@ void ClearGlErrors() {
 
 // Whether a blit of width × height pixels at (x, y) fits the texture and the data holds them.
 bool BlitFits(const Texture &texture, uint64_t size, uint32_t width, uint32_t height, uint32_t x, uint32_t y) {
-	if (width == 0 || height == 0)
+	// Nothing to write into: no storage yet, or a render buffer.
+	if (!texture.gl_name || texture.aa != gpu::Texture::NoAA || width == 0 || height == 0)
 		return false;
 	if (x >= texture.width || y >= texture.height)
 		return false;
@@ -115,7 +116,7 @@ void Renderer::BindForWork(Texture *texture, uint32_t target) {
 
 gpu::Texture *Renderer::NewTexture(const char *name) { return new Texture(string(name ? name : "")); }
 
-bool Renderer::CreateTexture(gpu::Texture *texture, const void *data, uint64_t, int32_t width, int32_t height,
+bool Renderer::CreateTexture(gpu::Texture *texture, const void *data, uint64_t size, int32_t width, int32_t height,
                              gpu::Texture::Format format, gpu::Texture::AA aa, gpu::Texture::Usage usage,
                              bool mipmaps) {
 	if (!texture)
@@ -140,6 +141,11 @@ bool Renderer::CreateTexture(gpu::Texture *texture, const void *data, uint64_t, 
 	// Sides the texture record cannot hold are refused rather than wrapped.
 	if (!main_context || width <= 0 || height <= 0 || width > 65535 || height > 65535)
 		return false;
+	// GL would read a whole level from the data.
+	if (data && size < uint64_t(gpu::GetTexelSize(format)) * uint64_t(width) * uint64_t(height)) {
+		error(vx::format("Cannot create texture '%1', not enough data provided").arg(t->GetName()).c_str());
+		return false;
+	}
 	ClearGlErrors();
 	if (t->aa == gpu::Texture::NoAA) {
 		GLuint name = 0;

@@ -196,6 +196,11 @@ TEST_F(Drawing, VertexSourcesFeedOnlyTheShadersInputs) {
 	renderer->SetVertexSource(nullptr, full);
 	EXPECT_EQ(renderer->GetEnabledAttributes(), 0u);
 	renderer->SetShader(shader);
+	// A layout made by hand with a byte that is no semantic feeds nothing for it.
+	VertexLayout odd = full;
+	odd.attributes[0].semantic = 200;
+	renderer->SetVertexSource(buffer, odd);
+	EXPECT_EQ(renderer->GetEnabledAttributes(), 0b100u);
 	EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

@@ -131,6 +131,29 @@ TEST_F(OpenRenderer, TexturesGlRefusesReportFailure) {
 	EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "the refusal leaves no error behind";
 }
 
+TEST_F(OpenRenderer, ShortDataAndTexturesWithoutStorageAreRefused) {
+	vx::test::RecordedLog log;
+	const Bytes data = Pattern(4 * 4 * 4);
+	vx::shared_ptr<Texture> texture(renderer->NewTexture("short"));
+	EXPECT_FALSE(renderer->CreateTexture(texture, data.data(), data.size() - 1, 4, 4, Texture::RGBA8, Texture::NoAA,
+	                                     Texture::UsageDefault, false));
+	EXPECT_FALSE(texture->IsReady());
+	EXPECT_EQ(log.Take(), std::vector<std::string>{"error|Cannot create texture 'short', not enough data provided"});
+	EXPECT_TRUE(renderer->CreateTexture(texture, data.data(), data.size(), 4, 4, Texture::RGBA8, Texture::NoAA,
+	                                    Texture::UsageDefault, false));
+
+	// Blits into a texture GL has no image for write nothing, in any thread.
+	vx::shared_ptr<Texture> invalid(renderer->NewTexture("invalid"));
+	renderer->CreateTexture(invalid, 4, 4, Texture::InvalidFormat);
+	vx::shared_ptr<Texture> multisampled(renderer->NewTexture("ms", 4, 4, Texture::RGBA8, Texture::MSAA4x));
+	for (Texture *target : {invalid.get(), multisampled.get()}) {
+		renderer->BlitTexture(target, data.data(), data.size(), 4, 4, 0, 0);
+		renderer->BlitTextureBackground(target, data.data(), data.size(), 4, 4, 0, 0, 0);
+	}
+	EXPECT_TRUE(multisampled->IsReady());
+	EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(OpenRenderer, MipmapsFollowUsageAndAntialiasing) {
 	struct Case {
 		uint32_t width, height;
