@@ -33,7 +33,7 @@ void Renderer::SetVertexSource(gpu::Buffer *buffer, const gpu::VertexLayout &lay
 		return;
 	glBindBuffer(GL_ARRAY_BUFFER, GlName(buffer));
 	// Without a buffer or a shader nothing is fed: every array is switched off.
-	const ShaderInputs *inputs = buffer ? InputsOf(current_shader) : nullptr;
+	const ShaderInputs *inputs = buffer ? current_inputs : nullptr;
 	uint32_t used = 0;
 	if (inputs) {
 		uintptr_t offset = 0;
@@ -63,9 +63,9 @@ void Renderer::SetVertexSource(gpu::Buffer *buffer, const gpu::VertexLayout &lay
 
 bool Renderer::SetShader(gpu::Shader *shader) {
 	current_shader = shader;
-	const ShaderInputs *inputs = InputsOf(shader);
+	current_inputs = InputsOf(shader);
 	if (main_context)
-		glUseProgram(inputs ? inputs->program : 0);
+		glUseProgram(current_inputs ? current_inputs->program : 0);
 	return shader && shader->IsReady();
 }
 
@@ -80,7 +80,7 @@ void Renderer::DrawIndexed(gpu::PrimitiveType primitive, uint32_t index_count, g
 
 void Renderer::DrawIndexedInstanced(uint32_t instance_count, gpu::Buffer *instance_buffer,
                                     gpu::PrimitiveType primitive, uint32_t index_count, gpu::ValueType index_type) {
-	const ShaderInputs *inputs = InputsOf(current_shader);
+	const ShaderInputs *inputs = current_inputs;
 	if (!main_context || !inputs || !instance_buffer || !GlPrimitive(primitive) || !GlType(index_type))
 		return;
 	const int8_t matrix = inputs->input_locations[ShaderInputs::instance_model_matrix];
@@ -128,6 +128,7 @@ void Renderer::ResetTextureUnits(uint32_t count) {
 
 void Renderer::ReleaseBuiltinState() {
 	current_shader = nullptr;
+	current_inputs = nullptr;
 	enabled_attributes = 0;
 	for (TextureUnit &unit : texture_units)
 		unit.texture = nullptr;

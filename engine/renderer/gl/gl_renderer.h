@@ -145,6 +145,8 @@ private:
 	void BindForWork(Texture *texture, uint32_t target);
 
 	shared_ptr<gpu::Shader> current_shader;
+	// The current shader's inputs, looked up once when it is set.
+	const ShaderInputs *current_inputs = nullptr;
 	uint32_t enabled_attributes = 0;
 	TextureUnit texture_units[texture_unit_count];
 };

@@ -2,7 +2,8 @@
 // against the same quads drawn with direct GL calls on the same buffers, program, texture and
 // states, at 1280 x 720 on Mesa's software rasterizer. Each iteration draws a frame of N quads
 // and waits for GL to finish it; quads per 16 ms frame = items per second x 0.016. Small quads
-// (16 x 16 pixels) measure the call path, full-window quads the fill path.
+// (16 x 16 pixels) measure the call path, full-window quads the fill path. Rates use wall time:
+// llvmpipe rasterizes on threads of its own.
 #include "engine/renderer/gl/gl_buffer.h"
 #include "engine/renderer/gl/gl_renderer.h"
 #include "engine/reflection/basic_types.h"
@@ -115,7 +116,7 @@ void BM_YardstickDirectGlQuads(benchmark::State &state) {
 }
 
 // N quads of 16 x 16 pixels (1x, 10x, 100x), then N window-sized quads.
-#define QUAD_ARGS ->Args({100, 16})->Args({1000, 16})->Args({10000, 16})->Args({10, 720})->Args({100, 720})->Unit(benchmark::kMillisecond)
+#define QUAD_ARGS ->Args({100, 16})->Args({1000, 16})->Args({10000, 16})->Args({10, 720})->Args({100, 720})->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_RendererQuads) QUAD_ARGS;
 BENCHMARK(BM_YardstickDirectGlQuads) QUAD_ARGS;
 
