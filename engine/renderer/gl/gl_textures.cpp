@@ -2,6 +2,7 @@
 #include "engine/foundation/log.h"
 #include "engine/foundation/stored_call.h"
 #include "engine/picture/picture.h"
+#include "engine/renderer/gl/debug_output.h"
 #include "engine/renderer/gl/gl_renderer.h"
 #include "engine/renderer/gl/gl_texture.h"
 #include "engine/renderer/texture_picture_format.h"
@@ -40,12 +41,6 @@ GLsizei SampleCount(uint32_t aa) {
 }
 
 bool IsPowerOfTwo(uint32_t value) { return value != 0 && value == (value & (~value + 1)); }
-
-void ClearGlErrors() {
-	// Bounded: a lost context keeps answering GL_CONTEXT_LOST.
-	for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-	}
-}
 
 // Whether a blit of width × height pixels at (x, y) fits the texture and the data holds them.
 bool BlitFits(const Texture &texture, uint64_t size, uint32_t width, uint32_t height, uint32_t x, uint32_t y) {
