@@ -5,6 +5,7 @@
 
 #include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/renderer/gl/open_renderer.h"
+#include "tests/engine/renderer/gl/test_shader.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -355,7 +356,17 @@ TEST(ClosedRenderer, TexturesOutlivingTheRendererMakeNoGlCall) {
 	ASSERT_TRUE(renderer->Open(32, 32, 32, vx::Window::Hidden));
 	vx::shared_ptr<Texture> texture(
 	    renderer->NewTexture("live", 4, 4, Texture::RGBA8, Texture::NoAA, Texture::UsageDefault, false));
+	vx::shared_ptr<vx::test::TestShader> shader(new vx::test::TestShader);
+	renderer->SetShader(shader);
 	renderer->Close();
+	EXPECT_EQ(renderer->GetShader(), nullptr) << "the close lets go of the current shader";
+	shader.reset();
+	renderer->SetShader(nullptr);
+	renderer->SetViewport(vx::fRect(0, 0, 8, 8));
+	renderer->SetClippingRect(vx::fRect(0, 0, 8, 8));
+	renderer->Clear(vx::Color(), 1, vx::gpu::Renderer::ClearAll);
+	renderer->Quad({}, {}, {}, {}, {}, {}, {}, {});
+	renderer->DrawIndexed(vx::gpu::PrimitiveTriangle, 3, vx::gpu::ValueUShort, 0);
 	// Every entry point would reach GL; none may without a context.
 	Picture picture;
 	const Bytes data = Pattern(64);
