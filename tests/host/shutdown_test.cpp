@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -17,7 +18,9 @@ std::vector<std::string> steps;
 
 void RecordLog(const vx::log_queue &entries) {
 	for (const vx::log_entry &entry : entries)
-		steps.push_back(std::string("log ") + (entry.message.c_str() ? entry.message.c_str() : ""));
+		// The start-up banner may still be on its way to the listeners when this one connects.
+		if (!std::string_view(entry.message.c_str() ? entry.message.c_str() : "").starts_with("Morvane core"))
+			steps.push_back(std::string("log ") + (entry.message.c_str() ? entry.message.c_str() : ""));
 }
 
 struct FakeRenderer : vx::gpu::Renderer {
