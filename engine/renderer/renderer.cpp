@@ -83,7 +83,7 @@ bool Renderer::Open(uint32_t width, uint32_t height, int8_t bits_per_pixel, vx::
 	if (!OpenBackend(width, height, bits_per_pixel, visibility, handle, debug_output))
 		return false;
 	debug(format("GPU renderer %1 ready on %2 by %3").arg(GetName()).arg(hardware_info.name).arg(hardware_info.vendor).c_str());
-	viewport = fRect(0, 0, float(width), float(height));
+	SetViewport(fRect(0, 0, float(width), float(height)));
 	ReadCapabilities();
 	open_signal.Emit(*this);
 	quad_index_buffer = NewBuffer(quad_indices, sizeof(quad_indices), Buffer::Index, Buffer::Static);
@@ -119,6 +119,35 @@ void Renderer::ReadCapabilities() {
 		const int value = *anisotropy.Get<int>();
 		max_anisotropy = uint8_t(value < 0 ? 0 : value > 255 ? 255 : value);
 	}
+}
+
+void Renderer::SetDefaultStates() {
+	EnableDepthTest(true);
+	SetDepthFunc(DepthLess);
+	EnableCulling(true);
+	SetCullFunc(CullFront);
+	EnableBlending(false);
+	SetBlendFunc(BlendSrcAlpha, BlendOneMinusSrcAlpha);
+}
+
+void Renderer::Quad(const Vector3 &a, const Vector3 &b, const Vector3 &c, const Vector3 &d, const Vector2 &uv_a,
+                    const Vector2 &uv_b, const Vector2 &uv_c, const Vector2 &uv_d) {
+	if (!quad_vertex_buffer)
+		return;
+	const float vertices[4][5] = {{a.x, a.y, a.z, uv_a.x, uv_a.y},
+	                              {b.x, b.y, b.z, uv_b.x, uv_b.y},
+	                              {c.x, c.y, c.z, uv_c.x, uv_c.y},
+	                              {d.x, d.y, d.z, uv_d.x, uv_d.y}};
+	static_assert(sizeof(vertices) == quad_vertex_bytes);
+	UpdateBuffer(quad_vertex_buffer, vertices, 0, sizeof(vertices));
+	DrawBuffers(*this, 6, quad_index_buffer, quad_vertex_buffer, VertexLayoutPositionUV0);
+}
+
+void DrawBuffers(Renderer &renderer, uint32_t index_count, Buffer *index_buffer, Buffer *vertex_buffer,
+                 const VertexLayout &layout, ValueType index_type, PrimitiveType primitive) {
+	renderer.SetIndexSource(index_buffer);
+	renderer.SetVertexSource(vertex_buffer, layout);
+	renderer.DrawIndexed(primitive, index_count, index_type, 0);
 }
 
 Buffer *Renderer::NewBuffer(Buffer::Type type, Buffer::Usage usage) { return NewBuffer(nullptr, 0, type, usage); }

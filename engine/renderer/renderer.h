@@ -7,7 +7,10 @@
 #include "engine/foundation/string.h"
 #include "engine/math/matrix4.h"
 #include "engine/math/matrix44.h"
+#include "engine/math/color.h"
 #include "engine/math/rect.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
 #include "engine/reflection/type_value.h"
 #include "engine/renderer/buffer.h"
 #include "engine/renderer/hardware_info.h"
@@ -16,10 +19,16 @@
 #include "engine/renderer/resource_cache.h"
 #include "engine/renderer/shader.h"
 #include "engine/renderer/texture.h"
+#include "engine/renderer/value_type.h"
+#include "engine/renderer/vertex_layout.h"
 #include "engine/window/window.h"
 
 #include <cstddef>
 #include <cstdint>
+
+namespace vx {
+class Picture;
+}
 
 namespace vx::gpu {
 
@@ -91,6 +100,59 @@ public:
 	virtual void FreeShader(Shader *) {}
 	virtual void FreeRenderTarget(RenderTarget *) {}
 
+	// Textures. A texture that GL refuses reports false and stays not ready.
+	virtual Texture *NewTexture(const char *name) { return new Texture(string(name ? name : "")); }
+	virtual void ConfigureTextureAsShadowMap(Texture *) {}
+	virtual bool CreateTexture(Texture *, const void *, uint64_t, int32_t, int32_t, Texture::Format, Texture::AA,
+	                           Texture::Usage, bool) {
+		return false;
+	}
+	// Reads DDS or PVR files; the caller sets the texture ready on success.
+	virtual bool LoadNativeTexture(Texture *, const char *) { return false; }
+	virtual const char *GetNativeTextureExt() const { return ""; }
+	virtual void BlitTexture(Texture *, const void *, uint64_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
+	virtual void ResizeTexture(Texture *, uint32_t, uint32_t) {}
+	// Uploads on the back end's own thread; the texture reads not ready until the pixels are in.
+	virtual void BlitTextureBackground(Texture *, const void *, uint64_t, uint32_t, uint32_t, uint32_t, uint32_t,
+	                                   int) {}
+	virtual bool CaptureTexture(const Texture *, Picture &) { return false; }
+	virtual void GenerateTextureMipmap(Texture *) {}
+
+	bool CreateTexture(Texture *texture, uint32_t width, uint32_t height, Texture::Format format = Texture::RGBA8,
+	                   Texture::AA aa = Texture::NoAA, Texture::Usage usage = Texture::UsageDefault,
+	                   bool mipmaps = true);
+	// Failed, false, for a picture format no texture format matches.
+	bool CreateTexture(Texture *texture, const Picture &picture, Texture::Usage usage = Texture::UsageDefault,
+	                   bool mipmaps = true);
+	// The texture whatever the creation answered; its state tells.
+	Texture *NewTexture(const char *name, uint32_t width, uint32_t height, Texture::Format format,
+	                    Texture::AA aa = Texture::NoAA, Texture::Usage usage = Texture::UsageDefault,
+	                    bool mipmaps = true);
+	Texture *NewTexture(const char *name, const Picture &picture, Texture::Usage usage = Texture::UsageDefault,
+	                    bool mipmaps = true);
+	void BlitTexture(Texture *texture, const Picture &picture, uint32_t x = 0, uint32_t y = 0);
+	void BlitTextureBackground(Texture *texture, const Picture &picture, uint32_t x = 0, uint32_t y = 0,
+	                           int flags = BlitTextureBackgroundDefault);
+	void BlitTexture(Texture *texture, const BinaryBlob &blob, uint32_t width, uint32_t height, uint32_t x = 0,
+	                 uint32_t y = 0);
+	void BlitTextureBackground(Texture *texture, const BinaryBlob &blob, uint32_t width, uint32_t height,
+	                           uint32_t x = 0, uint32_t y = 0, int flags = BlitTextureBackgroundDefault);
+	// True for a path whose extension is "dds" or "pvr", in any case.
+	virtual bool IsNativeTextureFile(const char *path) const;
+
+	// Loading, from any thread. A missing file gives null; otherwise the texture or shader comes
+	// back not ready and ends Ready or Failed when its chain of tasks has run. The cache makes one
+	// object per path.
+	shared_ptr<Texture> LoadTexture(const char *path, bool cache = true);
+	virtual shared_ptr<Shader> LoadShader(const char *path, bool cache = true);
+	// Compiling needs the shader language; without it no shader is made.
+	virtual shared_ptr<Shader> LoadShader(const char *, const char *, bool) { return nullptr; }
+
+	// Drops the cached resources nobody else holds; returns how many.
+	uint32_t PurgeCache();
+	// Loads the cached texture or shader of that name again into the same object.
+	void RefreshCacheEntry(const char *name);
+
 	// An empty value for an id the back end does not answer.
 	virtual TypeValue GetCapability(uint32_t) { return {}; }
 	// Reads the capability flags and the maximum anisotropy from GetCapability.
@@ -122,6 +184,63 @@ public:
 	virtual void DrawFrame() {}
 	virtual void ShowFrame() {}
 	virtual void SetVSync(bool) {}
+
+	// States, applied at once.
+	virtual void SetFillMode(FillMode) {}
+	virtual void SetCullFunc(CullFunc) {}
+	virtual void EnableCulling(bool) {}
+	virtual void SetDepthFunc(DepthFunc) {}
+	virtual void EnableDepthTest(bool) {}
+	virtual void EnableDepthWrite(bool) {}
+	virtual void SetBlendFunc(BlendFunc, BlendFunc) {}
+	virtual void EnableBlending(bool) {}
+	virtual void EnableAlphaToCoverage(bool) {}
+	virtual void SetColorMask(bool, bool, bool, bool) {}
+	virtual void SetPolygonDepthOffset(float, float) {}
+	// Depth test less, front faces culled, blending off with source alpha over one minus it.
+	void SetDefaultStates();
+
+	// Sources and the current shader.
+	virtual void SetIndexSource(Buffer *) {}
+	virtual void SetVertexSource(Buffer *, const VertexLayout &) {}
+	virtual Shader *GetShader() const { return nullptr; }
+	// True when the shader is ready to draw with.
+	virtual bool SetShader(Shader *) { return false; }
+
+	// Clipping and viewport, in window coordinates with y up; a start x of -1 clears the clipping.
+	virtual void ClearClippingPlane() {}
+	virtual void SetClippingPlane(const Vector3 &, const Vector3 &) {}
+	virtual void ClearClippingRect() {}
+	virtual void SetClippingRect(const fRect &) {}
+	virtual fRect GetClippingRect() const { return clipping_rect; }
+	virtual void SetViewport(const fRect &rect) { viewport = rect; }
+	virtual fRect GetViewport() const { return viewport; }
+
+	// Drawing.
+	virtual void Clear(const Color &, float, ClearFunction) {}
+	virtual void DrawIndexed(PrimitiveType, uint32_t, ValueType, uint32_t) {}
+	virtual void DrawIndexedInstanced(uint32_t, Buffer *, PrimitiveType, uint32_t, ValueType) {}
+	// The triangles (a, b, c) and (a, c, d) with the current shader and states.
+	void Quad(const Vector3 &a, const Vector3 &b, const Vector3 &c, const Vector3 &d, const Vector2 &uv_a,
+	          const Vector2 &uv_b, const Vector2 &uv_c, const Vector2 &uv_d);
+	// The viewport's pixels of the last shown frame, top row first; false when the picture cannot
+	// hold them.
+	virtual bool CaptureFramebuffer(Picture &) { return false; }
+	// Lets go of the current shader and the bound textures; the back end's close runs it.
+	virtual void ReleaseBuiltinState() {}
+
+	// Matrices. The inverses are the fast ones (orthogonal axes), made when a matrix is set.
+	void SetWorldMatrix(const Matrix4 &m);
+	const Matrix4 &GetInverseWorldMatrix() const { return inverse_world_matrix; }
+	void SetViewMatrix(const Matrix4 &m);
+	const Matrix4 &GetInverseViewMatrix() const { return inverse_view_matrix; }
+	void SetProjectionMatrix(const Matrix44 &m) { projection_matrix = m; }
+	void SetIdentityMatrices();
+	// One unit per pixel of the viewport, x to the right; y up from the bottom edge when
+	// y_up, else down from the top edge; z maps to 0.5 + 0.0001 z.
+	void Set2DMatrices(bool y_up = true);
+	// (viewport width / height, 1).
+	Vector2 GetAspectRatio() const;
 
 	const HardwareInfo &GetHardwareInfo() const { return hardware_info; }
 	ResourceCache &GetTextureCache() { return texture_cache; }
@@ -169,6 +288,11 @@ protected:
 	fRect clipping_rect{-1, -1, -1, -1};
 	fRect viewport{-1, -1, -1, -1};
 };
+
+// Binds the buffers and draws the indexed primitives with the current shader and states.
+void DrawBuffers(Renderer &renderer, uint32_t index_count, Buffer *index_buffer, Buffer *vertex_buffer,
+                 const VertexLayout &layout, ValueType index_type = ValueUShort,
+                 PrimitiveType primitive = PrimitiveTriangle);
 
 // The renderer-created and renderer-deleted signals of the process.
 struct RendererSignals {

@@ -60,4 +60,10 @@ void InstallDebugOutput() {
 	glDebugMessageCallback(OnDebugMessage, nullptr);
 }
 
+void ClearGlErrors() {
+	// Bounded: a lost context keeps answering GL_CONTEXT_LOST.
+	for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+	}
+}
+
 } // namespace vx::egl

@@ -1,5 +1,6 @@
 #include "engine/foundation/log.h"
 #include "engine/renderer/gl/gl_buffer.h"
+#include "engine/renderer/gl/debug_output.h"
 #include "engine/renderer/gl/gl_renderer.h"
 
 #include <epoxy/gl.h>
@@ -10,12 +11,6 @@ namespace vx::egl {
 namespace {
 
 Buffer *Gl(gpu::Buffer *buffer) { return static_cast<Buffer *>(buffer); }
-
-void ClearGlErrors() {
-	// Bounded: a lost context keeps answering GL_CONTEXT_LOST.
-	for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-	}
-}
 
 } // namespace
 

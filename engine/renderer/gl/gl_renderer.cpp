@@ -83,6 +83,7 @@ bool Renderer::OpenBackend(uint32_t width, uint32_t height, int8_t bits_per_pixe
 }
 
 void Renderer::CloseBackend() {
+	ReleaseBuiltinState();
 	worker.Stop();
 	if (worker_context) {
 		DestroyContext(worker_context);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/renderer/gl/gl_shader_inputs.h"
 #include "engine/renderer/gl/worker_thread.h"
 #include "engine/renderer/renderer.h"
 
@@ -8,6 +9,7 @@
 namespace vx::egl {
 
 struct Context;
+class Texture;
 class Window;
 
 // The OpenGL 3.3 core renderer over SDL windows. The thread that opens it (the rendering worker)
@@ -30,6 +32,27 @@ public:
 	                  gpu::Buffer::Usage usage) override;
 	void FreeBuffer(gpu::Buffer *buffer) override;
 
+	using gpu::Renderer::BlitTexture;
+	using gpu::Renderer::BlitTextureBackground;
+	using gpu::Renderer::CreateTexture;
+	using gpu::Renderer::NewTexture;
+
+	gpu::Texture *NewTexture(const char *name) override;
+	void ConfigureTextureAsShadowMap(gpu::Texture *texture) override;
+	bool CreateTexture(gpu::Texture *texture, const void *data, uint64_t size, int32_t width, int32_t height,
+	                   gpu::Texture::Format format, gpu::Texture::AA aa, gpu::Texture::Usage usage,
+	                   bool mipmaps) override;
+	void FreeTexture(gpu::Texture *texture) override;
+	bool LoadNativeTexture(gpu::Texture *texture, const char *path) override;
+	const char *GetNativeTextureExt() const override { return "dds,pvr"; }
+	void BlitTexture(gpu::Texture *texture, const void *data, uint64_t size, uint32_t width, uint32_t height,
+	                 uint32_t x, uint32_t y) override;
+	void ResizeTexture(gpu::Texture *texture, uint32_t width, uint32_t height) override;
+	void BlitTextureBackground(gpu::Texture *texture, const void *data, uint64_t size, uint32_t width,
+	                           uint32_t height, uint32_t x, uint32_t y, int flags) override;
+	bool CaptureTexture(const gpu::Texture *texture, Picture &picture) override;
+	void GenerateTextureMipmap(gpu::Texture *texture) override;
+
 	TypeValue GetCapability(uint32_t id) override;
 
 	gpu::Window *NewOutputWindow(uint32_t width, uint32_t height, int8_t bits_per_pixel,
@@ -51,6 +74,52 @@ public:
 	void ShowFrame() override;
 	void SetVSync(bool enable) override;
 
+	void SetFillMode(FillMode mode) override;
+	void SetCullFunc(CullFunc func) override;
+	void EnableCulling(bool on) override;
+	void SetDepthFunc(DepthFunc func) override;
+	void EnableDepthTest(bool on) override;
+	void EnableDepthWrite(bool on) override;
+	void SetBlendFunc(BlendFunc source, BlendFunc destination) override;
+	void EnableBlending(bool on) override;
+	void EnableAlphaToCoverage(bool on) override;
+	void SetColorMask(bool red, bool green, bool blue, bool alpha) override;
+	void SetPolygonDepthOffset(float factor, float units) override;
+
+	void SetIndexSource(gpu::Buffer *buffer) override;
+	void SetVertexSource(gpu::Buffer *buffer, const gpu::VertexLayout &layout) override;
+	gpu::Shader *GetShader() const override { return current_shader; }
+	bool SetShader(gpu::Shader *shader) override;
+
+	void ClearClippingPlane() override {}
+	void SetClippingPlane(const Vector3 &, const Vector3 &) override {}
+	void ClearClippingRect() override;
+	void SetClippingRect(const fRect &rect) override;
+	void SetViewport(const fRect &rect) override;
+
+	void Clear(const Color &color, float depth, ClearFunction flags) override;
+	void DrawIndexed(gpu::PrimitiveType primitive, uint32_t index_count, gpu::ValueType index_type,
+	                 uint32_t first_index) override;
+	void DrawIndexedInstanced(uint32_t instance_count, gpu::Buffer *instance_buffer, gpu::PrimitiveType primitive,
+	                          uint32_t index_count, gpu::ValueType index_type) override;
+	bool CaptureFramebuffer(Picture &picture) override;
+	void ReleaseBuiltinState() override;
+
+	// Empties the first count texture units (all when 0): their textures are let go and their
+	// sampler states reset, so that the next draw binds its textures again.
+	void ResetTextureUnits(uint32_t count);
+	// Vertex attribute arrays enabled now, one bit per location.
+	uint32_t GetEnabledAttributes() const { return enabled_attributes; }
+
+	struct TextureUnit {
+		shared_ptr<gpu::Texture> texture;
+		// Wrap bits clear, filter byte 0x11.
+		uint16_t sampler_state = 0x1100;
+		uint32_t last_use = 999999;
+	};
+	static constexpr uint32_t texture_unit_count = 16;
+	const TextureUnit &GetTextureUnit(uint32_t unit) const { return texture_units[unit]; }
+
 	// Background work for the EGL worker; it owns the call from here on.
 	void QueueOnWorker(stored_call *call) { worker.Queue(call); }
 	WorkerThread::State GetWorkerState() const { return worker.GetState(); }
@@ -71,6 +140,15 @@ private:
 	uint32_t vertex_array = 0;
 	WorkerThread worker;
 	uint32_t bound_frame_buffer = 0;
+
+	// Makes unit 0 active and binds the texture there for the back end's own work.
+	void BindForWork(Texture *texture, uint32_t target);
+
+	shared_ptr<gpu::Shader> current_shader;
+	// The current shader's inputs, looked up once when it is set.
+	const ShaderInputs *current_inputs = nullptr;
+	uint32_t enabled_attributes = 0;
+	TextureUnit texture_units[texture_unit_count];
 };
 
 } // namespace vx::egl

@@ -1,0 +1,137 @@
+#include "engine/renderer/gl/gl_buffer.h"
+#include "engine/renderer/gl/gl_renderer.h"
+
+#include <epoxy/gl.h>
+
+namespace vx::egl {
+namespace {
+
+// Half floats are stored as 32-bit floats by this back end.
+GLenum GlType(uint32_t type) {
+	constexpr GLenum types[gpu::ValueLast] = {GL_BYTE, GL_UNSIGNED_BYTE, GL_SHORT, GL_UNSIGNED_SHORT,
+	                                          GL_INT,  GL_UNSIGNED_INT,  GL_FLOAT, GL_FLOAT};
+	return type < gpu::ValueLast ? types[type] : 0;
+}
+
+GLenum GlPrimitive(gpu::PrimitiveType primitive) {
+	return primitive == gpu::PrimitiveLine ? GL_LINES : primitive == gpu::PrimitiveTriangle ? GL_TRIANGLES : 0;
+}
+
+GLuint GlName(gpu::Buffer *buffer) { return buffer ? static_cast<Buffer *>(buffer)->gl_name : 0; }
+
+const ShaderInputs *InputsOf(gpu::Shader *shader) { return dynamic_cast<const ShaderInputs *>(shader); }
+
+} // namespace
+
+void Renderer::SetIndexSource(gpu::Buffer *buffer) {
+	if (main_context)
+		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GlName(buffer));
+}
+
+void Renderer::SetVertexSource(gpu::Buffer *buffer, const gpu::VertexLayout &layout) {
+	if (!main_context)
+		return;
+	glBindBuffer(GL_ARRAY_BUFFER, GlName(buffer));
+	// Without a buffer or a shader nothing is fed: every array is switched off.
+	const ShaderInputs *inputs = buffer ? current_inputs : nullptr;
+	uint32_t used = 0;
+	if (inputs) {
+		uintptr_t offset = 0;
+		const uint32_t count = layout.GetAttributeCount();
+		for (uint32_t i = 0; i < count; ++i) {
+			// A hand-made layout may hold any byte; only real semantics and locations are fed.
+			const uint32_t semantic = layout.GetSemantic(i);
+			const int8_t location = semantic < ShaderInputs::semantic_count ? inputs->input_locations[semantic] : -1;
+			if (location >= 0 && location < 32) {
+				glVertexAttribPointer(GLuint(location), layout.GetCount(i), GlType(layout.GetType(i)),
+				                      layout.IsNormalized(i) ? GL_TRUE : GL_FALSE, layout.stride,
+				                      reinterpret_cast<const void *>(offset));
+				used |= 1u << location;
+			}
+			offset += gpu::GetAttributeSize(layout.attributes[i].format);
+		}
+	}
+	for (uint32_t n = 0; (used | enabled_attributes) >> n; ++n) {
+		const uint32_t bit = 1u << n;
+		if ((enabled_attributes & bit) && !(used & bit))
+			glDisableVertexAttribArray(n);
+		else if (!(enabled_attributes & bit) && (used & bit))
+			glEnableVertexAttribArray(n);
+	}
+	enabled_attributes = used;
+}
+
+bool Renderer::SetShader(gpu::Shader *shader) {
+	current_shader = shader;
+	current_inputs = InputsOf(shader);
+	if (main_context)
+		glUseProgram(current_inputs ? current_inputs->program : 0);
+	return shader && shader->IsReady();
+}
+
+void Renderer::DrawIndexed(gpu::PrimitiveType primitive, uint32_t index_count, gpu::ValueType index_type,
+                           uint32_t first_index) {
+	if (!main_context || !GlPrimitive(primitive) || !GlType(index_type))
+		return;
+	const uintptr_t offset = uintptr_t(first_index) * gpu::GetValueTypeSize(index_type);
+	glDrawElements(GlPrimitive(primitive), GLsizei(index_count), GlType(index_type),
+	               reinterpret_cast<const void *>(offset));
+}
+
+void Renderer::DrawIndexedInstanced(uint32_t instance_count, gpu::Buffer *instance_buffer,
+                                    gpu::PrimitiveType primitive, uint32_t index_count, gpu::ValueType index_type) {
+	const ShaderInputs *inputs = current_inputs;
+	if (!main_context || !inputs || !instance_buffer || !GlPrimitive(primitive) || !GlType(index_type))
+		return;
+	const int8_t matrix = inputs->input_locations[ShaderInputs::instance_model_matrix];
+	if (matrix < 0 || matrix > 28)
+		return;
+	int8_t picking = inputs->input_locations[ShaderInputs::instance_picking_id];
+	if (picking > 31)
+		picking = -1;
+	constexpr GLsizei stride = 80;
+	auto feed = [](GLuint location, uintptr_t offset) {
+		glEnableVertexAttribArray(location);
+		glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void *>(offset));
+		glVertexAttribDivisor(location, 1);
+	};
+	auto unfeed = [](GLuint location) {
+		glDisableVertexAttribArray(location);
+		glVertexAttribDivisor(location, 0);
+	};
+	glBindBuffer(GL_ARRAY_BUFFER, GlName(instance_buffer));
+	for (GLuint i = 0; i < 4; ++i)
+		feed(GLuint(matrix) + i, 16 * i);
+	if (picking >= 0)
+		feed(GLuint(picking), 64);
+	glDrawElementsInstanced(GlPrimitive(primitive), GLsizei(index_count), GlType(index_type), nullptr,
+	                        GLsizei(instance_count));
+	uint32_t fed = 15u << matrix;
+	for (GLuint i = 0; i < 4; ++i)
+		unfeed(GLuint(matrix) + i);
+	if (picking >= 0) {
+		unfeed(GLuint(picking));
+		fed |= 1u << picking;
+	}
+	// The vertex source enables these arrays again when its layout feeds them.
+	enabled_attributes &= ~fed;
+}
+
+void Renderer::ResetTextureUnits(uint32_t count) {
+	if (count == 0 || count > texture_unit_count)
+		count = texture_unit_count;
+	for (uint32_t i = 0; i < count; ++i) {
+		texture_units[i].texture = nullptr;
+		texture_units[i].sampler_state = TextureUnit().sampler_state;
+	}
+}
+
+void Renderer::ReleaseBuiltinState() {
+	current_shader = nullptr;
+	current_inputs = nullptr;
+	enabled_attributes = 0;
+	for (TextureUnit &unit : texture_units)
+		unit.texture = nullptr;
+}
+
+} // namespace vx::egl

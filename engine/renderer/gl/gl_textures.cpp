@@ -1,0 +1,294 @@
+#include "engine/foundation/format.h"
+#include "engine/foundation/log.h"
+#include "engine/foundation/stored_call.h"
+#include "engine/picture/picture.h"
+#include "engine/renderer/gl/debug_output.h"
+#include "engine/renderer/gl/gl_renderer.h"
+#include "engine/renderer/gl/gl_texture.h"
+#include "engine/renderer/texture_picture_format.h"
+
+#include <epoxy/gl.h>
+
+#include <cstring>
+#include <memory>
+
+namespace vx::egl {
+namespace {
+
+Texture *Gl(gpu::Texture *texture) { return static_cast<Texture *>(texture); }
+const Texture *Gl(const gpu::Texture *texture) { return static_cast<const Texture *>(texture); }
+
+struct FormatRow {
+	GLenum internal_format, pixel_format, pixel_type;
+};
+
+FormatRow FormatRowOf(uint32_t format) {
+	constexpr FormatRow rows[gpu::Texture::InvalidFormat] = {
+	    {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE},
+	    {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE},
+	    {GL_RGBA16, GL_RGBA, GL_UNSIGNED_SHORT},
+	    {GL_RGBA16F, GL_RGBA, GL_FLOAT},
+	    {GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT},
+	    {GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_FLOAT},
+	    {GL_R8, GL_RED, GL_UNSIGNED_BYTE},
+	    {GL_R16, GL_RED, GL_UNSIGNED_SHORT}};
+	return format < gpu::Texture::InvalidFormat ? rows[format] : FormatRow{0, 0, 0};
+}
+
+GLsizei SampleCount(uint32_t aa) {
+	constexpr GLsizei samples[gpu::Texture::AALast] = {0, 2, 4, 8, 16};
+	return aa < gpu::Texture::AALast ? samples[aa] : 0;
+}
+
+bool IsPowerOfTwo(uint32_t value) { return value != 0 && value == (value & (~value + 1)); }
+
+// Whether a blit of width × height pixels at (x, y) fits the texture and the data holds them.
+bool BlitFits(const Texture &texture, uint64_t size, uint32_t width, uint32_t height, uint32_t x, uint32_t y) {
+	// Nothing to write into: no storage yet, or a render buffer.
+	if (!texture.gl_name || texture.aa != gpu::Texture::NoAA || width == 0 || height == 0)
+		return false;
+	if (x >= texture.width || y >= texture.height)
+		return false;
+	if (uint64_t(x) + width > texture.width || uint64_t(y) + height > texture.height) {
+		debug("BlitTexture error: region outside of the texture bound");
+		return false;
+	}
+	if (size < uint64_t(gpu::GetTexelSize(texture.format)) * width * height) {
+		debug("BlitTexture error: not enough data provided");
+		return false;
+	}
+	return true;
+}
+
+// The pixels into level 0 of the texture bound on GL_TEXTURE_2D, and its mipmaps again.
+void Upload(const Texture &texture, const void *data, uint32_t width, uint32_t height, uint32_t x, uint32_t y) {
+	glTexSubImage2D(GL_TEXTURE_2D, 0, GLint(x), GLint(y), GLsizei(width), GLsizei(height), texture.pixel_format,
+	                texture.pixel_type, data);
+	if (texture.flags & gpu::Texture::FlagMipmaps)
+		glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+// The worker half of a background blit; it owns a copy of the pixels unless told not to.
+struct BackgroundUpload {
+	shared_ptr<gpu::Texture> texture;
+	const void *data;
+	std::unique_ptr<uint8_t[]> copy;
+	uint32_t width, height, x, y;
+};
+
+void RunBackgroundUpload(BackgroundUpload *upload) {
+	Texture *texture = Gl(upload->texture.get());
+	glActiveTexture(GL_TEXTURE0);
+	glBindTexture(GL_TEXTURE_2D, texture->gl_name);
+	Upload(*texture, upload->data, upload->width, upload->height, upload->x, upload->y);
+	glBindTexture(GL_TEXTURE_2D, 0);
+	// The pixels are in before anyone sees the texture ready.
+	glFinish();
+	texture->rebind.store(true);
+	texture->SetReady();
+}
+
+void DeleteBackgroundUpload(BackgroundUpload *upload) { delete upload; }
+
+// Runs the upload and frees it with the stored call.
+struct BackgroundUploadCall : stored_call_rval<void> {
+	explicit BackgroundUploadCall(BackgroundUpload *upload) : upload(upload) {}
+	~BackgroundUploadCall() override { DeleteBackgroundUpload(upload); }
+	void Run() override {
+		detail::complete_with(future, [this] { RunBackgroundUpload(upload); });
+	}
+	BackgroundUpload *upload;
+};
+
+} // namespace
+
+void Renderer::BindForWork(Texture *texture, uint32_t target) {
+	glActiveTexture(GL_TEXTURE0);
+	glBindTexture(target, texture->gl_name);
+	texture->rebind.store(false);
+	ResetTextureUnits(1);
+}
+
+gpu::Texture *Renderer::NewTexture(const char *name) { return new Texture(string(name ? name : "")); }
+
+bool Renderer::CreateTexture(gpu::Texture *texture, const void *data, uint64_t size, int32_t width, int32_t height,
+                             gpu::Texture::Format format, gpu::Texture::AA aa, gpu::Texture::Usage usage,
+                             bool mipmaps) {
+	if (!texture)
+		return false;
+	Texture *t = Gl(texture);
+	FreeTexture(t);
+	t->width = uint16_t(width);
+	t->height = uint16_t(height);
+	t->format = format;
+	t->aa = aa;
+	t->flags = uint8_t((usage & gpu::Texture::IsRenderTarget) ? gpu::Texture::FlagRenderTarget : 0);
+	if (!epoxy_has_gl_extension("GL_ARB_framebuffer_object") && epoxy_gl_version() < 30)
+		t->aa = gpu::Texture::NoAA;
+	bool make_mipmaps = mipmaps && t->aa == gpu::Texture::NoAA && !(t->flags & gpu::Texture::FlagRenderTarget);
+	if (!(IsPowerOfTwo(uint32_t(width)) && IsPowerOfTwo(uint32_t(height))))
+		make_mipmaps = make_mipmaps && non_power_of_two_level == 2;
+	const FormatRow row = FormatRowOf(format);
+	if (row.internal_format == 0) {
+		error(vx::format("Cannot create texture '%1', invalid format").arg(t->GetName()).c_str());
+		return false;
+	}
+	// Sides the texture record cannot hold are refused rather than wrapped.
+	if (!main_context || width <= 0 || height <= 0 || width > 65535 || height > 65535)
+		return false;
+	// GL would read a whole level from the data.
+	if (data && size < uint64_t(gpu::GetTexelSize(format)) * uint64_t(width) * uint64_t(height)) {
+		error(vx::format("Cannot create texture '%1', not enough data provided").arg(t->GetName()).c_str());
+		return false;
+	}
+	ClearGlErrors();
+	if (t->aa == gpu::Texture::NoAA) {
+		GLuint name = 0;
+		glGenTextures(1, &name);
+		if (!name)
+			return false;
+		t->gl_name = name;
+		t->gl_target = GL_TEXTURE_2D;
+		BindForWork(t, GL_TEXTURE_2D);
+		glTexImage2D(GL_TEXTURE_2D, 0, GLint(row.internal_format), width, height, 0, row.pixel_format,
+		             row.pixel_type, data);
+	} else {
+		GLuint name = 0;
+		glGenRenderbuffers(1, &name);
+		if (!name)
+			return false;
+		t->gl_name = name;
+		// More samples than the context supports would make no storage at all.
+		GLint max_samples = 0;
+		glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
+		const GLsizei samples = SampleCount(t->aa) < max_samples ? SampleCount(t->aa) : max_samples;
+		glBindRenderbuffer(GL_RENDERBUFFER, name);
+		glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, row.internal_format, width, height);
+	}
+	if (make_mipmaps)
+		glGenerateMipmap(GL_TEXTURE_2D);
+	if (glGetError() != GL_NO_ERROR) {
+		// GL made no usable storage (a size past its limits, memory): the texture is no success.
+		error(vx::format("Cannot create texture '%1', OpenGL refused its storage").arg(t->GetName()).c_str());
+		FreeTexture(t);
+		return false;
+	}
+	if (make_mipmaps)
+		t->flags |= gpu::Texture::FlagMipmaps;
+	t->internal_format = row.internal_format;
+	t->pixel_format = row.pixel_format;
+	t->pixel_type = row.pixel_type;
+	t->SetReady();
+	return true;
+}
+
+void Renderer::FreeTexture(gpu::Texture *texture) {
+	if (!texture)
+		return;
+	Texture *t = Gl(texture);
+	t->SetNotReady();
+	// Without a context its GL objects are already gone with it.
+	if (t->gl_name && main_context) {
+		if (t->aa != gpu::Texture::NoAA)
+			glDeleteRenderbuffers(1, &t->gl_name);
+		else
+			glDeleteTextures(1, &t->gl_name);
+	}
+	t->flags &= uint8_t(~gpu::Texture::FlagMipmaps);
+	t->gl_name = 0;
+	t->gl_target = 0;
+	t->width = t->height = 0;
+	t->internal_format = t->pixel_format = t->pixel_type = 0;
+}
+
+void Renderer::ConfigureTextureAsShadowMap(gpu::Texture *texture) {
+	if (!texture || !main_context)
+		return;
+	BindForWork(Gl(texture), GL_TEXTURE_2D);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+}
+
+bool Renderer::LoadNativeTexture(gpu::Texture *texture, const char *) {
+	if (texture)
+		texture->SetNotReady();
+	// No DDS or PVR reader is part of this back end yet.
+	return false;
+}
+
+void Renderer::BlitTexture(gpu::Texture *texture, const void *data, uint64_t size, uint32_t width, uint32_t height,
+                           uint32_t x, uint32_t y) {
+	if (!texture || !data || !main_context || !BlitFits(*Gl(texture), size, width, height, x, y))
+		return;
+	Texture *t = Gl(texture);
+	BindForWork(t, GL_TEXTURE_2D);
+	Upload(*t, data, width, height, x, y);
+	ResetTextureUnits(1);
+}
+
+void Renderer::ResizeTexture(gpu::Texture *texture, uint32_t width, uint32_t height) {
+	if (!texture || !main_context || width > 65535 || height > 65535)
+		return;
+	Texture *t = Gl(texture);
+	if (t->aa != gpu::Texture::NoAA || !t->gl_name)
+		return;
+	BindForWork(t, GL_TEXTURE_2D);
+	glTexImage2D(GL_TEXTURE_2D, 0, GLint(t->internal_format), GLsizei(width), GLsizei(height), 0, t->pixel_format,
+	             t->pixel_type, nullptr);
+	t->width = uint16_t(width);
+	t->height = uint16_t(height);
+}
+
+void Renderer::BlitTextureBackground(gpu::Texture *texture, const void *data, uint64_t size, uint32_t width,
+                                     uint32_t height, uint32_t x, uint32_t y, int flags) {
+	if (!texture || !data || !main_context || !BlitFits(*Gl(texture), size, width, height, x, y))
+		return;
+	texture->SetNotReady();
+	auto *upload = new BackgroundUpload{texture, data, nullptr, width, height, x, y};
+	if (!(flags & BlitTextureBackgroundNoDataCopy)) {
+		const size_t bytes = size_t(gpu::GetTexelSize(texture->format)) * width * height;
+		upload->copy.reset(new uint8_t[bytes]);
+		std::memcpy(upload->copy.get(), data, bytes);
+		upload->data = upload->copy.get();
+	}
+	// Units of this context that hold the texture bind it again once it is drawn with.
+	for (TextureUnit &unit : texture_units)
+		if (unit.texture.get() == texture) {
+			unit.texture = nullptr;
+			unit.sampler_state = TextureUnit().sampler_state;
+		}
+	if (worker.GetState() == WorkerThread::Running) {
+		QueueOnWorker(new BackgroundUploadCall(upload));
+		return;
+	}
+	// Without the worker the upload is made here, at once.
+	shared_ptr<stored_call> call(new BackgroundUploadCall(upload));
+	call->Run();
+	BindForWork(Gl(texture), GL_TEXTURE_2D);
+}
+
+bool Renderer::CaptureTexture(const gpu::Texture *texture, Picture &picture) {
+	if (!texture || !main_context)
+		return false;
+	const Texture *t = Gl(texture);
+	const Picture::Format format = gpu::PictureFormatOf(t->format);
+	// A render buffer or a freed texture has no image to read.
+	if (format == Picture::InvalidFormat || !t->gl_name || !t->gl_target || t->aa != gpu::Texture::NoAA)
+		return false;
+	if (!picture.AllocAs(t->width, t->height, format))
+		return false;
+	BindForWork(const_cast<Texture *>(t), t->gl_target);
+	glGetTexImage(t->gl_target, 0, t->pixel_format, t->pixel_type, picture.GetData());
+	return true;
+}
+
+void Renderer::GenerateTextureMipmap(gpu::Texture *texture) {
+	if (!texture || !main_context || !Gl(texture)->gl_name)
+		return;
+	BindForWork(Gl(texture), GL_TEXTURE_2D);
+	glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+} // namespace vx::egl

@@ -1,0 +1,247 @@
+#include "engine/picture/picture.h"
+#include "engine/renderer/gl/gl_buffer.h"
+#include "engine/renderer/gl/gl_renderer.h"
+#include "engine/renderer/gl/gl_texture.h"
+
+#include "tests/engine/renderer/gl/golden_picture.h"
+#include "tests/engine/renderer/gl/open_renderer.h"
+#include "tests/engine/renderer/gl/test_shader.h"
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using vx::Picture;
+using vx::gpu::Buffer;
+using vx::gpu::Renderer;
+using vx::gpu::VertexLayout;
+using vx::test::TestShader;
+using Semantic = vx::core::VertexAttribute::Semantic;
+
+// A 64 x 48 target with a test shader set, 2D matrices, and no culling or depth test.
+class Drawing : public vx::test::OpenRenderer {
+protected:
+	void SetUp() override {
+		OpenRenderer::SetUp();
+		shader = new TestShader;
+		ASSERT_TRUE(renderer->SetShader(shader));
+		renderer->Set2DMatrices(true);
+		shader->SetProjection(renderer->GetProjectionMatrix());
+		renderer->EnableCulling(false);
+		renderer->EnableDepthTest(false);
+		renderer->Clear(vx::Color(0, 0, 0, 1), 1, Renderer::ClearAll);
+	}
+	void TearDown() override {
+		renderer->SetShader(nullptr);
+		shader.reset();
+		OpenRenderer::TearDown();
+	}
+	Picture Capture() {
+		Picture picture;
+		EXPECT_TRUE(renderer->CaptureFramebuffer(picture));
+		return picture;
+	}
+	// Pixel (x, y) of a capture, y from the top row.
+	static uint32_t Pixel(const Picture &picture, int x, int y) {
+		const uint8_t *p = picture.GetPixelAddress(x, y);
+		return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+	}
+	// A rectangle in window pixels (y up) as the renderer's quad.
+	void Rectangle(float sx, float sy, float ex, float ey) {
+		renderer->Quad({sx, sy, 0}, {ex, sy, 0}, {ex, ey, 0}, {sx, ey, 0}, {0, 0}, {1, 0}, {1, 1}, {0, 1});
+	}
+
+	vx::shared_ptr<TestShader> shader;
+};
+
+constexpr uint32_t black = 0x000000FF, white = 0xFFFFFFFF, red = 0xFF0000FF;
+
+TEST_F(Drawing, CaptureHasTheTopRowFirst) {
+	// Only the top half of the window (GL y from 24 up) is cleared red.
+	renderer->SetClippingRect(vx::fRect(0, 24, 64, 48));
+	renderer->Clear(vx::Color(1, 0, 0, 1), 1, Renderer::ClearColor);
+	renderer->ClearClippingRect();
+	const Picture picture = Capture();
+	ASSERT_EQ(picture.GetWidth(), 64u);
+	ASSERT_EQ(picture.GetHeight(), 48u);
+	ASSERT_EQ(picture.GetFormat(), Picture::RGBA8);
+	for (int y = 0; y < 48; ++y)
+		for (int x : {0, 31, 63})
+			ASSERT_EQ(Pixel(picture, x, y), y < 24 ? red : black) << x << "," << y;
+}
+
+TEST_F(Drawing, CaptureCoversTheViewportOnly) {
+	renderer->SetClippingRect(vx::fRect(10, 5, 20, 8));
+	renderer->Clear(vx::Color(1, 1, 1, 1), 1, Renderer::ClearColor);
+	renderer->ClearClippingRect();
+	renderer->SetViewport(vx::fRect(10, 5, 30, 9));
+	const Picture picture = Capture();
+	ASSERT_EQ(picture.GetWidth(), 20u);
+	ASSERT_EQ(picture.GetHeight(), 4u);
+	// GL rows 5..7 are white; the top row of the capture is GL row 8.
+	EXPECT_EQ(Pixel(picture, 0, 0), black);
+	EXPECT_EQ(Pixel(picture, 0, 1), white);
+	EXPECT_EQ(Pixel(picture, 9, 3), white);
+	EXPECT_EQ(Pixel(picture, 10, 3), black);
+
+	struct Case {
+		vx::fRect viewport;
+	};
+	for (const Case &c : {Case{{0, 0, 70000, 10}}, Case{{0, 0, -5, 10}}, Case{{0, 0, 10, 1e10f}}}) {
+		renderer->SetViewport(c.viewport);
+		Picture refused;
+		EXPECT_FALSE(renderer->CaptureFramebuffer(refused)) << c.viewport.ex << " " << c.viewport.ey;
+		EXPECT_EQ(refused.GetBufferSize(), 0u);
+	}
+	renderer->SetViewport(vx::fRect(0, 0, 0, 0));
+	Picture empty;
+	EXPECT_TRUE(renderer->CaptureFramebuffer(empty));
+	EXPECT_EQ(empty.GetWidth(), 0u);
+}
+
+TEST_F(Drawing, QuadsAndTexturedQuadsMatchTheirGoldenPicture) {
+	shader->SetColour(1, 1, 1, 1);
+	Rectangle(4, 4, 28, 20);
+	shader->SetColour(0, 0.5f, 1, 1);
+	renderer->Quad({40, 10, 0}, {60, 10, 0}, {50, 40, 0}, {50, 40, 0}, {0, 0}, {1, 0}, {1, 1}, {1, 1});
+	// A 2 x 2 texture, sampled nearest, over a 16 x 16 square.
+	const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
+	vx::shared_ptr<vx::gpu::Texture> texture(renderer->NewTexture("checker", 2, 2, vx::gpu::Texture::RGBA8,
+	                                                              vx::gpu::Texture::NoAA,
+	                                                              vx::gpu::Texture::UsageDefault, false));
+	renderer->BlitTexture(texture, texels, sizeof(texels), 2, 2, 0, 0);
+	glActiveTexture(GL_TEXTURE0);
+	glBindTexture(GL_TEXTURE_2D, texture->GetNativeHandle());
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+	shader->SetTextured(true);
+	renderer->SetShader(shader);
+	Rectangle(8, 26, 24, 42);
+	shader->SetTextured(false);
+	renderer->SetShader(shader);
+	// A half channel (0.5) may round either way.
+	EXPECT_TRUE(vx::test::MatchesGolden(Capture(), "quads", 1));
+	EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(Drawing, LinesAndAFirstIndex) {
+	const float vertices[] = {0, 10.5f, 0, 0, 0, 64, 10.5f, 0, 0, 0, 4, 30, 0, 0, 0, 20, 30, 0, 0, 0, 20, 46, 0, 0, 0};
+	// The first three indices would cover the whole window; the draw starts after them.
+	const uint16_t indices[] = {0, 1, 0, 2, 3, 4};
+	vx::shared_ptr<Buffer> vertex(
+	    renderer->NewBuffer(vertices, sizeof(vertices), Buffer::Vertex, Buffer::Static));
+	vx::shared_ptr<Buffer> index(renderer->NewBuffer(indices, sizeof(indices), Buffer::Index, Buffer::Static));
+	vx::gpu::DrawBuffers(*renderer, 2, index, vertex, vx::gpu::VertexLayoutPositionUV0, vx::gpu::ValueUShort,
+	                     vx::gpu::PrimitiveLine);
+	renderer->DrawIndexed(vx::gpu::PrimitiveTriangle, 3, vx::gpu::ValueUShort, 3);
+	const Picture picture = Capture();
+	// GL row 10 is capture row 37.
+	for (int x : {0, 20, 63})
+		EXPECT_EQ(Pixel(picture, x, 37), white) << x;
+	EXPECT_EQ(Pixel(picture, 5, 36), black);
+	EXPECT_EQ(Pixel(picture, 6, 47 - 31), white) << "inside the triangle";
+	EXPECT_EQ(Pixel(picture, 40, 47 - 31), black) << "the skipped indices drew nothing";
+}
+
+TEST_F(Drawing, VertexSourcesFeedOnlyTheShadersInputs) {
+	VertexLayout full;
+	ASSERT_TRUE(full.AddAttribute(Semantic::Position, 3, vx::gpu::ValueFloat));
+	ASSERT_TRUE(full.AddAttribute(Semantic::Normal, 3, vx::gpu::ValueFloat));
+	ASSERT_TRUE(full.AddAttribute(Semantic::UV0, 2, vx::gpu::ValueFloat));
+	full.End();
+	ASSERT_EQ(full.stride, 32);
+	vx::shared_ptr<Buffer> buffer(renderer->NewBuffer(nullptr, 320, Buffer::Vertex, Buffer::Static));
+	renderer->SetVertexSource(buffer, full);
+	auto attribute = [](GLuint location, GLenum name) {
+		GLint value = -1;
+		glGetVertexAttribiv(location, name, &value);
+		return value;
+	};
+	auto offset = [](GLuint location) {
+		void *pointer = nullptr;
+		glGetVertexAttribPointerv(location, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
+		return reinterpret_cast<uintptr_t>(pointer);
+	};
+	ASSERT_EQ(shader->input_locations[Semantic::Normal], -1) << "the test program has no normal input";
+	EXPECT_EQ(renderer->GetEnabledAttributes(), 0b101u);
+	EXPECT_EQ(offset(0), 0u);
+	EXPECT_EQ(offset(2), 24u);
+	EXPECT_EQ(attribute(0, GL_VERTEX_ATTRIB_ARRAY_STRIDE), 32);
+	EXPECT_EQ(attribute(2, GL_VERTEX_ATTRIB_ARRAY_STRIDE), 32);
+	EXPECT_EQ(attribute(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 1);
+	EXPECT_EQ(attribute(1, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 0);
+	EXPECT_EQ(attribute(2, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 1);
+
+	// All three used, then one.
+	vx::shared_ptr<TestShader> with_normal(new TestShader(true));
+	ASSERT_TRUE(renderer->SetShader(with_normal));
+	renderer->SetVertexSource(buffer, full);
+	EXPECT_EQ(renderer->GetEnabledAttributes(), 0b111u);
+	EXPECT_EQ(offset(1), 12u);
+	renderer->SetVertexSource(buffer, vx::gpu::VertexLayoutPosition);
+	EXPECT_EQ(renderer->GetEnabledAttributes(), 0b1u);
+	EXPECT_EQ(attribute(1, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 0);
+	EXPECT_EQ(attribute(2, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 0);
+
+	// Without a shader or a buffer nothing is fed.
+	renderer->SetShader(nullptr);
+	renderer->SetVertexSource(buffer, full);
+	EXPECT_EQ(renderer->GetEnabledAttributes(), 0u);
+	EXPECT_EQ(attribute(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 0);
+	renderer->SetShader(with_normal);
+	renderer->SetVertexSource(nullptr, full);
+	EXPECT_EQ(renderer->GetEnabledAttributes(), 0u);
+	renderer->SetShader(shader);
+	// A layout made by hand with a byte that is no semantic feeds nothing for it.
+	VertexLayout odd = full;
+	odd.attributes[0].semantic = 200;
+	renderer->SetVertexSource(buffer, odd);
+	EXPECT_EQ(renderer->GetEnabledAttributes(), 0b100u);
+	EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(Drawing, ShadersAndInstancedDrawingWithoutItsInput) {
+	EXPECT_EQ(renderer->GetShader(), shader.get());
+	EXPECT_FALSE(renderer->SetShader(nullptr));
+	EXPECT_EQ(renderer->GetShader(), nullptr);
+	GLint program = -1;
+	glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+	EXPECT_EQ(program, 0);
+	vx::shared_ptr<TestShader> loading(new TestShader);
+	loading->SetNotReady();
+	EXPECT_FALSE(renderer->SetShader(loading)) << "a shader not ready is set but reported";
+	EXPECT_EQ(renderer->GetShader(), loading.get());
+	EXPECT_TRUE(renderer->SetShader(shader));
+
+	vx::shared_ptr<Buffer> instances(renderer->NewBuffer(nullptr, 80, Buffer::Vertex, Buffer::Static));
+	GLint bound_before = -1, bound_after = -1;
+	Rectangle(0, 0, 0, 0);
+	glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound_before);
+	renderer->DrawIndexedInstanced(1, instances, vx::gpu::PrimitiveTriangle, 6, vx::gpu::ValueUShort);
+	glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound_after);
+	EXPECT_EQ(bound_after, bound_before) << "no input for the instance matrix: nothing bound, nothing drawn";
+	const Picture picture = Capture();
+	EXPECT_EQ(Pixel(picture, 0, 47), black);
+}
+
+TEST_F(Drawing, ClearsTouchOnlyTheirBuffers) {
+	renderer->Clear(vx::Color(1, 0, 0, 1), 0.25f, Renderer::ClearDepth);
+	EXPECT_EQ(Pixel(Capture(), 3, 3), black) << "the colour buffer keeps its contents";
+	renderer->Clear(vx::Color(1, 0, 0, 1), 1, Renderer::ClearFunction(0));
+	EXPECT_EQ(Pixel(Capture(), 3, 3), black);
+	// The depth buffer took 0.25: a quad at 0.5 fails a less test, one at 0.0 passes.
+	renderer->EnableDepthTest(true);
+	renderer->SetDepthFunc(Renderer::DepthLess);
+	shader->SetProjection(vx::Matrix44::Identity);
+	renderer->Quad({-1, -1, 0}, {0, -1, 0}, {0, 1, 0}, {-1, 1, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0});
+	renderer->Quad({0, -1, -1}, {1, -1, -1}, {1, 1, -1}, {0, 1, -1}, {0, 0}, {0, 0}, {0, 0}, {0, 0});
+	const Picture picture = Capture();
+	EXPECT_EQ(Pixel(picture, 10, 20), black) << "depth 0.5 is behind 0.25";
+	EXPECT_EQ(Pixel(picture, 50, 20), white) << "depth 0.0 is in front";
+}
+
+} // namespace

@@ -1,0 +1,172 @@
+#include "engine/io/filesystem.h"
+#include "engine/io/memory_driver.h"
+#include "engine/renderer/gl/gl_renderer.h"
+#include "engine/task_system/task_system.h"
+
+#include "tests/engine/foundation/recorded_log.h"
+#include "tests/engine/renderer/gl/open_renderer.h"
+#include "tests/engine/renderer/run_on_task_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using vx::gpu::Texture;
+
+// The errors of a log, without the debug lines of releases.
+std::vector<std::string> Errors(vx::test::RecordedLog &log) {
+	std::vector<std::string> errors;
+	for (const std::string &line : log.Take())
+		if (line.rfind("error|", 0) == 0)
+			errors.push_back(line);
+	return errors;
+}
+
+// A renderer over a filesystem of a few files: pictures no codec reads, shader texts.
+class Loading : public vx::test::OpenRenderer {
+protected:
+	void SetUp() override {
+		vx::shared_ptr<vx::io::Memory> files(new vx::io::Memory);
+		for (const auto &[name, content] : {std::pair<const char *, const char *>{"a.png", "not a picture"},
+		                                    {"b.jpg", "nor this"},
+		                                    {"empty.isl", ""},
+		                                    {"folder/c.tga", "x"}}) {
+			std::unique_ptr<vx::io::Handle> handle(files->Open(name, vx::io::ModeWrite));
+			handle->Write(content, std::strlen(content));
+		}
+		filesystem.Mount(files);
+		vx::SetFilesystem(&filesystem);
+		OpenRenderer::SetUp();
+	}
+	void TearDown() override {
+		OpenRenderer::TearDown();
+		vx::SetFilesystem(nullptr);
+	}
+
+	vx::io::Filesystem filesystem;
+};
+
+TEST_F(Loading, MissingFilesGiveNullAndLogNothing) {
+	vx::test::RecordedLog log;
+	EXPECT_EQ(renderer->LoadTexture(nullptr), nullptr);
+	EXPECT_EQ(renderer->LoadTexture("missing.png"), nullptr);
+	EXPECT_EQ(renderer->LoadTexture("missing.png", false), nullptr);
+	EXPECT_EQ(renderer->LoadShader(nullptr), nullptr);
+	EXPECT_EQ(renderer->LoadShader("missing.isl"), nullptr);
+	EXPECT_TRUE(log.Take().empty());
+	EXPECT_EQ(renderer->GetTextureCache().GetCount(), 0u);
+}
+
+TEST_F(Loading, FilesNoCodecReadsEndFailedWithTheirMessage) {
+	vx::test::RecordedLog log;
+	vx::shared_ptr<Texture> texture = renderer->LoadTexture("a.png");
+	ASSERT_NE(texture, nullptr);
+	EXPECT_TRUE(texture->IsFailed());
+	EXPECT_EQ(Errors(log), std::vector<std::string>{"error|Cannot load texture 'a.png'"});
+	EXPECT_EQ(texture->GetName(), "a.png");
+}
+
+TEST_F(Loading, TheCacheMakesOneTextureAndOneChainPerPath) {
+	vx::test::RecordedLog log;
+	vx::shared_ptr<Texture> first = renderer->LoadTexture("a.png");
+	vx::shared_ptr<Texture> again = renderer->LoadTexture("a.png");
+	EXPECT_EQ(first.get(), again.get());
+	EXPECT_EQ(Errors(log).size(), 1u) << "the cached path queues no second chain";
+
+	vx::shared_ptr<Texture> own = renderer->LoadTexture("a.png", false);
+	vx::shared_ptr<Texture> other = renderer->LoadTexture("a.png", false);
+	EXPECT_NE(own.get(), first.get());
+	EXPECT_NE(own.get(), other.get());
+	EXPECT_EQ(Errors(log).size(), 2u);
+	EXPECT_EQ(renderer->GetTextureCache().GetCount(), 1u);
+
+	// Refreshing runs the chain again on the same texture.
+	renderer->RefreshCacheEntry("a.png");
+	EXPECT_EQ(Errors(log), std::vector<std::string>{"error|Cannot load texture 'a.png'"});
+	EXPECT_TRUE(first->IsFailed());
+	renderer->RefreshCacheEntry("not cached");
+	renderer->RefreshCacheEntry(nullptr);
+	EXPECT_TRUE(Errors(log).empty());
+}
+
+TEST_F(Loading, PurgingDropsWhatOnlyTheCacheHolds) {
+	vx::shared_ptr<Texture> a = renderer->LoadTexture("a.png");
+	vx::shared_ptr<Texture> b = renderer->LoadTexture("b.jpg");
+	vx::shared_ptr<Texture> c = renderer->LoadTexture("folder/c.tga");
+	EXPECT_EQ(renderer->PurgeCache(), 0u);
+	a.reset();
+	b.reset();
+	EXPECT_EQ(renderer->PurgeCache(), 2u);
+	EXPECT_EQ(renderer->GetTextureCache().GetCount(), 1u);
+	EXPECT_EQ(renderer->PurgeCache(), 0u);
+}
+
+TEST_F(Loading, EmptyShaderFilesAreNotFound) {
+	vx::test::RecordedLog log;
+	EXPECT_EQ(renderer->LoadShader("empty.isl"), nullptr);
+	EXPECT_EQ(Errors(log), std::vector<std::string>{"error|Shader file not found 'empty.isl'"});
+}
+
+TEST_F(Loading, NativeTextureFilesByExtension) {
+	struct Case {
+		const char *path;
+		bool native;
+	};
+	for (const Case &c : {Case{"a.dds", true}, Case{"b/A.DDS", true}, Case{"x.Dds", true}, Case{"c.pvr", true},
+	                      Case{"c.PVR", true}, Case{"d.png", false}, Case{"e.dds.png", false},
+	                      Case{"f.png.dds", true}, Case{"g.ddsx", false}, Case{"", false},
+	                      Case{nullptr, false}})
+		EXPECT_EQ(renderer->IsNativeTextureFile(c.path), c.native) << (c.path ? c.path : "null");
+}
+
+TEST(LoadingOnWorkers, OnePathLoadedFromManyThreadsGivesOneTexture) {
+	vx::test::RegisterTypesOnce();
+	vx::io::Filesystem filesystem;
+	vx::shared_ptr<vx::io::Memory> files(new vx::io::Memory);
+	{
+		std::unique_ptr<vx::io::Handle> handle(files->Open("a.png", vx::io::ModeWrite));
+		handle->Write("??", 2);
+	}
+	filesystem.Mount(files);
+	vx::SetFilesystem(&filesystem);
+	vx::test::RecordedLog log;
+	vx::task_system tasks;
+	vx::SetTaskSystem(&tasks);
+	tasks.CreateWorkers(3);
+	vx::egl::Renderer *renderer = nullptr;
+	vx::test::RunOnTaskWorker(tasks, 1, [&] {
+		renderer = new vx::egl::Renderer;
+		renderer->add_ref();
+		renderer->SetWorkerAffinity(1);
+		ASSERT_TRUE(renderer->Open(16, 16, 32, vx::Window::Hidden));
+	});
+	std::vector<vx::shared_ptr<Texture>> loaded(8);
+	{
+		std::vector<std::thread> threads;
+		for (size_t i = 0; i < loaded.size(); ++i)
+			threads.emplace_back([&, i] { loaded[i] = renderer->LoadTexture("a.png"); });
+		for (std::thread &thread : threads)
+			thread.join();
+	}
+	tasks.WaitAllTasks();
+	for (const vx::shared_ptr<Texture> &texture : loaded) {
+		EXPECT_EQ(texture.get(), loaded[0].get());
+		EXPECT_TRUE(texture->IsFailed());
+	}
+	EXPECT_EQ(Errors(log), std::vector<std::string>{"error|Cannot load texture 'a.png'"});
+	loaded.clear();
+	renderer->remove_ref();
+	tasks.WaitAllTasks();
+	EXPECT_EQ(vx::GetRenderer(), nullptr);
+	tasks.DeleteWorkers();
+	vx::SetTaskSystem(nullptr);
+	vx::SetFilesystem(nullptr);
+}
+
+} // namespace
