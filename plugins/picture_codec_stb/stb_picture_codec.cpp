@@ -42,6 +42,50 @@ bool ReadWholeFile(io::Handle &file, std::vector<unsigned char> &bytes) {
 	return used <= StbPictureCodec::max_file_bytes && used <= size_t(INT32_MAX);
 }
 
+// The file's bytes as stb reads them. stb decoders read zeros past the end of a cut-short file and
+// report success; asking for bytes past the end is how a truncated file shows here.
+struct Source {
+	// stb's Radiance decoder spins forever on the zeros it reads past the end (a run of length 0
+	// never advances). Past the end it gets runs of length 1 instead, which finish the picture.
+	static constexpr unsigned char radiance_filler = 0x81;
+
+	const unsigned char *data;
+	size_t size;
+	bool radiance;
+	size_t position = 0;
+	bool read_past_end = false;
+
+	static int Read(void *user, char *out, int count) {
+		auto *source = static_cast<Source *>(user);
+		const size_t left = source->size - source->position;
+		if (left == 0) {
+			source->read_past_end = true;
+			if (!source->radiance || count <= 0)
+				return 0;
+			std::memset(out, radiance_filler, size_t(count));
+			return count;
+		}
+		const size_t taken = std::min(left, size_t(std::max(count, 0)));
+		std::memcpy(out, source->data + source->position, taken);
+		source->position += taken;
+		return int(taken);
+	}
+	static void Skip(void *user, int count) {
+		auto *source = static_cast<Source *>(user);
+		if (count < 0)
+			source->position -= std::min(source->position, size_t(-int64_t(count)));
+		else if (size_t(count) > source->size - source->position) {
+			source->position = source->size;
+			source->read_past_end = true;
+		} else
+			source->position += size_t(count);
+	}
+	static int Eof(void *user) {
+		auto *source = static_cast<Source *>(user);
+		return source->position >= source->size;
+	}
+};
+
 // What the picture gets for a decoded image of that many channels and bytes per channel.
 Picture::Format FormatFor(int channels, int channel_bytes) {
 	static constexpr Picture::Format by_channels[3][4] = {
@@ -220,15 +264,17 @@ bool StbPictureCodec::Load(io::Handle &file, IPicture &picture) {
 	if (uint64_t(width) * uint64_t(height) * uint64_t(wanted * channel_bytes) > max_decoded_bytes)
 		return false;
 
+	static const stbi_io_callbacks callbacks = {Source::Read, Source::Skip, Source::Eof};
+	Source input{bytes.data(), bytes.size(), hdr};
 	int got_width = 0, got_height = 0, file_channels = 0;
 	std::unique_ptr<void, StbFree> pixels;
 	if (hdr)
-		pixels.reset(stbi_loadf_from_memory(bytes.data(), length, &got_width, &got_height, &file_channels, wanted));
+		pixels.reset(stbi_loadf_from_callbacks(&callbacks, &input, &got_width, &got_height, &file_channels, wanted));
 	else if (channel_bytes == 2)
-		pixels.reset(stbi_load_16_from_memory(bytes.data(), length, &got_width, &got_height, &file_channels, wanted));
+		pixels.reset(stbi_load_16_from_callbacks(&callbacks, &input, &got_width, &got_height, &file_channels, wanted));
 	else
-		pixels.reset(stbi_load_from_memory(bytes.data(), length, &got_width, &got_height, &file_channels, wanted));
-	if (!pixels || got_width != width || got_height != height)
+		pixels.reset(stbi_load_from_callbacks(&callbacks, &input, &got_width, &got_height, &file_channels, wanted));
+	if (!pixels || input.read_past_end || got_width != width || got_height != height)
 		return false;
 
 	if (!picture.AllocAs(uint32_t(width), uint32_t(height), FormatFor(wanted, channel_bytes)))
