@@ -1,8 +1,7 @@
-#include "engine/io/filesystem.h"
-#include "engine/io/memory_driver.h"
 #include "engine/picture/picture_io.h"
 #include "engine/picture/picture_view.h"
 #include "tests/engine/foundation/recorded_log.h"
+#include "tests/engine/picture/picture_files.h"
 #include "tests/engine/picture/picture_test_support.h"
 
 #include <gtest/gtest.h>
@@ -61,22 +60,10 @@ public:
 	bool realloc_during_save = true;
 };
 
-class PictureIOTest : public ::testing::Test {
+class PictureIOTest : public ::testing::Test, protected vx::test::PictureFiles {
 protected:
-	PictureIOTest() : memory(new vx::io::Memory) {
-		filesystem.Mount(memory.get());
-		vx::g_filesystem = &filesystem;
-		Put("image.bin", "0123456789");
-	}
-	~PictureIOTest() override { vx::g_filesystem = nullptr; }
+	PictureIOTest() { Put("image.bin", "0123456789"); }
 
-	void Put(const char *path, const std::string &bytes) { filesystem.FileSave(vx::string(path), bytes.data(), bytes.size()); }
-	std::string Get(const char *path) {
-		vx::ByteArray data;
-		if (!filesystem.FileLoad(vx::string(path), data))
-			return "<missing>";
-		return std::string(data.data(), data.count());
-	}
 	// Made by the test; the registry takes its own reference.
 	FakeCodec *Add(vx::PictureIO &io, const char *name, const char *extensions = "") {
 		auto *codec = new FakeCodec(name, extensions);
@@ -86,8 +73,6 @@ protected:
 	}
 
 	vx::test::RecordedLog log;
-	vx::io::Filesystem filesystem;
-	vx::shared_ptr<vx::io::Memory> memory;
 	std::vector<vx::shared_ptr<FakeCodec>> kept;
 	vx::PictureIO io;
 	Picture picture;

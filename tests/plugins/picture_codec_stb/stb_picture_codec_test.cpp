@@ -1,9 +1,8 @@
-#include "engine/io/filesystem.h"
-#include "engine/io/memory_driver.h"
 #include "engine/picture/picture_io.h"
 #include "engine/picture/picture_view.h"
 #include "plugins/picture_codec_stb/stb_picture_codec.h"
 #include "tests/engine/foundation/recorded_log.h"
+#include "tests/engine/picture/picture_files.h"
 #include "tests/engine/picture/picture_test_support.h"
 
 #include <gtest/gtest.h>
@@ -27,30 +26,15 @@ std::string ReadTestData(const char *name) {
 	return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-class StbPictureCodecTest : public ::testing::Test {
+class StbPictureCodecTest : public ::testing::Test, protected vx::test::PictureFiles {
 protected:
-	StbPictureCodecTest() : memory(new vx::io::Memory), codec(new vx::StbPictureCodec) {
-		filesystem.Mount(memory.get());
-		vx::g_filesystem = &filesystem;
-		io.AddCodec(codec.get());
-	}
-	~StbPictureCodecTest() override { vx::g_filesystem = nullptr; }
-
-	void Put(const char *path, const std::string &bytes) { filesystem.FileSave(vx::string(path), bytes.data(), bytes.size()); }
-	std::string Get(const char *path) {
-		vx::ByteArray data;
-		if (!filesystem.FileLoad(vx::string(path), data))
-			return "<missing>";
-		return std::string(data.data(), data.count());
-	}
+	StbPictureCodecTest() : codec(new vx::StbPictureCodec) { io.AddCodec(codec.get()); }
 	// Saved with the parameters, then loaded back by the codec.
 	bool RoundTrip(const Picture &picture, const char *parameters, Picture &back) {
 		return io.Save(picture, "picture", "STB", parameters) && io.Load(back, "picture", "STB");
 	}
 
 	vx::test::RecordedLog log;
-	vx::io::Filesystem filesystem;
-	vx::shared_ptr<vx::io::Memory> memory;
 	vx::shared_ptr<vx::StbPictureCodec> codec;
 	vx::PictureIO io;
 };
