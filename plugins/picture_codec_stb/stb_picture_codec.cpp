@@ -31,7 +31,7 @@ bool ReadWholeFile(io::Handle &file, std::vector<unsigned char> &bytes) {
 		if (used == bytes.size()) {
 			if (bytes.size() > StbPictureCodec::max_file_bytes)
 				return false;
-			bytes.resize(std::max<size_t>(bytes.size() * 2, 64 * 1024));
+			bytes.resize(std::min<size_t>(std::max<size_t>(bytes.size() * 2, 64 * 1024), StbPictureCodec::max_file_bytes + 1));
 		}
 		const size_t got = file.Read(bytes.data() + used, bytes.size() - used);
 		if (got == 0)
@@ -169,6 +169,9 @@ template <class T> bool Repack(IPicture &picture, const Layout &layout, std::vec
 	const uint64_t stride = picture.GetStride();
 	const unsigned pixel_bytes = Picture::GetBytesPerPixel(picture.GetFormat());
 	if (!data || !width || !height || stride < uint64_t(width) * pixel_bytes)
+		return false;
+	// stb_image_write counts the image's bytes in int.
+	if (uint64_t(width) * height * layout.channels * sizeof(T) > StbPictureCodec::max_decoded_bytes)
 		return false;
 	out.resize(size_t(width) * height * layout.channels);
 	T *next = out.data();

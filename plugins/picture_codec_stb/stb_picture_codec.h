@@ -13,7 +13,8 @@ namespace vx {
 class StbPictureCodec : public IPictureCodec {
 public:
 	// Larger files, and images whose decoded pixels would take more bytes, are refused before
-	// decoding: a small damaged file must not make the loader claim gigabytes.
+	// decoding: a small damaged file must not make the loader claim gigabytes. Saving refuses
+	// pictures whose 8-bit (or, for HDR, float) channels would take more than that.
 	static constexpr uint64_t max_file_bytes = uint64_t(512) << 20;
 	static constexpr uint64_t max_decoded_bytes = uint64_t(512) << 20;
 
