@@ -1,7 +1,7 @@
 #include "engine/picture/picture_io.h"
 #include "engine/picture/picture_view.h"
 #include "tests/engine/foundation/recorded_log.h"
-#include "tests/engine/picture/picture_files.h"
+#include "tests/engine/io/memory_files.h"
 #include "tests/engine/picture/picture_test_support.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +60,7 @@ public:
 	bool realloc_during_save = true;
 };
 
-class PictureIOTest : public ::testing::Test, protected vx::test::PictureFiles {
+class PictureIOTest : public ::testing::Test, protected vx::test::MemoryFiles {
 protected:
 	PictureIOTest() { Put("image.bin", "0123456789"); }
 

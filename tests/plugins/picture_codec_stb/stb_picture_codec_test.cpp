@@ -2,7 +2,7 @@
 #include "engine/picture/picture_view.h"
 #include "plugins/picture_codec_stb/stb_picture_codec.h"
 #include "tests/engine/foundation/recorded_log.h"
-#include "tests/engine/picture/picture_files.h"
+#include "tests/engine/io/memory_files.h"
 #include "tests/engine/picture/picture_test_support.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ std::string ReadTestData(const char *name) {
 	return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-class StbPictureCodecTest : public ::testing::Test, protected vx::test::PictureFiles {
+class StbPictureCodecTest : public ::testing::Test, protected vx::test::MemoryFiles {
 protected:
 	StbPictureCodecTest() : codec(new vx::StbPictureCodec) { io.AddCodec(codec.get()); }
 	// Saved with the parameters, then loaded back by the codec.

@@ -1,6 +1,6 @@
 #pragma once
 
-// The process filesystem as one memory driver, for tests that load and save picture files.
+// The process filesystem as one memory driver, for tests that read and write files by path.
 
 #include "engine/foundation/shared_object.h"
 #include "engine/io/filesystem.h"
@@ -10,15 +10,15 @@
 
 namespace vx::test {
 
-class PictureFiles {
+class MemoryFiles {
 public:
-	PictureFiles() : memory(new io::Memory) {
+	MemoryFiles() : memory(new io::Memory) {
 		filesystem.Mount(memory.get());
 		g_filesystem = &filesystem;
 	}
-	~PictureFiles() { g_filesystem = nullptr; }
-	PictureFiles(const PictureFiles &) = delete;
-	PictureFiles &operator=(const PictureFiles &) = delete;
+	~MemoryFiles() { g_filesystem = nullptr; }
+	MemoryFiles(const MemoryFiles &) = delete;
+	MemoryFiles &operator=(const MemoryFiles &) = delete;
 
 	void Put(const char *path, const std::string &bytes) { filesystem.FileSave(string(path), bytes.data(), bytes.size()); }
 	// "<missing>" when there is no such file.
