@@ -9,6 +9,7 @@
 #include "engine/io/filesystem.h"
 #include "engine/io/memory_driver.h"
 #include "tests/engine/foundation/recorded_log.h"
+#include "tests/engine/io/memory_files.h"
 
 #include <ostream>
 #include <string>
@@ -31,26 +32,6 @@ inline void WriteSizeAndSlot(IDocumentWriter &writer) {
 	writer.WriteBool("value", true);
 	writer.ExitScope();
 }
-
-class MemoryFiles {
-public:
-	MemoryFiles() : memory(new io::Memory) {
-		filesystem.Mount(memory.get());
-		SetFilesystem(&filesystem);
-	}
-	~MemoryFiles() { SetFilesystem(nullptr); }
-
-	void Put(const char *path, const std::string &bytes) { filesystem.FileSave(string(path), bytes.data(), bytes.size()); }
-	std::string Get(const char *path) {
-		ByteArray data;
-		if (!filesystem.FileLoad(string(path), data))
-			return "<missing>";
-		return std::string(data.data(), data.count());
-	}
-
-	io::Filesystem filesystem;
-	shared_ptr<io::Memory> memory;
-};
 
 // Visits every scope of the document depth first without recursion (corrupt documents may nest
 // deeply) and tries every kind of read on a few names in each; returns the scopes seen.

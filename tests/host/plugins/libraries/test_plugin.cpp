@@ -52,6 +52,8 @@ struct AudioCodec : vx::IAudioCodec {
 
 struct PictureCodec : vx::IPictureCodec {
 	~PictureCodec() override { Report("object deleted", this); }
+	bool Load(vx::io::Handle &, vx::IPicture &) override { return false; }
+	bool Save(vx::io::Handle &, vx::IPicture &, const char *) override { return false; }
 	const char *GetName() const override { return TEXT(PLUGIN_CODEC_NAME); }
 };
 
