@@ -108,6 +108,18 @@ size_t Buffer::Write(Handle &handle, const void *source, size_t count) {
 	return written;
 }
 
+bool Buffer::Commit(Handle &handle) {
+	BufferHandle &buffered = static_cast<BufferHandle &>(handle);
+	std::lock_guard<critical_section> guard(handle.lock);
+	return buffered.inner && buffered.inner->Commit();
+}
+
+bool Buffer::Identify(Handle &handle, FileIdentity &identity) {
+	BufferHandle &buffered = static_cast<BufferHandle &>(handle);
+	std::lock_guard<critical_section> guard(handle.lock);
+	return buffered.inner && buffered.inner->Identify(identity);
+}
+
 BufferHandle::~BufferHandle() {
 	if (driver)
 		driver->Close(*this);

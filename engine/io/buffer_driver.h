@@ -38,6 +38,9 @@ public:
 	// Never past the size the file had at open, or that writes through this handle gave it.
 	size_t Read(Handle &handle, void *destination, size_t count) override;
 	size_t Write(Handle &handle, const void *source, size_t count) override;
+	// Unbuffered writes leave nothing here: the inner file commits.
+	bool Commit(Handle &handle) override;
+	bool Identify(Handle &handle, FileIdentity &identity) override;
 
 	uint32_t GetReadBufferSize() const { return read_size; }
 	uint32_t GetWriteBufferSize() const { return write_size; }

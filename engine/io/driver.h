@@ -47,6 +47,9 @@ public:
 	virtual int Seek(Handle &handle, int64_t offset, SeekRef ref = SeekCurrent) = 0;
 	virtual size_t Read(Handle &handle, void *destination, size_t count) = 0;
 	virtual size_t Write(Handle &, const void *, size_t) { return 0; }
+	// See Handle::Commit. Drivers that keep nothing back have nothing to hand on.
+	virtual bool Commit(Handle &) { return true; }
+	virtual bool Identify(Handle &, FileIdentity &) { return false; }
 
 	virtual bool Dir(const string &, const string &, vector<DirEntry> &, DirEntry::Type = DirEntry::All) { return false; }
 	virtual bool MkDir(const string &) { return false; }
@@ -54,7 +57,8 @@ public:
 
 	// The whole file into data, which ends at exactly the file's size; true when every byte was read.
 	bool FileLoad(const string &path, ByteArray &data);
-	// Writes the bytes as the file's content; true when every byte was written.
+	// Writes the bytes as the file's content; true only when every byte reached the file. Saved
+	// through ModeReplace, so a failed save leaves the old content where the driver allows it.
 	bool FileSave(const string &path, const ByteArray &data);
 	bool FileSave(const string &path, const BinaryBlob &blob);
 	// The file's bytes as text; empty when it cannot be opened or is empty.

@@ -28,7 +28,7 @@ public:
 
 	uint32_t GetCaps() const override { return IsCaseSensitive | CanRead | CanWrite | CanSeek; }
 
-	// ModeWrite creates a missing file and truncates an existing one.
+	// ModeWrite (and ModeReplace, the same here) creates a missing file and truncates an existing one.
 	Handle *Open(const string &name, Mode mode = ModeRead) override;
 	// Detaches the handle from its file; its operations fail from then on.
 	void Close(Handle &handle) override;
@@ -39,7 +39,10 @@ public:
 	// SeekEnd counts from the size; the position is clamped to 0 ... size.
 	int Seek(Handle &handle, int64_t offset, SeekRef ref = SeekCurrent) override;
 	size_t Read(Handle &handle, void *destination, size_t count) override;
+	// Grows the storage by the bytes needed plus 16 KiB of slack, and at least by half its
+	// capacity, so that a file written in small pieces is copied a bounded number of times.
 	size_t Write(Handle &handle, const void *source, size_t count) override;
+	bool Identify(Handle &handle, FileIdentity &identity) override;
 
 	// Creates the file, or replaces its content, with these bytes, taken over without a copy (the
 	// array is left empty). False only when a new file cannot be made.

@@ -29,6 +29,11 @@ struct Zip::Entry {
 	bool encrypted() const { return flag & 1; }
 };
 
+struct Zip::IndexedEntry {
+	Entry entry;
+	unz64_file_pos place;
+};
+
 namespace {
 
 // minizip reads the archive through these, with the archive handle as its stream.
@@ -104,6 +109,7 @@ Zip::~Zip() {
 }
 
 void Zip::CloseArchive() {
+	index.clear();
 	if (opened) {
 		unzClose(opened);
 		opened = nullptr;
@@ -114,6 +120,12 @@ void Zip::CloseArchive() {
 
 bool Zip::SetArchive(Handle *handle, const char *new_password) {
 	std::lock_guard<critical_section> guard(lock);
+	if (open_handles) {
+		// Their segments and unpacked copies belong to the archive in use.
+		error("Cannot replace an archive while its files are open");
+		delete handle;
+		return false;
+	}
 	CloseArchive();
 	if (!handle)
 		return true;
@@ -131,7 +143,30 @@ bool Zip::SetArchive(Handle *handle, const char *new_password) {
 	functions.opaque = archive;
 	std::lock_guard<critical_section> archive_guard(archive->lock);
 	opened = unzOpen2_64(nullptr, &functions);
-	return opened != nullptr;
+	return opened != nullptr && IndexDirectory();
+}
+
+bool Zip::IndexDirectory() {
+	index.clear();
+	int status = unzGoToFirstFile(opened);
+	// A name's length is 16 bits.
+	std::unique_ptr<char[]> name(new (std::nothrow) char[65536]);
+	if (!name)
+		return false;
+	while (status == UNZ_OK) {
+		unz_file_info64 info;
+		IndexedEntry indexed{};
+		if (unzGetCurrentFileInfo64(opened, &info, name.get(), 65536, nullptr, 0, nullptr, 0) != UNZ_OK ||
+		    unzGetFilePos64(opened, &indexed.place) != UNZ_OK)
+			break;
+		indexed.entry = Entry{info.compression_method, info.uncompressed_size, info.compressed_size,
+		                      info.flag, info.crc, info.dosDate};
+		index.emplace(std::string(name.get(), info.size_filename < 65536 ? size_t(info.size_filename) : 65535),
+		              indexed);
+		status = unzGoToNextFile(opened);
+	}
+	// A directory cut short keeps the entries read before the damage.
+	return true;
 }
 
 Handle *Zip::Open(const string &path, Mode mode) {
@@ -153,6 +188,8 @@ Handle *Zip::Open(const string &path, Mode mode) {
 	if (!inner)
 		return nullptr;
 	ZipHandle *handle = new (std::nothrow) ZipHandle(this, inner);
+	if (handle)
+		++open_handles; // Close counts it down, however the handle goes
 	if (!handle)
 		delete inner;
 	else if (counted && !(handle->open_count = CountOpen(name))) {
@@ -180,13 +217,13 @@ Zip::OpenCount *Zip::CountOpen(const string &name) {
 Handle *Zip::OpenEntry(const string &name, bool &counted) {
 	// minizip moves the archive handle between its own seeks and reads.
 	std::lock_guard<critical_section> archive_guard(archive->lock);
-	if (unzLocateFile(opened, name.c_str(), 1) != UNZ_OK)
+	const auto found = index.find(std::string(name.c_str(), name.size()));
+	if (found == index.end())
 		return nullptr;
-	unz_file_info64 info;
-	if (unzGetCurrentFileInfo64(opened, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+	unz64_file_pos place = found->second.place;
+	if (unzGoToFilePos64(opened, &place) != UNZ_OK)
 		return nullptr;
-	const Entry entry{info.compression_method, info.uncompressed_size, info.compressed_size,
-	                  info.flag, info.crc, info.dosDate};
+	const Entry &entry = found->second.entry;
 	// An encrypted entry is never served as it lies: that would be its ciphertext.
 	counted = entry.method != 0 || entry.encrypted();
 	return counted ? Unpack(name, entry) : Segment(name, entry);
@@ -215,9 +252,31 @@ Zip::Outcome Zip::Locate(uint64_t length, uint64_t &position) {
 	return length > archive_size || position > archive_size - length ? Outcome::CannotRead : Outcome::Read;
 }
 
+bool Zip::StoredIntact(uint64_t position, const Entry &entry) {
+	if (entry.stored != entry.size || archive->Seek(int64_t(position), SeekStart) == -1)
+		return false;
+	const uint64_t chunk_size = entry.size < 65536 ? entry.size : 65536;
+	std::unique_ptr<char[]> chunk(new (std::nothrow) char[size_t(chunk_size) + 1]);
+	if (!chunk)
+		return false;
+	uLong crc = crc32(0, nullptr, 0);
+	for (uint64_t left = entry.size; left;) {
+		const size_t want = left < chunk_size ? size_t(left) : size_t(chunk_size);
+		if (archive->Read(chunk.get(), want) != want)
+			return false;
+		crc = crc32(crc, reinterpret_cast<const Bytef *>(chunk.get()), uInt(want));
+		left -= want;
+	}
+	return crc == entry.crc;
+}
+
 Handle *Zip::Segment(const string &name, const Entry &entry) {
 	uint64_t position = 0;
-	if (!Succeeded(Locate(entry.size, position), name))
+	Outcome located = Locate(entry.size, position);
+	// A damaged entry, or one whose directory claims more than it holds, never reads as content.
+	if (located == Outcome::Read && !StoredIntact(position, entry))
+		located = Outcome::CannotRead;
+	if (!Succeeded(located, name))
 		return nullptr;
 	debug(format("Mapping zip segment to '%1' @%2").arg(name).arg(position).c_str());
 	return new (std::nothrow) HandleSegment(archive, position, entry.size);
@@ -335,6 +394,8 @@ void Zip::Close(Handle &handle) {
 	std::lock_guard<critical_section> guard(lock);
 	std::lock_guard<critical_section> handle_guard(handle.lock);
 	// The copy can only go once no handle is open on it.
+	if (zip.inner)
+		--open_handles;
 	delete zip.inner;
 	zip.inner = nullptr;
 	OpenCount *entry = zip.open_count;

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 namespace vx::io {
 
@@ -29,8 +31,9 @@ public:
 	explicit Zip(Handle *archive = nullptr, const char *password = nullptr);
 	~Zip() override;
 
-	// Replaces the archive. Not while handles of this driver are open: their segments read the
-	// archive handle. True when there is no new handle, or when it opens as an archive.
+	// Replaces the archive and indexes its directory. Refused (false, the new handle deleted, the
+	// old archive kept) while handles of this driver are open: they read the archive handle. True
+	// when there is no new handle, or when it opens as an archive.
 	bool SetArchive(Handle *archive, const char *password = nullptr);
 
 	uint32_t GetCaps() const override { return IsCaseSensitive | CanRead | CanSeek; }
@@ -48,7 +51,11 @@ private:
 	struct Entry;
 	enum class Outcome;
 
+	struct IndexedEntry;
+
 	void CloseArchive();
+	// Every entry's place and description, read once: opening an entry then walks nothing.
+	bool IndexDirectory();
 	// The inner handle of an entry found in the archive, or null (logged where the archive is at
 	// fault). counted tells whether it is an unpacked copy.
 	Handle *OpenEntry(const string &path, bool &counted);
@@ -61,6 +68,8 @@ private:
 	// Unpacks a plain (decrypted) body into data and checks the entry's CRC.
 	Outcome Expand(const Entry &entry, char *body, uint64_t body_size, char *data);
 	Handle *Segment(const string &path, const Entry &entry);
+	// Reads a stored entry's bytes where they lie and checks their CRC.
+	bool StoredIntact(uint64_t position, const Entry &entry);
 	Outcome Locate(uint64_t length, uint64_t &position);
 	bool Succeeded(Outcome outcome, const string &path);
 	// Null when the count cannot be kept.
@@ -72,6 +81,9 @@ private:
 	void *opened = nullptr;    // the archive as minizip reads it
 	string password;
 	auto_array_list<OpenCount *> open_counts;
+	// By the name the directory gives; the first entry of a name wins, as a directory walk finds.
+	std::unordered_map<std::string, IndexedEntry> index;
+	uint32_t open_handles = 0;
 	shared_ptr<Memory> unpacked;
 };
 

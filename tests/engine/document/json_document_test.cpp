@@ -256,6 +256,23 @@ TEST(JSONDocument, BrokenTextsAreRefusedWithoutCrash) {
 	EXPECT_EQ(test::WalkWholeDocument(reader, {"a"}), 50000u);
 }
 
+TEST(JSONDocument, DeepNestingPrintsAndReadsBack) {
+	constexpr int depth = 100000;
+	JSONDocumentWriter writer;
+	for (int i = 0; i < depth; ++i)
+		ASSERT_TRUE(writer.EnterScope("a"));
+	ASSERT_TRUE(writer.WriteInt("deepest", 7));
+	const string text = writer.ToString();
+	ASSERT_FALSE(text.empty());
+	JSONDocumentReader reader;
+	ASSERT_TRUE(reader.FromString(text));
+	for (int i = 0; i < depth; ++i)
+		ASSERT_TRUE(reader.EnterScope("a")) << i;
+	int value = 0;
+	EXPECT_TRUE(reader.ReadInt("deepest", value));
+	EXPECT_EQ(value, 7);
+}
+
 TEST(JSONDocument, SaveAndLoadGoThroughTheFilesystem) {
 	MemoryFiles files;
 	JSONDocumentWriter writer;
