@@ -5,8 +5,10 @@
 #include "engine/foundation/binary_blob.h"
 #include "engine/foundation/log.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace vx {
 
@@ -89,11 +91,45 @@ inline int64_t BinaryDocumentReader::FindValue(const char *name) const {
 	if (key < 0)
 		return -1;
 	const int64_t scope = Current();
-	const uint32_t end = ChildrenEnd(scope);
-	for (uint32_t i = uint32_t(scope + 1); i < end; i = elements[i].end)
-		if (elements[i].key == uint16_t(key))
+	const uint32_t first = uint32_t(scope + 1), end = ChildrenEnd(scope);
+	const bool unique = scope < 0 ? root_unique_names : elements[scope].unique_names;
+	uint32_t start = first;
+	if (unique && lookup_scope == scope && lookup_found >= first && lookup_found < end)
+		start = elements[lookup_found].end;
+	// From where the last lookup ended to the scope's end, then from its start up to there.
+	for (uint32_t i = start; i < end; i = elements[i].end)
+		if (elements[i].key == uint16_t(key)) {
+			lookup_scope = scope;
+			lookup_found = i;
 			return i;
+		}
+	for (uint32_t i = first; i < start; i = elements[i].end)
+		if (elements[i].key == uint16_t(key)) {
+			lookup_scope = scope;
+			lookup_found = i;
+			return i;
+		}
 	return -1;
+}
+
+bool BinaryDocumentReader::ChildrenUnique(int64_t scope) const {
+	// Small scopes are walked from their start anyway.
+	constexpr size_t checked_from = 16;
+	std::vector<uint16_t> keys;
+	for (uint32_t i = uint32_t(scope + 1), end = ChildrenEnd(scope); i < end; i = elements[i].end)
+		keys.push_back(elements[i].key);
+	if (keys.size() < checked_from)
+		return false;
+	std::sort(keys.begin(), keys.end());
+	return std::adjacent_find(keys.begin(), keys.end()) == keys.end();
+}
+
+bool BinaryDocumentReader::MarkUniqueNames() {
+	root_unique_names = ChildrenUnique(-1);
+	for (uint32_t i = 0; i < element_count; ++i)
+		if (elements[i].type == nbin::TypeScope)
+			elements[i].unique_names = ChildrenUnique(i);
+	return true;
 }
 
 inline const char *BinaryDocumentReader::FindPayload(const char *name, uint8_t type) const {
@@ -116,6 +152,8 @@ void BinaryDocumentReader::Clear() {
 	empty_key = missing_key;
 	element_count = 0;
 	scopes.clear();
+	root_unique_names = false;
+	lookup_scope = -2;
 }
 
 bool BinaryDocumentReader::Load(const char *path) {
@@ -216,7 +254,7 @@ bool BinaryDocumentReader::Parse() {
 			at += head + size;
 		}
 	}
-	return true;
+	return MarkUniqueNames();
 }
 
 bool BinaryDocumentReader::IndexDictionary(uint32_t start) {

@@ -54,6 +54,9 @@ private:
 		uint16_t name;    // dictionary index as stored
 		uint16_t key;     // the same text always has the same key
 		uint8_t type;
+		// A scope whose children all have different names: a lookup may start where the last one
+		// ended, since whatever it finds is the only element of that name.
+		bool unique_names;
 	};
 	// The key of a name that is not in the dictionary: only the empty name can be, since a name
 	// index outside the dictionary reads as the empty name.
@@ -67,6 +70,9 @@ private:
 	// The key of that text; -1 when no element can carry the name.
 	int32_t FindKey(const char *name) const;
 	bool AddElement(const Element &element);
+	// Marks the scopes (and the root) whose children all have different names.
+	bool MarkUniqueNames();
+	bool ChildrenUnique(int64_t scope) const;
 	// The dictionary string, empty when the index lies outside the dictionary.
 	const char *String(uint16_t index, uint32_t &length) const;
 	// The first element of that name in the current scope, whatever its kind; -1 when none.
@@ -89,6 +95,11 @@ private:
 	uint32_t element_count = 0;
 	uint32_t element_capacity = 0;
 	mutable array_list<uint32_t> scopes;
+	bool root_unique_names = false;
+	// Where the last lookup found its element, and in which scope: reading a scope's values in
+	// their order then costs one step each.
+	mutable int64_t lookup_scope = -2;
+	mutable uint32_t lookup_found = 0;
 };
 
 } // namespace vx

@@ -111,6 +111,8 @@ bool JSONDocumentWriter::AddMember(const char *name, rapidjson::Value &value) {
 }
 
 bool JSONDocumentWriter::EnterScope(const char *name) {
+	if (scopes.size() >= max_depth)
+		return false;
 	rapidjson::Value object(rapidjson::kObjectType);
 	rapidjson::Value &parent = Current();
 	AddMember(name, object);

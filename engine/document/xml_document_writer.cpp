@@ -3,9 +3,12 @@
 #include "engine/document/document_file.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace vx {
 namespace {
+
+const char *const root_values_name = "Document";
 
 // Element and attribute names the XML text can carry and read back: a name starts with a letter,
 // '_', ':' or a byte of a multi-byte character, and goes on with those, digits, '-' and '.'.
@@ -63,6 +66,10 @@ bool XMLDocumentWriter::EnterScope(const char *name) {
 	// Deeper nesting would save a text that no reader of ours loads again.
 	if (!IsXmlName(name) || scopes.size() >= max_depth)
 		return false;
+	// The reader takes the root's values from the first top-level "Document": a scope of that name
+	// there would be read as them.
+	if (scopes.empty() && std::strcmp(name, root_values_name) == 0)
+		return false;
 	tinyxml2::XMLElement *element = document.NewElement(name);
 	tinyxml2::XMLNode *parent = scopes.empty() ? static_cast<tinyxml2::XMLNode *>(&document) : scopes[scopes.size() - 1];
 	if (!parent->InsertEndChild(element)) {
@@ -88,7 +95,7 @@ bool XMLDocumentWriter::SetAttribute(const char *name, const char *text) {
 		element = scopes[scopes.size() - 1];
 	} else {
 		if (!root_values) {
-			root_values = document.NewElement("Document");
+			root_values = document.NewElement(root_values_name);
 			document.InsertEndChild(root_values);
 		}
 		element = root_values;
