@@ -64,13 +64,13 @@ public:
 		while (!opened.empty())
 			Pop();
 	}
-	// The current directory as an owned descriptor.
-	int TakeCurrent() {
+	// The current directory for a place: the root is lent, an opened directory handed over.
+	DirectoryPlace TakeCurrent(std::string leaf) {
 		if (opened.empty())
-			return fcntl(root, F_DUPFD_CLOEXEC, 0);
+			return DirectoryPlace(root, std::move(leaf), false);
 		const int directory = opened.back();
 		opened.pop_back();
-		return directory;
+		return DirectoryPlace(directory, std::move(leaf));
 	}
 
 private:
@@ -80,28 +80,30 @@ private:
 
 } // namespace
 
-DirectoryPlace::DirectoryPlace(DirectoryPlace &&other) noexcept : directory(other.directory), name(std::move(other.name)) {
+DirectoryPlace::DirectoryPlace(DirectoryPlace &&other) noexcept
+    : directory(other.directory), name(std::move(other.name)), owned(other.owned) {
 	other.directory = -1;
 }
 
 DirectoryPlace &DirectoryPlace::operator=(DirectoryPlace &&other) noexcept {
 	if (this != &other) {
-		if (directory >= 0)
+		if (owned && directory >= 0)
 			close(directory);
 		directory = other.directory;
 		name = std::move(other.name);
+		owned = other.owned;
 		other.directory = -1;
 	}
 	return *this;
 }
 
 DirectoryPlace::~DirectoryPlace() {
-	if (directory >= 0)
+	if (owned && directory >= 0)
 		close(directory);
 }
 
 int DirectoryPlace::Release() {
-	const int released = directory;
+	const int released = owned || directory < 0 ? directory : fcntl(directory, F_DUPFD_CLOEXEC, 0);
 	directory = -1;
 	return released;
 }
@@ -153,10 +155,7 @@ bool WalkBeneath(int root, const std::string &root_location, std::string_view pa
 			return false;
 		leaf = std::move(part);
 	}
-	const int directory = directories.TakeCurrent();
-	if (directory < 0)
-		return false;
-	place = DirectoryPlace(directory, std::move(leaf));
+	place = directories.TakeCurrent(std::move(leaf));
 	return true;
 }
 

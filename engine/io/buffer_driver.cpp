@@ -17,8 +17,11 @@ uint32_t Capped(uint32_t size) { return size > Buffer::max_buffer_size ? Buffer:
 Buffer::Buffer(Driver *inner, uint32_t read_size, uint32_t write_size)
     : inner(inner), read_size(Capped(read_size)), write_size(Capped(write_size)) {}
 
-Handle *Buffer::Open(const string &path, Mode mode) {
-	Handle *file = inner->Open(path, mode);
+Handle *Buffer::Open(const string &path, Mode mode) { return Wrap(inner->Open(path, mode)); }
+
+Handle *Buffer::OpenReplacement(const string &path) { return Wrap(inner->OpenReplacement(path)); }
+
+Handle *Buffer::Wrap(Handle *file) {
 	if (!file)
 		return nullptr;
 	BufferHandle *handle = new (std::nothrow) BufferHandle(this, file);

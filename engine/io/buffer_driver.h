@@ -26,6 +26,7 @@ public:
 
 	// A buffered handle on the inner driver's file, or null.
 	Handle *Open(const string &path, Mode mode = ModeRead) override;
+	Handle *OpenReplacement(const string &path) override;
 	// Deletes the inner handle; the handle's operations fail from then on.
 	void Close(Handle &handle) override;
 	bool Delete(const string &path) override { return inner->Delete(path); }
@@ -46,6 +47,9 @@ public:
 	uint32_t GetWriteBufferSize() const { return write_size; }
 
 private:
+	// A buffered handle on the inner file; deletes the file when it cannot be made.
+	Handle *Wrap(Handle *file);
+
 	shared_ptr<Driver> inner;
 	uint32_t read_size;
 	uint32_t write_size;

@@ -31,9 +31,10 @@ public:
 
 	uint32_t GetCaps() const override { return IsCaseSensitive | CanRead | CanWrite | CanSeek | CanMkDir; }
 
-	// ModeRead opens an existing file; ModeReplace writes a temporary file in the same folder that
-	// Commit renames over the file; any other mode creates or truncates it.
+	// ModeRead opens an existing file; any other mode creates or truncates it.
 	Handle *Open(const string &path, Mode mode = ModeRead) override;
+	// Writes a temporary file in the same folder, which Commit renames over the file.
+	Handle *OpenReplacement(const string &path) override;
 	void Close(Handle &handle) override;
 	bool Delete(const string &path) override;
 
@@ -65,7 +66,7 @@ private:
 	// follow_leaf false a link in the last place is the place itself (the operation touches the
 	// link). Unsandboxed places are whole paths from the working directory.
 	bool Locate(const string &path, bool follow_leaf, DirectoryPlace &place) const;
-	Handle *OpenReplacement(DirectoryPlace &place);
+	Handle *OpenReplacementAt(DirectoryPlace &place);
 	void CloseRoot();
 
 	string root;

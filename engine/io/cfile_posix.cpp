@@ -64,15 +64,15 @@ bool LeavesByText(const string &path) {
 }
 
 // Opens without waiting: a FIFO would otherwise block the open until a writer came. Only a
-// regular file is kept; its descriptor then blocks as usual.
+// regular file is kept, on which the non-blocking flag changes nothing.
 int OpenRegular(int directory, const char *name, int flags, mode_t mode = 0666) {
 	const int file = openat(directory, name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
 	if (file < 0)
 		return -1;
 	struct stat info;
-	const int status = fcntl(file, F_GETFL);
-	if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || status == -1 || fcntl(file, F_SETFL, status & ~O_NONBLOCK) != 0) {
+	if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
 		close(file);
+		errno = EISDIR; // not a regular file, whatever it is
 		return -1;
 	}
 	return file;
@@ -158,14 +158,18 @@ bool CFile::Locate(const string &path, bool follow_leaf, DirectoryPlace &place) 
 
 Handle *CFile::Open(const string &path, Mode mode) {
 	DirectoryPlace place;
-	if (!Locate(path, true, place))
-		return nullptr;
-	if (mode == ModeReplace)
-		return OpenReplacement(place);
-	// The walk has followed every link; one put there since is refused, not followed.
+	// A sandbox opens the last part without following a link; only when it is one is the path
+	// walked again with the link followed, and a link put there since is refused, not followed.
 	const int no_follow = sandbox ? O_NOFOLLOW : 0;
-	const int file = mode == ModeRead ? OpenRegular(place.directory, place.name.c_str(), O_RDONLY | no_follow)
-	                                  : OpenRegular(place.directory, place.name.c_str(), O_WRONLY | O_CREAT | no_follow);
+	const int flags = (mode == ModeRead ? O_RDONLY : O_WRONLY | O_CREAT) | no_follow;
+	int file = -1;
+	for (bool follow : {false, true}) {
+		if ((follow && !sandbox) || !Locate(path, follow, place))
+			break;
+		file = OpenRegular(place.directory, place.name.c_str(), flags);
+		if (file >= 0 || errno != ELOOP)
+			break;
+	}
 	if (file < 0)
 		return nullptr;
 	// Truncated only once known to be a regular file.
@@ -184,7 +188,12 @@ Handle *CFile::Open(const string &path, Mode mode) {
 	return handle;
 }
 
-Handle *CFile::OpenReplacement(DirectoryPlace &place) {
+Handle *CFile::OpenReplacement(const string &path) {
+	DirectoryPlace place;
+	return Locate(path, true, place) ? OpenReplacementAt(place) : nullptr;
+}
+
+Handle *CFile::OpenReplacementAt(DirectoryPlace &place) {
 	if (!sandbox) {
 		// A link is replaced by way of what it names, as a write through it would be.
 		struct stat info;

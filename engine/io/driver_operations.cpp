@@ -21,13 +21,13 @@ bool Driver::FileLoad(const string &path, ByteArray &data) {
 }
 
 bool Driver::FileSave(const string &path, const ByteArray &data) {
-	return SaveWholeFile(HandleOwner(Open(path, ModeReplace)), data.data(), data.count());
+	return SaveWholeFile(HandleOwner(OpenReplacement(path)), data.data(), data.count());
 }
 
 bool Driver::FileSave(const string &path, const BinaryBlob &blob) {
 	if (blob.GetDataSize() > SIZE_MAX)
 		return false;
-	return SaveWholeFile(HandleOwner(Open(path, ModeReplace)), blob.GetData(), size_t(blob.GetDataSize()));
+	return SaveWholeFile(HandleOwner(OpenReplacement(path)), blob.GetData(), size_t(blob.GetDataSize()));
 }
 
 string Driver::FileToString(const string &path) { return WholeFileToString(HandleOwner(Open(path, ModeRead))); }

@@ -103,15 +103,23 @@ string Filesystem::StripPrefix(const string &path) const {
 	return mount ? Stripped(*mount, path) : path;
 }
 
-Handle *Filesystem::Open(const string &path, Mode mode) {
+template <class Opener> Handle *Filesystem::Route(const string &path, Opener open) {
 	if (path.empty())
 		return nullptr;
 	if (PrefixMount *mount = Claim(path))
-		return mount->driver->Open(Stripped(*mount, path), mode);
+		return open(*mount->driver, Stripped(*mount, path));
 	for (const shared_ptr<Driver> &root : roots)
-		if (Handle *handle = root->Open(path, mode))
+		if (Handle *handle = open(*root, path))
 			return handle;
 	return nullptr;
+}
+
+Handle *Filesystem::Open(const string &path, Mode mode) {
+	return Route(path, [mode](Driver &driver, const string &routed) { return driver.Open(routed, mode); });
+}
+
+Handle *Filesystem::OpenReplacement(const string &path) {
+	return Route(path, [](Driver &driver, const string &routed) { return driver.OpenReplacement(routed); });
 }
 
 void Filesystem::Close(Handle *handle) {
@@ -166,7 +174,7 @@ bool Filesystem::FileLoad(const string &path, ByteArray &data) {
 }
 
 bool Filesystem::FileSave(const string &path, const void *data, size_t size) {
-	return SaveWholeFile(HandleOwner(Open(path, ModeReplace)), data, size);
+	return SaveWholeFile(HandleOwner(OpenReplacement(path)), data, size);
 }
 
 bool Filesystem::FileSave(const string &path, const ByteArray &data) { return FileSave(path, data.data(), data.count()); }

@@ -47,6 +47,8 @@ public:
 
 	// A new handle owned by the caller, or null.
 	Handle *Open(const string &path, Mode mode = ModeRead);
+	// Routed as Open; the driver's OpenReplacement.
+	Handle *OpenReplacement(const string &path);
 	// Closes the handle's file through its driver; the handle object is not deleted.
 	void Close(Handle *handle);
 	bool Exists(const string &path);
@@ -77,6 +79,8 @@ public:
 	bool FileMove(const string &source, const string &destination);
 
 private:
+	// The handle the opener gives for the driver that serves the path, routed as Open describes.
+	template <class Opener> Handle *Route(const string &path, Opener open);
 	enum class CopyOutcome { Copied, SameFile, Failed };
 	CopyOutcome Copy(const string &source, const string &destination);
 

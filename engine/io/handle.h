@@ -14,9 +14,7 @@ namespace vx::io {
 
 class Driver;
 
-// ModeReplace writes a new content that takes the file's place only when the handle's Commit
-// succeeds: until then, and when it fails, the old file stays whole.
-enum Mode { ModeRead = 0, ModeWrite = 1, ModeReplace = 2 };
+enum Mode { ModeRead = 0, ModeWrite = 1 };
 
 // Names one file of one namespace (a host device and inode, a memory driver's record), so that two
 // handles can be recognised as the same file whatever names opened them.
@@ -47,8 +45,9 @@ public:
 	virtual int Seek(int64_t offset, SeekRef ref = SeekCurrent);
 	virtual size_t Read(void *destination, size_t count);
 	virtual size_t Write(const void *source, size_t count);
-	// Hands everything written to the file itself and checks that it got there; a ModeReplace
-	// handle then takes the file's place. False when any byte written so far was lost.
+	// Hands everything written to the file itself and checks that it got there; a replacement
+	// (Driver::OpenReplacement) then takes the file's place. False when any byte written so far
+	// was lost.
 	virtual bool Commit();
 	// False when the handle cannot tell which file it is.
 	virtual bool Identify(FileIdentity &identity);

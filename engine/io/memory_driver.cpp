@@ -24,8 +24,6 @@ Memory::File *Memory::Find(const string &name) {
 }
 
 Handle *Memory::Open(const string &name, Mode mode) {
-	if (mode == ModeReplace)
-		mode = ModeWrite;
 	if (mode != ModeRead && mode != ModeWrite)
 		return nullptr;
 	std::lock_guard<critical_section> guard(lock);

@@ -28,7 +28,7 @@ public:
 
 	uint32_t GetCaps() const override { return IsCaseSensitive | CanRead | CanWrite | CanSeek; }
 
-	// ModeWrite (and ModeReplace, the same here) creates a missing file and truncates an existing one.
+	// ModeWrite creates a missing file and truncates an existing one.
 	Handle *Open(const string &name, Mode mode = ModeRead) override;
 	// Detaches the handle from its file; its operations fail from then on.
 	void Close(Handle &handle) override;

@@ -21,6 +21,7 @@ public:
 
 	uint32_t GetCaps() const override { return inner->GetCaps(); }
 	Handle *Open(const string &path, Mode mode = ModeRead) override { return inner->Open(Rewrite(path), mode); }
+	Handle *OpenReplacement(const string &path) override { return inner->OpenReplacement(Rewrite(path)); }
 	void Close(Handle &handle) override { inner->Close(handle); }
 	bool Delete(const string &path) override { return inner->Delete(Rewrite(path)); }
 	bool MkDir(const string &path) override { return inner->MkDir(Rewrite(path)); }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -38,6 +39,11 @@ public:
 
 	uint32_t GetCaps() const override { return IsCaseSensitive | CanRead | CanSeek; }
 
+	// How minizip reads the archive, and what the directory says of one entry (defined with the
+	// driver).
+	struct ArchiveWindow;
+	struct Entry;
+
 	// Entry names compare case-sensitively after cleaning; ModeWrite gives null.
 	Handle *Open(const string &path, Mode mode = ModeRead) override;
 	// Drops the handle's inner file; the last handle on an unpacked copy frees the copy.
@@ -48,7 +54,6 @@ public:
 	size_t Read(Handle &handle, void *destination, size_t count) override;
 
 private:
-	struct Entry;
 	enum class Outcome;
 
 	struct IndexedEntry;
@@ -70,7 +75,7 @@ private:
 	Handle *Segment(const string &path, const Entry &entry);
 	// Reads a stored entry's bytes where they lie and checks their CRC.
 	bool StoredIntact(uint64_t position, const Entry &entry);
-	Outcome Locate(uint64_t length, uint64_t &position);
+	Outcome Locate(const Entry &entry, uint64_t length, uint64_t &position);
 	bool Succeeded(Outcome outcome, const string &path);
 	// Null when the count cannot be kept.
 	OpenCount *CountOpen(const string &path);
@@ -78,6 +83,9 @@ private:
 	// Taken by Open, Close and SetArchive; before any handle's lock.
 	critical_section lock;
 	Handle *archive = nullptr; // owned
+	uint64_t archive_size = 0;
+	// What minizip reads the archive through: its many small reads are served from memory.
+	std::unique_ptr<ArchiveWindow> window;
 	void *opened = nullptr;    // the archive as minizip reads it
 	string password;
 	auto_array_list<OpenCount *> open_counts;

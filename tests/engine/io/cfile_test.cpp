@@ -92,8 +92,9 @@ TEST_F(CFileTest, OnlyRegularFilesOpenAndNothingWaitsOnAFifo) {
 	ASSERT_EQ(mkfifo((temp / "fifo").c_str(), 0600), 0);
 	std::filesystem::create_symlink("/dev/null", temp / "device");
 	for (const char *name : {"fifo", "device"}) {
-		for (vx::io::Mode mode : {ModeRead, ModeWrite, vx::io::ModeReplace})
+		for (vx::io::Mode mode : {ModeRead, ModeWrite})
 			EXPECT_EQ(HandleOwner(driver->Open(name, mode)), nullptr) << name << " " << mode;
+		EXPECT_EQ(HandleOwner(driver->OpenReplacement(name)), nullptr) << name;
 		EXPECT_FALSE(driver->FileExists(name)) << name;
 	}
 	vx::shared_ptr<CFile> sandboxed(new CFile(temp.path.c_str(), true));

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
@@ -123,7 +124,16 @@ TEST_F(DurableWriteTest, SavesWithRoomReplaceTheContentAndKeepThePermissions) {
 
 TEST_F(DurableWriteTest, ASaveThroughALinkReplacesWhatItNames) {
 	std::filesystem::create_symlink(temp / "old.txt", temp / "link.txt");
-	EXPECT_TRUE(Filesystem().FileSave(vx::string((temp / "link.txt").c_str()), "via link", 8));
+	Filesystem filesystem;
+	filesystem.Mount(new CFile);
+	EXPECT_TRUE(filesystem.FileSave(vx::string((temp / "link.txt").c_str()), "via link", 8));
+	EXPECT_TRUE(host->FileSave("link.txt", vx::ByteArray()));
+	EXPECT_EQ(ReadHostFile(temp / "old.txt"), "");
+	vx::shared_ptr<CFile> sandboxed(new CFile(temp.path.c_str(), true));
+	vx::ByteArray bytes;
+	ASSERT_TRUE(bytes.allocate(8));
+	std::memcpy(bytes.data(), "via link", 8);
+	EXPECT_TRUE(sandboxed->FileSave("link.txt", bytes));
 	EXPECT_TRUE(std::filesystem::is_symlink(temp / "link.txt"));
 	EXPECT_EQ(ReadHostFile(temp / "old.txt"), "via link");
 }

@@ -116,9 +116,9 @@ TEST_F(MemoryDriverTest, HandlesOnlyDoWhatTheirModeAllows) {
 	EXPECT_EQ(reader->Write("xyz", 3), 0u);
 	HandleOwner writer(memory->Open("f", ModeWrite));
 	EXPECT_EQ(writer->Read(buffer, sizeof(buffer)), 0u);
-	EXPECT_EQ(memory->Open("f", vx::io::Mode(3)), nullptr);
+	EXPECT_EQ(memory->Open("f", vx::io::Mode(2)), nullptr);
 	// A replacement is written like any other write here.
-	HandleOwner replacement(memory->Open("f", vx::io::ModeReplace));
+	HandleOwner replacement(memory->OpenReplacement("f"));
 	ASSERT_NE(replacement, nullptr);
 	EXPECT_EQ(replacement->Write("z", 1), 1u);
 	EXPECT_TRUE(replacement->Commit());
