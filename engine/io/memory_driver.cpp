@@ -136,8 +136,8 @@ size_t Memory::Write(Handle &handle, const void *source, size_t count) {
 		// Growing by the slack alone would copy the whole file every few small writes.
 		const uint64_t current = file.storage.count();
 		uint64_t capacity = needed + growth_slack;
-		if (capacity < current + current / 2)
-			capacity = current + current / 2;
+		if (capacity < current * 2)
+			capacity = current * 2;
 		if (capacity > UINT32_MAX)
 			capacity = UINT32_MAX;
 		if (needed > capacity || !file.storage.resize(uint32_t(capacity)))

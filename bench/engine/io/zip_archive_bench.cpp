@@ -57,9 +57,19 @@ const Archive &Get(int entries, int method) {
 	for (int i = 0; i < entries; ++i) {
 		specs.push_back({"data/entry" + std::to_string(i) + ".txt", EntryContent(uint32_t(i)), method});
 		archive->names.push_back(specs.back().name);
-		archive->streams.push_back(method == Z_DEFLATED ? zip_fixture::RawDeflate(specs.back().content) : std::string());
 	}
 	archive->bytes = BuildZip(specs);
+	// The entries' streams exactly as they lie in the archive, found through the local headers.
+	const std::string &bytes = archive->bytes;
+	auto word = [&](size_t at) { return size_t(uint8_t(bytes[at])) | size_t(uint8_t(bytes[at + 1])) << 8; };
+	for (size_t at = 0; method == Z_DEFLATED && bytes.compare(at, 4, "PK\x03\x04") == 0;) {
+		const size_t start = at + 30 + word(at + 26) + word(at + 28);
+		const size_t length = word(at + 18) | word(at + 20) << 16;
+		archive->streams.push_back(bytes.substr(start, length));
+		at = start + length;
+	}
+	if (method == Z_DEFLATED && archive->streams.size() != size_t(entries))
+		std::abort();
 	std::string pattern = (std::filesystem::temp_directory_path() / "morvane-zip-bench-XXXXXX").string();
 	if (archive->bytes.empty() || !mkdtemp(pattern.data()))
 		std::abort();
