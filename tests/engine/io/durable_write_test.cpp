@@ -13,9 +13,13 @@
 
 #include <csignal>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -136,6 +140,33 @@ TEST_F(DurableWriteTest, ASaveThroughALinkReplacesWhatItNames) {
 	EXPECT_TRUE(sandboxed->FileSave("link.txt", bytes));
 	EXPECT_TRUE(std::filesystem::is_symlink(temp / "link.txt"));
 	EXPECT_EQ(ReadHostFile(temp / "old.txt"), "via link");
+}
+
+TEST_F(DurableWriteTest, ConcurrentSavesEachLeaveOneWholeFile) {
+	const std::string first(50000, '1'), second(70000, '2');
+	auto save = [&](const std::string &content) {
+		vx::ByteArray bytes;
+		if (!bytes.allocate(uint32_t(content.size())))
+			return;
+		std::memcpy(bytes.data(), content.data(), content.size());
+		for (int i = 0; i < 100; ++i)
+			EXPECT_TRUE(host->FileSave("old.txt", bytes));
+	};
+	std::thread other(save, std::cref(second));
+	save(first);
+	other.join();
+	const std::string result = ReadHostFile(temp / "old.txt");
+	EXPECT_TRUE(result == first || result == second) << result.size();
+	EXPECT_EQ(Names(temp.path), (std::vector<std::string>{"old.txt", "source.txt"}));
+}
+
+TEST_F(DurableWriteTest, SavesOverWhatIsNoFileFail) {
+	std::filesystem::create_directory(temp / "dir");
+	ASSERT_EQ(mkfifo((temp / "fifo").c_str(), 0600), 0);
+	for (const char *name : {"dir", "fifo", "", "missing_dir/x"})
+		EXPECT_FALSE(host->FileSave(name, vx::ByteArray())) << name;
+	EXPECT_TRUE(std::filesystem::is_directory(temp / "dir"));
+	EXPECT_TRUE(std::filesystem::is_fifo(temp / "fifo"));
 }
 
 TEST_F(DurableWriteTest, MovingOrCopyingAFileOntoItselfChangesNothing) {
