@@ -1,5 +1,7 @@
 // Opens the input as a zip archive through a memory handle, then opens and reads every entry the
-// archive's directory lists, twice at once (the second handle shares an unpacked copy).
+// archive's directory lists, twice at once (the second handle shares an unpacked copy). An input
+// whose first byte is odd instead describes stored entries: a sound archive of them is built and
+// one of its bytes damaged, and an entry may then be refused but never read as other bytes.
 #include "engine/foundation/shared_object.h"
 #include "engine/foundation/string.h"
 #include "engine/io/handle.h"
@@ -7,6 +9,7 @@
 #include "engine/io/zip_driver.h"
 
 #include <minizip/unzip.h>
+#include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -109,9 +112,65 @@ std::string ReadToEnd(vx::io::Handle &handle) {
 	return content;
 }
 
+std::string Le16(uint32_t v) { return {char(v), char(v >> 8)}; }
+std::string Le32(uint32_t v) { return Le16(v & 0xffff) + Le16(v >> 16); }
+
+// An archive of stored entries named e0, e1, ...; offsets and CRCs as they should be.
+std::string StoredArchive(const std::vector<std::string> &contents) {
+	std::string local, central;
+	for (size_t i = 0; i < contents.size(); ++i) {
+		const std::string name = "e" + std::to_string(i);
+		const std::string &content = contents[i];
+		const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef *>(content.data()), uInt(content.size())));
+		const std::string fields = Le16(0) /* flag */ + Le16(0) /* stored */ + Le32(0) /* time, date */ + Le32(crc) +
+		                           Le32(uint32_t(content.size())) + Le32(uint32_t(content.size())) +
+		                           Le16(uint32_t(name.size())) + Le16(0);
+		central += "PK\x01\x02" + Le16(20) + Le16(20) + fields + Le16(0) + Le16(0) + Le16(0) + Le32(0) +
+		           Le32(uint32_t(local.size())) + name;
+		local += "PK\x03\x04" + Le16(20) + fields + name + content;
+	}
+	return local + central + "PK\x05\x06" + Le32(0) + Le16(uint32_t(contents.size())) +
+	       Le16(uint32_t(contents.size())) + Le32(uint32_t(central.size())) + Le32(uint32_t(local.size())) + Le16(0);
+}
+
+void FuzzStoredEntries(const uint8_t *data, size_t size) {
+	if (size < 4)
+		return;
+	const uint32_t damage_at = uint32_t(data[1]) << 8 | data[2];
+	const uint8_t damage = data[3];
+	std::vector<std::string> contents;
+	for (size_t at = 4; at < size && contents.size() < 8;) {
+		const size_t length = data[at++];
+		const size_t taken = length < size - at ? length : size - at;
+		contents.emplace_back(reinterpret_cast<const char *>(data + at), taken);
+		at += taken;
+	}
+	std::string archive = StoredArchive(contents);
+	archive[damage_at % archive.size()] ^= char(damage);
+	vx::shared_ptr<vx::io::Zip> zip(new vx::io::Zip(ArchiveHandle(reinterpret_cast<const uint8_t *>(archive.data()), archive.size())));
+	for (size_t i = 0; i < contents.size(); ++i) {
+		std::unique_ptr<vx::io::Handle> entry(zip->Open(vx::string(("e" + std::to_string(i)).c_str())));
+		if (!entry) {
+			Expect(damage != 0, "an intact stored entry opens");
+			continue;
+		}
+		const std::string read = ReadToEnd(*entry);
+		bool known = false;
+		for (const std::string &content : contents)
+			known = known || read == content;
+		Expect(known, "a stored entry reads as bytes that were stored");
+		if (damage == 0)
+			Expect(read == contents[i], "an intact stored entry reads as its content");
+	}
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	if (size && (data[0] & 1)) {
+		FuzzStoredEntries(data, size);
+		return 0;
+	}
 	// Always with a password: entries without encryption ignore it.
 	vx::shared_ptr<vx::io::Zip> zip(new vx::io::Zip(ArchiveHandle(data, size), "secret"));
 	for (const std::string &name : ListNames(data, size)) {

@@ -5,8 +5,10 @@
 #include "engine/foundation/binary_blob.h"
 #include "engine/foundation/log.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace vx {
 
@@ -89,11 +91,61 @@ inline int64_t BinaryDocumentReader::FindValue(const char *name) const {
 	if (key < 0)
 		return -1;
 	const int64_t scope = Current();
-	const uint32_t end = ChildrenEnd(scope);
-	for (uint32_t i = uint32_t(scope + 1); i < end; i = elements[i].end)
+	const uint32_t first = uint32_t(scope + 1), end = ChildrenEnd(scope);
+	if (scope < 0 ? root_large : elements[scope].large)
+		return FindInLargeScope(scope, uint16_t(key));
+	for (uint32_t i = first; i < end; i = elements[i].end)
 		if (elements[i].key == uint16_t(key))
 			return i;
 	return -1;
+}
+
+int64_t BinaryDocumentReader::FindInLargeScope(int64_t scope, uint16_t key) const {
+	const bool unique = scope < 0 ? root_unique_names : elements[scope].unique_names;
+	if (unique && lookup_scope == scope) {
+		const uint32_t next = elements[lookup_found].end;
+		if (next < ChildrenEnd(scope) && elements[next].key == key) {
+			lookup_found = next;
+			return next;
+		}
+	}
+	auto [sorted, made] = sorted_children.try_emplace(scope);
+	if (made)
+		sorted->second = SortedChildren(scope);
+	// The first of a name has the lowest element index: it sorts first among its equals.
+	const auto found = std::lower_bound(sorted->second.begin(), sorted->second.end(), std::make_pair(key, uint32_t(0)));
+	if (found == sorted->second.end() || found->first != key)
+		return -1;
+	lookup_scope = scope;
+	lookup_found = found->second;
+	return found->second;
+}
+
+std::vector<std::pair<uint16_t, uint32_t>> BinaryDocumentReader::SortedChildren(int64_t scope) const {
+	// Small scopes are walked: the index would cost more than it saves.
+	constexpr size_t large_from = 16;
+	std::vector<std::pair<uint16_t, uint32_t>> children;
+	for (uint32_t i = uint32_t(scope + 1), end = ChildrenEnd(scope); i < end; i = elements[i].end)
+		children.emplace_back(elements[i].key, i);
+	if (children.size() < large_from)
+		return {};
+	std::sort(children.begin(), children.end());
+	return children;
+}
+
+bool BinaryDocumentReader::MarkLargeScopes() {
+	auto mark = [this](int64_t scope, bool &large, bool &unique) {
+		const std::vector<std::pair<uint16_t, uint32_t>> children = SortedChildren(scope);
+		large = !children.empty();
+		unique = large && std::adjacent_find(children.begin(), children.end(), [](const auto &a, const auto &b) {
+			                  return a.first == b.first;
+		                  }) == children.end();
+	};
+	mark(-1, root_large, root_unique_names);
+	for (uint32_t i = 0; i < element_count; ++i)
+		if (elements[i].type == nbin::TypeScope)
+			mark(i, elements[i].large, elements[i].unique_names);
+	return true;
 }
 
 inline const char *BinaryDocumentReader::FindPayload(const char *name, uint8_t type) const {
@@ -116,6 +168,10 @@ void BinaryDocumentReader::Clear() {
 	empty_key = missing_key;
 	element_count = 0;
 	scopes.clear();
+	root_large = false;
+	root_unique_names = false;
+	lookup_scope = -2;
+	sorted_children.clear();
 }
 
 bool BinaryDocumentReader::Load(const char *path) {
@@ -216,7 +272,7 @@ bool BinaryDocumentReader::Parse() {
 			at += head + size;
 		}
 	}
-	return true;
+	return MarkLargeScopes();
 }
 
 bool BinaryDocumentReader::IndexDictionary(uint32_t start) {

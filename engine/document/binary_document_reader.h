@@ -6,6 +6,9 @@
 #include "engine/foundation/string.h"
 
 #include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace vx {
 
@@ -54,6 +57,11 @@ private:
 		uint16_t name;    // dictionary index as stored
 		uint16_t key;     // the same text always has the same key
 		uint8_t type;
+		// A scope of many children, looked up through a sorted index of their names.
+		bool large;
+		// A large scope whose children all have different names: the element after the last one
+		// found is tried first, since whatever it holds is the only element of its name.
+		bool unique_names;
 	};
 	// The key of a name that is not in the dictionary: only the empty name can be, since a name
 	// index outside the dictionary reads as the empty name.
@@ -67,6 +75,11 @@ private:
 	// The key of that text; -1 when no element can carry the name.
 	int32_t FindKey(const char *name) const;
 	bool AddElement(const Element &element);
+	// Marks the large scopes (and the root), and those whose children all have different names.
+	bool MarkLargeScopes();
+	// The children's keys with their elements, sorted; empty for a small scope.
+	std::vector<std::pair<uint16_t, uint32_t>> SortedChildren(int64_t scope) const;
+	int64_t FindInLargeScope(int64_t scope, uint16_t key) const;
 	// The dictionary string, empty when the index lies outside the dictionary.
 	const char *String(uint16_t index, uint32_t &length) const;
 	// The first element of that name in the current scope, whatever its kind; -1 when none.
@@ -89,6 +102,14 @@ private:
 	uint32_t element_count = 0;
 	uint32_t element_capacity = 0;
 	mutable array_list<uint32_t> scopes;
+	bool root_large = false;
+	bool root_unique_names = false;
+	// Where the last lookup found its element, and in which scope: reading a scope's values in
+	// their order then costs one step each, without any index.
+	mutable int64_t lookup_scope = -2;
+	mutable uint32_t lookup_found = 0;
+	// The sorted children of each large scope read out of order, made at its first such read.
+	mutable std::unordered_map<int64_t, std::vector<std::pair<uint16_t, uint32_t>>> sorted_children;
 };
 
 } // namespace vx

@@ -260,6 +260,12 @@ void BinaryDocumentWriter::CopyImage(char *out) const {
 	std::memcpy(out + 4, &length, 4);
 	if (body_length)
 		std::memcpy(out + nbin::header_size, body, body_length);
+	// Scopes still open get their size as they stand; the body keeps its placeholder until they
+	// are left.
+	for (const OpenScope &scope : scopes) {
+		const uint32_t size = uint32_t(body_length - scope.size_field - 4);
+		std::memcpy(out + nbin::header_size + scope.size_field, &size, 4);
+	}
 	if (dictionary_length)
 		std::memcpy(out + nbin::header_size + body_length, dictionary, dictionary_length);
 }

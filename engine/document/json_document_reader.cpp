@@ -126,6 +126,7 @@ JSONDocumentReader::~JSONDocumentReader() { ClearScopes(); }
 
 bool JSONDocumentReader::Parse(const char *source, size_t length) {
 	ClearScopes();
+	indexes.clear();
 	// A fresh document releases the previous one's memory pool at once.
 	rapidjson::Document fresh;
 	document.Swap(fresh);
@@ -206,8 +207,21 @@ const rapidjson::Value *JSONDocumentReader::FindValue(const char *name) const {
 	const rapidjson::Value *object = Current();
 	if (!object || !name)
 		return nullptr;
-	rapidjson::Value::ConstMemberIterator found = object->FindMember(name);
-	return found == object->MemberEnd() ? nullptr : &found->value;
+	// A walk costs less than an index below this many members.
+	constexpr rapidjson::SizeType indexed_from = 16;
+	if (object->MemberCount() < indexed_from) {
+		rapidjson::Value::ConstMemberIterator found = object->FindMember(name);
+		return found == object->MemberEnd() ? nullptr : &found->value;
+	}
+	auto [index, made] = indexes.try_emplace(object);
+	if (made) {
+		index->second.reserve(object->MemberCount());
+		// emplace keeps the first member of a name, as the walk finds it.
+		for (MemberIterator member = object->MemberBegin(); member != object->MemberEnd(); ++member)
+			index->second.emplace(std::string_view(member->name.GetString(), member->name.GetStringLength()), &member->value);
+	}
+	const auto found = index->second.find(std::string_view(name));
+	return found == index->second.end() ? nullptr : found->second;
 }
 
 bool JSONDocumentReader::ReadString(const char *name, string &value) {

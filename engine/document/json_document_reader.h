@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <rapidjson/document.h>
+#include <string_view>
+#include <unordered_map>
 
 namespace vx {
 
@@ -47,6 +49,11 @@ private:
 	const rapidjson::Value *FindValue(const char *name) const;
 	// Enters the first member in [begin, end) whose value is an object.
 	bool EnterFirstObject(MemberIterator begin, MemberIterator end) const;
+
+	// The first member of each name of a large object, made at the first lookup in it, so that
+	// reading every value of a scope by name takes time in proportion to its size.
+	using NameIndex = std::unordered_map<std::string_view, const rapidjson::Value *>;
+	mutable std::unordered_map<const rapidjson::Value *, NameIndex> indexes;
 
 	// The text is parsed in place: the document's strings point into it, so it lives as long.
 	ByteArray text;

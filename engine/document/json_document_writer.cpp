@@ -9,6 +9,7 @@
 #include <cstring>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
+#include <vector>
 
 namespace vx {
 
@@ -42,15 +43,49 @@ public:
 	}
 };
 
+// Walks the tree with a stack of its own: the library's own walk recurses once per level, and
+// a deep enough tree would exhaust the thread's stack.
+template <typename Printer> bool PrintObject(const rapidjson::Value &root, Printer &printer) {
+	struct Level {
+		const rapidjson::Value *object;
+		rapidjson::Value::ConstMemberIterator next;
+	};
+	std::vector<Level> levels;
+	if (!printer.StartObject())
+		return false;
+	levels.push_back(Level{&root, root.MemberBegin()});
+	while (!levels.empty()) {
+		Level &level = levels.back();
+		if (level.next == level.object->MemberEnd()) {
+			if (!printer.EndObject(level.object->MemberCount()))
+				return false;
+			levels.pop_back();
+			continue;
+		}
+		const rapidjson::Value::Member &member = *level.next++;
+		if (!printer.Key(member.name.GetString(), member.name.GetStringLength()))
+			return false;
+		if (!member.value.IsObject()) {
+			if (!member.value.Accept(printer))
+				return false;
+			continue;
+		}
+		if (!printer.StartObject())
+			return false;
+		levels.push_back(Level{&member.value, member.value.MemberBegin()});
+	}
+	return true;
+}
+
 // Prints the document, or an empty object when nothing was written; false when the library
 // stops early, so that a cut-short text is never taken for the document.
 bool Print(const rapidjson::Document &document, rapidjson::StringBuffer &buffer) {
 	FloatPrettyWriter<rapidjson::StringBuffer> printer(buffer);
 	if (document.IsNull()) {
 		rapidjson::Value empty(rapidjson::kObjectType);
-		return empty.Accept(printer);
+		return PrintObject(empty, printer);
 	}
-	return document.Accept(printer);
+	return PrintObject(document, printer);
 }
 
 } // namespace
@@ -76,6 +111,8 @@ bool JSONDocumentWriter::AddMember(const char *name, rapidjson::Value &value) {
 }
 
 bool JSONDocumentWriter::EnterScope(const char *name) {
+	if (scopes.size() >= max_depth)
+		return false;
 	rapidjson::Value object(rapidjson::kObjectType);
 	rapidjson::Value &parent = Current();
 	AddMember(name, object);

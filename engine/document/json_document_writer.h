@@ -14,6 +14,10 @@ namespace vx {
 // float, always with a fraction or exponent. Non-finite floats have no JSON form and are refused.
 class JSONDocumentWriter : public IDocumentWriter {
 public:
+	// The deepest nesting of scopes; EnterScope refuses deeper. Each level indents every line
+	// inside it by one more tab, so the text grows with the square of the depth.
+	static constexpr unsigned max_depth = 1024;
+
 	JSONDocumentWriter();
 	~JSONDocumentWriter() override;
 

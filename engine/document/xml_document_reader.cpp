@@ -3,7 +3,10 @@
 #include "engine/document/document_file.h"
 #include "engine/foundation/array.h"
 
+#include <charconv>
 #include <cstdio>
+#include <system_error>
+#include <type_traits>
 #include <cstring>
 
 namespace vx {
@@ -11,6 +14,28 @@ namespace vx {
 namespace {
 
 const char *const invalid_scope_name = "**invalid**";
+
+// A whole number at the start of the text (after blanks, as scanning reads it), only when it fits
+// the type: a larger one would wrap into another value. An unsigned read takes a minus sign as
+// the unsigned scan does: "-1" is the largest value.
+template <typename Integer> bool ScanInteger(const char *text, Integer &value) {
+	while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\f' || *text == '\v')
+		++text;
+	bool negated = false, signed_already = false;
+	if (*text == '+' || (std::is_unsigned_v<Integer> && *text == '-')) {
+		negated = *text == '-';
+		signed_already = true;
+		++text;
+	}
+	if (signed_already && *text == '-')
+		return false;
+	Integer scanned = 0;
+	const std::from_chars_result result = std::from_chars(text, text + std::strlen(text), scanned);
+	if (result.ec != std::errc())
+		return false;
+	value = negated ? Integer(0u - scanned) : scanned;
+	return true;
+}
 
 } // namespace
 
@@ -112,28 +137,20 @@ bool XMLDocumentReader::ReadFloat(const char *name, float &value) {
 
 bool XMLDocumentReader::ReadUnsignedInt(const char *name, unsigned int &value) {
 	const char *text = FindAttribute(name);
-	unsigned int scanned = 0;
-	if (!text || std::sscanf(text, "%u", &scanned) != 1)
-		return false;
-	value = scanned;
-	return true;
+	return text && ScanInteger(text, value);
 }
 
 bool XMLDocumentReader::ReadInt(const char *name, int &value) {
 	const char *text = FindAttribute(name);
-	int scanned = 0;
-	if (!text || std::sscanf(text, "%d", &scanned) != 1)
-		return false;
-	value = scanned;
-	return true;
+	return text && ScanInteger(text, value);
 }
 
 bool XMLDocumentReader::ReadBool(const char *name, bool &value) {
 	const char *text = FindAttribute(name);
 	if (!text)
 		return false;
-	int scanned = 0;
-	if (std::sscanf(text, "%d", &scanned) == 1)
+	long long scanned = 0;
+	if (ScanInteger(text, scanned))
 		value = scanned != 0;
 	else if (std::strcmp(text, "true") == 0)
 		value = true;

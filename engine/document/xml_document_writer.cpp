@@ -3,9 +3,12 @@
 #include "engine/document/document_file.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace vx {
 namespace {
+
+const char *const root_values_name = "Document";
 
 // Element and attribute names the XML text can carry and read back: a name starts with a letter,
 // '_', ':' or a byte of a multi-byte character, and goes on with those, digits, '-' and '.'.
@@ -24,6 +27,35 @@ bool IsXmlName(const char *name) {
 	return true;
 }
 
+// Prints attribute values so that the reader gets every byte back: the library's own printing
+// leaves carriage returns as they are, and its reader turns them into line feeds.
+class ExactPrinter : public tinyxml2::XMLPrinter {
+public:
+	ExactPrinter() : tinyxml2::XMLPrinter(nullptr, false, 0) {}
+
+	bool VisitEnter(const tinyxml2::XMLElement &element, const tinyxml2::XMLAttribute *attribute) override {
+		const tinyxml2::XMLElement *parent = element.Parent() ? element.Parent()->ToElement() : nullptr;
+		OpenElement(element.Name(), parent && CompactMode(*parent)); // printed indented, as constructed
+		for (; attribute; attribute = attribute->Next()) {
+			Putc(' ');
+			Write(attribute->Name());
+			Write("=\"");
+			for (const char *c = attribute->Value(); *c; ++c) {
+				switch (*c) {
+				case '&': Write("&amp;"); break;
+				case '<': Write("&lt;"); break;
+				case '>': Write("&gt;"); break;
+				case '"': Write("&quot;"); break;
+				case '\r': Write("&#13;"); break;
+				default: Putc(*c);
+				}
+			}
+			Putc('"');
+		}
+		return true;
+	}
+};
+
 } // namespace
 
 XMLDocumentWriter::XMLDocumentWriter() : document(true, tinyxml2::PRESERVE_WHITESPACE) {}
@@ -31,7 +63,12 @@ XMLDocumentWriter::XMLDocumentWriter() : document(true, tinyxml2::PRESERVE_WHITE
 XMLDocumentWriter::~XMLDocumentWriter() = default;
 
 bool XMLDocumentWriter::EnterScope(const char *name) {
-	if (!IsXmlName(name))
+	// Deeper nesting would save a text that no reader of ours loads again.
+	if (!IsXmlName(name) || scopes.size() >= max_depth)
+		return false;
+	// The reader takes the root's values from the first top-level "Document": a scope of that name
+	// there would be read as them.
+	if (scopes.empty() && std::strcmp(name, root_values_name) == 0)
 		return false;
 	tinyxml2::XMLElement *element = document.NewElement(name);
 	tinyxml2::XMLNode *parent = scopes.empty() ? static_cast<tinyxml2::XMLNode *>(&document) : scopes[scopes.size() - 1];
@@ -58,7 +95,7 @@ bool XMLDocumentWriter::SetAttribute(const char *name, const char *text) {
 		element = scopes[scopes.size() - 1];
 	} else {
 		if (!root_values) {
-			root_values = document.NewElement("Document");
+			root_values = document.NewElement(root_values_name);
 			document.InsertEndChild(root_values);
 		}
 		element = root_values;
@@ -93,13 +130,13 @@ bool XMLDocumentWriter::WriteInt(const char *name, int value) {
 bool XMLDocumentWriter::WriteBool(const char *name, bool value) { return SetAttribute(name, value ? "1" : "0"); }
 
 string XMLDocumentWriter::ToString() const {
-	tinyxml2::XMLPrinter printer(nullptr, false, 0);
+	ExactPrinter printer;
 	document.Print(&printer);
 	return string(printer.CStr());
 }
 
 bool XMLDocumentWriter::Save(const char *path) const {
-	tinyxml2::XMLPrinter printer(nullptr, false, 0);
+	ExactPrinter printer;
 	document.Print(&printer);
 	// The printed size counts the terminating NUL, which the file does not hold.
 	return SaveDocumentFile(path, printer.CStr(), size_t(printer.CStrSize() - 1));

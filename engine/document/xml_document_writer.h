@@ -10,9 +10,14 @@ namespace vx {
 
 // Builds an XML text: scopes are elements, values are attributes (a repeated name replaces the
 // earlier value), and the root's values go to a top-level element "Document", created at the first
-// root-level write.
+// root-level write; a top-level scope of that name is refused, since it would read back as them.
+// Attribute values are printed so that every byte reads back, carriage returns included.
 class XMLDocumentWriter : public IDocumentWriter {
 public:
+	// The deepest nesting of scopes that the XML reader loads back (the library's depth limit
+	// counts two levels of its own); EnterScope refuses deeper.
+	static constexpr unsigned max_depth = TINYXML2_MAX_ELEMENT_DEPTH - 2;;
+
 	XMLDocumentWriter();
 	~XMLDocumentWriter() override;
 

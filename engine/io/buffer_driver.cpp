@@ -17,8 +17,11 @@ uint32_t Capped(uint32_t size) { return size > Buffer::max_buffer_size ? Buffer:
 Buffer::Buffer(Driver *inner, uint32_t read_size, uint32_t write_size)
     : inner(inner), read_size(Capped(read_size)), write_size(Capped(write_size)) {}
 
-Handle *Buffer::Open(const string &path, Mode mode) {
-	Handle *file = inner->Open(path, mode);
+Handle *Buffer::Open(const string &path, Mode mode) { return Wrap(inner->Open(path, mode)); }
+
+Handle *Buffer::OpenReplacement(const string &path) { return Wrap(inner->OpenReplacement(path)); }
+
+Handle *Buffer::Wrap(Handle *file) {
 	if (!file)
 		return nullptr;
 	BufferHandle *handle = new (std::nothrow) BufferHandle(this, file);
@@ -106,6 +109,18 @@ size_t Buffer::Write(Handle &handle, const void *source, size_t count) {
 	if (end > buffered.size)
 		buffered.size = end;
 	return written;
+}
+
+bool Buffer::Commit(Handle &handle) {
+	BufferHandle &buffered = static_cast<BufferHandle &>(handle);
+	std::lock_guard<critical_section> guard(handle.lock);
+	return buffered.inner && buffered.inner->Commit();
+}
+
+bool Buffer::Identify(Handle &handle, FileIdentity &identity) {
+	BufferHandle &buffered = static_cast<BufferHandle &>(handle);
+	std::lock_guard<critical_section> guard(handle.lock);
+	return buffered.inner && buffered.inner->Identify(identity);
 }
 
 BufferHandle::~BufferHandle() {

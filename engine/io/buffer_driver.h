@@ -26,6 +26,7 @@ public:
 
 	// A buffered handle on the inner driver's file, or null.
 	Handle *Open(const string &path, Mode mode = ModeRead) override;
+	Handle *OpenReplacement(const string &path) override;
 	// Deletes the inner handle; the handle's operations fail from then on.
 	void Close(Handle &handle) override;
 	bool Delete(const string &path) override { return inner->Delete(path); }
@@ -38,11 +39,17 @@ public:
 	// Never past the size the file had at open, or that writes through this handle gave it.
 	size_t Read(Handle &handle, void *destination, size_t count) override;
 	size_t Write(Handle &handle, const void *source, size_t count) override;
+	// Unbuffered writes leave nothing here: the inner file commits.
+	bool Commit(Handle &handle) override;
+	bool Identify(Handle &handle, FileIdentity &identity) override;
 
 	uint32_t GetReadBufferSize() const { return read_size; }
 	uint32_t GetWriteBufferSize() const { return write_size; }
 
 private:
+	// A buffered handle on the inner file; deletes the file when it cannot be made.
+	Handle *Wrap(Handle *file);
+
 	shared_ptr<Driver> inner;
 	uint32_t read_size;
 	uint32_t write_size;

@@ -8,24 +8,33 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace vx::io {
 
-// Files of the host's file system, optionally below a root directory. A sandboxed driver refuses
-// every path that would lead outside its root: paths that climb above it, absolute paths, and
-// paths whose real location leaves it through a symbolic link.
+class DirectoryPlace;
+
+// Regular files of the host's file system, optionally below a root directory; anything else (a
+// directory, a FIFO, a device) is refused, never waited on. A sandboxed driver refuses every path
+// that would lead outside its root: paths that climb above it, absolute paths, and paths whose
+// real location leaves it through a symbolic link. It resolves and touches a path in steps the
+// kernel guarantees, from a descriptor of the root, so that swapping a folder for a link between
+// a check and an operation cannot lead it outside.
 class CFile : public Driver {
 public:
 	explicit CFile(const char *root = nullptr, bool sandbox = false) { SetRootPath(root, sandbox); }
+	~CFile() override;
 
-	// Null gives an empty root: paths are then used as given. The root is stored as given.
+	// Null gives an empty root: paths are then used as given. The root is stored as given; a
+	// sandbox holds the root directory open from here on.
 	void SetRootPath(const char *root, bool sandbox = false);
 
 	uint32_t GetCaps() const override { return IsCaseSensitive | CanRead | CanWrite | CanSeek | CanMkDir; }
 
-	// ModeRead opens an existing file; any other mode creates or truncates it. Directories are
-	// refused.
+	// ModeRead opens an existing file; any other mode creates or truncates it.
 	Handle *Open(const string &path, Mode mode = ModeRead) override;
+	// Writes a temporary file in the same folder, which Commit renames over the file.
+	Handle *OpenReplacement(const string &path) override;
 	void Close(Handle &handle) override;
 	bool Delete(const string &path) override;
 
@@ -34,6 +43,10 @@ public:
 	size_t Read(Handle &handle, void *destination, size_t count) override;
 	// The whole block or nothing: count when it was written, else 0.
 	size_t Write(Handle &handle, const void *source, size_t count) override;
+	// Flushes the stream and checks it; a replacement is then synced and renamed over its target.
+	bool Commit(Handle &handle) override;
+	// The device and inode.
+	bool Identify(Handle &handle, FileIdentity &identity) override;
 
 	// Names matching the wildcard, sorted by name; "*.*" matches every name.
 	bool Dir(const string &path, const string &wildcard, vector<DirEntry> &entries,
@@ -49,12 +62,17 @@ public:
 
 private:
 	string FullPath(const string &path) const;
-	// Whether the driver may touch the host path made from this driver path. With follow_leaf
-	// false the last part is not resolved (it is the link itself that the operation touches).
-	bool Allowed(const string &path, const string &host_path, bool follow_leaf = true) const;
+	// Where the operation on this driver path happens; false when the sandbox refuses it. With
+	// follow_leaf false a link in the last place is the place itself (the operation touches the
+	// link). Unsandboxed places are whole paths from the working directory.
+	bool Locate(const string &path, bool follow_leaf, DirectoryPlace &place) const;
+	Handle *OpenReplacementAt(DirectoryPlace &place);
+	void CloseRoot();
 
 	string root;
 	bool sandbox = false;
+	int root_directory = -1;    // held open by a sandbox
+	std::string root_location;  // the root's resolved location, for links that name it
 };
 
 class CFileHandle : public Handle {
@@ -63,6 +81,11 @@ public:
 	~CFileHandle() override;
 
 	FILE *stream; // null once closed
+	// While a replacement is not yet committed: its folder (owned unless AT_FDCWD), the temporary
+	// file's name and the name it replaces.
+	bool replacing = false;
+	int replace_directory = -1;
+	std::string temporary, target;
 };
 
 } // namespace vx::io

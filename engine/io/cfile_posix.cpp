@@ -1,8 +1,13 @@
 #include "engine/io/cfile.h"
 
+#include "engine/io/beneath_walk.h"
 #include "engine/io/path.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -51,27 +56,37 @@ std::string RealPath(const std::string &path) {
 	return realpath(path.empty() ? "." : path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
-bool IsInside(const std::string &location, const std::string &directory) {
-	if (location.empty() || directory.empty())
-		return false;
-	if (directory == "/" || location == directory)
-		return true;
-	return location.size() > directory.size() && location.compare(0, directory.size(), directory) == 0 &&
-	       location[directory.size()] == '/';
+// What the sandbox refuses from the text alone.
+bool LeavesByText(const string &path) {
+	const string cleaned = CleanPath(path);
+	const std::string_view text = View(cleaned);
+	return text == ".." || text.starts_with("../") || IsPathAbsolute(cleaned) || ClimbsAboveStart(View(path));
 }
 
-// The real location that an operation on the host path touches: the path itself when it exists
-// (and follow_leaf is set), else its parent directory, since a new entry lands there.
-std::string TouchedLocation(std::string path, bool follow_leaf) {
-	while (path.size() > 1 && path.back() == '/')
-		path.pop_back();
+// Opens without waiting: a FIFO would otherwise block the open until a writer came. Only a
+// regular file is kept, on which the non-blocking flag changes nothing.
+int OpenRegular(int directory, const char *name, int flags, mode_t mode = 0666) {
+	const int file = openat(directory, name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+	if (file < 0)
+		return -1;
 	struct stat info;
-	if (follow_leaf && lstat(path.c_str(), &info) == 0)
-		return RealPath(path); // a dangling link resolves to nothing and is refused
-	const size_t slash = path.rfind('/');
-	if (slash == std::string::npos)
-		return RealPath(".");
-	return RealPath(slash == 0 ? "/" : path.substr(0, slash));
+	if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+		close(file);
+		errno = EISDIR; // not a regular file, whatever it is
+		return -1;
+	}
+	return file;
+}
+
+// A name for the replacement beside the target: hidden, and unique in the folder.
+std::string TemporaryName(const std::string &target, unsigned attempt) {
+	static std::atomic<uint32_t> counter{0};
+	const size_t slash = target.rfind('/');
+	const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+	const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+	char suffix[48];
+	std::snprintf(suffix, sizeof(suffix), ".%ld.%u.%u.tmp", long(getpid()), counter.fetch_add(1), attempt);
+	return folder + "." + name + suffix;
 }
 
 bool Matches(const string &wildcard, const char *name) {
@@ -81,14 +96,14 @@ bool Matches(const string &wildcard, const char *name) {
 	return std::strcmp(pattern, "*.*") == 0 || fnmatch(pattern, name, 0) == 0;
 }
 
-DirEntry::Type EntryType(const dirent &entry, const std::string &directory) {
+DirEntry::Type EntryType(const dirent &entry, int directory) {
 	if (entry.d_type == DT_DIR)
 		return DirEntry::Directory;
 	if (entry.d_type == DT_REG)
 		return DirEntry::File;
 	// Links are listed as what they point to.
 	struct stat info;
-	if (stat((directory + entry.d_name).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+	if (fstatat(directory, entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode))
 		return DirEntry::Directory;
 	return DirEntry::File;
 }
@@ -97,9 +112,24 @@ FILE *Stream(Handle &handle) { return static_cast<CFileHandle &>(handle).stream;
 
 } // namespace
 
+CFile::~CFile() { CloseRoot(); }
+
+void CFile::CloseRoot() {
+	if (root_directory >= 0)
+		close(root_directory);
+	root_directory = -1;
+	root_location.clear();
+}
+
 void CFile::SetRootPath(const char *root_path, bool sandboxed) {
 	root = root_path ? string(root_path) : string();
 	sandbox = sandboxed;
+	CloseRoot();
+	if (sandbox) {
+		const std::string location(root.empty() ? std::string_view(".") : View(root));
+		root_directory = open(location.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+		root_location = RealPath(location);
+	}
 }
 
 string CFile::FullPath(const string &path) const {
@@ -108,28 +138,48 @@ string CFile::FullPath(const string &path) const {
 	return root + "/" + path;
 }
 
-bool CFile::Allowed(const string &path, const string &host_path, bool follow_leaf) const {
-	if (!sandbox)
+bool CFile::Locate(const string &path, bool follow_leaf, DirectoryPlace &place) const {
+	if (!sandbox) {
+		const string host_path = CleanPath(FullPath(path));
+		if (host_path.empty())
+			return false;
+		place = DirectoryPlace(AT_FDCWD, std::string(View(host_path)));
 		return true;
-	const string cleaned = CleanPath(path);
-	const std::string_view text = View(cleaned);
-	if (text == ".." || text.starts_with("../") || IsPathAbsolute(cleaned) || ClimbsAboveStart(View(path)))
+	}
+	if (LeavesByText(path))
 		return false;
-	const std::string root_location = RealPath(std::string(View(root)));
-	return IsInside(TouchedLocation(std::string(View(host_path)), follow_leaf), root_location);
+	if (root_directory >= 0)
+		return WalkBeneath(root_directory, root_location, View(CleanPath(path)), follow_leaf, place);
+	// The root did not exist when it was set.
+	const std::string location(root.empty() ? std::string_view(".") : View(root));
+	DirectoryPlace root_place(open(location.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC), std::string());
+	return WalkBeneath(root_place.directory, RealPath(location), View(CleanPath(path)), follow_leaf, place);
 }
 
 Handle *CFile::Open(const string &path, Mode mode) {
-	const string host_path = CleanPath(FullPath(path));
-	if (host_path.empty() || !Allowed(path, host_path))
+	DirectoryPlace place;
+	// A sandbox opens the last part without following a link; only when it is one is the path
+	// walked again with the link followed, and a link put there since is refused, not followed.
+	const int no_follow = sandbox ? O_NOFOLLOW : 0;
+	const int flags = (mode == ModeRead ? O_RDONLY : O_WRONLY | O_CREAT) | no_follow;
+	int file = -1;
+	for (bool follow : {false, true}) {
+		if ((follow && !sandbox) || !Locate(path, follow, place))
+			break;
+		file = OpenRegular(place.directory, place.name.c_str(), flags);
+		if (file >= 0 || errno != ELOOP)
+			break;
+	}
+	if (file < 0)
 		return nullptr;
-	FILE *stream = fopen(host_path.c_str(), mode == ModeRead ? "rb" : "wb");
-	if (!stream)
+	// Truncated only once known to be a regular file.
+	if (mode != ModeRead && ftruncate(file, 0) != 0) {
+		close(file);
 		return nullptr;
-	// Reading a directory as a file opens on Linux; it is not a file.
-	struct stat info;
-	if (fstat(fileno(stream), &info) != 0 || S_ISDIR(info.st_mode)) {
-		fclose(stream);
+	}
+	FILE *stream = fdopen(file, mode == ModeRead ? "rb" : "wb");
+	if (!stream) {
+		close(file);
 		return nullptr;
 	}
 	CFileHandle *handle = new (std::nothrow) CFileHandle(this, stream);
@@ -138,6 +188,71 @@ Handle *CFile::Open(const string &path, Mode mode) {
 	return handle;
 }
 
+Handle *CFile::OpenReplacement(const string &path) {
+	DirectoryPlace place;
+	return Locate(path, true, place) ? OpenReplacementAt(place) : nullptr;
+}
+
+Handle *CFile::OpenReplacementAt(DirectoryPlace &place) {
+	if (!sandbox) {
+		// A link is replaced by way of what it names, as a write through it would be.
+		struct stat info;
+		if (lstat(place.name.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+			const std::string resolved = RealPath(place.name);
+			if (resolved.empty())
+				return nullptr;
+			place.name = resolved;
+		}
+	}
+	struct stat existing;
+	const bool exists = fstatat(place.directory, place.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+	if (exists && !S_ISREG(existing.st_mode))
+		return nullptr;
+	std::string temporary;
+	int file = -1;
+	for (unsigned attempt = 0; attempt < 8 && file < 0; ++attempt) {
+		temporary = TemporaryName(place.name, attempt);
+		file = OpenRegular(place.directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+		if (file < 0 && errno != EEXIST)
+			break;
+	}
+	if (file < 0)
+		return nullptr;
+	// The replacement keeps the permissions of the file it replaces.
+	if (exists)
+		fchmod(file, existing.st_mode & 07777);
+	FILE *stream = fdopen(file, "wb");
+	CFileHandle *handle = stream ? new (std::nothrow) CFileHandle(this, stream) : nullptr;
+	if (!handle) {
+		if (stream)
+			fclose(stream);
+		else
+			close(file);
+		unlinkat(place.directory, temporary.c_str(), 0);
+		return nullptr;
+	}
+	handle->replacing = true;
+	handle->replace_directory = place.directory == AT_FDCWD ? AT_FDCWD : place.Release();
+	handle->temporary = std::move(temporary);
+	handle->target = std::move(place.name);
+	return handle;
+}
+
+namespace {
+
+// Drops a replacement that was not committed, with its temporary file.
+void Abandon(CFileHandle &file) {
+	if (!file.replacing)
+		return;
+	unlinkat(file.replace_directory, file.temporary.c_str(), 0);
+	if (file.replace_directory >= 0)
+		close(file.replace_directory);
+	file.replacing = false;
+	file.replace_directory = -1;
+}
+
+} // namespace
+
 void CFile::Close(Handle &handle) {
 	std::lock_guard<critical_section> guard(handle.lock);
 	CFileHandle &file = static_cast<CFileHandle &>(handle);
@@ -145,12 +260,47 @@ void CFile::Close(Handle &handle) {
 		fclose(file.stream);
 		file.stream = nullptr;
 	}
+	Abandon(file);
+}
+
+bool CFile::Commit(Handle &handle) {
+	std::lock_guard<critical_section> guard(handle.lock);
+	CFileHandle &file = static_cast<CFileHandle &>(handle);
+	if (!file.stream || fflush(file.stream) != 0 || ferror(file.stream))
+		return false;
+	if (!file.replacing)
+		return true;
+	// The bytes reach the disk before the name does, so that a crash leaves one whole file.
+	if (fsync(fileno(file.stream)) != 0 ||
+	    renameat(file.replace_directory, file.temporary.c_str(), file.replace_directory, file.target.c_str()) != 0)
+		return false;
+	if (file.replace_directory >= 0)
+		close(file.replace_directory);
+	file.replacing = false;
+	file.replace_directory = -1;
+	return true;
+}
+
+bool CFile::Identify(Handle &handle, FileIdentity &identity) {
+	std::lock_guard<critical_section> guard(handle.lock);
+	FILE *stream = Stream(handle);
+	struct stat info;
+	if (!stream || fstat(fileno(stream), &info) != 0)
+		return false;
+	// Every host-file driver sees the one host file system.
+	static const char host_files = 0;
+	identity = FileIdentity{&host_files, uint64_t(info.st_dev), uint64_t(info.st_ino)};
+	return true;
 }
 
 bool CFile::Delete(const string &path) {
-	const string host_path = FullPath(path);
-	// unlink removes a link itself, not what it points to.
-	return !host_path.empty() && Allowed(path, host_path, false) && unlink(host_path.c_str()) == 0;
+	if (!sandbox) {
+		const string host_path = FullPath(path);
+		return !host_path.empty() && unlink(host_path.c_str()) == 0;
+	}
+	// unlinkat removes a link itself, not what it points to.
+	DirectoryPlace place;
+	return Locate(path, false, place) && unlinkat(place.directory, place.name.c_str(), 0) == 0;
 }
 
 int64_t CFile::Tell(Handle &handle) {
@@ -188,15 +338,21 @@ size_t CFile::Write(Handle &handle, const void *source, size_t count) {
 
 bool CFile::Dir(const string &path, const string &wildcard, vector<DirEntry> &entries, DirEntry::Type filter) {
 	entries.clear(true);
-	string cleaned = CleanPath(root.empty() ? path : root + "/" + path);
+	DirectoryPlace place;
 	// An empty directory path is the current one, not the file system's root.
-	std::string directory = cleaned.empty() ? std::string(".") : std::string(View(cleaned));
-	directory += '/';
-	if (!Allowed(path, string(directory.c_str())))
+	if (!sandbox && CleanPath(FullPath(path)).empty())
+		place = DirectoryPlace(AT_FDCWD, ".");
+	else if (!Locate(path, true, place))
 		return false;
-	DIR *listing = opendir(directory.c_str());
-	if (!listing)
+	const int directory = openat(place.directory, place.name.c_str(),
+	                             O_RDONLY | O_DIRECTORY | O_CLOEXEC | (sandbox ? O_NOFOLLOW : 0));
+	if (directory < 0)
 		return false;
+	DIR *listing = fdopendir(directory);
+	if (!listing) {
+		close(directory);
+		return false;
+	}
 	while (const dirent *entry = readdir(listing)) {
 		if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
 			continue;
@@ -213,14 +369,23 @@ bool CFile::Dir(const string &path, const string &wildcard, vector<DirEntry> &en
 }
 
 bool CFile::MkDir(const string &path) {
-	const string host_path = FullPath(path);
-	return !host_path.empty() && Allowed(path, host_path) && mkdir(host_path.c_str(), 0777) == 0;
+	if (!sandbox) {
+		const string host_path = FullPath(path);
+		return !host_path.empty() && mkdir(host_path.c_str(), 0777) == 0;
+	}
+	DirectoryPlace place;
+	return Locate(path, false, place) && mkdirat(place.directory, place.name.c_str(), 0777) == 0;
 }
 
 bool CFile::IsDir(const string &path) {
-	const string host_path = FullPath(path);
+	if (!sandbox) {
+		const string host_path = FullPath(path);
+		struct stat info;
+		return !host_path.empty() && stat(host_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+	}
+	DirectoryPlace place;
 	struct stat info;
-	return !host_path.empty() && Allowed(path, host_path) && stat(host_path.c_str(), &info) == 0 &&
+	return Locate(path, true, place) && fstatat(place.directory, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
 	       S_ISDIR(info.st_mode);
 }
 

@@ -38,6 +38,10 @@ public:
 
 	// A new handle owned by the caller, or null.
 	virtual Handle *Open(const string &path, Mode mode = ModeRead) = 0;
+	// A handle that writes the file's new content; where the driver can, it writes aside and the
+	// content takes the file's place only at a successful Commit, so that a failed write leaves the
+	// old file whole. By default the same as opening with ModeWrite.
+	virtual Handle *OpenReplacement(const string &path) { return Open(path, ModeWrite); }
 	// Releases the file; the handle object stays, and its operations fail from then on.
 	virtual void Close(Handle &handle) = 0;
 	virtual bool Delete(const string &) { return false; }
@@ -47,6 +51,9 @@ public:
 	virtual int Seek(Handle &handle, int64_t offset, SeekRef ref = SeekCurrent) = 0;
 	virtual size_t Read(Handle &handle, void *destination, size_t count) = 0;
 	virtual size_t Write(Handle &, const void *, size_t) { return 0; }
+	// See Handle::Commit. Drivers that keep nothing back have nothing to hand on.
+	virtual bool Commit(Handle &) { return true; }
+	virtual bool Identify(Handle &, FileIdentity &) { return false; }
 
 	virtual bool Dir(const string &, const string &, vector<DirEntry> &, DirEntry::Type = DirEntry::All) { return false; }
 	virtual bool MkDir(const string &) { return false; }
@@ -54,7 +61,8 @@ public:
 
 	// The whole file into data, which ends at exactly the file's size; true when every byte was read.
 	bool FileLoad(const string &path, ByteArray &data);
-	// Writes the bytes as the file's content; true when every byte was written.
+	// Writes the bytes as the file's content through OpenReplacement; true only when every byte
+	// reached the file.
 	bool FileSave(const string &path, const ByteArray &data);
 	bool FileSave(const string &path, const BinaryBlob &blob);
 	// The file's bytes as text; empty when it cannot be opened or is empty.

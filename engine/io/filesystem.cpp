@@ -4,10 +4,10 @@
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
 #include "engine/io/path.h"
+#include "engine/io/whole_file.h"
 
 #include <atomic>
 #include <cstring>
-#include <memory>
 
 namespace vx {
 namespace {
@@ -25,28 +25,12 @@ namespace vx::io {
 
 namespace {
 
-// Deletes the handle (closing its file) when the operation ends.
-using HandleOwner = std::unique_ptr<Handle>;
-
 const char *Text(const string &text) { return text.text(); }
 
 bool BeginsWith(const string &path, const string &prefix) {
 	const size_t length = prefix.size();
 	return std::strncmp(Text(path), Text(prefix), length) == 0;
 }
-
-// Seeks to where the handle already is: a driver that buffers writes hands them to the file
-// here, so a write the file refuses (a full disk) shows as a failure instead of being lost when
-// the handle is deleted.
-bool WritesReachedFile(Handle &handle) {
-	Driver *driver = handle.GetDriver();
-	if (!driver || !(driver->GetCaps() & Driver::CanSeek))
-		return true;
-	return handle.Seek(0, SeekCurrent) == 0;
-}
-
-// Two texts that name the same file through the same mount.
-bool SamePath(const string &a, const string &b) { return CleanPath(a) == CleanPath(b); }
 
 } // namespace
 
@@ -126,15 +110,23 @@ string Filesystem::StripPrefix(const string &path) const {
 	return mount ? Stripped(*mount, path) : path;
 }
 
-Handle *Filesystem::Open(const string &path, Mode mode) {
+template <class Opener> Handle *Filesystem::Route(const string &path, Opener open) {
 	if (path.empty())
 		return nullptr;
 	if (PrefixMount *mount = Claim(path))
-		return mount->driver->Open(Stripped(*mount, path), mode);
+		return open(*mount->driver, Stripped(*mount, path));
 	for (const shared_ptr<Driver> &root : roots)
-		if (Handle *handle = root->Open(path, mode))
+		if (Handle *handle = open(*root, path))
 			return handle;
 	return nullptr;
+}
+
+Handle *Filesystem::Open(const string &path, Mode mode) {
+	return Route(path, [mode](Driver &driver, const string &routed) { return driver.Open(routed, mode); });
+}
+
+Handle *Filesystem::OpenReplacement(const string &path) {
+	return Route(path, [](Driver &driver, const string &routed) { return driver.OpenReplacement(routed); });
 }
 
 void Filesystem::Close(Handle *handle) {
@@ -182,35 +174,14 @@ string Filesystem::MapToRelative(const string &path) {
 }
 
 bool Filesystem::FileLoad(const string &path, ByteArray &data) {
-	HandleOwner handle(Open(path, ModeRead));
-	if (!handle)
-		return false;
-	const uint64_t size = handle->GetSize();
-	// Exactly the file's size: a larger array would keep stale bytes behind the file.
-	if (data.count() != size) {
-		data = ByteArray();
-		if (size > UINT32_MAX || !data.allocate(uint32_t(size))) {
-			warn(string(format("Failed to allocate memory to load '%1'").arg(path)).c_str());
-			return false;
-		}
-	}
-	uint64_t done = 0;
-	while (done < size) {
-		const size_t read = handle->Read(data.data() + done, size_t(size - done));
-		if (read == 0)
-			break;
-		done += read;
-	}
-	return done == size;
+	const LoadOutcome outcome = LoadWholeFile(HandleOwner(Open(path, ModeRead)), data);
+	if (outcome == LoadOutcome::NoMemory)
+		warn(string(format("Failed to allocate memory to load '%1'").arg(path)).c_str());
+	return outcome == LoadOutcome::Loaded;
 }
 
 bool Filesystem::FileSave(const string &path, const void *data, size_t size) {
-	HandleOwner handle(Open(path, ModeWrite));
-	if (!handle)
-		return false;
-	if (size && handle->Write(data, size) != size)
-		return false;
-	return WritesReachedFile(*handle);
+	return SaveWholeFile(HandleOwner(OpenReplacement(path)), data, size);
 }
 
 bool Filesystem::FileSave(const string &path, const ByteArray &data) { return FileSave(path, data.data(), data.count()); }
@@ -229,18 +200,31 @@ string Filesystem::FileToString(const string &path) {
 
 bool Filesystem::StringToFile(const string &path, const string &text) { return FileSave(path, text.c_str(), text.size()); }
 
-bool Filesystem::FileCopy(const string &source, const string &destination) {
-	// Writing a file over itself gains nothing, and a failed write would lose it.
-	if (SamePath(source, destination))
-		return Exists(source);
+Filesystem::CopyOutcome Filesystem::Copy(const string &source, const string &destination) {
+	HandleOwner input(Open(source, ModeRead));
+	if (!input)
+		return CopyOutcome::Failed;
+	// Writing a file over itself, under whatever name, gains nothing and would lose it on failure.
+	if (CleanPath(source) == CleanPath(destination))
+		return CopyOutcome::SameFile;
+	if (HandleOwner existing(Open(destination, ModeRead)); existing && SameFile(*input, *existing))
+		return CopyOutcome::SameFile;
 	ByteArray data;
-	return FileLoad(source, data) && FileSave(destination, data);
+	if (LoadWholeFile(std::move(input), data) != LoadOutcome::Loaded)
+		return CopyOutcome::Failed;
+	return FileSave(destination, data) ? CopyOutcome::Copied : CopyOutcome::Failed;
+}
+
+bool Filesystem::FileCopy(const string &source, const string &destination) {
+	return Copy(source, destination) != CopyOutcome::Failed;
 }
 
 bool Filesystem::FileMove(const string &source, const string &destination) {
-	if (SamePath(source, destination))
-		return Exists(source);
-	return FileCopy(source, destination) && Delete(source);
+	switch (Copy(source, destination)) {
+	case CopyOutcome::SameFile: return true;
+	case CopyOutcome::Copied: return Delete(source);
+	default: return false;
+	}
 }
 
 } // namespace vx::io

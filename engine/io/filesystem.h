@@ -47,6 +47,8 @@ public:
 
 	// A new handle owned by the caller, or null.
 	Handle *Open(const string &path, Mode mode = ModeRead);
+	// Routed as Open; the driver's OpenReplacement.
+	Handle *OpenReplacement(const string &path);
 	// Closes the handle's file through its driver; the handle object is not deleted.
 	void Close(Handle *handle);
 	bool Exists(const string &path);
@@ -61,7 +63,8 @@ public:
 
 	// The whole file into data, which ends at exactly the file's size.
 	bool FileLoad(const string &path, ByteArray &data);
-	// True only when every byte reached the file.
+	// True only when every byte reached the file; a failed save leaves the old content where the
+	// driver can write a replacement aside (host files).
 	bool FileSave(const string &path, const ByteArray &data);
 	bool FileSave(const string &path, const void *data, size_t size);
 	// The blob's data, from its start to its data size (the cursor does not matter).
@@ -69,11 +72,18 @@ public:
 	// Empty when the file cannot be read.
 	string FileToString(const string &path);
 	bool StringToFile(const string &path, const string &text);
+	// A copy onto the source itself, by whatever name, changes nothing and succeeds.
 	bool FileCopy(const string &source, const string &destination);
-	// Deletes the source only after a complete copy; true when both succeeded.
+	// Deletes the source only after a complete copy; true when both succeeded. A move onto the
+	// source itself changes nothing and succeeds.
 	bool FileMove(const string &source, const string &destination);
 
 private:
+	// The handle the opener gives for the driver that serves the path, routed as Open describes.
+	template <class Opener> Handle *Route(const string &path, Opener open);
+	enum class CopyOutcome { Copied, SameFile, Failed };
+	CopyOutcome Copy(const string &source, const string &destination);
+
 	PrefixMount *Claim(const string &path);
 	// The path as its prefixed mount's driver sees it.
 	static string Stripped(const PrefixMount &mount, const string &path);

@@ -30,6 +30,10 @@ size_t Handle::Read(void *destination, size_t count) { return driver ? driver->R
 
 size_t Handle::Write(const void *source, size_t count) { return driver ? driver->Write(*this, source, count) : 0; }
 
+bool Handle::Commit() { return driver && driver->Commit(*this); }
+
+bool Handle::Identify(FileIdentity &identity) { return driver && driver->Identify(*this, identity); }
+
 size_t Handle::Read(BinaryBlob &blob, size_t count) {
 	if (!blob.Grow(count))
 		return 0;

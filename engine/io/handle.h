@@ -15,6 +15,16 @@ namespace vx::io {
 class Driver;
 
 enum Mode { ModeRead = 0, ModeWrite = 1 };
+
+// Names one file of one namespace (a host device and inode, a memory driver's record), so that two
+// handles can be recognised as the same file whatever names opened them.
+struct FileIdentity {
+	const void *space = nullptr;
+	uint64_t first = 0;
+	uint64_t second = 0;
+
+	bool operator==(const FileIdentity &other) const = default;
+};
 enum SeekRef : int { SeekStart = 0, SeekCurrent = 1, SeekEnd = 2 };
 
 // An open file of one driver, owned by whoever opened it. Concrete handles close their file in
@@ -35,6 +45,12 @@ public:
 	virtual int Seek(int64_t offset, SeekRef ref = SeekCurrent);
 	virtual size_t Read(void *destination, size_t count);
 	virtual size_t Write(const void *source, size_t count);
+	// Hands everything written to the file itself and checks that it got there; a replacement
+	// (Driver::OpenReplacement) then takes the file's place. False when any byte written so far
+	// was lost.
+	virtual bool Commit();
+	// False when the handle cannot tell which file it is.
+	virtual bool Identify(FileIdentity &identity);
 
 	Driver *GetDriver() const { return driver.get(); }
 

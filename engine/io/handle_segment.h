@@ -21,6 +21,7 @@ public:
 	// Never past the end of the range.
 	size_t Read(void *destination, size_t count) override;
 	size_t Write(const void *source, size_t count) override;
+	bool Commit() override { return parent && parent->Commit(); }
 
 private:
 	template <class Transfer> size_t AtParentPosition(size_t count, Transfer transfer);

@@ -133,8 +133,14 @@ size_t Memory::Write(Handle &handle, const void *source, size_t count) {
 	if (needed < memory.position)
 		return 0;
 	if (file.storage.count() < needed) {
-		const uint64_t capacity = needed + growth_slack;
-		if (capacity > UINT32_MAX || !file.storage.resize(uint32_t(capacity)))
+		// Growing by the slack alone would copy the whole file every few small writes.
+		const uint64_t current = file.storage.count();
+		uint64_t capacity = needed + growth_slack;
+		if (capacity < current * 2)
+			capacity = current * 2;
+		if (capacity > UINT32_MAX)
+			capacity = UINT32_MAX;
+		if (needed > capacity || !file.storage.resize(uint32_t(capacity)))
 			return 0;
 	}
 	// A handle left beyond the end by a truncation does not expose the old bytes in between.
@@ -146,6 +152,15 @@ size_t Memory::Write(Handle &handle, const void *source, size_t count) {
 	if (needed > file.size)
 		file.size = needed;
 	return count;
+}
+
+bool Memory::Identify(Handle &handle, FileIdentity &identity) {
+	MemoryHandle &memory = static_cast<MemoryHandle &>(handle);
+	std::lock_guard<critical_section> guard(handle.lock);
+	if (!memory.file)
+		return false;
+	identity = FileIdentity{this, uint64_t(reinterpret_cast<uintptr_t>(memory.file)), 0};
+	return true;
 }
 
 void Memory::GetToc(array<string> &names) {

@@ -39,7 +39,10 @@ public:
 	// SeekEnd counts from the size; the position is clamped to 0 ... size.
 	int Seek(Handle &handle, int64_t offset, SeekRef ref = SeekCurrent) override;
 	size_t Read(Handle &handle, void *destination, size_t count) override;
+	// Grows the storage by the bytes needed plus 16 KiB of slack, and at least to twice its
+	// capacity, so that a file written in small pieces is copied a bounded number of times.
 	size_t Write(Handle &handle, const void *source, size_t count) override;
+	bool Identify(Handle &handle, FileIdentity &identity) override;
 
 	// Creates the file, or replaces its content, with these bytes, taken over without a copy (the
 	// array is left empty). False only when a new file cannot be made.

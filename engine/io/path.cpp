@@ -21,10 +21,22 @@ string Make(std::string_view text) {
 	return result;
 }
 
-// Replaces what (a separator, then more) by its leading separator until none is left.
-void CollapseRepeatedly(std::string &text, std::string_view what) {
-	for (size_t at = text.find(what); at != std::string::npos; at = text.find(what))
-		text.erase(at + 1, what.size() - 1);
+// Runs of separators become one, and each "." part between two separators goes: one pass.
+std::string CollapseSeparatorsAndDots(const std::string &text) {
+	std::string result;
+	result.reserve(text.size());
+	for (size_t i = 0; i < text.size(); ++i) {
+		const char c = text[i];
+		if (c == '/' && !result.empty() && result.back() == '/')
+			continue;
+		// "/./" keeps its first separator; the dot and the second one go.
+		if (c == '.' && !result.empty() && result.back() == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+			++i;
+			continue;
+		}
+		result += c;
+	}
+	return result;
 }
 
 bool HasDriveLetter(std::string_view path) { return path.size() > 2 && path[1] == ':'; }
@@ -49,9 +61,7 @@ string CleanPath(const string &path) {
 	for (char &c : text)
 		if (c == '\\')
 			c = '/';
-	CollapseRepeatedly(text, "//");
-	CollapseRepeatedly(text, "/./");
-	return FactorizePath(Make(text));
+	return FactorizePath(Make(CollapseSeparatorsAndDots(text)));
 }
 
 string FactorizePath(const string &path) {
@@ -74,21 +84,19 @@ string FactorizePath(const string &path) {
 		return path;
 
 	// A leading '/' gives an empty first part: the root. It is never removed, so an absolute path
-	// stays absolute; a ".." right after it goes, as the system resolves it.
+	// stays absolute; a ".." right after it goes, as the system resolves it. Every other part
+	// followed by ".." goes with it; kept parts pile up as on a stack, so one pass does it all.
 	const bool rooted = parts[0].empty();
-	for (bool changed = true; changed && parts.size() >= 2;) {
-		changed = false;
-		for (size_t i = 0; i + 1 < parts.size(); ++i) {
-			if (parts[i] == ".." || parts[i + 1] != "..")
-				continue;
-			if (i == 0 && rooted)
-				parts.erase(parts.begin() + 1);
-			else
-				parts.erase(parts.begin() + i, parts.begin() + i + 2);
-			changed = true;
-			break;
+	size_t kept = 0;
+	for (size_t i = 0; i < parts.size(); ++i) {
+		if (parts[i] == ".." && kept > 0 && parts[kept - 1] != "..") {
+			if (!(kept == 1 && rooted))
+				--kept;
+			continue;
 		}
+		parts[kept++] = parts[i];
 	}
+	parts.resize(kept);
 
 	if (rooted && parts.size() == 1)
 		return Make("/");

@@ -21,6 +21,7 @@ public:
 
 	uint32_t GetCaps() const override { return inner->GetCaps(); }
 	Handle *Open(const string &path, Mode mode = ModeRead) override { return inner->Open(Rewrite(path), mode); }
+	Handle *OpenReplacement(const string &path) override { return inner->OpenReplacement(Rewrite(path)); }
 	void Close(Handle &handle) override { inner->Close(handle); }
 	bool Delete(const string &path) override { return inner->Delete(Rewrite(path)); }
 	bool MkDir(const string &path) override { return inner->MkDir(Rewrite(path)); }
@@ -29,6 +30,8 @@ public:
 	int Seek(Handle &handle, int64_t offset, SeekRef ref = SeekCurrent) override { return inner->Seek(handle, offset, ref); }
 	size_t Read(Handle &handle, void *destination, size_t count) override { return inner->Read(handle, destination, count); }
 	size_t Write(Handle &handle, const void *source, size_t count) override { return inner->Write(handle, source, count); }
+	bool Commit(Handle &handle) override { return inner->Commit(handle); }
+	bool Identify(Handle &handle, FileIdentity &identity) override { return inner->Identify(handle, identity); }
 
 private:
 	shared_ptr<Driver> inner;

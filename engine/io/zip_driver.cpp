@@ -25,38 +25,96 @@ struct Zip::Entry {
 	unsigned long flag; // general purpose bits
 	unsigned long crc;
 	unsigned long dos_date;
+	unz64_file_pos place;          // where minizip finds it in the directory
+	uint64_t local = unknown_local; // where its local header starts in the archive
 
+	static constexpr uint64_t unknown_local = UINT64_MAX;
 	bool encrypted() const { return flag & 1; }
+};
+
+struct Zip::IndexedEntry {
+	Entry entry;
 };
 
 namespace {
 
-// minizip reads the archive through these, with the archive handle as its stream.
+} // namespace
+
+// A read window over the archive handle for minizip, which reads its headers two and four bytes
+// at a time: each of those would otherwise be a call through the archive's driver and its locks.
+// The archive is read-only here, so the window never goes stale.
+struct Zip::ArchiveWindow {
+	static constexpr size_t capacity = 16384;
+
+	Handle *archive;
+	uint64_t size;
+	uint64_t position = 0;
+	uint64_t start = 0;  // archive position of the window's first byte
+	size_t length = 0;   // valid bytes in the window
+	char bytes[capacity];
+
+	size_t Read(char *out, size_t count) {
+		size_t done = 0;
+		while (done < count) {
+			const uint64_t at = position + done;
+			if (at >= start && at - start < length) {
+				const size_t offset = size_t(at - start);
+				const size_t n = length - offset < count - done ? length - offset : count - done;
+				std::memcpy(out + done, bytes + offset, n);
+				done += n;
+				continue;
+			}
+			// Larger reads go straight to the archive.
+			if (count - done >= capacity) {
+				if (archive->Seek(int64_t(at), SeekStart) == -1)
+					break;
+				const size_t n = archive->Read(out + done, count - done);
+				done += n;
+				if (n == 0)
+					break;
+				continue;
+			}
+			start = at;
+			length = 0;
+			if (at >= size || archive->Seek(int64_t(at), SeekStart) == -1)
+				break;
+			length = archive->Read(bytes, size - at < capacity ? size_t(size - at) : capacity);
+			if (length == 0)
+				break;
+		}
+		position += done;
+		return done;
+	}
+};
+
+namespace {
+
+// minizip reads the archive through these, with the window as its stream.
 voidpf ZCALLBACK OpenArchive(voidpf opaque, const void *, int) { return opaque; }
 
 uLong ZCALLBACK ReadArchive(voidpf, voidpf stream, void *buffer, uLong size) {
-	const uint32_t count = size > UINT32_MAX ? UINT32_MAX : uint32_t(size);
-	return static_cast<Handle *>(stream)->Read(buffer, count);
+	return uLong(static_cast<Zip::ArchiveWindow *>(stream)->Read(static_cast<char *>(buffer), size_t(size)));
 }
 
-uLong ZCALLBACK WriteArchive(voidpf, voidpf stream, const void *buffer, uLong size) {
-	return static_cast<Handle *>(stream)->Write(buffer, size);
-}
+uLong ZCALLBACK WriteArchive(voidpf, voidpf, const void *, uLong) { return 0; }
 
-ZPOS64_T ZCALLBACK TellArchive(voidpf, voidpf stream) {
-	// -1 reaches minizip as a position it cannot use, which it reports as an error.
-	return ZPOS64_T(static_cast<Handle *>(stream)->Tell());
-}
+ZPOS64_T ZCALLBACK TellArchive(voidpf, voidpf stream) { return static_cast<Zip::ArchiveWindow *>(stream)->position; }
 
 long ZCALLBACK SeekArchive(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
-	SeekRef ref;
+	Zip::ArchiveWindow &window = *static_cast<Zip::ArchiveWindow *>(stream);
+	uint64_t base;
 	switch (origin) {
-	case ZLIB_FILEFUNC_SEEK_SET: ref = SeekStart; break;
-	case ZLIB_FILEFUNC_SEEK_CUR: ref = SeekCurrent; break;
-	case ZLIB_FILEFUNC_SEEK_END: ref = SeekEnd; break;
+	case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
+	case ZLIB_FILEFUNC_SEEK_CUR: base = window.position; break;
+	case ZLIB_FILEFUNC_SEEK_END: base = window.size; break;
 	default: return -1;
 	}
-	return static_cast<Handle *>(stream)->Seek(int64_t(offset), ref) == -1 ? -1 : 0;
+	// minizip seeks back from the end with a wrapped offset, so the sum wraps back too.
+	const uint64_t target = base + offset;
+	if (target > window.size)
+		return -1;
+	window.position = target;
+	return 0;
 }
 
 int ZCALLBACK CloseArchiveStream(voidpf, voidpf) { return 0; }
@@ -104,6 +162,9 @@ Zip::~Zip() {
 }
 
 void Zip::CloseArchive() {
+	index.clear();
+	window.reset();
+	archive_size = 0;
 	if (opened) {
 		unzClose(opened);
 		opened = nullptr;
@@ -114,6 +175,12 @@ void Zip::CloseArchive() {
 
 bool Zip::SetArchive(Handle *handle, const char *new_password) {
 	std::lock_guard<critical_section> guard(lock);
+	if (open_handles) {
+		// Their segments and unpacked copies belong to the archive in use.
+		error("Cannot replace an archive while its files are open");
+		delete handle;
+		return false;
+	}
 	CloseArchive();
 	if (!handle)
 		return true;
@@ -128,10 +195,66 @@ bool Zip::SetArchive(Handle *handle, const char *new_password) {
 	functions.zseek64_file = SeekArchive;
 	functions.zclose_file = CloseArchiveStream;
 	functions.zerror_file = ArchiveError;
-	functions.opaque = archive;
 	std::lock_guard<critical_section> archive_guard(archive->lock);
+	archive_size = archive->GetSize();
+	window.reset(new (std::nothrow) ArchiveWindow{archive, archive_size});
+	if (!window)
+		return false;
+	functions.opaque = window.get();
 	opened = unzOpen2_64(nullptr, &functions);
-	return opened != nullptr;
+	return opened != nullptr && IndexDirectory();
+}
+
+namespace {
+
+uint32_t Le32(const unsigned char *bytes) {
+	return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+uint16_t Le16(const unsigned char *bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
+
+} // namespace
+
+// The local header's position, read from the current entry's directory record where minizip
+// read it: opening the entry then reads its local header alone, without minizip. Unknown when the
+// record is not where it should be (data before the archive) or the offset lies in a zip64 field.
+static uint64_t LocalHeaderPosition(Zip::ArchiveWindow &window, uint64_t record) {
+	const uint64_t resume = window.position;
+	unsigned char bytes[46];
+	window.position = record;
+	const bool read = window.Read(reinterpret_cast<char *>(bytes), sizeof(bytes)) == sizeof(bytes);
+	window.position = resume;
+	if (!read || std::memcmp(bytes, "PK\x01\x02", 4) != 0 || Le32(bytes + 42) == UINT32_MAX)
+		return Zip::Entry::unknown_local;
+	return Le32(bytes + 42);
+}
+
+bool Zip::IndexDirectory() {
+	index.clear();
+	int status = unzGoToFirstFile(opened);
+	// A name's length is 16 bits.
+	std::unique_ptr<char[]> name(new (std::nothrow) char[65536]);
+	if (!name)
+		return false;
+	while (status == UNZ_OK) {
+		unz_file_info64 info;
+		Entry entry{};
+		if (unzGetCurrentFileInfo64(opened, &info, name.get(), 65536, nullptr, 0, nullptr, 0) != UNZ_OK ||
+		    unzGetFilePos64(opened, &entry.place) != UNZ_OK)
+			break;
+		entry.method = info.compression_method;
+		entry.size = info.uncompressed_size;
+		entry.stored = info.compressed_size;
+		entry.flag = info.flag;
+		entry.crc = info.crc;
+		entry.dos_date = info.dosDate;
+		entry.local = LocalHeaderPosition(*window, unzGetOffset64(opened));
+		index.emplace(std::string(name.get(), info.size_filename < 65536 ? size_t(info.size_filename) : 65535),
+		              IndexedEntry{entry});
+		status = unzGoToNextFile(opened);
+	}
+	// A directory cut short keeps the entries read before the damage.
+	return true;
 }
 
 Handle *Zip::Open(const string &path, Mode mode) {
@@ -153,6 +276,8 @@ Handle *Zip::Open(const string &path, Mode mode) {
 	if (!inner)
 		return nullptr;
 	ZipHandle *handle = new (std::nothrow) ZipHandle(this, inner);
+	if (handle)
+		++open_handles; // Close counts it down, however the handle goes
 	if (!handle)
 		delete inner;
 	else if (counted && !(handle->open_count = CountOpen(name))) {
@@ -180,13 +305,10 @@ Zip::OpenCount *Zip::CountOpen(const string &name) {
 Handle *Zip::OpenEntry(const string &name, bool &counted) {
 	// minizip moves the archive handle between its own seeks and reads.
 	std::lock_guard<critical_section> archive_guard(archive->lock);
-	if (unzLocateFile(opened, name.c_str(), 1) != UNZ_OK)
+	const auto found = index.find(std::string(name.c_str(), name.size()));
+	if (found == index.end())
 		return nullptr;
-	unz_file_info64 info;
-	if (unzGetCurrentFileInfo64(opened, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-		return nullptr;
-	const Entry entry{info.compression_method, info.uncompressed_size, info.compressed_size,
-	                  info.flag, info.crc, info.dosDate};
+	const Entry &entry = found->second.entry;
 	// An encrypted entry is never served as it lies: that would be its ciphertext.
 	counted = entry.method != 0 || entry.encrypted();
 	return counted ? Unpack(name, entry) : Segment(name, entry);
@@ -204,20 +326,51 @@ bool Zip::Succeeded(Outcome outcome, const string &name) {
 	return outcome == Outcome::Read;
 }
 
-// Where the current entry's bytes start in the archive, checked against the archive's end for
-// length bytes: a damaged directory may claim bytes beyond it.
-Zip::Outcome Zip::Locate(uint64_t length, uint64_t &position) {
-	if (unzOpenCurrentFile2(opened, nullptr, nullptr, 1) != UNZ_OK)
-		return Outcome::CannotOpen;
-	position = unzGetCurrentFileZStreamPos64(opened);
-	unzCloseCurrentFile(opened);
-	const uint64_t archive_size = archive->GetSize();
+// Where the entry's bytes start in the archive, checked against the archive's end for length
+// bytes: a damaged directory may claim bytes beyond it.
+Zip::Outcome Zip::Locate(const Entry &entry, uint64_t length, uint64_t &position) {
+	unsigned char header[30];
+	if (entry.local != Entry::unknown_local) {
+		// Straight from the archive: a window refill would read far more than the header.
+		if (archive->Seek(int64_t(entry.local), SeekStart) == -1 ||
+		    archive->Read(header, sizeof(header)) != sizeof(header) || std::memcmp(header, "PK\x03\x04", 4) != 0)
+			return Outcome::CannotOpen;
+		position = entry.local + sizeof(header) + Le16(header + 26) + Le16(header + 28);
+	} else {
+		unz64_file_pos place = entry.place;
+		if (unzGoToFilePos64(opened, &place) != UNZ_OK || unzOpenCurrentFile2(opened, nullptr, nullptr, 1) != UNZ_OK)
+			return Outcome::CannotOpen;
+		position = unzGetCurrentFileZStreamPos64(opened);
+		unzCloseCurrentFile(opened);
+	}
 	return length > archive_size || position > archive_size - length ? Outcome::CannotRead : Outcome::Read;
+}
+
+bool Zip::StoredIntact(uint64_t position, const Entry &entry) {
+	if (entry.stored != entry.size || archive->Seek(int64_t(position), SeekStart) == -1)
+		return false;
+	const uint64_t chunk_size = entry.size < 65536 ? entry.size : 65536;
+	std::unique_ptr<char[]> chunk(new (std::nothrow) char[size_t(chunk_size) + 1]);
+	if (!chunk)
+		return false;
+	uLong crc = crc32(0, nullptr, 0);
+	for (uint64_t left = entry.size; left;) {
+		const size_t want = left < chunk_size ? size_t(left) : size_t(chunk_size);
+		if (archive->Read(chunk.get(), want) != want)
+			return false;
+		crc = crc32(crc, reinterpret_cast<const Bytef *>(chunk.get()), uInt(want));
+		left -= want;
+	}
+	return crc == entry.crc;
 }
 
 Handle *Zip::Segment(const string &name, const Entry &entry) {
 	uint64_t position = 0;
-	if (!Succeeded(Locate(entry.size, position), name))
+	Outcome located = Locate(entry, entry.size, position);
+	// A damaged entry, or one whose directory claims more than it holds, never reads as content.
+	if (located == Outcome::Read && !StoredIntact(position, entry))
+		located = Outcome::CannotRead;
+	if (!Succeeded(located, name))
 		return nullptr;
 	debug(format("Mapping zip segment to '%1' @%2").arg(name).arg(position).c_str());
 	return new (std::nothrow) HandleSegment(archive, position, entry.size);
@@ -230,7 +383,7 @@ Zip::Outcome Zip::ReadRaw(const Entry &entry, ByteArray &raw) {
 	if (entry.stored > UINT32_MAX)
 		return Outcome::CannotOpen;
 	uint64_t position = 0;
-	const Outcome located = Locate(entry.stored, position);
+	const Outcome located = Locate(entry, entry.stored, position);
 	if (located != Outcome::Read)
 		return located;
 	if (!raw.allocate(uint32_t(entry.stored)))
@@ -310,7 +463,7 @@ Handle *Zip::Unpack(const string &name, const Entry &entry) {
 	// The entry's bytes lie inside the archive, and deflate expands at most 1032 to 1; a larger
 	// claim comes from a damaged directory and would only make the allocation below enormous.
 	const uint64_t expands = entry.method == Z_DEFLATED ? 1032 : 1;
-	if (entry.stored > archive->GetSize() || entry.size / expands > entry.stored) {
+	if (entry.stored > archive_size || entry.size / expands > entry.stored) {
 		error(format("Failed to read file '%1'").arg(name).c_str());
 		return nullptr;
 	}
@@ -335,6 +488,8 @@ void Zip::Close(Handle &handle) {
 	std::lock_guard<critical_section> guard(lock);
 	std::lock_guard<critical_section> handle_guard(handle.lock);
 	// The copy can only go once no handle is open on it.
+	if (zip.inner)
+		--open_handles;
 	delete zip.inner;
 	zip.inner = nullptr;
 	OpenCount *entry = zip.open_count;

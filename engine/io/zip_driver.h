@@ -10,6 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace vx::io {
 
@@ -29,11 +32,17 @@ public:
 	explicit Zip(Handle *archive = nullptr, const char *password = nullptr);
 	~Zip() override;
 
-	// Replaces the archive. Not while handles of this driver are open: their segments read the
-	// archive handle. True when there is no new handle, or when it opens as an archive.
+	// Replaces the archive and indexes its directory. Refused (false, the new handle deleted, the
+	// old archive kept) while handles of this driver are open: they read the archive handle. True
+	// when there is no new handle, or when it opens as an archive.
 	bool SetArchive(Handle *archive, const char *password = nullptr);
 
 	uint32_t GetCaps() const override { return IsCaseSensitive | CanRead | CanSeek; }
+
+	// How minizip reads the archive, and what the directory says of one entry (defined with the
+	// driver).
+	struct ArchiveWindow;
+	struct Entry;
 
 	// Entry names compare case-sensitively after cleaning; ModeWrite gives null.
 	Handle *Open(const string &path, Mode mode = ModeRead) override;
@@ -45,10 +54,13 @@ public:
 	size_t Read(Handle &handle, void *destination, size_t count) override;
 
 private:
-	struct Entry;
 	enum class Outcome;
 
+	struct IndexedEntry;
+
 	void CloseArchive();
+	// Every entry's place and description, read once: opening an entry then walks nothing.
+	bool IndexDirectory();
 	// The inner handle of an entry found in the archive, or null (logged where the archive is at
 	// fault). counted tells whether it is an unpacked copy.
 	Handle *OpenEntry(const string &path, bool &counted);
@@ -61,7 +73,9 @@ private:
 	// Unpacks a plain (decrypted) body into data and checks the entry's CRC.
 	Outcome Expand(const Entry &entry, char *body, uint64_t body_size, char *data);
 	Handle *Segment(const string &path, const Entry &entry);
-	Outcome Locate(uint64_t length, uint64_t &position);
+	// Reads a stored entry's bytes where they lie and checks their CRC.
+	bool StoredIntact(uint64_t position, const Entry &entry);
+	Outcome Locate(const Entry &entry, uint64_t length, uint64_t &position);
 	bool Succeeded(Outcome outcome, const string &path);
 	// Null when the count cannot be kept.
 	OpenCount *CountOpen(const string &path);
@@ -69,9 +83,15 @@ private:
 	// Taken by Open, Close and SetArchive; before any handle's lock.
 	critical_section lock;
 	Handle *archive = nullptr; // owned
+	uint64_t archive_size = 0;
+	// What minizip reads the archive through: its many small reads are served from memory.
+	std::unique_ptr<ArchiveWindow> window;
 	void *opened = nullptr;    // the archive as minizip reads it
 	string password;
 	auto_array_list<OpenCount *> open_counts;
+	// By the name the directory gives; the first entry of a name wins, as a directory walk finds.
+	std::unordered_map<std::string, IndexedEntry> index;
+	uint32_t open_handles = 0;
 	shared_ptr<Memory> unpacked;
 };
 

@@ -93,6 +93,23 @@ void BM_OpenCloseThroughTenMounts(benchmark::State &state) {
 }
 BENCHMARK(BM_OpenCloseThroughTenMounts);
 
+// The same with the file's driver sandboxed: each open walks from the root's descriptor.
+void BM_OpenCloseThroughTenMountsSandboxed(benchmark::State &state) {
+	vx::io::Filesystem fs;
+	fs.Mount(new vx::io::CFile(File().directory.c_str(), true), "@data/");
+	for (int i = 1; i < 10; ++i)
+		fs.Mount(new vx::io::Memory, ("@mount" + std::to_string(i) + "/").c_str());
+	const vx::string path("@data/big.bin");
+	for (auto _ : state) {
+		vx::io::Handle *handle = fs.Open(path);
+		if (!handle)
+			state.SkipWithError("open failed");
+		benchmark::DoNotOptimize(handle);
+		delete handle;
+	}
+}
+BENCHMARK(BM_OpenCloseThroughTenMountsSandboxed);
+
 void BM_OpenCloseWithFopen(benchmark::State &state) {
 	const std::string path = File().path;
 	for (auto _ : state) {

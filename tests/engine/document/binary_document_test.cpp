@@ -173,23 +173,59 @@ TEST(BinaryDocument, BlobsRoundTripWholeWhateverTheCursors) {
 	EXPECT_FALSE(reader.ReadBinaryBlob("after", read));
 }
 
-TEST(BinaryDocument, ScopeLeftOpenAtSaveKeepsSizeZeroAndItsContentFollowsIt) {
+TEST(BinaryDocument, ScopeLeftOpenAtSaveIsSavedAsItStands) {
 	BinaryDocumentWriter writer;
 	writer.EnterScope("open");
 	writer.WriteInt("inside", 1);
+	writer.EnterScope("deeper");
+	writer.WriteInt("deepest", 2);
 	BinaryDocumentReader reader;
 	ASSERT_TRUE(LoadImage(reader, Image(writer)));
 	int inside = 0;
-	EXPECT_TRUE(reader.ReadInt("inside", inside));
-	ASSERT_TRUE(reader.EnterFirstChild());
 	EXPECT_FALSE(reader.ReadInt("inside", inside));
-	// Closing it afterwards patches the size for the next save.
+	ASSERT_TRUE(reader.EnterScope("open"));
+	EXPECT_TRUE(reader.ReadInt("inside", inside));
+	ASSERT_TRUE(reader.EnterScope("deeper"));
+	EXPECT_TRUE(reader.ReadInt("deepest", inside));
+	// Writing on after the save still lands in the open scopes.
+	writer.WriteInt("later", 3);
+	EXPECT_TRUE(writer.ExitScope());
 	EXPECT_TRUE(writer.ExitScope());
 	EXPECT_FALSE(writer.ExitScope());
 	ASSERT_TRUE(LoadImage(reader, Image(writer)));
 	EXPECT_FALSE(reader.ReadInt("inside", inside));
-	ASSERT_TRUE(reader.EnterScope("open"));
-	EXPECT_TRUE(reader.ReadInt("inside", inside));
+	ASSERT_TRUE(reader.EnterScopeMultiple("open/deeper"));
+	EXPECT_TRUE(reader.ReadInt("later", inside));
+	EXPECT_EQ(inside, 3);
+}
+
+TEST(BinaryDocument, LargeScopesFindTheFirstValueOfANameInAnyReadingOrder) {
+	for (bool repeated : {false, true}) {
+		BinaryDocumentWriter writer;
+		writer.EnterScope("many");
+		for (int i = 0; i < 100; ++i)
+			writer.WriteInt(("v" + std::to_string(i)).c_str(), i);
+		if (repeated)
+			writer.WriteInt("v50", -1);
+		writer.ExitScope();
+		writer.WriteInt("v3", 1000);
+		BinaryDocumentReader reader;
+		ASSERT_TRUE(LoadImage(reader, Image(writer)));
+		ASSERT_TRUE(reader.EnterScope("many"));
+		for (int order : {1, 7, -1}) {
+			for (int step = 0; step < 100; ++step) {
+				const int i = order < 0 ? 99 - step : step * order % 100;
+				int value = -2;
+				ASSERT_TRUE(reader.ReadInt(("v" + std::to_string(i)).c_str(), value)) << i;
+				EXPECT_EQ(value, i) << i << (repeated ? " repeated" : "");
+			}
+		}
+		int value = 0;
+		EXPECT_FALSE(reader.ReadInt("v100", value));
+		ASSERT_TRUE(reader.ExitScope());
+		ASSERT_TRUE(reader.ReadInt("v3", value));
+		EXPECT_EQ(value, 1000);
+	}
 }
 
 TEST(BinaryDocument, NavigationVisitsScopesInOrderAndSkipsValues) {

@@ -256,6 +256,50 @@ TEST(JSONDocument, BrokenTextsAreRefusedWithoutCrash) {
 	EXPECT_EQ(test::WalkWholeDocument(reader, {"a"}), 50000u);
 }
 
+TEST(JSONDocument, LargeScopesFindTheFirstValueOfAName) {
+	JSONDocumentWriter writer;
+	writer.EnterScope("many");
+	for (int i = 0; i < 100; ++i)
+		writer.WriteInt(("v" + std::to_string(i)).c_str(), i);
+	writer.WriteInt("v50", -1);
+	writer.ExitScope();
+	writer.WriteInt("v3", 1000);
+	JSONDocumentReader reader;
+	ASSERT_TRUE(reader.FromString(writer.ToString()));
+	ASSERT_TRUE(reader.EnterScope("many"));
+	for (int i = 99; i >= 0; --i) {
+		int value = -2;
+		ASSERT_TRUE(reader.ReadInt(("v" + std::to_string(i)).c_str(), value)) << i;
+		EXPECT_EQ(value, i);
+	}
+	ASSERT_TRUE(reader.ExitScope());
+	int value = 0;
+	ASSERT_TRUE(reader.ReadInt("v3", value));
+	EXPECT_EQ(value, 1000);
+	// A new load forgets the old indexes.
+	ASSERT_TRUE(reader.FromString(string("{\"many\": {\"v1\": 5}}")));
+	ASSERT_TRUE(reader.EnterScope("many"));
+	ASSERT_TRUE(reader.ReadInt("v1", value));
+	EXPECT_EQ(value, 5);
+}
+
+TEST(JSONDocument, DeepNestingIsBoundedPrintsAndReadsBack) {
+	constexpr int depth = int(JSONDocumentWriter::max_depth);
+	JSONDocumentWriter writer;
+	for (int i = 0; i < 100000; ++i)
+		ASSERT_EQ(writer.EnterScope("a"), i < depth) << i;
+	ASSERT_TRUE(writer.WriteInt("deepest", 7));
+	const string text = writer.ToString();
+	ASSERT_FALSE(text.empty());
+	JSONDocumentReader reader;
+	ASSERT_TRUE(reader.FromString(text));
+	for (int i = 0; i < depth; ++i)
+		ASSERT_TRUE(reader.EnterScope("a")) << i;
+	int value = 0;
+	EXPECT_TRUE(reader.ReadInt("deepest", value));
+	EXPECT_EQ(value, 7);
+}
+
 TEST(JSONDocument, SaveAndLoadGoThroughTheFilesystem) {
 	MemoryFiles files;
 	JSONDocumentWriter writer;

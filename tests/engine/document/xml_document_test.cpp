@@ -228,6 +228,54 @@ TEST(XMLDocument, DeepNestingIsRefusedOrReadWithoutCrash) {
 	EXPECT_FALSE(reader.FromString(string(deep.c_str())));
 }
 
+TEST(XMLDocument, NestingTheReaderLoadsIsTheNestingTheWriterSaves) {
+	XMLDocumentWriter writer;
+	for (unsigned depth = 0; depth < XMLDocumentWriter::max_depth; ++depth)
+		ASSERT_TRUE(writer.EnterScope("a")) << depth;
+	EXPECT_FALSE(writer.EnterScope("a"));
+	ASSERT_TRUE(writer.WriteInt("deepest", 7));
+	XMLDocumentReader reader;
+	ASSERT_TRUE(reader.FromString(writer.ToString()));
+	for (unsigned depth = 0; depth < XMLDocumentWriter::max_depth; ++depth)
+		ASSERT_TRUE(reader.EnterScope("a")) << depth;
+	int value = 0;
+	EXPECT_TRUE(reader.ReadInt("deepest", value));
+	EXPECT_EQ(value, 7);
+}
+
+TEST(XMLDocument, StringsKeepEveryControlCharacter) {
+	const std::string text = "line\r\nbreaks\rand\ttabs\n\r\r";
+	XMLDocumentWriter writer;
+	ASSERT_TRUE(writer.WriteString("s", string(text.c_str())));
+	XMLDocumentReader reader;
+	ASSERT_TRUE(reader.FromString(writer.ToString()));
+	string read;
+	ASSERT_TRUE(reader.ReadString("s", read));
+	EXPECT_EQ(Text(read), text);
+}
+
+TEST(XMLDocument, IntegersBeyondTheirTypeAreRefusedNotWrapped) {
+	XMLDocumentReader reader;
+	ASSERT_TRUE(reader.FromString(string("<Document big=\"4294967296\" over=\"2147483648\" under=\"-2147483649\" "
+	                                     "huge=\"99999999999999999999\" max=\"4294967295\" min=\"-2147483648\" "
+	                                     "twice=\"+-1\"/>")));
+	struct Case {
+		const char *name;
+		bool as_int, as_unsigned;
+	} cases[] = {{"big", false, false},  {"over", false, true}, {"under", false, true}, {"huge", false, false},
+	             {"max", false, true},   {"min", true, true},   {"twice", false, false}};
+	for (const Case &c : cases) {
+		int i = 5;
+		unsigned u = 5;
+		EXPECT_EQ(reader.ReadInt(c.name, i), c.as_int) << c.name;
+		EXPECT_EQ(reader.ReadUnsignedInt(c.name, u), c.as_unsigned) << c.name;
+	}
+	// A minus sign reads as the unsigned scan reads it: the value taken from 2^32.
+	unsigned u = 0;
+	ASSERT_TRUE(reader.ReadUnsignedInt("min", u));
+	EXPECT_EQ(u, 2147483648u);
+}
+
 TEST(XMLDocument, SaveAndLoadGoThroughTheFilesystem) {
 	MemoryFiles files;
 	XMLDocumentWriter writer;

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <sys/stat.h>
+#include <thread>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -81,6 +86,20 @@ TEST_F(CFileTest, OpenRefusesDirectoriesAndMissingFiles) {
 	EXPECT_EQ(driver->Open("missing", ModeRead), nullptr);
 	EXPECT_EQ(driver->Open("missing_dir/f", ModeWrite), nullptr);
 	EXPECT_FALSE(driver->FileExists("dir"));
+}
+
+TEST_F(CFileTest, OnlyRegularFilesOpenAndNothingWaitsOnAFifo) {
+	ASSERT_EQ(mkfifo((temp / "fifo").c_str(), 0600), 0);
+	std::filesystem::create_symlink("/dev/null", temp / "device");
+	for (const char *name : {"fifo", "device"}) {
+		for (vx::io::Mode mode : {ModeRead, ModeWrite})
+			EXPECT_EQ(HandleOwner(driver->Open(name, mode)), nullptr) << name << " " << mode;
+		EXPECT_EQ(HandleOwner(driver->OpenReplacement(name)), nullptr) << name;
+		EXPECT_FALSE(driver->FileExists(name)) << name;
+	}
+	vx::shared_ptr<CFile> sandboxed(new CFile(temp.path.c_str(), true));
+	EXPECT_EQ(HandleOwner(sandboxed->Open("fifo", ModeRead)), nullptr);
+	EXPECT_TRUE(std::filesystem::is_fifo(temp / "fifo"));
 }
 
 TEST_F(CFileTest, PositionsBeyondFourGigabytes) {
@@ -299,6 +318,38 @@ TEST_F(CFileSandboxTest, TheSameDriverUnsandboxedDoesReachOut) {
 	EXPECT_TRUE(Attempt(*driver, OpenRead, "../outside.txt"));
 	EXPECT_TRUE(Attempt(*driver, OpenRead, "link_out/outside.txt"));
 	EXPECT_TRUE(Attempt(*driver, TestDir, ".."));
+}
+
+TEST_F(CFileSandboxTest, AFolderSwappedForALinkMeanwhileNeverLeadsOutside) {
+	// One thread keeps swapping the folder "a" with a link to the outside; opening a/x may fail
+	// meanwhile, but must never read the outside file.
+	WriteHostFile(temp / "root/a/x", "inside");
+	WriteHostFile(temp / "outside_dir/x", "outside");
+	std::filesystem::create_directory_symlink(temp / "outside_dir", temp / "root/out");
+	std::atomic<bool> done{false};
+	std::thread swapper([&] {
+		const std::string a = temp / "root/a", held = temp / "root/held", out = temp / "root/out";
+		while (!done.load()) {
+			rename(a.c_str(), held.c_str());
+			rename(out.c_str(), a.c_str()); // "a" is now the link
+			rename(a.c_str(), out.c_str());
+			rename(held.c_str(), a.c_str());
+		}
+	});
+	int outside = 0, inside = 0;
+	for (int i = 0; i < 20000; ++i) {
+		HandleOwner handle(driver->Open("a/x", ModeRead));
+		if (!handle)
+			continue;
+		char text[16] = {};
+		handle->Read(text, sizeof(text) - 1);
+		(std::string(text) == "outside" ? outside : inside) += 1;
+	}
+	done = true;
+	swapper.join();
+	EXPECT_EQ(outside, 0);
+	EXPECT_GT(inside, 0);
+	EXPECT_EQ(ReadHostFile(temp / "outside_dir/x"), "outside");
 }
 
 } // namespace

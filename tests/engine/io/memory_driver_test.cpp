@@ -117,11 +117,30 @@ TEST_F(MemoryDriverTest, HandlesOnlyDoWhatTheirModeAllows) {
 	HandleOwner writer(memory->Open("f", ModeWrite));
 	EXPECT_EQ(writer->Read(buffer, sizeof(buffer)), 0u);
 	EXPECT_EQ(memory->Open("f", vx::io::Mode(2)), nullptr);
+	// A replacement is written like any other write here.
+	HandleOwner replacement(memory->OpenReplacement("f"));
+	ASSERT_NE(replacement, nullptr);
+	EXPECT_EQ(replacement->Write("z", 1), 1u);
+	EXPECT_TRUE(replacement->Commit());
 	vx::vector<vx::io::DirEntry> entries;
 	EXPECT_FALSE(memory->Dir("", "*", entries, vx::io::DirEntry::All));
 	EXPECT_FALSE(memory->MkDir("d"));
 	EXPECT_FALSE(memory->IsDir(""));
 	EXPECT_EQ(memory->GetCaps(), 15u);
+}
+
+TEST_F(MemoryDriverTest, AFileWrittenInSmallPiecesHoldsEveryPiece) {
+	HandleOwner writer(memory->Open("f", ModeWrite));
+	std::string expected;
+	for (int i = 0; i < 3000; ++i) {
+		const std::string piece(size_t(1 + i % 4096), char('a' + i % 26));
+		ASSERT_EQ(writer->Write(piece.data(), piece.size()), piece.size());
+		expected += piece;
+	}
+	writer.reset();
+	vx::ByteArray data;
+	ASSERT_TRUE(memory->FileLoad("f", data));
+	EXPECT_TRUE(std::string(data.data(), data.count()) == expected);
 }
 
 TEST_F(MemoryDriverTest, NamesAreExactAndListedInCreationOrder) {

@@ -155,3 +155,30 @@ TEST(PathWorkingDirectory, SetThenGetRoundTrips) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PathLong, VeryLongPathsCleanWhole) {
+	std::string down, up, slashes(100000, '/'), dots;
+	for (int i = 0; i < 50000; ++i) {
+		down += "d" + std::to_string(i) + "/";
+		up += "../";
+		dots += "./";
+	}
+	const struct {
+		std::string path, cleaned;
+	} cases[] = {
+	    {down + up + "x", "x"},
+	    {"/" + up + "x", "/x"},
+	    {"a" + slashes + "b", "a/b"},
+	    {"a/" + dots + "b", "a/b"},
+	    {down + "x/" + up, "d0"},
+	    {"../" + up.substr(0, 9) + "y", "../../../../y"},
+	};
+	for (const auto &c : cases) {
+		const vx::string cleaned = vx::io::CleanPath(vx::string(c.path.c_str()));
+		EXPECT_EQ(std::string(cleaned.text()), c.cleaned);
+	}
+}
+
+} // namespace

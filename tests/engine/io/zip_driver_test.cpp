@@ -351,4 +351,58 @@ TEST_F(ZipDriverTest, HandlesWorkFromSeveralThreads) {
 	EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
 
+TEST(ZipSafety, TheArchiveIsNotReplacedWhileItsFilesAreOpen) {
+	const std::string first = BuildZip({{"s", small_text, 0}, {"d", long_text}});
+	const std::string second = BuildZip({{"other", "x", 0}});
+	vx::shared_ptr<Zip> zip(new Zip(ArchiveHandle(first)));
+	for (const char *name : {"s", "d"}) {
+		HandleOwner open(zip->Open(name));
+		ASSERT_NE(open, nullptr);
+		EXPECT_FALSE(zip->SetArchive(ArchiveHandle(second))) << name;
+		EXPECT_EQ(ReadAll(*open), std::string(name) == "s" ? small_text : long_text) << name;
+	}
+	// Once they are closed it may go.
+	EXPECT_TRUE(zip->SetArchive(ArchiveHandle(second)));
+	EXPECT_EQ(HandleOwner(zip->Open("s")), nullptr);
+	EXPECT_NE(HandleOwner(zip->Open("other")), nullptr);
+}
+
+TEST(ZipSafety, DamagedStoredEntriesAreRefused) {
+	std::string archive = BuildZip({{"a", small_text, 0}, {"b", small_text, 0}});
+	{
+		vx::shared_ptr<Zip> zip(new Zip(ArchiveHandle(archive)));
+		HandleOwner intact(zip->Open("a"));
+		ASSERT_NE(intact, nullptr);
+		EXPECT_EQ(ReadAll(*intact), small_text);
+	}
+	// One byte of a's content changed.
+	std::string damaged = archive;
+	damaged[damaged.find(small_text)] ^= 1;
+	// a's sizes (local and central) claim six more bytes: they would be the next header's.
+	std::string overstated = archive;
+	for (size_t at = 0; (at = overstated.find(std::string("\x09\0\0\0\x09\0\0\0", 8), at)) != std::string::npos; at += 8) {
+		overstated[at] = 15;
+		overstated[at + 4] = 15;
+	}
+	ASSERT_NE(overstated, archive);
+	for (const std::string *bytes : {&damaged, &overstated}) {
+		vx::shared_ptr<Zip> zip(new Zip(ArchiveHandle(*bytes)));
+		EXPECT_EQ(HandleOwner(zip->Open("a")), nullptr);
+	}
+}
+
+TEST(ZipSafety, EveryEntryOfALargeArchiveOpensByName) {
+	std::vector<ZipEntrySpec> entries;
+	for (int i = 0; i < 2000; ++i)
+		entries.push_back({"dir/" + std::to_string(i) + ".txt", Filler(std::to_string(i), 200), i % 2 ? 0 : Z_DEFLATED});
+	vx::shared_ptr<Zip> zip(new Zip(ArchiveHandle(BuildZip(entries))));
+	for (const ZipEntrySpec &entry : entries) {
+		HandleOwner handle(zip->Open(vx::string(entry.name.c_str())));
+		ASSERT_NE(handle, nullptr) << entry.name;
+		EXPECT_EQ(ReadAll(*handle), entry.content) << entry.name;
+	}
+	EXPECT_EQ(HandleOwner(zip->Open("dir/2000.txt")), nullptr);
+	EXPECT_EQ(HandleOwner(zip->Open("DIR/1.txt")), nullptr);
+}
+
 } // namespace

@@ -42,3 +42,10 @@ archive(broken_json game.dat "boot.json={ \"command_line\": " "${report}")
 archive(missing_script game.dat "boot.json={ \"command_line\": \"demo.exe nothing.lua\" }" "${report}")
 
 file(WRITE ${ROOT}/not_a_zip/game.dat "this is not a zip archive")
+
+# A FIFO named like an archive is not one: start-up must not wait for a writer on it.
+file(MAKE_DIRECTORY ${ROOT}/fifo)
+execute_process(COMMAND mkfifo ${ROOT}/fifo/game.dat RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "cannot make fifo/game.dat")
+endif()

@@ -1,0 +1,49 @@
+#include "engine/io/whole_file.h"
+
+#include <cstdint>
+
+namespace vx::io {
+
+LoadOutcome LoadWholeFile(HandleOwner handle, ByteArray &data) {
+	if (!handle)
+		return LoadOutcome::NotOpened;
+	const uint64_t size = handle->GetSize();
+	// Exactly the file's size: a larger array would keep stale bytes behind the file.
+	if (data.count() != size) {
+		data = ByteArray();
+		if (size > UINT32_MAX || !data.allocate(uint32_t(size)))
+			return LoadOutcome::NoMemory;
+	}
+	// A driver may hand over a large file in several pieces.
+	uint64_t done = 0;
+	while (done < size) {
+		const size_t read = handle->Read(data.data() + done, size_t(size - done));
+		if (read == 0)
+			break;
+		done += read;
+	}
+	return done == size ? LoadOutcome::Loaded : LoadOutcome::ShortRead;
+}
+
+bool SaveWholeFile(HandleOwner handle, const void *data, size_t size) {
+	if (!handle)
+		return false;
+	if (size && handle->Write(data, size) != size)
+		return false;
+	return handle->Commit();
+}
+
+string WholeFileToString(HandleOwner handle) {
+	ByteArray data;
+	string text;
+	if (LoadWholeFile(std::move(handle), data) == LoadOutcome::Loaded && data.count())
+		text.assign(data.data(), data.data() + data.count());
+	return text;
+}
+
+bool SameFile(Handle &a, Handle &b) {
+	FileIdentity first, second;
+	return a.Identify(first) && b.Identify(second) && first == second;
+}
+
+} // namespace vx::io

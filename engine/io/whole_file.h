@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/foundation/array.h"
+#include "engine/foundation/string.h"
+#include "engine/io/handle.h"
+
+#include <cstddef>
+#include <memory>
+
+// The whole-file helpers that drivers and the filesystem share: each works on a handle that its
+// caller opened, and deletes it.
+namespace vx::io {
+
+// Deletes the handle (closing its file) when the operation ends.
+using HandleOwner = std::unique_ptr<Handle>;
+
+enum class LoadOutcome { Loaded, NotOpened, NoMemory, ShortRead };
+
+// The whole file into data, which ends at exactly the file's size.
+LoadOutcome LoadWholeFile(HandleOwner handle, ByteArray &data);
+// Every byte, then a commit: true only when all of them reached the file.
+bool SaveWholeFile(HandleOwner handle, const void *data, size_t size);
+// The file's bytes as text; empty when it cannot be read whole.
+string WholeFileToString(HandleOwner handle);
+// Whether both handles are open on one file, by whatever names they were opened.
+bool SameFile(Handle &a, Handle &b);
+
+} // namespace vx::io

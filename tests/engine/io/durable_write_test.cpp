@@ -1,0 +1,201 @@
+// Whole-file writes report success only when the bytes reached the file, and a failed save leaves
+// the old content whole. A full disk is played by a file-size limit: writes past it fail as they
+// would on a full disk.
+#include "engine/foundation/binary_blob.h"
+#include "engine/io/buffer_driver.h"
+#include "engine/io/cfile.h"
+#include "engine/io/filesystem.h"
+#include "engine/io/memory_driver.h"
+#include "engine/io/rewriter_driver.h"
+#include "temporary_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using vx::io::Buffer;
+using vx::io::CFile;
+using vx::io::Filesystem;
+using vx::io::Memory;
+
+// Files can grow to at most limit bytes while it lives.
+class FullDisk {
+public:
+	explicit FullDisk(rlim_t limit) {
+		getrlimit(RLIMIT_FSIZE, &saved);
+		previous = std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
+		rlimit lowered = saved;
+		lowered.rlim_cur = limit;
+		active = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+	}
+	~FullDisk() {
+		setrlimit(RLIMIT_FSIZE, &saved);
+		std::signal(SIGXFSZ, previous);
+	}
+	bool active = false;
+
+private:
+	rlimit saved{};
+	void (*previous)(int) = nullptr;
+};
+
+std::vector<std::string> Names(const std::string &directory) {
+	std::vector<std::string> names;
+	for (const auto &entry : std::filesystem::directory_iterator(directory))
+		names.push_back(entry.path().filename().string());
+	std::sort(names.begin(), names.end());
+	return names;
+}
+
+class DurableWriteTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		ASSERT_FALSE(temp.path.empty());
+		WriteHostFile(temp / "old.txt", "the old content");
+		WriteHostFile(temp / "source.txt", std::string(100, 's'));
+		host = new CFile(temp.path.c_str());
+	}
+
+	TemporaryDirectory temp;
+	vx::shared_ptr<CFile> host;
+	const std::string big = std::string(100000, 'b'); // past the standard library's buffer
+	const std::string small = std::string(100, 'x');  // held in its buffer until the flush
+};
+
+TEST_F(DurableWriteTest, SavesOnAFullDiskFailAndKeepTheOldFileWhole) {
+	Filesystem filesystem;
+	filesystem.Mount(host, "host/");
+	filesystem.Mount(new Buffer(host), "buffered/");
+	filesystem.Mount(new vx::io::Rewriter(host, "%path%"), "rewritten/");
+	for (const char *prefix : {"host/", "buffered/", "rewritten/"}) {
+		for (const std::string *content : {&big, &small}) {
+			const vx::string path = vx::string(prefix) + "old.txt";
+			{
+				FullDisk disk(10);
+				ASSERT_TRUE(disk.active);
+				EXPECT_FALSE(filesystem.FileSave(path, content->data(), content->size())) << prefix;
+				EXPECT_FALSE(filesystem.StringToFile(path, vx::string(content->c_str()))) << prefix;
+				vx::ByteArray bytes;
+				ASSERT_TRUE(bytes.allocate(uint32_t(content->size())));
+				EXPECT_FALSE(host->FileSave("old.txt", bytes)) << prefix;
+			}
+			EXPECT_EQ(ReadHostFile(temp / "old.txt"), "the old content") << prefix << " " << content->size();
+			// No temporary file is left behind.
+			EXPECT_EQ(Names(temp.path), (std::vector<std::string>{"old.txt", "source.txt"})) << prefix;
+		}
+	}
+}
+
+TEST_F(DurableWriteTest, AMoveOntoAFullDiskKeepsItsSource) {
+	Filesystem filesystem;
+	filesystem.Mount(new Buffer(host), "buffered/");
+	filesystem.Mount(host, "host/");
+	for (const char *prefix : {"buffered/", "host/"}) {
+		{
+			FullDisk disk(10);
+			ASSERT_TRUE(disk.active);
+			EXPECT_FALSE(filesystem.FileMove(vx::string(prefix) + "source.txt", vx::string(prefix) + "moved.txt")) << prefix;
+			EXPECT_FALSE(filesystem.FileCopy(vx::string(prefix) + "source.txt", vx::string(prefix) + "old.txt")) << prefix;
+		}
+		EXPECT_EQ(ReadHostFile(temp / "source.txt"), std::string(100, 's')) << prefix;
+		EXPECT_EQ(ReadHostFile(temp / "old.txt"), "the old content") << prefix;
+		EXPECT_FALSE(std::filesystem::exists(temp / "moved.txt")) << prefix;
+	}
+}
+
+TEST_F(DurableWriteTest, SavesWithRoomReplaceTheContentAndKeepThePermissions) {
+	std::filesystem::permissions(temp / "old.txt", std::filesystem::perms(0640));
+	Filesystem filesystem;
+	filesystem.Mount(new Buffer(host), "buffered/");
+	EXPECT_TRUE(filesystem.StringToFile("buffered/old.txt", "new"));
+	EXPECT_EQ(ReadHostFile(temp / "old.txt"), "new");
+	EXPECT_EQ(std::filesystem::status(temp / "old.txt").permissions(), std::filesystem::perms(0640));
+	EXPECT_TRUE(host->FileSave("fresh.txt", vx::ByteArray()));
+	EXPECT_TRUE(std::filesystem::exists(temp / "fresh.txt"));
+	EXPECT_EQ(Names(temp.path), (std::vector<std::string>{"fresh.txt", "old.txt", "source.txt"}));
+}
+
+TEST_F(DurableWriteTest, ASaveThroughALinkReplacesWhatItNames) {
+	std::filesystem::create_symlink(temp / "old.txt", temp / "link.txt");
+	Filesystem filesystem;
+	filesystem.Mount(new CFile);
+	EXPECT_TRUE(filesystem.FileSave(vx::string((temp / "link.txt").c_str()), "via link", 8));
+	EXPECT_TRUE(host->FileSave("link.txt", vx::ByteArray()));
+	EXPECT_EQ(ReadHostFile(temp / "old.txt"), "");
+	vx::shared_ptr<CFile> sandboxed(new CFile(temp.path.c_str(), true));
+	vx::ByteArray bytes;
+	ASSERT_TRUE(bytes.allocate(8));
+	std::memcpy(bytes.data(), "via link", 8);
+	EXPECT_TRUE(sandboxed->FileSave("link.txt", bytes));
+	EXPECT_TRUE(std::filesystem::is_symlink(temp / "link.txt"));
+	EXPECT_EQ(ReadHostFile(temp / "old.txt"), "via link");
+}
+
+TEST_F(DurableWriteTest, ConcurrentSavesEachLeaveOneWholeFile) {
+	const std::string first(50000, '1'), second(70000, '2');
+	auto save = [&](const std::string &content) {
+		vx::ByteArray bytes;
+		if (!bytes.allocate(uint32_t(content.size())))
+			return;
+		std::memcpy(bytes.data(), content.data(), content.size());
+		for (int i = 0; i < 100; ++i)
+			EXPECT_TRUE(host->FileSave("old.txt", bytes));
+	};
+	std::thread other(save, std::cref(second));
+	save(first);
+	other.join();
+	const std::string result = ReadHostFile(temp / "old.txt");
+	EXPECT_TRUE(result == first || result == second) << result.size();
+	EXPECT_EQ(Names(temp.path), (std::vector<std::string>{"old.txt", "source.txt"}));
+}
+
+TEST_F(DurableWriteTest, SavesOverWhatIsNoFileFail) {
+	std::filesystem::create_directory(temp / "dir");
+	ASSERT_EQ(mkfifo((temp / "fifo").c_str(), 0600), 0);
+	for (const char *name : {"dir", "fifo", "", "missing_dir/x"})
+		EXPECT_FALSE(host->FileSave(name, vx::ByteArray())) << name;
+	EXPECT_TRUE(std::filesystem::is_directory(temp / "dir"));
+	EXPECT_TRUE(std::filesystem::is_fifo(temp / "fifo"));
+}
+
+TEST_F(DurableWriteTest, MovingOrCopyingAFileOntoItselfChangesNothing) {
+	std::filesystem::create_symlink(temp / "source.txt", temp / "link.txt");
+	std::filesystem::create_hard_link(temp / "source.txt", temp / "hard.txt");
+	vx::shared_ptr<Memory> memory(new Memory);
+	ASSERT_TRUE(memory->FileSave("m", vx::ByteArray()));
+	Filesystem filesystem;
+	filesystem.Mount(host, "a/");
+	filesystem.Mount(host, "b/");
+	filesystem.Mount(new Buffer(host), "buffered/");
+	filesystem.Mount(memory, "m1/");
+	filesystem.Mount(memory, "m2/");
+	const struct {
+		const char *source, *destination;
+	} cases[] = {
+	    {"a/source.txt", "a/link.txt"},   {"a/link.txt", "a/source.txt"}, {"a/source.txt", "b/source.txt"},
+	    {"a/source.txt", "a/hard.txt"},   {"a/source.txt", "buffered/source.txt"},
+	    {"a/source.txt", "a/./source.txt"},
+	};
+	for (const auto &c : cases) {
+		EXPECT_TRUE(filesystem.FileCopy(c.source, c.destination)) << c.source << " -> " << c.destination;
+		EXPECT_TRUE(filesystem.FileMove(c.source, c.destination)) << c.source << " -> " << c.destination;
+		EXPECT_EQ(ReadHostFile(temp / "source.txt"), std::string(100, 's')) << c.source << " -> " << c.destination;
+		EXPECT_TRUE(std::filesystem::is_symlink(temp / "link.txt"));
+	}
+	ASSERT_TRUE(filesystem.StringToFile("m1/m", "memory"));
+	EXPECT_TRUE(filesystem.FileMove("m1/m", "m2/m"));
+	EXPECT_EQ(filesystem.FileToString("m1/m"), vx::string("memory"));
+}
+
+} // namespace
