@@ -1,0 +1,130 @@
+#pragma once
+
+#include "engine/foundation/string.h"
+#include "engine/input/keyboard.h"
+#include "engine/input/mouse.h"
+
+#include <atomic>
+#include <cstdint>
+
+// The platform's opaque records; only the platform files see inside.
+struct _SDL_GameController;
+struct _SDL_Joystick;
+struct _SDL_Haptic;
+
+namespace vx::input {
+
+// The keyboard fed from the key events of the window pump: SDL's own key state does not see
+// events pushed into the queue, so the engine keeps its own table per scancode.
+class NativeKeyboard : public Keyboard {
+public:
+	static constexpr int scancode_count = 512;
+
+	// On the pumping thread; scancodes out of range are ignored.
+	void OnKey(int scancode, bool down);
+	void Update(Window::Handle window) override;
+
+private:
+	std::atomic<uint8_t> live[scancode_count] = {};
+};
+
+// The mouse fed from the motion, button and wheel events of the window pump.
+class NativeMouse : public Mouse {
+public:
+	void OnMotion(int x, int y);
+	void OnButton(int button, bool down);
+	void OnWheel(float horizontal, float vertical);
+	void Update(Window::Handle window) override;
+
+private:
+	std::atomic<int> live_x{0}, live_y{0};
+	std::atomic<uint8_t> live_left{0}, live_right{0}, live_middle{0};
+	// Notches moved since the last update; Update takes them.
+	std::atomic<float> wheel_accumulator{0}, horizontal_wheel_accumulator{0};
+};
+
+// Game pad n (0 to 3): the n-th game controller attached, read as an XInput pad is.
+class NativePad : public Device {
+public:
+	struct State {
+		uint16_t buttons = 0;
+		uint8_t left_trigger = 0, right_trigger = 0;
+		int16_t thumb_lx = 0, thumb_ly = 0, thumb_rx = 0, thumb_ry = 0;
+	};
+
+	explicit NativePad(uint32_t index);
+	~NativePad() override;
+
+	Type GetType() const override { return TypePad; }
+	const char *GetName() const override { return name.text(); }
+	void Update(Window::Handle window) override;
+	bool IsButtonDown(ButtonCode button) const override { return ButtonOf(current, button); }
+	bool WasButtonDown(ButtonCode button) const override { return ButtonOf(last, button); }
+	float GetValue(InputCode code) const override { return ValueOf(current, code); }
+	float GetLastValue(InputCode code) const override { return ValueOf(last, code); }
+	bool GetValueRange(InputCode code, float &min, float &max) const override;
+	void SyncLastState() override { last = current; }
+	bool SetEffect(Effect effect, float strength) override;
+
+	// True while a controller is attached to this slot.
+	bool IsConnected();
+	uint16_t GetLeftMotor() const { return left_motor; }
+	uint16_t GetRightMotor() const { return right_motor; }
+
+	static float ValueOf(const State &state, InputCode code);
+	static bool ButtonOf(const State &state, ButtonCode button);
+
+private:
+	// Opens the slot's controller when none is attached; false when there is none.
+	bool Attach();
+	void Rumble();
+
+	string name;
+	uint32_t index;
+	_SDL_GameController *controller = nullptr;
+	State current, last;
+	uint16_t left_motor = 0, right_motor = 0;
+	// When the running rumble stops by itself; re-armed before, while a motor turns.
+	uint64_t rumble_ends = 0;
+};
+
+// A joystick as DirectInput reads one, with a constant-force effect when it has force feedback.
+class NativeJoystick : public Device {
+public:
+	struct State {
+		int32_t axes[8] = {}; // X, Y, Z, RX, RY, RZ, slider 0, slider 1, from 0 to 65535
+		uint8_t buttons[31] = {};
+		int32_t hat = -1; // hundredths of a degree; -1 centred
+	};
+
+	explicit NativeJoystick(const string &name);
+	~NativeJoystick() override;
+	// Opens the joystick of that instance; false when it is gone.
+	bool Open(int32_t instance_id);
+
+	Type GetType() const override { return TypePad; }
+	const char *GetName() const override { return name.text(); }
+	void Update(Window::Handle window) override;
+	bool IsButtonDown(ButtonCode button) const override { return ButtonOf(current, button); }
+	bool WasButtonDown(ButtonCode button) const override { return ButtonOf(last, button); }
+	float GetValue(InputCode code) const override { return ValueOf(current, code); }
+	float GetLastValue(InputCode code) const override { return ValueOf(last, code); }
+	bool GetValueRange(InputCode code, float &min, float &max) const override;
+	void SyncLastState() override { last = current; }
+	bool SetEffect(Effect effect, float value) override;
+
+	static float ValueOf(const State &state, InputCode code);
+	static bool ButtonOf(const State &state, ButtonCode button);
+
+private:
+	string name;
+	_SDL_Joystick *joystick = nullptr;
+	_SDL_Haptic *haptic = nullptr;
+	int effect = -1;
+	State current, last;
+};
+
+// The range pads report for their sticks and triggers.
+bool PadValueRange(Device::InputCode code, float &min, float &max);
+
+} // namespace vx::input
