@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 // The platform's opaque records; only the platform files see inside.
 struct _SDL_GameController;
@@ -77,10 +78,15 @@ public:
 private:
 	// Opens the slot's controller when none is attached; false when there is none.
 	bool Attach();
+	// The attached controller's state, as the pad's record holds it.
+	void Read(State &state);
 	void Rumble();
 
 	string name;
 	uint32_t index;
+	// SetEffect comes from script threads while Update runs on the rendering worker: the
+	// controller and the motors are changed under this lock.
+	std::mutex controller_lock;
 	_SDL_GameController *controller = nullptr;
 	State current, last;
 	uint16_t left_motor = 0, right_motor = 0;

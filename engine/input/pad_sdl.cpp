@@ -104,25 +104,33 @@ bool NativePad::Attach() {
 	return false;
 }
 
-bool NativePad::IsConnected() { return Attach(); }
+bool NativePad::IsConnected() {
+	std::lock_guard held(controller_lock);
+	return Attach();
+}
 
 void NativePad::Update(Window::Handle) {
+	std::lock_guard held(controller_lock);
+	State read;
+	if (Attach())
+		Read(read);
 	last = current;
-	current = State{};
-	if (!Attach())
-		return;
+	current = read;
+	if (controller && (left_motor || right_motor) && SDL_GetTicks64() + rumble_rearm_margin_ms >= rumble_ends)
+		Rumble();
+}
+
+void NativePad::Read(State &state) {
 	SDL_GameController *c = Native(controller);
 	for (const BitOfButton &b : button_bits)
 		if (SDL_GameControllerGetButton(c, b.button))
-			current.buttons |= b.bit;
-	current.thumb_lx = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
-	current.thumb_ly = Upwards(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
-	current.thumb_rx = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTX);
-	current.thumb_ry = Upwards(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTY));
-	current.left_trigger = TriggerByte(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
-	current.right_trigger = TriggerByte(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
-	if ((left_motor || right_motor) && SDL_GetTicks64() + rumble_rearm_margin_ms >= rumble_ends)
-		Rumble();
+			state.buttons |= b.bit;
+	state.thumb_lx = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
+	state.thumb_ly = Upwards(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
+	state.thumb_rx = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTX);
+	state.thumb_ry = Upwards(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTY));
+	state.left_trigger = TriggerByte(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+	state.right_trigger = TriggerByte(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
 }
 
 float NativePad::ValueOf(const State &state, InputCode code) {
@@ -174,6 +182,7 @@ bool NativePad::SetEffect(Effect effect, float strength) {
 	// Out-of-range strengths (and NaN) are held to the motors' range instead of wrapping.
 	const float clamped = std::isnan(strength) ? 0.0f : std::fmin(std::fmax(strength, 0.0f), 1.0f);
 	const auto speed = uint16_t(clamped * 65535.0f);
+	std::lock_guard held(controller_lock);
 	if (effect != VibrateRight)
 		left_motor = speed;
 	if (effect != VibrateLeft)
