@@ -109,10 +109,6 @@ bool NativeJoystick::ButtonOf(const State &state, ButtonCode button) {
 	}
 }
 
-bool NativeJoystick::GetValueRange(InputCode code, float &min, float &max) const {
-	return PadValueRange(code, min, max);
-}
-
 bool NativeJoystick::SetEffect(Effect kind, float value) {
 	if (kind != ConstantForce || effect < 0)
 		return false;

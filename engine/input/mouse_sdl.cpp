@@ -37,7 +37,8 @@ void NativeMouse::Update(Window::Handle window) {
 	int width = 0, height = 0;
 	SDL_GetWindowSize(static_cast<SDL_Window *>(window), &width, &height);
 	current.x = float(live_x.load(std::memory_order_relaxed));
-	current.y = float(height - live_y.load(std::memory_order_relaxed));
+	// In floats: a pushed event may carry any int, whose difference would overflow.
+	current.y = float(height) - float(live_y.load(std::memory_order_relaxed));
 }
 
 } // namespace vx::input

@@ -44,33 +44,52 @@ private:
 	std::atomic<float> wheel_accumulator{0}, horizontal_wheel_accumulator{0};
 };
 
-// Game pad n (0 to 3): the n-th game controller attached, read as an XInput pad is.
-class NativePad : public Device {
+// What a pad reads, as an XInput pad holds it.
+struct PadState {
+	uint16_t buttons = 0;
+	uint8_t left_trigger = 0, right_trigger = 0;
+	int16_t thumb_lx = 0, thumb_ly = 0, thumb_rx = 0, thumb_ry = 0;
+};
+
+// What a joystick reads, as DirectInput holds it.
+struct JoystickState {
+	int32_t axes[8] = {}; // X, Y, Z, RX, RY, RZ, slider 0, slider 1, from 0 to 65535
+	uint8_t buttons[31] = {};
+	int32_t hat = -1; // hundredths of a degree; -1 centred
+};
+
+// The range pads report for their sticks and triggers.
+bool PadValueRange(Device::InputCode code, float &min, float &max);
+
+// A pad polled into a current and a last state, which Readings' static ValueOf and ButtonOf read.
+template <class State, class Readings> class PolledPad : public Device {
 public:
-	struct State {
-		uint16_t buttons = 0;
-		uint8_t left_trigger = 0, right_trigger = 0;
-		int16_t thumb_lx = 0, thumb_ly = 0, thumb_rx = 0, thumb_ry = 0;
-	};
+	Type GetType() const override { return TypePad; }
+	bool IsButtonDown(ButtonCode button) const override { return Readings::ButtonOf(current, button); }
+	bool WasButtonDown(ButtonCode button) const override { return Readings::ButtonOf(last, button); }
+	float GetValue(InputCode code) const override { return Readings::ValueOf(current, code); }
+	float GetLastValue(InputCode code) const override { return Readings::ValueOf(last, code); }
+	bool GetValueRange(InputCode code, float &min, float &max) const override { return PadValueRange(code, min, max); }
+	void SyncLastState() override { last = current; }
+
+protected:
+	State current, last;
+};
+
+// Game pad n (0 to 3): the n-th game controller attached, read as an XInput pad is.
+class NativePad : public PolledPad<PadState, NativePad> {
+public:
+	using State = PadState;
 
 	explicit NativePad(uint32_t index);
 	~NativePad() override;
 
-	Type GetType() const override { return TypePad; }
 	const char *GetName() const override { return name.text(); }
 	void Update(Window::Handle window) override;
-	bool IsButtonDown(ButtonCode button) const override { return ButtonOf(current, button); }
-	bool WasButtonDown(ButtonCode button) const override { return ButtonOf(last, button); }
-	float GetValue(InputCode code) const override { return ValueOf(current, code); }
-	float GetLastValue(InputCode code) const override { return ValueOf(last, code); }
-	bool GetValueRange(InputCode code, float &min, float &max) const override;
-	void SyncLastState() override { last = current; }
 	bool SetEffect(Effect effect, float strength) override;
 
 	// True while a controller is attached to this slot.
 	bool IsConnected();
-	uint16_t GetLeftMotor() const { return left_motor; }
-	uint16_t GetRightMotor() const { return right_motor; }
 
 	static float ValueOf(const State &state, InputCode code);
 	static bool ButtonOf(const State &state, ButtonCode button);
@@ -88,35 +107,23 @@ private:
 	// controller and the motors are changed under this lock.
 	std::mutex controller_lock;
 	_SDL_GameController *controller = nullptr;
-	State current, last;
 	uint16_t left_motor = 0, right_motor = 0;
 	// When the running rumble stops by itself; re-armed before, while a motor turns.
 	uint64_t rumble_ends = 0;
 };
 
 // A joystick as DirectInput reads one, with a constant-force effect when it has force feedback.
-class NativeJoystick : public Device {
+class NativeJoystick : public PolledPad<JoystickState, NativeJoystick> {
 public:
-	struct State {
-		int32_t axes[8] = {}; // X, Y, Z, RX, RY, RZ, slider 0, slider 1, from 0 to 65535
-		uint8_t buttons[31] = {};
-		int32_t hat = -1; // hundredths of a degree; -1 centred
-	};
+	using State = JoystickState;
 
 	explicit NativeJoystick(const string &name);
 	~NativeJoystick() override;
 	// Opens the joystick of that instance; false when it is gone.
 	bool Open(int32_t instance_id);
 
-	Type GetType() const override { return TypePad; }
 	const char *GetName() const override { return name.text(); }
 	void Update(Window::Handle window) override;
-	bool IsButtonDown(ButtonCode button) const override { return ButtonOf(current, button); }
-	bool WasButtonDown(ButtonCode button) const override { return ButtonOf(last, button); }
-	float GetValue(InputCode code) const override { return ValueOf(current, code); }
-	float GetLastValue(InputCode code) const override { return ValueOf(last, code); }
-	bool GetValueRange(InputCode code, float &min, float &max) const override;
-	void SyncLastState() override { last = current; }
 	bool SetEffect(Effect effect, float value) override;
 
 	static float ValueOf(const State &state, InputCode code);
@@ -127,10 +134,6 @@ private:
 	_SDL_Joystick *joystick = nullptr;
 	_SDL_Haptic *haptic = nullptr;
 	int effect = -1;
-	State current, last;
 };
-
-// The range pads report for their sticks and triggers.
-bool PadValueRange(Device::InputCode code, float &min, float &max);
 
 } // namespace vx::input

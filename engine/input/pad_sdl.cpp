@@ -174,8 +174,6 @@ bool NativePad::ButtonOf(const State &state, ButtonCode button) {
 	return (state.buttons & bit) != 0;
 }
 
-bool NativePad::GetValueRange(InputCode code, float &min, float &max) const { return PadValueRange(code, min, max); }
-
 bool NativePad::SetEffect(Effect effect, float strength) {
 	if (effect > VibrateRight)
 		return false;

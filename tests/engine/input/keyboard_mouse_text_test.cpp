@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include <string>
@@ -151,7 +152,9 @@ TEST(NativeMouse, PositionGrowsUpwardsFromTheBottomEdgeAndIsNotClamped) {
 		float expected_x, expected_y;
 	};
 	// The window's client area is 64 x 48.
-	const Case cases[] = {{10, 0, 10, 48}, {10, 47, 10, 1}, {0, 60, 0, -12}, {-5, -3, -5, 51}};
+	const Case cases[] = {{10, 0, 10, 48}, {10, 47, 10, 1}, {0, 60, 0, -12},
+	                     {INT32_MIN, INT32_MIN, float(INT32_MIN), 48.0f - float(INT32_MIN)},
+	                     {INT32_MAX, INT32_MAX, float(INT32_MAX), 48.0f - float(INT32_MAX)}, {-5, -3, -5, 51}};
 	BoundSystem bound;
 	Device &mouse = bound.Mouse();
 	for (const Case &c : cases) {
