@@ -55,29 +55,33 @@ bool NativeJoystick::Open(int32_t instance_id) {
 }
 
 void NativeJoystick::Update(Window::Handle) {
-	last = current;
-	current = State{};
+	State read;
 	SDL_Joystick *j = Native(joystick);
-	if (!SDL_JoystickGetAttached(j))
-		return;
+	if (SDL_JoystickGetAttached(j))
+		Read(read);
+	Advance(read);
+}
+
+void NativeJoystick::Read(State &state) {
+	SDL_Joystick *j = Native(joystick);
 	// The axes on DirectInput's default range, 0 to 65535.
 	const int axes = SDL_JoystickNumAxes(j);
 	for (int i = 0; i < 8 && i < axes; ++i)
-		current.axes[i] = int32_t(SDL_JoystickGetAxis(j, i)) + 32768;
+		state.axes[i] = int32_t(SDL_JoystickGetAxis(j, i)) + 32768;
 	const int buttons = SDL_JoystickNumButtons(j);
 	for (int i = 0; i < 31 && i < buttons; ++i)
-		current.buttons[i] = SDL_JoystickGetButton(j, i);
+		state.buttons[i] = SDL_JoystickGetButton(j, i);
 	if (SDL_JoystickNumHats(j) > 0) {
 		switch (SDL_JoystickGetHat(j, 0)) {
-		case SDL_HAT_UP: current.hat = 0; break;
-		case SDL_HAT_RIGHT: current.hat = 9000; break;
-		case SDL_HAT_DOWN: current.hat = 18000; break;
-		case SDL_HAT_LEFT: current.hat = 27000; break;
-		case SDL_HAT_RIGHTUP: current.hat = 4500; break;
-		case SDL_HAT_RIGHTDOWN: current.hat = 13500; break;
-		case SDL_HAT_LEFTDOWN: current.hat = 22500; break;
-		case SDL_HAT_LEFTUP: current.hat = 31500; break;
-		default: current.hat = -1; break;
+		case SDL_HAT_UP: state.hat = 0; break;
+		case SDL_HAT_RIGHT: state.hat = 9000; break;
+		case SDL_HAT_DOWN: state.hat = 18000; break;
+		case SDL_HAT_LEFT: state.hat = 27000; break;
+		case SDL_HAT_RIGHTUP: state.hat = 4500; break;
+		case SDL_HAT_RIGHTDOWN: state.hat = 13500; break;
+		case SDL_HAT_LEFTDOWN: state.hat = 22500; break;
+		case SDL_HAT_LEFTUP: state.hat = 31500; break;
+		default: state.hat = -1; break;
 		}
 	}
 }

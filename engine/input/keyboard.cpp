@@ -4,6 +4,19 @@
 
 namespace vx::input {
 
-void Keyboard::SyncLastState() { std::memcpy(last, current, sizeof(current)); }
+bool Keyboard::IsDown(KeyCode key) const {
+	std::lock_guard held(state_lock);
+	return Valid(key) && current[key] != 0;
+}
+
+bool Keyboard::WasDown(KeyCode key) const {
+	std::lock_guard held(state_lock);
+	return Valid(key) && last[key] != 0;
+}
+
+void Keyboard::SyncLastState() {
+	std::lock_guard held(state_lock);
+	std::memcpy(last, current, sizeof(current));
+}
 
 } // namespace vx::input

@@ -3,6 +3,7 @@
 #include "engine/input/device.h"
 
 #include <cstdint>
+#include <mutex>
 
 namespace vx::input {
 
@@ -13,13 +14,15 @@ public:
 	Type GetType() const override { return TypeKeyboard; }
 	const char *GetName() const override { return "Keyboard"; }
 
-	bool IsDown(KeyCode key) const override { return Valid(key) && current[key] != 0; }
-	bool WasDown(KeyCode key) const override { return Valid(key) && last[key] != 0; }
+	bool IsDown(KeyCode key) const override;
+	bool WasDown(KeyCode key) const override;
 	void SyncLastState() override;
 
 protected:
 	static bool Valid(KeyCode key) { return unsigned(key) < unsigned(KeyLast); }
 
+	// Queries come from other threads than the update: the states change under this lock.
+	mutable std::mutex state_lock;
 	uint8_t current[KeyLast] = {};
 	uint8_t last[KeyLast] = {};
 };

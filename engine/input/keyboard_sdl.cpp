@@ -49,14 +49,17 @@ void NativeKeyboard::OnKey(int scancode, bool down) {
 }
 
 void NativeKeyboard::Update(Window::Handle) {
-	std::memcpy(last, current, sizeof(current));
+	uint8_t read[KeyLast];
 	for (int key = 0; key < KeyLast; ++key) {
 		KeyScancodes codes;
 		ScancodesOf(KeyCode(key), codes);
 		const bool down = (codes.first > 0 && live[codes.first].load(std::memory_order_relaxed)) ||
 		                  (codes.second > 0 && live[codes.second].load(std::memory_order_relaxed));
-		current[key] = down ? 1 : 0;
+		read[key] = down ? 1 : 0;
 	}
+	std::lock_guard held(state_lock);
+	std::memcpy(last, current, sizeof(current));
+	std::memcpy(current, read, sizeof(current));
 }
 
 } // namespace vx::input

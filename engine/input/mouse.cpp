@@ -2,6 +2,27 @@
 
 namespace vx::input {
 
+Mouse::State Mouse::Current() const {
+	std::lock_guard held(state_lock);
+	return current;
+}
+
+Mouse::State Mouse::Last() const {
+	std::lock_guard held(state_lock);
+	return last;
+}
+
+void Mouse::Advance(const State &read) {
+	std::lock_guard held(state_lock);
+	last = current;
+	current = read;
+}
+
+void Mouse::SyncLastState() {
+	std::lock_guard held(state_lock);
+	last = current;
+}
+
 float Mouse::ValueOf(const State &state, InputCode code) {
 	switch (code) {
 	case InputAxisX:

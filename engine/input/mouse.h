@@ -3,6 +3,7 @@
 #include "engine/input/device.h"
 
 #include <cstdint>
+#include <mutex>
 
 namespace vx::input {
 
@@ -18,16 +19,23 @@ public:
 	Type GetType() const override { return TypeMouse; }
 	const char *GetName() const override { return "mouse"; }
 
-	float GetValue(InputCode code) const override { return ValueOf(current, code); }
-	float GetLastValue(InputCode code) const override { return ValueOf(last, code); }
-	bool IsButtonDown(ButtonCode button) const override { return ButtonOf(current, button); }
-	bool WasButtonDown(ButtonCode button) const override { return ButtonOf(last, button); }
-	void SyncLastState() override { last = current; }
+	float GetValue(InputCode code) const override { return ValueOf(Current(), code); }
+	float GetLastValue(InputCode code) const override { return ValueOf(Last(), code); }
+	bool IsButtonDown(ButtonCode button) const override { return ButtonOf(Current(), button); }
+	bool WasButtonDown(ButtonCode button) const override { return ButtonOf(Last(), button); }
+	void SyncLastState() override;
 
 protected:
 	static float ValueOf(const State &state, InputCode code);
 	static bool ButtonOf(const State &state, ButtonCode button);
 
+	// Copies taken under the state lock: queries come from other threads than the update.
+	State Current() const;
+	State Last() const;
+	// Makes the state read the current one and the current one the last.
+	void Advance(const State &read);
+
+	mutable std::mutex state_lock;
 	State current, last;
 };
 

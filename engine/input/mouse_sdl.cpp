@@ -25,20 +25,21 @@ void NativeMouse::OnWheel(float horizontal, float vertical) {
 }
 
 void NativeMouse::Update(Window::Handle window) {
-	last = current;
-	current.left = live_left.load();
-	current.right = live_right.load();
-	current.middle = live_middle.load();
-	current.wheel = wheel_accumulator.exchange(0);
-	current.horizontal_wheel = horizontal_wheel_accumulator.exchange(0);
-	if (!window)
-		return;
-	// Client coordinates, not clamped to the client area; y grows upwards from the bottom edge.
-	int width = 0, height = 0;
-	SDL_GetWindowSize(static_cast<SDL_Window *>(window), &width, &height);
-	current.x = float(live_x.load(std::memory_order_relaxed));
-	// In floats: a pushed event may carry any int, whose difference would overflow.
-	current.y = float(height) - float(live_y.load(std::memory_order_relaxed));
+	State read = Current();
+	read.left = live_left.load();
+	read.right = live_right.load();
+	read.middle = live_middle.load();
+	read.wheel = wheel_accumulator.exchange(0);
+	read.horizontal_wheel = horizontal_wheel_accumulator.exchange(0);
+	if (window) {
+		// Client coordinates, not clamped to the client area; y grows upwards from the bottom edge.
+		int width = 0, height = 0;
+		SDL_GetWindowSize(static_cast<SDL_Window *>(window), &width, &height);
+		read.x = float(live_x.load(std::memory_order_relaxed));
+		// In floats: a pushed event may carry any int, whose difference would overflow.
+		read.y = float(height) - float(live_y.load(std::memory_order_relaxed));
+	}
+	Advance(read);
 }
 
 } // namespace vx::input

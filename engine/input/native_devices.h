@@ -65,14 +65,35 @@ bool PadValueRange(Device::InputCode code, float &min, float &max);
 template <class State, class Readings> class PolledPad : public Device {
 public:
 	Type GetType() const override { return TypePad; }
-	bool IsButtonDown(ButtonCode button) const override { return Readings::ButtonOf(current, button); }
-	bool WasButtonDown(ButtonCode button) const override { return Readings::ButtonOf(last, button); }
-	float GetValue(InputCode code) const override { return Readings::ValueOf(current, code); }
-	float GetLastValue(InputCode code) const override { return Readings::ValueOf(last, code); }
+	bool IsButtonDown(ButtonCode button) const override { return Readings::ButtonOf(Current(), button); }
+	bool WasButtonDown(ButtonCode button) const override { return Readings::ButtonOf(Last(), button); }
+	float GetValue(InputCode code) const override { return Readings::ValueOf(Current(), code); }
+	float GetLastValue(InputCode code) const override { return Readings::ValueOf(Last(), code); }
 	bool GetValueRange(InputCode code, float &min, float &max) const override { return PadValueRange(code, min, max); }
-	void SyncLastState() override { last = current; }
+	void SyncLastState() override {
+		std::lock_guard held(state_lock);
+		last = current;
+	}
 
 protected:
+	// Copies taken under the state lock: queries come from other threads than the update.
+	State Current() const {
+		std::lock_guard held(state_lock);
+		return current;
+	}
+	State Last() const {
+		std::lock_guard held(state_lock);
+		return last;
+	}
+	// Makes the state read the current one and the current one the last.
+	void Advance(const State &read) {
+		std::lock_guard held(state_lock);
+		last = current;
+		current = read;
+	}
+
+private:
+	mutable std::mutex state_lock;
 	State current, last;
 };
 
@@ -130,6 +151,8 @@ public:
 	static bool ButtonOf(const State &state, ButtonCode button);
 
 private:
+	void Read(State &state);
+
 	string name;
 	_SDL_Joystick *joystick = nullptr;
 	_SDL_Haptic *haptic = nullptr;

@@ -114,8 +114,7 @@ void NativePad::Update(Window::Handle) {
 	State read;
 	if (Attach())
 		Read(read);
-	last = current;
-	current = read;
+	Advance(read);
 	if (controller && (left_motor || right_motor) && SDL_GetTicks64() + rumble_rearm_margin_ms >= rumble_ends)
 		Rumble();
 }
