@@ -51,7 +51,7 @@ void Init(const char *first_argument) {
 
 	SetFilesystem(new io::Filesystem);
 	SetTaskSystem(new task_system);
-	input::SetInputSystem(new input::System);
+	input::SetInputSystem(input::NewNativeInputSystem());
 	SetAudioIO(new AudioIO);
 	SetPictureIO(new PictureIO);
 	SetDearImGui(new DearImGui);

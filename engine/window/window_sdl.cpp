@@ -253,9 +253,12 @@ bool UpdateWindow(Window *window) {
 	// SDL keeps one queue per process: the events of every engine window are handled here.
 	SDL_PumpEvents();
 	SDL_Event event;
-	while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+	while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
 		if (event.type == SDL_WINDOWEVENT)
 			DispatchWindowEvent(event.window);
+		else
+			platform_event_signal.Emit(&event);
+	}
 	return true;
 }
 

@@ -11,5 +11,9 @@ namespace vx {
 extern Signal1<Window *> new_window_signal;
 extern Signal1<Window *> close_window_signal;
 extern Signal2<Window *, bool> window_focus_signal;
+// Every pumped event that is not about a window (keys, mouse, text, devices), as the platform's
+// own event record, so that the input layer reads the one queue the window layer drains. Emitted
+// on the pumping thread; the record lives only for the call.
+extern Signal1<const void *> platform_event_signal;
 
 } // namespace vx

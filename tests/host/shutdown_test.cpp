@@ -49,6 +49,11 @@ TEST(CoreLifetime, StartsTheServicesAndShutsDownInOrder) {
 	ASSERT_NE(vx::GetTaskSystem(), nullptr);
 	vx::input::System *input = vx::input::GetInputSystem();
 	ASSERT_NE(input, nullptr);
+	// The platform's system, with its keyboard and mouse, reached by the global accessors.
+	EXPECT_STREQ(input->GetImplementationName(), "native");
+	EXPECT_NE(vx::GetKeyboard(), nullptr);
+	EXPECT_EQ(vx::GetKeyboard(), input->GetDevice("keyboard"));
+	EXPECT_EQ(vx::GetMouse(), input->GetDevice("mouse"));
 	EXPECT_TRUE(std::string(vx::io::GetExecutablePath()).ends_with("/"));
 	vx::GetLogSystem()->signal.Connect(RecordLog);
 

@@ -206,4 +206,27 @@ TEST(WindowSdl, FullscreenTakesTheWholeDisplayAndHidesTheCursor) {
 	vx::DeleteWindow(w);
 }
 
+std::vector<uint32_t> pumped_types;
+void RecordPlatformEvent(const void *record) { pumped_types.push_back(static_cast<const SDL_Event *>(record)->type); }
+
+TEST(WindowSdl, EveryOtherPumpedEventIsHandedOnInQueueOrder) {
+	SignalRecord signals;
+	Window *w = vx::NewWindow(32, 32, 32, Window::Hidden);
+	vx::UpdateWindow(w);
+	vx::platform_event_signal.Connect(RecordPlatformEvent);
+	pumped_types.clear();
+	for (uint32_t type : {uint32_t(SDL_KEYDOWN), uint32_t(SDL_TEXTINPUT), uint32_t(SDL_USEREVENT)}) {
+		SDL_Event event{};
+		event.type = type;
+		ASSERT_EQ(SDL_PushEvent(&event), 1);
+	}
+	PushWindowEvent(w, SDL_WINDOWEVENT_FOCUS_GAINED);
+	vx::UpdateWindow(w);
+	vx::platform_event_signal.Disconnect(RecordPlatformEvent);
+	// Window events go to the window signals only.
+	EXPECT_EQ(pumped_types, (std::vector<uint32_t>{SDL_KEYDOWN, SDL_TEXTINPUT, SDL_USEREVENT}));
+	EXPECT_EQ(signals.focus.size(), 1u);
+	vx::DeleteWindow(w);
+}
+
 } // namespace
