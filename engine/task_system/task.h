@@ -30,7 +30,8 @@ public:
 	virtual void Run() = 0;
 
 	static void *operator new(size_t size) noexcept;
-	static void operator delete(void *memory);
+	// Sized: a task deleted through its base still passes the size of what was allocated.
+	static void operator delete(void *memory, size_t size);
 
 	task_set *get_set() const { return set; }
 	task_affinity get_affinity() const { return affinity; }

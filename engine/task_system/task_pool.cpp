@@ -9,39 +9,43 @@ namespace vx {
 
 namespace {
 
-constexpr size_t block_size = 64;
-constexpr size_t block_count = 2048;
+// Two cache lines: room for a task with a few captured values.
+constexpr size_t block_size = 128;
+// The pool grows by this many blocks at a time and keeps them: tasks come and go in waves, and the
+// next wave finds its memory ready.
+constexpr size_t chunk_blocks = 512;
 // Blocks move between a thread's cache and the shared free list this many at a time, so that the
 // thread that queues tasks and the workers that release them rarely meet on the pool lock.
-constexpr uint32_t batch = 32;
+constexpr uint32_t batch = 64;
 
 struct free_block {
 	free_block *next;
 };
 
+// The first block of every chunk links the chunks, so that they stay reachable.
+struct chunk_header {
+	chunk_header *next;
+};
+
 struct task_pool {
 	std::mutex lock;
-	size_t size = 0;
 	free_block *head = nullptr;
-	char *start = nullptr;
-	char *end = nullptr;
+	chunk_header *chunks = nullptr;
 
-	task_pool() {
-		start = static_cast<char *>(std::malloc(block_size * block_count));
-		if (!start)
-			return;
-		end = start + block_size * block_count;
-		for (size_t i = block_count; i-- > 0;) {
-			auto *block = reinterpret_cast<free_block *>(start + i * block_size);
+	// Adds a chunk to the free list; false when the heap has no room.
+	bool grow() {
+		char *memory = static_cast<char *>(std::malloc(block_size * (chunk_blocks + 1)));
+		if (!memory)
+			return false;
+		auto *chunk = reinterpret_cast<chunk_header *>(memory);
+		chunk->next = chunks;
+		chunks = chunk;
+		for (size_t i = chunk_blocks; i > 0; --i) {
+			auto *block = reinterpret_cast<free_block *>(memory + i * block_size);
 			block->next = head;
 			head = block;
 		}
-		size = block_size;
-	}
-
-	bool owns(const void *memory) const {
-		const char *bytes = static_cast<const char *>(memory);
-		return bytes >= start && bytes < end;
+		return true;
 	}
 };
 
@@ -53,8 +57,12 @@ task_pool &pool() {
 	return *instance;
 }
 
-// Built before main, so the first tasks do not pay for it.
-[[maybe_unused]] const bool pool_built = (pool(), true);
+// Built with its first chunk before main, so the first tasks do not pay for it.
+[[maybe_unused]] const bool pool_built = [] {
+	task_pool &p = pool();
+	std::lock_guard<std::mutex> guard(p.lock);
+	return p.grow();
+}();
 
 // A thread's own blocks. Plain data, so it stays usable until the thread is gone; the flusher
 // hands its blocks back when the thread ends and sends later releases to the shared list.
@@ -85,18 +93,28 @@ struct cache_flusher {
 };
 thread_local cache_flusher flusher;
 
+// One block from the shared list, which grows when it is empty; null when the heap is full.
+free_block *take_shared(task_pool &p) {
+	if (!p.head && !p.grow())
+		return nullptr;
+	free_block *block = p.head;
+	p.head = block->next;
+	return block;
+}
+
 } // namespace
 
 void *task_pool_alloc(size_t size) {
-	task_pool &p = pool();
-	if (p.size < size)
+	if (size > block_size)
 		return std::malloc(size);
 	if (!cache.head && !cache.closed) {
 		(void)&flusher; // registers the hand-back at thread end
+		task_pool &p = pool();
 		std::lock_guard<std::mutex> guard(p.lock);
-		for (uint32_t n = 0; n < batch && p.head; ++n) {
-			free_block *block = p.head;
-			p.head = block->next;
+		for (uint32_t n = 0; n < batch; ++n) {
+			free_block *block = take_shared(p);
+			if (!block)
+				break;
 			block->next = cache.head;
 			cache.head = block;
 			++cache.count;
@@ -109,25 +127,25 @@ void *task_pool_alloc(size_t size) {
 		return block;
 	}
 	if (cache.closed) {
+		task_pool &p = pool();
 		std::lock_guard<std::mutex> guard(p.lock);
-		if (free_block *block = p.head) {
-			p.head = block->next;
+		if (free_block *block = take_shared(p))
 			return block;
-		}
 	}
-	return std::malloc(size);
+	// A whole block even from the heap: it joins the pool when it is released.
+	return std::malloc(block_size);
 }
 
-void task_pool_free(void *memory) {
+void task_pool_free(void *memory, size_t size) {
 	if (!memory)
 		return;
-	task_pool &p = pool();
-	if (!p.owns(memory)) {
+	if (size > block_size) {
 		std::free(memory);
 		return;
 	}
 	auto *block = static_cast<free_block *>(memory);
 	if (cache.closed) {
+		task_pool &p = pool();
 		std::lock_guard<std::mutex> guard(p.lock);
 		block->next = p.head;
 		p.head = block;
