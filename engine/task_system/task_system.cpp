@@ -382,6 +382,7 @@ void task_system::finish_locked(task *t, finished &done) {
 	if (t->dependents)
 		release_dependents_locked(t, done);
 	--running;
+	++finished_count;
 	--t->pending;
 	done.t = t;
 	// Kept apart from the task, which another thread may queue again (with another set) from now on.
@@ -463,20 +464,40 @@ bool task_system::help_locked(task_set *set, held_lock &held) {
 	return true;
 }
 
-template <class Done> void task_system::wait_until_locked(task_set *set, held_lock &held, Done done) {
+template <class Done>
+void task_system::wait_until_locked(task_set *set, held_lock &held, Done done, bool help_when_stalled) {
 	// A waiting worker is told when work bound to it arrives.
 	worker *self = context.system == this ? static_cast<worker *>(context.worker) : nullptr;
 	if (self) {
 		++self->waits;
 		++waiting_workers;
 	}
+	bool stalled = false;
 	while (!done()) {
-		if (help_locked(set, held))
-			continue;
+		const bool defer = help_when_stalled && !stalled && worker_count != 0;
+		if (!defer) {
+			const uint64_t finished_before = finished_count;
+			if (help_locked(set, held)) {
+				// Tasks that the workers finished meanwhile show them moving again: leave it to them.
+				if (finished_count - finished_before > 1)
+					stalled = false;
+				continue;
+			}
+		}
+		stalled = false;
 		++done_waiters;
 		// Asleep from here: the next change must wake it.
 		waiters_woken = false;
-		done_cv.wait(held);
+		if (defer && queued != 0) {
+			// The workers are taking the queued work; a thread that joined them would only fight
+			// them for the lock. It helps once they have finished nothing for a while (all of them
+			// held up, perhaps by something only this thread's help releases).
+			const uint64_t finished_before = finished_count;
+			done_cv.wait_for(held, stall_time);
+			stalled = finished_count == finished_before;
+		} else {
+			done_cv.wait(held);
+		}
 		--done_waiters;
 	}
 	if (self) {
@@ -510,8 +531,10 @@ void task_system::WaitAllTasks() {
 		done_cv.notify_all();
 	// A caller inside tasks does not wait for tasks that wait here as well (they would wait for each
 	// other); any other caller waits for every task.
-	wait_until_locked(nullptr, held,
-	                  [this, own] { return queued == 0 && running <= (own ? running_in_wait_all : 0); });
+	// Outside the workers, the wait leaves the queued tasks to them while they make progress.
+	wait_until_locked(
+	    nullptr, held, [this, own] { return queued == 0 && running <= (own ? running_in_wait_all : 0); },
+	    context.system != this || !context.worker);
 	running_in_wait_all -= own;
 	--all_waits;
 }

@@ -596,6 +596,22 @@ TEST(TaskSystem, MisusedSetCountsAreRefused) {
 
 } // namespace
 
+// The only worker is held until a task behind it runs: the thread in WaitAllTasks must run it.
+TEST(TaskSystem, WaitAllTasksRunsWorkThatTheHeldWorkersCannotTake) {
+	vx::task_system system;
+	system.CreateWorkers(1);
+	gate held;
+	std::atomic<int> ran{0};
+	system.queue(new call([&] { held.pass(); }));
+	held.wait_for_waiting(1);
+	for (int i = 0; i < 100; ++i)
+		system.queue(new call([&] { ++ran; }));
+	system.queue(new call([&] { held.open(); }));
+	system.WaitAllTasks();
+	EXPECT_EQ(ran.load(), 100);
+	system.DeleteWorkers();
+}
+
 // Small tasks come from the task pool and larger ones from the heap; both are freed through the
 // base class, in waves larger than the pool's first chunk, from several threads.
 template <size_t Padding> class padded_task : public vx::task {
