@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-// Memory of small tasks: blocks of 128 bytes on one free list under a short lock, which each thread
-// takes and returns in batches through a small cache of its own. The list grows by a chunk of blocks
-// when it runs dry and keeps what it has; larger requests go to the heap.
+// Memory of small tasks: blocks of 64 and 128 bytes, which each thread takes and returns as whole
+// magazines through a small cache of its own; the shared pool, under a short lock, grows by a chunk
+// of blocks when it runs dry and keeps what it has. Larger requests go to the heap.
 
 namespace vx {
 
