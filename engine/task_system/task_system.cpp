@@ -9,6 +9,8 @@
 #include <atomic>
 #include <new>
 
+#include <pthread.h>
+
 namespace vx {
 
 namespace {
@@ -50,7 +52,15 @@ protected:
 	}
 };
 
-task_system::task_system() = default;
+// The lock is held only for short bookkeeping, by threads that keep running: a thread that finds it
+// taken spins a little before it sleeps, instead of paying for a sleep and a wake-up every time.
+task_system::task_system() {
+	pthread_mutexattr_t kind;
+	pthread_mutexattr_init(&kind);
+	pthread_mutexattr_settype(&kind, PTHREAD_MUTEX_ADAPTIVE_NP);
+	pthread_mutex_init(lock.native_handle(), &kind);
+	pthread_mutexattr_destroy(&kind);
+}
 
 task_system::~task_system() {
 	DeleteWorkers();

@@ -27,7 +27,9 @@ namespace vx {
 // at max_task_workers so that every worker index fits the byte.
 //
 // A thread that waits (on a set, a task or for all tasks) runs queued work meanwhile: tasks for any
-// worker and, on a worker, the tasks bound to it. It is woken when such work arrives.
+// worker and, on a worker, the tasks bound to it. It is woken when such work arrives. A thread that
+// is no worker and waits for all tasks leaves the work to the workers while they finish tasks, and
+// helps once they have finished none for a moment.
 class task_system {
 public:
 	static constexpr int max_task_workers = 128;
