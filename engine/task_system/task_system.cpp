@@ -42,6 +42,7 @@ public:
 	std::condition_variable wake;
 	int32_t idle_slot = -1;
 	int32_t waits = 0; // waits in progress on this worker (they sleep on the owner's done_cv)
+	bool roused = false; // woken for shared work and not yet back at the lock
 
 protected:
 	void Run() override {
@@ -148,9 +149,15 @@ bool task_system::place_locked(task *t, worker **deferred_wake, bool caller_take
 				if (caller_takes) {
 					// The calling worker takes it (or another shared task) next.
 				} else if (!idle.empty()) {
-					sleeper = idle.back();
-					idle.pop_back();
-					sleeper->idle_slot = -1;
+					// Workers woken for shared work take every shared task before they sleep again:
+					// another is woken only when the queue outnumbers them.
+					if (shared_queue.size() > rousing) {
+						sleeper = idle.back();
+						idle.pop_back();
+						sleeper->idle_slot = -1;
+						sleeper->roused = true;
+						++rousing;
+					}
 				} else if (waiting_workers > 0 && wake_waiters_locked()) {
 					// No worker is free and some wait: they run it. (Workers that run tasks take it
 					// once they are done; other waiting threads help whenever they are awake.)
@@ -587,6 +594,10 @@ void task_system::work(worker &w) {
 			w.wake.wait(held);
 			if (w.idle_slot >= 0)
 				forget_idle_locked(w);
+			if (w.roused) {
+				w.roused = false;
+				--rousing;
+			}
 			continue;
 		}
 		run_body(t);
@@ -678,6 +689,7 @@ void task_system::stop_workers() {
 		stopped = std::move(workers);
 		worker_count = 0;
 		idle.clear();
+		rousing = 0;
 	}
 	while (waking.load() != 0)
 		YieldThread();

@@ -160,6 +160,7 @@ private:
 	std::unique_ptr<worker[]> workers;
 	uint32_t worker_count = 0;
 	std::vector<worker *> idle;
+	uint32_t rousing = 0; // workers woken for shared work that have not taken the lock yet
 	std::atomic<int32_t> waking{0}; // wake-ups promised to workers outside the lock
 	std::mutex workers_change; // serialises CreateWorkers and DeleteWorkers
 };
