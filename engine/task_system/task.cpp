@@ -15,6 +15,6 @@ task::~task() {
 
 void *task::operator new(size_t size) noexcept { return task_pool_alloc(size); }
 
-void task::operator delete(void *memory) { task_pool_free(memory); }
+void task::operator delete(void *memory, size_t size) { task_pool_free(memory, size); }
 
 } // namespace vx

@@ -30,7 +30,8 @@ public:
 	virtual void Run() = 0;
 
 	static void *operator new(size_t size) noexcept;
-	static void operator delete(void *memory);
+	// Sized: a task deleted through its base still passes the size of what was allocated.
+	static void operator delete(void *memory, size_t size);
 
 	task_set *get_set() const { return set; }
 	task_affinity get_affinity() const { return affinity; }
@@ -40,14 +41,15 @@ private:
 	friend class task_system;
 	friend class task_queue;
 
+	// Ordered by size, so that a task with a pointer and an int of its own fits one cache line.
 	// The set the task counts towards, held while the task lives, so that work queued after it can
 	// still count towards it.
 	task_set *set = nullptr;
-	// Guarded by the task system's lock: queue, waiter and run holds on this task.
-	int32_t pending = 0;
 	// Guarded by the task system's lock: tasks parked until this one has run, in queueing order;
 	// null while there are none.
 	std::vector<task_dependent> *dependents = nullptr;
+	// Guarded by the task system's lock: queue, waiter and run holds on this task.
+	int32_t pending = 0;
 	task_affinity affinity = any_task_worker;
 	task_priority priority = default_task_priority;
 };

@@ -5,6 +5,10 @@
 
 namespace vx {
 
+namespace {
+constexpr uint32_t prefetch_distance = 4;
+}
+
 task_queue::~task_queue() {
 	for (ring &r : rings)
 		std::free(r.slots);
@@ -66,10 +70,14 @@ task *task_queue::pop() {
 		--r.used;
 		++r.first;
 	}
-	// The next task is read soon after: fetch it while this one runs.
+	// The next tasks are read soon after: fetch them while this one runs, the next at once and one
+	// further ahead, so that its fetch has time to finish when tasks are short.
 	if (r.used)
 		if (const task *next = r.slots[r.head])
-			__builtin_prefetch(next);
+			__builtin_prefetch(next, 1);
+	if (r.used > prefetch_distance)
+		if (const task *ahead = r.slots[(r.head + prefetch_distance) & (r.capacity - 1)])
+			__builtin_prefetch(ahead, 1);
 	took_from(index);
 	return t;
 }

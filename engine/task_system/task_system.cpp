@@ -9,6 +9,8 @@
 #include <atomic>
 #include <new>
 
+#include <pthread.h>
+
 namespace vx {
 
 namespace {
@@ -40,6 +42,7 @@ public:
 	std::condition_variable wake;
 	int32_t idle_slot = -1;
 	int32_t waits = 0; // waits in progress on this worker (they sleep on the owner's done_cv)
+	bool roused = false; // woken for shared work and not yet back at the lock
 
 protected:
 	void Run() override {
@@ -50,7 +53,15 @@ protected:
 	}
 };
 
-task_system::task_system() = default;
+// The lock is held only for short bookkeeping, by threads that keep running: a thread that finds it
+// taken spins a little before it sleeps, instead of paying for a sleep and a wake-up every time.
+task_system::task_system() {
+	pthread_mutexattr_t kind;
+	pthread_mutexattr_init(&kind);
+	pthread_mutexattr_settype(&kind, PTHREAD_MUTEX_ADAPTIVE_NP);
+	pthread_mutex_init(lock.native_handle(), &kind);
+	pthread_mutexattr_destroy(&kind);
+}
 
 task_system::~task_system() {
 	DeleteWorkers();
@@ -138,9 +149,15 @@ bool task_system::place_locked(task *t, worker **deferred_wake, bool caller_take
 				if (caller_takes) {
 					// The calling worker takes it (or another shared task) next.
 				} else if (!idle.empty()) {
-					sleeper = idle.back();
-					idle.pop_back();
-					sleeper->idle_slot = -1;
+					// Workers woken for shared work take every shared task before they sleep again:
+					// another is woken only when the queue outnumbers them.
+					if (shared_queue.size() > rousing) {
+						sleeper = idle.back();
+						idle.pop_back();
+						sleeper->idle_slot = -1;
+						sleeper->roused = true;
+						++rousing;
+					}
 				} else if (waiting_workers > 0 && wake_waiters_locked()) {
 					// No worker is free and some wait: they run it. (Workers that run tasks take it
 					// once they are done; other waiting threads help whenever they are awake.)
@@ -382,6 +399,7 @@ void task_system::finish_locked(task *t, finished &done) {
 	if (t->dependents)
 		release_dependents_locked(t, done);
 	--running;
+	++finished_count;
 	--t->pending;
 	done.t = t;
 	// Kept apart from the task, which another thread may queue again (with another set) from now on.
@@ -463,20 +481,40 @@ bool task_system::help_locked(task_set *set, held_lock &held) {
 	return true;
 }
 
-template <class Done> void task_system::wait_until_locked(task_set *set, held_lock &held, Done done) {
+template <class Done>
+void task_system::wait_until_locked(task_set *set, held_lock &held, Done done, bool help_when_stalled) {
 	// A waiting worker is told when work bound to it arrives.
 	worker *self = context.system == this ? static_cast<worker *>(context.worker) : nullptr;
 	if (self) {
 		++self->waits;
 		++waiting_workers;
 	}
+	bool stalled = false;
 	while (!done()) {
-		if (help_locked(set, held))
-			continue;
+		const bool defer = help_when_stalled && !stalled && worker_count != 0;
+		if (!defer) {
+			const uint64_t finished_before = finished_count;
+			if (help_locked(set, held)) {
+				// Tasks that the workers finished meanwhile show them moving again: leave it to them.
+				if (finished_count - finished_before > 1)
+					stalled = false;
+				continue;
+			}
+		}
+		stalled = false;
 		++done_waiters;
 		// Asleep from here: the next change must wake it.
 		waiters_woken = false;
-		done_cv.wait(held);
+		if (defer && queued != 0) {
+			// The workers are taking the queued work; a thread that joined them would only fight
+			// them for the lock. It helps once they have finished nothing for a while (all of them
+			// held up, perhaps by something only this thread's help releases).
+			const uint64_t finished_before = finished_count;
+			done_cv.wait_for(held, stall_time);
+			stalled = finished_count == finished_before;
+		} else {
+			done_cv.wait(held);
+		}
 		--done_waiters;
 	}
 	if (self) {
@@ -510,8 +548,10 @@ void task_system::WaitAllTasks() {
 		done_cv.notify_all();
 	// A caller inside tasks does not wait for tasks that wait here as well (they would wait for each
 	// other); any other caller waits for every task.
-	wait_until_locked(nullptr, held,
-	                  [this, own] { return queued == 0 && running <= (own ? running_in_wait_all : 0); });
+	// Outside the workers, the wait leaves the queued tasks to them while they make progress.
+	wait_until_locked(
+	    nullptr, held, [this, own] { return queued == 0 && running <= (own ? running_in_wait_all : 0); },
+	    context.system != this || !context.worker);
 	running_in_wait_all -= own;
 	--all_waits;
 }
@@ -554,6 +594,10 @@ void task_system::work(worker &w) {
 			w.wake.wait(held);
 			if (w.idle_slot >= 0)
 				forget_idle_locked(w);
+			if (w.roused) {
+				w.roused = false;
+				--rousing;
+			}
 			continue;
 		}
 		run_body(t);
@@ -645,6 +689,7 @@ void task_system::stop_workers() {
 		stopped = std::move(workers);
 		worker_count = 0;
 		idle.clear();
+		rousing = 0;
 	}
 	while (waking.load() != 0)
 		YieldThread();

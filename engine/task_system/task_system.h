@@ -8,6 +8,7 @@
 #include "engine/task_system/task_set.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -26,7 +27,9 @@ namespace vx {
 // at max_task_workers so that every worker index fits the byte.
 //
 // A thread that waits (on a set, a task or for all tasks) runs queued work meanwhile: tasks for any
-// worker and, on a worker, the tasks bound to it. It is woken when such work arrives.
+// worker and, on a worker, the tasks bound to it. It is woken when such work arrives. A thread that
+// is no worker and waits for all tasks leaves the work to the workers while they finish tasks, and
+// helps once they have finished none for a moment.
 class task_system {
 public:
 	static constexpr int max_task_workers = 128;
@@ -132,11 +135,14 @@ private:
 	void note_shared_place_locked(task_set *set, const task_queue::place &where);
 	void left_shared_queue_locked(task *t);
 	task *take_of_set_locked(task_set *set);
-	template <class Done> void wait_until_locked(task_set *set, held_lock &held, Done done);
+	template <class Done>
+	void wait_until_locked(task_set *set, held_lock &held, Done done, bool help_when_stalled = false);
 	void wake_locked(worker &w);
 	bool wake_waiters_locked();
 	void forget_idle_locked(worker &w);
 	void run_all(std::vector<task *> &tasks);
+
+	static constexpr std::chrono::milliseconds stall_time{1};
 
 	std::mutex lock; // never held while a task or a destructor of user objects runs
 	std::condition_variable done_cv;
@@ -148,11 +154,13 @@ private:
 	task_queue shared_queue;
 	uint32_t queued = 0; // in the shared queue and every own queue
 	uint32_t running = 0;
+	uint64_t finished_count = 0; // tasks run so far, to tell a stalled system from a busy one
 	uint32_t running_in_wait_all = 0; // tasks of threads that wait in WaitAllTasks
 	std::vector<task_set *> active_sets; // each holds one reference
 	std::unique_ptr<worker[]> workers;
 	uint32_t worker_count = 0;
 	std::vector<worker *> idle;
+	uint32_t rousing = 0; // workers woken for shared work that have not taken the lock yet
 	std::atomic<int32_t> waking{0}; // wake-ups promised to workers outside the lock
 	std::mutex workers_change; // serialises CreateWorkers and DeleteWorkers
 };

@@ -595,3 +595,53 @@ TEST(TaskSystem, MisusedSetCountsAreRefused) {
 }
 
 } // namespace
+
+// The only worker is held until a task behind it runs: the thread in WaitAllTasks must run it.
+TEST(TaskSystem, WaitAllTasksRunsWorkThatTheHeldWorkersCannotTake) {
+	vx::task_system system;
+	system.CreateWorkers(1);
+	gate held;
+	std::atomic<int> ran{0};
+	system.queue(new call([&] { held.pass(); }));
+	held.wait_for_waiting(1);
+	for (int i = 0; i < 100; ++i)
+		system.queue(new call([&] { ++ran; }));
+	system.queue(new call([&] { held.open(); }));
+	system.WaitAllTasks();
+	EXPECT_EQ(ran.load(), 100);
+	system.DeleteWorkers();
+}
+
+// Small tasks come from the task pool and larger ones from the heap; both are freed through the
+// base class, in waves larger than the pool's first chunk, from several threads.
+template <size_t Padding> class padded_task : public vx::task {
+public:
+	explicit padded_task(std::atomic<int> &ran) : ran(ran) {}
+	void Run() override {
+		padding[Padding - 1] = 1;
+		++ran;
+	}
+
+private:
+	std::atomic<int> &ran;
+	char padding[Padding] = {};
+};
+
+TEST(TaskSystem, TasksOfEverySizeAreAllocatedAndFreedInWaves) {
+	vx::task_system system;
+	system.CreateWorkers(4);
+	std::atomic<int> ran{0};
+	vx::shared_ptr<vx::task_set> start(new vx::task_set);
+	for (int wave = 0; wave < 3; ++wave) {
+		system.add_to_set(start.get());
+		for (int i = 0; i < 5000; ++i) {
+			system.queue(new padded_task<1>(ran), start.get(), nullptr);
+			system.queue(new padded_task<60>(ran), start.get(), nullptr);
+			system.queue(new padded_task<300>(ran), start.get(), nullptr);
+		}
+		system.complete_set(start.get());
+		system.WaitAllTasks();
+		EXPECT_EQ(ran.load(), 15000 * (wave + 1));
+	}
+	system.DeleteWorkers();
+}
