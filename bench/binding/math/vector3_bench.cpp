@@ -7,10 +7,10 @@
 // Paths: a + b (vector form), a * s (number form, reached after the vector and matrix tests fail),
 // a:Dot(b), a:Len().
 
+#include "../alternating_loops.h"
 #include "engine/math/vector3.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <lua.hpp>
 #include <string>
 
@@ -121,52 +121,16 @@ lua_State* NewState() {
 	return L;
 }
 
-std::string Loop(const char* constructor, const char* body) {
+std::string LoopCode(const char* constructor, const char* body) {
 	return std::string("local n = ...\nlocal a, b = ") + constructor + "(1, 2, 3), " + constructor +
 	       "(4, 5, 6)\nlocal s = 0\nfor i = 1, n do " + body + " end\nreturn s";
 }
 
-// Runs the bound, hand-written and plain-Lua loops in turn; the bound one is the measured time.
 void Alternate(benchmark::State& state, const char* body) {
 	lua_State* L = NewState();
-	const int n = static_cast<int>(state.range(0));
-	const char* constructors[3] = {"vx.Vector3", "HandVector3", "LuaVector3"};
-	int chunks[3];
-	for (int k = 0; k < 3; ++k) {
-		std::string code = Loop(constructors[k], body);
-		if (luaL_loadstring(L, code.c_str())) {
-			state.SkipWithError(lua_tostring(L, -1));
-			lua_close(L);
-			return;
-		}
-		chunks[k] = luaL_ref(L, LUA_REGISTRYINDEX);
-	}
-	double seconds[3] = {0, 0, 0};
-	for (auto _ : state) {
-		for (int k = 0; k < 3; ++k) {
-			lua_rawgeti(L, LUA_REGISTRYINDEX, chunks[k]);
-			lua_pushinteger(L, n);
-			auto start = std::chrono::steady_clock::now();
-			int failed = lua_pcall(L, 1, 1, 0);
-			auto end = std::chrono::steady_clock::now();
-			if (failed) {
-				state.SkipWithError(lua_tostring(L, -1));
-				lua_close(L);
-				return;
-			}
-			lua_pop(L, 1);
-			double elapsed = std::chrono::duration<double>(end - start).count();
-			seconds[k] += elapsed;
-			if (k == 0)
-				state.SetIterationTime(elapsed);
-		}
-	}
-	double calls = static_cast<double>(state.iterations()) * n;
-	state.counters["bound_ns"] = seconds[0] / calls * 1e9;
-	state.counters["hand_ns"] = seconds[1] / calls * 1e9;
-	state.counters["lua_table_ns"] = seconds[2] / calls * 1e9;
-	state.counters["ratio"] = seconds[0] / seconds[1];
-	state.SetItemsProcessed(static_cast<int64_t>(calls));
+	RunAlternating(state, L,
+	               {{"bound", LoopCode("vx.Vector3", body)}, {"hand", LoopCode("HandVector3", body)},
+	                {"lua_table", LoopCode("LuaVector3", body)}});
 	lua_close(L);
 }
 
