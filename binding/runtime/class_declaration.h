@@ -403,14 +403,21 @@ struct FormsFor<Form<F, O...>, R, Qualified, Symbol> {
 
 // Several C++ members under one Lua name, dispatched by count and then by the first argument
 // that tells same-count forms apart (in the order given).
+namespace declaration {
+// The Lua function of a class's overload set, methods or statics.
+template <class T, FixedString Name, Role R, class... Forms> struct ClassOverloads {
+	static constexpr auto qualified = Join<ClassName<T>(), "::", Name>();
+	static constexpr auto symbol = Join<LuaName<T>(), "_", Name>();
+	using List = JoinedForms<typename FormsFor<Forms, R, qualified, symbol>::type...>;
+	static constexpr std::array<MethodEntry, 1> entry{MethodEntry{stored<Name>, Dispatcher<symbol, List>::function}};
+};
+} // namespace declaration
+
 template <FixedString Name, class... Forms> struct Overloads {
 	template <class T> struct For : declaration::Contribution {
-		static constexpr auto qualified = Join<declaration::ClassName<T>(), "::", Name>();
-		static constexpr auto symbol = Join<declaration::LuaName<T>(), "_", Name>();
-		using List = declaration::JoinedForms<
-		    typename FormsFor<Forms, declaration::Role::Method, qualified, symbol>::type...>;
-		static constexpr std::array<MethodEntry, 1> methods{
-		    MethodEntry{stored<Name>, declaration::Dispatcher<symbol, List>::function}};
+		using Set = declaration::ClassOverloads<T, Name, declaration::Role::Method, Forms...>;
+		using List = typename Set::List;
+		static constexpr auto methods = Set::entry;
 	};
 };
 
@@ -471,12 +478,9 @@ template <FixedString Name, auto F, class... O> struct Static {
 // Several static member functions under one name, dispatched as Overloads.
 template <FixedString Name, class... Forms> struct StaticOverloads {
 	template <class T> struct For : declaration::Contribution {
-		static constexpr auto qualified = Join<declaration::ClassName<T>(), "::", Name>();
-		static constexpr auto symbol = Join<declaration::LuaName<T>(), "_", Name>();
-		using List = declaration::JoinedForms<
-		    typename FormsFor<Forms, declaration::Role::Static, qualified, symbol>::type...>;
-		static constexpr std::array<MethodEntry, 1> statics{
-		    MethodEntry{stored<Name>, declaration::Dispatcher<symbol, List>::function}};
+		using Set = declaration::ClassOverloads<T, Name, declaration::Role::Static, Forms...>;
+		using List = typename Set::List;
+		static constexpr auto statics = Set::entry;
 	};
 };
 
