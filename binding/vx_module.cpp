@@ -11,6 +11,8 @@ namespace {
 const NamespaceRecord *const parts[] = {
     &filesystem_functions,
     &plugin_functions,
+    &foundation_part,
+    &math_part,
 };
 
 NamespaceRecord root{.name = "vx", .parts = parts};

@@ -12,6 +12,7 @@
 //       vb::Operator<"__add", &vx::Foo::operator+>,
 //       vb::Attribute<"x", &vx::Foo::x>,
 //       vb::Static<"Make", &vx::Foo::Make>,
+//       vb::StaticOverloads<"Random", vb::Form<&RandomIn>, vb::Form<&RandomBetween>>,
 //       vb::StaticValue<"Zero", &vx::Foo::Zero>,
 //       vb::Constant<"Corners", 4>>;
 //   ... classes[] = {&FooClass::record, ...}
@@ -22,7 +23,8 @@
 // TypeText, prototypes ("vx::Foo::Scale(float)") and candidate counts from the forms. Options of a
 // member: Spell<I, "text"> for the interface's own spelling of C++ parameter I (the object is 0 for
 // methods), Outs<I...> for output parameters, Defaults<v...> for trailing default values, Owned
-// or Unowned for a returned pointer. Operators are entered in ".fn" as well as the metatable;
+// or Unowned for a returned pointer; a form of an overload set may also give When<tests...> (the
+// tests that select it) or Otherwise (it runs when no other form of its count is selected). Operators are entered in ".fn" as well as the metatable;
 // statics and static values also become module members "<Class>_<name>"; the destructor follows
 // from the type (shared object, list, array, virtual, value) unless given with Destructor<f>.
 
@@ -51,6 +53,11 @@ template <std::size_t... Index> struct Outs {};
 template <auto... Values> struct Defaults {};
 struct Owned {};
 struct Unowned {};
+// The tests that select a form among those of its count, given instead of the derived one:
+// When<Converts<vx::Foo>(2), Converts<vx::Foo>(3)>.
+template <ArgTest... Tests> struct When {};
+// The form of its count that runs when no other one's tests pass, wherever it is listed.
+struct Otherwise {};
 struct Writable {};
 struct ReadOnly {};
 template <auto F> struct Destructor {};
@@ -68,6 +75,15 @@ template <class O> struct OptionTraits {
 	static constexpr bool Out(std::size_t) { return false; }
 	static constexpr int defaults = 0;
 	static constexpr Ownership ownership = Ownership::Auto;
+	static constexpr bool fallback = false;
+	static constexpr std::array<ArgTest, 0> tests{};
+};
+template <ArgTest... T> struct OptionTraits<When<T...>> : OptionTraits<void> {
+	static_assert(sizeof...(T) <= kMaxArgTests, "too many tests for one form");
+	static constexpr std::array<ArgTest, sizeof...(T)> tests{T...};
+};
+template <> struct OptionTraits<Otherwise> : OptionTraits<void> {
+	static constexpr bool fallback = true;
 };
 template <std::size_t J, FixedString T> struct OptionTraits<Spell<J, T>> : OptionTraits<void> {
 	static constexpr bool Spelled(std::size_t i) { return i == J; }
@@ -95,6 +111,16 @@ template <class... O> struct Options {
 	}
 	static constexpr bool Out([[maybe_unused]] std::size_t i) { return (false || ... || OptionTraits<O>::Out(i)); }
 	static constexpr int defaults = (0 + ... + OptionTraits<O>::defaults);
+	static constexpr bool fallback = (false || ... || OptionTraits<O>::fallback);
+	static constexpr auto tests = [] {
+		std::array<ArgTest, kMaxArgTests> all{};
+		std::size_t at = 0;
+		((std::copy(OptionTraits<O>::tests.begin(), OptionTraits<O>::tests.end(), all.begin() + at),
+		  at += OptionTraits<O>::tests.size()),
+		 ...);
+		return all;
+	}();
+	static constexpr bool tested = (false || ... || (OptionTraits<O>::tests.size() > 0));
 	static constexpr Ownership ownership = [] {
 		Ownership rule = Ownership::Auto;
 		((rule = OptionTraits<O>::ownership != Ownership::Auto ? OptionTraits<O>::ownership : rule), ...);
@@ -230,6 +256,9 @@ template <FixedString Name, FixedString Symbol, auto F, Role R, class Opts> stru
 	static constexpr int count = Wrapper<fn>::lua_count;
 	static constexpr const char* Text() { return Prototype<Name, F, R, Opts>::text.text; }
 	static constexpr const auto& Tests() { return Wrapper<fn>::kind_tests; }
+	static constexpr bool fallback = Opts::fallback;
+	static constexpr bool tested = Opts::tested;
+	static constexpr std::array<ArgTest, kMaxArgTests> given_tests = Opts::tests;
 };
 
 // A list of forms with their candidate entries; the tests of forms taking the same count are
@@ -242,16 +271,32 @@ template <class... Forms> struct FormList {
 		std::array<ArgTest, kMaxLuaArgs> kinds;
 		lua_CFunction body;
 		const char* prototype;
+		bool fallback;
+		bool tested;
+		std::array<ArgTest, kMaxArgTests> given;
 	};
-	static constexpr std::array<Entry, size> entries = {
-	    Entry{Forms::count, Forms::Tests(), Forms::function, Forms::Text()}...};
+	static constexpr std::array<Entry, size> entries = {Entry{Forms::count, Forms::Tests(), Forms::function,
+	                                                          Forms::Text(), Forms::fallback, Forms::tested,
+	                                                          Forms::given_tests}...};
 
-	static constexpr bool SameTest(const ArgTest& a, const ArgTest& b) { return a.kind == b.kind && a.type == b.type; }
+	// Type records are inline variables, whose addresses the compiler does not compare with
+	// another address or null (they might be interposed or weak); only a record compared with
+	// itself, or null with null, gives a constant.
+	static constexpr bool SameType(const TypeInfo* a, const TypeInfo* b) {
+		return __builtin_constant_p(a == b) && a == b;
+	}
+	static constexpr bool SameTest(const ArgTest& a, const ArgTest& b) {
+		return a.kind == b.kind && SameType(a.type, b.type);
+	}
 
 	static constexpr std::array<Candidate, size> candidates = [] {
 		std::array<Candidate, size> result{};
 		for (std::size_t i = 0; i < size; ++i) {
-			result[i] = Candidate{entries[i].count, {}, entries[i].body, entries[i].prototype};
+			result[i] = Candidate{entries[i].count, {}, entries[i].body, entries[i].prototype, entries[i].fallback};
+			if (entries[i].tested) {
+				result[i].tests = entries[i].given;
+				continue;
+			}
 			for (std::size_t j = i + 1; j < size; ++j) {
 				if (entries[j].count != entries[i].count)
 					continue;
@@ -358,14 +403,21 @@ struct FormsFor<Form<F, O...>, R, Qualified, Symbol> {
 
 // Several C++ members under one Lua name, dispatched by count and then by the first argument
 // that tells same-count forms apart (in the order given).
+namespace declaration {
+// The Lua function of a class's overload set, methods or statics.
+template <class T, FixedString Name, Role R, class... Forms> struct ClassOverloads {
+	static constexpr auto qualified = Join<ClassName<T>(), "::", Name>();
+	static constexpr auto symbol = Join<LuaName<T>(), "_", Name>();
+	using List = JoinedForms<typename FormsFor<Forms, R, qualified, symbol>::type...>;
+	static constexpr std::array<MethodEntry, 1> entry{MethodEntry{stored<Name>, Dispatcher<symbol, List>::function}};
+};
+} // namespace declaration
+
 template <FixedString Name, class... Forms> struct Overloads {
 	template <class T> struct For : declaration::Contribution {
-		static constexpr auto qualified = Join<declaration::ClassName<T>(), "::", Name>();
-		static constexpr auto symbol = Join<declaration::LuaName<T>(), "_", Name>();
-		using List = declaration::JoinedForms<
-		    typename FormsFor<Forms, declaration::Role::Method, qualified, symbol>::type...>;
-		static constexpr std::array<MethodEntry, 1> methods{
-		    MethodEntry{stored<Name>, declaration::Dispatcher<symbol, List>::function}};
+		using Set = declaration::ClassOverloads<T, Name, declaration::Role::Method, Forms...>;
+		using List = typename Set::List;
+		static constexpr auto methods = Set::entry;
 	};
 };
 
@@ -423,13 +475,29 @@ template <FixedString Name, auto F, class... O> struct Static {
 	};
 };
 
-// Constructors: the forms' argument lists.
+// Several static member functions under one name, dispatched as Overloads.
+template <FixedString Name, class... Forms> struct StaticOverloads {
+	template <class T> struct For : declaration::Contribution {
+		using Set = declaration::ClassOverloads<T, Name, declaration::Role::Static, Forms...>;
+		using List = typename Set::List;
+		static constexpr auto statics = Set::entry;
+	};
+};
+
+// Constructors: the forms' argument lists, or Form<&factory, options...> for a form whose texts
+// differ from the C++ declaration.
 template <class... A> struct Args {};
 
 namespace declaration {
 template <class T, class A> struct ConstructForm;
 template <class T, class... A> struct ConstructForm<T, Args<A...>> {
 	static constexpr auto function = &Construct<T, A...>;
+	using Opts = Options<>;
+};
+// A factory returning a new object, with options (Spell for the interface's parameter texts).
+template <class T, auto F, class... O> struct ConstructForm<T, Form<F, O...>> {
+	static constexpr auto function = F;
+	using Opts = Options<O...>;
 };
 } // namespace declaration
 
@@ -440,7 +508,8 @@ template <class... Lists> struct Constructors {
 		static constexpr auto symbol = Join<"new_", declaration::LuaName<T>()>();
 		using List = declaration::FormList<declaration::FormFn<qualified, symbol,
 		                                                       declaration::ConstructForm<T, Lists>::function,
-		                                                       declaration::Role::Constructor, declaration::Options<>>...>;
+		                                                       declaration::Role::Constructor,
+		                                                       typename declaration::ConstructForm<T, Lists>::Opts>...>;
 		static constexpr lua_CFunction constructor = declaration::Dispatcher<symbol, List>::function;
 		static constexpr bool has_constructor = true;
 	};

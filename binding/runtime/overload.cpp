@@ -40,11 +40,15 @@ bool PassesArgTest(lua_State* L, const ArgTest& test) {
 int DispatchOverload(lua_State* L, std::span<const Candidate> candidates, const char* symbol,
                      std::span<const char* const> prototypes) {
 	int count = lua_gettop(L);
+	const Candidate* fallback = nullptr;
+	for (const Candidate& candidate : candidates)
+		if (candidate.count == count && candidate.fallback)
+			fallback = &candidate;
 	for (std::size_t i = 0; i < candidates.size(); ++i) {
 		const Candidate& candidate = candidates[i];
-		if (candidate.count != count)
+		if (candidate.count != count || candidate.fallback)
 			continue;
-		bool last = true;
+		bool last = fallback == nullptr;
 		for (std::size_t j = i + 1; j < candidates.size() && last; ++j)
 			last = candidates[j].count != count;
 		bool passes = true;
@@ -53,6 +57,8 @@ int DispatchOverload(lua_State* L, std::span<const Candidate> candidates, const 
 		if (last || passes)
 			return candidate.body(L);
 	}
+	if (fallback)
+		return fallback->body(L);
 	RaiseOverloadError(L, symbol, prototypes);
 }
 

@@ -10,7 +10,9 @@
 //
 // The candidates taking the given number of arguments are tried in table order; each one runs
 // when its tests pass, and the last one of that count runs untested, so that its own checks
-// report a wrong argument. Only a count that no candidate takes raises "Wrong arguments for
+// report a wrong argument. A candidate marked as fallback instead runs, untested, when no other
+// one of its count passes, wherever it stands in the table (the table order is also the order of
+// the prototypes in the error, which need not be the order of the tests). Only a count that no candidate takes raises "Wrong arguments for
 // overloaded function", listing every prototype in table order.
 
 #include "binding/runtime/bound_type.h"
@@ -60,6 +62,7 @@ struct Candidate {
 	std::array<ArgTest, kMaxArgTests> tests;
 	lua_CFunction body;
 	const char* prototype;
+	bool fallback = false;
 };
 
 template <std::size_t N> struct OverloadSet {

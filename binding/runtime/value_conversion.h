@@ -13,6 +13,7 @@
 
 #include "binding/runtime/class_record.h"
 #include "binding/runtime/parameters.h"
+#include "binding/runtime/type_text.h"
 #include "binding/runtime/userdata_box.h"
 #include "binding/runtime/value_types.h"
 
@@ -90,6 +91,11 @@ template <FixedString Text> struct ColorArgOf : Color {
 	static constexpr auto read = &ReadColorArg;
 	static constexpr const char* text = Text.text;
 };
+// Taken by value in a declared form, such an argument shows the text it was declared with.
+template <FixedString Text> struct TypeName<Vector3ArgOf<Text>> : Named<Text> {};
+template <FixedString Text> struct TypeName<Vector4ArgOf<Text>> : Named<Text> {};
+template <FixedString Text> struct TypeName<ColorArgOf<Text>> : Named<Text> {};
+
 using Vector3Arg = Vector3ArgOf<"vx::Vector3 const &">;
 using Vector4Arg = Vector4ArgOf<"vx::Vector4 const &">;
 using ColorArg = ColorArgOf<"vx::Color const &">;

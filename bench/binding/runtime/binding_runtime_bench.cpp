@@ -11,9 +11,9 @@
 
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/module.h"
+#include "../alternating_loops.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstring>
 #include <lua.hpp>
 #include <string>
@@ -194,49 +194,13 @@ struct Path {
 	const char* body;        // one call, run n times
 };
 
-std::string Loop(const char* setup, const char* body) {
+std::string LoopCode(const char* setup, const char* body) {
 	return std::string("local n = ...\n") + setup + "\nlocal s = 0\nfor i = 1, n do " + body + " end\nreturn s";
 }
 
 void Alternate(benchmark::State& state, const Path& path) {
 	lua_State* L = NewState();
-	const int n = static_cast<int>(state.range(0));
-	int chunks[2];
-	const char* setups[2] = {path.setup_bound, path.setup_hand};
-	for (int k = 0; k < 2; ++k) {
-		std::string code = Loop(setups[k], path.body);
-		if (luaL_loadstring(L, code.c_str())) {
-			state.SkipWithError(lua_tostring(L, -1));
-			lua_close(L);
-			return;
-		}
-		chunks[k] = luaL_ref(L, LUA_REGISTRYINDEX);
-	}
-	double seconds[2] = {0, 0};
-	for (auto _ : state) {
-		for (int k = 0; k < 2; ++k) {
-			lua_rawgeti(L, LUA_REGISTRYINDEX, chunks[k]);
-			lua_pushinteger(L, n);
-			auto start = std::chrono::steady_clock::now();
-			int failed = lua_pcall(L, 1, 1, 0);
-			auto end = std::chrono::steady_clock::now();
-			if (failed) {
-				state.SkipWithError(lua_tostring(L, -1));
-				lua_close(L);
-				return;
-			}
-			lua_pop(L, 1);
-			double elapsed = std::chrono::duration<double>(end - start).count();
-			seconds[k] += elapsed;
-			if (k == 0)
-				state.SetIterationTime(elapsed);
-		}
-	}
-	double calls = static_cast<double>(state.iterations()) * n;
-	state.counters["bound_ns"] = seconds[0] / calls * 1e9;
-	state.counters["hand_ns"] = seconds[1] / calls * 1e9;
-	state.counters["ratio"] = seconds[0] / seconds[1];
-	state.SetItemsProcessed(static_cast<int64_t>(calls));
+	RunAlternating(state, L, {{"bound", LoopCode(path.setup_bound, path.body)}, {"hand", LoopCode(path.setup_hand, path.body)}});
 	lua_close(L);
 }
 

@@ -32,6 +32,36 @@ TEST(DerivedTexts, FollowFromTheDeclaration) {
 	EXPECT_STREQ(vb::TypeOf<Square>()->display_name, "vx::test::Square *");
 }
 
+TEST_F(Declaration, GivenTestsAndFallbacksChooseForms) {
+	ExpectValues({
+	    {"vx.Label():Pick(vx.Shape(), vx.Shape())", "shapes"},
+	    {"vx.Label():Pick(1, 2)", "numbers"},
+	    {"vx.Label():Pick('1', 2)", "numbers"},
+	    {"vx.Label():Pick('a')", "text"},
+	    {"vx.Label():Pick(vx.Shape())", "shape"},
+	    {"vx.Shape.Make(2)", "2"},
+	    {"vx.Shape_Make(2, 3)", "5"},
+	    {"vx.Label('hi'):Text()", "hi"},
+	});
+	// A fallback listed first still runs only when no other form is selected, and refuses with its
+	// own texts; the prototypes keep the declared order.
+	ExpectErrors({
+	    {"vx.Label():Pick(vx.Shape(), 2)",
+	     "test:1: Error in vx::test::Label::Pick (arg 2), expected 'float' got 'vx::test::Shape *'"},
+	    {"vx.Label():Pick(true)", "test:1: Error in vx::test::Label::Pick (arg 2), expected 'vx::test::Shape const &' got 'boolean'"},
+	    {"vx.Label():Pick()",
+	     "test:1: Wrong arguments for overloaded function 'Label_Pick'\n  Possible C/C++ prototypes are:\n"
+	     "    vx::test::Label::Pick(float,float) const\n"
+	     "    vx::test::Label::Pick(vx::test::Shape const &,vx::test::Shape const &) const\n"
+	     "    vx::test::Label::Pick(char const *) const\n"
+	     "    vx::test::Label::Pick(vx::test::Shape const &) const\n"},
+	    {"vx.Shape.Make()",
+	     "test:1: Wrong arguments for overloaded function 'Shape_Make'\n  Possible C/C++ prototypes are:\n"
+	     "    vx::test::Shape::Make(float)\n    vx::test::Shape::Make(float,float)\n"},
+	    {"vx.Label({})", "test:1: Error in vx::test::Label::Label (arg 1), expected 'vx::string const &' got 'table'"},
+	});
+}
+
 TEST(DerivedTexts, DestructorsFollowFromTheType) {
 	EXPECT_EQ(ShapeClass::record.destructor, &vb::DeleteValue<Shape>);
 	EXPECT_EQ(ResourceClass::record.destructor, &vb::ReleaseSharedObject<Resource>);

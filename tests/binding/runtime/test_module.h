@@ -62,6 +62,20 @@ struct Label {
 	void Touch(void* pointer) { text = pointer ? "pointer" : "null"; }
 };
 
+// Forms whose selection is given rather than derived: two shapes select one form, anything else the
+// other, although the number form is listed first.
+inline const char* PickNumbers(const Label&, float, float) { return "numbers"; }
+inline const char* PickShapes(const Label&, const Shape&, const Shape&) { return "shapes"; }
+inline const char* PickText(const Label&, const char*) { return "text"; }
+inline const char* PickShape(const Label&, const Shape&) { return "shape"; }
+inline Label* NewLabel(const char* text) {
+	auto* label = new Label;
+	label->Set(text);
+	return label;
+}
+inline float MakeOne(float value) { return value; }
+inline float MakeTwo(float a, float b) { return a + b; }
+
 // A class holding objects of a bound class: its attributes read as references into it.
 struct Segment {
 	Shape from;
@@ -124,6 +138,7 @@ using ShapeClass = vb::Class<Shape,
     vb::Attribute<"y", &Shape::y, vb::ReadOnly>,
     vb::Static<"Kind", &Shape::Kind>,
     vb::StaticValue<"Unit", &Shape::Unit>,
+    vb::StaticOverloads<"Make", vb::Form<&MakeOne>, vb::Form<&MakeTwo>>,
     vb::Constant<"Corners", 4>>;
 
 using SquareClass = vb::Class<Square,
@@ -131,7 +146,12 @@ using SquareClass = vb::Class<Square,
     vb::Method<"Area", &Square::Area>>;
 
 using LabelClass = vb::Class<Label,
-    vb::Constructor<>,
+    vb::Constructors<vb::Args<>, vb::Form<&NewLabel, vb::Spell<0, "vx::string const &">>>,
+    vb::Overloads<"Pick",
+        vb::Form<&PickNumbers, vb::Otherwise>,
+        vb::Form<&PickShapes, vb::When<vb::Converts<Shape>(2), vb::Converts<Shape>(3)>>,
+        vb::Form<&PickText, vb::When<vb::IsString(2)>>,
+        vb::Form<&PickShape>>,
     vb::Method<"Text", &Label::Text>,
     vb::Overloads<"Set",
         vb::Form<vb::Pick<void(const Shape&)>(&Label::Set)>,

@@ -68,4 +68,73 @@ function check.contains(text, part, what)
 	end
 end
 
+-- fn must raise exactly expected, after the position of the calling line if there is one.
+function check.raises_exactly(expected, fn, ...)
+	local ok, message = pcall(fn, ...)
+	if ok then
+		error("should have raised: " .. show(expected), 2)
+	end
+	message = tostring(message)
+	local bare = message:gsub("^[^\n]-:%d+: ", "", 1)
+	if message ~= expected and bare ~= expected then
+		error("raised " .. show(message) .. ", expected " .. show(expected), 2)
+	end
+	return message
+end
+
+local function near_number(actual, expected, tolerance)
+	if type(actual) ~= "number" then
+		return false
+	end
+	if expected ~= expected then
+		return actual ~= actual
+	end
+	if expected == math.huge or expected == -math.huge then
+		return actual == expected
+	end
+	return math.abs(actual - expected) <= tolerance * math.max(1, math.abs(expected))
+end
+
+-- actual is within tolerance (relative above 1, absolute below; default 1e-6) of expected: numbers,
+-- or for a table of expected values each field of actual (a table or an object with attributes).
+function check.near(actual, expected, what, tolerance)
+	tolerance = tolerance or 1e-6
+	local same
+	if type(expected) == "table" then
+		same = actual ~= nil
+		for key, value in pairs(expected) do
+			same = same and near_number(actual[key], value, tolerance)
+		end
+	else
+		same = near_number(actual, expected, tolerance)
+	end
+	if not same then
+		local shown = show(actual)
+		if type(expected) == "table" and actual ~= nil then
+			local parts, wanted = {}, {}
+			for key, value in pairs(expected) do
+				parts[#parts + 1] = tostring(key) .. "=" .. tostring(actual[key])
+				wanted[#wanted + 1] = tostring(key) .. "=" .. tostring(value)
+			end
+			table.sort(parts)
+			table.sort(wanted)
+			shown = "{" .. table.concat(parts, ", ") .. "}"
+			expected = "{" .. table.concat(wanted, ", ") .. "}"
+		end
+		error((what and what .. ": " or "") .. "expected near " .. tostring(expected) .. ", got " .. shown, 2)
+	end
+end
+
+-- Runs fn(case) for each case of the list; a failure names the case's position (or its field
+-- `name`) before the reason.
+function check.cases(list, fn)
+	for index, case in ipairs(list) do
+		local ok, message = pcall(fn, case)
+		if not ok then
+			local label = type(case) == "table" and case.name or ("case " .. index)
+			error(tostring(label) .. ": " .. tostring(message), 2)
+		end
+	end
+end
+
 return check

@@ -1,0 +1,59 @@
+#pragma once
+
+// Lua loops doing the same work through different implementations, run in turn in one state so
+// that each meets the same machine state: the first one's time is the measured time, and the
+// counters give every loop's time per call ("<name>_ns") and the ratio of the first to the second.
+// Each chunk takes the call count as its argument.
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstddef>
+#include <lua.hpp>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct Loop {
+	const char* name; // the counter's name, without "_ns"
+	std::string code;
+};
+
+inline void RunAlternating(benchmark::State& state, lua_State* L, const std::vector<Loop>& loops) {
+	const int n = static_cast<int>(state.range(0));
+	std::vector<int> chunks;
+	for (const Loop& loop : loops) {
+		if (luaL_loadstring(L, loop.code.c_str())) {
+			state.SkipWithError(lua_tostring(L, -1));
+			return;
+		}
+		chunks.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
+	}
+	std::vector<double> seconds(loops.size(), 0.0);
+	for (auto _ : state) {
+		for (std::size_t k = 0; k < chunks.size(); ++k) {
+			lua_rawgeti(L, LUA_REGISTRYINDEX, chunks[k]);
+			lua_pushinteger(L, n);
+			auto start = std::chrono::steady_clock::now();
+			int failed = lua_pcall(L, 1, 1, 0);
+			auto end = std::chrono::steady_clock::now();
+			if (failed) {
+				state.SkipWithError(lua_tostring(L, -1));
+				return;
+			}
+			lua_pop(L, 1);
+			double elapsed = std::chrono::duration<double>(end - start).count();
+			seconds[k] += elapsed;
+			if (k == 0)
+				state.SetIterationTime(elapsed);
+		}
+	}
+	double calls = static_cast<double>(state.iterations()) * n;
+	for (std::size_t k = 0; k < loops.size(); ++k)
+		state.counters[std::string(loops[k].name) + "_ns"] = seconds[k] / calls * 1e9;
+	if (loops.size() > 1)
+		state.counters["ratio"] = seconds[0] / seconds[1];
+	state.SetItemsProcessed(static_cast<int64_t>(calls));
+}
+
+} // namespace bench
