@@ -49,6 +49,7 @@ void log_system::AppendToTail(const char *text) {
 }
 
 void log_system::Flush() {
+	std::lock_guard<critical_section> in_order(flush_lock);
 	log_queue batch;
 	{
 		std::lock_guard<critical_section> guard(entry_lock);

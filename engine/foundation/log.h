@@ -55,7 +55,8 @@ public:
 	// The console output: level filter, then stdout.
 	static void DefaultOutput(const log_queue &entries);
 
-	// Listeners receive every flushed batch on the flushing thread, with no log lock held.
+	// Listeners receive every flushed batch on the flushing thread, in the order the entries were
+	// logged; only the flush lock is held, so a listener may log and flush.
 	Signal1<const log_queue &> signal;
 
 private:
@@ -63,6 +64,9 @@ private:
 	void StartFlushTimer();
 	void StopFlushTimer();
 
+	// Held from taking a batch to handing it on, so that two flushing threads (the timer and an
+	// explicit flush) cannot deliver batches out of order.
+	critical_section flush_lock;
 	critical_section entry_lock;
 	log_queue entries;
 	critical_section tail_lock;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -187,6 +188,38 @@ TEST_F(LogTest, ConcurrentLoggingAndFlushingLosesAndRepeatsNothing) {
 		EXPECT_EQ(i, next[t]) << text; // each thread's entries in logging order
 		next[t] = i + 1;
 	}
+}
+
+std::mutex delivered_lock;
+void CollectLocked(const vx::log_queue &entries) {
+	std::lock_guard<std::mutex> guard(delivered_lock);
+	for (const vx::log_entry &e : entries)
+		delivered.push_back(e.message.c_str());
+	// Widens the window between taking a batch and handing it on.
+	std::this_thread::yield();
+}
+
+TEST_F(LogTest, BatchesFlushedFromSeveralThreadsArriveInLoggingOrder) {
+	delivered.clear();
+	system->signal.Connect(CollectLocked);
+	constexpr int count = 20000;
+	std::atomic<bool> logging{true};
+	std::vector<std::thread> flushers;
+	for (int t = 0; t < 3; ++t)
+		flushers.emplace_back([&logging] {
+			while (logging.load())
+				vx::FlushLog();
+		});
+	for (int i = 0; i < count; ++i)
+		vx::log(std::to_string(i).c_str());
+	logging = false;
+	for (auto &thread : flushers)
+		thread.join();
+	vx::FlushLog();
+
+	ASSERT_EQ(delivered.size(), size_t(count));
+	for (int i = 0; i < count; ++i)
+		ASSERT_EQ(delivered[size_t(i)], std::to_string(i));
 }
 
 std::atomic<int> timer_batches{0}, timer_entries{0};
