@@ -49,12 +49,8 @@ int RefusedUnderTimeLimit(lua_State *L) {
 	return lua_gettop(L);
 }
 
-// A null library means the globals.
-void GuardUnderTimeLimit(lua_State *L, const char *library, const char *name, const char *shown) {
-	if (library)
-		lua_getglobal(L, library);
-	else
-		lua_pushvalue(L, LUA_GLOBALSINDEX);
+// Wraps the function under the name in the table on top of the stack, which is popped.
+void GuardInTable(lua_State *L, const char *name, const char *shown) {
 	if (lua_istable(L, -1)) {
 		lua_getfield(L, -1, name);
 		lua_pushstring(L, shown);
@@ -62,6 +58,15 @@ void GuardUnderTimeLimit(lua_State *L, const char *library, const char *name, co
 		lua_setfield(L, -2, name);
 	}
 	lua_pop(L, 1);
+}
+
+// A null library means the globals.
+void GuardUnderTimeLimit(lua_State *L, const char *library, const char *name, const char *shown) {
+	if (library)
+		lua_getglobal(L, library);
+	else
+		lua_pushvalue(L, LUA_GLOBALSINDEX);
+	GuardInTable(L, name, shown);
 }
 
 // The script's error handler, upvalue 1, behind a guard: the stop of a chunk is raised from the
@@ -116,6 +121,11 @@ void PrepareLuaEnvironment(lua_State *L) {
 	GuardUnderTimeLimit(L, "debug", "sethook", "debug.sethook");
 	// Finalizers run with the hook off: one that loops would never be stopped.
 	GuardUnderTimeLimit(L, nullptr, "newproxy", "newproxy");
+	// The FFI calls into any C code and attaches finalizers, out of the hook's reach.
+	lua_getglobal(L, "package");
+	lua_getfield(L, -1, "preload");
+	lua_remove(L, -2);
+	GuardInTable(L, "ffi", "ffi");
 
 	lua_getglobal(L, "package");
 	lua_getfield(L, -1, "path");

@@ -266,13 +266,18 @@ TEST(LuaVMTimeLimit, CannotBeEscapedFromTheScript) {
 		EXPECT_TRUE(limited.Execute("local s = 0 for i = 1, 1000 do s = s + i end assert(s == 500500)")) << code;
 	}
 	// The library functions say why they refuse.
-	for (const char *call : {"jit.on()", "debug.sethook()", "newproxy(true)"}) {
+	for (const char *call : {"jit.on()", "debug.sethook()", "newproxy(true)", "require('ffi')"}) {
 		EXPECT_FALSE(limited.Execute(call, "refused"));
 		EXPECT_NE(std::string(limited.GetLastError()).find("is not available under an execution-time limit"),
 		          std::string::npos)
 		    << limited.GetLastError();
 	}
 	limited.Close();
+	// Without a limit the same functions work.
+	LuaVM free("free");
+	ASSERT_TRUE(free.Open());
+	EXPECT_TRUE(free.Execute("assert(require('ffi').sizeof('int') == 4) assert(newproxy(true))")) << free.GetLastError();
+	free.Close();
 }
 
 TEST(LuaVMTimeLimit, HoldsWhenSetBeforeOpenAndAcrossReopening) {
