@@ -6,6 +6,7 @@
 #include "engine/picture/agg_renderer.h"
 #include "engine/picture/color_channels.h"
 #include "engine/picture/image_filters.h"
+#include "engine/picture/straight_alpha_span_filter.h"
 
 #include <agg_image_accessors.h>
 #include <agg_scanline_u.h>
@@ -39,7 +40,7 @@ constexpr bool kIsRGB = F == Picture::RGB8 || F == Picture::BGR8 || F == Picture
 template <Picture::Format F, class Source, class Interpolator>
 struct ImageSpanGenerators {
 	using Nearest = agg::span_image_filter_rgba_nn<Source, Interpolator>;
-	using Filtered = agg::span_image_filter_rgba<Source, Interpolator>;
+	using Filtered = StraightAlphaSpanFilterRGBA<Source, Interpolator>;
 };
 template <Picture::Format F, class Source, class Interpolator>
     requires kIsGray<F>

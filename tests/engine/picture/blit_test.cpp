@@ -184,6 +184,25 @@ TEST(Blit, BilinearUpscaleDarkensTheBorderTowardTheFillColour) {
 	EXPECT_NEAR(dst.GetPixelAddress(0, 0)[0], 143, 2);
 }
 
+TEST(Blit, FilteredTranslucentColoursKeepTheirStrength) {
+	for (Picture::Format format : {Picture::RGBA8, Picture::ABGR8, Picture::RGBA16, Picture::RGBAF}) {
+		SCOPED_TRACE(FormatName(format));
+		Picture src(8, 8, format);
+		src.ClearRGBA(1, 0, 0, 128.0f / 255);
+		std::vector<uint8_t> results[2];
+		for (Picture::Filter filter : {Picture::Nearest, Picture::Bilinear}) {
+			Picture dst(8, 8, format);
+			dst.ClearRGBA(0, 0, 1, 1);
+			ASSERT_TRUE(dst.BlitTransform(src, {0, 0, 8, 8}, Matrix3::Identity, filter));
+			results[filter] = PixelBytes(dst, 4, 4);
+		}
+		// Red over opaque blue at half strength, the same through the filter as without it.
+		EXPECT_EQ(results[Picture::Bilinear], results[Picture::Nearest]);
+		if (format == Picture::RGBA8)
+			EXPECT_EQ(results[Picture::Bilinear], (std::vector<uint8_t>{128, 0, 127, 255}));
+	}
+}
+
 TEST(Blit, DifferentFormatsAreRefusedWithTheMessage) {
 	test::RecordedLog log;
 	Picture src(4, 4, Picture::BGRA8);
