@@ -48,24 +48,33 @@ bool AGGRenderer<F>::Compare(const IAGGRenderer &other_renderer, float threshold
 		return false;
 	using V = typename ColorType::value_type;
 	constexpr unsigned size = PixelFormat::pix_width;
+	const size_t row_bytes = size_t(width) * size;
+	// Identical bytes are at distance 0 (and agree even when they hold a NaN), so equal rows
+	// need no per-pixel work.
+	const auto same_bytes = [&](int x, int y, size_t count) {
+		return std::memcmp(pixel_format.pix_ptr(x, y), other->pixel_format.pix_ptr(x, y), count) == 0;
+	};
 	if constexpr (std::is_floating_point_v<V>) {
 		const double limit = double(threshold) * double(threshold);
-		for (unsigned y = 0; y < height; ++y)
-			for (unsigned x = 0; x < width; ++x) {
-				// Identical bytes agree even when they hold a NaN.
-				if (std::memcmp(pixel_format.pix_ptr(int(x), int(y)), other->pixel_format.pix_ptr(int(x), int(y)), size) == 0)
-					continue;
-				if (!(agg_renderer_detail::SquaredDistance(pixel_format.pixel(int(x), int(y)),
+		for (unsigned y = 0; y < height; ++y) {
+			if (same_bytes(0, int(y), row_bytes))
+				continue;
+			for (unsigned x = 0; x < width; ++x)
+				if (!same_bytes(int(x), int(y), size) &&
+				    !(agg_renderer_detail::SquaredDistance(pixel_format.pixel(int(x), int(y)),
 				                                           other->pixel_format.pixel(int(x), int(y))) <= limit))
 					return false;
-			}
+		}
 	} else {
 		const int64_t limit = agg_renderer_detail::SquaredIntegerThreshold(threshold, sizeof(V) == 1 ? 256.0f : 65536.0f);
-		for (unsigned y = 0; y < height; ++y)
+		for (unsigned y = 0; y < height; ++y) {
+			if (same_bytes(0, int(y), row_bytes))
+				continue;
 			for (unsigned x = 0; x < width; ++x)
 				if (agg_renderer_detail::SquaredDistance(pixel_format.pixel(int(x), int(y)),
 				                                         other->pixel_format.pixel(int(x), int(y))) > limit)
 					return false;
+		}
 	}
 	return true;
 }

@@ -35,7 +35,7 @@ void GlyphCounts(benchmark::internal::Benchmark *benchmark) {
 vx::io::Filesystem &Files() {
 	static vx::io::Filesystem *files = [] {
 		auto *filesystem = new vx::io::Filesystem;
-		vx::g_filesystem = filesystem;
+		vx::SetFilesystem(filesystem);
 		vx::MountInternalCoreResources();
 		return filesystem;
 	}();

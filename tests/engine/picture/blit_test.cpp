@@ -14,18 +14,13 @@ namespace vx {
 namespace {
 
 using test::Bytes;
+using test::PixelBytes;
 using test::FormatName;
 
 constexpr const char *kMismatch = "error|Cannot blit between different source and destination picture format";
 
 bool HasImageFilters(Picture::Format format) {
 	return format != Picture::GrayF && format != Picture::RGB555 && format != Picture::RGB565;
-}
-
-std::vector<uint8_t> PixelBytes(const Picture &picture, int x, int y) {
-	const unsigned size = Picture::GetBytesPerPixel(picture.GetFormat());
-	const uint8_t *p = picture.GetPixelAddress(x, y);
-	return {p, p + size};
 }
 
 // An opaque RGBA8 picture whose pixel (x, y) is (x * 16, y * 16, 200, 255).

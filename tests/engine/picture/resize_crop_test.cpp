@@ -10,13 +10,8 @@ namespace vx {
 namespace {
 
 using test::Bytes;
+using test::PixelBytes;
 using test::FormatName;
-
-std::vector<uint8_t> PixelBytes(const Picture &picture, int x, int y) {
-	const unsigned size = Picture::GetBytesPerPixel(picture.GetFormat());
-	const uint8_t *p = picture.GetPixelAddress(x, y);
-	return {p, p + size};
-}
 
 // The bytes of opaque black in the format, from a one-pixel picture cleared to it.
 std::vector<uint8_t> OpaqueBlack(Picture::Format format) {
