@@ -55,11 +55,12 @@ struct ImageSpanGenerators<F, Source, Interpolator> {
 	using Filtered = agg::span_image_filter_rgb<Source, Interpolator>;
 };
 
-// The interpolator keeps source coordinates as ints in 1/256 pixel: the images of the covered
-// pixel centres must stay well inside that range. An affine map takes its extremes on the
-// corners, so checking the corners of the covered area suffices.
+// The interpolator keeps source coordinates as ints in 1/256 pixel and steps between the images
+// of span ends (up to half a pixel past the area), so those images and their differences must
+// stay well inside int. An affine map takes its extremes on the corners, so checking the corners
+// of the covered area suffices; no source picture comes near the limit.
 inline bool SamplesFitInterpolator(const agg::trans_affine &m, double x1, double y1, double x2, double y2) {
-	constexpr double kLimit = 4194304.0; // 2^22 pixels: 2^30 in 1/256 steps
+	constexpr double kLimit = 1048576.0; // 2^20 pixels: 2^28 in 1/256 steps
 	const double xs[] = {x1, x2, x2, x1}, ys[] = {y1, y1, y2, y2};
 	for (int i = 0; i < 4; ++i) {
 		double x = xs[i], y = ys[i];

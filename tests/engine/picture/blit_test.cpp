@@ -276,6 +276,8 @@ TEST(Blit, EmptyAndFarRectanglesAndWildMatricesChangeNothing) {
 	EXPECT_TRUE(dst.BlitTransform(src, {INT_MIN, 0, INT_MIN + 3, 4}, Matrix3::Identity, Picture::Nearest));
 	EXPECT_TRUE(dst.BlitTransform(src, {0, 0, 4, 4}, Matrix3(nan, 0, 0, 0, 1, 0), Picture::Bilinear));
 	EXPECT_TRUE(dst.BlitTransform(src, {0, 0, 4, 4}, Matrix3::ScaleMatrix(Vector2(1e30f, 1)), Picture::Nearest));
+	// Just past the interpolator's range: a wide span whose ends map far apart.
+	EXPECT_TRUE(dst.BlitTransform(src, {0, 0, 4, 1}, Matrix3(600000, 0, -1200000, 0, 1, 0), Picture::Bilinear));
 	EXPECT_EQ(Bytes(dst), before);
 	// A rectangle spanning the whole int range still fills the picture.
 	EXPECT_TRUE(dst.BlitTransform(src, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, Matrix3::Identity, Picture::Nearest));
