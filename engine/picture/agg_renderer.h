@@ -28,6 +28,8 @@ public:
 	Vector4 GetPixel(int x, int y) const override;
 	void PutPixel(int x, int y, float r, float g, float b, float a) override;
 	void BlendPixel(int x, int y, float r, float g, float b, float a) override;
+	bool BlitTransform(const Picture &src, const iRect &dst_rect, const Matrix3 &m, int32_t filter) override;
+	bool BlitCopy(const Picture &src, const iRect &src_rect, iVector2 pos) override;
 	void Flip(bool horizontal, bool vertical) override;
 	void MoveTo(float x, float y) override;
 	void LineTo(float x, float y) override;
@@ -37,6 +39,7 @@ public:
 	void DrawPath() override;
 	void DrawGlyph(FontEngine &font, unsigned code_point, float x, float y) override;
 	void DrawText(FontEngine &font, const char *text, float x, float y) override;
+	bool Compare(const IAGGRenderer &other, float threshold) const override;
 
 	PixelFormat pixel_format;
 	agg::renderer_base<PixelFormat> base_renderer;

@@ -40,14 +40,6 @@ void AGGRenderer<F>::AddRoundedRect(float x1, float y1, float x2, float y2, floa
 	path_geometry::AddRoundedRect(path, x1, y1, x2, y2, radius);
 }
 
-namespace agg_renderer_detail {
-// The stored colours are floats widened to double, so narrowing them back is exact.
-template <class ColorType>
-ColorType Converted(const agg::rgba &c) {
-	return color_channels::FromComponents<ColorType>(float(c.r), float(c.g), float(c.b), float(c.a));
-}
-} // namespace agg_renderer_detail
-
 template <Picture::Format F>
 void AGGRenderer<F>::DrawPath() {
 	const agg::rect_i &box = base_renderer.clip_box();

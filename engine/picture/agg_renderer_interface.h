@@ -28,6 +28,12 @@ public:
 	virtual void BlendPixel(int x, int y, float r, float g, float b, float a) = 0;
 	virtual void SetFillColor(float r, float g, float b, float a);
 	virtual void SetPenColor(float r, float g, float b, float a);
+	// The resampling blit: fills dst_rect (ends excluded) with src sampled through m, which maps
+	// destination to source coordinates. False for another source format or a format that has
+	// no image filter (GrayF and the packed ones).
+	virtual bool BlitTransform(const Picture &src, const iRect &dst_rect, const Matrix3 &m, int32_t filter) = 0;
+	// Raw rows of src_rect (ends included) to pos, clipped to both pictures and the clip box.
+	virtual bool BlitCopy(const Picture &src, const iRect &src_rect, iVector2 pos) = 0;
 	virtual void Flip(bool horizontal, bool vertical) = 0;
 
 	// The current path; DrawPath fills it with the fill colour (non-zero rule, open sub-paths
@@ -44,6 +50,9 @@ public:
 	virtual void DrawGlyph(FontEngine &font, unsigned code_point, float x, float y) = 0;
 	// The glyphs of the UTF-8 text along the baseline with the font's advances and kerning.
 	virtual void DrawText(FontEngine &font, const char *text, float x, float y) = 0;
+	// The other renderer is of the same format over a picture of the same size. Every pixel
+	// within the threshold (a distance in channel units scaled to 1).
+	virtual bool Compare(const IAGGRenderer &other, float threshold) const = 0;
 
 	// Everything but the pixels, the clip box and the path.
 	void CopyDrawingState(const IAGGRenderer &other);
@@ -69,6 +78,8 @@ public:
 	void BlendPixel(int, int, float, float, float, float) override {}
 	void SetFillColor(float, float, float, float) override {}
 	void SetPenColor(float, float, float, float) override {}
+	bool BlitTransform(const Picture &, const iRect &, const Matrix3 &, int32_t) override { return false; }
+	bool BlitCopy(const Picture &, const iRect &, iVector2) override { return false; }
 	void Flip(bool, bool) override {}
 	void MoveTo(float, float) override {}
 	void LineTo(float, float) override {}
@@ -78,6 +89,7 @@ public:
 	void DrawPath() override {}
 	void DrawGlyph(FontEngine &, unsigned, float, float) override {}
 	void DrawText(FontEngine &, const char *, float, float) override {}
+	bool Compare(const IAGGRenderer &, float) const override { return false; }
 };
 
 // The renderer for a pixel format over the picture's rows (which must outlive it); null for a

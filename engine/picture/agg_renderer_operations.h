@@ -37,6 +37,12 @@ namespace agg_renderer_detail {
 template <Picture::Format F>
 constexpr bool kStoresAlpha = (F >= Picture::RGBA8 && F <= Picture::ABGR8) || (F >= Picture::RGBA16 && F <= Picture::ABGR16) ||
                               (F >= Picture::RGBAF && F <= Picture::ABGRF);
+
+// The stored colours are floats widened to double, so narrowing them back is exact.
+template <class ColorType>
+ColorType Converted(const agg::rgba &c) {
+	return color_channels::FromComponents<ColorType>(float(c.r), float(c.g), float(c.b), float(c.a));
+}
 } // namespace agg_renderer_detail
 
 template <Picture::Format F>
@@ -110,6 +116,8 @@ void AGGRenderer<F>::Flip(bool horizontal, bool vertical) {
 
 } // namespace vx
 
+#include "engine/picture/agg_renderer_blitting.h"
+#include "engine/picture/agg_renderer_comparison.h"
 #include "engine/picture/agg_renderer_drawing.h"
 
 #define VX_INSTANTIATE_AGG_RENDERER(format) template class vx::AGGRenderer<vx::Picture::format>

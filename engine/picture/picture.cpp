@@ -2,6 +2,8 @@
 
 #include "engine/picture/agg_renderer_interface.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -91,6 +93,12 @@ void Picture::AttachBuffer(uint8_t *buffer, uint32_t size) {
 		rows.attach(nullptr, 0, 0, 0);
 }
 
+void Picture::SwapPixels(Picture &other) {
+	std::swap(data, other.data);
+	AttachBuffer(data, buffer_size);
+	other.AttachBuffer(other.data, other.buffer_size);
+}
+
 void Picture::ClearClipping() { renderer->ClearClipping(); }
 bool Picture::SetClipping(int sx, int sy, int ex, int ey) { return renderer->SetClipping(sx, sy, ex, ey); }
 void Picture::ClearRGBA(float r, float g, float b, float a) { renderer->Clear(r, g, b, a); }
@@ -150,5 +158,104 @@ void Picture::DrawGlyph(FontEngine &font, unsigned code_point, float x, float y)
 void Picture::DrawText(FontEngine &font, const char *text, float x, float y) { renderer->DrawText(font, text, x, y); }
 
 void Picture::Flip(bool horizontal, bool vertical) { renderer->Flip(horizontal, vertical); }
+
+namespace {
+// Differences and sums of rectangle coordinates, formed in 64 bits so that extreme ints cannot
+// overflow; sums beyond the int range are held at its ends, far outside any picture.
+float Difference(int32_t a, int32_t b) { return float(int64_t(a) - int64_t(b)); }
+int32_t HeldSum(int64_t a, int64_t b) { return int32_t(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX)); }
+} // namespace
+
+bool Picture::Blit(const Picture &src, const iRect &src_rect, const iVector2 &pos) {
+	const iRect dst_rect{pos.x, pos.y, HeldSum(pos.x, int64_t(src_rect.ex) - src_rect.sx),
+	                     HeldSum(pos.y, int64_t(src_rect.ey) - src_rect.sy)};
+	const Matrix3 m = Matrix3::TranslationMatrix(Vector2(Difference(src_rect.sx, pos.x), Difference(src_rect.sy, pos.y)));
+	return BlitTransform(src, dst_rect, m, Nearest);
+}
+
+bool Picture::Blit(const Picture &src, const iRect &src_rect, const iRect &dst_rect, Filter filter) {
+	const Vector2 scale(Difference(src_rect.ex, src_rect.sx) / Difference(dst_rect.ex, dst_rect.sx),
+	                    Difference(src_rect.ey, src_rect.sy) / Difference(dst_rect.ey, dst_rect.sy));
+	const Matrix3 m = Matrix3::TranslationMatrix(Vector2(float(src_rect.sx), float(src_rect.sy))) * Matrix3::ScaleMatrix(scale) *
+	                  Matrix3::TranslationMatrix(Vector2(-float(dst_rect.sx), -float(dst_rect.sy)));
+	return BlitTransform(src, dst_rect, m, filter);
+}
+
+bool Picture::BlitTransform(const Picture &src, const iRect &dst_rect, const Matrix3 &m, Filter filter) {
+	// Pixels written early in the call would otherwise be read again as source.
+	if (&src == this && data) {
+		const Picture snapshot(src);
+		return renderer->BlitTransform(snapshot, dst_rect, m, filter);
+	}
+	return renderer->BlitTransform(src, dst_rect, m, filter);
+}
+
+bool Picture::BlitCopy(const Picture &src, const iRect &src_rect, const iVector2 &pos) {
+	return renderer->BlitCopy(src, src_rect, pos);
+}
+
+namespace {
+bool HasImageFilters(Picture::Format format) {
+	return Picture::IsValidFormat(format) && format != Picture::GrayF && format != Picture::RGB555 && format != Picture::RGB565;
+}
+} // namespace
+
+bool Picture::Resize(unsigned new_width, unsigned new_height, Filter filter) {
+	const float scale_x = float(width) / float(new_width), scale_y = float(height) / float(new_height);
+	const iRect area{0, 0, int32_t(new_width), int32_t(new_height)};
+	const Matrix3 m = Matrix3::ScaleMatrix(Vector2(scale_x, scale_y));
+	uint32_t size;
+	// Checked before anything changes, so that a refusal keeps the picture.
+	if (!HasImageFilters(GetFormat()) || !ComputePictureBufferSize(new_width, new_height, GetFormat(), size))
+		return false;
+	if (new_width == width && new_height == height) {
+		// The renderer, its fill colour and clip box stay; the picture is redrawn over itself.
+		const Picture old(*this);
+		return renderer->BlitTransform(old, area, m, filter);
+	}
+	// A fresh picture with the default drawing state, transparent so that translucent samples
+	// composite over something defined.
+	Picture resized(new_width, new_height, GetFormat());
+	if (resized.GetFormat() != GetFormat())
+		return false;
+	resized.ClearRGBA(0, 0, 0, 0);
+	if (!resized.renderer->BlitTransform(*this, area, m, filter) || !AllocAs(new_width, new_height, resized.GetFormat()))
+		return false;
+	SwapPixels(resized);
+	return true;
+}
+
+bool Picture::Crop(int sx, int sy, int ex, int ey) {
+	return ReframeBy(sy, int64_t(ey) - height, sx, int64_t(ex) - width);
+}
+
+bool Picture::Reframe(int top, int bottom, int left, int right) { return ReframeBy(top, bottom, left, right); }
+
+bool Picture::ReframeBy(int64_t top, int64_t bottom, int64_t left, int64_t right) {
+	const int64_t new_width = int64_t(width) - left + right, new_height = int64_t(height) - top + bottom;
+	constexpr int64_t kMaxSide = UINT16_MAX;
+	if (!IsValidFormat(GetFormat()) || new_width < 0 || new_height < 0 || new_width > kMaxSide || new_height > kMaxSide)
+		return false;
+	// Framed in a fresh picture without a clip box, so that a clip box of this picture (kept
+	// when the size stays) cannot blacken what lies outside it.
+	Picture framed(unsigned(new_width), unsigned(new_height), GetFormat());
+	if (framed.GetFormat() != GetFormat())
+		return false;
+	framed.ClearRGBA(0, 0, 0, 1);
+	// Offsets beyond the picture's sides copy nothing; bounding them keeps the ints exact.
+	const auto bounded = [](int64_t v) { return int(std::clamp<int64_t>(v, -(int64_t(1) << 20), int64_t(1) << 20)); };
+	const iVector2 pos{bounded(std::max<int64_t>(-left, 0)), bounded(std::max<int64_t>(-top, 0))};
+	const iRect kept{bounded(std::max<int64_t>(left, 0)), bounded(std::max<int64_t>(top, 0)), int(width) - 1, int(height) - 1};
+	if (!framed.BlitCopy(*this, kept, pos) || !AllocAs(framed.GetWidth(), framed.GetHeight(), framed.GetFormat()))
+		return false;
+	SwapPixels(framed);
+	return true;
+}
+
+bool Picture::Compare(const Picture &other, float threshold) const {
+	if (width != other.width || height != other.height || format != other.format)
+		return false;
+	return renderer->Compare(*other.renderer, threshold);
+}
 
 } // namespace vx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/foundation/shared_object.h"
+#include "engine/math/matrix3.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector4.h"
@@ -52,6 +53,32 @@ public:
 	enum PenCap : int32_t { ButtCap, SquareCap, RoundCap };
 	enum LineJoin : int32_t { MiterJoin, MiterJoinRevert, RoundJoin, BevelJoin, MiterJoinRound };
 	enum InnerJoin : int32_t { InnerBevel, InnerMiter, InnerJag, InnerRound };
+	// Image filters of the resampling blits; values outside the enumeration sample as Bilinear.
+	enum Filter : int32_t {
+		Nearest,
+		Bilinear,
+		Hanning,
+		Hamming,
+		Hermite,
+		Quadric,
+		Bicubic,
+		Kaiser,
+		Catrom,
+		Mitchell,
+		Spline16,
+		Spline36,
+		Gaussian,
+		Bessel,
+		Sinc36,
+		Sinc64,
+		Sinc256,
+		Lanczos36,
+		Lanczos64,
+		Lanczos256,
+		Blackman36,
+		Blackman64,
+		Blackman256
+	};
 
 	static constexpr bool IsValidFormat(Format format) { return format >= Gray8 && format < InvalidFormat; }
 	// Bytes of one pixel of the format; 0 for InvalidFormat and values outside the enumeration.
@@ -141,6 +168,28 @@ public:
 	// Mirrors the whole picture in place, ignoring the clip box.
 	void Flip(bool horizontal, bool vertical);
 
+	// Resampling blits (the source must have this picture's format): every pixel of the
+	// destination rectangle (end column and row excluded) samples the source at the image of its
+	// centre; samples outside the source read the fill colour. A picture blitted onto itself is
+	// read from a snapshot.
+	bool Blit(const Picture &src, const iRect &src_rect, const iVector2 &pos);
+	bool Blit(const Picture &src, const iRect &src_rect, const iRect &dst_rect, Filter filter);
+	// m maps destination coordinates to source coordinates.
+	bool BlitTransform(const Picture &src, const iRect &dst_rect, const Matrix3 &m, Filter filter);
+	// Raw bytes of src_rect (both ends included) to pos, clipped to both pictures; overlap-safe.
+	bool BlitCopy(const Picture &src, const iRect &src_rect, const iVector2 &pos);
+
+	// Resamples the whole picture to the new size; the format stays. A refused size or a format
+	// without a resampling blit leaves the picture as it was.
+	bool Resize(unsigned new_width, unsigned new_height, Filter filter);
+	// Keeps the rectangle (end column and row excluded); parts outside the old picture are opaque black.
+	bool Crop(int sx, int sy, int ex, int ey);
+	// Moves each edge by its offset toward +x or +y; uncovered pixels are opaque black.
+	bool Reframe(int top, int bottom, int left, int right);
+
+	// Same size and format, and every pixel within the colour distance threshold.
+	bool Compare(const Picture &other, float threshold = 0) const;
+
 private:
 	// A buffer for a width × height picture of the format (none for 0 bytes); false when the size
 	// is refused or the memory cannot be had.
@@ -148,6 +197,10 @@ private:
 	void ReplaceRenderer(IAGGRenderer *next);
 	// Takes over a buffer of exactly buffer_size bytes laid out for the stored size and format.
 	void AttachBuffer(uint8_t *buffer, uint32_t size);
+	// Reframe with offsets wide enough for any Crop rectangle.
+	bool ReframeBy(int64_t top, int64_t bottom, int64_t left, int64_t right);
+	// Exchanges the pixel buffers of two pictures of the same size and format; renderers stay.
+	void SwapPixels(Picture &other);
 
 	IAGGRenderer *renderer;
 	uint16_t width = 0;

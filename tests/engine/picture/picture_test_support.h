@@ -33,6 +33,13 @@ inline std::vector<uint8_t> Bytes(const Picture &picture) {
 	return data ? std::vector<uint8_t>(data, data + picture.GetBufferSize()) : std::vector<uint8_t>();
 }
 
+// The stored bytes of one pixel.
+inline std::vector<uint8_t> PixelBytes(const Picture &picture, int x, int y) {
+	const unsigned size = Picture::GetBytesPerPixel(picture.GetFormat());
+	const uint8_t *p = picture.GetPixelAddress(x, y);
+	return {p, p + size};
+}
+
 // Fills the buffer with bytes that differ from pixel to pixel (1, 2, 3, ...).
 inline void FillCounting(Picture &picture, uint8_t first = 1) {
 	for (uint32_t i = 0; i < picture.GetBufferSize(); ++i)

@@ -55,11 +55,6 @@ void ExpectPixel(const Vector4 &actual, const Vector4 &expected) {
 	EXPECT_EQ(actual.w, expected.w);
 }
 
-std::vector<uint8_t> PixelBytes(const Picture &picture, int x, int y) {
-	const uint8_t *pixel = picture.GetPixelAddress(x, y);
-	return {pixel, pixel + Picture::GetBytesPerPixel(picture.GetFormat())};
-}
-
 TEST(PixelAccessTest, PutPixelStoresTheConvertedChannelsAndGetPixelReadsThemBack) {
 	for (const PixelCase &c : PutPixelCases()) {
 		SCOPED_TRACE(FormatName(c.format));
