@@ -5,9 +5,11 @@
 #include "engine/foundation/shared_object.h"
 #include "engine/foundation/signal.h"
 #include "engine/foundation/string.h"
+#include "engine/math/matrix3.h"
 #include "engine/math/matrix4.h"
 #include "engine/math/matrix44.h"
 #include "engine/math/rect.h"
+#include "engine/math/vector2.h"
 #include "engine/reflection/type_value.h"
 #include "engine/renderer/buffer.h"
 #include "engine/renderer/hardware_info.h"
@@ -15,6 +17,7 @@
 #include "engine/renderer/render_target.h"
 #include "engine/renderer/resource_cache.h"
 #include "engine/renderer/shader.h"
+#include "engine/renderer/shader_compiler.h"
 #include "engine/renderer/texture.h"
 #include "engine/window/window.h"
 
@@ -90,6 +93,44 @@ public:
 	virtual void FreeTexture(Texture *) {}
 	virtual void FreeShader(Shader *) {}
 	virtual void FreeRenderTarget(RenderTarget *) {}
+
+	// Shader programs. The GLSL texts of a parsed program (false when the back end has none), and
+	// the compiler that the rendering worker runs on them (null without one).
+	virtual bool ConvertShader(core::Shader &, string &, string &) { return false; }
+	virtual IShaderCompiler *GetShaderCompiler() { return nullptr; }
+	virtual Shader *NewShader(const string &name) { return new Shader(name); }
+	// The program that draws and that the setters and uploads below write; null for none.
+	virtual bool SetShader(Shader *) { return false; }
+	virtual Shader *GetShader() const { return nullptr; }
+	// Handles of the current program; index and location -1 when it has none.
+	virtual ShaderVariable GetShaderVariable(const char *) { return {}; }
+	virtual ShaderVariable GetShaderBuiltin(uint32_t) { return {}; }
+	// Count values of the handle's uniform; a location of -1 sets nothing.
+	virtual void SetShaderInt(const ShaderVariable &, const int32_t *, uint32_t) {}
+	virtual void SetShaderInt2(const ShaderVariable &, const int32_t *, uint32_t) {}
+	virtual void SetShaderInt3(const ShaderVariable &, const int32_t *, uint32_t) {}
+	virtual void SetShaderInt4(const ShaderVariable &, const int32_t *, uint32_t) {}
+	virtual void SetShaderUnsigned(const ShaderVariable &, const uint32_t *, uint32_t) {}
+	virtual void SetShaderUnsigned2(const ShaderVariable &, const uint32_t *, uint32_t) {}
+	virtual void SetShaderUnsigned3(const ShaderVariable &, const uint32_t *, uint32_t) {}
+	virtual void SetShaderUnsigned4(const ShaderVariable &, const uint32_t *, uint32_t) {}
+	virtual void SetShaderFloat(const ShaderVariable &, const float *, uint32_t) {}
+	virtual void SetShaderFloat2(const ShaderVariable &, const float *, uint32_t) {}
+	virtual void SetShaderFloat3(const ShaderVariable &, const float *, uint32_t) {}
+	virtual void SetShaderFloat4(const ShaderVariable &, const float *, uint32_t) {}
+	virtual void SetShaderMatrix3(const ShaderVariable &, const Matrix3 *, uint32_t) {}
+	virtual void SetShaderMatrix4(const ShaderVariable &, const Matrix4 *, uint32_t) {}
+	virtual void SetShaderMatrix44(const ShaderVariable &, const Matrix44 *, uint32_t) {}
+	virtual void SetShaderTexture(const ShaderVariable &, Texture *) {}
+	// Built-in uniforms of the current program from engine state.
+	virtual void SetShaderSystemBuiltins(float /*clock*/, const iVector2 & /*internal_resolution*/, float /*fx_scale*/,
+	                                     const float * /*ambient_color 3*/, bool /*forward*/, bool /*fog*/,
+	                                     const float * /*fog_color 3*/, float /*fog_near*/, float /*fog_far*/,
+	                                     Texture * /*depth*/) {}
+	virtual void SetShaderViewBuiltins(const Matrix4 & /*camera*/, const float * /*view_state 4*/) {}
+	virtual void SetShaderPickingIdBuiltin(uint32_t) {}
+	// Nothing unless the count is the current program's variable count.
+	virtual void SetShaderVariables(const ShaderValue *, uint32_t) {}
 
 	// An empty value for an id the back end does not answer.
 	virtual TypeValue GetCapability(uint32_t) { return {}; }

@@ -84,6 +84,9 @@ bool Renderer::OpenBackend(uint32_t width, uint32_t height, int8_t bits_per_pixe
 
 void Renderer::CloseBackend() {
 	worker.Stop();
+	// Programs and bound textures are let go while their context still exists.
+	current_shader = nullptr;
+	ResetTextureUnits(texture_unit_count);
 	if (worker_context) {
 		DestroyContext(worker_context);
 		worker_context = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/renderer/gl/gl_shader.h"
+#include "engine/renderer/gl/gl_texture_units.h"
 #include "engine/renderer/gl/worker_thread.h"
 #include "engine/renderer/renderer.h"
 
@@ -29,6 +31,43 @@ public:
 	bool CreateBuffer(gpu::Buffer *buffer, const void *data, size_t size, gpu::Buffer::Type type,
 	                  gpu::Buffer::Usage usage) override;
 	void FreeBuffer(gpu::Buffer *buffer) override;
+
+	// Shader programs and their uniforms (gl_shaders.cpp, gl_shader_uniforms.cpp).
+	bool ConvertShader(core::Shader &shader, string &vertex, string &pixel) override;
+	gpu::IShaderCompiler *GetShaderCompiler() override { return &shader_compiler; }
+	gpu::Shader *NewShader(const string &name) override;
+	void FreeShader(gpu::Shader *shader) override;
+	bool SetShader(gpu::Shader *shader) override;
+	gpu::Shader *GetShader() const override { return current_shader; }
+	gpu::ShaderVariable GetShaderVariable(const char *name) override;
+	gpu::ShaderVariable GetShaderBuiltin(uint32_t index) override;
+	void SetShaderInt(const gpu::ShaderVariable &handle, const int32_t *values, uint32_t count) override;
+	void SetShaderInt2(const gpu::ShaderVariable &handle, const int32_t *values, uint32_t count) override;
+	void SetShaderInt3(const gpu::ShaderVariable &handle, const int32_t *values, uint32_t count) override;
+	void SetShaderInt4(const gpu::ShaderVariable &handle, const int32_t *values, uint32_t count) override;
+	void SetShaderUnsigned(const gpu::ShaderVariable &handle, const uint32_t *values, uint32_t count) override;
+	void SetShaderUnsigned2(const gpu::ShaderVariable &handle, const uint32_t *values, uint32_t count) override;
+	void SetShaderUnsigned3(const gpu::ShaderVariable &handle, const uint32_t *values, uint32_t count) override;
+	void SetShaderUnsigned4(const gpu::ShaderVariable &handle, const uint32_t *values, uint32_t count) override;
+	void SetShaderFloat(const gpu::ShaderVariable &handle, const float *values, uint32_t count) override;
+	void SetShaderFloat2(const gpu::ShaderVariable &handle, const float *values, uint32_t count) override;
+	void SetShaderFloat3(const gpu::ShaderVariable &handle, const float *values, uint32_t count) override;
+	void SetShaderFloat4(const gpu::ShaderVariable &handle, const float *values, uint32_t count) override;
+	void SetShaderMatrix3(const gpu::ShaderVariable &handle, const Matrix3 *values, uint32_t count) override;
+	void SetShaderMatrix4(const gpu::ShaderVariable &handle, const Matrix4 *values, uint32_t count) override;
+	void SetShaderMatrix44(const gpu::ShaderVariable &handle, const Matrix44 *values, uint32_t count) override;
+	void SetShaderTexture(const gpu::ShaderVariable &handle, gpu::Texture *texture) override;
+	void SetShaderSystemBuiltins(float clock, const iVector2 &internal_resolution, float fx_scale, const float *ambient_color,
+	                             bool forward, bool fog, const float *fog_color, float fog_near, float fog_far,
+	                             gpu::Texture *depth) override;
+	void SetShaderViewBuiltins(const Matrix4 &camera, const float *view_state) override;
+	void SetShaderPickingIdBuiltin(uint32_t id) override;
+	void SetShaderVariables(const gpu::ShaderValue *values, uint32_t count) override;
+	// The unit that now holds the texture with this sampler state; 0 for a texture without GL name.
+	uint32_t BindTextureUnit(gpu::Texture *texture, core::SamplerState sampler);
+	// Empties the first count units.
+	void ResetTextureUnits(uint32_t count);
+	const TextureUnit &GetTextureUnit(uint32_t unit) const { return texture_units[unit]; }
 
 	TypeValue GetCapability(uint32_t id) override;
 
@@ -71,6 +110,9 @@ private:
 	uint32_t vertex_array = 0;
 	WorkerThread worker;
 	uint32_t bound_frame_buffer = 0;
+	ShaderCompiler shader_compiler{this};
+	shared_ptr<gpu::Shader> current_shader;
+	TextureUnit texture_units[texture_unit_count];
 };
 
 } // namespace vx::egl
