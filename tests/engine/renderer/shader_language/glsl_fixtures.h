@@ -16,10 +16,10 @@ inline const std::vector<std::string> &GlslFixtures() {
 	return names;
 }
 
-// The folder of the fixtures, from the test's data folder.
-inline std::string GlslFixtureFolder() {
+// The folder of the fixtures, from the test's data folder (relative names a sibling test folder).
+inline std::string GlslFixtureFolder(const char *relative = "") {
 	const char *data = std::getenv("MORVANE_TEST_DATA");
-	return std::string(data ? data : ".") + "/glsl/";
+	return std::string(data ? data : ".") + relative + "/glsl/";
 }
 
 inline std::string ReadTextFile(const std::string &path) {
@@ -32,8 +32,8 @@ inline std::string ReadTextFile(const std::string &path) {
 }
 
 // "triangle.1.vert": fixture, profile, stage.
-inline std::string GoldenPath(const std::string &fixture, int profile, int stage) {
-	return GlslFixtureFolder() + fixture + "." + std::to_string(profile) + (stage == 0 ? ".vert" : ".frag");
+inline std::string GoldenPath(const std::string &fixture, int profile, int stage, const char *relative = "") {
+	return GlslFixtureFolder(relative) + fixture + "." + std::to_string(profile) + (stage == 0 ? ".vert" : ".frag");
 }
 
 } // namespace vx::test
