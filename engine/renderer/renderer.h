@@ -128,6 +128,11 @@ public:
 	                                     const float * /*fog_color 3*/, float /*fog_near*/, float /*fog_far*/,
 	                                     Texture * /*depth*/) {}
 	virtual void SetShaderViewBuiltins(const Matrix4 & /*camera*/, const float * /*view_state 4*/) {}
+	// Per object: count model, inverse model and previous model matrices.
+	virtual void SetShaderTransformBuiltins(const Matrix44 & /*projection*/, const Matrix4 & /*inverse_view*/,
+	                                        const Matrix4 & /*view*/, const Matrix4 * /*models*/,
+	                                        const Matrix4 * /*inverse_models*/, const void *, const void *,
+	                                        const Matrix4 * /*previous_models*/, uint32_t /*count*/) {}
 	virtual void SetShaderPickingIdBuiltin(uint32_t) {}
 	// Nothing unless the count is the current program's variable count.
 	virtual void SetShaderVariables(const ShaderValue *, uint32_t) {}

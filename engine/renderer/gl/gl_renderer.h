@@ -61,6 +61,9 @@ public:
 	                             bool forward, bool fog, const float *fog_color, float fog_near, float fog_far,
 	                             gpu::Texture *depth) override;
 	void SetShaderViewBuiltins(const Matrix4 &camera, const float *view_state) override;
+	void SetShaderTransformBuiltins(const Matrix44 &projection, const Matrix4 &inverse_view, const Matrix4 &view,
+	                                const Matrix4 *models, const Matrix4 *inverse_models, const void *, const void *,
+	                                const Matrix4 *previous_models, uint32_t count) override;
 	void SetShaderPickingIdBuiltin(uint32_t id) override;
 	void SetShaderVariables(const gpu::ShaderValue *values, uint32_t count) override;
 	// The unit that now holds the texture with this sampler state; 0 for a texture without GL name.

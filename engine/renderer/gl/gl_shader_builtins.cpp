@@ -3,6 +3,9 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <type_traits>
+
 namespace vx::egl {
 namespace {
 
@@ -55,6 +58,53 @@ void Renderer::SetShaderViewBuiltins(const Matrix4 &camera, const float *view_st
 		glUniform4f(location, e[3], e[7], e[11], 1);
 	if ((location = Builtin(current_shader, BuiltinViewState)) >= 0 && view_state)
 		glUniform4fv(location, 1, view_state);
+}
+
+void Renderer::SetShaderTransformBuiltins(const Matrix44 &projection, const Matrix4 &inverse_view, const Matrix4 &view,
+                                          const Matrix4 *models, const Matrix4 *inverse_models, const void *, const void *,
+                                          const Matrix4 *previous_models, uint32_t count) {
+	if (!current_shader)
+		return;
+	// Per-object arrays are built on the stack: at most as many objects as the setters send.
+	constexpr uint32_t max_objects = 64;
+	count = std::min(count, max_objects);
+	const auto handle = [&](BuiltinUniform index) {
+		gpu::ShaderVariable h;
+		h.location = int16_t(Builtin(current_shader, index));
+		return h;
+	};
+	const auto per_object = [&](BuiltinUniform index, auto make) {
+		const gpu::ShaderVariable h = handle(index);
+		if (h.location < 0 || !models || count == 0)
+			return;
+		using M = decltype(make(models[0]));
+		M matrices[max_objects];
+		for (uint32_t i = 0; i < count; ++i)
+			matrices[i] = make(models[i]);
+		if constexpr (std::is_same_v<M, Matrix3>)
+			SetShaderMatrix3(h, matrices, count);
+		else if constexpr (std::is_same_v<M, Matrix4>)
+			SetShaderMatrix4(h, matrices, count);
+		else
+			SetShaderMatrix44(h, matrices, count);
+	};
+	if (inverse_models)
+		SetShaderMatrix4(handle(BuiltinInverseModelMatrix), inverse_models, count);
+	if (previous_models)
+		SetShaderMatrix4(handle(BuiltinPreviousModelMatrix), previous_models, count);
+	if (models)
+		SetShaderMatrix4(handle(BuiltinModelMatrix), models, count);
+	per_object(BuiltinNormalMatrix, [](const Matrix4 &model) { return Matrix3(model).Normalized(); });
+	SetShaderMatrix4(handle(BuiltinViewMatrix), &view, 1);
+	SetShaderMatrix4(handle(BuiltinInverseViewMatrix), &inverse_view, 1);
+	per_object(BuiltinModelViewMatrix, [&](const Matrix4 &model) { return view * model; });
+	// The view's rotation: the transposed rotation of its inverse.
+	const Matrix3 rotation = Matrix3(inverse_view).Normalized().Transposed();
+	per_object(BuiltinNormalViewMatrix, [&](const Matrix4 &model) { return rotation * Matrix3(model).Normalized(); });
+	SetShaderMatrix44(handle(BuiltinProjectionMatrix), &projection, 1);
+	const Matrix44 view_projection = projection * view;
+	SetShaderMatrix44(handle(BuiltinViewProjectionMatrix), &view_projection, 1);
+	per_object(BuiltinModelViewProjectionMatrix, [&](const Matrix4 &model) { return projection * (view * model); });
 }
 
 void Renderer::SetShaderPickingIdBuiltin(uint32_t id) {

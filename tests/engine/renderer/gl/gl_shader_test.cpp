@@ -9,7 +9,9 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -256,6 +258,43 @@ TEST_F(OpenRenderer, UniformsAndMatricesReachTheProgram) {
 	renderer->SetShaderPickingIdBuiltin(0xFF00FF33u);
 	glGetUniformfv(program, renderer->GetShaderBuiltin(egl::BuiltinPickingId).location, read);
 	EXPECT_EQ(std::vector<float>(read, read + 4), (std::vector<float>{0.2f, 1, 0, 1}));
+}
+
+TEST_F(OpenRenderer, TransformBuiltinsAreProductsOfTheGivenMatrices) {
+	const Compiled c = CompileSource(*renderer,
+		"variant { vertex { source %{ %out.position% = vModelViewProjectionMatrix * vModelViewMatrix * vec4(vNormalMatrix *"
+		" vNormalViewMatrix * vPosition, 1.0) + vViewProjectionMatrix * vInverseModelMatrix * vPreviousModelMatrix"
+		" * vInverseViewMatrix * vViewMatrix * vModelMatrix * vProjectionMatrix * vec4(1.0); %} } }");
+	ASSERT_TRUE(c.ok);
+	renderer->SetShader(c.gpu);
+	const GLuint program = Gl(c.gpu)->program;
+	// Elements m0 to m11 row by row, translation in m3, m7, m11.
+	const auto affine = [](std::initializer_list<float> elements) {
+		Matrix4 m;
+		std::copy(elements.begin(), elements.end(), m.e);
+		return m;
+	};
+	const Matrix4 model = affine({2, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3});
+	const Matrix4 view = affine({1, 0, 0, -1, 0, 1, 0, 0, 0, 0, 1, 0});
+	const Matrix4 inverse_view = affine({1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0});
+	Matrix44 projection = Matrix44::Identity;
+	projection.e[0] = 0.5f;
+	renderer->SetShaderTransformBuiltins(projection, inverse_view, view, &model, &model, nullptr, nullptr, &model, 1);
+	EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+	const auto read = [&](egl::BuiltinUniform index, int size) {
+		GLfloat values[16] = {};
+		glGetUniformfv(program, renderer->GetShaderBuiltin(index).location, values);
+		return std::vector<float>(values, values + size);
+	};
+	EXPECT_EQ(read(egl::BuiltinModelViewMatrix, 16), (std::vector<float>{2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 2, 3, 1}));
+	EXPECT_EQ(read(egl::BuiltinModelViewProjectionMatrix, 16),
+	          (std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 2, 3, 1}));
+	EXPECT_EQ(read(egl::BuiltinViewProjectionMatrix, 16),
+	          (std::vector<float>{0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -0.5f, 0, 0, 1}));
+	// Rows of unit length: the scale of the model leaves the normal matrices.
+	EXPECT_EQ(read(egl::BuiltinNormalMatrix, 9), (std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+	EXPECT_EQ(read(egl::BuiltinNormalViewMatrix, 9), (std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+	EXPECT_EQ(read(egl::BuiltinInverseViewMatrix, 16)[12], 1.0f);
 }
 
 TEST_F(OpenRenderer, SetShaderVariablesNeedsOneValuePerVariable) {
