@@ -133,6 +133,17 @@ public:
 	                                        const Matrix4 & /*view*/, const Matrix4 * /*models*/,
 	                                        const Matrix4 * /*inverse_models*/, const void *, const void *,
 	                                        const Matrix4 * /*previous_models*/, uint32_t /*count*/) {}
+	// The light's matrix, colours (four floats each), range and cone, its projection texture, the
+	// camera, the shadow map and its splits (count views, projections, and four distances).
+	virtual void SetShaderLightBuiltins(const Matrix4 & /*light*/, const float * /*diffuse*/, const float * /*specular*/,
+	                                    float /*range*/, float /*fade_margin*/, float /*cone_angle*/,
+	                                    float /*cone_edge_angle*/, Texture * /*projection*/, const Matrix4 & /*camera*/,
+	                                    Texture * /*shadow*/, float /*shadow_offset*/, float /*inverse_shadow_map_size*/,
+	                                    const float * /*shadow_color 3*/, uint32_t /*split_count*/,
+	                                    const Matrix4 * /*split_views*/, const Matrix44 * /*split_projections*/,
+	                                    const float * /*split_distances 4*/) {}
+	// Bone i of the upload is bone palette[i] of the skin's current and previous matrices.
+	virtual void SetShaderSkinBuiltins(const SkinMatrices &, uint32_t /*count*/, const uint16_t * /*palette*/) {}
 	virtual void SetShaderPickingIdBuiltin(uint32_t) {}
 	// Nothing unless the count is the current program's variable count.
 	virtual void SetShaderVariables(const ShaderValue *, uint32_t) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/foundation/shared_object.h"
+#include "engine/math/matrix4.h"
 #include "engine/renderer/resource.h"
 #include "engine/renderer/shader_language/core_shader.h"
 #include "engine/renderer/texture.h"
@@ -14,6 +15,14 @@ namespace vx::gpu {
 struct ShaderValue {
 	uint32_t components[4] = {0, 0, 0, 0};
 	shared_ptr<Texture> texture;
+};
+
+// The two bone matrix arrays of a skin, as the skin upload reads them.
+struct SkinMatrices {
+	const Matrix4 *current = nullptr;
+	const Matrix4 *previous = nullptr;
+	// Of each array; palette entries at or past it are not read.
+	uint32_t count = 0;
 };
 
 // A compiled GPU program. Its variable table and current values join it with the shader language.

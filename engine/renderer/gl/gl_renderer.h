@@ -64,6 +64,13 @@ public:
 	void SetShaderTransformBuiltins(const Matrix44 &projection, const Matrix4 &inverse_view, const Matrix4 &view,
 	                                const Matrix4 *models, const Matrix4 *inverse_models, const void *, const void *,
 	                                const Matrix4 *previous_models, uint32_t count) override;
+	void SetShaderLightBuiltins(const Matrix4 &light, const float *diffuse, const float *specular, float range,
+	                            float fade_margin, float cone_angle, float cone_edge_angle, gpu::Texture *projection,
+	                            const Matrix4 &camera, gpu::Texture *shadow, float shadow_offset,
+	                            float inverse_shadow_map_size, const float *shadow_color, uint32_t split_count,
+	                            const Matrix4 *split_views, const Matrix44 *split_projections,
+	                            const float *split_distances) override;
+	void SetShaderSkinBuiltins(const gpu::SkinMatrices &skin, uint32_t count, const uint16_t *palette) override;
 	void SetShaderPickingIdBuiltin(uint32_t id) override;
 	void SetShaderVariables(const gpu::ShaderValue *values, uint32_t count) override;
 	// The unit that now holds the texture with this sampler state; 0 for a texture without GL name.

@@ -40,4 +40,8 @@ private:
 // digits and followed by a tab: the source listing of a compilation error.
 string NumberLines(const char *text);
 
+// The factor of a light's colours: 1 near the camera, falling to 0 between 90 % and 100 % of
+// range plus margin; 1 for a light without range.
+float LightFade(const Matrix4 &light, const Matrix4 &camera, float range, float fade_margin);
+
 } // namespace vx::egl

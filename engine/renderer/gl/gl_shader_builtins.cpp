@@ -4,6 +4,8 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 #include <type_traits>
 
 namespace vx::egl {
@@ -105,6 +107,87 @@ void Renderer::SetShaderTransformBuiltins(const Matrix44 &projection, const Matr
 	const Matrix44 view_projection = projection * view;
 	SetShaderMatrix44(handle(BuiltinViewProjectionMatrix), &view_projection, 1);
 	per_object(BuiltinModelViewProjectionMatrix, [&](const Matrix4 &model) { return projection * (view * model); });
+}
+
+// 1 near the camera, falling to 0 between 90 % and 100 % of range plus margin.
+float LightFade(const Matrix4 &light, const Matrix4 &camera, float range, float fade_margin) {
+	if (!(range > 0))
+		return 1;
+	const float distance = (light.GetTranslation() - camera.GetTranslation()).Len();
+	const float reach = range + fade_margin;
+	float f = (distance - 0.9f * reach) / (0.1f * reach);
+	if (std::isnan(f))
+		f = 0;
+	return 1 - std::clamp(f, 0.0f, 1.0f);
+}
+
+void Renderer::SetShaderLightBuiltins(const Matrix4 &light, const float *diffuse, const float *specular, float range,
+                                      float fade_margin, float cone_angle, float cone_edge_angle, gpu::Texture *projection,
+                                      const Matrix4 &camera, gpu::Texture *shadow, float shadow_offset,
+                                      float inverse_shadow_map_size, const float *shadow_color, uint32_t split_count,
+                                      const Matrix4 *split_views, const Matrix44 *split_projections,
+                                      const float *split_distances) {
+	if (!current_shader)
+		return;
+	const float fade = LightFade(light, camera, range, fade_margin);
+	GLint location;
+	if ((location = Builtin(current_shader, BuiltinLightState)) >= 0)
+		glUniform4f(location, range, std::cos(cone_angle), std::cos(cone_angle + cone_edge_angle), shadow_offset);
+	if ((location = Builtin(current_shader, BuiltinLightDiffuseColor)) >= 0 && diffuse)
+		glUniform3f(location, diffuse[0] * fade, diffuse[1] * fade, diffuse[2] * fade);
+	if ((location = Builtin(current_shader, BuiltinLightSpecularColor)) >= 0 && specular)
+		glUniform3f(location, specular[0] * fade, specular[1] * fade, specular[2] * fade);
+	if ((location = Builtin(current_shader, BuiltinLightShadowColor)) >= 0 && shadow_color)
+		glUniform3fv(location, 1, shadow_color);
+	if ((location = Builtin(current_shader, BuiltinLightViewPosition)) >= 0) {
+		const Vector3 position = light.GetTranslation() * camera.InversedFast();
+		glUniform3f(location, position.x, position.y, position.z);
+	}
+	if ((location = Builtin(current_shader, BuiltinLightViewDirection)) >= 0) {
+		const Vector3 direction = Matrix3(camera).Normalized().Transposed() * light.GetZ();
+		glUniform3f(location, direction.x, direction.y, direction.z);
+	}
+	// The declared array holds six splits.
+	const uint32_t splits = std::min(split_count, 6u);
+	if ((location = Builtin(current_shader, BuiltinLightShadowMatrix)) >= 0 && splits && split_views && split_projections) {
+		Matrix44 matrices[6];
+		for (uint32_t i = 0; i < splits; ++i)
+			matrices[i] = split_projections[i] * (split_views[i] * camera);
+		gpu::ShaderVariable h;
+		h.location = int16_t(location);
+		SetShaderMatrix44(h, matrices, splits);
+	}
+	if ((location = Builtin(current_shader, BuiltinInverseShadowMapSize)) >= 0)
+		glUniform1f(location, inverse_shadow_map_size);
+	if ((location = Builtin(current_shader, BuiltinLightShadowMap)) >= 0)
+		glUniform1i(location, GLint(BindTextureUnit(shadow, core::SamplerState())));
+	if ((location = Builtin(current_shader, BuiltinLightPSSMSliceDistance)) >= 0 && split_count == 4 && split_distances)
+		glUniform4fv(location, 1, split_distances);
+	if ((location = Builtin(current_shader, BuiltinViewToLightMatrix)) >= 0) {
+		const Matrix4 view_to_light = light.InversedFast() * camera;
+		gpu::ShaderVariable h;
+		h.location = int16_t(location);
+		SetShaderMatrix4(h, &view_to_light, 1);
+	}
+	if ((location = Builtin(current_shader, BuiltinLightProjectionMap)) >= 0 && projection)
+		glUniform1i(location, GLint(BindTextureUnit(projection, core::SamplerState())));
+}
+
+void Renderer::SetShaderSkinBuiltins(const gpu::SkinMatrices &skin, uint32_t count, const uint16_t *palette) {
+	if (!current_shader || !palette)
+		return;
+	// The declared arrays hold 48 bones.
+	count = std::min(count, 48u);
+	Matrix4 bones[48];
+	for (const auto &[index, source] : {std::pair{BuiltinBoneMatrix, skin.current}, std::pair{BuiltinPreviousBoneMatrix, skin.previous}}) {
+		gpu::ShaderVariable h;
+		h.location = int16_t(Builtin(current_shader, index));
+		if (h.location < 0 || !source)
+			continue;
+		for (uint32_t i = 0; i < count; ++i)
+			bones[i] = palette[i] < skin.count ? source[palette[i]] : Matrix4::Identity;
+		SetShaderMatrix4(h, bones, count);
+	}
 }
 
 void Renderer::SetShaderPickingIdBuiltin(uint32_t id) {

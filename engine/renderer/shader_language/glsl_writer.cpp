@@ -71,28 +71,39 @@ bool IsWordCharacter(char c) {
 // One pass over the text; at most one entry matches at a place. Whole words leave alone a match
 // that touches a letter, digit or underscore.
 template <size_t N> std::string Replace(const std::string &text, const Replacement (&table)[N], bool whole_words) {
+	// Only places that begin like an entry are compared.
+	bool starts[256] = {};
+	size_t lengths[N];
+	for (size_t i = 0; i < N; ++i) {
+		lengths[i] = std::strlen(table[i].what);
+		if (table[i].with)
+			starts[uint8_t(table[i].what[0])] = true;
+	}
 	std::string out;
 	out.reserve(text.size() + text.size() / 8);
-	size_t pos = 0;
-	while (pos < text.size()) {
-		bool replaced = false;
-		for (const Replacement &entry : table) {
-			if (!entry.with)
-				continue;
-			const size_t length = std::strlen(entry.what);
-			if (text.compare(pos, length, entry.what) != 0)
+	size_t copied = 0;
+	for (size_t pos = 0; pos < text.size();) {
+		if (!starts[uint8_t(text[pos])]) {
+			++pos;
+			continue;
+		}
+		size_t matched = 0;
+		for (size_t i = 0; i < N && !matched; ++i) {
+			const size_t length = lengths[i];
+			if (!table[i].with || text.compare(pos, length, table[i].what) != 0)
 				continue;
 			if (whole_words && ((pos > 0 && IsWordCharacter(text[pos - 1])) ||
 			                    (pos + length < text.size() && IsWordCharacter(text[pos + length]))))
 				continue;
-			out += entry.with;
-			pos += length;
-			replaced = true;
-			break;
+			out.append(text, copied, pos - copied);
+			out += table[i].with;
+			matched = length;
 		}
-		if (!replaced)
-			out += text[pos++];
+		pos += matched ? matched : 1;
+		if (matched)
+			copied = pos;
 	}
+	out.append(text, copied, std::string::npos);
 	return out;
 }
 

@@ -297,6 +297,64 @@ TEST_F(OpenRenderer, TransformBuiltinsAreProductsOfTheGivenMatrices) {
 	EXPECT_EQ(read(egl::BuiltinInverseViewMatrix, 16)[12], 1.0f);
 }
 
+TEST(LightFade, FadesBetweenNinetyAndAHundredPercentOfTheReach) {
+	const auto at = [](float x) {
+		Matrix4 m = Matrix4::Identity;
+		m.e[3] = x;
+		return m;
+	};
+	struct Case {
+		float distance, range, margin, fade;
+	};
+	for (const Case &c : {Case{9.5f, 10, 0, 0.5f}, Case{9, 10, 0, 1}, Case{5, 10, 0, 1}, Case{10, 10, 0, 0}, Case{50, 10, 0, 0},
+	                      Case{9.5f, 8, 2, 0.5f}, Case{100, 0, 0, 1}, Case{100, -1, 0, 1}})
+		EXPECT_NEAR(egl::LightFade(at(c.distance), at(0), c.range, c.margin), c.fade, 1e-5f) << c.distance << " " << c.range;
+}
+
+TEST_F(OpenRenderer, LightAndSkinBuiltins) {
+	const Compiled c = CompileSource(*renderer,
+		"variant { vertex { source %{ %out.position% = vBoneMatrix[1] * vPreviousBoneMatrix[0] * vLightShadowMatrix[1] *"
+		" vViewToLightMatrix * vec4(vLightDiffuseColor + vLightSpecularColor + vLightShadowColor + vLightViewPosition +"
+		" vLightViewDirection, vInverseShadowMapSize) + vLightState + vLightPSSMSliceDistance; %} } }");
+	ASSERT_TRUE(c.ok);
+	renderer->SetShader(c.gpu);
+	const GLuint program = Gl(c.gpu)->program;
+	Matrix4 light = Matrix4::Identity, camera = Matrix4::Identity;
+	light.e[3] = 9.5f;
+	const float diffuse[4] = {1, 0.5f, 0.25f, 1}, distances[4] = {1, 2, 3, 4}, shadow_color[3] = {0.1f, 0.2f, 0.3f};
+	const Matrix4 views[2] = {Matrix4::Identity, Matrix4::Identity};
+	Matrix44 projections[2] = {Matrix44::Identity, Matrix44::Identity};
+	projections[1].e[0] = 3;
+	renderer->SetShaderLightBuiltins(light, diffuse, diffuse, 10, 0, 0, 0, nullptr, camera, nullptr, 0.25f, 0.5f,
+	                                 shadow_color, 2, views, projections, distances);
+	EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+	const auto read = [&](const char *name, int size) {
+		GLfloat values[16] = {};
+		glGetUniformfv(program, glGetUniformLocation(program, name), values);
+		return std::vector<float>(values, values + size);
+	};
+	EXPECT_EQ(read("vLightDiffuseColor", 3), (std::vector<float>{0.5f, 0.25f, 0.125f}));
+	EXPECT_EQ(read("vLightState", 4), (std::vector<float>{10, 1, 1, 0.25f}));
+	EXPECT_EQ(read("vLightViewPosition", 3), (std::vector<float>{9.5f, 0, 0}));
+	EXPECT_EQ(read("vLightShadowMatrix[1]", 1), std::vector<float>{3});
+	// Slice distances only with four splits.
+	EXPECT_EQ(read("vLightPSSMSliceDistance", 4), (std::vector<float>{0, 0, 0, 0}));
+	EXPECT_EQ(read("vViewToLightMatrix", 16)[12], -9.5f);
+
+	std::vector<Matrix4> current(3, Matrix4::Identity), previous(3, Matrix4::Identity);
+	current[2].e[3] = 7;
+	previous[1].e[3] = 5;
+	const uint16_t palette[2] = {1, 2};
+	renderer->SetShaderSkinBuiltins(gpu::SkinMatrices{current.data(), previous.data(), 3}, 2, palette);
+	EXPECT_EQ(read("vBoneMatrix[1]", 16)[12], 7.0f);
+	EXPECT_EQ(read("vPreviousBoneMatrix[0]", 16)[12], 5.0f);
+	// A palette entry past the skin's bones is not read.
+	const uint16_t wild[2] = {60000, 60000};
+	renderer->SetShaderSkinBuiltins(gpu::SkinMatrices{current.data(), previous.data(), 3}, 2, wild);
+	EXPECT_EQ(read("vBoneMatrix[1]", 16)[12], 0.0f);
+	EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(OpenRenderer, SetShaderVariablesNeedsOneValuePerVariable) {
 	const Compiled c = CompileSource(*renderer,
 		"in { float u_f; int u_i; vec4 u_v; } variant { vertex { source %{ %out.position% = vec4(vPosition, 1.0); %} }"
