@@ -169,3 +169,24 @@ TEST(SamplerState, DefaultsAndComparisonIgnoreTheFreeBits) {
 }
 
 } // namespace
+
+#include "engine/reflection/type.h"
+#include "engine/reflection/type_registry.h"
+
+namespace {
+
+TEST(ShaderType, RegisteredWithItsThirteenKeywords) {
+	vx::TypeRegistry registry;
+	vx::core::RegisterShaderTypes(registry);
+	vx::Type *type = registry.GetType("vx::core::ShaderType");
+	ASSERT_NE(type, nullptr);
+	EXPECT_TRUE(type->IsEnum());
+	EXPECT_EQ(type->GetValues().size(), 13u);
+	for (uint32_t i = 0; i < vx::core::ShaderTypeCount; ++i) {
+		const auto found = type->GetValues().find(vx::core::GetShaderTypeName(i));
+		ASSERT_TRUE(found != type->GetValues().end()) << i;
+		EXPECT_EQ(found->value, i);
+	}
+}
+
+} // namespace
