@@ -45,6 +45,8 @@ TEST(CoreLifetime, StartsTheServicesAndShutsDownInOrder) {
 	vx::input::System *input = vx::input::GetInputSystem();
 	ASSERT_NE(input, nullptr);
 	EXPECT_TRUE(std::string(vx::core::GetExecutablePath()).ends_with("/"));
+	// The start-up lines go out before the recording starts, whenever the flush timer would have.
+	vx::FlushLog();
 	vx::g_log_system->signal.Connect(RecordLog);
 
 	// The input system follows the windows' focus; without platform windows every handle is null.
