@@ -147,8 +147,9 @@ TEST(ShaderValue, WritesTextThatReadsBack) {
 		EXPECT_EQ(Text(text), c.text);
 		ShaderValue back;
 		EXPECT_TRUE(ParseShaderValue(text, back, c.type, false));
-		if (c.type != ShaderNoType)
+		if (c.type != ShaderNoType) {
 			EXPECT_EQ(back.GetUnsigned4(), value.GetUnsigned4()) << c.text;
+		}
 	}
 }
 
