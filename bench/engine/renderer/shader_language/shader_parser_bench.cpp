@@ -25,7 +25,7 @@ std::string Program(int scale) {
 	text += "}\n\nsurface { blend: alpha, alpha-threshold: 0.5 }\n\nvariant {\n";
 	for (const char *stage : {"vertex", "pixel"}) {
 		text += std::string("\t") + stage + " {\n\t\tout { vec2 v_uv; vec3 v_normal; }\n\t\tsource %{\n";
-		for (int i = 0; i < 80 * scale - 8; ++i)
+		for (int i = 0; i < 80 * scale; ++i)
 			text += "\tvec4 t" + std::to_string(i) + " = u_color" + std::to_string(i % 20) + " * texture2D(vDepthBuffer, v_uv);\n";
 		text += "\t%out.color% = vec4(1.0);\n\t\t%}\n\t}\n";
 	}
