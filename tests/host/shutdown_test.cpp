@@ -50,6 +50,8 @@ TEST(CoreLifetime, StartsTheServicesAndShutsDownInOrder) {
 	vx::input::System *input = vx::input::GetInputSystem();
 	ASSERT_NE(input, nullptr);
 	EXPECT_TRUE(std::string(vx::io::GetExecutablePath()).ends_with("/"));
+	// The start-up lines go out before the recording starts, whenever the flush timer would have.
+	vx::FlushLog();
 	vx::GetLogSystem()->signal.Connect(RecordLog);
 
 	// The input system follows the windows' focus; without platform windows every handle is null.
