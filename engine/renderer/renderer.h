@@ -147,8 +147,12 @@ public:
 	// object per path.
 	shared_ptr<Texture> LoadTexture(const char *path, bool cache = true);
 	virtual shared_ptr<Shader> LoadShader(const char *path, bool cache = true);
-	// Compiling needs the shader language; without it no shader is made.
-	virtual shared_ptr<Shader> LoadShader(const char *, const char *, bool) { return nullptr; }
+	// The shader of that name from the source text: parsed on any worker, then converted and
+	// compiled by the back end. Null when either text is null.
+	virtual shared_ptr<Shader> LoadShader(const char *name, const char *source, bool cache);
+	// Converts a parsed program and compiles it into the shader on the rendering worker, which
+	// first frees the shader's previous program; without a compiler the shader ends Failed.
+	virtual void CreateShader(Shader *shader, const shared_ptr<core::Shader> &program);
 
 	// Drops the cached resources nobody else holds; returns how many.
 	uint32_t PurgeCache();

@@ -76,6 +76,30 @@ void LoadTextureFromPicture(shared_ptr<Renderer> renderer, shared_ptr<Texture> t
 	}, renderer->GetWorkerAffinity(), 255);
 }
 
+// Parses the source on any worker; the back end converts and compiles what parsed.
+void LoadShaderSequence(shared_ptr<Renderer> renderer, shared_ptr<Shader> shader, const string &name,
+                        const string &source) {
+	shared_ptr<core::Shader> program(new core::Shader);
+	program->name = name;
+	if (!program->Parse(source.c_str())) {
+		shader->SetFailed();
+		return;
+	}
+	renderer->CreateShader(shader, program);
+}
+
+// The textures that texture variables declare as their default.
+void LoadDefaultTextures(Renderer &renderer, Shader &shader) {
+	const core::ShaderVariableTable *table = shader.variables.get();
+	if (!table)
+		return;
+	for (uint32_t i = 0; i < table->variables.size() && i < shader.values.size(); ++i) {
+		const core::ShaderVariable *variable = table->variables[i];
+		if (core::IsTextureShaderType(variable->type) && variable->value && !variable->value->GetPath().empty())
+			shader.values[i].texture = renderer.LoadTexture(variable->value->GetPath().c_str(), true);
+	}
+}
+
 } // namespace
 
 shared_ptr<Texture> Renderer::LoadTexture(const char *path, bool cache) {
@@ -112,6 +136,53 @@ shared_ptr<Shader> Renderer::LoadShader(const char *path, bool cache) {
 	return LoadShader(path, source.c_str(), cache);
 }
 
+shared_ptr<Shader> Renderer::LoadShader(const char *name, const char *source, bool cache) {
+	if (!name || !source)
+		return nullptr;
+	const string key(name);
+	shared_ptr<Shader> shader;
+	if (cache) {
+		bool existed = false;
+		{
+			std::lock_guard<critical_section> held(shader_cache.GetLock());
+			shader = static_cast<Shader *>(shader_cache.GetOrCreate(
+			    key, existed, [this](const string &n) -> Resource * { return NewShader(n); }));
+		}
+		if (existed)
+			return shader;
+	} else {
+		shader = NewShader(key);
+	}
+	shared_ptr<Renderer> self(this);
+	const string text(source);
+	QueueStep([self, shader, key, text] { LoadShaderSequence(self, shader, key, text); }, any_worker, 0);
+	return shader;
+}
+
+void Renderer::CreateShader(Shader *shader, const shared_ptr<core::Shader> &program) {
+	if (!shader || !program)
+		return;
+	debug(format("CreateShader(%1) (%2)").arg(program->name).arg(static_cast<const void *>(shader)).c_str());
+	string vertex, pixel;
+	if (!GetShaderCompiler() || !ConvertShader(*program, vertex, pixel)) {
+		shader->SetFailed();
+		return;
+	}
+	// One step frees the previous program and compiles the new one, so the two cannot swap.
+	shared_ptr<Renderer> self(this);
+	shared_ptr<Shader> held(shader);
+	QueueStep([self, held, program, vertex, pixel] {
+		self->FreeShader(held);
+		IShaderCompiler *compiler = self->GetShaderCompiler();
+		if (!compiler || !compiler->Compile(held, program->variables, vertex.c_str(), pixel.c_str())) {
+			held->SetFailed();
+			return;
+		}
+		LoadDefaultTextures(*self, *held);
+		held->SetReady();
+	}, worker_affinity, 255);
+}
+
 uint32_t Renderer::PurgeCache() {
 	uint32_t dropped = 0;
 	for (ResourceCache *cache : {&texture_cache, &shader_cache}) {
@@ -142,8 +213,11 @@ void Renderer::RefreshCacheEntry(const char *name) {
 	}
 	if (!shader)
 		return;
-	// Compiling the file again into the same shader belongs to the shader language.
 	FreeShader(shader);
+	io::Filesystem *filesystem = GetFilesystem();
+	const string source = filesystem ? filesystem->FileToString(key) : string();
+	if (!source.empty())
+		LoadShaderSequence(shared_ptr<Renderer>(this), shader, key, source);
 }
 
 } // namespace vx::gpu
