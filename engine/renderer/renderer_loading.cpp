@@ -8,6 +8,7 @@
 #include "engine/task_system/task_system.h"
 
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace vx::gpu {
@@ -26,9 +27,14 @@ bool FileExists(const char *path) {
 // A step of a loading chain, run by the task system (at once on this thread without one).
 template <class F> void QueueStep(F step, int affinity, int priority) {
 	struct Step : stored_call_rval<void> {
-		F f;
+		std::optional<F> f;
 		explicit Step(F f) : f(std::move(f)) {}
-		void Run() override { detail::complete_with(future, f); }
+		// What the step holds (the renderer among it) goes before the task counts as done, so
+		// that whoever waits for all tasks sees it gone.
+		void Run() override {
+			detail::complete_with(future, *f);
+			f.reset();
+		}
 	};
 	Step *call = new Step(std::move(step));
 	task_system *tasks = GetTaskSystem();
@@ -76,6 +82,17 @@ void LoadTextureFromPicture(shared_ptr<Renderer> renderer, shared_ptr<Texture> t
 	}, renderer->GetWorkerAffinity(), 255);
 }
 
+// The cache's object of that name, made by make when missing (existed tells which), or without the
+// cache a new object of its own.
+template <class T, class Make>
+shared_ptr<T> FindOrMake(ResourceCache &cache, bool use_cache, const string &name, bool &existed, Make make) {
+	existed = false;
+	if (!use_cache)
+		return shared_ptr<T>(make(name));
+	std::lock_guard<critical_section> held(cache.GetLock());
+	return static_cast<T *>(cache.GetOrCreate(name, existed, [&make](const string &n) -> Resource * { return make(n); }));
+}
+
 // Parses the source on any worker; the back end converts and compiles what parsed.
 void LoadShaderSequence(shared_ptr<Renderer> renderer, shared_ptr<Shader> shader, const string &name,
                         const string &source) {
@@ -107,19 +124,11 @@ shared_ptr<Texture> Renderer::LoadTexture(const char *path, bool cache) {
 	if (!FileExists(path))
 		return nullptr;
 	const string name(path);
-	shared_ptr<Texture> texture;
-	if (cache) {
-		bool existed = false;
-		{
-			std::lock_guard<critical_section> cache_held(texture_cache.GetLock());
-			texture = static_cast<Texture *>(texture_cache.GetOrCreate(
-			    name, existed, [this](const string &n) -> Resource * { return NewTexture(n.c_str()); }));
-		}
-		if (existed)
-			return texture;
-	} else {
-		texture = NewTexture(path);
-	}
+	bool existed = false;
+	shared_ptr<Texture> texture = FindOrMake<Texture>(texture_cache, cache, name, existed,
+	                                                  [this](const string &n) { return NewTexture(n.c_str()); });
+	if (existed)
+		return texture;
 	shared_ptr<Renderer> self(this);
 	QueueStep([self, texture, name] { LoadTextureSequence(self, texture, name); }, worker_affinity, 0);
 	return texture;
@@ -140,19 +149,11 @@ shared_ptr<Shader> Renderer::LoadShader(const char *name, const char *source, bo
 	if (!name || !source)
 		return nullptr;
 	const string key(name);
-	shared_ptr<Shader> shader;
-	if (cache) {
-		bool existed = false;
-		{
-			std::lock_guard<critical_section> held(shader_cache.GetLock());
-			shader = static_cast<Shader *>(shader_cache.GetOrCreate(
-			    key, existed, [this](const string &n) -> Resource * { return NewShader(n); }));
-		}
-		if (existed)
-			return shader;
-	} else {
-		shader = NewShader(key);
-	}
+	bool existed = false;
+	shared_ptr<Shader> shader =
+	    FindOrMake<Shader>(shader_cache, cache, key, existed, [this](const string &n) { return NewShader(n); });
+	if (existed)
+		return shader;
 	shared_ptr<Renderer> self(this);
 	const string text(source);
 	QueueStep([self, shader, key, text] { LoadShaderSequence(self, shader, key, text); }, any_worker, 0);

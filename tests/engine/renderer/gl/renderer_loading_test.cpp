@@ -193,13 +193,14 @@ TEST_F(Loading, NativeTextureFilesByExtension) {
 		EXPECT_EQ(renderer->IsNativeTextureFile(c.path), c.native) << (c.path ? c.path : "null");
 }
 
-TEST(LoadingOnWorkers, OnePathLoadedFromManyThreadsGivesOneTexture) {
+TEST(LoadingOnWorkers, OnePathLoadedFromManyThreadsGivesOneTextureOrShader) {
 	vx::test::RegisterTypesOnce();
 	vx::io::Filesystem filesystem;
 	vx::shared_ptr<vx::io::Memory> files(new vx::io::Memory);
-	{
-		std::unique_ptr<vx::io::Handle> handle(files->Open("a.png", vx::io::ModeWrite));
-		handle->Write("??", 2);
+	for (const auto &[name, content] :
+	     {std::pair<const char *, const char *>{"a.png", "??"}, {"green.isl", green_shader}}) {
+		std::unique_ptr<vx::io::Handle> handle(files->Open(name, vx::io::ModeWrite));
+		handle->Write(content, std::strlen(content));
 	}
 	filesystem.Mount(files);
 	vx::SetFilesystem(&filesystem);
@@ -215,10 +216,14 @@ TEST(LoadingOnWorkers, OnePathLoadedFromManyThreadsGivesOneTexture) {
 		ASSERT_TRUE(renderer->Open(16, 16, 32, vx::Window::Hidden));
 	});
 	std::vector<vx::shared_ptr<Texture>> loaded(8);
+	std::vector<vx::shared_ptr<vx::gpu::Shader>> shaders(8);
 	{
 		std::vector<std::thread> threads;
 		for (size_t i = 0; i < loaded.size(); ++i)
-			threads.emplace_back([&, i] { loaded[i] = renderer->LoadTexture("a.png"); });
+			threads.emplace_back([&, i] {
+				loaded[i] = renderer->LoadTexture("a.png");
+				shaders[i] = renderer->LoadShader("green.isl");
+			});
 		for (std::thread &thread : threads)
 			thread.join();
 	}
@@ -228,6 +233,13 @@ TEST(LoadingOnWorkers, OnePathLoadedFromManyThreadsGivesOneTexture) {
 		EXPECT_TRUE(texture->IsFailed());
 	}
 	EXPECT_EQ(Errors(log), std::vector<std::string>{"error|Cannot load texture 'a.png'"});
+	// Parsed on any worker, compiled on the one that owns the context.
+	for (const vx::shared_ptr<vx::gpu::Shader> &shader : shaders) {
+		EXPECT_EQ(shader.get(), shaders[0].get());
+		EXPECT_TRUE(shader->IsReady() && !shader->IsFailed());
+	}
+	EXPECT_NE(static_cast<vx::egl::Shader *>(shaders[0].get())->program, 0u);
+	shaders.clear();
 	loaded.clear();
 	renderer->remove_ref();
 	tasks.WaitAllTasks();
