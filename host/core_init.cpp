@@ -22,6 +22,7 @@
 #include "engine/reflection/math_types.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/renderer/renderer.h"
+#include "engine/renderer/shader_language/shader_type.h"
 #include "engine/scene/component_factory.h"
 #include "engine/task_system/task_system.h"
 #include "engine/window/window_signals.h"
@@ -63,6 +64,7 @@ void Init(const char *first_argument) {
 	RegisterBasicArrayTypes(registry);
 	RegisterMathTypes(registry);
 	RegisterPictureType(registry);
+	core::RegisterShaderTypes(registry);
 
 	// The component registrations fill it once the scene's components exist.
 	SetComponentFactory(new ComponentFactory);

@@ -5,6 +5,7 @@
 #include "engine/foundation/shared_object.h"
 #include "engine/foundation/signal.h"
 #include "engine/foundation/string.h"
+#include "engine/math/matrix3.h"
 #include "engine/math/matrix4.h"
 #include "engine/math/matrix44.h"
 #include "engine/math/color.h"
@@ -18,6 +19,7 @@
 #include "engine/renderer/render_target.h"
 #include "engine/renderer/resource_cache.h"
 #include "engine/renderer/shader.h"
+#include "engine/renderer/shader_compiler.h"
 #include "engine/renderer/texture.h"
 #include "engine/renderer/value_type.h"
 #include "engine/renderer/vertex_layout.h"
@@ -145,13 +147,68 @@ public:
 	// object per path.
 	shared_ptr<Texture> LoadTexture(const char *path, bool cache = true);
 	virtual shared_ptr<Shader> LoadShader(const char *path, bool cache = true);
-	// Compiling needs the shader language; without it no shader is made.
-	virtual shared_ptr<Shader> LoadShader(const char *, const char *, bool) { return nullptr; }
+	// The shader of that name from the source text: parsed on any worker, then converted and
+	// compiled by the back end. Null when either text is null.
+	virtual shared_ptr<Shader> LoadShader(const char *name, const char *source, bool cache);
+	// Converts a parsed program and compiles it into the shader on the rendering worker, which
+	// first frees the shader's previous program; without a compiler the shader ends Failed.
+	virtual void CreateShader(Shader *shader, const shared_ptr<core::Shader> &program);
 
 	// Drops the cached resources nobody else holds; returns how many.
 	uint32_t PurgeCache();
 	// Loads the cached texture or shader of that name again into the same object.
 	void RefreshCacheEntry(const char *name);
+
+	// Shader programs. The GLSL texts of a parsed program (false when the back end has none), and
+	// the compiler that the rendering worker runs on them (null without one).
+	virtual bool ConvertShader(core::Shader &, string &, string &) { return false; }
+	virtual IShaderCompiler *GetShaderCompiler() { return nullptr; }
+	virtual Shader *NewShader(const string &name) { return new Shader(name); }
+	// Handles of the current program; index and location -1 when it has none.
+	virtual ShaderVariable GetShaderVariable(const char *) { return {}; }
+	virtual ShaderVariable GetShaderBuiltin(uint32_t) { return {}; }
+	// Count values of the handle's uniform; a location of -1 sets nothing.
+	virtual void SetShaderInt(const ShaderVariable &, const int32_t *, uint32_t) {}
+	virtual void SetShaderInt2(const ShaderVariable &, const int32_t *, uint32_t) {}
+	virtual void SetShaderInt3(const ShaderVariable &, const int32_t *, uint32_t) {}
+	virtual void SetShaderInt4(const ShaderVariable &, const int32_t *, uint32_t) {}
+	virtual void SetShaderUnsigned(const ShaderVariable &, const uint32_t *, uint32_t) {}
+	virtual void SetShaderUnsigned2(const ShaderVariable &, const uint32_t *, uint32_t) {}
+	virtual void SetShaderUnsigned3(const ShaderVariable &, const uint32_t *, uint32_t) {}
+	virtual void SetShaderUnsigned4(const ShaderVariable &, const uint32_t *, uint32_t) {}
+	virtual void SetShaderFloat(const ShaderVariable &, const float *, uint32_t) {}
+	virtual void SetShaderFloat2(const ShaderVariable &, const float *, uint32_t) {}
+	virtual void SetShaderFloat3(const ShaderVariable &, const float *, uint32_t) {}
+	virtual void SetShaderFloat4(const ShaderVariable &, const float *, uint32_t) {}
+	virtual void SetShaderMatrix3(const ShaderVariable &, const Matrix3 *, uint32_t) {}
+	virtual void SetShaderMatrix4(const ShaderVariable &, const Matrix4 *, uint32_t) {}
+	virtual void SetShaderMatrix44(const ShaderVariable &, const Matrix44 *, uint32_t) {}
+	virtual void SetShaderTexture(const ShaderVariable &, Texture *) {}
+	// Built-in uniforms of the current program from engine state.
+	virtual void SetShaderSystemBuiltins(float /*clock*/, const iVector2 & /*internal_resolution*/, float /*fx_scale*/,
+	                                     const float * /*ambient_color 3*/, bool /*forward*/, bool /*fog*/,
+	                                     const float * /*fog_color 3*/, float /*fog_near*/, float /*fog_far*/,
+	                                     Texture * /*depth*/) {}
+	virtual void SetShaderViewBuiltins(const Matrix4 & /*camera*/, const float * /*view_state 4*/) {}
+	// Per object: count model, inverse model and previous model matrices.
+	virtual void SetShaderTransformBuiltins(const Matrix44 & /*projection*/, const Matrix4 & /*inverse_view*/,
+	                                        const Matrix4 & /*view*/, const Matrix4 * /*models*/,
+	                                        const Matrix4 * /*inverse_models*/, const void *, const void *,
+	                                        const Matrix4 * /*previous_models*/, uint32_t /*count*/) {}
+	// The light's matrix, colours (four floats each), range and cone, its projection texture, the
+	// camera, the shadow map and its splits (count views, projections, and four distances).
+	virtual void SetShaderLightBuiltins(const Matrix4 & /*light*/, const float * /*diffuse*/, const float * /*specular*/,
+	                                    float /*range*/, float /*fade_margin*/, float /*cone_angle*/,
+	                                    float /*cone_edge_angle*/, Texture * /*projection*/, const Matrix4 & /*camera*/,
+	                                    Texture * /*shadow*/, float /*shadow_offset*/, float /*inverse_shadow_map_size*/,
+	                                    const float * /*shadow_color 3*/, uint32_t /*split_count*/,
+	                                    const Matrix4 * /*split_views*/, const Matrix44 * /*split_projections*/,
+	                                    const float * /*split_distances 4*/) {}
+	// Bone i of the upload is bone palette[i] of the skin's current and previous matrices.
+	virtual void SetShaderSkinBuiltins(const SkinMatrices &, uint32_t /*count*/, const uint16_t * /*palette*/) {}
+	virtual void SetShaderPickingIdBuiltin(uint32_t) {}
+	// Nothing unless the count is the current program's variable count.
+	virtual void SetShaderVariables(const ShaderValue *, uint32_t) {}
 
 	// An empty value for an id the back end does not answer.
 	virtual TypeValue GetCapability(uint32_t) { return {}; }
@@ -203,6 +260,7 @@ public:
 	// Sources and the current shader.
 	virtual void SetIndexSource(Buffer *) {}
 	virtual void SetVertexSource(Buffer *, const VertexLayout &) {}
+	// The program that draws and that the shader setters and uploads write; null for none.
 	virtual Shader *GetShader() const { return nullptr; }
 	// True when the shader is ready to draw with.
 	virtual bool SetShader(Shader *) { return false; }

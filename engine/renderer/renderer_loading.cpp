@@ -8,6 +8,7 @@
 #include "engine/task_system/task_system.h"
 
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace vx::gpu {
@@ -26,9 +27,14 @@ bool FileExists(const char *path) {
 // A step of a loading chain, run by the task system (at once on this thread without one).
 template <class F> void QueueStep(F step, int affinity, int priority) {
 	struct Step : stored_call_rval<void> {
-		F f;
+		std::optional<F> f;
 		explicit Step(F f) : f(std::move(f)) {}
-		void Run() override { detail::complete_with(future, f); }
+		// What the step holds (the renderer among it) goes before the task counts as done, so
+		// that whoever waits for all tasks sees it gone.
+		void Run() override {
+			detail::complete_with(future, *f);
+			f.reset();
+		}
 	};
 	Step *call = new Step(std::move(step));
 	task_system *tasks = GetTaskSystem();
@@ -76,6 +82,41 @@ void LoadTextureFromPicture(shared_ptr<Renderer> renderer, shared_ptr<Texture> t
 	}, renderer->GetWorkerAffinity(), 255);
 }
 
+// The cache's object of that name, made by make when missing (existed tells which), or without the
+// cache a new object of its own.
+template <class T, class Make>
+shared_ptr<T> FindOrMake(ResourceCache &cache, bool use_cache, const string &name, bool &existed, Make make) {
+	existed = false;
+	if (!use_cache)
+		return shared_ptr<T>(make(name));
+	std::lock_guard<critical_section> held(cache.GetLock());
+	return static_cast<T *>(cache.GetOrCreate(name, existed, [&make](const string &n) -> Resource * { return make(n); }));
+}
+
+// Parses the source on any worker; the back end converts and compiles what parsed.
+void LoadShaderSequence(shared_ptr<Renderer> renderer, shared_ptr<Shader> shader, const string &name,
+                        const string &source) {
+	shared_ptr<core::Shader> program(new core::Shader);
+	program->name = name;
+	if (!program->Parse(source.c_str())) {
+		shader->SetFailed();
+		return;
+	}
+	renderer->CreateShader(shader, program);
+}
+
+// The textures that texture variables declare as their default.
+void LoadDefaultTextures(Renderer &renderer, Shader &shader) {
+	const core::ShaderVariableTable *table = shader.variables.get();
+	if (!table)
+		return;
+	for (uint32_t i = 0; i < table->variables.size() && i < shader.values.size(); ++i) {
+		const core::ShaderVariable *variable = table->variables[i];
+		if (core::IsTextureShaderType(variable->type) && variable->value && !variable->value->GetPath().empty())
+			shader.values[i].texture = renderer.LoadTexture(variable->value->GetPath().c_str(), true);
+	}
+}
+
 } // namespace
 
 shared_ptr<Texture> Renderer::LoadTexture(const char *path, bool cache) {
@@ -83,19 +124,11 @@ shared_ptr<Texture> Renderer::LoadTexture(const char *path, bool cache) {
 	if (!FileExists(path))
 		return nullptr;
 	const string name(path);
-	shared_ptr<Texture> texture;
-	if (cache) {
-		bool existed = false;
-		{
-			std::lock_guard<critical_section> cache_held(texture_cache.GetLock());
-			texture = static_cast<Texture *>(texture_cache.GetOrCreate(
-			    name, existed, [this](const string &n) -> Resource * { return NewTexture(n.c_str()); }));
-		}
-		if (existed)
-			return texture;
-	} else {
-		texture = NewTexture(path);
-	}
+	bool existed = false;
+	shared_ptr<Texture> texture = FindOrMake<Texture>(texture_cache, cache, name, existed,
+	                                                  [this](const string &n) { return NewTexture(n.c_str()); });
+	if (existed)
+		return texture;
 	shared_ptr<Renderer> self(this);
 	QueueStep([self, texture, name] { LoadTextureSequence(self, texture, name); }, worker_affinity, 0);
 	return texture;
@@ -110,6 +143,45 @@ shared_ptr<Shader> Renderer::LoadShader(const char *path, bool cache) {
 		return nullptr;
 	}
 	return LoadShader(path, source.c_str(), cache);
+}
+
+shared_ptr<Shader> Renderer::LoadShader(const char *name, const char *source, bool cache) {
+	if (!name || !source)
+		return nullptr;
+	const string key(name);
+	bool existed = false;
+	shared_ptr<Shader> shader =
+	    FindOrMake<Shader>(shader_cache, cache, key, existed, [this](const string &n) { return NewShader(n); });
+	if (existed)
+		return shader;
+	shared_ptr<Renderer> self(this);
+	const string text(source);
+	QueueStep([self, shader, key, text] { LoadShaderSequence(self, shader, key, text); }, any_worker, 0);
+	return shader;
+}
+
+void Renderer::CreateShader(Shader *shader, const shared_ptr<core::Shader> &program) {
+	if (!shader || !program)
+		return;
+	debug(format("CreateShader(%1) (%2)").arg(program->name).arg(static_cast<const void *>(shader)).c_str());
+	string vertex, pixel;
+	if (!GetShaderCompiler() || !ConvertShader(*program, vertex, pixel)) {
+		shader->SetFailed();
+		return;
+	}
+	// One step frees the previous program and compiles the new one, so the two cannot swap.
+	shared_ptr<Renderer> self(this);
+	shared_ptr<Shader> held(shader);
+	QueueStep([self, held, program, vertex, pixel] {
+		self->FreeShader(held);
+		IShaderCompiler *compiler = self->GetShaderCompiler();
+		if (!compiler || !compiler->Compile(held, program->variables, vertex.c_str(), pixel.c_str())) {
+			held->SetFailed();
+			return;
+		}
+		LoadDefaultTextures(*self, *held);
+		held->SetReady();
+	}, worker_affinity, 255);
 }
 
 uint32_t Renderer::PurgeCache() {
@@ -142,8 +214,11 @@ void Renderer::RefreshCacheEntry(const char *name) {
 	}
 	if (!shader)
 		return;
-	// Compiling the file again into the same shader belongs to the shader language.
 	FreeShader(shader);
+	io::Filesystem *filesystem = GetFilesystem();
+	const string source = filesystem ? filesystem->FileToString(key) : string();
+	if (!source.empty())
+		LoadShaderSequence(shared_ptr<Renderer>(this), shader, key, source);
 }
 
 } // namespace vx::gpu

@@ -55,6 +55,8 @@ TEST(CoreLifetime, StartsTheServicesAndShutsDownInOrder) {
 	EXPECT_EQ(vx::GetKeyboard(), input->GetDevice("keyboard"));
 	EXPECT_EQ(vx::GetMouse(), input->GetDevice("mouse"));
 	EXPECT_TRUE(std::string(vx::io::GetExecutablePath()).ends_with("/"));
+	// The start-up lines go out before the recording starts, whenever the flush timer would have.
+	vx::FlushLog();
 	vx::GetLogSystem()->signal.Connect(RecordLog);
 
 	// The input system follows the windows' focus; without platform windows every handle is null.

@@ -64,6 +64,8 @@ void Renderer::SetVertexSource(gpu::Buffer *buffer, const gpu::VertexLayout &lay
 bool Renderer::SetShader(gpu::Shader *shader) {
 	current_shader = shader;
 	current_inputs = InputsOf(shader);
+	// Without a context its uniforms cannot be written.
+	current_program = main_context ? dynamic_cast<Shader *>(shader) : nullptr;
 	if (main_context)
 		glUseProgram(current_inputs ? current_inputs->program : 0);
 	return shader && shader->IsReady();
@@ -117,21 +119,12 @@ void Renderer::DrawIndexedInstanced(uint32_t instance_count, gpu::Buffer *instan
 	enabled_attributes &= ~fed;
 }
 
-void Renderer::ResetTextureUnits(uint32_t count) {
-	if (count == 0 || count > texture_unit_count)
-		count = texture_unit_count;
-	for (uint32_t i = 0; i < count; ++i) {
-		texture_units[i].texture = nullptr;
-		texture_units[i].sampler_state = TextureUnit().sampler_state;
-	}
-}
-
 void Renderer::ReleaseBuiltinState() {
 	current_shader = nullptr;
 	current_inputs = nullptr;
+	current_program = nullptr;
 	enabled_attributes = 0;
-	for (TextureUnit &unit : texture_units)
-		unit.texture = nullptr;
+	ResetTextureUnits(0);
 }
 
 } // namespace vx::egl

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/renderer/gl/gl_shader_inputs.h"
+#include "engine/renderer/gl/gl_shader.h"
+#include "engine/renderer/gl/gl_texture_units.h"
 #include "engine/renderer/gl/worker_thread.h"
 #include "engine/renderer/renderer.h"
 
@@ -52,6 +53,46 @@ public:
 	                           uint32_t height, uint32_t x, uint32_t y, int flags) override;
 	bool CaptureTexture(const gpu::Texture *texture, Picture &picture) override;
 	void GenerateTextureMipmap(gpu::Texture *texture) override;
+
+	// Shader programs and their uniforms (gl_shaders.cpp, gl_shader_uniforms.cpp).
+	bool ConvertShader(core::Shader &shader, string &vertex, string &pixel) override;
+	gpu::IShaderCompiler *GetShaderCompiler() override { return &shader_compiler; }
+	gpu::Shader *NewShader(const string &name) override;
+	void FreeShader(gpu::Shader *shader) override;
+	gpu::ShaderVariable GetShaderVariable(const char *name) override;
+	gpu::ShaderVariable GetShaderBuiltin(uint32_t index) override;
+	void SetShaderInt(const gpu::ShaderVariable &handle, const int32_t *values, uint32_t count) override;
+	void SetShaderInt2(const gpu::ShaderVariable &handle, const int32_t *values, uint32_t count) override;
+	void SetShaderInt3(const gpu::ShaderVariable &handle, const int32_t *values, uint32_t count) override;
+	void SetShaderInt4(const gpu::ShaderVariable &handle, const int32_t *values, uint32_t count) override;
+	void SetShaderUnsigned(const gpu::ShaderVariable &handle, const uint32_t *values, uint32_t count) override;
+	void SetShaderUnsigned2(const gpu::ShaderVariable &handle, const uint32_t *values, uint32_t count) override;
+	void SetShaderUnsigned3(const gpu::ShaderVariable &handle, const uint32_t *values, uint32_t count) override;
+	void SetShaderUnsigned4(const gpu::ShaderVariable &handle, const uint32_t *values, uint32_t count) override;
+	void SetShaderFloat(const gpu::ShaderVariable &handle, const float *values, uint32_t count) override;
+	void SetShaderFloat2(const gpu::ShaderVariable &handle, const float *values, uint32_t count) override;
+	void SetShaderFloat3(const gpu::ShaderVariable &handle, const float *values, uint32_t count) override;
+	void SetShaderFloat4(const gpu::ShaderVariable &handle, const float *values, uint32_t count) override;
+	void SetShaderMatrix3(const gpu::ShaderVariable &handle, const Matrix3 *values, uint32_t count) override;
+	void SetShaderMatrix4(const gpu::ShaderVariable &handle, const Matrix4 *values, uint32_t count) override;
+	void SetShaderMatrix44(const gpu::ShaderVariable &handle, const Matrix44 *values, uint32_t count) override;
+	void SetShaderTexture(const gpu::ShaderVariable &handle, gpu::Texture *texture) override;
+	void SetShaderSystemBuiltins(float clock, const iVector2 &internal_resolution, float fx_scale, const float *ambient_color,
+	                             bool forward, bool fog, const float *fog_color, float fog_near, float fog_far,
+	                             gpu::Texture *depth) override;
+	void SetShaderViewBuiltins(const Matrix4 &camera, const float *view_state) override;
+	void SetShaderTransformBuiltins(const Matrix44 &projection, const Matrix4 &inverse_view, const Matrix4 &view,
+	                                const Matrix4 *models, const Matrix4 *inverse_models, const void *, const void *,
+	                                const Matrix4 *previous_models, uint32_t count) override;
+	void SetShaderLightBuiltins(const Matrix4 &light, const float *diffuse, const float *specular, float range,
+	                            float fade_margin, float cone_angle, float cone_edge_angle, gpu::Texture *projection,
+	                            const Matrix4 &camera, gpu::Texture *shadow, float shadow_offset,
+	                            float inverse_shadow_map_size, const float *shadow_color, uint32_t split_count,
+	                            const Matrix4 *split_views, const Matrix44 *split_projections,
+	                            const float *split_distances) override;
+	void SetShaderSkinBuiltins(const gpu::SkinMatrices &skin, uint32_t count, const uint16_t *palette) override;
+	void SetShaderPickingIdBuiltin(uint32_t id) override;
+	void SetShaderVariables(const gpu::ShaderValue *values, uint32_t count) override;
 
 	TypeValue GetCapability(uint32_t id) override;
 
@@ -105,19 +146,15 @@ public:
 	bool CaptureFramebuffer(Picture &picture) override;
 	void ReleaseBuiltinState() override;
 
-	// Empties the first count texture units (all when 0): their textures are let go and their
-	// sampler states reset, so that the next draw binds its textures again.
-	void ResetTextureUnits(uint32_t count);
 	// Vertex attribute arrays enabled now, one bit per location.
 	uint32_t GetEnabledAttributes() const { return enabled_attributes; }
 
-	struct TextureUnit {
-		shared_ptr<gpu::Texture> texture;
-		// Wrap bits clear, filter byte 0x11.
-		uint16_t sampler_state = 0x1100;
-		uint32_t last_use = 999999;
-	};
-	static constexpr uint32_t texture_unit_count = 16;
+	// Texture units (gl_texture_units.cpp). The unit that now holds the texture with this sampler
+	// state; 0 for a texture without GL name.
+	uint32_t BindTextureUnit(gpu::Texture *texture, core::SamplerState sampler);
+	// Empties the first count units (all when 0): their textures are let go and their sampler
+	// states reset, so that the next draw binds its textures again. The ages stay.
+	void ResetTextureUnits(uint32_t count);
 	const TextureUnit &GetTextureUnit(uint32_t unit) const { return texture_units[unit]; }
 
 	// Background work for the EGL worker; it owns the call from here on.
@@ -143,8 +180,13 @@ private:
 
 	// Makes unit 0 active and binds the texture there for the back end's own work.
 	void BindForWork(Texture *texture, uint32_t target);
+	// Empties every unit that holds the texture, whose GL object changed or went.
+	void DropTextureUnits(const gpu::Texture *texture);
 
+	ShaderCompiler shader_compiler{this};
 	shared_ptr<gpu::Shader> current_shader;
+	// The current shader as one of our programs, for the uniform setters; null for any other.
+	Shader *current_program = nullptr;
 	// The current shader's inputs, looked up once when it is set.
 	const ShaderInputs *current_inputs = nullptr;
 	uint32_t enabled_attributes = 0;

@@ -185,8 +185,13 @@ bool Renderer::CreateTexture(gpu::Texture *texture, const void *data, uint64_t s
 void Renderer::FreeTexture(gpu::Texture *texture) {
 	if (!texture)
 		return;
-	Texture *t = Gl(texture);
-	t->SetNotReady();
+	texture->SetNotReady();
+	// A unit still holding it would count a later texture under the same record as bound.
+	DropTextureUnits(texture);
+	// A texture made elsewhere owns its GL object.
+	Texture *t = dynamic_cast<Texture *>(texture);
+	if (!t)
+		return;
 	// Without a context its GL objects are already gone with it.
 	if (t->gl_name && main_context) {
 		if (t->aa != gpu::Texture::NoAA)
@@ -254,11 +259,7 @@ void Renderer::BlitTextureBackground(gpu::Texture *texture, const void *data, ui
 		upload->data = upload->copy.get();
 	}
 	// Units of this context that hold the texture bind it again once it is drawn with.
-	for (TextureUnit &unit : texture_units)
-		if (unit.texture.get() == texture) {
-			unit.texture = nullptr;
-			unit.sampler_state = TextureUnit().sampler_state;
-		}
+	DropTextureUnits(texture);
 	if (worker.GetState() == WorkerThread::Running) {
 		QueueOnWorker(new BackgroundUploadCall(upload));
 		return;

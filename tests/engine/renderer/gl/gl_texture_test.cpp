@@ -307,6 +307,57 @@ TEST_F(OpenRenderer, BackgroundBlitsAreReadyOnlyOnceUploadedFromACopy) {
 	EXPECT_TRUE(texture->IsReady());
 }
 
+TEST_F(OpenRenderer, TextureUnitsLetGoOfChangedTexturesAndBindAgainAfterAnUpload) {
+	vx::shared_ptr<Texture> texture(
+	    renderer->NewTexture("unit", 4, 4, Texture::RGBA8, Texture::NoAA, Texture::UsageDefault, false));
+	auto *gl = static_cast<vx::egl::Texture *>(texture.get());
+	const vx::core::SamplerState sampler;
+	auto bound_on = [](uint32_t unit) {
+		glActiveTexture(GL_TEXTURE0 + unit);
+		GLint name = 0;
+		glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
+		return GLuint(name);
+	};
+	const uint32_t unit = renderer->BindTextureUnit(texture, sampler);
+	EXPECT_EQ(renderer->GetTextureUnit(unit).texture.get(), texture.get());
+
+	// An upload by the EGL worker that ends after the unit took the texture: the next hit binds
+	// it again, so that this context sees the new pixels.
+	gl->rebind.store(true);
+	glActiveTexture(GL_TEXTURE0 + unit);
+	glBindTexture(GL_TEXTURE_2D, 0);
+	EXPECT_EQ(renderer->BindTextureUnit(texture, sampler), unit);
+	EXPECT_EQ(bound_on(unit), gl->gl_name);
+	EXPECT_FALSE(gl->rebind.load());
+	glBindTexture(GL_TEXTURE_2D, 0);
+	EXPECT_EQ(renderer->BindTextureUnit(texture, sampler), unit);
+	EXPECT_EQ(bound_on(unit), 0u) << "a plain hit sends nothing";
+
+	// A background upload empties the units at once; a free does as well.
+	const Bytes data = Pattern(4 * 4 * 4);
+	renderer->BlitTextureBackground(texture, data.data(), data.size(), 4, 4, 0, 0,
+	                                vx::gpu::Renderer::BlitTextureBackgroundDefault);
+	EXPECT_FALSE(renderer->GetTextureUnit(unit).texture);
+	while (!texture->IsReady())
+		std::this_thread::yield();
+	const uint32_t again = renderer->BindTextureUnit(texture, sampler);
+	EXPECT_EQ(bound_on(again), gl->gl_name);
+	EXPECT_FALSE(gl->rebind.load());
+	renderer->FreeTexture(texture);
+	EXPECT_FALSE(renderer->GetTextureUnit(again).texture);
+	EXPECT_EQ(renderer->BindTextureUnit(texture, sampler), 0u) << "a freed texture binds nothing";
+	EXPECT_FALSE(renderer->GetTextureUnit(0).texture);
+
+	// A multisampled texture is a render buffer: no unit takes it.
+	vx::shared_ptr<Texture> multisampled(
+	    renderer->NewTexture("msaa", 4, 4, Texture::RGBA8, Texture::MSAA4x, Texture::IsRenderTarget, false));
+	if (multisampled->GetNativeHandle() != 0 && multisampled->aa != Texture::NoAA) {
+		EXPECT_EQ(renderer->BindTextureUnit(multisampled, sampler), 0u);
+		for (uint32_t u = 0; u < vx::egl::texture_unit_count; ++u)
+			EXPECT_NE(renderer->GetTextureUnit(u).texture.get(), multisampled.get());
+	}
+}
+
 TEST_F(OpenRenderer, ResizingAndShadowMapsAndMipmaps) {
 	vx::shared_ptr<Texture> texture(
 	    renderer->NewTexture("r", 8, 8, Texture::RGBA8, Texture::NoAA, Texture::UsageDefault, true));

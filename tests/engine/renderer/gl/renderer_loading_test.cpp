@@ -1,5 +1,6 @@
 #include "engine/io/filesystem.h"
 #include "engine/io/memory_driver.h"
+#include "engine/picture/picture.h"
 #include "engine/renderer/gl/gl_renderer.h"
 #include "engine/task_system/task_system.h"
 
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -28,6 +30,18 @@ std::vector<std::string> Errors(vx::test::RecordedLog &log) {
 	return errors;
 }
 
+// Draws its colour variable's default where the vertex positions fall, in clip space.
+constexpr const char *green_shader = R"(in { vec4 u_color = vec4(0, 1, 0, 1); }
+variant {
+	vertex { source %{ %out.position% = vec4(vPosition, 1.0); %} }
+	pixel { source %{ %out.color% = u_color; %} }
+})";
+// Parses, but its GLSL names a function that does not exist.
+constexpr const char *uncompiled_shader = R"(variant {
+	vertex { source %{ %out.position% = no_such_function(vPosition); %} }
+	pixel { source %{ %out.color% = vec4(1.0); %} }
+})";
+
 // A renderer over a filesystem of a few files: pictures no codec reads, shader texts.
 class Loading : public vx::test::OpenRenderer {
 protected:
@@ -36,7 +50,10 @@ protected:
 		for (const auto &[name, content] : {std::pair<const char *, const char *>{"a.png", "not a picture"},
 		                                    {"b.jpg", "nor this"},
 		                                    {"empty.isl", ""},
-		                                    {"folder/c.tga", "x"}}) {
+		                                    {"folder/c.tga", "x"},
+		                                    {"green.isl", green_shader},
+		                                    {"unparsed.isl", "variant { vertex { source %{"},
+		                                    {"uncompiled.isl", uncompiled_shader}}) {
 			std::unique_ptr<vx::io::Handle> handle(files->Open(name, vx::io::ModeWrite));
 			handle->Write(content, std::strlen(content));
 		}
@@ -113,6 +130,57 @@ TEST_F(Loading, EmptyShaderFilesAreNotFound) {
 	EXPECT_EQ(Errors(log), std::vector<std::string>{"error|Shader file not found 'empty.isl'"});
 }
 
+TEST_F(Loading, AShaderFromOurSourceDrawsItsPixels) {
+	vx::shared_ptr<vx::gpu::Shader> shader = renderer->LoadShader("green.isl");
+	ASSERT_NE(shader, nullptr);
+	ASSERT_TRUE(shader->IsReady()) << "without a task system the whole chain runs at once";
+	EXPECT_EQ(renderer->LoadShader("green.isl").get(), shader.get());
+	ASSERT_TRUE(renderer->SetShader(shader));
+	ASSERT_EQ(shader->values.size(), 1u);
+	renderer->SetShaderVariables(shader->values.data(), uint32_t(shader->values.size()));
+	renderer->EnableCulling(false);
+	renderer->EnableDepthTest(false);
+	renderer->Clear(vx::Color(0, 0, 0, 1), 1, vx::gpu::Renderer::ClearAll);
+	// The left half of the window.
+	renderer->Quad({-1, -1, 0}, {0, -1, 0}, {0, 1, 0}, {-1, 1, 0}, {0, 0}, {1, 0}, {1, 1}, {0, 1});
+	vx::Picture picture;
+	ASSERT_TRUE(renderer->CaptureFramebuffer(picture));
+	ASSERT_EQ(picture.GetWidth(), 64u);
+	auto pixel = [&](int x, int y) {
+		const uint8_t *p = picture.GetPixelAddress(x, y);
+		return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+	};
+	for (int y : {0, 24, 47}) {
+		EXPECT_EQ(pixel(5, y), 0x00FF00FFu) << y;
+		EXPECT_EQ(pixel(58, y), 0x000000FFu) << y;
+	}
+	renderer->SetShader(nullptr);
+}
+
+TEST_F(Loading, ShadersThatDoNotParseOrCompileEndFailed) {
+	vx::test::RecordedLog log;
+	for (const char *path : {"unparsed.isl", "uncompiled.isl"}) {
+		vx::shared_ptr<vx::gpu::Shader> shader = renderer->LoadShader(path, false);
+		ASSERT_NE(shader, nullptr) << path;
+		EXPECT_TRUE(shader->IsFailed()) << path;
+	}
+	const std::vector<std::string> errors = Errors(log);
+	EXPECT_NE(std::find(errors.begin(), errors.end(), "error|GLSL shader 'uncompiled.isl' compilation error"),
+	          errors.end());
+	EXPECT_EQ(renderer->GetShaderCache().GetCount(), 0u) << "loaded without the cache";
+	EXPECT_EQ(renderer->LoadShader(nullptr, "in {}", true), nullptr);
+	EXPECT_EQ(renderer->LoadShader("name", nullptr, true), nullptr);
+}
+
+TEST_F(Loading, RefreshingACachedShaderCompilesItsFileAgain) {
+	vx::shared_ptr<vx::gpu::Shader> shader = renderer->LoadShader("green.isl");
+	ASSERT_TRUE(shader->IsReady());
+	renderer->RefreshCacheEntry("green.isl");
+	EXPECT_TRUE(shader->IsReady());
+	EXPECT_NE(static_cast<vx::egl::Shader *>(shader.get())->program, 0u);
+	EXPECT_EQ(renderer->LoadShader("green.isl").get(), shader.get()) << "the same object, compiled again";
+}
+
 TEST_F(Loading, NativeTextureFilesByExtension) {
 	struct Case {
 		const char *path;
@@ -125,13 +193,14 @@ TEST_F(Loading, NativeTextureFilesByExtension) {
 		EXPECT_EQ(renderer->IsNativeTextureFile(c.path), c.native) << (c.path ? c.path : "null");
 }
 
-TEST(LoadingOnWorkers, OnePathLoadedFromManyThreadsGivesOneTexture) {
+TEST(LoadingOnWorkers, OnePathLoadedFromManyThreadsGivesOneTextureOrShader) {
 	vx::test::RegisterTypesOnce();
 	vx::io::Filesystem filesystem;
 	vx::shared_ptr<vx::io::Memory> files(new vx::io::Memory);
-	{
-		std::unique_ptr<vx::io::Handle> handle(files->Open("a.png", vx::io::ModeWrite));
-		handle->Write("??", 2);
+	for (const auto &[name, content] :
+	     {std::pair<const char *, const char *>{"a.png", "??"}, {"green.isl", green_shader}}) {
+		std::unique_ptr<vx::io::Handle> handle(files->Open(name, vx::io::ModeWrite));
+		handle->Write(content, std::strlen(content));
 	}
 	filesystem.Mount(files);
 	vx::SetFilesystem(&filesystem);
@@ -147,10 +216,14 @@ TEST(LoadingOnWorkers, OnePathLoadedFromManyThreadsGivesOneTexture) {
 		ASSERT_TRUE(renderer->Open(16, 16, 32, vx::Window::Hidden));
 	});
 	std::vector<vx::shared_ptr<Texture>> loaded(8);
+	std::vector<vx::shared_ptr<vx::gpu::Shader>> shaders(8);
 	{
 		std::vector<std::thread> threads;
 		for (size_t i = 0; i < loaded.size(); ++i)
-			threads.emplace_back([&, i] { loaded[i] = renderer->LoadTexture("a.png"); });
+			threads.emplace_back([&, i] {
+				loaded[i] = renderer->LoadTexture("a.png");
+				shaders[i] = renderer->LoadShader("green.isl");
+			});
 		for (std::thread &thread : threads)
 			thread.join();
 	}
@@ -160,6 +233,13 @@ TEST(LoadingOnWorkers, OnePathLoadedFromManyThreadsGivesOneTexture) {
 		EXPECT_TRUE(texture->IsFailed());
 	}
 	EXPECT_EQ(Errors(log), std::vector<std::string>{"error|Cannot load texture 'a.png'"});
+	// Parsed on any worker, compiled on the one that owns the context.
+	for (const vx::shared_ptr<vx::gpu::Shader> &shader : shaders) {
+		EXPECT_EQ(shader.get(), shaders[0].get());
+		EXPECT_TRUE(shader->IsReady() && !shader->IsFailed());
+	}
+	EXPECT_NE(static_cast<vx::egl::Shader *>(shaders[0].get())->program, 0u);
+	shaders.clear();
 	loaded.clear();
 	renderer->remove_ref();
 	tasks.WaitAllTasks();

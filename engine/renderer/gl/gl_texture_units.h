@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/foundation/shared_object.h"
+#include "engine/renderer/shader_language/shader_value.h"
+#include "engine/renderer/texture.h"
+
+#include <cstdint>
+
+namespace vx::egl {
+
+// What each of the 16 texture units holds: binding a texture again with the same sampler state
+// sends nothing to GL; a miss takes the unit that has gone longest without a hit.
+struct TextureUnit {
+	static constexpr uint32_t fresh_age = 999999;
+
+	shared_ptr<gpu::Texture> texture;
+	core::SamplerState sampler;
+	uint32_t age = fresh_age;
+};
+
+constexpr uint32_t texture_unit_count = 16;
+
+} // namespace vx::egl

@@ -1,0 +1,4 @@
+variant { vertex { global %{
+  #include "inc.i"
+  #include "none.i"
+%} } }

@@ -1,0 +1,87 @@
+/*
+	Converted to GLSL from 'placeholders.isl'
+	Pixel shader using the OpenGL 3.3 profile.
+*/
+
+#version 330 core
+
+#define GLSL_API 330
+
+#define IS_PIXEL_SHADER
+
+#define _mtx_mul(A, B) ((A)*(B))
+mat3 _mat4_to_mat3(mat4 m) { return mat3(m[0].xyz, m[1].xyz, m[2].xyz); }
+mat3 _build_mat3(vec3 a, vec3 b, vec3 c) { return mat3(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z); }
+
+uniform float vClock;
+uniform vec4 vViewport;
+uniform int vTechniqueIsForward;
+uniform float vFxScale;
+uniform vec4 vInverseInternalResolution;
+uniform vec4 vInverseViewportSize;
+uniform vec3 vAmbientColor;
+uniform vec3 vFogColor;
+uniform vec3 vFogState;
+uniform sampler2D vDepthBuffer;
+uniform sampler2D vFrameBuffer;
+uniform sampler2D vGBuffer0;
+uniform sampler2D vGBuffer1;
+uniform sampler2D vGBuffer2;
+uniform sampler2D vGBuffer3;
+uniform vec3 vViewVector;
+uniform vec4 vViewPosition;
+uniform vec4 vViewState;
+uniform mat4 vModelMatrix;
+uniform mat4 vInverseModelMatrix;
+uniform mat3 vNormalMatrix;
+uniform mat4 vPreviousModelMatrix;
+uniform mat4 vViewMatrix;
+uniform mat4 vInverseViewMatrix;
+uniform mat4 vModelViewMatrix;
+uniform mat3 vNormalViewMatrix;
+uniform mat4 vProjectionMatrix;
+uniform mat4 vViewProjectionMatrix;
+uniform mat4 vModelViewProjectionMatrix;
+uniform vec4 vLightState;
+uniform vec3 vLightDiffuseColor;
+uniform vec3 vLightSpecularColor;
+uniform vec3 vLightShadowColor;
+uniform vec3 vLightViewPosition;
+uniform vec3 vLightViewDirection;
+uniform mat4 vLightShadowMatrix[6];
+uniform float vInverseShadowMapSize;
+uniform sampler2DShadow vLightShadowMap;
+uniform vec4 vLightPSSMSliceDistance;
+uniform mat4 vViewToLightMatrix;
+uniform sampler2D vLightProjectionMap;
+uniform mat4 vBoneMatrix[48];
+uniform mat4 vPreviousBoneMatrix[48];
+uniform vec4 vPickingId;
+uniform sampler2D vTerrainHeightmap;
+uniform vec2 vTerrainHeightmapSize;
+uniform vec3 vTerrainSize;
+uniform vec3 vTerrainPatchOrigin;
+uniform vec3 vTerrainPatchSize;
+
+
+vec3 _o_normal = vec3(0.0, 0.0, 1.0);
+vec3 _o_diffuse = vec3(1.0);
+vec3 _o_specular = vec3(0.0);
+float _o_glossiness = 0.5;
+vec3 _o_constant = vec3(0.0);
+float _o_opacity = 1.0;
+		
+
+layout(location = 0) out vec4 _o_out_color;
+layout(location = 1) out vec4 _o_out_color1;
+layout(location = 2) out vec4 _o_out_color2;
+layout(location = 3) out vec4 _o_out_color3;
+
+void main()
+{
+
+	vec3 c = _o_diffuse * _o_normal + _o_specular * _o_glossiness + _o_constant;
+	_o_out_color = vec4(c, _o_opacity) + gl_FragCoord * 0.0;
+	gl_FragDepth = 0.5;
+		
+}
