@@ -46,13 +46,16 @@ template <FixedString S> constexpr auto LastName() {
 	constexpr auto bounds = [] {
 		std::size_t begin = 0;
 		std::size_t end = S.length;
+		int depth = 0;
 		for (std::size_t i = 0; i < S.length; ++i) {
-			if (S.text[i] == '<') {
+			if (S.text[i] == '<' && depth++ == 0 && end == S.length)
 				end = i;
-				break;
-			}
-			if (i + 1 < S.length && S.text[i] == ':' && S.text[i + 1] == ':')
+			else if (S.text[i] == '>')
+				--depth;
+			else if (depth == 0 && i + 1 < S.length && S.text[i] == ':' && S.text[i + 1] == ':') {
 				begin = i + 2;
+				end = S.length;
+			}
 		}
 		while (end > begin && S.text[end - 1] == ' ')
 			--end;
