@@ -10,5 +10,7 @@ extern const NamespaceRecord filesystem_functions;
 extern const NamespaceRecord plugin_functions;
 extern const NamespaceRecord foundation_part;
 extern const NamespaceRecord math_part;
+extern const NamespaceRecord window_part;
+extern const NamespaceRecord input_part;
 
 } // namespace vx::binding

@@ -13,6 +13,8 @@ const NamespaceRecord *const parts[] = {
     &plugin_functions,
     &foundation_part,
     &math_part,
+    &window_part,
+    &input_part,
 };
 
 NamespaceRecord root{.name = "vx", .parts = parts};

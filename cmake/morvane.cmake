@@ -70,9 +70,10 @@ endfunction()
 # (";;" keeps the default path after it).
 set(MORVANE_LUA_TEST_PATH "LUA_PATH=${CMAKE_SOURCE_DIR}/tests/lua/?.lua\\;\\;")
 
-# morvane_lua_tests()
+# morvane_lua_tests([ENV VAR=value...])
 # Every .lua file of the calling folder is a test: morvane runs it and it must exit with 0.
 function(morvane_lua_tests)
+  cmake_parse_arguments(ARG "" "" "ENV" ${ARGN})
   file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.lua)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "." prefix ${rel})
@@ -80,6 +81,6 @@ function(morvane_lua_tests)
     get_filename_component(stem ${script} NAME_WE)
     add_test(NAME ${prefix}.${stem} COMMAND $<TARGET_FILE:morvane> ${script}
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
-    set_tests_properties(${prefix}.${stem} PROPERTIES ENVIRONMENT "${MORVANE_LUA_TEST_PATH}")
+    set_tests_properties(${prefix}.${stem} PROPERTIES ENVIRONMENT "${MORVANE_LUA_TEST_PATH};${ARG_ENV}")
   endforeach()
 endfunction()

@@ -5,7 +5,7 @@
 namespace vx::binding {
 namespace {
 
-ClassRecord* const classes[] = {&time_class, &clock_class};
+ClassRecord* const classes[] = {&time_class, &clock_class, &shared_object_class, &string_signal_class};
 
 } // namespace
 

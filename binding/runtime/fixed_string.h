@@ -40,18 +40,33 @@ template <FixedString... Parts> constexpr auto Join() {
 	return result;
 }
 
-// The part after the last "::" (the whole text when there is none).
+// The part after the last "::" (the whole text when there is none), without template arguments:
+// "vx::core::LoadPlugins" gives "LoadPlugins", "vx::vector< vx::input::DeviceDesc >" gives "vector".
 template <FixedString S> constexpr auto LastName() {
-	constexpr std::size_t start = [] {
+	constexpr auto bounds = [] {
 		std::size_t begin = 0;
-		for (std::size_t i = 0; i + 1 < S.length; ++i)
-			if (S.text[i] == ':' && S.text[i + 1] == ':')
+		std::size_t end = S.length;
+		int depth = 0;
+		for (std::size_t i = 0; i < S.length; ++i) {
+			if (S.text[i] == '<' && depth++ == 0 && end == S.length)
+				end = i;
+			else if (S.text[i] == '>')
+				--depth;
+			else if (depth == 0 && i + 1 < S.length && S.text[i] == ':' && S.text[i + 1] == ':') {
 				begin = i + 2;
-		return begin;
+				end = S.length;
+			}
+		}
+		while (end > begin && S.text[end - 1] == ' ')
+			--end;
+		struct {
+			std::size_t begin, end;
+		} result{begin, end};
+		return result;
 	}();
-	FixedString<S.length - start + 1> result;
-	for (std::size_t i = start; i < S.length; ++i)
-		result.text[i - start] = S.text[i];
+	FixedString<bounds.end - bounds.begin + 1> result;
+	for (std::size_t i = bounds.begin; i < bounds.end; ++i)
+		result.text[i - bounds.begin] = S.text[i];
 	return result;
 }
 

@@ -626,9 +626,16 @@ void RegisterClassStatic(lua_State* L, const ClassRecord* record) {
 	lua_settop(L, table - 1);
 }
 
-// A class's own static functions and static values are also members of the enclosing namespace,
-// named "<Class>_<name>".
+// A class's own static functions, static values and numeric constants are also members of the
+// enclosing namespace, named "<Class>_<name>".
 void ExportStatics(lua_State* L, int ns, const ClassRecord* record) {
+	for (const ConstantRecord& constant : record->statics.constants) {
+		if (constant.kind != ConstantInteger && constant.kind != ConstantNumber)
+			continue;
+		lua_pushfstring(L, "%s_%s", record->name, constant.name);
+		lua_pushnumber(L, constant.kind == ConstantInteger ? static_cast<lua_Number>(constant.integer) : constant.number);
+		lua_rawset(L, ns);
+	}
 	for (const MethodEntry& function : record->statics.functions) {
 		lua_pushfstring(L, "%s_%s", record->name, function.name);
 		lua_pushcfunction(L, function.function);

@@ -13,9 +13,11 @@ namespace vx::input {
 // deltas describe the change between the two most recent updates. Queries take no lock.
 class Device : public shared_object {
 public:
-	enum Type { TypeAny = 0, TypeKeyboard = 1, TypeMouse = 2, TypePad = 3, TypeTouch = 4, TypeHMD = 5 };
+	// Fixed underlying types: any 32-bit code a caller passes is a value of its enumeration, and
+	// the devices answer false or 0 for the codes they do not know.
+	enum Type : int32_t { TypeAny = 0, TypeKeyboard = 1, TypeMouse = 2, TypePad = 3, TypeTouch = 4, TypeHMD = 5 };
 
-	enum KeyCode {
+	enum KeyCode : int32_t {
 		KeyLShift = 0, KeyRShift, KeyLCtrl, KeyRCtrl, KeyLAlt, KeyRAlt, KeyLWin, KeyRWin,
 		KeyTab, KeyCapsLock, KeySpace, KeyBackspace, KeyInsert, KeySuppr, KeyHome, KeyEnd,
 		KeyPageUp, KeyPageDown, KeyUp, KeyDown, KeyLeft, KeyRight, KeyEscape,
@@ -29,7 +31,7 @@ public:
 		KeyLast
 	};
 
-	enum ButtonCode {
+	enum ButtonCode : int32_t {
 		Button0 = 0, Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9,
 		Button10, Button11, Button12, Button13, Button14, Button15, Button16, Button17, Button18,
 		Button19, Button20, Button21, Button22, Button23, Button24, Button25, Button26, Button27,
@@ -39,7 +41,7 @@ public:
 		ButtonLast
 	};
 
-	enum InputCode {
+	enum InputCode : int32_t {
 		InputAxisX = 0, InputAxisY, InputAxisZ, InputAxisS, InputAxisT, InputAxisR,
 		InputRotX, InputRotY, InputRotZ, InputRotS, InputRotT, InputRotR,
 		InputButton0, InputButton1, InputButton2, InputButton3, InputButton4, InputButton5,
@@ -48,9 +50,9 @@ public:
 		InputLast
 	};
 
-	enum Effect { Vibrate = 0, VibrateLeft, VibrateRight, ConstantForce };
+	enum Effect : int32_t { Vibrate = 0, VibrateLeft, VibrateRight, ConstantForce };
 
-	enum MatrixCode { MatrixHead = 0 };
+	enum MatrixCode : int32_t { MatrixHead = 0 };
 
 	virtual Type GetType() const = 0;
 	virtual const char *GetName() const = 0;

@@ -19,6 +19,9 @@ TEST(DerivedTexts, FollowFromTheDeclaration) {
 	static_assert(vb::Join<"a", "", "bc">() == FixedString("abc"));
 	static_assert(vb::LastName<"vx::core::LoadPlugins">() == FixedString("LoadPlugins"));
 	static_assert(vb::LastName<"Plain">() == FixedString("Plain"));
+	// A template's name without its arguments, whose own "::" do not count.
+	static_assert(vb::LastName<"vx::vector< vx::input::DeviceDesc >">() == FixedString("vector"));
+	static_assert(vb::LastName<"vx::Signal1< vx::string >::Emit">() == FixedString("Emit"));
 	static_assert(vb::MangledPointerName<"vx::test::Shape">() == FixedString("_p_vx__test__Shape"));
 	static_assert(vb::MangledPointerName<"vx::Rect< float >">() == FixedString("_p_vx__RectT_float_t"));
 	static_assert(vb::TypeText<const Shape&>() == FixedString("vx::test::Shape const &"));

@@ -62,6 +62,8 @@ TEST_F(ModuleTest, NamespaceHoldsFunctionsConstantsClassesAndVariables) {
 	    {"vx.Shape.Kind()", "7"},
 	    {"vx.Square.Kind()", "7"},     // a derived static table holds its bases' statics
 	    {"vx.Square.Corners", "4"},
+	    {"vx.Shape_Corners", "4"},     // a class constant is also a module member
+	    {"vx.Square_Corners", "nil"},  // under its own class only
 	    {"rawget(vx, 'Shape') ~= nil", "true"},
 	    {"vx.Nothing", "nil"},
 	});

@@ -1,0 +1,70 @@
+// A test-only Lua module that stands in for the user at the keyboard and mouse: it opens a hidden
+// engine window (which the program binds the input system to), pushes SDL events into the queue
+// and pumps them. Loaded by the scripts of this folder with package.loadlib; it links nothing and
+// calls the engine symbols the program exports.
+#include "engine/window/window.h"
+
+#include <SDL2/SDL.h>
+#include <lua.hpp>
+
+namespace {
+
+vx::Window *window = nullptr;
+
+int OpenWindow(lua_State *L) {
+	if (!window)
+		window = vx::NewWindow(64, 48, 32, vx::Window::Hidden);
+	lua_pushboolean(L, vx::GetWindowHandle(window) != nullptr);
+	return 1;
+}
+
+int CloseWindow(lua_State *) {
+	vx::DeleteWindow(window);
+	window = nullptr;
+	return 0;
+}
+
+int Pump(lua_State *L) {
+	lua_pushboolean(L, window && vx::UpdateWindow(window));
+	return 1;
+}
+
+int Push(lua_State *L, SDL_Event &event) {
+	lua_pushboolean(L, SDL_PushEvent(&event) == 1);
+	return 1;
+}
+
+// push_key(scancode, down)
+int PushKey(lua_State *L) {
+	SDL_Event event{};
+	const bool down = lua_toboolean(L, 2);
+	event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+	event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+	event.key.keysym.scancode = SDL_Scancode(luaL_checkinteger(L, 1));
+	return Push(L, event);
+}
+
+// push_wheel(notches)
+int PushWheel(lua_State *L) {
+	SDL_Event event{};
+	event.type = SDL_MOUSEWHEEL;
+	event.wheel.preciseY = float(luaL_checknumber(L, 1));
+	return Push(L, event);
+}
+
+const luaL_Reg functions[] = {
+    {"open_window", OpenWindow}, {"close_window", CloseWindow}, {"pump", Pump},
+    {"push_key", PushKey},       {"push_wheel", PushWheel},     {nullptr, nullptr},
+};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int luaopen_input_events(lua_State *L) {
+	lua_newtable(L);
+	luaL_register(L, nullptr, functions);
+	lua_pushinteger(L, SDL_SCANCODE_A);
+	lua_setfield(L, -2, "SCANCODE_A");
+	lua_pushinteger(L, SDL_SCANCODE_ESCAPE);
+	lua_setfield(L, -2, "SCANCODE_ESCAPE");
+	return 1;
+}
