@@ -47,21 +47,13 @@ void CheckIndex(lua_State* L, uint32_t index, uint32_t last) {
 		RaiseTop(L);
 	}
 }
-Vector3 GetRow(const M& m, uint32_t i, lua_State* L) {
-	CheckIndex(L, i, 3);
-	return m.GetRow(int(i));
+template <uint32_t Last, auto Get> auto GetChecked(const M& m, uint32_t i, lua_State* L) {
+	CheckIndex(L, i, Last);
+	return (m.*Get)(int(i));
 }
-void SetRow(M& m, uint32_t i, Vector3Arg v, lua_State* L) {
-	CheckIndex(L, i, 3);
-	m.SetRow(int(i), v);
-}
-Vector4 GetColumn(const M& m, uint32_t i, lua_State* L) {
-	CheckIndex(L, i, 2);
-	return m.GetColumn(int(i));
-}
-void SetColumn(M& m, uint32_t i, Vector4Arg v, lua_State* L) {
-	CheckIndex(L, i, 2);
-	m.SetColumn(int(i), v);
+template <uint32_t Last, auto Set, class Value> void SetChecked(M& m, uint32_t i, Value v, lua_State* L) {
+	CheckIndex(L, i, Last);
+	(m.*Set)(int(i), v);
 }
 void SetX(M& m, Vector3Arg v) { m.SetX(v); }
 void SetY(M& m, Vector3Arg v) { m.SetY(v); }
@@ -114,10 +106,10 @@ using Matrix4Class = Class<M,
     Overloads<"Set",
         Form<Pick<void(float, float, float, float, float, float, float, float, float, float, float, float)>(&M::Set)>,
         Form<&SetTable, Spell<1, "vx::array< float > const &">>>,
-    Method<"GetRow", &GetRow, Index>,
-    Method<"SetRow", &SetRow, Index>,
-    Method<"GetColumn", &GetColumn, Index>,
-    Method<"SetColumn", &SetColumn, Index>,
+    Method<"GetRow", &GetChecked<3, &M::GetRow>, Index>,
+    Method<"SetRow", &SetChecked<3, &M::SetRow, Vector3Arg>, Index>,
+    Method<"GetColumn", &GetChecked<2, &M::GetColumn>, Index>,
+    Method<"SetColumn", &SetChecked<2, &M::SetColumn, Vector4Arg>, Index>,
     Method<"GetX", &M::GetX>,
     Method<"GetY", &M::GetY>,
     Method<"GetZ", &M::GetZ>,

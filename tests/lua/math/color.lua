@@ -131,6 +131,11 @@ check.cases({
 	check.equal(select("#", x:FromInteger(case.n)), 0, "returns nothing")
 	same(x, case[1], case[2], case[3], case[4])
 end)
+-- Channels outside 0..1 pack without fault
+for _, hostile in ipairs({ C(1e30, -5, 0 / 0, 2), C(-1e30, inf, -inf, 0 / 0) }) do
+	local n = hostile:AsInteger()
+	assert(n >= 0 and n <= 4294967295 and n == math.floor(n), "AsInteger stays a 32-bit value")
+end
 local round = C()
 round:FromInteger(0x12345678)
 check.equal(round:AsInteger(), 0x12345678, "FromInteger and AsInteger round-trip")

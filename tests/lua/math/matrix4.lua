@@ -200,6 +200,18 @@ check.cases({
 	{ name = "LookAt with up", value = function() return M():LookAt(V(0, 0, 1), V(1, 0, 0)):GetY() end, 1, 0, 0 },
 }, function(case) same(case.value(), case[1], case[2], case[3]) end)
 
+-- Degenerate input gives values, never a fault
+for _, call in ipairs({
+	function() return M():LookAt(V(0, 0, 0)) end,
+	function() return M(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0):InversedFast() end,
+	function() return M(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0):Orthonormalized() end,
+	function() return M(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0):GetRotation(6) end,
+	function() return M.LerpAsOrthonormalBase(M(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), M(), 0 / 0) end,
+	function() return M.RotationMatrix({ 0 / 0, math.huge, 1 }, 3) end,
+}) do
+	check.equal(type(call()), "userdata")
+end
+
 -- Rotation angles
 local angles = V(0.1, 0.2, 0.3)
 check.cases({
@@ -274,6 +286,7 @@ check.cases({
 	{ name = "GetRow negative", call = function() return m:GetRow(-1) end, message = "number must not be negative" },
 	{ name = "SetColumn negative", call = function() return m:SetColumn(-1, { 1, 2, 3 }) end, message = "number must not be negative" },
 	{ name = "Rotate negative count", call = function() return m:Rotate({ 1, 2, 3 }, -1) end, message = "number must not be negative" },
+	{ name = "GetRow not a number", call = function() return m:GetRow(0 / 0) end, message = "number must not be negative" },
 	{ name = "GetRow past the matrix", call = function() return m:GetRow(4) end, message = "index 4 out of range 0..3" },
 	{ name = "SetRow past the matrix", call = function() return m:SetRow(2 ^ 40, V()) end, message = "index 4294967295 out of range 0..3" },
 	{ name = "GetColumn past the matrix", call = function() return m:GetColumn(3) end, message = "index 3 out of range 0..2" },

@@ -142,6 +142,17 @@ if vx.Matrix3 then
 end
 check.near(Q.FromEuler(angles.x, angles.y, angles.z):ToEuler(), { x = 0.1, y = 0.2, z = 0.3 })
 
+-- Degenerate input gives values, never a fault
+for _, call in ipairs({
+	function() return Q.LookAt({ 0, 0, 0 }) end,
+	function() return Q.FromAxisAngle(1, V()) end,
+	function() return Q.Slerp(0.5, Q(0, 0, 0, 0), Q(0 / 0, 0, 0, 1)) end,
+	function() return Q(0, 0, 0, 0):ToEuler(6) end,
+	function() return Q.FromEuler(math.huge, 0, 0, 6) end,
+}) do
+	check.equal(type(call()), "userdata")
+end
+
 -- Set
 check.cases({
 	{ name = "Set()", run = function(x) x:Set() end, 0, 0, 0, 1 },
