@@ -5,7 +5,13 @@
 namespace vx::binding {
 namespace {
 
-ClassRecord* const classes[] = {&vector3_class};
+ClassRecord* const classes[] = {
+    &vector3_class,
+    // Matrix4, Color and Quaternion
+    &matrix4_class,
+    &color_class,
+    &quaternion_class,
+};
 
 } // namespace
 

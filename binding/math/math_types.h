@@ -9,6 +9,8 @@
 #include "engine/math/color.h"
 #include "engine/math/matrix3.h"
 #include "engine/math/matrix4.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/rotation_order.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/math/vector4.h"
@@ -25,8 +27,17 @@ template <> struct vx::binding::Bound<vx::Color> : BoundAs<vx::Color, "vx::Color
 template <> struct vx::binding::Bound<vx::Matrix3> : BoundAs<vx::Matrix3, "vx::Matrix3", "Matrix3"> {};
 template <> struct vx::binding::Bound<vx::Matrix4> : BoundAs<vx::Matrix4, "vx::Matrix4", "Matrix4"> {};
 
+// Matrix4, Color and Quaternion
+template <> struct vx::binding::Bound<vx::Quaternion> : BoundAs<vx::Quaternion, "vx::Quaternion", "Quaternion"> {};
+template <> struct vx::binding::TypeName<vx::math::RotationOrder> : Named<"vx::math::RotationOrder"> {};
+
 namespace vx::binding {
 
 extern ClassRecord& vector3_class;
+
+// Matrix4, Color and Quaternion
+extern ClassRecord& matrix4_class;
+extern ClassRecord& color_class;
+extern ClassRecord& quaternion_class;
 
 } // namespace vx::binding

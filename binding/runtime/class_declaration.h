@@ -22,7 +22,7 @@
 // text from the member's constness ("vx::Foo const *" or "vx::Foo *"), parameter texts from
 // TypeText, prototypes ("vx::Foo::Scale(float)") and candidate counts from the forms. Options of a
 // member: Spell<I, "text"> for the interface's own spelling of C++ parameter I (the object is 0 for
-// methods), Outs<I...> for output parameters, Defaults<v...> for trailing default values, Owned
+// methods), Outs<I...> for output parameters (listed in prototypes only when spelled), Defaults<v...> for trailing default values, Owned
 // or Unowned for a returned pointer; a form of an overload set may also give When<tests...> (the
 // tests that select it) or Otherwise (it runs when no other form of its count is selected). Operators are entered in ".fn" as well as the metatable;
 // statics and static values also become module members "<Class>_<name>"; the destructor follows
@@ -195,7 +195,10 @@ template <auto F, Role R, class Opts> struct Texts {
 		std::size_t next = 0;
 		[[maybe_unused]] auto add = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
 			if constexpr (!std::is_same_v<std::tuple_element_t<J, Params>, lua_State*>) {
-				texts[next] = Opts::Out(J) ? ArgText(out) : ArgText(Text<J>());
+				if constexpr (Opts::Out(J))
+					texts[next] = Opts::Spelled(J) ? ArgText(out, Opts::Spelling(J)) : ArgText(out);
+				else
+					texts[next] = ArgText(Text<J>());
 				++next;
 			}
 		};
@@ -206,7 +209,8 @@ template <auto F, Role R, class Opts> struct Texts {
 };
 
 // The prototype of a form as the overload error lists it: "vx::Foo::Set(float)", with " const"
-// after a const method. Output parameters and the object are not listed.
+// after a const method. The object is not listed, nor an output parameter unless it is spelled
+// (the interface lists the pointers a member writes its results through).
 template <FixedString Name, auto F, Role R, class Opts> struct Prototype {
 	using T = Texts<F, R, Opts>;
 	static constexpr bool is_const = [] {
@@ -221,7 +225,7 @@ template <FixedString Name, auto F, Role R, class Opts> struct Prototype {
 		emit('(');
 		bool first = true;
 		for (std::size_t i = R == Role::Method ? 1 : 0; i < T::list.size(); ++i) {
-			if (T::list[i].is_out)
+			if (!T::list[i].listed)
 				continue;
 			if (!first)
 				emit(',');

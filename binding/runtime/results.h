@@ -10,6 +10,7 @@
 //   Pushed: the body pushed its results itself.
 
 #include "binding/runtime/bound_type.h"
+#include "binding/runtime/class_record.h"
 #include "binding/runtime/userdata_box.h"
 #include "engine/foundation/shared_object.h"
 #include "engine/foundation/string.h"
@@ -117,12 +118,19 @@ struct Result<R> {
 	}
 };
 
-// By value: a new copy owned by the box.
+// By value: a new copy owned by the box. While no module binds the class with a destructor (its
+// type is declared for the wrappers that take it, its own class is not bound yet) nothing could
+// free the copy, so nil is pushed instead.
 template <class R>
     requires(!std::is_reference_v<R> && !std::is_pointer_v<R> && BoundClass<R>)
 struct Result<R> {
 	static int Push(lua_State* L, R value, Ownership ownership) {
 		using Class = std::remove_cv_t<R>;
+		const ClassRecord* record = TypeOf<Class>()->class_record.load(std::memory_order_acquire);
+		if (!record || !record->destructor) {
+			lua_pushnil(L);
+			return 1;
+		}
 		PushObject(L, new Class(std::move(value)), ownership == Ownership::Unowned ? Ownership::Unowned : Ownership::Owned);
 		return 1;
 	}

@@ -37,9 +37,12 @@ inline constexpr OutTag out{};
 struct ArgText {
 	const char* text = nullptr;
 	bool is_out = false;
+	bool listed = true; // named in the prototype
 	constexpr ArgText() = default;
 	constexpr ArgText(const char* type_text) : text(type_text) {}
-	constexpr ArgText(OutTag) : is_out(true) {}
+	constexpr ArgText(OutTag) : is_out(true), listed(false) {}
+	// An output the prototype still lists under this text.
+	constexpr ArgText(OutTag, const char* type_text) : text(type_text), is_out(true) {}
 };
 
 template <class F, std::size_t N> struct Fn {

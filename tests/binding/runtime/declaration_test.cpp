@@ -112,6 +112,26 @@ TEST_F(Declaration, DefaultArgumentsGiveShorterForms) {
 	});
 }
 
+TEST_F(Declaration, SpelledOutputsAreListedInPrototypes) {
+	ExpectValues({
+	    {"select(2, vx.Shape(3, 4):Cut())", "3"},
+	    {"vx.Shape(3, 4):Cut(1, 2)", "10"},
+	});
+	// The spelled output is listed, the other one is not; neither takes a Lua argument.
+	ExpectErrors({
+	    {"vx.Shape():Cut(1)", "test:1: Wrong arguments for overloaded function 'Shape_Cut'\n"
+	                          "  Possible C/C++ prototypes are:\n"
+	                          "    vx::test::Shape::Cut(float *) const\n"
+	                          "    vx::test::Shape::Cut(float,float) const\n"},
+	});
+}
+
+TEST_F(Declaration, ResultsOfAClassNoModuleBindsAreNil) {
+	// Nothing could free a copy of it, so none is made.
+	ExpectValues({{"tostring(vx.Shape():Orphan())", "nil"}});
+	EXPECT_EQ(orphans_alive, 0);
+}
+
 TEST_F(Declaration, OperatorsAreMethodsToo) {
 	ExpectValues({
 	    {"vx.Shape(1, 2):__add(vx.Shape(3, 4)).y", "6"},

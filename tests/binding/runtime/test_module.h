@@ -83,6 +83,15 @@ struct Segment {
 	float Length() const { return to.x - from.x; }
 };
 
+// A class with a bound type whose own class no module binds.
+inline int orphans_alive = 0;
+struct Orphan {
+	Orphan() { ++orphans_alive; }
+	Orphan(const Orphan&) { ++orphans_alive; }
+	~Orphan() { --orphans_alive; }
+};
+inline Orphan MakeOrphan(const Shape&) { return {}; }
+
 // Numbered without a range of its own: any int is a value of it.
 enum class Corner : int { TopLeft = 0, BottomRight = 3 };
 inline int CornerNumber(Corner corner) { return static_cast<int>(corner); }
@@ -119,6 +128,7 @@ template <>
 struct vx::binding::Bound<fixture::Segment> : BoundAs<fixture::Segment, "vx::test::Segment", "Segment"> {};
 template <>
 struct vx::binding::Bound<fixture::Resource> : BoundAs<fixture::Resource, "vx::test::Resource", "Resource"> {};
+template <> struct vx::binding::Bound<fixture::Orphan> : BoundAs<fixture::Orphan, "vx::test::Orphan", "Orphan"> {};
 template <> struct vx::binding::TypeName<fixture::Corner> : Named<"vx::test::Corner"> {};
 
 namespace fixture {
@@ -132,6 +142,8 @@ using ShapeClass = vb::Class<Shape,
     vb::Method<"Self", &Shape::Self>,
     vb::Method<"Repeat", &Shape::Repeat, vb::Spell<1, "uint">>, // the interface's own spelling
     vb::Method<"Split", &Shape::Split, vb::Outs<1, 2>>,
+    vb::Method<"Orphan", &MakeOrphan>,
+    vb::Overloads<"Cut", vb::Form<&Shape::Split, vb::Outs<1, 2>, vb::Spell<1, "float *">>, vb::Form<&Shape::Sum>>,
     vb::Method<"Scaled", &Shape::Scaled, vb::Defaults<2.0f, 0.0f>>,
     vb::Operator<"__add", &Shape::operator+>,
     vb::Attribute<"x", &Shape::x>,
