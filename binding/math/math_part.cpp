@@ -5,7 +5,11 @@
 namespace vx::binding {
 namespace {
 
-ClassRecord* const classes[] = {&vector3_class};
+ClassRecord* const classes[] = {
+    &vector3_class,
+    // Two-component vectors, Vector4, points and rectangles.
+    &vector2_class, &ivector2_class, &fpoint_class, &ipoint_class, &frect_class, &irect_class,
+};
 
 } // namespace
 

@@ -9,6 +9,8 @@
 #include "engine/math/color.h"
 #include "engine/math/matrix3.h"
 #include "engine/math/matrix4.h"
+#include "engine/math/point.h"
+#include "engine/math/rect.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/math/vector4.h"
@@ -17,16 +19,37 @@
 template <> struct vx::binding::TypeName<vx::Vector2> : Named<"vx::tVector2< float >"> {};
 template <> struct vx::binding::TypeName<vx::iVector2> : Named<"vx::tVector2< int >"> {};
 
-template <> struct vx::binding::Bound<vx::Vector2> : BoundAs<vx::Vector2, "vx::Vector2", "Vector2"> {};
-template <> struct vx::binding::Bound<vx::iVector2> : BoundAs<vx::iVector2, "vx::iVector2", "iVector2"> {};
+template <> struct vx::binding::Bound<vx::Vector2>
+    : BoundInstance<vx::Vector2, "vx::tVector2< float >", "Vector2", "vx::Vector2 *|vx::tVector2< float > *"> {};
+template <> struct vx::binding::Bound<vx::iVector2>
+    : BoundInstance<vx::iVector2, "vx::tVector2< int >", "iVector2", "vx::iVector2 *|vx::tVector2< int > *"> {};
 template <> struct vx::binding::Bound<vx::Vector3> : BoundAs<vx::Vector3, "vx::Vector3", "Vector3"> {};
 template <> struct vx::binding::Bound<vx::Vector4> : BoundAs<vx::Vector4, "vx::Vector4", "Vector4"> {};
 template <> struct vx::binding::Bound<vx::Color> : BoundAs<vx::Color, "vx::Color", "Color"> {};
 template <> struct vx::binding::Bound<vx::Matrix3> : BoundAs<vx::Matrix3, "vx::Matrix3", "Matrix3"> {};
 template <> struct vx::binding::Bound<vx::Matrix4> : BoundAs<vx::Matrix4, "vx::Matrix4", "Matrix4"> {};
 
+// Points and rectangles: template instances, spelled by the interface in both ways.
+template <> struct vx::binding::Bound<vx::fPoint>
+    : BoundInstance<vx::fPoint, "vx::Point< float >", "fPoint", "vx::Point< float > *|vx::fPoint *"> {};
+template <> struct vx::binding::Bound<vx::iPoint>
+    : BoundInstance<vx::iPoint, "vx::Point< int >", "iPoint", "vx::iPoint *|vx::Point< int > *"> {};
+template <> struct vx::binding::Bound<vx::fRect>
+    : BoundInstance<vx::fRect, "vx::Rect< float >", "fRect", "vx::Rect< float > *|vx::fRect *"> {};
+template <> struct vx::binding::Bound<vx::iRect>
+    : BoundInstance<vx::iRect, "vx::Rect< int >", "iRect", "vx::iRect *|vx::Rect< int > *"> {};
+
 namespace vx::binding {
 
 extern ClassRecord& vector3_class;
+
+// Two-component vectors, Vector4, points and rectangles.
+extern ClassRecord& vector2_class;
+extern ClassRecord& ivector2_class;
+extern ClassRecord& vector4_class;
+extern ClassRecord& fpoint_class;
+extern ClassRecord& ipoint_class;
+extern ClassRecord& frect_class;
+extern ClassRecord& irect_class;
 
 } // namespace vx::binding

@@ -504,7 +504,7 @@ template <class T, auto F, class... O> struct ConstructForm<T, Form<F, O...>> {
 template <class... Lists> struct Constructors {
 	template <class T> struct For : declaration::Contribution {
 		static constexpr auto qualified =
-		    Join<declaration::ClassName<T>(), "::", LastName<declaration::ClassName<T>()>()>();
+		    Join<declaration::ClassName<T>(), "::", LastName<TemplateName<declaration::ClassName<T>()>()>()>();
 		static constexpr auto symbol = Join<"new_", declaration::LuaName<T>()>();
 		using List = declaration::FormList<declaration::FormFn<qualified, symbol,
 		                                                       declaration::ConstructForm<T, Lists>::function,
