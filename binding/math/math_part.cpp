@@ -8,7 +8,7 @@ namespace {
 ClassRecord* const classes[] = {
     &vector3_class,
     // Two-component vectors, Vector4, points and rectangles.
-    &vector2_class, &ivector2_class, &fpoint_class, &ipoint_class, &frect_class, &irect_class,
+    &vector2_class, &ivector2_class, &vector4_class, &fpoint_class, &ipoint_class, &frect_class, &irect_class,
 };
 
 } // namespace

@@ -17,6 +17,10 @@ bool PassesArgTest(lua_State* L, const ArgTest& test) {
 		UserdataBox* box = ToBox(L, idx);
 		return box && FindCast(test.type, box->type) != nullptr;
 	}
+	case ArgTestKind::TableOrExactly:
+		if (lua_istable(L, idx))
+			return true;
+		[[fallthrough]];
 	case ArgTestKind::Exactly: {
 		UserdataBox* box = ToBox(L, idx);
 		return box && box->type == test.type;
