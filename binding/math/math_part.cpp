@@ -7,8 +7,9 @@ namespace {
 
 ClassRecord* const classes[] = {
     &vector3_class,
-    // Two-component vectors, Vector4, points and rectangles.
-    &vector2_class, &ivector2_class, &vector4_class, &fpoint_class, &ipoint_class, &frect_class, &irect_class,
+    // Two-component vectors, Vector4, points, rectangles and Matrix3.
+    &vector2_class, &ivector2_class, &vector4_class, &fpoint_class, &ipoint_class,
+    &frect_class, &irect_class, &matrix3_class,
 };
 
 } // namespace

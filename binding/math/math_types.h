@@ -43,7 +43,7 @@ namespace vx::binding {
 
 extern ClassRecord& vector3_class;
 
-// Two-component vectors, Vector4, points and rectangles.
+// Two-component vectors, Vector4, points, rectangles and Matrix3.
 extern ClassRecord& vector2_class;
 extern ClassRecord& ivector2_class;
 extern ClassRecord& vector4_class;
@@ -51,5 +51,6 @@ extern ClassRecord& fpoint_class;
 extern ClassRecord& ipoint_class;
 extern ClassRecord& frect_class;
 extern ClassRecord& irect_class;
+extern ClassRecord& matrix3_class;
 
 } // namespace vx::binding

@@ -38,6 +38,7 @@ enum class ArgTestKind : uint8_t {
 	Nil,
 	NotUserdata,
 	TableOrExactly, // a table, or a box of exactly that type (a value read from either)
+	NumbersFrom,    // every argument from this one on passes the number test (true when none)
 };
 
 struct ArgTest {
@@ -55,6 +56,7 @@ constexpr ArgTest IsTable(int arg) { return {ArgTestKind::Table, arg}; }
 constexpr ArgTest IsBoolean(int arg) { return {ArgTestKind::Boolean, arg}; }
 constexpr ArgTest IsNil(int arg) { return {ArgTestKind::Nil, arg}; }
 constexpr ArgTest NotUserdata(int arg) { return {ArgTestKind::NotUserdata, arg}; }
+constexpr ArgTest NumbersFrom(int arg) { return {ArgTestKind::NumbersFrom, arg}; }
 template <class T> constexpr ArgTest TableOrExactly(int arg) { return {ArgTestKind::TableOrExactly, arg, &Bound<T>::info}; }
 
 inline constexpr int kMaxArgTests = 4;

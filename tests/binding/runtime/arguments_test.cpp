@@ -135,6 +135,20 @@ TEST_F(Arguments, TableOrExactlyTakesTablesAndTheClassItself) {
 	}
 }
 
+TEST_F(Arguments, NumbersFromTestsEveryArgumentFromItsPositionOn) {
+	const struct {
+		const char* values;
+		int from;
+		bool passes;
+	} cases[] = {{"", 1, true},          {"1, '2', 3", 1, true}, {"1, 'x', 3", 1, false}, {"1, 'x', 3", 3, true},
+	             {"{}, 2", 2, true},     {"{}, 2", 1, false},    {"1, nil", 1, false},    {"1", 2, true}};
+	for (const auto& c : cases) {
+		ASSERT_EQ(luaL_dostring(L, (std::string("return ") + c.values).c_str()), 0) << c.values;
+		EXPECT_EQ(vb::PassesArgTest(L, vb::NumbersFrom(c.from)), c.passes) << c.values << " from " << c.from;
+		lua_settop(L, 0);
+	}
+}
+
 TEST_F(Arguments, ResultsAndOutParameters) {
 	EXPECT_EQ(Run(R"(
 		local s = vx.Shape(3, 4)
