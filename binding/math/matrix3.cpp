@@ -36,7 +36,7 @@ void SetScale(M& m, Vector3Arg v) { m.SetScale(v); }
 // Rows and columns 0 to 2 only: the engine's accessors do not test the index.
 int Checked(lua_State* L, unsigned index) {
 	if (index > 2) {
-		PushErrorString(L, "index %d out of range 0..2", int(index));
+		PushErrorString(L, "index %f out of range 0..2", lua_Number(index));
 		RaiseTop(L);
 	}
 	return int(index);
