@@ -111,6 +111,20 @@ TEST_F(Declaration, DefaultArgumentsGiveShorterForms) {
 	});
 }
 
+TEST_F(Declaration, ConstructorsTakeDefaultArgumentsToo) {
+	ExpectValues({
+	    {"vx.Resource(5).value", "5"},
+	    {"vx.Resource().value", "7"},
+	});
+	ExpectErrors({
+	    {"vx.Resource(1, 2)", "test:1: Wrong arguments for overloaded function 'new_Resource'\n"
+	                          "  Possible C/C++ prototypes are:\n"
+	                          "    vx::test::Resource::Resource(int)\n"
+	                          "    vx::test::Resource::Resource()\n"},
+	    {"vx.Resource('a')", "test:1: Error in vx::test::Resource::Resource (arg 1), expected 'int' got 'string'"},
+	});
+}
+
 TEST_F(Declaration, OperatorsAreMethodsToo) {
 	ExpectValues({
 	    {"vx.Shape(1, 2):__add(vx.Shape(3, 4)).y", "6"},
