@@ -11,6 +11,9 @@ ClassRecord* const classes[] = {
     &matrix4_class,
     &color_class,
     &quaternion_class,
+    // Two-component vectors, Vector4, points, rectangles and Matrix3.
+    &vector2_class, &ivector2_class, &vector4_class, &fpoint_class, &ipoint_class,
+    &frect_class, &irect_class, &matrix3_class,
 };
 
 } // namespace

@@ -79,6 +79,15 @@ struct BoundAs : BoundType<Self, MangledPointerName<Qualified>(), Join<Qualified
 	static constexpr auto lua_name = LuaName;
 };
 
+// The bound type of one instance of a class template, whose type record the interface names by
+// both spellings ("vx::Vector2 *|vx::tVector2< float > *"); the qualified name is the template's
+// ("vx::tVector2< float >"), which every wrapper text shows.
+template <class Self, FixedString Qualified, FixedString LuaName, FixedString Display, class... Bases>
+struct BoundInstance : BoundType<Self, MangledPointerName<Qualified>(), Display, Bases...> {
+	static constexpr auto qualified = Qualified;
+	static constexpr auto lua_name = LuaName;
+};
+
 // A type record without a class (for pointer types of plain values and the like).
 template <FixedString Mangled, FixedString Display> struct PlainType {
 	static inline TypeInfo info{Mangled.text, Display.text};

@@ -493,27 +493,26 @@ template <FixedString Name, class... Forms> struct StaticOverloads {
 template <class... A> struct Args {};
 
 namespace declaration {
-template <class T, class A> struct ConstructForm;
-template <class T, class... A> struct ConstructForm<T, Args<A...>> {
-	static constexpr auto function = &Construct<T, A...>;
-	using Opts = Options<>;
+template <class T, class A, FixedString Qualified, FixedString Symbol> struct ConstructForms;
+template <class T, class... A, FixedString Qualified, FixedString Symbol>
+struct ConstructForms<T, Args<A...>, Qualified, Symbol> {
+	using type = std::tuple<FormFn<Qualified, Symbol, &Construct<T, A...>, Role::Constructor, Options<>>>;
 };
-// A factory returning a new object, with options (Spell for the interface's parameter texts).
-template <class T, auto F, class... O> struct ConstructForm<T, Form<F, O...>> {
-	static constexpr auto function = F;
-	using Opts = Options<O...>;
+// A factory returning a new object, with options (Spell for the interface's parameter texts,
+// Defaults for its shorter forms, When or Otherwise for its choice).
+template <class T, auto F, class... O, FixedString Qualified, FixedString Symbol>
+struct ConstructForms<T, Form<F, O...>, Qualified, Symbol> {
+	using type = typename FormsOf<Qualified, Symbol, F, Role::Constructor, O...>::type;
 };
 } // namespace declaration
 
 template <class... Lists> struct Constructors {
 	template <class T> struct For : declaration::Contribution {
 		static constexpr auto qualified =
-		    Join<declaration::ClassName<T>(), "::", LastName<declaration::ClassName<T>()>()>();
+		    Join<declaration::ClassName<T>(), "::", LastName<TemplateName<declaration::ClassName<T>()>()>()>();
 		static constexpr auto symbol = Join<"new_", declaration::LuaName<T>()>();
-		using List = declaration::FormList<declaration::FormFn<qualified, symbol,
-		                                                       declaration::ConstructForm<T, Lists>::function,
-		                                                       declaration::Role::Constructor,
-		                                                       typename declaration::ConstructForm<T, Lists>::Opts>...>;
+		using List = declaration::JoinedForms<
+		    typename declaration::ConstructForms<T, Lists, qualified, symbol>::type...>;
 		static constexpr lua_CFunction constructor = declaration::Dispatcher<symbol, List>::function;
 		static constexpr bool has_constructor = true;
 	};

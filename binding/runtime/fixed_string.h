@@ -70,6 +70,23 @@ template <FixedString S> constexpr auto LastName() {
 	return result;
 }
 
+// A qualified name without its template arguments: "vx::Rect< float >" gives "vx::Rect", the
+// name its constructors carry.
+template <FixedString S> constexpr auto TemplateName() {
+	constexpr std::size_t end = [] {
+		std::size_t at = 0;
+		while (at < S.length && S.text[at] != '<')
+			++at;
+		while (at > 0 && S.text[at - 1] == ' ')
+			--at;
+		return at;
+	}();
+	FixedString<end + 1> result;
+	for (std::size_t i = 0; i < end; ++i)
+		result.text[i] = S.text[i];
+	return result;
+}
+
 // The mangled spelling of a qualified type name's pointer type: "vx::Rect< float >" gives
 // "_p_vx__RectT_float_t".
 template <FixedString S> constexpr auto MangledPointerName() {

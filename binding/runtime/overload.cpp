@@ -17,6 +17,15 @@ bool PassesArgTest(lua_State* L, const ArgTest& test) {
 		UserdataBox* box = ToBox(L, idx);
 		return box && FindCast(test.type, box->type) != nullptr;
 	}
+	case ArgTestKind::NumbersFrom:
+		for (int top = lua_gettop(L); idx <= top; ++idx)
+			if (!lua_isnumber(L, idx))
+				return false;
+		return true;
+	case ArgTestKind::TableOrExactly:
+		if (lua_istable(L, idx))
+			return true;
+		[[fallthrough]];
 	case ArgTestKind::Exactly: {
 		UserdataBox* box = ToBox(L, idx);
 		return box && box->type == test.type;

@@ -37,6 +37,8 @@ enum class ArgTestKind : uint8_t {
 	Boolean,
 	Nil,
 	NotUserdata,
+	TableOrExactly, // a table, or a box of exactly that type (a value read from either)
+	NumbersFrom,    // every argument from this one on passes the number test (true when none)
 };
 
 struct ArgTest {
@@ -54,6 +56,8 @@ constexpr ArgTest IsTable(int arg) { return {ArgTestKind::Table, arg}; }
 constexpr ArgTest IsBoolean(int arg) { return {ArgTestKind::Boolean, arg}; }
 constexpr ArgTest IsNil(int arg) { return {ArgTestKind::Nil, arg}; }
 constexpr ArgTest NotUserdata(int arg) { return {ArgTestKind::NotUserdata, arg}; }
+constexpr ArgTest NumbersFrom(int arg) { return {ArgTestKind::NumbersFrom, arg}; }
+template <class T> constexpr ArgTest TableOrExactly(int arg) { return {ArgTestKind::TableOrExactly, arg, &Bound<T>::info}; }
 
 inline constexpr int kMaxArgTests = 4;
 

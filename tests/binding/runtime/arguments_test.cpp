@@ -121,6 +121,34 @@ TEST_F(Arguments, OverloadsChooseByCountThenByTests) {
 	                                        "    vx::test::Shape::Shape(float,float)\n");
 }
 
+// A form reading a value from a table or from one exact class (not a derived one).
+TEST_F(Arguments, TableOrExactlyTakesTablesAndTheClassItself) {
+	const struct {
+		const char* value;
+		bool passes;
+	} cases[] = {{"{}", true},          {"{1, 2}", true},  {"vx.Shape()", true}, {"vx.Square(2)", false},
+	             {"vx.Label()", false}, {"5", false},      {"nil", false},       {"'text'", false}};
+	for (const auto& c : cases) {
+		ASSERT_EQ(luaL_dostring(L, (std::string("return ") + c.value).c_str()), 0) << c.value;
+		EXPECT_EQ(vb::PassesArgTest(L, vb::TableOrExactly<Shape>(1)), c.passes) << c.value;
+		lua_settop(L, 0);
+	}
+}
+
+TEST_F(Arguments, NumbersFromTestsEveryArgumentFromItsPositionOn) {
+	const struct {
+		const char* values;
+		int from;
+		bool passes;
+	} cases[] = {{"", 1, true},          {"1, '2', 3", 1, true}, {"1, 'x', 3", 1, false}, {"1, 'x', 3", 3, true},
+	             {"{}, 2", 2, true},     {"{}, 2", 1, false},    {"1, nil", 1, false},    {"1", 2, true}};
+	for (const auto& c : cases) {
+		ASSERT_EQ(luaL_dostring(L, (std::string("return ") + c.values).c_str()), 0) << c.values;
+		EXPECT_EQ(vb::PassesArgTest(L, vb::NumbersFrom(c.from)), c.passes) << c.values << " from " << c.from;
+		lua_settop(L, 0);
+	}
+}
+
 TEST_F(Arguments, ResultsAndOutParameters) {
 	EXPECT_EQ(Run(R"(
 		local s = vx.Shape(3, 4)

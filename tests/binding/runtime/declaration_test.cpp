@@ -22,6 +22,8 @@ TEST(DerivedTexts, FollowFromTheDeclaration) {
 	// A template's name without its arguments, whose own "::" do not count.
 	static_assert(vb::LastName<"vx::vector< vx::input::DeviceDesc >">() == FixedString("vector"));
 	static_assert(vb::LastName<"vx::Signal1< vx::string >::Emit">() == FixedString("Emit"));
+	static_assert(vb::TemplateName<"vx::Rect< float >">() == FixedString("vx::Rect"));
+	static_assert(vb::TemplateName<"vx::test::Shape">() == FixedString("vx::test::Shape"));
 	static_assert(vb::MangledPointerName<"vx::test::Shape">() == FixedString("_p_vx__test__Shape"));
 	static_assert(vb::MangledPointerName<"vx::Rect< float >">() == FixedString("_p_vx__RectT_float_t"));
 	static_assert(vb::TypeText<const Shape&>() == FixedString("vx::test::Shape const &"));
@@ -130,6 +132,20 @@ TEST_F(Declaration, ResultsOfAClassNoModuleBindsAreNil) {
 	// Nothing could free a copy of it, so none is made.
 	ExpectValues({{"tostring(vx.Shape():Orphan())", "nil"}});
 	EXPECT_EQ(orphans_alive, 0);
+}
+
+TEST_F(Declaration, ConstructorsTakeDefaultArgumentsToo) {
+	ExpectValues({
+	    {"vx.Resource(5).value", "5"},
+	    {"vx.Resource().value", "7"},
+	});
+	ExpectErrors({
+	    {"vx.Resource(1, 2)", "test:1: Wrong arguments for overloaded function 'new_Resource'\n"
+	                          "  Possible C/C++ prototypes are:\n"
+	                          "    vx::test::Resource::Resource(int)\n"
+	                          "    vx::test::Resource::Resource()\n"},
+	    {"vx.Resource('a')", "test:1: Error in vx::test::Resource::Resource (arg 1), expected 'int' got 'string'"},
+	});
 }
 
 TEST_F(Declaration, OperatorsAreMethodsToo) {

@@ -174,7 +174,7 @@ using LabelClass = vb::Class<Label,
     vb::Method<"Touch", &Label::Touch>>;
 
 using ResourceClass = vb::Class<Resource,
-    vb::Constructor<int>,
+    vb::Constructors<vb::Form<&vb::Construct<Resource, int>, vb::Defaults<7>>>, // also Resource()
     vb::Attribute<"value", &Resource::value>>;
 
 using SegmentClass = vb::Class<Segment,

@@ -1,0 +1,48 @@
+#pragma once
+
+// Arithmetic of the wrappers over template instances of float and int: int operations wrap around
+// on overflow as 32-bit machine integers do (the engine's C++ would have undefined behaviour) and
+// an integer division by zero raises a Lua error instead of stopping the process.
+
+#include "binding/runtime/errors.h"
+
+#include <cstdint>
+#include <limits>
+#include <lua.hpp>
+#include <type_traits>
+
+namespace vx::binding::arithmetic {
+
+template <class T> T Plus(T a, T b) {
+	if constexpr (std::is_integral_v<T>)
+		return T(uint32_t(a) + uint32_t(b));
+	else
+		return a + b;
+}
+template <class T> T Minus(T a, T b) {
+	if constexpr (std::is_integral_v<T>)
+		return T(uint32_t(a) - uint32_t(b));
+	else
+		return a - b;
+}
+template <class T> T Times(T a, T b) {
+	if constexpr (std::is_integral_v<T>)
+		return T(uint32_t(a) * uint32_t(b));
+	else
+		return a * b;
+}
+template <class T> T Negated(T a) { return Minus(T(0), a); }
+
+// Integer division truncating towards zero; the smallest int divided by -1 wraps to itself.
+template <class T> T Quotient(lua_State* L, T a, T b) {
+	static_assert(std::is_integral_v<T>);
+	if (b == 0) {
+		PushErrorString(L, "integer division by zero");
+		RaiseTop(L);
+	}
+	if (b == -1)
+		return Negated(a);
+	return a / b;
+}
+
+} // namespace vx::binding::arithmetic
