@@ -41,16 +41,27 @@ template <FixedString... Parts> constexpr auto Join() {
 }
 
 // The part after the last "::" (the whole text when there is none).
+// The last part of a qualified name, without template arguments: "vx::list< vx::string >" gives
+// "list", so that a class template's constructor reads "vx::list< vx::string >::list".
 template <FixedString S> constexpr auto LastName() {
 	constexpr std::size_t start = [] {
 		std::size_t begin = 0;
-		for (std::size_t i = 0; i + 1 < S.length; ++i)
-			if (S.text[i] == ':' && S.text[i + 1] == ':')
+		int depth = 0;
+		for (std::size_t i = 0; i + 1 < S.length; ++i) {
+			depth += S.text[i] == '<' ? 1 : S.text[i] == '>' ? -1 : 0;
+			if (depth == 0 && S.text[i] == ':' && S.text[i + 1] == ':')
 				begin = i + 2;
+		}
 		return begin;
 	}();
-	FixedString<S.length - start + 1> result;
-	for (std::size_t i = start; i < S.length; ++i)
+	constexpr std::size_t end = [] {
+		std::size_t stop = start;
+		while (stop < S.length && S.text[stop] != '<')
+			++stop;
+		return stop;
+	}();
+	FixedString<end - start + 1> result;
+	for (std::size_t i = start; i < end; ++i)
 		result.text[i - start] = S.text[i];
 	return result;
 }

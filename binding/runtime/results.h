@@ -119,7 +119,7 @@ struct Result<R> {
 
 // By value: a new copy owned by the box.
 template <class R>
-    requires(!std::is_reference_v<R> && !std::is_pointer_v<R> && BoundClass<R>)
+    requires(!std::is_reference_v<R> && !std::is_pointer_v<R> && BoundClass<R> && !std::is_same_v<Bare<R>, vx::string>)
 struct Result<R> {
 	static int Push(lua_State* L, R value, Ownership ownership) {
 		using Class = std::remove_cv_t<R>;
@@ -138,7 +138,7 @@ struct Result<R> {
 };
 
 template <class R>
-    requires(std::is_reference_v<R> && BoundClass<Bare<R>>)
+    requires(std::is_reference_v<R> && BoundClass<Bare<R>> && !std::is_same_v<Bare<R>, vx::string>)
 struct Result<R> {
 	static int Push(lua_State* L, R object, Ownership ownership) {
 		PushObject(L, &object, ownership);

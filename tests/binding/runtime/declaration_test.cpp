@@ -19,6 +19,8 @@ TEST(DerivedTexts, FollowFromTheDeclaration) {
 	static_assert(vb::Join<"a", "", "bc">() == FixedString("abc"));
 	static_assert(vb::LastName<"vx::core::LoadPlugins">() == FixedString("LoadPlugins"));
 	static_assert(vb::LastName<"Plain">() == FixedString("Plain"));
+	static_assert(vb::LastName<"vx::list< vx::string >">() == FixedString("list"));
+	static_assert(vb::LastName<"vx::bitflag< int >">() == FixedString("bitflag"));
 	static_assert(vb::MangledPointerName<"vx::test::Shape">() == FixedString("_p_vx__test__Shape"));
 	static_assert(vb::MangledPointerName<"vx::Rect< float >">() == FixedString("_p_vx__RectT_float_t"));
 	static_assert(vb::TypeText<const Shape&>() == FixedString("vx::test::Shape const &"));
