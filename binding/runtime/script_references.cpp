@@ -54,8 +54,9 @@ Tally* StateTally(lua_State* L, bool create) {
 
 void AddScriptReference(lua_State* L, shared_object& object) {
 	Tally* tally = StateTally(L, true);
-	Held& held = (*tally)[&object];
-	if (held.count == 0)
+	auto [entry, first] = tally->try_emplace(&object);
+	Held& held = entry->second;
+	if (first)
 		held.uncounted = object.get_refcount() == 0;
 	object.add_ref();
 	++held.count;
@@ -66,10 +67,11 @@ bool RemoveScriptReference(lua_State* L, shared_object& object) {
 	if (!tally)
 		return false;
 	auto found = tally->find(&object);
-	if (found == tally->end())
+	if (found == tally->end() || found->second.count == 0)
 		return false;
 	Held held = found->second;
-	if (--found->second.count == 0)
+	// An uncounted object keeps its entry, so that it stays known as one.
+	if (--found->second.count == 0 && !held.uncounted)
 		tally->erase(found);
 	Release(&object, held); // may destroy the object: nothing reads it afterwards
 	return true;
