@@ -1,15 +1,14 @@
-// The engine core's classes and functions in the "vx" namespace table.
+// The engine core's functions in the "vx" namespace table.
 #include "binding/core/core_types.h"
 #include "binding/module_parts.h"
 
 namespace vx::binding {
 namespace {
 
-ClassRecord* const classes[] = {&frame_renderer_class};
 const NamespaceRecord* const function_groups[] = {&frame_renderer_functions};
 
 } // namespace
 
-const NamespaceRecord core_part{.name = "vx", .classes = classes, .parts = function_groups};
+const NamespaceRecord core_part{.name = "vx", .parts = function_groups};
 
 } // namespace vx::binding

@@ -1,19 +1,13 @@
 #pragma once
 
-// The bound types of the engine core's plug-in interfaces.
+// The engine core's functions of the "vx" namespace table. Its plug-in interfaces lie above the
+// binding, so the frame renderers reach scripts as shared objects.
 
 #include "binding/foundation/foundation_types.h"
-#include "binding/runtime/bound_type.h"
 #include "binding/runtime/class_record.h"
-#include "engine/scene/frame_renderer.h"
-
-template <>
-struct vx::binding::Bound<vx::core::IFrameRenderer>
-    : BoundAs<vx::core::IFrameRenderer, "vx::core::IFrameRenderer", "IFrameRenderer", vx::shared_object> {};
 
 namespace vx::binding {
 
-extern ClassRecord& frame_renderer_class;
 extern const NamespaceRecord frame_renderer_functions;
 
 } // namespace vx::binding

@@ -1,5 +1,4 @@
-// The Lua class IFrameRenderer (a frame renderer a plug-in provides) and the module functions that
-// find the loaded ones.
+// The module functions that find the frame renderers of the loaded plug-ins.
 #include "binding/core/core_types.h"
 #include "binding/frame_renderer_source.h"
 #include "binding/runtime/class_declaration.h"
@@ -8,10 +7,8 @@
 namespace vx::binding {
 namespace {
 
-using FrameRendererClass = Class<core::IFrameRenderer>;
-
 // The box holds one reference of its own, released when it is collected.
-core::IFrameRenderer* Find(const char* plugin_name) { return FindFrameRenderer(plugin_name); }
+shared_object* Find(const char* plugin_name) { return FindFrameRenderer(plugin_name); }
 
 // The plug-in names at keys 1 to n, in registration order.
 Pushed Names(lua_State* L) {
@@ -31,7 +28,6 @@ using Members = NamespaceMembers<
 
 } // namespace
 
-ClassRecord& frame_renderer_class = FrameRendererClass::record;
 const NamespaceRecord frame_renderer_functions{.name = "vx", .functions = Members::functions};
 
 } // namespace vx::binding

@@ -237,13 +237,13 @@ TEST_F(FontEngineTest, FilesThatAreMissingEmptyOrNoFontsAreRefused) {
 
 TEST(FontEngineWithoutFilesTest, StartsWithoutAFontWhenTheDefaultCannotBeRead) {
 	io::Filesystem filesystem;
-	g_filesystem = &filesystem;
+	SetFilesystem(&filesystem);
 	{
 		FontEngine font;
 		EXPECT_EQ(font.GetFontCount(), 0u);
 		ExpectGlyph(font.GetGlyphInfo('A'), {0, 0, 0, 0}, 0);
 	}
-	g_filesystem = nullptr;
+	SetFilesystem(nullptr);
 	FontEngine font;
 	EXPECT_FALSE(font.SetFont(FontEngine::kDefaultFont));
 }

@@ -17,7 +17,7 @@ namespace vx::test {
 class FontFilesystem : public ::testing::Test {
 protected:
 	void SetUp() override {
-		g_filesystem = &filesystem;
+		SetFilesystem(&filesystem);
 		ASSERT_TRUE(MountInternalCoreResources());
 		memory = new io::Memory;
 		filesystem.Mount(memory.get(), "@mem/");
@@ -25,7 +25,7 @@ protected:
 	}
 	void TearDown() override {
 		filesystem.UnmountAll();
-		g_filesystem = nullptr;
+		SetFilesystem(nullptr);
 	}
 
 	bool Write(const std::string &path, const void *data, size_t size) { return filesystem.FileSave(path.c_str(), data, size); }
