@@ -12,5 +12,6 @@ extern const NamespaceRecord foundation_part;
 extern const NamespaceRecord math_part;
 extern const NamespaceRecord window_part;
 extern const NamespaceRecord input_part;
+extern const NamespaceRecord core_part;
 
 } // namespace vx::binding

@@ -12,7 +12,7 @@ void ScanFolder(const char *folder) { LoadPlugins(folder, nullptr); }
 void ScanFiltered(const char *folder, const char *filter) { LoadPlugins(folder, filter); }
 
 using Members = NamespaceMembers<
-    FunctionOverloads<"vx::core::LoadPlugins", Form<&Scan>, Form<&ScanFolder>, Form<&ScanFiltered>>>;
+    FunctionOverloads<"vx::core::LoadPlugins", Form<&ScanFiltered>, Form<&ScanFolder>, Form<&Scan>>>;
 
 } // namespace
 

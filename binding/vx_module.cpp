@@ -15,6 +15,7 @@ const NamespaceRecord *const parts[] = {
     &math_part,
     &window_part,
     &input_part,
+    &core_part,
 };
 
 NamespaceRecord root{.name = "vx", .parts = parts};

@@ -1,5 +1,6 @@
 #include "host/core.h"
 
+#include "binding/frame_renderer_source.h"
 #include "binding/plugin_loader.h"
 #include "binding/runtime/script_value_conversion.h"
 #include "engine/foundation/call_queue.h"
@@ -27,6 +28,7 @@
 #include "engine/task_system/task_system.h"
 #include "engine/window/window_signals.h"
 #include "host/load_plugins.h"
+#include "host/plugin_implementations.h"
 
 namespace vx::core {
 namespace {
@@ -72,6 +74,8 @@ void Init(const char *first_argument) {
 	// The areas below the program reach it through the hooks it plugs in here.
 	script::InstallScriptValueConversion();
 	binding::SetPluginLoader(LoadPlugins);
+	binding::SetFrameRendererSource(
+	    {[](const char *name) -> shared_object * { return core::GetFrameRenderer(name); }, core::GetAvailableFrameRenderers});
 
 	new_window_signal.Connect(OnNewWindow);
 	window_focus_signal.Connect(OnWindowFocus);

@@ -5,10 +5,28 @@
 namespace vx::binding {
 namespace {
 
-ClassRecord* const classes[] = {&time_class, &clock_class, &shared_object_class, &string_signal_class};
+ClassRecord* const classes[] = {&time_class,
+                                &clock_class,
+                                &int_bitflag_class,
+                                &string_class,
+                                &shared_object_class,
+                                &task_system_class,
+                                container_classes[0],
+                                container_classes[1],
+                                container_classes[2],
+                                container_classes[3],
+                                container_classes[4],
+                                container_classes[5],
+                                container_classes[6],
+                                container_classes[7],
+                                container_classes[8],
+                                &string_signal_class};
+
+const NamespaceRecord* const function_groups[] = {&log_functions, &system_functions, &crash_functions,
+                                                  &task_functions, &shared_object_functions};
 
 } // namespace
 
-const NamespaceRecord foundation_part{.name = "vx", .classes = classes};
+const NamespaceRecord foundation_part{.name = "vx", .classes = classes, .parts = function_groups};
 
 } // namespace vx::binding

@@ -1,62 +1,21 @@
-// The Lua class shared_object: the base of every bound class that the engine counts references
-// to. A script may take references of its own and give them back; it can never give back one it
-// did not take, so neither its boxes nor the engine lose an object they still hold.
+// The Lua class shared_object: the reference-counted base of the engine's shared objects, and the
+// module functions that track them. A script's remove_ref releases only a reference the same
+// script took with add_ref: the box's own reference belongs to the collector.
 #include "binding/foundation/foundation_types.h"
 #include "binding/runtime/class_declaration.h"
-
-#include <lua.hpp>
+#include "binding/runtime/errors.h"
+#include "binding/runtime/script_references.h"
 
 namespace vx::binding {
 namespace {
 
-// The registry table counting, per object, the references scripts took with add_ref.
-const char added_references_key = 0;
-
-// Leaves the table on the stack.
-void PushAddedReferences(lua_State* L) {
-	lua_pushlightuserdata(L, const_cast<char*>(&added_references_key));
-	lua_rawget(L, LUA_REGISTRYINDEX);
-	if (lua_istable(L, -1))
-		return;
-	lua_pop(L, 1);
-	lua_newtable(L);
-	lua_pushlightuserdata(L, const_cast<char*>(&added_references_key));
-	lua_pushvalue(L, -2);
-	lua_rawset(L, LUA_REGISTRYINDEX);
-}
-
-lua_Number AddedReferences(lua_State* L, shared_object& object) {
-	lua_pushlightuserdata(L, &object);
-	lua_rawget(L, -2);
-	const lua_Number count = lua_tonumber(L, -1);
-	lua_pop(L, 1);
-	return count;
-}
-
-void SetAddedReferences(lua_State* L, shared_object& object, lua_Number count) {
-	lua_pushlightuserdata(L, &object);
-	if (count > 0)
-		lua_pushnumber(L, count);
-	else
-		lua_pushnil(L);
-	lua_rawset(L, -3);
-}
-
-void AddRef(shared_object& object, lua_State* L) {
-	PushAddedReferences(L);
-	SetAddedReferences(L, object, AddedReferences(L, object) + 1);
-	lua_pop(L, 1);
-	object.add_ref();
-}
+void AddRef(shared_object& object, lua_State* L) { AddScriptReference(L, object); }
 
 void RemoveRef(shared_object& object, lua_State* L) {
-	PushAddedReferences(L);
-	const lua_Number count = AddedReferences(L, object);
-	if (count > 0)
-		SetAddedReferences(L, object, count - 1);
-	lua_pop(L, 1);
-	if (count > 0)
-		object.remove_ref();
+	if (!RemoveScriptReference(L, object)) {
+		PushErrorString(L, "Error in vx::shared_object::remove_ref: no reference taken by add_ref to release");
+		RaiseTop(L);
+	}
 }
 
 using SharedObjectClass = Class<shared_object,
@@ -64,8 +23,20 @@ using SharedObjectClass = Class<shared_object,
     Method<"remove_ref", &RemoveRef>,
     Method<"get_refcount", &shared_object::get_refcount>>;
 
+// Reference tracking is a diagnostic the engine does not keep: the functions only check their
+// arguments.
+void StartTracking(const shared_object*) {}
+void StopTracking(const shared_object*) {}
+void LogReferences(const shared_object*, const char*) {}
+
+using Members = NamespaceMembers<
+    Function<"vx::StartTrackingSharedObject", &StartTracking>,
+    Function<"vx::StopTrackingSharedObject", &StopTracking>,
+    Function<"vx::LogSharedObjectReferences", &LogReferences>>;
+
 } // namespace
 
 ClassRecord& shared_object_class = SharedObjectClass::record;
+const NamespaceRecord shared_object_functions{.name = "vx", .functions = Members::functions};
 
 } // namespace vx::binding

@@ -417,6 +417,20 @@ template <class T, FixedString Name, Role R, class... Forms> struct ClassOverloa
 };
 } // namespace declaration
 
+// An overload set whose engine member has another name than its Lua one (an operator reached as a
+// method): NamedOverloads<"l_or", "operator |=", forms...> reads "vx::Foo::operator |=" in its
+// errors and "Foo_l_or" as its symbol.
+template <FixedString Name, FixedString Member, class... Forms> struct NamedOverloads {
+	template <class T> struct For : declaration::Contribution {
+		static constexpr auto qualified = Join<declaration::ClassName<T>(), "::", Member>();
+		static constexpr auto symbol = Join<declaration::LuaName<T>(), "_", Name>();
+		using List = declaration::JoinedForms<
+		    typename FormsFor<Forms, declaration::Role::Method, qualified, symbol>::type...>;
+		static constexpr std::array<MethodEntry, 1> methods{
+		    MethodEntry{stored<Name>, declaration::Dispatcher<symbol, List>::function}};
+	};
+};
+
 template <FixedString Name, class... Forms> struct Overloads {
 	template <class T> struct For : declaration::Contribution {
 		using Set = declaration::ClassOverloads<T, Name, declaration::Role::Method, Forms...>;
@@ -606,12 +620,12 @@ template <auto F, class T> struct Of<Destructor<F>, T> {
 template <class T, class... Members> struct Class {
 	template <class M> using C = typename declaration::Of<M, T>::type;
 
-	static constexpr auto methods = declaration::Concat(C<Members>::methods...);
-	static constexpr auto attributes = declaration::Concat(C<Members>::attributes...);
-	static constexpr auto metamethods = declaration::Concat(C<Members>::metamethods...);
-	static constexpr auto statics = declaration::Concat(C<Members>::statics...);
-	static constexpr auto static_variables = declaration::Concat(C<Members>::static_variables...);
-	static constexpr auto constants = declaration::Concat(C<Members>::constants...);
+	static constexpr auto methods = declaration::Concat(declaration::Contribution::methods, C<Members>::methods...);
+	static constexpr auto attributes = declaration::Concat(declaration::Contribution::attributes, C<Members>::attributes...);
+	static constexpr auto metamethods = declaration::Concat(declaration::Contribution::metamethods, C<Members>::metamethods...);
+	static constexpr auto statics = declaration::Concat(declaration::Contribution::statics, C<Members>::statics...);
+	static constexpr auto static_variables = declaration::Concat(declaration::Contribution::static_variables, C<Members>::static_variables...);
+	static constexpr auto constants = declaration::Concat(declaration::Contribution::constants, C<Members>::constants...);
 	static constexpr lua_CFunction constructor = [] {
 		lua_CFunction found = nullptr;
 		((found = C<Members>::has_constructor ? C<Members>::constructor : found), ...);
@@ -665,6 +679,17 @@ template <FixedString Qualified, class... Forms> struct FunctionOverloads {
 	};
 };
 
+// Several functions under a Lua name other than the engine's: NamedFunctionOverloads<"log_error",
+// "vx::error", forms...> is the Lua function log_error whose prototypes read "vx::error(...)".
+template <FixedString Name, FixedString Qualified, class... Forms> struct NamedFunctionOverloads {
+	template <class T> struct For : declaration::Contribution {
+		using List = declaration::JoinedForms<
+		    typename FormsFor<Forms, declaration::Role::Static, Qualified, Name>::type...>;
+		static constexpr std::array<MethodEntry, 1> statics{
+		    MethodEntry{stored<Name>, declaration::Dispatcher<Name, List>::function}};
+	};
+};
+
 // A variable of a namespace, read-only unless Writable is given (a const one always is).
 template <FixedString Qualified, auto Address, class... O> struct NamespaceVariable {
 	template <class T> struct For : declaration::Contribution {
@@ -680,9 +705,9 @@ template <FixedString Qualified, auto Address, class... O> struct NamespaceVaria
 // The functions, variables and constants of a namespace, as spans for its NamespaceRecord.
 template <class... Members> struct NamespaceMembers {
 	template <class M> using C = typename declaration::Of<M, void>::type;
-	static constexpr auto functions = declaration::Concat(C<Members>::statics...);
-	static constexpr auto variables = declaration::Concat(C<Members>::static_variables...);
-	static constexpr auto constants = declaration::Concat(C<Members>::constants...);
+	static constexpr auto functions = declaration::Concat(declaration::Contribution::statics, C<Members>::statics...);
+	static constexpr auto variables = declaration::Concat(declaration::Contribution::static_variables, C<Members>::static_variables...);
+	static constexpr auto constants = declaration::Concat(declaration::Contribution::constants, C<Members>::constants...);
 };
 
 } // namespace vx::binding

@@ -140,7 +140,8 @@ template <> struct Param<const char*> : ReaderDefaults {
 	static const char* Get(Storage& s) { return s; }
 };
 
-// An engine string: a string or a number (as its text).
+// An engine string: a string or a number (as its text). Text crosses as Lua strings even though
+// the string class is bound: only pointers to strings take and give its objects.
 template <class P>
     requires std::is_same_v<Bare<P>, vx::string>
 struct Param<P> : ReaderDefaults {
@@ -188,7 +189,7 @@ struct Param<P> : ReaderDefaults {
 // An object taken by reference or by value (the object of a method included): a box converting
 // to the class; nil is refused by the kind test.
 template <class P>
-    requires(!std::is_pointer_v<P> && BoundClass<Bare<P>>)
+    requires(!std::is_pointer_v<P> && BoundClass<Bare<P>> && !std::is_same_v<Bare<P>, vx::string>)
 struct Param<P> : ReaderDefaults {
 	using Class = Bare<P>;
 	using Storage = void*;

@@ -122,7 +122,7 @@ struct Result<R> {
 // type is declared for the wrappers that take it, its own class is not bound yet) nothing could
 // free the copy, so nil is pushed instead.
 template <class R>
-    requires(!std::is_reference_v<R> && !std::is_pointer_v<R> && BoundClass<R>)
+    requires(!std::is_reference_v<R> && !std::is_pointer_v<R> && BoundClass<R> && !std::is_same_v<Bare<R>, vx::string>)
 struct Result<R> {
 	static int Push(lua_State* L, R value, Ownership ownership) {
 		using Class = std::remove_cv_t<R>;
@@ -146,7 +146,7 @@ struct Result<R> {
 };
 
 template <class R>
-    requires(std::is_reference_v<R> && BoundClass<Bare<R>>)
+    requires(std::is_reference_v<R> && BoundClass<Bare<R>> && !std::is_same_v<Bare<R>, vx::string>)
 struct Result<R> {
 	static int Push(lua_State* L, R object, Ownership ownership) {
 		PushObject(L, &object, ownership);

@@ -152,7 +152,7 @@ template <const auto& D> struct Wrapper {
 		using B = Bare<T>;
 		if constexpr (std::is_pointer_v<T> && BoundClass<std::remove_pointer_t<T>>)
 			return {ArgTestKind::ConvertsOrNil, lua_index[I], TypeOf<std::remove_cv_t<std::remove_pointer_t<T>>>()};
-		else if constexpr (!std::is_pointer_v<T> && BoundClass<B>)
+		else if constexpr (!std::is_pointer_v<T> && BoundClass<B> && !std::is_same_v<B, vx::string>)
 			return {ArgTestKind::Converts, lua_index[I], TypeOf<B>()};
 		else if constexpr (std::is_same_v<B, bool>)
 			return {ArgTestKind::Boolean, lua_index[I]};

@@ -3,6 +3,8 @@
 
 #include "test_module.h"
 
+#include "binding/runtime/lua_value.h"
+
 #include "engine/foundation/array.h"
 #include "engine/foundation/array_list.h"
 
@@ -24,6 +26,8 @@ TEST(DerivedTexts, FollowFromTheDeclaration) {
 	static_assert(vb::LastName<"vx::Signal1< vx::string >::Emit">() == FixedString("Emit"));
 	static_assert(vb::TemplateName<"vx::Rect< float >">() == FixedString("vx::Rect"));
 	static_assert(vb::TemplateName<"vx::test::Shape">() == FixedString("vx::test::Shape"));
+	static_assert(vb::LastName<"vx::list< vx::string >">() == FixedString("list"));
+	static_assert(vb::LastName<"vx::bitflag< int >">() == FixedString("bitflag"));
 	static_assert(vb::MangledPointerName<"vx::test::Shape">() == FixedString("_p_vx__test__Shape"));
 	static_assert(vb::MangledPointerName<"vx::Rect< float >">() == FixedString("_p_vx__RectT_float_t"));
 	static_assert(vb::TypeText<const Shape&>() == FixedString("vx::test::Shape const &"));
@@ -187,6 +191,54 @@ TEST_F(Declaration, OverloadsPickedBySignatureDispatchByTheirFirstDifference) {
 	EXPECT_EQ(candidates[2].tests[0].kind, vb::ArgTestKind::None); // the last of its count
 	EXPECT_EQ(candidates[3].count, 1);
 	EXPECT_EQ(std::string_view(candidates[3].prototype), "vx::test::Label::Set()");
+}
+
+} // namespace
+} // namespace fixture
+
+namespace fixture {
+namespace {
+
+// Members whose Lua name differs from the engine's, a parameter taking any value, and a class
+// declared without members.
+inline int AddOne(Shape& shape, float value) { return int(shape.x + value); }
+inline int AddShape(Shape& shape, const Shape& other) { return int(shape.x + other.x); }
+inline const char* OneText(const char*) { return "one"; }
+inline const char* TwoTexts(const char*, const char*) { return "two"; }
+inline bool IsNil(vb::LuaValue value) { return lua_isnil(value.L, value.index); }
+
+using RenamedShape = vb::Class<Shape,
+    vb::NamedOverloads<"plus", "operator +=", vb::Form<&AddOne, vb::Otherwise>, vb::Form<&AddShape, vb::When<vb::Converts<Shape>(2)>>>>;
+using RenamedFunctions = vb::NamespaceMembers<
+    vb::NamedFunctionOverloads<"say", "vx::test::speak", vb::Form<&TwoTexts>, vb::Form<&OneText>>,
+    vb::Function<"vx::test::is_nil", &IsNil>>;
+using Bare = vb::Class<Segment>;
+
+TEST_F(Declaration, RenamedMembersAndAnyValues) {
+	static_assert(Bare::methods.empty() && Bare::attributes.empty() && Bare::constructor == nullptr);
+	lua_pushcfunction(L, RenamedShape::methods[0].function);
+	lua_setglobal(L, "plus");
+	lua_pushcfunction(L, RenamedFunctions::functions[0].function);
+	lua_setglobal(L, "say");
+	lua_pushcfunction(L, RenamedFunctions::functions[1].function);
+	lua_setglobal(L, "is_nil");
+	ExpectValues({{"plus(vx.Shape(1, 0), 2)", "3"},
+	              {"plus(vx.Shape(1, 0), vx.Shape(4, 0))", "5"},
+	              {"say('a')", "one"},
+	              {"say('a', 'b')", "two"},
+	              {"is_nil(nil)", "true"},
+	              {"is_nil({})", "false"}});
+	ExpectErrors({{"plus(vx.Shape(), 'x')",
+	               "test:1: Error in vx::test::Shape::operator += (arg 2), expected 'float' got 'string'"},
+	              {"plus(vx.Shape())", "test:1: Wrong arguments for overloaded function 'Shape_plus'\n"
+	                                   "  Possible C/C++ prototypes are:\n"
+	                                   "    vx::test::Shape::operator +=(float)\n"
+	                                   "    vx::test::Shape::operator +=(vx::test::Shape const &)\n"},
+	              {"say()", "test:1: Wrong arguments for overloaded function 'say'\n"
+	                        "  Possible C/C++ prototypes are:\n"
+	                        "    vx::test::speak(char const *,char const *)\n"
+	                        "    vx::test::speak(char const *)\n"},
+	              {"is_nil()", "test:1: Error in vx::test::is_nil expected 1..1 args, got 0"}});
 }
 
 } // namespace

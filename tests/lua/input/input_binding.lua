@@ -56,8 +56,7 @@ keyboard:add_ref()
 check.equal(keyboard:get_refcount(), before + 1, "add_ref")
 keyboard:remove_ref()
 check.equal(keyboard:get_refcount(), before, "remove_ref gives back the taken reference")
-keyboard:remove_ref()
-keyboard:remove_ref()
+check.raises("no reference taken by add_ref to release", keyboard.remove_ref, keyboard)
 check.equal(keyboard:get_refcount(), before, "remove_ref without add_ref keeps the boxes' references")
 
 -- Nothing is pressed without a window; unknown codes answer false or 0, not errors.

@@ -9,8 +9,8 @@ local function raises(expected, ...)
 end
 
 raises("Wrong arguments for overloaded function 'LoadPlugins'\n  Possible C/C++ prototypes are:\n" ..
-	"    vx::core::LoadPlugins()\n    vx::core::LoadPlugins(char const *)\n" ..
-	"    vx::core::LoadPlugins(char const *,char const *)\n", folder, "", "")
+	"    vx::core::LoadPlugins(char const *,char const *)\n    vx::core::LoadPlugins(char const *)\n" ..
+	"    vx::core::LoadPlugins()\n", folder, "", "")
 raises("Error in vx::core::LoadPlugins (arg 1), expected 'char const *' got 'boolean'", true)
 raises("Error in vx::core::LoadPlugins (arg 2), expected 'char const *' got 'table'", folder, {})
 

@@ -1,0 +1,13 @@
+#pragma once
+
+// The engine core's functions of the "vx" namespace table. Its plug-in interfaces lie above the
+// binding, so the frame renderers reach scripts as shared objects.
+
+#include "binding/foundation/foundation_types.h"
+#include "binding/runtime/class_record.h"
+
+namespace vx::binding {
+
+extern const NamespaceRecord frame_renderer_functions;
+
+} // namespace vx::binding
