@@ -38,6 +38,12 @@ Vector3 UnitAxis(const Vector3 &axis) {
 
 RasterFont::RasterFont(const char *path_, float size_, uint32_t page_size_, uint32_t margin_, bool hinting_)
     : path(path_ ? path_ : ""), size(StoredSize(size_)), hinting(hinting_), margin(margin_), page_size(page_size_) {
+	if (page_size == 0 || page_size > kMaxPageSize)
+		error(format("Raster font '%1': page size %2 is not between 1 and %3, no glyph will be placed")
+		          .arg(path)
+		          .arg(page_size)
+		          .arg(kMaxPageSize)
+		          .c_str());
 	const unsigned side = ScratchSide(size);
 	if (side)
 		scratch.AllocAs(side, side, Picture::RGBA8);
@@ -54,8 +60,9 @@ const RasterFont::Glyph *RasterFont::FindGlyph(uint32_t code_point) const {
 bool RasterFont::SelectFont(FontEngine &font) const {
 	if (!font.SetFont(path.c_str(), hinting))
 		return false;
+	// A size the engine refuses would leave it at another font's size.
 	font.SetSize(size);
-	return true;
+	return font.GetSize() == size;
 }
 
 bool RasterFont::Prepare(RasterFontHost &host, const char *text) {
@@ -120,7 +127,7 @@ void RasterFont::RasterizeGlyph(RasterFontHost &host, uint32_t c) {
 	const int64_t m = margin;
 	const int64_t extent_x = width + 2 * m - 1, extent_y = height + 2 * m - 1;
 	const int64_t area = int64_t(page_size) - (margin == 0 ? 1 : 0);
-	if (extent_x > area || extent_y > area || width < 0 || height < 0)
+	if (page_size == 0 || page_size > kMaxPageSize || extent_x > area || extent_y > area || width < 0 || height < 0)
 		return;
 	gpu::Renderer &renderer = host.GetRenderer();
 	iRect cell;

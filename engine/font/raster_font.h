@@ -24,6 +24,9 @@ namespace vx::render {
 // context, never at the same time as another user of that font engine.
 class RasterFont : public shared_object {
 public:
+	// The largest page texture that GL implementations commonly accept (llvmpipe's limit too).
+	static constexpr uint32_t kMaxPageSize = 16384;
+
 	struct Page {
 		shared_ptr<gpu::Texture> texture;
 		RectPacker<int> packer;
@@ -36,12 +39,13 @@ public:
 		fRect uv;          // on the page texture, in texels / page size
 	};
 
-	// Sizes below 1 or not a number are taken as 1. Reads no file, makes no texture.
+	// Sizes below 1 or not a number are taken as 1. Reads no file, makes no texture. A page size of 0 or above kMaxPageSize places no glyph.
 	RasterFont(const char *path, float size, uint32_t page_size = 512, uint32_t margin = 2, bool hinting = false);
 	~RasterFont() override;
 
 	// Gives every code point of the UTF-8 text an entry and, when it fits a page, its pixels on
-	// one. False only when the font file cannot be selected.
+	// one. False only when the font file cannot be selected, or the font engine cannot take the
+	// size (above FontEngine::kMaxSize).
 	bool Prepare(RasterFontHost &host, const char *text);
 	// Prepares the text, then adds one quad per glyph to the host's batch, the pen starting on
 	// the baseline of the first line at position. False, adding nothing, when Prepare fails.

@@ -8,6 +8,8 @@
 #include "tests/engine/picture/font_test_support.h"
 #include "tests/engine/renderer/gl/open_renderer.h"
 
+#include "tests/engine/font/expect_rect.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +21,8 @@
 
 namespace vx::render {
 namespace {
+
+using test::ExpectRect;
 
 using test::RecordingHost;
 
@@ -87,13 +91,6 @@ protected:
 	shared_ptr<egl::Renderer> renderer;
 	std::unique_ptr<RecordingHost> host;
 };
-
-void ExpectRect(const iRect &r, int sx, int sy, int ex, int ey) {
-	EXPECT_EQ(r.sx, sx);
-	EXPECT_EQ(r.sy, sy);
-	EXPECT_EQ(r.ex, ex);
-	EXPECT_EQ(r.ey, ey);
-}
 
 TEST_F(RasterFontTest, ConstructionKeepsTheSettingsAndMakesOnlyTheScratchPicture) {
 	struct Case {
@@ -259,8 +256,34 @@ TEST_F(RasterFontTest, GlyphsLargerThanTheScratchPictureArriveWhole) {
 	ExpectPages(font);
 }
 
+TEST_F(RasterFontTest, PageSizesNoTextureCanHavePlaceNoGlyph) {
+	for (const uint32_t page_size : {0u, RasterFont::kMaxPageSize + 1, 0xFFFFFFFFu}) {
+		SCOPED_TRACE(page_size);
+		test::RecordedLog log;
+		RasterFont font(FontEngine::kDefaultFont, 12, page_size, 0);
+		ASSERT_EQ(log.Take().size(), 1u);
+		ASSERT_TRUE(font.Prepare(*host, "A "));
+		EXPECT_EQ(font.FindGlyph('A')->page, -1);
+		EXPECT_EQ(font.FindGlyph(' ')->page, -1);
+		EXPECT_TRUE(font.GetPages().empty());
+		EXPECT_TRUE(font.Write(*host, "A A", Vector3(0, 0, 0)));
+		EXPECT_TRUE(host->batch.entries.empty());
+	}
+}
+
+TEST_F(RasterFontTest, SizesTheFontEngineCannotTakeFailLikeAMissingFont) {
+	// Otherwise the glyphs would come at whatever size another font left on the shared engine.
+	host->font.SetSize(30);
+	RasterFont huge(FontEngine::kDefaultFont, 1e9f);
+	EXPECT_FALSE(huge.Prepare(*host, "A"));
+	EXPECT_FALSE(huge.Write(*host, "A", Vector3(0, 0, 0)));
+	EXPECT_TRUE(huge.GetGlyphs().empty());
+	EXPECT_TRUE(host->batch.entries.empty());
+}
+
 TEST_F(RasterFontTest, AFontFileThatCannotBeSelectedFailsAndChangesNothing) {
 	RasterFont font("@mem/missing.ttf", 12);
+	EXPECT_FALSE(font.Prepare(*host, nullptr));
 	EXPECT_FALSE(font.Prepare(*host, "A"));
 	EXPECT_FALSE(font.Write(*host, "A", Vector3(0, 0, 0)));
 	EXPECT_TRUE(font.GetGlyphs().empty());

@@ -1,11 +1,15 @@
 #include "engine/font/rect_packer.h"
 
+#include "tests/engine/font/expect_rect.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace vx {
 namespace {
+
+using test::ExpectRect;
 
 using Packer = RectPacker<int>;
 constexpr uint32_t kNone = Packer::kNone;
@@ -21,13 +25,6 @@ std::vector<Node> Nodes(const Packer &packer) {
 	for (const Packer::Split &s : packer.splits)
 		nodes.push_back({s.position, s.axis, s.occupied, s.child_a, s.child_b});
 	return nodes;
-}
-
-void ExpectRect(const iRect &r, int sx, int sy, int ex, int ey) {
-	EXPECT_EQ(r.sx, sx);
-	EXPECT_EQ(r.sy, sy);
-	EXPECT_EQ(r.ex, ex);
-	EXPECT_EQ(r.ey, ey);
 }
 
 TEST(RectPacker, StartsEmptyAndResetEmptiesTheTree) {
