@@ -42,7 +42,9 @@ public:
 	// high parts grow with every band and row, while a part A holds at most two levels.
 	bool Insert(uint32_t n, const tVector2<T> &extent, Rect<T> region, Rect<T> &out) {
 		for (;;) {
-			if (splits[n].occupied)
+			// Every cell below a node lies inside its region: a region too small for the request
+			// is passed over whole, which leaves the first fit unchanged.
+			if (splits[n].occupied || extent.x > region.ex - region.sx || extent.y > region.ey - region.sy)
 				return false;
 			const T p = splits[n].position;
 			const bool vertical = splits[n].axis;
