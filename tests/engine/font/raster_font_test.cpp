@@ -107,8 +107,9 @@ TEST_F(RasterFontTest, ConstructionKeepsTheSettingsAndMakesOnlyTheScratchPicture
 		EXPECT_EQ(font.GetMargin(), 3u);
 		EXPECT_EQ(font.GetScratch().GetWidth(), c.scratch);
 		EXPECT_EQ(font.GetScratch().GetHeight(), c.scratch);
-		if (c.scratch)
+		if (c.scratch) {
 			EXPECT_EQ(font.GetScratch().GetFormat(), Picture::RGBA8);
+		}
 		EXPECT_TRUE(font.GetPages().empty());
 		EXPECT_TRUE(font.GetGlyphs().empty());
 	}
