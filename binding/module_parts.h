@@ -10,5 +10,6 @@ extern const NamespaceRecord filesystem_functions;
 extern const NamespaceRecord plugin_functions;
 extern const NamespaceRecord foundation_part;
 extern const NamespaceRecord math_part;
+extern const NamespaceRecord picture_part;
 
 } // namespace vx::binding

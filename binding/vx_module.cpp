@@ -13,6 +13,7 @@ const NamespaceRecord *const parts[] = {
     &plugin_functions,
     &foundation_part,
     &math_part,
+    &picture_part,
 };
 
 NamespaceRecord root{.name = "vx", .parts = parts};

@@ -5,7 +5,8 @@
 namespace vx::binding {
 namespace {
 
-ClassRecord* const classes[] = {&vector3_class};
+ClassRecord* const classes[] = {&vector3_class, &vector2_class, &ivector2_class, &vector4_class, &irect_class,
+                                &frect_class};
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "engine/math/color.h"
 #include "engine/math/matrix3.h"
 #include "engine/math/matrix4.h"
+#include "engine/math/rect.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/math/vector4.h"
@@ -24,9 +25,16 @@ template <> struct vx::binding::Bound<vx::Vector4> : BoundAs<vx::Vector4, "vx::V
 template <> struct vx::binding::Bound<vx::Color> : BoundAs<vx::Color, "vx::Color", "Color"> {};
 template <> struct vx::binding::Bound<vx::Matrix3> : BoundAs<vx::Matrix3, "vx::Matrix3", "Matrix3"> {};
 template <> struct vx::binding::Bound<vx::Matrix4> : BoundAs<vx::Matrix4, "vx::Matrix4", "Matrix4"> {};
+template <> struct vx::binding::Bound<vx::iRect> : BoundAs<vx::iRect, "vx::iRect", "iRect"> {};
+template <> struct vx::binding::Bound<vx::fRect> : BoundAs<vx::fRect, "vx::fRect", "fRect"> {};
 
 namespace vx::binding {
 
 extern ClassRecord& vector3_class;
+extern ClassRecord& vector2_class;
+extern ClassRecord& ivector2_class;
+extern ClassRecord& vector4_class;
+extern ClassRecord& irect_class;
+extern ClassRecord& frect_class;
 
 } // namespace vx::binding
