@@ -5,6 +5,7 @@
 #include "binding/runtime/class_declaration.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace vx::binding {
 namespace {
@@ -18,6 +19,9 @@ Pushed Data(const P& picture, lua_State* L) {
 	uint64_t count = uint64_t(picture.GetStride()) * picture.GetHeight();
 	if (count > picture.GetBufferSize())
 		count = picture.GetBufferSize();
+	// A Lua table holds at most 2^31 - 1 entries in its array part.
+	if (count > uint64_t(std::numeric_limits<int>::max()))
+		luaL_error(L, "picture too large for a table");
 	const uint8_t* bytes = picture.GetData();
 	lua_createtable(L, int(count), 0);
 	for (uint64_t i = 0; i < count; ++i) {

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <filesystem>
 #include <string>
 
@@ -96,16 +98,20 @@ TEST_F(PictureFilesTest, SavingStaysInsideTheFolder) {
 	EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder).parent_path() / "escaped.png"));
 }
 
-TEST_F(PictureFilesTest, DamagedFileLoadsAsAnEmptyPicture) {
+TEST_F(PictureFilesTest, DamagedFilesAndPipesLoadAsEmptyPictures) {
 	{
 		std::FILE *file = std::fopen((folder + "/damaged.png").c_str(), "wb");
 		ASSERT_NE(file, nullptr);
 		std::fputs("\x89PNG\r\n\x1a\n not really", file);
 		std::fclose(file);
 	}
+	ASSERT_EQ(mkfifo((folder + "/pipe.png").c_str(), 0600), 0);
 	Run(R"(
-		local p = vx.LoadPicture("damaged.png")
-		assert(p:GetWidth() == 0 and p:GetFormat() == vx.Picture_InvalidFormat)
+		for _, path in ipairs({ "damaged.png", "pipe.png", "." }) do
+			local p = vx.LoadPicture(path)
+			assert(p:GetWidth() == 0 and p:GetFormat() == vx.Picture_InvalidFormat, path)
+		end
+		assert(not vx.SavePicture(vx.Picture(2, 2, vx.Picture_RGB8), "pipe.png", "STB"), "a pipe is no file")
 	)");
 }
 
