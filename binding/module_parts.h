@@ -13,5 +13,6 @@ extern const NamespaceRecord math_part;
 extern const NamespaceRecord window_part;
 extern const NamespaceRecord input_part;
 extern const NamespaceRecord core_part;
+extern const NamespaceRecord picture_part;
 
 } // namespace vx::binding

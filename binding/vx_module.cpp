@@ -16,6 +16,7 @@ const NamespaceRecord *const parts[] = {
     &window_part,
     &input_part,
     &core_part,
+    &picture_part,
 };
 
 NamespaceRecord root{.name = "vx", .parts = parts};

@@ -535,12 +535,23 @@ template <class... A> using Constructor = Constructors<Args<A...>>;
 
 // A data member: read through its object (a member of a class type as a reference into it),
 // written by copy unless the member is const or ReadOnly is given.
+namespace declaration {
+// The value text an attribute's options spell (Spell<1, "text">), else the derived one.
+template <class V, class... O> struct AttributeValueText {
+	static constexpr auto text = ValueText<V>();
+};
+template <class V, FixedString S, class... Rest> struct AttributeValueText<V, Spell<1, S>, Rest...> {
+	static constexpr auto text = S;
+};
+template <class V, class F, class... Rest> struct AttributeValueText<V, F, Rest...> : AttributeValueText<V, Rest...> {};
+} // namespace declaration
+
 template <FixedString Name, auto Pointer, class... O> struct Attribute {
 	template <class T> struct For : declaration::Contribution {
 		using V = typename MemberTraits<std::remove_cvref_t<decltype(Pointer)>>::Value;
 		static constexpr auto qualified = Join<declaration::ClassName<T>(), "::", Name>();
 		static constexpr auto symbol = Join<declaration::LuaName<T>(), "_", Name>();
-		static constexpr auto value_text = declaration::ValueText<V>();
+		static constexpr auto value_text = declaration::AttributeValueText<V, O...>::text;
 		static constexpr Member<decltype(Pointer)> member{stored<qualified>, stored<symbol>, Pointer,
 		                                                  stored<Join<declaration::ClassName<T>(), " *">()>,
 		                                                  stored<value_text>};

@@ -1,0 +1,17 @@
+// The Lua class GlyphInfo: the bounds and advance of one glyph.
+#include "binding/picture/picture_types.h"
+#include "binding/runtime/class_declaration.h"
+
+namespace vx::binding {
+namespace {
+
+using GlyphInfoClass = Class<GlyphInfo,
+    Constructor<>,
+    Attribute<"rect", &GlyphInfo::rect, Spell<1, "vx::iRect *">>,
+    Attribute<"advance", &GlyphInfo::advance>>;
+
+} // namespace
+
+ClassRecord& glyph_info_class = GlyphInfoClass::record;
+
+} // namespace vx::binding
