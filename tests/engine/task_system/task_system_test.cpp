@@ -422,6 +422,9 @@ TEST(TaskSystem, ManySetsCompleteUnderContention) {
 	for (int round = 0; round < 50; ++round) {
 		vx::shared_ptr<vx::task_set> parent(new vx::task_set);
 		vx::shared_ptr<vx::task_set> children[3] = {new vx::task_set, new vx::task_set, new vx::task_set};
+		// The parent's own guard: a child that finishes before the next one is linked must not
+		// complete it.
+		system.add_to_set(parent.get());
 		for (auto &child : children) {
 			// A guard unit keeps the child from completing while its tasks are still being queued.
 			system.add_to_set(child.get());
@@ -430,6 +433,7 @@ TEST(TaskSystem, ManySetsCompleteUnderContention) {
 				system.queue(new call([&] { ++ran; }), child.get(), vx::any_task_worker, i % 3);
 			system.complete_set(child.get());
 		}
+		system.complete_set(parent.get());
 		system.wait(parent.get());
 		EXPECT_EQ(ran.load(), (round + 1) * 30);
 	}
