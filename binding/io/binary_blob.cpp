@@ -20,10 +20,13 @@ template <int8_t (B::*Read)(uint64_t)> char ReadCharAt(B& blob, uint64_t offset)
 void WriteChar(B& blob, char value) { blob.WriteByte(static_cast<int8_t>(value)); }
 void WriteCharAt(B& blob, char value, uint64_t offset) { blob.WriteByteAt(static_cast<int8_t>(value), offset); }
 
-// The engine reports failed writes; scripts get no result from them.
-template <class T, bool (B::*Write)(T)> void WriteValue(B& blob, T value) { (blob.*Write)(value); }
-template <class T, bool (B::*Write)(T, uint64_t)> void WriteValueAt(B& blob, T value, uint64_t offset) {
-	(blob.*Write)(value, offset);
+// Integers arrive as a 32-bit (signed) or 64-bit (unsigned) integer and are cut to their low
+// bits, as stored; failed writes give scripts no result.
+template <class Wide, class T, bool (B::*Write)(T)> void WriteValue(B& blob, Wide value) {
+	(blob.*Write)(static_cast<T>(value));
+}
+template <class Wide, class T, bool (B::*Write)(T, uint64_t)> void WriteValueAt(B& blob, Wide value, uint64_t offset) {
+	(blob.*Write)(static_cast<T>(value), offset);
 }
 
 // Runs of bytes cross as tables of char, which the engine keeps as signed bytes.
@@ -59,12 +62,12 @@ using BinaryBlobClass = Class<B,
     Method<"ReadUnsignedInt", &B::ReadUnsignedInt>,
     Method<"ReadFloat", &B::ReadFloat>,
     Method<"WriteByte", &WriteChar>,
-    Method<"WriteShort", &WriteValue<int16_t, &B::WriteShort>>,
-    Method<"WriteInt", &WriteValue<int32_t, &B::WriteInt>>,
-    Method<"WriteUnsignedByte", &WriteValue<uint8_t, &B::WriteUnsignedByte>, Spell<1, "uchar">>,
-    Method<"WriteUnsignedShort", &WriteValue<uint16_t, &B::WriteUnsignedShort>, Spell<1, "ushort">>,
-    Method<"WriteUnsignedInt", &WriteValue<uint32_t, &B::WriteUnsignedInt>, Spell<1, "uint">>,
-    Method<"WriteFloat", &WriteValue<float, &B::WriteFloat>>,
+    Method<"WriteShort", &WriteValue<int, int16_t, &B::WriteShort>, Spell<1, "short">>,
+    Method<"WriteInt", &WriteValue<int, int32_t, &B::WriteInt>>,
+    Method<"WriteUnsignedByte", &WriteValue<uint64_t, uint8_t, &B::WriteUnsignedByte>, Spell<1, "uchar">>,
+    Method<"WriteUnsignedShort", &WriteValue<uint64_t, uint16_t, &B::WriteUnsignedShort>, Spell<1, "ushort">>,
+    Method<"WriteUnsignedInt", &WriteValue<uint64_t, uint32_t, &B::WriteUnsignedInt>, Spell<1, "uint">>,
+    Method<"WriteFloat", &WriteValue<float, float, &B::WriteFloat>>,
     Method<"ReadByteAt", &ReadCharAt<&B::ReadByteAt>, Size>,
     Method<"ReadShortAt", &B::ReadShortAt, Size>,
     Method<"ReadIntAt", &B::ReadIntAt, Size>,
@@ -73,12 +76,12 @@ using BinaryBlobClass = Class<B,
     Method<"ReadUnsignedIntAt", &B::ReadUnsignedIntAt, Size>,
     Method<"ReadFloatAt", &B::ReadFloatAt, Size>,
     Method<"WriteByteAt", &WriteCharAt, AtOffset>,
-    Method<"WriteShortAt", &WriteValueAt<int16_t, &B::WriteShortAt>, AtOffset>,
-    Method<"WriteIntAt", &WriteValueAt<int32_t, &B::WriteIntAt>, AtOffset>,
-    Method<"WriteUnsignedByteAt", &WriteValueAt<uint8_t, &B::WriteUnsignedByteAt>, Spell<1, "uchar">, AtOffset>,
-    Method<"WriteUnsignedShortAt", &WriteValueAt<uint16_t, &B::WriteUnsignedShortAt>, Spell<1, "ushort">, AtOffset>,
-    Method<"WriteUnsignedIntAt", &WriteValueAt<uint32_t, &B::WriteUnsignedIntAt>, Spell<1, "uint">, AtOffset>,
-    Method<"WriteFloatAt", &WriteValueAt<float, &B::WriteFloatAt>, AtOffset>,
+    Method<"WriteShortAt", &WriteValueAt<int, int16_t, &B::WriteShortAt>, Spell<1, "short">, AtOffset>,
+    Method<"WriteIntAt", &WriteValueAt<int, int32_t, &B::WriteIntAt>, AtOffset>,
+    Method<"WriteUnsignedByteAt", &WriteValueAt<uint64_t, uint8_t, &B::WriteUnsignedByteAt>, Spell<1, "uchar">, AtOffset>,
+    Method<"WriteUnsignedShortAt", &WriteValueAt<uint64_t, uint16_t, &B::WriteUnsignedShortAt>, Spell<1, "ushort">, AtOffset>,
+    Method<"WriteUnsignedIntAt", &WriteValueAt<uint64_t, uint32_t, &B::WriteUnsignedIntAt>, Spell<1, "uint">, AtOffset>,
+    Method<"WriteFloatAt", &WriteValueAt<float, float, &B::WriteFloatAt>, AtOffset>,
     Method<"ReadBytes", &ReadChars, Count>,
     Method<"ReadShorts", &B::ReadShorts, Count>,
     Method<"ReadInts", &B::ReadInts, Count>,
