@@ -1,0 +1,71 @@
+// The Lua class Filesystem: whole-file and path operations of a virtual filesystem, either the
+// process's own (not owned by Lua) or one a script made for itself. A nil path is no text, which
+// no driver opens.
+#include "binding/io/io_types.h"
+#include "binding/runtime/class_declaration.h"
+#include "binding/runtime/unchecked_text.h"
+#include "engine/foundation/binary_blob.h"
+
+namespace vx::binding {
+namespace {
+
+using F = io::Filesystem;
+
+string Text(const char* path) { return path ? string(path) : string(); }
+
+template <auto Op> auto OnPath(F& fs, const char* path) { return (fs.*Op)(Text(path)); }
+template <auto Op> bool OnTwoPaths(F& fs, const char* source, const char* destination) {
+	return (fs.*Op)(Text(source), Text(destination));
+}
+bool IsPrefixMounted(F& fs, const char* path) { return fs.IsPrefixMounted(Text(path)) != nullptr; }
+bool StringToFile(F& fs, const char* path, const UncheckedText& text) { return fs.StringToFile(Text(path), text.text); }
+bool FileSave(F& fs, const char* path, const BinaryBlob& blob) { return fs.FileSave(Text(path), blob); }
+
+bool MountPrefixed(F& fs, io::Driver* driver, const char* prefix) { return fs.Mount(driver, prefix); }
+bool MountRoot(F& fs, io::Driver* driver) { return fs.Mount(driver); }
+// Every mount of the driver; a path stands for the driver of the prefix that claims it.
+void UnmountPath(F& fs, const char* path) { fs.Unmount(Text(path)); }
+void UnmountDriver(F& fs, io::Driver* driver) {
+	if (driver)
+		fs.Unmount(driver);
+}
+
+// The whole file as a blob read from its start; an empty blob when it cannot be loaded.
+bool FileLoad(F& fs, const char* path, BinaryBlob& blob) {
+	ByteArray data;
+	if (!fs.FileLoad(Text(path), data))
+		return false;
+	if (!blob.Write(data.data(), data.count())) {
+		blob.Free();
+		return false;
+	}
+	blob.SetCursor(0);
+	return true;
+}
+
+using Const = Spell<0, "vx::io::Filesystem const *">;
+using FilesystemClass = Class<F,
+    Constructors<Args<>>,
+    Method<"MkDir", &OnPath<&F::MkDir>, Const>,
+    Method<"Exists", &OnPath<&F::Exists>, Const>,
+    Method<"Delete", &OnPath<&F::Delete>, Const>,
+    Method<"FileSize", &OnPath<&F::FileSize>, Const>,
+    Method<"FileCopy", &OnTwoPaths<&F::FileCopy>, Const>,
+    Method<"FileMove", &OnTwoPaths<&F::FileMove>, Const>,
+    Method<"FileLoad", &FileLoad, Outs<2>>,
+    Method<"FileSave", &FileSave>,
+    Method<"FileToString", &OnPath<&F::FileToString>, Const>,
+    Method<"StringToFile", &StringToFile, Const>,
+    Method<"IsPrefixMounted", &IsPrefixMounted, Const>,
+    Overloads<"Mount", Form<&MountPrefixed>, Form<&MountRoot>>,
+    Overloads<"Unmount", Form<&UnmountPath, Otherwise>, Form<&UnmountDriver, When<ConvertsOrNil<io::Driver>(2)>>>,
+    Method<"UnmountAll", &F::UnmountAll>,
+    Method<"MapToAbsolute", &OnPath<&F::MapToAbsolute>, Const>,
+    Method<"MapToRelative", &OnPath<&F::MapToRelative>, Const>,
+    Method<"StripPrefix", &OnPath<&F::StripPrefix>, Const>>;
+
+} // namespace
+
+ClassRecord& filesystem_class = FilesystemClass::record;
+
+} // namespace vx::binding
