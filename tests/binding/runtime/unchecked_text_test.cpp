@@ -11,7 +11,6 @@ namespace {
 
 namespace vb = vx::binding;
 
-
 vx::string Echo(const vb::UncheckedText& text) { return text.text; }
 vx::string Repeat(const vb::UncheckedText& text, int times) {
 	vx::string result;
