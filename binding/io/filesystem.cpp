@@ -30,17 +30,21 @@ void UnmountDriver(F& fs, io::Driver* driver) {
 		fs.Unmount(driver);
 }
 
-// The whole file as a blob read from its start; an empty blob when it cannot be loaded.
-bool FileLoad(F& fs, const char* path, BinaryBlob& blob) {
+// Two results: whether the whole file loaded, and a new blob holding it, read from its start (empty
+// when the load failed). The blob is made in place and handed to Lua as it is: a file of many
+// megabytes is copied once from the loaded bytes and never again.
+Pushed FileLoad(F& fs, const char* path, lua_State* L) {
+	auto* blob = new BinaryBlob;
 	ByteArray data;
-	if (!fs.FileLoad(Text(path), data))
-		return false;
-	if (!blob.Write(data.data(), data.count())) {
-		blob.Free();
-		return false;
+	bool loaded = fs.FileLoad(Text(path), data);
+	if (loaded && !blob->Write(data.data(), data.count())) {
+		blob->Free();
+		loaded = false;
 	}
-	blob.SetCursor(0);
-	return true;
+	blob->SetCursor(0);
+	lua_pushboolean(L, loaded);
+	PushObject(L, blob, Ownership::Owned);
+	return {2};
 }
 
 using Const = Spell<0, "vx::io::Filesystem const *">;
@@ -52,7 +56,7 @@ using FilesystemClass = Class<F,
     Method<"FileSize", &OnPath<&F::FileSize>, Const>,
     Method<"FileCopy", &OnTwoPaths<&F::FileCopy>, Const>,
     Method<"FileMove", &OnTwoPaths<&F::FileMove>, Const>,
-    Method<"FileLoad", &FileLoad, Outs<2>>,
+    Method<"FileLoad", &FileLoad>,
     Method<"FileSave", &FileSave>,
     Method<"FileToString", &OnPath<&F::FileToString>, Const>,
     Method<"StringToFile", &StringToFile, Const>,
