@@ -21,6 +21,16 @@ bool IsPrefixMounted(F& fs, const char* path) { return fs.IsPrefixMounted(Text(p
 bool StringToFile(F& fs, const char* path, const UncheckedText& text) { return fs.StringToFile(Text(path), text.text); }
 bool FileSave(F& fs, const char* path, const BinaryBlob& blob) { return fs.FileSave(Text(path), blob); }
 
+// A new handle owned by its Lua value; deleting it closes the file and releases its driver.
+// Drivers treat every mode but reading as writing; the number is mapped so, never cast out of the
+// enumeration's range.
+// Opening changes no mount, so the interface names it a const member; the engine's Open is not.
+io::Handle* OpenMode(const F& fs, const char* path, int mode) {
+	return path ? const_cast<F&>(fs).Open(path, mode == io::ModeRead ? io::ModeRead : io::ModeWrite) : nullptr;
+}
+io::Handle* OpenRead(const F& fs, const char* path) { return OpenMode(fs, path, io::ModeRead); }
+void Close(F& fs, io::Handle* handle) { fs.Close(handle); }
+
 bool MountPrefixed(F& fs, io::Driver* driver, const char* prefix) { return fs.Mount(driver, prefix); }
 bool MountRoot(F& fs, io::Driver* driver) { return fs.Mount(driver); }
 // Every mount of the driver; a path stands for the driver of the prefix that claims it.
@@ -50,6 +60,8 @@ Pushed FileLoad(F& fs, const char* path, lua_State* L) {
 using Const = Spell<0, "vx::io::Filesystem const *">;
 using FilesystemClass = Class<F,
     Constructors<Args<>>,
+    Overloads<"Open", Form<&OpenMode, Spell<2, "vx::io::Mode">, Owned>, Form<&OpenRead, Owned>>,
+    Method<"Close", &Close, Const>,
     Method<"MkDir", &OnPath<&F::MkDir>, Const>,
     Method<"Exists", &OnPath<&F::Exists>, Const>,
     Method<"Delete", &OnPath<&F::Delete>, Const>,

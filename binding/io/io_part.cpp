@@ -47,7 +47,7 @@ using Members = NamespaceMembers<
     Constant<"SeekCurrent", io::SeekCurrent>,
     Constant<"SeekEnd", io::SeekEnd>>;
 
-ClassRecord* const classes[] = {&binary_blob_class, &filesystem_class, &file_driver_class, &std_file_driver_class,
+ClassRecord* const classes[] = {&binary_blob_class, &filesystem_class, &file_driver_class, &file_handle_class, &std_file_driver_class,
                                   &memory_file_driver_class};
 const NamespaceRecord* const parts[] = {&path_functions};
 
