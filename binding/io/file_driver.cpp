@@ -8,8 +8,20 @@ namespace {
 
 using D = io::Driver;
 
+string Text(const char* path) { return path ? string(path) : string(); }
+template <auto Op> auto OnPath(D& driver, const char* path) { return (driver.*Op)(Text(path)); }
+// The driver's own mapping; the engine declares it non-const for drivers that cache.
+template <auto Op> string MapPath(const D& driver, const char* path) { return (const_cast<D&>(driver).*Op)(Text(path)); }
+
+// The members that only read; those that write, list or take handles are not bound yet.
 using FileDriverClass = Class<D,
-    Method<"GetCaps", &D::GetCaps>>;
+    Method<"FileExists", &OnPath<&D::FileExists>>,
+    Method<"FileHash", &OnPath<&D::FileHash>>,
+    Method<"MapToAbsolute", &MapPath<&D::MapToAbsolute>>,
+    Method<"MapToRelative", &MapPath<&D::MapToRelative>>,
+    Method<"GetCaps", &D::GetCaps>,
+    Method<"IsDir", &OnPath<&D::IsDir>>,
+    Method<"FileToString", &OnPath<&D::FileToString>>>;
 
 } // namespace
 
