@@ -45,7 +45,13 @@ using Members = NamespaceMembers<
     Constant<"ModeWrite", io::ModeWrite>,
     Constant<"SeekStart", io::SeekStart>,
     Constant<"SeekCurrent", io::SeekCurrent>,
-    Constant<"SeekEnd", io::SeekEnd>>;
+    Constant<"SeekEnd", io::SeekEnd>,
+    Constant<"IsCaseSensitive", io::Driver::IsCaseSensitive>,
+    Constant<"CanRead", io::Driver::CanRead>,
+    Constant<"CanWrite", io::Driver::CanWrite>,
+    Constant<"CanSeek", io::Driver::CanSeek>,
+    Constant<"CanDelete", io::Driver::CanDelete>,
+    Constant<"CanMkDir", io::Driver::CanMkDir>>;
 
 ClassRecord* const classes[] = {&binary_blob_class, &filesystem_class, &file_driver_class, &file_handle_class, &std_file_driver_class,
                                   &memory_file_driver_class};

@@ -5,6 +5,8 @@ local fs = vx.Filesystem()
 do
 	local memory = vx.MemoryFileDriver()
 	check.equal(memory:GetCaps(), 15)
+	check.equal(vx.IsCaseSensitive + vx.CanRead + vx.CanWrite + vx.CanSeek, 15)
+	check.equal({ vx.CanDelete, vx.CanMkDir }, { 16, 32 })
 	check.equal(fs:Mount(memory, "@m/"), true)
 end
 collectgarbage()
