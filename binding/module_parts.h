@@ -6,7 +6,7 @@
 
 namespace vx::binding {
 
-extern const NamespaceRecord filesystem_functions;
+extern const NamespaceRecord io_part;
 extern const NamespaceRecord plugin_functions;
 extern const NamespaceRecord foundation_part;
 extern const NamespaceRecord math_part;

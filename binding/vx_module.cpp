@@ -9,7 +9,7 @@ namespace vx::binding {
 namespace {
 
 const NamespaceRecord *const parts[] = {
-    &filesystem_functions,
+    &io_part,
     &plugin_functions,
     &foundation_part,
     &math_part,

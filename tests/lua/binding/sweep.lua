@@ -12,6 +12,10 @@ assert(type(module) == "table", "the module is open")
 local skipped = {
 	Sleep = "waits for as long as it is told",
 	__disown = "hands the object to the engine, which a walk has no engine to take it",
+	-- Files: the walk reaches only the filesystems it makes itself (empty, so nothing is written);
+	-- these act on the process's own, which serves the real working directory.
+	SetCurrentWorkingDirectory = "moves the whole process to another folder",
+	UnmountAllFileDrivers = "would leave the process without its files",
 }
 
 local NIL = {} -- stands for nil in the lists below
