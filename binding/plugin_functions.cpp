@@ -11,8 +11,8 @@ void Scan() { LoadPlugins(nullptr, nullptr); }
 void ScanFolder(const char *folder) { LoadPlugins(folder, nullptr); }
 void ScanFiltered(const char *folder, const char *filter) { LoadPlugins(folder, filter); }
 
-using Members = NamespaceMembers<
-    FunctionOverloads<"vx::core::LoadPlugins", Form<&ScanFiltered>, Form<&ScanFolder>, Form<&Scan>>>;
+using Members =
+    NamespaceMembers<FunctionOverloads<"vx::core::LoadPlugins", Form<&ScanFiltered>, Form<&ScanFolder>, Form<&Scan>>>;
 
 } // namespace
 

@@ -9,14 +9,7 @@ namespace vx::binding {
 namespace {
 
 const NamespaceRecord *const parts[] = {
-    &io_part,
-    &plugin_functions,
-    &foundation_part,
-    &math_part,
-    &window_part,
-    &input_part,
-    &core_part,
-    &picture_part,
+    &io_part, &plugin_functions, &foundation_part, &math_part, &window_part, &input_part, &core_part, &picture_part,
 };
 
 NamespaceRecord root{.name = "vx", .parts = parts};

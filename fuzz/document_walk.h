@@ -38,7 +38,9 @@ inline void Expect(bool holds, const char *promise) {
 		Broken(promise);
 }
 
-inline std::string Text(const string &text) { return text.c_str() ? std::string(text.c_str(), text.size()) : std::string(); }
+inline std::string Text(const string &text) {
+	return text.c_str() ? std::string(text.c_str(), text.size()) : std::string();
+}
 
 // Candidate names: the runs of bytes between NULs (the binary dictionary) and between the
 // punctuation of the text forms, plus the empty name, at most max_names of them.
@@ -68,8 +70,7 @@ inline std::vector<std::string> NamesIn(const uint8_t *data, size_t size) {
 }
 
 // A read that fails must leave its output as it was.
-template <typename T, typename Read>
-bool CheckedRead(Read read, const char *name, T sentinel) {
+template <typename T, typename Read> bool CheckedRead(Read read, const char *name, T sentinel) {
 	T value = sentinel;
 	const bool read_ok = read(name, value);
 	if (!read_ok)
@@ -77,8 +78,7 @@ bool CheckedRead(Read read, const char *name, T sentinel) {
 	return read_ok;
 }
 
-template <typename Narrow, typename Wide>
-void CheckNarrow(bool wide_ok, Wide wide, bool narrow_ok, Narrow narrow) {
+template <typename Narrow, typename Wide> void CheckNarrow(bool wide_ok, Wide wide, bool narrow_ok, Narrow narrow) {
 	const bool fits = wide_ok && wide >= static_cast<Wide>(std::numeric_limits<Narrow>::min()) &&
 	                  wide <= static_cast<Wide>(std::numeric_limits<Narrow>::max());
 	Expect(narrow_ok == fits, "a narrow read succeeds exactly when the wide value fits");
@@ -152,7 +152,8 @@ inline void LookUpScopes(IDocumentReader &reader, const std::vector<std::string>
 		const std::string path = name + "/" + name;
 		if (reader.EnterScopeMultiple(path.c_str())) {
 			bool complete = false;
-			const unsigned int components = EnterScopePath(path.c_str(), [](const char *) { return true; }, complete);
+			const unsigned int components = EnterScopePath(
+			    path.c_str(), [](const char *) { return true; }, complete);
 			Expect(reader.ExitScopeMultiple(components), "entered scopes can be left");
 		}
 		Expect(Text(reader.GetScopeName()) == here, "a failed path lookup keeps the position");

@@ -35,7 +35,7 @@ enum Kind : uint8_t { String, Int, Unsigned, Float, Bool, Blob };
 struct Value {
 	std::string name;
 	Kind kind;
-	std::string text; // string and blob bytes
+	std::string text;  // string and blob bytes
 	uint32_t bits = 0; // int, unsigned, float bits, bool
 };
 

@@ -57,7 +57,9 @@ uLong ZCALLBACK WriteBytes(voidpf, voidpf, const void *, uLong) { return 0; }
 ZPOS64_T ZCALLBACK TellBytes(voidpf, voidpf stream) { return static_cast<Bytes *>(stream)->position; }
 long ZCALLBACK SeekBytes(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
 	Bytes &bytes = *static_cast<Bytes *>(stream);
-	uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : origin == ZLIB_FILEFUNC_SEEK_CUR ? bytes.position : bytes.size;
+	uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET   ? 0
+	                : origin == ZLIB_FILEFUNC_SEEK_CUR ? bytes.position
+	                                                   : bytes.size;
 	if (offset > bytes.size || base + offset > bytes.size)
 		return -1;
 	bytes.position = base + offset;
@@ -147,7 +149,8 @@ void FuzzStoredEntries(const uint8_t *data, size_t size) {
 	}
 	std::string archive = StoredArchive(contents);
 	archive[damage_at % archive.size()] ^= char(damage);
-	vx::shared_ptr<vx::io::Zip> zip(new vx::io::Zip(ArchiveHandle(reinterpret_cast<const uint8_t *>(archive.data()), archive.size())));
+	vx::shared_ptr<vx::io::Zip> zip(
+	    new vx::io::Zip(ArchiveHandle(reinterpret_cast<const uint8_t *>(archive.data()), archive.size())));
 	for (size_t i = 0; i < contents.size(); ++i) {
 		std::unique_ptr<vx::io::Handle> entry(zip->Open(vx::string(("e" + std::to_string(i)).c_str())));
 		if (!entry) {
@@ -184,7 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		if (!content.empty() && content.size() < max_entry_read) {
 			// Back to a middle byte from the end.
 			const int64_t middle = int64_t(content.size() / 2);
-			Expect(second->Seek(middle - int64_t(content.size()), vx::io::SeekEnd) == 0, "an entry seeks within its size");
+			Expect(second->Seek(middle - int64_t(content.size()), vx::io::SeekEnd) == 0,
+			       "an entry seeks within its size");
 			char byte = 0;
 			Expect(second->Read(&byte, 1) == 1 && byte == content[size_t(middle)], "a seek lands on the byte it names");
 		}

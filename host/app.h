@@ -8,13 +8,13 @@
 namespace vx::app {
 
 enum ExitCode {
-	ExitSuccess = 0,       // the script ran, or nothing was named to run
-	ExitBadBootFile = 1,   // a bootstrap archive without a usable command line
-	ExitOptionFailed = 2,  // "-e" or "-l" without argument, or its code failed
-	ExitNoLuaState = 3,    // the Lua state could not be created
+	ExitSuccess = 0,        // the script ran, or nothing was named to run
+	ExitBadBootFile = 1,    // a bootstrap archive without a usable command line
+	ExitOptionFailed = 2,   // "-e" or "-l" without argument, or its code failed
+	ExitNoLuaState = 3,     // the Lua state could not be created
 	ExitNoEngineModule = 4, // the engine module could not be registered
-	ExitEmptyScript = 5,   // the script is missing, unreadable or empty
-	ExitScriptError = 6,   // the script did not compile or raised an error
+	ExitEmptyScript = 5,    // the script is missing, unreadable or empty
+	ExitScriptError = 6,    // the script did not compile or raised an error
 };
 
 // Bootstrap results.

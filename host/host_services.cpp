@@ -21,14 +21,14 @@ struct HostService {
 };
 
 const HostService host_services[] = {
-	{"TypeRegistry", [] { return static_cast<void *>(&GetTypeRegistry()); }},
-	{"Log", [] { return static_cast<void *>(GetLogSystem()); }},
-	{"Filesystem", [] { return static_cast<void *>(GetFilesystem()); }},
-	{"Task", [] { return static_cast<void *>(GetTaskSystem()); }},
-	{"Timer", [] { return static_cast<void *>(GetTimerThread()); }},
-	{"ComponentFactory", [] { return static_cast<void *>(core::GetComponentFactory()); }},
-	{"Input", [] { return static_cast<void *>(input::GetInputSystem()); }},
-	{"ImGui", [] { return static_cast<void *>(GetDearImGui()); }},
+    {"TypeRegistry", [] { return static_cast<void *>(&GetTypeRegistry()); }},
+    {"Log", [] { return static_cast<void *>(GetLogSystem()); }},
+    {"Filesystem", [] { return static_cast<void *>(GetFilesystem()); }},
+    {"Task", [] { return static_cast<void *>(GetTaskSystem()); }},
+    {"Timer", [] { return static_cast<void *>(GetTimerThread()); }},
+    {"ComponentFactory", [] { return static_cast<void *>(core::GetComponentFactory()); }},
+    {"Input", [] { return static_cast<void *>(input::GetInputSystem()); }},
+    {"ImGui", [] { return static_cast<void *>(GetDearImGui()); }},
 };
 
 } // namespace

@@ -20,16 +20,16 @@ using PluginInstanceFunction = void *(*)();
 
 // Returned by value; the texts and the instance function live in the plug-in library.
 struct PluginDescription {
-	int32_t api_version;          // plugin_api_version
-	const char *name;             // unique among the loaded plug-ins
+	int32_t api_version; // plugin_api_version
+	const char *name;    // unique among the loaded plug-ins
 	const char *version;
-	const char *comment;          // shown in brackets after the name in the log
-	const char *interface_name;   // "IAudioCodec", "IPictureCodec", "IFrameRenderer" or "IPhysicSystemPlugin"
-	const void *reserved_a;       // not read by the host
-	const void *reserved_b;       // not read by the host
-	uint64_t flags;               // plugin_flag_compatible_build, other bits free
+	const char *comment;        // shown in brackets after the name in the log
+	const char *interface_name; // "IAudioCodec", "IPictureCodec", "IFrameRenderer" or "IPhysicSystemPlugin"
+	const void *reserved_a;     // not read by the host
+	const void *reserved_b;     // not read by the host
+	uint64_t flags;             // plugin_flag_compatible_build, other bits free
 	PluginInstanceFunction instance;
-	const void *reserved_c;       // not read by the host
+	const void *reserved_c; // not read by the host
 };
 
 static_assert(sizeof(PluginDescription) == 80);

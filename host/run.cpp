@@ -10,7 +10,6 @@
 #include "engine/script/lua_vm.h"
 #include "binding/vx_module.h"
 
-
 namespace vx::app {
 namespace {
 
@@ -33,8 +32,7 @@ int RunOptions(script::LuaVM &vm, const vector<string> &arguments) {
 			if (index + 1 >= arguments.size())
 				return -1;
 			const string &value = arguments[index + 1];
-			const bool ran = option == "-e" ? vm.Execute(value.text(), "-e")
-			                                : RequireModule(vm, value);
+			const bool ran = option == "-e" ? vm.Execute(value.text(), "-e") : RequireModule(vm, value);
 			if (!ran)
 				return -1; // also when the code called os.exit: the caller asks the machine
 			index += 2;
@@ -48,8 +46,7 @@ int RunOptions(script::LuaVM &vm, const vector<string> &arguments) {
 }
 
 // The script's own arguments are those after the script path, from first_script_argument on.
-void SetGlobals(script::LuaVM &vm, const vector<string> &arguments, uint32_t first_script_argument,
-                bool bootstrapped) {
+void SetGlobals(script::LuaVM &vm, const vector<string> &arguments, uint32_t first_script_argument, bool bootstrapped) {
 	script::Object sys = vm.CreateTable();
 	vm.Set("sys", sys);
 	vm.SetValue("cwd", ValueOf(io::GetCurrentWorkingDirectory()), &sys);

@@ -15,14 +15,14 @@
 namespace bench {
 
 struct Loop {
-	const char* name; // the counter's name, without "_ns"
+	const char *name; // the counter's name, without "_ns"
 	std::string code;
 };
 
-inline void RunAlternating(benchmark::State& state, lua_State* L, const std::vector<Loop>& loops) {
+inline void RunAlternating(benchmark::State &state, lua_State *L, const std::vector<Loop> &loops) {
 	const int n = static_cast<int>(state.range(0));
 	std::vector<int> chunks;
-	for (const Loop& loop : loops) {
+	for (const Loop &loop : loops) {
 		if (luaL_loadstring(L, loop.code.c_str())) {
 			state.SkipWithError(lua_tostring(L, -1));
 			return;

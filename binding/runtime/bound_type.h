@@ -16,18 +16,11 @@
 
 namespace vx::binding {
 
-
-template <class... T> struct TypeList {
-	static constexpr std::size_t size = sizeof...(T);
-};
+template <class... T> struct TypeList { static constexpr std::size_t size = sizeof...(T); };
 
 template <class... Lists> struct Concat;
-template <> struct Concat<> {
-	using type = TypeList<>;
-};
-template <class... A> struct Concat<TypeList<A...>> {
-	using type = TypeList<A...>;
-};
+template <> struct Concat<> { using type = TypeList<>; };
+template <class... A> struct Concat<TypeList<A...>> { using type = TypeList<A...>; };
 template <class... A, class... B, class... Rest> struct Concat<TypeList<A...>, TypeList<B...>, Rest...> {
 	using type = typename Concat<TypeList<A..., B...>, Rest...>::type;
 };
@@ -38,9 +31,11 @@ template <class T> using Bare = std::remove_cvref_t<T>;
 template <class T> struct Bound {};
 
 template <class T>
-concept BoundClass = requires { Bound<std::remove_cv_t<T>>::info; };
+concept BoundClass = requires {
+	Bound<std::remove_cv_t<T>>::info;
+};
 
-template <class T> constexpr TypeInfo* TypeOf() { return &Bound<std::remove_cv_t<T>>::info; }
+template <class T> constexpr TypeInfo *TypeOf() { return &Bound<std::remove_cv_t<T>>::info; }
 
 // Every ancestor of the given bases, nearest first (a shared ancestor may appear twice; the module
 // keeps one entry per source type).
@@ -48,15 +43,15 @@ template <class... Bases> struct AncestorsOf {
 	using type = typename Concat<TypeList<Bases...>, typename Bound<Bases>::ancestors...>::type;
 };
 
-template <class Derived, class Ancestor> void* Upcast(void* pointer, int*) {
-	return static_cast<Ancestor*>(static_cast<Derived*>(pointer));
+template <class Derived, class Ancestor> void *Upcast(void *pointer, int *) {
+	return static_cast<Ancestor *>(static_cast<Derived *>(pointer));
 }
 
 template <class Self, FixedString Mangled, FixedString Display, class... Bases> struct BoundType {
 	using ancestors = typename AncestorsOf<Bases...>::type;
-	static constexpr const char* mangled_name = Mangled.text;
+	static constexpr const char *mangled_name = Mangled.text;
 	// The bases' type names, for the class record.
-	static constexpr std::array<const char*, sizeof...(Bases)> base_names = {Bound<Bases>::mangled_name...};
+	static constexpr std::array<const char *, sizeof...(Bases)> base_names = {Bound<Bases>::mangled_name...};
 
 private:
 	template <class... A> static constexpr auto MakeUpcasts(TypeList<A...>) {

@@ -65,13 +65,13 @@ template <auto F> struct Destructor {};
 // One C++ overload of a member, chosen by its signature: Pick<void(float)>(&Foo::Set),
 // Pick<float() const>(&Foo::Length), Pick<int(int)>(&Function).
 template <class Sig, class C> constexpr Sig C::*Pick(Sig C::*member) { return member; }
-template <class Sig> constexpr Sig* Pick(Sig* function) { return function; }
+template <class Sig> constexpr Sig *Pick(Sig *function) { return function; }
 
 namespace declaration {
 
 template <class O> struct OptionTraits {
 	static constexpr bool Spelled(std::size_t) { return false; }
-	static constexpr const char* Spelling(std::size_t) { return nullptr; }
+	static constexpr const char *Spelling(std::size_t) { return nullptr; }
 	static constexpr bool Out(std::size_t) { return false; }
 	static constexpr int defaults = 0;
 	static constexpr Ownership ownership = Ownership::Auto;
@@ -82,12 +82,10 @@ template <ArgTest... T> struct OptionTraits<When<T...>> : OptionTraits<void> {
 	static_assert(sizeof...(T) <= kMaxArgTests, "too many tests for one form");
 	static constexpr std::array<ArgTest, sizeof...(T)> tests{T...};
 };
-template <> struct OptionTraits<Otherwise> : OptionTraits<void> {
-	static constexpr bool fallback = true;
-};
+template <> struct OptionTraits<Otherwise> : OptionTraits<void> { static constexpr bool fallback = true; };
 template <std::size_t J, FixedString T> struct OptionTraits<Spell<J, T>> : OptionTraits<void> {
 	static constexpr bool Spelled(std::size_t i) { return i == J; }
-	static constexpr const char* Spelling(std::size_t i) { return i == J ? stored<T> : nullptr; }
+	static constexpr const char *Spelling(std::size_t i) { return i == J ? stored<T> : nullptr; }
 };
 template <std::size_t... J> struct OptionTraits<Outs<J...>> : OptionTraits<void> {
 	static constexpr bool Out(std::size_t i) { return ((i == J) || ...); }
@@ -103,9 +101,11 @@ template <> struct OptionTraits<Unowned> : OptionTraits<void> {
 };
 
 template <class... O> struct Options {
-	static constexpr bool Spelled([[maybe_unused]] std::size_t i) { return (false || ... || OptionTraits<O>::Spelled(i)); }
-	static constexpr const char* Spelling([[maybe_unused]] std::size_t i) {
-		const char* found = nullptr;
+	static constexpr bool Spelled([[maybe_unused]] std::size_t i) {
+		return (false || ... || OptionTraits<O>::Spelled(i));
+	}
+	static constexpr const char *Spelling([[maybe_unused]] std::size_t i) {
+		const char *found = nullptr;
 		((found = OptionTraits<O>::Spelled(i) ? OptionTraits<O>::Spelling(i) : found), ...);
 		return found;
 	}
@@ -128,12 +128,8 @@ template <class... O> struct Options {
 	}();
 };
 
-template <class O> struct DefaultValues {
-	static constexpr auto values = std::tuple<>{};
-};
-template <auto... V> struct DefaultValues<Defaults<V...>> {
-	static constexpr auto values = std::tuple{V...};
-};
+template <class O> struct DefaultValues { static constexpr auto values = std::tuple<>{}; };
+template <auto... V> struct DefaultValues<Defaults<V...>> { static constexpr auto values = std::tuple{V...}; };
 template <class... O> constexpr auto AllDefaults() { return std::tuple_cat(DefaultValues<O>::values...); }
 
 // The callable of a form that takes the first Keep parameters of F and fills the rest from the
@@ -176,7 +172,7 @@ template <auto F, Role R, class Opts> struct Texts {
 	using Params = typename Sig::params;
 	static constexpr std::size_t arity = std::tuple_size_v<Params>;
 
-	template <std::size_t I> static constexpr const char* Text() {
+	template <std::size_t I> static constexpr const char *Text() {
 		using P = std::tuple_element_t<I, Params>;
 		if constexpr (Opts::Spelled(I))
 			return Opts::Spelling(I);
@@ -186,7 +182,7 @@ template <auto F, Role R, class Opts> struct Texts {
 			return stored<TypeText<P>()>;
 	}
 	template <std::size_t... I> static constexpr std::size_t Count(std::index_sequence<I...>) {
-		return (0 + ... + (std::is_same_v<std::tuple_element_t<I, Params>, lua_State*> ? 0 : 1));
+		return (0 + ... + (std::is_same_v<std::tuple_element_t<I, Params>, lua_State *> ? 0 : 1));
 	}
 	static constexpr std::size_t count = Count(std::make_index_sequence<arity>{});
 
@@ -194,7 +190,7 @@ template <auto F, Role R, class Opts> struct Texts {
 		std::array<ArgText, count> texts{};
 		std::size_t next = 0;
 		[[maybe_unused]] auto add = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
-			if constexpr (!std::is_same_v<std::tuple_element_t<J, Params>, lua_State*>) {
+			if constexpr (!std::is_same_v<std::tuple_element_t<J, Params>, lua_State *>) {
 				if constexpr (Opts::Out(J))
 					texts[next] = Opts::Spelled(J) ? ArgText(out, Opts::Spelling(J)) : ArgText(out);
 				else
@@ -230,12 +226,12 @@ template <FixedString Name, auto F, Role R, class Opts> struct Prototype {
 			if (!first)
 				emit(',');
 			first = false;
-			for (const char* c = T::list[i].text; *c; ++c)
+			for (const char *c = T::list[i].text; *c; ++c)
 				emit(*c);
 		}
 		emit(')');
 		if (is_const)
-			for (const char* c = " const"; *c; ++c)
+			for (const char *c = " const"; *c; ++c)
 				emit(*c);
 	}
 	static constexpr std::size_t length = [] {
@@ -258,8 +254,8 @@ template <FixedString Name, FixedString Symbol, auto F, Role R, class Opts> stru
 	    R == Role::Constructor ? Ownership::Owned : Opts::ownership);
 	static constexpr lua_CFunction function = &Wrapper<fn>::Function;
 	static constexpr int count = Wrapper<fn>::lua_count;
-	static constexpr const char* Text() { return Prototype<Name, F, R, Opts>::text.text; }
-	static constexpr const auto& Tests() { return Wrapper<fn>::kind_tests; }
+	static constexpr const char *Text() { return Prototype<Name, F, R, Opts>::text.text; }
+	static constexpr const auto &Tests() { return Wrapper<fn>::kind_tests; }
 	static constexpr bool fallback = Opts::fallback;
 	static constexpr bool tested = Opts::tested;
 	static constexpr std::array<ArgTest, kMaxArgTests> given_tests = Opts::tests;
@@ -274,7 +270,7 @@ template <class... Forms> struct FormList {
 		int count;
 		std::array<ArgTest, kMaxLuaArgs> kinds;
 		lua_CFunction body;
-		const char* prototype;
+		const char *prototype;
 		bool fallback;
 		bool tested;
 		std::array<ArgTest, kMaxArgTests> given;
@@ -286,10 +282,10 @@ template <class... Forms> struct FormList {
 	// Type records are inline variables, whose addresses the compiler does not compare with
 	// another address or null (they might be interposed or weak); only a record compared with
 	// itself, or null with null, gives a constant.
-	static constexpr bool SameType(const TypeInfo* a, const TypeInfo* b) {
+	static constexpr bool SameType(const TypeInfo *a, const TypeInfo *b) {
 		return __builtin_constant_p(a == b) && a == b;
 	}
-	static constexpr bool SameTest(const ArgTest& a, const ArgTest& b) {
+	static constexpr bool SameTest(const ArgTest &a, const ArgTest &b) {
 		return a.kind == b.kind && SameType(a.type, b.type);
 	}
 
@@ -326,9 +322,7 @@ struct DefaultForms<Name, Symbol, F, R, Opts, Values, std::index_sequence<Droppe
 	using type = std::tuple<FormFn<Name, Symbol, ShortForm<F, int(Dropped), Values>(), R, Opts>...>;
 };
 
-template <class... O> struct DefaultsOf {
-	static constexpr auto values = AllDefaults<O...>();
-};
+template <class... O> struct DefaultsOf { static constexpr auto values = AllDefaults<O...>(); };
 
 template <FixedString Name, FixedString Symbol, auto F, Role R, class... O> struct FormsOf {
 	using Opts = Options<O...>;
@@ -337,10 +331,9 @@ template <FixedString Name, FixedString Symbol, auto F, Role R, class... O> stru
 };
 
 template <class Tuple> struct ListOfTuple;
-template <class... Forms> struct ListOfTuple<std::tuple<Forms...>> {
-	using type = FormList<Forms...>;
-};
-template <class... Tuples> using JoinedForms = typename ListOfTuple<decltype(std::tuple_cat(std::declval<Tuples>()...))>::type;
+template <class... Forms> struct ListOfTuple<std::tuple<Forms...>> { using type = FormList<Forms...>; };
+template <class... Tuples>
+using JoinedForms = typename ListOfTuple<decltype(std::tuple_cat(std::declval<Tuples>()...))>::type;
 
 // The Lua function of a list of forms: the wrapper itself when there is one, else a dispatcher.
 template <FixedString Symbol, class List> struct Dispatcher {
@@ -365,7 +358,7 @@ struct Contribution {
 	static constexpr std::array<ConstantRecord, 0> constants{};
 	static constexpr lua_CFunction constructor = nullptr;
 	static constexpr bool has_constructor = false;
-	static constexpr void (*destructor)(void*) = nullptr;
+	static constexpr void (*destructor)(void *) = nullptr;
 	static constexpr bool has_destructor = false;
 };
 
@@ -424,8 +417,8 @@ template <FixedString Name, FixedString Member, class... Forms> struct NamedOver
 	template <class T> struct For : declaration::Contribution {
 		static constexpr auto qualified = Join<declaration::ClassName<T>(), "::", Member>();
 		static constexpr auto symbol = Join<declaration::LuaName<T>(), "_", Name>();
-		using List = declaration::JoinedForms<
-		    typename FormsFor<Forms, declaration::Role::Method, qualified, symbol>::type...>;
+		using List =
+		    declaration::JoinedForms<typename FormsFor<Forms, declaration::Role::Method, qualified, symbol>::type...>;
 		static constexpr std::array<MethodEntry, 1> methods{
 		    MethodEntry{stored<Name>, declaration::Dispatcher<symbol, List>::function}};
 	};
@@ -472,8 +465,8 @@ template <FixedString Op, class... Forms> struct Operators {
 		static constexpr auto qualified =
 		    Join<declaration::ClassName<T>(), "::operator ", declaration::OperatorSpelling<Op>()>();
 		static constexpr auto symbol = Join<declaration::LuaName<T>(), "_", Op>();
-		using List = declaration::JoinedForms<
-		    typename FormsFor<Forms, declaration::Role::Method, qualified, symbol>::type...>;
+		using List =
+		    declaration::JoinedForms<typename FormsFor<Forms, declaration::Role::Method, qualified, symbol>::type...>;
 		static constexpr lua_CFunction function = declaration::Dispatcher<symbol, List>::function;
 		static constexpr std::array<MethodEntry, 1> methods{MethodEntry{stored<Op>, function}};
 		static constexpr std::array<MethodEntry, 1> metamethods{MethodEntry{stored<Op>, function}};
@@ -525,8 +518,8 @@ template <class... Lists> struct Constructors {
 		static constexpr auto qualified =
 		    Join<declaration::ClassName<T>(), "::", LastName<TemplateName<declaration::ClassName<T>()>()>()>();
 		static constexpr auto symbol = Join<"new_", declaration::LuaName<T>()>();
-		using List = declaration::JoinedForms<
-		    typename declaration::ConstructForms<T, Lists, qualified, symbol>::type...>;
+		using List =
+		    declaration::JoinedForms<typename declaration::ConstructForms<T, Lists, qualified, symbol>::type...>;
 		static constexpr lua_CFunction constructor = declaration::Dispatcher<symbol, List>::function;
 		static constexpr bool has_constructor = true;
 	};
@@ -537,9 +530,7 @@ template <class... A> using Constructor = Constructors<Args<A...>>;
 // written by copy unless the member is const or ReadOnly is given.
 namespace declaration {
 // The value text an attribute's options spell (Spell<1, "text">), else the derived one.
-template <class V, class... O> struct AttributeValueText {
-	static constexpr auto text = ValueText<V>();
-};
+template <class V, class... O> struct AttributeValueText { static constexpr auto text = ValueText<V>(); };
 template <class V, FixedString S, class... Rest> struct AttributeValueText<V, Spell<1, S>, Rest...> {
 	static constexpr auto text = S;
 };
@@ -563,7 +554,7 @@ template <FixedString Name, auto Pointer, class... O> struct Attribute {
 
 namespace declaration {
 // The getter and setter of a variable: a const one (or one not declared Writable) refuses writes.
-template <class V, const auto& D, bool writable> constexpr AttributeEntry VariableEntry(const char* name) {
+template <class V, const auto &D, bool writable> constexpr AttributeEntry VariableEntry(const char *name) {
 	if constexpr (writable && !std::is_const_v<V>)
 		return {name, &VariableGetter<D>, &VariableSetter<D>};
 	else
@@ -580,8 +571,8 @@ template <FixedString Name, auto Address, class... O> struct StaticValue {
 		static constexpr auto symbol = Join<declaration::LuaName<T>(), "_", Name>();
 		static constexpr Variable<V> variable{stored<qualified>, stored<symbol>, Address,
 		                                      stored<declaration::ValueText<V>()>};
-		static constexpr std::array<AttributeEntry, 1> static_variables{declaration::VariableEntry<
-		    V, variable, (std::is_same_v<O, Writable> || ...)>(stored<Name>)};
+		static constexpr std::array<AttributeEntry, 1> static_variables{
+		    declaration::VariableEntry<V, variable, (std::is_same_v<O, Writable> || ...)>(stored<Name>)};
 	};
 };
 
@@ -595,14 +586,14 @@ template <FixedString Name, long long Value> struct Constant {
 // --- The class record ------------------------------------------------------------------------
 
 namespace declaration {
-template <class T> constexpr void (*DefaultDestructor())(void*) {
+template <class T> constexpr void (*DefaultDestructor())(void *) {
 	if constexpr (std::is_base_of_v<shared_object, T>)
 		return &ReleaseSharedObject<T>;
 	else if constexpr (!std::is_destructible_v<T>)
 		return nullptr;
-	else if constexpr (requires(T& list) { list.clear(true); })
+	else if constexpr (requires(T & list) { list.clear(true); })
 		return &DeleteList<T>;
-	else if constexpr (requires(T& array) { array.resize(0u); })
+	else if constexpr (requires(T & array) { array.resize(0u); })
 		return &DeleteArray<T>;
 	else if constexpr (std::has_virtual_destructor_v<T>)
 		return &DeleteVirtual<T>;
@@ -610,19 +601,17 @@ template <class T> constexpr void (*DefaultDestructor())(void*) {
 		return &DeleteValue<T>;
 }
 
-template <class E, std::size_t... N> constexpr auto Concat(const std::array<E, N>&... parts) {
+template <class E, std::size_t... N> constexpr auto Concat(const std::array<E, N> &...parts) {
 	std::array<E, (0 + ... + N)> result{};
 	std::size_t at = 0;
 	((std::copy(parts.begin(), parts.end(), result.begin() + at), at += N), ...);
 	return result;
 }
 
-template <class M, class T> struct Of {
-	using type = typename M::template For<T>;
-};
+template <class M, class T> struct Of { using type = typename M::template For<T>; };
 template <auto F, class T> struct Of<Destructor<F>, T> {
 	struct type : Contribution {
-		static constexpr void (*destructor)(void*) = F;
+		static constexpr void (*destructor)(void *) = F;
 		static constexpr bool has_destructor = true;
 	};
 };
@@ -632,18 +621,22 @@ template <class T, class... Members> struct Class {
 	template <class M> using C = typename declaration::Of<M, T>::type;
 
 	static constexpr auto methods = declaration::Concat(declaration::Contribution::methods, C<Members>::methods...);
-	static constexpr auto attributes = declaration::Concat(declaration::Contribution::attributes, C<Members>::attributes...);
-	static constexpr auto metamethods = declaration::Concat(declaration::Contribution::metamethods, C<Members>::metamethods...);
+	static constexpr auto attributes =
+	    declaration::Concat(declaration::Contribution::attributes, C<Members>::attributes...);
+	static constexpr auto metamethods =
+	    declaration::Concat(declaration::Contribution::metamethods, C<Members>::metamethods...);
 	static constexpr auto statics = declaration::Concat(declaration::Contribution::statics, C<Members>::statics...);
-	static constexpr auto static_variables = declaration::Concat(declaration::Contribution::static_variables, C<Members>::static_variables...);
-	static constexpr auto constants = declaration::Concat(declaration::Contribution::constants, C<Members>::constants...);
+	static constexpr auto static_variables =
+	    declaration::Concat(declaration::Contribution::static_variables, C<Members>::static_variables...);
+	static constexpr auto constants =
+	    declaration::Concat(declaration::Contribution::constants, C<Members>::constants...);
 	static constexpr lua_CFunction constructor = [] {
 		lua_CFunction found = nullptr;
 		((found = C<Members>::has_constructor ? C<Members>::constructor : found), ...);
 		return found;
 	}();
-	static constexpr void (*destructor)(void*) = [] {
-		void (*found)(void*) = declaration::DefaultDestructor<T>();
+	static constexpr void (*destructor)(void *) = [] {
+		void (*found)(void *) = declaration::DefaultDestructor<T>();
 		((found = C<Members>::has_destructor ? C<Members>::destructor : found), ...);
 		return found;
 	}();
@@ -683,8 +676,8 @@ template <FixedString Qualified, auto F, class... O> struct Function {
 template <FixedString Qualified, class... Forms> struct FunctionOverloads {
 	template <class T> struct For : declaration::Contribution {
 		static constexpr auto name = LastName<Qualified>();
-		using List = declaration::JoinedForms<
-		    typename FormsFor<Forms, declaration::Role::Static, Qualified, name>::type...>;
+		using List =
+		    declaration::JoinedForms<typename FormsFor<Forms, declaration::Role::Static, Qualified, name>::type...>;
 		static constexpr std::array<MethodEntry, 1> statics{
 		    MethodEntry{stored<name>, declaration::Dispatcher<name, List>::function}};
 	};
@@ -694,8 +687,8 @@ template <FixedString Qualified, class... Forms> struct FunctionOverloads {
 // "vx::error", forms...> is the Lua function log_error whose prototypes read "vx::error(...)".
 template <FixedString Name, FixedString Qualified, class... Forms> struct NamedFunctionOverloads {
 	template <class T> struct For : declaration::Contribution {
-		using List = declaration::JoinedForms<
-		    typename FormsFor<Forms, declaration::Role::Static, Qualified, Name>::type...>;
+		using List =
+		    declaration::JoinedForms<typename FormsFor<Forms, declaration::Role::Static, Qualified, Name>::type...>;
 		static constexpr std::array<MethodEntry, 1> statics{
 		    MethodEntry{stored<Name>, declaration::Dispatcher<Name, List>::function}};
 	};
@@ -708,8 +701,8 @@ template <FixedString Qualified, auto Address, class... O> struct NamespaceVaria
 		static constexpr auto name = LastName<Qualified>();
 		static constexpr Variable<V> variable{stored<Qualified>, stored<name>, Address,
 		                                      stored<declaration::ValueText<V>()>};
-		static constexpr std::array<AttributeEntry, 1> static_variables{declaration::VariableEntry<
-		    V, variable, (std::is_same_v<O, Writable> || ...)>(stored<name>)};
+		static constexpr std::array<AttributeEntry, 1> static_variables{
+		    declaration::VariableEntry<V, variable, (std::is_same_v<O, Writable> || ...)>(stored<name>)};
 	};
 };
 
@@ -717,8 +710,10 @@ template <FixedString Qualified, auto Address, class... O> struct NamespaceVaria
 template <class... Members> struct NamespaceMembers {
 	template <class M> using C = typename declaration::Of<M, void>::type;
 	static constexpr auto functions = declaration::Concat(declaration::Contribution::statics, C<Members>::statics...);
-	static constexpr auto variables = declaration::Concat(declaration::Contribution::static_variables, C<Members>::static_variables...);
-	static constexpr auto constants = declaration::Concat(declaration::Contribution::constants, C<Members>::constants...);
+	static constexpr auto variables =
+	    declaration::Concat(declaration::Contribution::static_variables, C<Members>::static_variables...);
+	static constexpr auto constants =
+	    declaration::Concat(declaration::Contribution::constants, C<Members>::constants...);
 };
 
 } // namespace vx::binding

@@ -18,12 +18,12 @@ namespace vx::binding {
 struct ClassRecord;
 
 struct MethodEntry {
-	const char* name;
+	const char *name;
 	lua_CFunction function;
 };
 
 struct AttributeEntry {
-	const char* name;
+	const char *name;
 	lua_CFunction getter;
 	lua_CFunction setter; // null: read-only
 };
@@ -39,59 +39,55 @@ enum ConstantKind : int32_t {
 
 struct ConstantRecord {
 	int32_t kind;
-	const char* name;
+	const char *name;
 	int64_t integer = 0;
 	double number = 0;
-	const void* pointer = nullptr;
-	TypeInfo* type = nullptr;
+	const void *pointer = nullptr;
+	TypeInfo *type = nullptr;
 };
 
-constexpr ConstantRecord IntegerConstant(const char* name, int64_t value) {
-	return {ConstantInteger, name, value};
-}
-constexpr ConstantRecord NumberConstant(const char* name, double value) {
-	return {ConstantNumber, name, 0, value};
-}
-constexpr ConstantRecord StringConstant(const char* name, const char* text) {
+constexpr ConstantRecord IntegerConstant(const char *name, int64_t value) { return {ConstantInteger, name, value}; }
+constexpr ConstantRecord NumberConstant(const char *name, double value) { return {ConstantNumber, name, 0, value}; }
+constexpr ConstantRecord StringConstant(const char *name, const char *text) {
 	return {ConstantString, name, 0, 0, text};
 }
-constexpr ConstantRecord CharacterConstant(const char* name, char value) {
+constexpr ConstantRecord CharacterConstant(const char *name, char value) {
 	return {ConstantCharacter, name, static_cast<unsigned char>(value)};
 }
 
 struct NamespaceRecord {
-	const char* name;
+	const char *name;
 	std::span<const MethodEntry> functions = {};
 	std::span<const AttributeEntry> variables = {};
 	std::span<const ConstantRecord> constants = {};
-	std::span<ClassRecord* const> classes = {};
-	std::span<NamespaceRecord* const> namespaces = {};
+	std::span<ClassRecord *const> classes = {};
+	std::span<NamespaceRecord *const> namespaces = {};
 	// Further member groups installed into this same table: lets one namespace be declared over
 	// several source files.
-	std::span<const NamespaceRecord* const> parts = {};
+	std::span<const NamespaceRecord *const> parts = {};
 };
 
 inline constexpr int kMaxBases = 4;
 
 struct ClassRecord {
-	const char* name;
-	const char* qualified_name;
-	TypeInfo* type;
+	const char *name;
+	const char *qualified_name;
+	TypeInfo *type;
 	lua_CFunction constructor = nullptr;
-	void (*destructor)(void* object) = nullptr;
+	void (*destructor)(void *object) = nullptr;
 	std::span<const MethodEntry> methods = {};
 	std::span<const AttributeEntry> attributes = {};
 	NamespaceRecord statics = {nullptr};
 	std::span<const MethodEntry> metamethods = {};
 	// Names of the bases' types (mangled or display); resolved into `bases` at run time.
-	std::span<const char* const> base_names = {};
-	std::array<std::atomic<ClassRecord*>, kMaxBases> bases = {};
+	std::span<const char *const> base_names = {};
+	std::array<std::atomic<ClassRecord *>, kMaxBases> bases = {};
 };
 
 // What opening a module needs: its types and its top namespace.
 struct ModuleDefinition {
-	ModuleTypes& types;
-	NamespaceRecord& root;
+	ModuleTypes &types;
+	NamespaceRecord &root;
 };
 
 } // namespace vx::binding

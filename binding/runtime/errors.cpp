@@ -11,7 +11,7 @@ namespace vx::binding {
 // Frames looked through for the script's position above the binding's own C frames.
 constexpr int kMaxCallerSearchLevels = 32;
 
-void PushCallerPosition(lua_State* L) {
+void PushCallerPosition(lua_State *L) {
 	// The frame that called the running function gives the position, as luaL_where(L, 1) would;
 	// the binding's own frames in between (its Lua fast paths and the C metamethods that forward
 	// to a wrapper) are looked through. When that caller is a C function of another library
@@ -34,7 +34,7 @@ void PushCallerPosition(lua_State* L) {
 	lua_pushliteral(L, "");
 }
 
-void PushErrorString(lua_State* L, const char* format, ...) {
+void PushErrorString(lua_State *L, const char *format, ...) {
 	PushCallerPosition(L);
 	va_list args;
 	va_start(args, format);
@@ -43,46 +43,46 @@ void PushErrorString(lua_State* L, const char* format, ...) {
 	lua_concat(L, 2);
 }
 
-void RaiseTop(lua_State* L) {
+void RaiseTop(lua_State *L) {
 	lua_error(L);
 	__builtin_unreachable();
 }
 
-void RaiseCountError(lua_State* L, const char* name, int min, int max, int got) {
+void RaiseCountError(lua_State *L, const char *name, int min, int max, int got) {
 	PushErrorString(L, "Error in %s expected %d..%d args, got %d", name, min, max, got);
 	RaiseTop(L);
 }
 
-void RaiseKindError(lua_State* L, const char* name, int arg, const char* expected) {
+void RaiseKindError(lua_State *L, const char *name, int arg, const char *expected) {
 	PushErrorString(L, "Error in %s (arg %d), expected '%s' got '%s'", name, arg, expected, ArgumentTypeName(L, arg));
 	RaiseTop(L);
 }
 
-void RaiseConversionError(lua_State* L, const char* symbol, const char* suffix, int arg, const TypeInfo* wanted) {
-	const char* wanted_name = wanted && wanted->display_name ? wanted->display_name : "void*";
+void RaiseConversionError(lua_State *L, const char *symbol, const char *suffix, int arg, const TypeInfo *wanted) {
+	const char *wanted_name = wanted && wanted->display_name ? wanted->display_name : "void*";
 	PushErrorString(L, "Error in %s%s (arg %d), expected '%s' got '%s'", symbol, suffix, arg, wanted_name,
 	                ArgumentTypeName(L, arg));
 	RaiseTop(L);
 }
 
-void RaiseNegativeError(lua_State* L) {
+void RaiseNegativeError(lua_State *L) {
 	PushErrorString(L, "number must not be negative");
 	RaiseTop(L);
 }
 
-void RaiseUntypedPointerError(lua_State* L, const char* symbol, int arg) {
+void RaiseUntypedPointerError(lua_State *L, const char *symbol, int arg) {
 	PushErrorString(L, "Error in %s, expected a %s at argument number %d\n", symbol, "void*", arg);
 	RaiseTop(L);
 }
 
-void RaiseOverloadError(lua_State* L, const char* symbol, std::span<const char* const> prototypes) {
+void RaiseOverloadError(lua_State *L, const char *symbol, std::span<const char *const> prototypes) {
 	luaL_Buffer buffer;
 	PushCallerPosition(L);
 	luaL_buffinit(L, &buffer);
 	luaL_addstring(&buffer, "Wrong arguments for overloaded function '");
 	luaL_addstring(&buffer, symbol);
 	luaL_addstring(&buffer, "'\n  Possible C/C++ prototypes are:\n");
-	for (const char* prototype : prototypes) {
+	for (const char *prototype : prototypes) {
 		luaL_addstring(&buffer, "    ");
 		luaL_addstring(&buffer, prototype);
 		luaL_addstring(&buffer, "\n");
@@ -92,7 +92,7 @@ void RaiseOverloadError(lua_State* L, const char* symbol, std::span<const char* 
 	RaiseTop(L);
 }
 
-int SetImmutable(lua_State* L) {
+int SetImmutable(lua_State *L) {
 	lua_settop(L, 0);
 	PushErrorString(L, "This variable is immutable");
 	RaiseTop(L);

@@ -16,7 +16,7 @@ template <std::size_t N> struct FixedString {
 		for (std::size_t i = 0; i < N; ++i)
 			text[i] = value[i];
 	}
-	constexpr bool operator==(const FixedString&) const = default;
+	constexpr bool operator==(const FixedString &) const = default;
 	template <std::size_t M> constexpr bool Equals(const char (&other)[M]) const {
 		if (M != N)
 			return false;
@@ -32,7 +32,7 @@ template <std::size_t N> struct FixedString {
 template <FixedString... Parts> constexpr auto Join() {
 	FixedString<(0 + ... + decltype(Parts)::length) + 1> result;
 	std::size_t at = 0;
-	auto append = [&](const auto& part) {
+	auto append = [&](const auto &part) {
 		for (std::size_t i = 0; i < part.length; ++i)
 			result.text[at++] = part.text[i];
 	};
@@ -120,9 +120,7 @@ template <FixedString S> constexpr auto MangledPointerName() {
 }
 
 // A text in static storage, usable wherever a wrapper keeps a const char*.
-template <FixedString S> struct StoredText {
-	static constexpr auto value = S;
-};
-template <FixedString S> inline constexpr const char* stored = StoredText<S>::value.text;
+template <FixedString S> struct StoredText { static constexpr auto value = S; };
+template <FixedString S> inline constexpr const char *stored = StoredText<S>::value.text;
 
 } // namespace vx::binding

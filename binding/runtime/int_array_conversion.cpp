@@ -4,7 +4,7 @@
 
 namespace vx::binding {
 
-std::unique_ptr<int[]> ReadIntArray(lua_State* L, int idx, int& count) {
+std::unique_ptr<int[]> ReadIntArray(lua_State *L, int idx, int &count) {
 	count = 0;
 	if (idx < 0 && idx > LUA_REGISTRYINDEX)
 		idx = lua_gettop(L) + idx + 1;
@@ -43,7 +43,7 @@ std::unique_ptr<int[]> ReadIntArray(lua_State* L, int idx, int& count) {
 	return values;
 }
 
-void PushIntArray(lua_State* L, const int* values, int count) {
+void PushIntArray(lua_State *L, const int *values, int count) {
 	lua_createtable(L, count > 0 ? count : 0, 0);
 	for (int i = 0; i < count; ++i) {
 		lua_pushnumber(L, values[i]);

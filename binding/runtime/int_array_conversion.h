@@ -17,10 +17,10 @@ namespace vx::binding {
 // The elements 1, 2, ... of the table at idx up to the first nil, each passing the number test
 // and truncated to int. Null, with "expected a table", "table appears to be empty" or "table
 // must contain numbers" pushed, when it cannot be read.
-std::unique_ptr<int[]> ReadIntArray(lua_State* L, int idx, int& count);
+std::unique_ptr<int[]> ReadIntArray(lua_State *L, int idx, int &count);
 
 // A new table with the values at keys 1 to count.
-void PushIntArray(lua_State* L, const int* values, int count);
+void PushIntArray(lua_State *L, const int *values, int count);
 
 struct IntArray {
 	std::unique_ptr<int[]> values;
@@ -28,17 +28,17 @@ struct IntArray {
 };
 
 template <class P>
-    requires std::is_same_v<Bare<P>, IntArray>
+requires std::is_same_v<Bare<P>, IntArray>
 struct Param<P> : ReaderDefaults {
 	using Storage = IntArray;
-	static bool Kind(lua_State*, int, Storage&) { return true; }
-	static bool Convert(lua_State* L, int idx, Storage& s) {
+	static bool Kind(lua_State *, int, Storage &) { return true; }
+	static bool Convert(lua_State *L, int idx, Storage &s) {
 		s.values = ReadIntArray(L, idx, s.count);
 		if (!s.values)
 			RaiseTop(L);
 		return true;
 	}
-	static const IntArray& Get(Storage& s) { return s; }
+	static const IntArray &Get(Storage &s) { return s; }
 };
 
 } // namespace vx::binding

@@ -11,7 +11,7 @@
 namespace vx::binding {
 
 struct LuaValue {
-	lua_State* L;
+	lua_State *L;
 	int index;
 };
 
@@ -19,9 +19,9 @@ template <> struct TypeName<LuaValue> : Named<"lua_Object"> {};
 
 template <> struct Param<LuaValue> : ReaderDefaults {
 	using Storage = LuaValue;
-	static bool Kind(lua_State*, int, Storage&) { return true; }
-	static void Read(lua_State* L, int idx, Storage& s) { s = LuaValue{L, idx}; }
-	static LuaValue Get(Storage& s) { return s; }
+	static bool Kind(lua_State *, int, Storage &) { return true; }
+	static void Read(lua_State *L, int idx, Storage &s) { s = LuaValue{L, idx}; }
+	static LuaValue Get(Storage &s) { return s; }
 };
 
 } // namespace vx::binding

@@ -45,36 +45,36 @@ const char kMemberLookupMakerKey = 0;
 const char kMemberAssignMakerKey = 0;
 const char kConstructorCallMakerKey = 0;
 
-const char* const kInheritableMetamethods[] = {"__add", "__sub", "__mul", "__div", "__mod", "__pow", "__unm",
-                                               "__len", "__concat", "__eq", "__lt", "__le", "__call", "__tostring"};
+const char *const kInheritableMetamethods[] = {"__add", "__sub",    "__mul", "__div", "__mod", "__pow",  "__unm",
+                                               "__len", "__concat", "__eq",  "__lt",  "__le",  "__call", "__tostring"};
 
-int AbsIndex(lua_State* L, int idx) { return idx > 0 || idx <= LUA_REGISTRYINDEX ? idx : lua_gettop(L) + idx + 1; }
+int AbsIndex(lua_State *L, int idx) { return idx > 0 || idx <= LUA_REGISTRYINDEX ? idx : lua_gettop(L) + idx + 1; }
 
-void RawGetField(lua_State* L, int table, const char* name) {
+void RawGetField(lua_State *L, int table, const char *name) {
 	table = AbsIndex(L, table);
 	lua_pushstring(L, name);
 	lua_rawget(L, table);
 }
 
-void RawSetField(lua_State* L, int table, const char* name) {
+void RawSetField(lua_State *L, int table, const char *name) {
 	table = AbsIndex(L, table);
 	lua_pushstring(L, name);
 	lua_insert(L, -2);
 	lua_rawset(L, table);
 }
 
-void RawSetFunction(lua_State* L, int table, const char* name, lua_CFunction function) {
+void RawSetFunction(lua_State *L, int table, const char *name, lua_CFunction function) {
 	table = AbsIndex(L, table);
 	lua_pushcfunction(L, function);
 	RawSetField(L, table, name);
 }
 
 // Calls the function on top with the given values below it taken as arguments (n values).
-void CallWith(lua_State* L, int n, int results) { lua_call(L, n, results); }
+void CallWith(lua_State *L, int n, int results) { lua_call(L, n, results); }
 
 // When the value on top is a C function, calls it with copies of the values at `arguments`, leaving
 // its `results`; otherwise pops it.
-bool CallIfCFunction(lua_State* L, std::initializer_list<int> arguments, int results) {
+bool CallIfCFunction(lua_State *L, std::initializer_list<int> arguments, int results) {
 	if (!lua_iscfunction(L, -1)) {
 		lua_pop(L, 1);
 		return false;
@@ -86,7 +86,7 @@ bool CallIfCFunction(lua_State* L, std::initializer_list<int> arguments, int res
 }
 
 // Pushes metatable[field][value at key] (nil when either is missing).
-void PushEntry(lua_State* L, int metatable, const char* field, int key) {
+void PushEntry(lua_State *L, int metatable, const char *field, int key) {
 	RawGetField(L, metatable, field);
 	if (lua_istable(L, -1)) {
 		lua_pushvalue(L, key);
@@ -99,18 +99,18 @@ void PushEntry(lua_State* L, int metatable, const char* field, int key) {
 }
 
 // The class of an instance metatable's closures (upvalue 2).
-const ClassRecord* UpvalueRecord(lua_State* L) {
-	return static_cast<const ClassRecord*>(lua_touserdata(L, lua_upvalueindex(2)));
+const ClassRecord *UpvalueRecord(lua_State *L) {
+	return static_cast<const ClassRecord *>(lua_touserdata(L, lua_upvalueindex(2)));
 }
 
 // Visits the class and then each base, depth first in base order. The bases come from the class
 // records, never from the scripts' ".bases" tables, so no edit of those can make a search loop.
-template <class Visit> bool ForEachClass(const ClassRecord* record, int depth, Visit visit) {
+template <class Visit> bool ForEachClass(const ClassRecord *record, int depth, Visit visit) {
 	if (!record || depth > kMaxBaseDepth)
 		return false;
 	if (visit(record))
 		return true;
-	for (const auto& slot : record->bases)
+	for (const auto &slot : record->bases)
 		if (ForEachClass(slot.load(std::memory_order_acquire), depth + 1, visit))
 			return true;
 	return false;
@@ -118,7 +118,7 @@ template <class Visit> bool ForEachClass(const ClassRecord* record, int depth, V
 
 // Searches one metatable for a member of the object at 1 under the key at 2. On success exactly
 // one value is left on the stack.
-bool LookupMember(lua_State* L, int metatable) {
+bool LookupMember(lua_State *L, int metatable) {
 	metatable = AbsIndex(L, metatable);
 	PushEntry(L, metatable, ".get", 2);
 	if (CallIfCFunction(L, {1}, 1))
@@ -132,7 +132,7 @@ bool LookupMember(lua_State* L, int metatable) {
 }
 
 // Assigns the value at 3 to the key at 2 of the object at 1; nothing is left on the stack.
-bool AssignMember(lua_State* L, int metatable) {
+bool AssignMember(lua_State *L, int metatable) {
 	metatable = AbsIndex(L, metatable);
 	PushEntry(L, metatable, ".set", 2);
 	if (CallIfCFunction(L, {1, 3}, 0))
@@ -143,10 +143,10 @@ bool AssignMember(lua_State* L, int metatable) {
 
 // The full "__index" of instance metatables, where the Lua fast path ends for anything its flat
 // tables lack. Upvalues: the metatable, the class record.
-int MemberLookup(lua_State* L) {
+int MemberLookup(lua_State *L) {
 	lua_settop(L, 2);
 	int top = lua_gettop(L);
-	bool found = ForEachClass(UpvalueRecord(L), 0, [&](const ClassRecord* record) {
+	bool found = ForEachClass(UpvalueRecord(L), 0, [&](const ClassRecord *record) {
 		PushClassMetatable(L, record);
 		if (lua_istable(L, -1) && LookupMember(L, -1)) {
 			lua_replace(L, top + 1);
@@ -163,10 +163,10 @@ int MemberLookup(lua_State* L) {
 
 // "__index" of the flat method table of a class without attributes: a method that scripts added
 // to a ".fn" table of the class or a base. Upvalue: the class record.
-int MethodLookup(lua_State* L) {
+int MethodLookup(lua_State *L) {
 	lua_settop(L, 2);
-	const auto* record = static_cast<const ClassRecord*>(lua_touserdata(L, lua_upvalueindex(1)));
-	bool found = ForEachClass(record, 0, [&](const ClassRecord* cls) {
+	const auto *record = static_cast<const ClassRecord *>(lua_touserdata(L, lua_upvalueindex(1)));
+	bool found = ForEachClass(record, 0, [&](const ClassRecord *cls) {
 		PushClassMetatable(L, cls);
 		if (lua_istable(L, -1)) {
 			PushEntry(L, -1, ".fn", 2);
@@ -182,9 +182,9 @@ int MethodLookup(lua_State* L) {
 }
 
 // Whether the class or a base answers unknown names itself ("__getitem").
-bool HandlesUnknownNames(const ClassRecord* record) {
-	return ForEachClass(record, 0, [](const ClassRecord* cls) {
-		for (const MethodEntry& method : cls->metamethods)
+bool HandlesUnknownNames(const ClassRecord *record) {
+	return ForEachClass(record, 0, [](const ClassRecord *cls) {
+		for (const MethodEntry &method : cls->metamethods)
 			if (std::strcmp(method.name, "__getitem") == 0)
 				return true;
 		return false;
@@ -193,9 +193,9 @@ bool HandlesUnknownNames(const ClassRecord* record) {
 
 // "__newindex" of instance metatables, behind the fast path. Upvalues: the metatable, the class
 // record.
-int MemberAssign(lua_State* L) {
+int MemberAssign(lua_State *L) {
 	lua_settop(L, 3);
-	bool found = ForEachClass(UpvalueRecord(L), 0, [&](const ClassRecord* record) {
+	bool found = ForEachClass(UpvalueRecord(L), 0, [&](const ClassRecord *record) {
 		PushClassMetatable(L, record);
 		bool done = lua_istable(L, -1) && AssignMember(L, -1);
 		lua_settop(L, 3);
@@ -209,7 +209,7 @@ int MemberAssign(lua_State* L) {
 }
 
 // "__index" of namespace and static tables. Upvalue: the namespace metatable.
-int NamespaceLookup(lua_State* L) {
+int NamespaceLookup(lua_State *L) {
 	lua_settop(L, 2);
 	PushEntry(L, lua_upvalueindex(1), ".get", 2);
 	if (CallIfCFunction(L, {}, 1))
@@ -223,7 +223,7 @@ int NamespaceLookup(lua_State* L) {
 }
 
 // "__newindex" of namespace and static tables. Upvalue: the namespace metatable.
-int NamespaceAssign(lua_State* L) {
+int NamespaceAssign(lua_State *L) {
 	lua_settop(L, 3);
 	PushEntry(L, lua_upvalueindex(1), ".set", 2);
 	if (CallIfCFunction(L, {3}, 0))
@@ -236,8 +236,8 @@ int NamespaceAssign(lua_State* L) {
 	return 0;
 }
 
-int DefaultToString(lua_State* L) {
-	const char* type = "userdata";
+int DefaultToString(lua_State *L) {
+	const char *type = "userdata";
 	if (lua_getmetatable(L, 1)) {
 		RawGetField(L, -1, ".type");
 		if (lua_isstring(L, -1))
@@ -247,21 +247,21 @@ int DefaultToString(lua_State* L) {
 	return 1;
 }
 
-int DefaultEquals(lua_State* L) {
-	UserdataBox* a = ToBox(L, 1);
-	UserdataBox* b = ToBox(L, 2);
+int DefaultEquals(lua_State *L) {
+	UserdataBox *a = ToBox(L, 1);
+	UserdataBox *b = ToBox(L, 2);
 	lua_pushboolean(L, a && b && a->pointer == b->pointer);
 	return 1;
 }
 
 // Stands for an operator that only a base defines. Upvalues: the metamethod name, the class.
-int MetamethodProxy(lua_State* L);
+int MetamethodProxy(lua_State *L);
 
-bool FindBaseMetamethod(lua_State* L, const ClassRecord* record, int depth) {
+bool FindBaseMetamethod(lua_State *L, const ClassRecord *record, int depth) {
 	if (depth > kMaxBaseDepth)
 		return false;
-	for (const auto& slot : record->bases) {
-		const ClassRecord* base = slot.load(std::memory_order_acquire);
+	for (const auto &slot : record->bases) {
+		const ClassRecord *base = slot.load(std::memory_order_acquire);
 		if (!base)
 			continue;
 		PushClassMetatable(L, base);
@@ -281,9 +281,9 @@ bool FindBaseMetamethod(lua_State* L, const ClassRecord* record, int depth) {
 	return false;
 }
 
-int MetamethodProxy(lua_State* L) {
+int MetamethodProxy(lua_State *L) {
 	int count = lua_gettop(L);
-	auto* record = static_cast<const ClassRecord*>(lua_touserdata(L, lua_upvalueindex(2)));
+	auto *record = static_cast<const ClassRecord *>(lua_touserdata(L, lua_upvalueindex(2)));
 	if (!FindBaseMetamethod(L, record, 0)) {
 		PushErrorString(L, "The metamethod proxy is set, but it failed to find actual metamethod. Memory corruption "
 		                   "is most likely explanation.");
@@ -294,7 +294,7 @@ int MetamethodProxy(lua_State* L) {
 	return lua_gettop(L);
 }
 
-void AddInheritedMetamethods(lua_State* L, const ClassRecord* record, int metatable) {
+void AddInheritedMetamethods(lua_State *L, const ClassRecord *record, int metatable) {
 	metatable = AbsIndex(L, metatable);
 	GetClassRegistry(L);
 	RawGetField(L, -1, ".library");
@@ -314,8 +314,8 @@ void AddInheritedMetamethods(lua_State* L, const ClassRecord* record, int metata
 			if (present)
 				continue;
 			bool base_has = false;
-			for (const auto& slot : record->bases) {
-				const ClassRecord* base = slot.load(std::memory_order_acquire);
+			for (const auto &slot : record->bases) {
+				const ClassRecord *base = slot.load(std::memory_order_acquire);
 				if (!base)
 					continue;
 				PushClassMetatable(L, base);
@@ -333,7 +333,7 @@ void AddInheritedMetamethods(lua_State* L, const ClassRecord* record, int metata
 				continue;
 			lua_pushvalue(L, -1); // key
 			lua_pushvalue(L, -1); // upvalue 1: the name
-			lua_pushlightuserdata(L, const_cast<ClassRecord*>(record));
+			lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
 			lua_pushcclosure(L, MetamethodProxy, 2);
 			lua_rawset(L, metatable);
 		}
@@ -349,10 +349,10 @@ void AddInheritedMetamethods(lua_State* L, const ClassRecord* record, int metata
 	lua_pop(L, 1);
 }
 
-void SetBoxMarker(lua_State* L, int metatable) { MarkBoxMetatable(L, AbsIndex(L, metatable)); }
+void SetBoxMarker(lua_State *L, int metatable) { MarkBoxMetatable(L, AbsIndex(L, metatable)); }
 
-void EnsureFastPaths(lua_State* L) {
-	lua_pushlightuserdata(L, const_cast<char*>(&kMemberLookupMakerKey));
+void EnsureFastPaths(lua_State *L) {
+	lua_pushlightuserdata(L, const_cast<char *>(&kMemberLookupMakerKey));
 	lua_rawget(L, LUA_REGISTRYINDEX);
 	bool present = lua_isfunction(L, -1);
 	lua_pop(L, 1);
@@ -360,8 +360,8 @@ void EnsureFastPaths(lua_State* L) {
 		return;
 	luaL_loadbuffer(L, kFastPathSource, sizeof kFastPathSource - 1, kInternalChunkName);
 	lua_call(L, 0, 3);
-	for (const char* key : {&kConstructorCallMakerKey, &kMemberAssignMakerKey, &kMemberLookupMakerKey}) {
-		lua_pushlightuserdata(L, const_cast<char*>(key));
+	for (const char *key : {&kConstructorCallMakerKey, &kMemberAssignMakerKey, &kMemberLookupMakerKey}) {
+		lua_pushlightuserdata(L, const_cast<char *>(key));
 		lua_insert(L, -2);
 		lua_rawset(L, LUA_REGISTRYINDEX);
 	}
@@ -369,7 +369,7 @@ void EnsureFastPaths(lua_State* L) {
 
 // Copies the entries of field (".get", ".fn" or ".set") of the metatable at `metatable` that no
 // table of `claimed` holds yet into `into`: the first class of the search order wins a name.
-void ClaimMembers(lua_State* L, int metatable, const char* field, int into, std::initializer_list<int> claimed) {
+void ClaimMembers(lua_State *L, int metatable, const char *field, int into, std::initializer_list<int> claimed) {
 	RawGetField(L, metatable, field);
 	int source = lua_gettop(L);
 	if (lua_istable(L, source)) {
@@ -397,7 +397,7 @@ void ClaimMembers(lua_State* L, int metatable, const char* field, int into, std:
 // The flat member tables of a class: every method, getter and setter reachable from it, in the
 // order of the full search, up to a class that handles unknown names itself (__getitem,
 // __setitem). Leaves fn, get and set on the stack.
-void PushFlatMembers(lua_State* L, const ClassRecord* record) {
+void PushFlatMembers(lua_State *L, const ClassRecord *record) {
 	lua_newtable(L);
 	int fn = lua_gettop(L);
 	lua_newtable(L);
@@ -405,7 +405,7 @@ void PushFlatMembers(lua_State* L, const ClassRecord* record) {
 	lua_newtable(L);
 	int set = lua_gettop(L);
 	bool reading = true, writing = true;
-	ForEachClass(record, 0, [&](const ClassRecord* cls) {
+	ForEachClass(record, 0, [&](const ClassRecord *cls) {
 		PushClassMetatable(L, cls);
 		int metatable = lua_gettop(L);
 		if (lua_istable(L, metatable)) {
@@ -428,14 +428,14 @@ void PushFlatMembers(lua_State* L, const ClassRecord* record) {
 	});
 }
 
-void EnsureMarkerMetatable(lua_State* L) {
-	lua_pushlightuserdata(L, const_cast<char*>(&kMarkerMetatableKey));
+void EnsureMarkerMetatable(lua_State *L) {
+	lua_pushlightuserdata(L, const_cast<char *>(&kMarkerMetatableKey));
 	lua_rawget(L, LUA_REGISTRYINDEX);
 	bool present = lua_istable(L, -1);
 	lua_pop(L, 1);
 	if (present)
 		return;
-	lua_pushlightuserdata(L, const_cast<char*>(&kMarkerMetatableKey));
+	lua_pushlightuserdata(L, const_cast<char *>(&kMarkerMetatableKey));
 	lua_newtable(L);
 	SetBoxMarker(L, -1);
 	lua_rawset(L, LUA_REGISTRYINDEX);
@@ -443,19 +443,19 @@ void EnsureMarkerMetatable(lua_State* L) {
 
 // Pushes a Lua fast path made by its maker from the given flat tables, with the C search (a
 // closure over the metatable and the class record) behind it.
-void PushFastPath(lua_State* L, const char* maker, std::initializer_list<int> tables, int metatable,
-                  const ClassRecord* record, lua_CFunction slow) {
-	lua_pushlightuserdata(L, const_cast<char*>(maker));
+void PushFastPath(lua_State *L, const char *maker, std::initializer_list<int> tables, int metatable,
+                  const ClassRecord *record, lua_CFunction slow) {
+	lua_pushlightuserdata(L, const_cast<char *>(maker));
 	lua_rawget(L, LUA_REGISTRYINDEX);
 	for (int table : tables)
 		lua_pushvalue(L, table);
 	lua_pushvalue(L, metatable);
-	lua_pushlightuserdata(L, const_cast<ClassRecord*>(record));
+	lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
 	lua_pushcclosure(L, slow, 2);
 	lua_call(L, static_cast<int>(tables.size()) + 1, 1);
 }
 
-void RegisterClassInstance(lua_State* L, const ClassRecord* record, int depth) {
+void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 	if (depth > kMaxBaseDepth)
 		return;
 	GetClassRegistry(L);
@@ -467,8 +467,8 @@ void RegisterClassInstance(lua_State* L, const ClassRecord* record, int depth) {
 		lua_pop(L, 1);
 		return;
 	}
-	for (const auto& slot : record->bases)
-		if (const ClassRecord* base = slot.load(std::memory_order_acquire))
+	for (const auto &slot : record->bases)
+		if (const ClassRecord *base = slot.load(std::memory_order_acquire))
 			RegisterClassInstance(L, base, depth + 1);
 
 	lua_newtable(L);
@@ -495,28 +495,28 @@ void RegisterClassInstance(lua_State* L, const ClassRecord* record, int depth) {
 
 	lua_pushvalue(L, metatable);
 	RawSetField(L, registry, record->qualified_name);
-	lua_pushlightuserdata(L, const_cast<ClassRecord*>(record));
+	lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
 	lua_pushvalue(L, metatable);
 	lua_rawset(L, LUA_REGISTRYINDEX);
 
 	// Details: bases, attributes, methods, metamethods, inherited metamethods.
 	RawGetField(L, metatable, ".bases");
 	int position = 1;
-	for (const auto& slot : record->bases) {
-		if (const ClassRecord* base = slot.load(std::memory_order_acquire)) {
+	for (const auto &slot : record->bases) {
+		if (const ClassRecord *base = slot.load(std::memory_order_acquire)) {
 			PushClassMetatable(L, base);
 			lua_rawseti(L, -2, position++);
 		}
 	}
 	lua_pop(L, 1);
-	for (const AttributeEntry& attribute : record->attributes) {
+	for (const AttributeEntry &attribute : record->attributes) {
 		RawSetFunction(L, get, attribute.name, attribute.getter);
 		if (attribute.setter)
 			RawSetFunction(L, set, attribute.name, attribute.setter);
 	}
-	for (const MethodEntry& method : record->methods)
+	for (const MethodEntry &method : record->methods)
 		RawSetFunction(L, fn, method.name, method.function);
-	for (const MethodEntry& method : record->metamethods)
+	for (const MethodEntry &method : record->metamethods)
 		RawSetFunction(L, metatable, method.name, method.function);
 	AddInheritedMetamethods(L, record, metatable);
 
@@ -530,7 +530,7 @@ void RegisterClassInstance(lua_State* L, const ClassRecord* record, int depth) {
 		// A class whose objects have no attributes finds its methods in one plain table read, as
 		// a hand-written class does; names the table lacks go on to the class tables.
 		lua_createtable(L, 0, 1);
-		lua_pushlightuserdata(L, const_cast<ClassRecord*>(record));
+		lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
 		lua_pushcclosure(L, MethodLookup, 1);
 		RawSetField(L, -2, "__index");
 		lua_setmetatable(L, flat);
@@ -545,27 +545,21 @@ void RegisterClassInstance(lua_State* L, const ClassRecord* record, int depth) {
 }
 
 // Pointer constants are boxed once the classes exist, so that they get their class metatables.
-void InstallConstants(lua_State* L, int table, std::span<const ConstantRecord> constants, bool pointers) {
+void InstallConstants(lua_State *L, int table, std::span<const ConstantRecord> constants, bool pointers) {
 	table = AbsIndex(L, table);
-	for (const ConstantRecord& constant : constants) {
+	for (const ConstantRecord &constant : constants) {
 		if ((constant.kind == ConstantPointer) != pointers)
 			continue;
 		switch (constant.kind) {
-		case ConstantInteger:
-			lua_pushnumber(L, static_cast<lua_Number>(constant.integer));
-			break;
-		case ConstantNumber:
-			lua_pushnumber(L, constant.number);
-			break;
-		case ConstantString:
-			lua_pushstring(L, static_cast<const char*>(constant.pointer));
-			break;
+		case ConstantInteger: lua_pushnumber(L, static_cast<lua_Number>(constant.integer)); break;
+		case ConstantNumber: lua_pushnumber(L, constant.number); break;
+		case ConstantString: lua_pushstring(L, static_cast<const char *>(constant.pointer)); break;
 		case ConstantPointer:
-			PushPointer(L, const_cast<void*>(constant.pointer), constant.type, 0, true); // a constant
+			PushPointer(L, const_cast<void *>(constant.pointer), constant.type, 0, true); // a constant
 			break;
 		case ConstantBytes: {
 			size_t size = constant.integer > 0 ? static_cast<size_t>(constant.integer) : 0;
-			void* bytes = lua_newuserdata(L, size);
+			void *bytes = lua_newuserdata(L, size);
 			if (size && constant.pointer)
 				std::memcpy(bytes, constant.pointer, size);
 			break;
@@ -575,8 +569,7 @@ void InstallConstants(lua_State* L, int table, std::span<const ConstantRecord> c
 			lua_pushlstring(L, &c, 1);
 			break;
 		}
-		default:
-			continue;
+		default: continue;
 		}
 		RawSetField(L, table, constant.name);
 	}
@@ -584,15 +577,15 @@ void InstallConstants(lua_State* L, int table, std::span<const ConstantRecord> c
 
 // Functions and constants as raw fields of the table, variables into the metatable's ".get" and
 // ".set".
-void InstallStaticMembers(lua_State* L, int table, int metatable, const NamespaceRecord& ns) {
+void InstallStaticMembers(lua_State *L, int table, int metatable, const NamespaceRecord &ns) {
 	table = AbsIndex(L, table);
 	metatable = AbsIndex(L, metatable);
 	InstallConstants(L, table, ns.constants, false);
-	for (const MethodEntry& function : ns.functions)
+	for (const MethodEntry &function : ns.functions)
 		RawSetFunction(L, table, function.name, function.function);
 	RawGetField(L, metatable, ".get");
 	RawGetField(L, metatable, ".set");
-	for (const AttributeEntry& variable : ns.variables) {
+	for (const AttributeEntry &variable : ns.variables) {
 		RawSetFunction(L, -2, variable.name, variable.getter);
 		if (variable.setter)
 			RawSetFunction(L, -1, variable.name, variable.setter);
@@ -600,23 +593,23 @@ void InstallStaticMembers(lua_State* L, int table, int metatable, const Namespac
 	lua_pop(L, 2);
 }
 
-void AddClassStaticDetails(lua_State* L, int table, int metatable, const ClassRecord* record, int depth) {
+void AddClassStaticDetails(lua_State *L, int table, int metatable, const ClassRecord *record, int depth) {
 	if (depth > kMaxBaseDepth)
 		return;
-	for (const auto& slot : record->bases)
-		if (const ClassRecord* base = slot.load(std::memory_order_acquire))
+	for (const auto &slot : record->bases)
+		if (const ClassRecord *base = slot.load(std::memory_order_acquire))
 			AddClassStaticDetails(L, table, metatable, base, depth + 1);
 	InstallStaticMembers(L, table, metatable, record->statics);
 	InstallConstants(L, table, record->statics.constants, true);
 }
 
-void RegisterClassStatic(lua_State* L, const ClassRecord* record) {
+void RegisterClassStatic(lua_State *L, const ClassRecord *record) {
 	RegisterNamespace(L, record->statics, true, record->name);
 	int table = lua_gettop(L);
 	lua_getmetatable(L, table);
 	int metatable = lua_gettop(L);
 	if (record->constructor) {
-		lua_pushlightuserdata(L, const_cast<char*>(&kConstructorCallMakerKey));
+		lua_pushlightuserdata(L, const_cast<char *>(&kConstructorCallMakerKey));
 		lua_rawget(L, LUA_REGISTRYINDEX);
 		lua_pushcfunction(L, record->constructor);
 		lua_call(L, 1, 1);
@@ -628,15 +621,16 @@ void RegisterClassStatic(lua_State* L, const ClassRecord* record) {
 
 // A class's own static functions, static values and numeric constants are also members of the
 // enclosing namespace, named "<Class>_<name>".
-void ExportStatics(lua_State* L, int ns, const ClassRecord* record) {
-	for (const ConstantRecord& constant : record->statics.constants) {
+void ExportStatics(lua_State *L, int ns, const ClassRecord *record) {
+	for (const ConstantRecord &constant : record->statics.constants) {
 		if (constant.kind != ConstantInteger && constant.kind != ConstantNumber)
 			continue;
 		lua_pushfstring(L, "%s_%s", record->name, constant.name);
-		lua_pushnumber(L, constant.kind == ConstantInteger ? static_cast<lua_Number>(constant.integer) : constant.number);
+		lua_pushnumber(L,
+		               constant.kind == ConstantInteger ? static_cast<lua_Number>(constant.integer) : constant.number);
 		lua_rawset(L, ns);
 	}
-	for (const MethodEntry& function : record->statics.functions) {
+	for (const MethodEntry &function : record->statics.functions) {
 		lua_pushfstring(L, "%s_%s", record->name, function.name);
 		lua_pushcfunction(L, function.function);
 		lua_rawset(L, ns);
@@ -646,7 +640,7 @@ void ExportStatics(lua_State* L, int ns, const ClassRecord* record) {
 	lua_getmetatable(L, ns);
 	RawGetField(L, -1, ".get");
 	RawGetField(L, -2, ".set");
-	for (const AttributeEntry& variable : record->statics.variables) {
+	for (const AttributeEntry &variable : record->statics.variables) {
 		lua_pushfstring(L, "%s_%s", record->name, variable.name);
 		lua_pushcfunction(L, variable.getter);
 		lua_rawset(L, -4);
@@ -659,9 +653,9 @@ void ExportStatics(lua_State* L, int ns, const ClassRecord* record) {
 	lua_settop(L, ns);
 }
 
-void RegisterNamespaceClasses(lua_State* L, std::span<ClassRecord* const> classes) {
+void RegisterNamespaceClasses(lua_State *L, std::span<ClassRecord *const> classes) {
 	int ns = lua_gettop(L);
-	for (const ClassRecord* record : classes) {
+	for (const ClassRecord *record : classes) {
 		RegisterClassInstance(L, record, 0);
 		RegisterClassStatic(L, record);
 		RawGetField(L, ns, record->name);
@@ -678,37 +672,37 @@ void RegisterNamespaceClasses(lua_State* L, std::span<ClassRecord* const> classe
 	}
 }
 
-void InstallNamespaceMembers(lua_State* L, const NamespaceRecord& ns, int depth) {
+void InstallNamespaceMembers(lua_State *L, const NamespaceRecord &ns, int depth) {
 	if (depth > kMaxNamespaceDepth)
 		return;
 	int table = lua_gettop(L);
 	lua_getmetatable(L, table);
 	InstallStaticMembers(L, table, -1, ns);
 	lua_pop(L, 1);
-	for (const NamespaceRecord* part : ns.parts)
+	for (const NamespaceRecord *part : ns.parts)
 		InstallNamespaceMembers(L, *part, depth + 1);
 	RegisterNamespaceClasses(L, ns.classes);
 	InstallConstants(L, table, ns.constants, true);
-	for (const NamespaceRecord* nested : ns.namespaces) {
+	for (const NamespaceRecord *nested : ns.namespaces) {
 		RegisterNamespace(L, *nested, true);
 		lua_pop(L, 1);
 	}
 }
 
-void CollectClasses(const NamespaceRecord& ns, std::vector<ClassRecord*>& classes, int depth) {
+void CollectClasses(const NamespaceRecord &ns, std::vector<ClassRecord *> &classes, int depth) {
 	if (depth > kMaxNamespaceDepth)
 		return;
-	for (ClassRecord* record : ns.classes)
+	for (ClassRecord *record : ns.classes)
 		classes.push_back(record);
-	for (const NamespaceRecord* part : ns.parts)
+	for (const NamespaceRecord *part : ns.parts)
 		CollectClasses(*part, classes, depth + 1);
-	for (const NamespaceRecord* nested : ns.namespaces)
+	for (const NamespaceRecord *nested : ns.namespaces)
 		CollectClasses(*nested, classes, depth + 1);
 }
 
 } // namespace
 
-void GetClassRegistry(lua_State* L) {
+void GetClassRegistry(lua_State *L) {
 	RawGetField(L, LUA_REGISTRYINDEX, kClassRegistryField);
 	if (lua_istable(L, -1))
 		return;
@@ -717,7 +711,7 @@ void GetClassRegistry(lua_State* L) {
 	int registry = lua_gettop(L);
 	lua_newtable(L);
 	lua_newtable(L);
-	for (const char* name : kInheritableMetamethods) {
+	for (const char *name : kInheritableMetamethods) {
 		lua_pushboolean(L, 1);
 		RawSetField(L, -2, name);
 	}
@@ -729,12 +723,12 @@ void GetClassRegistry(lua_State* L) {
 	RawSetField(L, LUA_REGISTRYINDEX, kClassRegistryField);
 }
 
-void PushClassMetatable(lua_State* L, const ClassRecord* record) {
-	lua_pushlightuserdata(L, const_cast<ClassRecord*>(record));
+void PushClassMetatable(lua_State *L, const ClassRecord *record) {
+	lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
 	lua_rawget(L, LUA_REGISTRYINDEX);
 }
 
-void RegisterNamespace(lua_State* L, const NamespaceRecord& ns, bool store, const char* name) {
+void RegisterNamespace(lua_State *L, const NamespaceRecord &ns, bool store, const char *name) {
 	if (!name)
 		name = ns.name;
 	int below = lua_gettop(L);
@@ -765,36 +759,35 @@ void RegisterNamespace(lua_State* L, const NamespaceRecord& ns, bool store, cons
 
 bool IsRuntimeMetamethod(lua_CFunction function) {
 	return function == MemberLookup || function == MemberAssign || function == MethodLookup ||
-	       function == NamespaceLookup ||
-	       function == NamespaceAssign || function == MetamethodProxy;
+	       function == NamespaceLookup || function == NamespaceAssign || function == MetamethodProxy;
 }
 
-int TypeNameOf(lua_State* L) {
+int TypeNameOf(lua_State *L) {
 	lua_pushstring(L, ArgumentTypeName(L, 1));
 	return 1;
 }
 
-int EqualObjects(lua_State* L) {
-	UserdataBox* a = ToBox(L, 1);
-	UserdataBox* b = ToBox(L, 2);
+int EqualObjects(lua_State *L) {
+	UserdataBox *a = ToBox(L, 1);
+	UserdataBox *b = ToBox(L, 2);
 	if (!a || !b)
 		return 0;
 	lua_pushboolean(L, a->pointer == b->pointer);
 	return 1;
 }
 
-int OpenModule(lua_State* L, ModuleDefinition& module) {
+int OpenModule(lua_State *L, ModuleDefinition &module) {
 	lua_pushvalue(L, LUA_GLOBALSINDEX);
 	int globals = lua_gettop(L);
 	{
 		std::lock_guard guard(ModuleLock());
 		bool first = module.types.next.load(std::memory_order_acquire) == nullptr;
 		if (first) {
-			std::vector<ClassRecord*> classes;
+			std::vector<ClassRecord *> classes;
 			CollectClasses(module.root, classes, 0);
-			std::vector<TypeInfo*> class_types;
-			for (ClassRecord* record : classes) {
-				ClassRecord* expected = nullptr;
+			std::vector<TypeInfo *> class_types;
+			for (ClassRecord *record : classes) {
+				ClassRecord *expected = nullptr;
 				record->type->class_record.compare_exchange_strong(expected, record);
 				class_types.push_back(record->type);
 			}

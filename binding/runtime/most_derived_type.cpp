@@ -7,12 +7,12 @@
 
 namespace vx::binding {
 
-void* MostDerivedType(void* object, const Type* own_type, const Type* base_type, TypeInfo** out) {
+void *MostDerivedType(void *object, const Type *own_type, const Type *base_type, TypeInfo **out) {
 	*out = nullptr;
 	if (!own_type)
 		return object;
 	// Engine classes derive singly, with the base first: the cast keeps the address.
-	void* pointer = own_type->Cast(object, base_type);
+	void *pointer = own_type->Cast(object, base_type);
 	if (!pointer)
 		pointer = object;
 	const std::string pointer_name = std::string(own_type->GetName()) + " *";
@@ -20,14 +20,14 @@ void* MostDerivedType(void* object, const Type* own_type, const Type* base_type,
 	return pointer;
 }
 
-bool PushMostDerived(lua_State* L, void* object, const Type* own_type, const Type* base_type, TypeInfo* fallback,
+bool PushMostDerived(lua_State *L, void *object, const Type *own_type, const Type *base_type, TypeInfo *fallback,
                      int own) {
 	if (!object) {
 		lua_pushnil(L);
 		return false;
 	}
-	TypeInfo* bound = nullptr;
-	void* pointer = MostDerivedType(object, own_type, base_type, &bound);
+	TypeInfo *bound = nullptr;
+	void *pointer = MostDerivedType(object, own_type, base_type, &bound);
 	PushPointer(L, pointer, bound ? bound : fallback, own);
 	return true;
 }

@@ -15,12 +15,12 @@ namespace vx::binding {
 
 // The pointer to push for an object held through base_type whose own registered type is own_type,
 // and in *out the bound type named after own_type (null when that class is not bound).
-void* MostDerivedType(void* object, const Type* own_type, const Type* base_type, TypeInfo** out);
+void *MostDerivedType(void *object, const Type *own_type, const Type *base_type, TypeInfo **out);
 
 // Pushes nil and returns false for a null object; otherwise pushes the object as its most derived
 // bound class, or as the fallback type when that class is not bound, with the given own flag.
 // References are the caller's business.
-bool PushMostDerived(lua_State* L, void* object, const Type* own_type, const Type* base_type, TypeInfo* fallback,
+bool PushMostDerived(lua_State *L, void *object, const Type *own_type, const Type *base_type, TypeInfo *fallback,
                      int own);
 
 } // namespace vx::binding

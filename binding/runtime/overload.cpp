@@ -4,17 +4,16 @@
 
 namespace vx::binding {
 
-bool PassesArgTest(lua_State* L, const ArgTest& test) {
+bool PassesArgTest(lua_State *L, const ArgTest &test) {
 	int idx = test.arg;
 	switch (test.kind) {
-	case ArgTestKind::None:
-		return true;
+	case ArgTestKind::None: return true;
 	case ArgTestKind::ConvertsOrNil:
 		if (lua_isnil(L, idx))
 			return true;
 		[[fallthrough]];
 	case ArgTestKind::Converts: {
-		UserdataBox* box = ToBox(L, idx);
+		UserdataBox *box = ToBox(L, idx);
 		return box && FindCast(test.type, box->type) != nullptr;
 	}
 	case ArgTestKind::NumbersFrom:
@@ -27,41 +26,35 @@ bool PassesArgTest(lua_State* L, const ArgTest& test) {
 			return true;
 		[[fallthrough]];
 	case ArgTestKind::Exactly: {
-		UserdataBox* box = ToBox(L, idx);
+		UserdataBox *box = ToBox(L, idx);
 		return box && box->type == test.type;
 	}
-	case ArgTestKind::Number:
-		return lua_isnumber(L, idx);
-	case ArgTestKind::String:
-		return lua_isstring(L, idx);
-	case ArgTestKind::Table:
-		return lua_istable(L, idx);
-	case ArgTestKind::Boolean:
-		return lua_isboolean(L, idx);
-	case ArgTestKind::Nil:
-		return lua_isnil(L, idx);
-	case ArgTestKind::NotUserdata:
-		return !lua_isuserdata(L, idx);
+	case ArgTestKind::Number: return lua_isnumber(L, idx);
+	case ArgTestKind::String: return lua_isstring(L, idx);
+	case ArgTestKind::Table: return lua_istable(L, idx);
+	case ArgTestKind::Boolean: return lua_isboolean(L, idx);
+	case ArgTestKind::Nil: return lua_isnil(L, idx);
+	case ArgTestKind::NotUserdata: return !lua_isuserdata(L, idx);
 	}
 	return false;
 }
 
-int DispatchOverload(lua_State* L, std::span<const Candidate> candidates, const char* symbol,
-                     std::span<const char* const> prototypes) {
+int DispatchOverload(lua_State *L, std::span<const Candidate> candidates, const char *symbol,
+                     std::span<const char *const> prototypes) {
 	int count = lua_gettop(L);
-	const Candidate* fallback = nullptr;
-	for (const Candidate& candidate : candidates)
+	const Candidate *fallback = nullptr;
+	for (const Candidate &candidate : candidates)
 		if (candidate.count == count && candidate.fallback)
 			fallback = &candidate;
 	for (std::size_t i = 0; i < candidates.size(); ++i) {
-		const Candidate& candidate = candidates[i];
+		const Candidate &candidate = candidates[i];
 		if (candidate.count != count || candidate.fallback)
 			continue;
 		bool last = fallback == nullptr;
 		for (std::size_t j = i + 1; j < candidates.size() && last; ++j)
 			last = candidates[j].count != count;
 		bool passes = true;
-		for (const ArgTest& test : candidate.tests)
+		for (const ArgTest &test : candidate.tests)
 			passes = passes && PassesArgTest(L, test);
 		if (last || passes)
 			return candidate.body(L);

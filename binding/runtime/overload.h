@@ -28,11 +28,11 @@ namespace vx::binding {
 
 enum class ArgTestKind : uint8_t {
 	None,
-	Converts,       // a box whose type converts to the class
-	ConvertsOrNil,  // the same, or nil
-	Exactly,        // a box of exactly that type
-	Number,         // Lua's number test (numeric strings pass)
-	String,         // a string or a number
+	Converts,      // a box whose type converts to the class
+	ConvertsOrNil, // the same, or nil
+	Exactly,       // a box of exactly that type
+	Number,        // Lua's number test (numeric strings pass)
+	String,        // a string or a number
 	Table,
 	Boolean,
 	Nil,
@@ -44,11 +44,13 @@ enum class ArgTestKind : uint8_t {
 struct ArgTest {
 	ArgTestKind kind = ArgTestKind::None;
 	int arg = 0;
-	const TypeInfo* type = nullptr;
+	const TypeInfo *type = nullptr;
 };
 
 template <class T> constexpr ArgTest Converts(int arg) { return {ArgTestKind::Converts, arg, &Bound<T>::info}; }
-template <class T> constexpr ArgTest ConvertsOrNil(int arg) { return {ArgTestKind::ConvertsOrNil, arg, &Bound<T>::info}; }
+template <class T> constexpr ArgTest ConvertsOrNil(int arg) {
+	return {ArgTestKind::ConvertsOrNil, arg, &Bound<T>::info};
+}
 template <class T> constexpr ArgTest Exactly(int arg) { return {ArgTestKind::Exactly, arg, &Bound<T>::info}; }
 constexpr ArgTest IsNumber(int arg) { return {ArgTestKind::Number, arg}; }
 constexpr ArgTest IsString(int arg) { return {ArgTestKind::String, arg}; }
@@ -57,7 +59,9 @@ constexpr ArgTest IsBoolean(int arg) { return {ArgTestKind::Boolean, arg}; }
 constexpr ArgTest IsNil(int arg) { return {ArgTestKind::Nil, arg}; }
 constexpr ArgTest NotUserdata(int arg) { return {ArgTestKind::NotUserdata, arg}; }
 constexpr ArgTest NumbersFrom(int arg) { return {ArgTestKind::NumbersFrom, arg}; }
-template <class T> constexpr ArgTest TableOrExactly(int arg) { return {ArgTestKind::TableOrExactly, arg, &Bound<T>::info}; }
+template <class T> constexpr ArgTest TableOrExactly(int arg) {
+	return {ArgTestKind::TableOrExactly, arg, &Bound<T>::info};
+}
 
 inline constexpr int kMaxArgTests = 4;
 
@@ -65,29 +69,29 @@ struct Candidate {
 	int count;
 	std::array<ArgTest, kMaxArgTests> tests;
 	lua_CFunction body;
-	const char* prototype;
+	const char *prototype;
 	bool fallback = false;
 };
 
 template <std::size_t N> struct OverloadSet {
-	const char* symbol;
+	const char *symbol;
 	std::array<Candidate, N> candidates;
 
 	template <class... C>
-	constexpr OverloadSet(const char* lua_symbol, C... list) : symbol(lua_symbol), candidates{list...} {}
-	constexpr OverloadSet(const char* lua_symbol, const std::array<Candidate, N>& list)
+	constexpr OverloadSet(const char *lua_symbol, C... list) : symbol(lua_symbol), candidates{list...} {}
+	constexpr OverloadSet(const char *lua_symbol, const std::array<Candidate, N> &list)
 	    : symbol(lua_symbol), candidates(list) {}
 };
-template <class... C> OverloadSet(const char*, C...) -> OverloadSet<sizeof...(C)>;
-template <std::size_t N> OverloadSet(const char*, const std::array<Candidate, N>&) -> OverloadSet<N>;
+template <class... C> OverloadSet(const char *, C...) -> OverloadSet<sizeof...(C)>;
+template <std::size_t N> OverloadSet(const char *, const std::array<Candidate, N> &) -> OverloadSet<N>;
 
-bool PassesArgTest(lua_State* L, const ArgTest& test);
-int DispatchOverload(lua_State* L, std::span<const Candidate> candidates, const char* symbol,
-                     std::span<const char* const> prototypes);
+bool PassesArgTest(lua_State *L, const ArgTest &test);
+int DispatchOverload(lua_State *L, std::span<const Candidate> candidates, const char *symbol,
+                     std::span<const char *const> prototypes);
 
-template <const auto& Set> int Dispatch(lua_State* L) {
+template <const auto &Set> int Dispatch(lua_State *L) {
 	static constexpr auto prototypes = [] {
-		std::array<const char*, Set.candidates.size()> texts{};
+		std::array<const char *, Set.candidates.size()> texts{};
 		for (std::size_t i = 0; i < texts.size(); ++i)
 			texts[i] = Set.candidates[i].prototype;
 		return texts;

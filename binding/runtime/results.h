@@ -35,23 +35,23 @@ struct Pushed {
 // The bound type and pointer under which an object is pushed. Specialised where the pushed type
 // must be found from the object itself (the most derived class of a component).
 template <class T> struct PushType {
-	static TypeInfo* Of(const T*) { return TypeOf<T>(); }
+	static TypeInfo *Of(const T *) { return TypeOf<T>(); }
 };
 
-template <class T> void PushObject(lua_State* L, T* object, Ownership ownership) {
+template <class T> void PushObject(lua_State *L, T *object, Ownership ownership) {
 	using Class = std::remove_cv_t<T>;
-	void* pointer = const_cast<Class*>(object);
+	void *pointer = const_cast<Class *>(object);
 	if (!object) {
 		lua_pushnil(L);
 		return;
 	}
-	TypeInfo* type = PushType<Class>::Of(object);
+	TypeInfo *type = PushType<Class>::Of(object);
 	// An object reached through a const pointer or reference (an engine constant) keeps its
 	// identity but refuses every member that could change it.
 	constexpr bool immutable = std::is_const_v<T>;
 	if constexpr (std::is_base_of_v<shared_object, Class>) {
 		if (ownership != Ownership::Unowned) {
-			const_cast<Class*>(object)->add_ref();
+			const_cast<Class *>(object)->add_ref();
 			PushPointer(L, pointer, type, 1, immutable);
 			return;
 		}
@@ -59,48 +59,44 @@ template <class T> void PushObject(lua_State* L, T* object, Ownership ownership)
 	PushPointer(L, pointer, type, ownership == Ownership::Owned ? 1 : 0, immutable);
 }
 
-template <class R> struct Result {
-	static_assert(sizeof(R) == 0, "no Lua pusher for this result type");
+template <class R> struct Result { static_assert(sizeof(R) == 0, "no Lua pusher for this result type"); };
+
+template <class R>
+requires std::is_same_v<Bare<R>, Pushed>
+struct Result<R> {
+	static int Push(lua_State *, Pushed pushed, Ownership) { return pushed.count; }
 };
 
 template <class R>
-    requires std::is_same_v<Bare<R>, Pushed>
-struct Result<R> {
-	static int Push(lua_State*, Pushed pushed, Ownership) { return pushed.count; }
-};
-
-template <class R>
-    requires std::is_same_v<Bare<R>, bool>
-struct Result<R> {
-	static int Push(lua_State* L, bool value, Ownership) {
+requires std::is_same_v < Bare<R>,
+bool > struct Result<R> {
+	static int Push(lua_State *L, bool value, Ownership) {
 		lua_pushboolean(L, value);
 		return 1;
 	}
 };
 
 template <class R>
-    requires std::is_same_v<Bare<R>, char>
-struct Result<R> {
-	static int Push(lua_State* L, char value, Ownership) {
+requires std::is_same_v < Bare<R>,
+char > struct Result<R> {
+	static int Push(lua_State *L, char value, Ownership) {
 		lua_pushlstring(L, &value, 1);
 		return 1;
 	}
 };
 
 template <class R>
-    requires((std::is_arithmetic_v<Bare<R>> && !std::is_same_v<Bare<R>, bool> && !std::is_same_v<Bare<R>, char>) ||
-             std::is_enum_v<Bare<R>>)
-struct Result<R> {
-	static int Push(lua_State* L, Bare<R> value, Ownership) {
+requires((std::is_arithmetic_v<Bare<R>> && !std::is_same_v<Bare<R>, bool> && !std::is_same_v<Bare<R>, char>) ||
+         std::is_enum_v<Bare<R>>) struct Result<R> {
+	static int Push(lua_State *L, Bare<R> value, Ownership) {
 		lua_pushnumber(L, static_cast<lua_Number>(value));
 		return 1;
 	}
 };
 
 template <class R>
-    requires(std::is_same_v<Bare<R>, const char*> || std::is_same_v<Bare<R>, char*>)
-struct Result<R> {
-	static int Push(lua_State* L, const char* text, Ownership) {
+requires(std::is_same_v<Bare<R>, const char *> || std::is_same_v<Bare<R>, char *>) struct Result<R> {
+	static int Push(lua_State *L, const char *text, Ownership) {
 		if (text)
 			lua_pushstring(L, text);
 		else
@@ -110,9 +106,9 @@ struct Result<R> {
 };
 
 template <class R>
-    requires std::is_same_v<Bare<R>, vx::string>
+requires std::is_same_v<Bare<R>, vx::string>
 struct Result<R> {
-	static int Push(lua_State* L, const vx::string& text, Ownership) {
+	static int Push(lua_State *L, const vx::string &text, Ownership) {
 		lua_pushlstring(L, text.text(), text.size());
 		return 1;
 	}
@@ -122,43 +118,43 @@ struct Result<R> {
 // type is declared for the wrappers that take it, its own class is not bound yet) nothing could
 // free the copy, so nil is pushed instead.
 template <class R>
-    requires(!std::is_reference_v<R> && !std::is_pointer_v<R> && BoundClass<R> && !std::is_same_v<Bare<R>, vx::string>)
-struct Result<R> {
-	static int Push(lua_State* L, R value, Ownership ownership) {
+requires(!std::is_reference_v<R> && !std::is_pointer_v<R> && BoundClass<R> &&
+         !std::is_same_v<Bare<R>, vx::string>) struct Result<R> {
+	static int Push(lua_State *L, R value, Ownership ownership) {
 		using Class = std::remove_cv_t<R>;
-		const ClassRecord* record = TypeOf<Class>()->class_record.load(std::memory_order_acquire);
+		const ClassRecord *record = TypeOf<Class>()->class_record.load(std::memory_order_acquire);
 		if (!record || !record->destructor) {
 			lua_pushnil(L);
 			return 1;
 		}
-		PushObject(L, new Class(std::move(value)), ownership == Ownership::Unowned ? Ownership::Unowned : Ownership::Owned);
+		PushObject(L, new Class(std::move(value)),
+		           ownership == Ownership::Unowned ? Ownership::Unowned : Ownership::Owned);
 		return 1;
 	}
 };
 
 template <class R>
-    requires(std::is_pointer_v<R> && BoundClass<std::remove_pointer_t<R>>)
-struct Result<R> {
-	static int Push(lua_State* L, R object, Ownership ownership) {
+requires(std::is_pointer_v<R> &&BoundClass<std::remove_pointer_t<R>>) struct Result<R> {
+	static int Push(lua_State *L, R object, Ownership ownership) {
 		PushObject(L, object, ownership);
 		return 1;
 	}
 };
 
 template <class R>
-    requires(std::is_reference_v<R> && BoundClass<Bare<R>> && !std::is_same_v<Bare<R>, vx::string>)
-struct Result<R> {
-	static int Push(lua_State* L, R object, Ownership ownership) {
+requires(std::is_reference_v<R> &&BoundClass<Bare<R>> && !std::is_same_v<Bare<R>, vx::string>) struct Result<R> {
+	static int Push(lua_State *L, R object, Ownership ownership) {
 		PushObject(L, &object, ownership);
 		return 1;
 	}
 };
 
 template <class R>
-    requires requires { typename Bare<R>::element_type; } &&
-             std::is_same_v<Bare<R>, vx::shared_ptr<typename Bare<R>::element_type>>
+requires requires {
+	typename Bare<R>::element_type;
+} && std::is_same_v<Bare<R>, vx::shared_ptr<typename Bare<R>::element_type>>
 struct Result<R> {
-	static int Push(lua_State* L, const Bare<R>& pointer, Ownership ownership) {
+	static int Push(lua_State *L, const Bare<R> &pointer, Ownership ownership) {
 		PushObject(L, pointer.get(), ownership);
 		return 1;
 	}

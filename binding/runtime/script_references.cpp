@@ -13,19 +13,19 @@ struct Held {
 	// would destroy an object the engine owns by other means.
 	bool uncounted = false;
 };
-using Tally = std::unordered_map<const shared_object*, Held>;
+using Tally = std::unordered_map<const shared_object *, Held>;
 
-void Release(const shared_object* object, const Held& held) {
+void Release(const shared_object *object, const Held &held) {
 	if (held.uncounted && object->get_refcount() <= 1)
 		return;
-	const_cast<shared_object*>(object)->remove_ref();
+	const_cast<shared_object *>(object)->remove_ref();
 }
 
 const char kTallyKey = 0;
 
-int ReleaseTally(lua_State* L) {
-	auto* tally = static_cast<Tally*>(lua_touserdata(L, 1));
-	for (auto& [object, held] : *tally)
+int ReleaseTally(lua_State *L) {
+	auto *tally = static_cast<Tally *>(lua_touserdata(L, 1));
+	for (auto &[object, held] : *tally)
 		for (; held.count > 0; --held.count)
 			Release(object, held);
 	tally->~Tally();
@@ -33,14 +33,14 @@ int ReleaseTally(lua_State* L) {
 }
 
 // The tally of the state, created on first use; null when none exists and create is false.
-Tally* StateTally(lua_State* L, bool create) {
-	lua_pushlightuserdata(L, const_cast<char*>(&kTallyKey));
+Tally *StateTally(lua_State *L, bool create) {
+	lua_pushlightuserdata(L, const_cast<char *>(&kTallyKey));
 	lua_rawget(L, LUA_REGISTRYINDEX);
-	auto* tally = static_cast<Tally*>(lua_touserdata(L, -1));
+	auto *tally = static_cast<Tally *>(lua_touserdata(L, -1));
 	lua_pop(L, 1);
 	if (tally || !create)
 		return tally;
-	lua_pushlightuserdata(L, const_cast<char*>(&kTallyKey));
+	lua_pushlightuserdata(L, const_cast<char *>(&kTallyKey));
 	tally = new (lua_newuserdata(L, sizeof(Tally))) Tally();
 	lua_createtable(L, 0, 1);
 	lua_pushcfunction(L, &ReleaseTally);
@@ -52,18 +52,18 @@ Tally* StateTally(lua_State* L, bool create) {
 
 } // namespace
 
-void AddScriptReference(lua_State* L, shared_object& object) {
-	Tally* tally = StateTally(L, true);
+void AddScriptReference(lua_State *L, shared_object &object) {
+	Tally *tally = StateTally(L, true);
 	auto [entry, first] = tally->try_emplace(&object);
-	Held& held = entry->second;
+	Held &held = entry->second;
 	if (first)
 		held.uncounted = object.get_refcount() == 0;
 	object.add_ref();
 	++held.count;
 }
 
-bool RemoveScriptReference(lua_State* L, shared_object& object) {
-	Tally* tally = StateTally(L, false);
+bool RemoveScriptReference(lua_State *L, shared_object &object) {
+	Tally *tally = StateTally(L, false);
 	if (!tally)
 		return false;
 	auto found = tally->find(&object);
@@ -77,8 +77,8 @@ bool RemoveScriptReference(lua_State* L, shared_object& object) {
 	return true;
 }
 
-int64_t ScriptReferenceCount(lua_State* L, const shared_object& object) {
-	Tally* tally = StateTally(L, false);
+int64_t ScriptReferenceCount(lua_State *L, const shared_object &object) {
+	Tally *tally = StateTally(L, false);
 	if (!tally)
 		return 0;
 	auto found = tally->find(&object);

@@ -12,9 +12,9 @@
 
 namespace vx::binding {
 
-void AddScriptReference(lua_State* L, shared_object& object);
+void AddScriptReference(lua_State *L, shared_object &object);
 // False, with nothing released, when the script of L holds no reference of its own on the object.
-bool RemoveScriptReference(lua_State* L, shared_object& object);
-int64_t ScriptReferenceCount(lua_State* L, const shared_object& object);
+bool RemoveScriptReference(lua_State *L, shared_object &object);
+int64_t ScriptReferenceCount(lua_State *L, const shared_object &object);
 
 } // namespace vx::binding

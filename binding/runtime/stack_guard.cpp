@@ -4,7 +4,7 @@
 
 namespace vx::binding {
 
-void CheckStackBalance(lua_State* L, int arguments, int results, const char* name) {
+void CheckStackBalance(lua_State *L, int arguments, int results, const char *name) {
 	int top = lua_gettop(L);
 	if (results >= 0 && top == arguments + results)
 		return;

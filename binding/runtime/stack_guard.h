@@ -7,6 +7,6 @@
 namespace vx::binding {
 
 // Raises "Unbalanced Lua stack in %s: ..." when the stack does not hold arguments + results values.
-void CheckStackBalance(lua_State* L, int arguments, int results, const char* name);
+void CheckStackBalance(lua_State *L, int arguments, int results, const char *name);
 
 } // namespace vx::binding

@@ -13,12 +13,12 @@ constexpr int kMaxCastChainDepth = 64;
 
 // Every initialised module belongs to this one ring, so any state finds every type; modules are
 // only ever added, after their tables are complete.
-std::atomic<ModuleTypes*> first_module{nullptr};
+std::atomic<ModuleTypes *> first_module{nullptr};
 
 bool IsBlank(char c) { return c == ' '; }
 
 // Compares [a, a_end) with [b, b_end), blanks skipped on both sides.
-int CompareSkippingBlanks(const char* a, const char* a_end, const char* b, const char* b_end) {
+int CompareSkippingBlanks(const char *a, const char *a_end, const char *b, const char *b_end) {
 	for (;;) {
 		while (a != a_end && IsBlank(*a))
 			++a;
@@ -33,20 +33,21 @@ int CompareSkippingBlanks(const char* a, const char* a_end, const char* b, const
 	}
 }
 
-TypeInfo* SearchSorted(const ModuleTypes* module, const char* mangled) {
-	auto found = std::lower_bound(module->types.begin(), module->types.end(), mangled,
-	                              [](const TypeInfo* t, const char* name) { return std::strcmp(t->mangled_name, name) < 0; });
+TypeInfo *SearchSorted(const ModuleTypes *module, const char *mangled) {
+	auto found =
+	    std::lower_bound(module->types.begin(), module->types.end(), mangled,
+	                     [](const TypeInfo *t, const char *name) { return std::strcmp(t->mangled_name, name) < 0; });
 	if (found != module->types.end() && std::strcmp((*found)->mangled_name, mangled) == 0)
 		return *found;
 	return nullptr;
 }
 
-template <class Visit> TypeInfo* ForEachModule(ModuleTypes* start, Visit visit) {
+template <class Visit> TypeInfo *ForEachModule(ModuleTypes *start, Visit visit) {
 	if (!start)
 		start = first_module.load(std::memory_order_acquire);
-	ModuleTypes* module = start;
+	ModuleTypes *module = start;
 	while (module) {
-		if (TypeInfo* found = visit(module))
+		if (TypeInfo *found = visit(module))
 			return found;
 		module = module->next.load(std::memory_order_acquire);
 		if (module == start)
@@ -55,31 +56,31 @@ template <class Visit> TypeInfo* ForEachModule(ModuleTypes* start, Visit visit) 
 	return nullptr;
 }
 
-bool HasCastFrom(const TypeInfo* wanted, const char* source_mangled_name) {
+bool HasCastFrom(const TypeInfo *wanted, const char *source_mangled_name) {
 	return FindCastByName(wanted, source_mangled_name) != nullptr;
 }
 
 // Writers hold the module lock; readers walk without it.
-void Publish(TypeInfo* wanted, CastInfo* entry) {
+void Publish(TypeInfo *wanted, CastInfo *entry) {
 	if (HasCastFrom(wanted, entry->source->mangled_name))
 		return;
 	entry->next = wanted->casts.load(std::memory_order_relaxed);
 	wanted->casts.store(entry, std::memory_order_release);
 }
 
-TypeInfo* Resolve(TypeInfo* type) {
-	TypeInfo* found = FindTypeByMangledName(nullptr, type->mangled_name);
+TypeInfo *Resolve(TypeInfo *type) {
+	TypeInfo *found = FindTypeByMangledName(nullptr, type->mangled_name);
 	return found ? found : type;
 }
 
 } // namespace
 
-int CompareTypeNames(const char* candidate, const char* wanted) {
-	const char* wanted_end = wanted + std::strlen(wanted);
+int CompareTypeNames(const char *candidate, const char *wanted) {
+	const char *wanted_end = wanted + std::strlen(wanted);
 	int result = 0;
-	const char* begin = candidate;
+	const char *begin = candidate;
 	for (;;) {
-		const char* end = std::strchr(begin, '|');
+		const char *end = std::strchr(begin, '|');
 		if (!end)
 			end = begin + std::strlen(begin);
 		result = CompareSkippingBlanks(begin, end, wanted, wanted_end);
@@ -89,73 +90,73 @@ int CompareTypeNames(const char* candidate, const char* wanted) {
 	}
 }
 
-TypeInfo* FindTypeByMangledName(ModuleTypes* ring, const char* mangled) {
-	return ForEachModule(ring, [&](ModuleTypes* module) { return SearchSorted(module, mangled); });
+TypeInfo *FindTypeByMangledName(ModuleTypes *ring, const char *mangled) {
+	return ForEachModule(ring, [&](ModuleTypes *module) { return SearchSorted(module, mangled); });
 }
 
-TypeInfo* FindType(ModuleTypes* ring, const char* name) {
-	if (TypeInfo* found = FindTypeByMangledName(ring, name))
+TypeInfo *FindType(ModuleTypes *ring, const char *name) {
+	if (TypeInfo *found = FindTypeByMangledName(ring, name))
 		return found;
-	return ForEachModule(ring, [&](ModuleTypes* module) -> TypeInfo* {
-		for (TypeInfo* type : module->types)
+	return ForEachModule(ring, [&](ModuleTypes *module) -> TypeInfo * {
+		for (TypeInfo *type : module->types)
 			if (type->display_name && CompareTypeNames(type->display_name, name) == 0)
 				return type;
 		return nullptr;
 	});
 }
 
-TypeInfo* FindTypeInProcess(const char* name) { return FindType(nullptr, name); }
+TypeInfo *FindTypeInProcess(const char *name) { return FindType(nullptr, name); }
 
-const CastInfo* FindCast(const TypeInfo* wanted, const TypeInfo* source) {
+const CastInfo *FindCast(const TypeInfo *wanted, const TypeInfo *source) {
 	if (wanted == source)
 		return &wanted->self_cast;
-	for (const CastInfo* entry = wanted->casts.load(std::memory_order_acquire); entry; entry = entry->next)
+	for (const CastInfo *entry = wanted->casts.load(std::memory_order_acquire); entry; entry = entry->next)
 		if (entry->source == source)
 			return entry;
 	return nullptr;
 }
 
-const CastInfo* FindCastByName(const TypeInfo* wanted, const char* source_mangled_name) {
+const CastInfo *FindCastByName(const TypeInfo *wanted, const char *source_mangled_name) {
 	if (std::strcmp(wanted->mangled_name, source_mangled_name) == 0)
 		return &wanted->self_cast;
-	for (const CastInfo* entry = wanted->casts.load(std::memory_order_acquire); entry; entry = entry->next)
+	for (const CastInfo *entry = wanted->casts.load(std::memory_order_acquire); entry; entry = entry->next)
 		if (std::strcmp(entry->source->mangled_name, source_mangled_name) == 0)
 			return entry;
 	return nullptr;
 }
 
-std::recursive_mutex& ModuleLock() {
+std::recursive_mutex &ModuleLock() {
 	static std::recursive_mutex lock;
 	return lock;
 }
 
-bool InitializeModule(ModuleTypes* module, std::span<TypeInfo* const> extra_types) {
+bool InitializeModule(ModuleTypes *module, std::span<TypeInfo *const> extra_types) {
 	std::lock_guard guard(ModuleLock());
 	if (module->next.load(std::memory_order_acquire))
 		return false;
 
-	std::vector<TypeInfo*> declared_types(module->initial_types.begin(), module->initial_types.end());
+	std::vector<TypeInfo *> declared_types(module->initial_types.begin(), module->initial_types.end());
 	declared_types.insert(declared_types.end(), extra_types.begin(), extra_types.end());
-	std::vector<TypeInfo*> types;
-	for (TypeInfo* declared : declared_types) {
-		TypeInfo* record = Resolve(declared);
+	std::vector<TypeInfo *> types;
+	for (TypeInfo *declared : declared_types) {
+		TypeInfo *record = Resolve(declared);
 		if (record != declared) {
 			// A type bound again by a later module keeps its first class: states that opened the
 			// earlier module find their metatables under it.
-			ClassRecord* expected = nullptr;
-			if (ClassRecord* own = declared->class_record.load())
+			ClassRecord *expected = nullptr;
+			if (ClassRecord *own = declared->class_record.load())
 				record->class_record.compare_exchange_strong(expected, own);
 		}
 		if (std::find(types.begin(), types.end(), record) == types.end())
 			types.push_back(record);
-		for (UpcastEntry& upcast : declared->upcasts)
+		for (UpcastEntry &upcast : declared->upcasts)
 			Publish(Resolve(upcast.target), &upcast.cast);
 	}
 	std::sort(types.begin(), types.end(),
-	          [](const TypeInfo* a, const TypeInfo* b) { return std::strcmp(a->mangled_name, b->mangled_name) < 0; });
+	          [](const TypeInfo *a, const TypeInfo *b) { return std::strcmp(a->mangled_name, b->mangled_name) < 0; });
 	module->types = std::move(types);
 
-	ModuleTypes* first = first_module.load(std::memory_order_acquire);
+	ModuleTypes *first = first_module.load(std::memory_order_acquire);
 	if (!first) {
 		module->next.store(module, std::memory_order_release);
 		first_module.store(module, std::memory_order_release);
@@ -166,13 +167,13 @@ bool InitializeModule(ModuleTypes* module, std::span<TypeInfo* const> extra_type
 	return true;
 }
 
-void PropagateClassRecords(ModuleTypes* module) {
+void PropagateClassRecords(ModuleTypes *module) {
 	std::lock_guard guard(ModuleLock());
 	struct Walk {
-		static void Give(TypeInfo* type, ClassRecord* record, int depth) {
+		static void Give(TypeInfo *type, ClassRecord *record, int depth) {
 			if (depth > kMaxCastChainDepth)
 				return;
-			for (CastInfo* entry = type->casts.load(std::memory_order_acquire); entry; entry = entry->next) {
+			for (CastInfo *entry = type->casts.load(std::memory_order_acquire); entry; entry = entry->next) {
 				if (entry->converter || entry->source == type)
 					continue;
 				if (!entry->source->class_record.load()) {
@@ -182,34 +183,34 @@ void PropagateClassRecords(ModuleTypes* module) {
 			}
 		}
 	};
-	for (TypeInfo* type : module->types)
-		if (ClassRecord* record = type->class_record.load())
+	for (TypeInfo *type : module->types)
+		if (ClassRecord *record = type->class_record.load())
 			Walk::Give(type, record, 0);
 }
 
-void ResolveBaseClasses(ModuleTypes* module, ModuleTypes* ring) {
+void ResolveBaseClasses(ModuleTypes *module, ModuleTypes *ring) {
 	std::lock_guard guard(ModuleLock());
-	for (TypeInfo* type : module->types) {
-		ClassRecord* record = type->class_record.load();
+	for (TypeInfo *type : module->types) {
+		ClassRecord *record = type->class_record.load();
 		if (!record)
 			continue;
 		for (size_t i = 0; i < record->base_names.size() && i < record->bases.size(); ++i) {
 			if (record->bases[i].load())
 				continue;
-			TypeInfo* base = FindType(ring, record->base_names[i]);
+			TypeInfo *base = FindType(ring, record->base_names[i]);
 			if (base && base->class_record.load())
 				record->bases[i].store(base->class_record.load());
 		}
 	}
 }
 
-TypeInfo* CachedType::Get() {
+TypeInfo *CachedType::Get() {
 	if (looked_up_.load(std::memory_order_acquire))
 		return type_.load(std::memory_order_acquire);
 	// Nothing to remember before any module exists.
 	if (!first_module.load(std::memory_order_acquire))
 		return nullptr;
-	TypeInfo* found = FindTypeInProcess(display_name_);
+	TypeInfo *found = FindTypeInProcess(display_name_);
 	type_.store(found, std::memory_order_release);
 	looked_up_.store(true, std::memory_order_release);
 	return found;

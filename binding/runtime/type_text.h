@@ -15,15 +15,17 @@
 namespace vx::binding {
 
 template <class T> struct TypeName {};
-template <FixedString S> struct Named {
-	static constexpr auto name = S;
+template <FixedString S> struct Named { static constexpr auto name = S; };
+
+template <class T>
+concept NamedType = requires {
+	TypeName<T>::name;
 };
 
 template <class T>
-concept NamedType = requires { TypeName<T>::name; };
-
-template <class T>
-concept NamedClass = requires { Bound<T>::qualified; };
+concept NamedClass = requires {
+	Bound<T>::qualified;
+};
 
 // The name of a type without cv-qualifiers, pointers or references.
 template <class T> constexpr auto BaseTypeText() {
@@ -68,8 +70,10 @@ template <class T> constexpr auto BaseTypeText() {
 }
 
 template <class T>
-concept SharedPointer = requires { typename T::element_type; } &&
-                        std::is_same_v<T, vx::shared_ptr<typename T::element_type>>;
+concept SharedPointer = requires {
+	typename T::element_type;
+}
+&&std::is_same_v<T, vx::shared_ptr<typename T::element_type>>;
 
 template <class T> constexpr auto TypeText() {
 	if constexpr (std::is_reference_v<T>) {

@@ -26,14 +26,14 @@ using binding::TypeInfo;
 // module opened later must still be found.
 class BoundTypeCache {
 public:
-	TypeInfo* ByName(const char* type_name) {
+	TypeInfo *ByName(const char *type_name) {
 		{
 			std::lock_guard guard(lock);
 			auto found = by_name.find(type_name);
 			if (found != by_name.end())
 				return found->second;
 		}
-		TypeInfo* type = Lookup(type_name);
+		TypeInfo *type = Lookup(type_name);
 		if (type) {
 			std::lock_guard guard(lock);
 			by_name.emplace(type_name, type);
@@ -41,14 +41,14 @@ public:
 		return type;
 	}
 
-	TypeInfo* ByType(const Type* registered) {
+	TypeInfo *ByType(const Type *registered) {
 		{
 			std::lock_guard guard(lock);
 			auto found = by_type.find(registered);
 			if (found != by_type.end())
 				return found->second;
 		}
-		TypeInfo* type = Lookup(registered->GetName());
+		TypeInfo *type = Lookup(registered->GetName());
 		if (type) {
 			std::lock_guard guard(lock);
 			by_type.emplace(registered, type);
@@ -56,8 +56,8 @@ public:
 		return type;
 	}
 
-	TypeInfo* SharedObject() {
-		TypeInfo* type = shared_object_type.load(std::memory_order_acquire);
+	TypeInfo *SharedObject() {
+		TypeInfo *type = shared_object_type.load(std::memory_order_acquire);
 		if (!type) {
 			type = binding::FindTypeInProcess("vx::shared_object *");
 			shared_object_type.store(type, std::memory_order_release);
@@ -67,7 +67,7 @@ public:
 
 private:
 	// The bound pointer type of a registered type name.
-	static TypeInfo* Lookup(const char* type_name) {
+	static TypeInfo *Lookup(const char *type_name) {
 		if (!type_name)
 			return nullptr;
 		const std::string pointer_name = std::string(type_name) + " *";
@@ -75,24 +75,24 @@ private:
 	}
 
 	std::mutex lock;
-	std::map<std::string, TypeInfo*> by_name;
-	std::map<const Type*, TypeInfo*> by_type;
-	std::atomic<TypeInfo*> shared_object_type{nullptr};
+	std::map<std::string, TypeInfo *> by_name;
+	std::map<const Type *, TypeInfo *> by_type;
+	std::atomic<TypeInfo *> shared_object_type{nullptr};
 };
 
-BoundTypeCache& Cache() {
+BoundTypeCache &Cache() {
 	static BoundTypeCache cache;
 	return cache;
 }
 
-bool IsType(const Type* type, const Type* basic) {
+bool IsType(const Type *type, const Type *basic) {
 	return type == basic || (type && basic && std::strcmp(type->GetName(), basic->GetName()) == 0);
 }
 
 // The registered type name a box's display name stands for: the last spelling, without " *".
-std::string RegisteredNameOf(const TypeInfo* type) {
-	const char* display = type->display_name ? type->display_name : "";
-	if (const char* bar = std::strrchr(display, '|'))
+std::string RegisteredNameOf(const TypeInfo *type) {
+	const char *display = type->display_name ? type->display_name : "";
+	if (const char *bar = std::strrchr(display, '|'))
 		display = bar + 1;
 	std::string name(display);
 	if (name.size() >= 2 && name.compare(name.size() - 2, 2, " *") == 0)
@@ -101,7 +101,7 @@ std::string RegisteredNameOf(const TypeInfo* type) {
 }
 
 // The number as the engine sees it: through a float, then an int when nothing is lost.
-void SetNumber(TypeValue& destination, double number) {
+void SetNumber(TypeValue &destination, double number) {
 	const float f = static_cast<float>(number);
 	if (f >= -2147483648.0f && f < 2147483648.0f) {
 		const int i = static_cast<int>(f);
@@ -115,7 +115,7 @@ void SetNumber(TypeValue& destination, double number) {
 
 } // namespace
 
-bool LuaToTypeValue(lua_State* L, TypeValue& destination, int idx, const char* type_name) {
+bool LuaToTypeValue(lua_State *L, TypeValue &destination, int idx, const char *type_name) {
 	switch (lua_type(L, idx)) {
 	case LUA_TNIL: {
 		static const TypeNone placeholder;
@@ -127,9 +127,7 @@ bool LuaToTypeValue(lua_State* L, TypeValue& destination, int idx, const char* t
 		destination.Set(TypeOf<bool>(), &value);
 		return true;
 	}
-	case LUA_TNUMBER:
-		SetNumber(destination, lua_tonumber(L, idx));
-		return true;
+	case LUA_TNUMBER: SetNumber(destination, lua_tonumber(L, idx)); return true;
 	case LUA_TSTRING: {
 		if (lua_isnumber(L, idx)) {
 			SetNumber(destination, lua_tonumber(L, idx));
@@ -139,18 +137,17 @@ bool LuaToTypeValue(lua_State* L, TypeValue& destination, int idx, const char* t
 		destination.Set(TypeOf<string>(), &text);
 		return true;
 	}
-	default:
-		break;
+	default: break;
 	}
 
-	binding::UserdataBox* box = binding::ToBox(L, idx);
+	binding::UserdataBox *box = binding::ToBox(L, idx);
 	if (!box || !box->type)
 		return false;
-	void* pointer = binding::BoxObject(L, idx, box);
+	void *pointer = binding::BoxObject(L, idx, box);
 	std::string registered_name;
 	if (type_name) {
-		TypeInfo* wanted = Cache().ByName(type_name);
-		const binding::CastInfo* cast = wanted ? binding::FindCast(wanted, box->type) : nullptr;
+		TypeInfo *wanted = Cache().ByName(type_name);
+		const binding::CastInfo *cast = wanted ? binding::FindCast(wanted, box->type) : nullptr;
 		if (!cast)
 			return false;
 		if (pointer)
@@ -159,69 +156,69 @@ bool LuaToTypeValue(lua_State* L, TypeValue& destination, int idx, const char* t
 	} else
 		registered_name = RegisteredNameOf(box->type);
 
-	const Type* type = GetTypeRegistry().GetType(registered_name.c_str());
+	const Type *type = GetTypeRegistry().GetType(registered_name.c_str());
 	destination.Set(type, pointer);
 	// A bound class whose registered type cannot hold a value gives nothing usable.
 	return !destination.IsEmpty();
 }
 
-bool TypeValueToLua(lua_State* L, const TypeValue& value) {
-	const Type* type = value.GetType();
+bool TypeValueToLua(lua_State *L, const TypeValue &value) {
+	const Type *type = value.GetType();
 	if (!type)
 		return false;
-	void* data = value.GetData();
+	void *data = value.GetData();
 	if (IsType(type, TypeOf<TypeNone>())) {
 		lua_pushnil(L);
 		return true;
 	}
 	if (IsType(type, TypeOf<bool>())) {
-		lua_pushboolean(L, *static_cast<const bool*>(data));
+		lua_pushboolean(L, *static_cast<const bool *>(data));
 		return true;
 	}
 	if (IsType(type, TypeOf<int>())) {
-		lua_pushinteger(L, *static_cast<const int*>(data));
+		lua_pushinteger(L, *static_cast<const int *>(data));
 		return true;
 	}
 	if (IsType(type, TypeOf<float>())) {
-		lua_pushnumber(L, *static_cast<const float*>(data));
+		lua_pushnumber(L, *static_cast<const float *>(data));
 		return true;
 	}
 	if (IsType(type, TypeOf<string>())) {
-		const char* text = static_cast<const string*>(data)->c_str();
+		const char *text = static_cast<const string *>(data)->c_str();
 		lua_pushstring(L, text ? text : "");
 		return true;
 	}
 	if (type->IsEnum()) {
-		EnumCast* cast = type->GetEnumCast();
+		EnumCast *cast = type->GetEnumCast();
 		if (!cast)
 			return false;
 		lua_pushnumber(L, cast->ToInt(value));
 		return true;
 	}
-	if (SharedPtrAccessor* accessor = type->GetSharedPtrAccessor()) {
+	if (SharedPtrAccessor *accessor = type->GetSharedPtrAccessor()) {
 		data = accessor->Get(data);
 		type = accessor->GetType();
 		if (!type)
 			return false;
 	}
 
-	TypeInfo* bound = Cache().ByType(type);
+	TypeInfo *bound = Cache().ByType(type);
 	if (!bound)
 		return false;
 	if (!data) {
 		lua_pushnil(L);
 		return true;
 	}
-	TypeInfo* shared = Cache().SharedObject();
-	if (const binding::CastInfo* cast = shared ? binding::FindCast(shared, bound) : nullptr) {
-		static_cast<shared_object*>(binding::ApplyCast(cast, data))->add_ref();
+	TypeInfo *shared = Cache().SharedObject();
+	if (const binding::CastInfo *cast = shared ? binding::FindCast(shared, bound) : nullptr) {
+		static_cast<shared_object *>(binding::ApplyCast(cast, data))->add_ref();
 		binding::PushPointer(L, data, bound, 1);
 		return true;
 	}
-	ITypeFactory* factory = type->GetFactory();
+	ITypeFactory *factory = type->GetFactory();
 	if (!factory)
 		return false;
-	void* copy = factory->New();
+	void *copy = factory->New();
 	factory->Copy(copy, data);
 	binding::PushPointer(L, copy, bound, 1);
 	return true;

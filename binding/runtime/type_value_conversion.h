@@ -13,11 +13,11 @@ namespace vx::script {
 // float and int round trip, else "float", other strings "vx::string", boxes of the module their
 // object's registered type (or, with a type name, the object cast to that type). False for any
 // other value or a box that does not convert.
-bool LuaToTypeValue(lua_State* L, TypeValue& destination, int idx, const char* type_name = nullptr);
+bool LuaToTypeValue(lua_State *L, TypeValue &destination, int idx, const char *type_name = nullptr);
 
 // Pushes one value: basic types as Lua values, enumerations as numbers, engine objects as boxes of
 // their bound class owned by Lua (a new reference for shared objects, else a copy). False, pushing
 // nothing, for an empty value or a type without a bound class.
-bool TypeValueToLua(lua_State* L, const TypeValue& value);
+bool TypeValueToLua(lua_State *L, const TypeValue &value);
 
 } // namespace vx::script

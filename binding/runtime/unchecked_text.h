@@ -19,18 +19,18 @@ struct UncheckedText {
 template <> struct TypeName<UncheckedText> : Named<"vx::string"> {};
 
 template <class P>
-    requires std::is_same_v<Bare<P>, UncheckedText>
+requires std::is_same_v<Bare<P>, UncheckedText>
 struct Param<P> : ReaderDefaults {
 	using Storage = UncheckedText;
-	static bool Kind(lua_State*, int, Storage&) { return true; }
-	static void Read(lua_State* L, int idx, Storage& s) {
+	static bool Kind(lua_State *, int, Storage &) { return true; }
+	static void Read(lua_State *L, int idx, Storage &s) {
 		if (!lua_isstring(L, idx))
 			return;
 		size_t length = 0;
-		const char* text = lua_tolstring(L, idx, &length);
+		const char *text = lua_tolstring(L, idx, &length);
 		s.text.assign(text, text + length);
 	}
-	static const UncheckedText& Get(Storage& s) { return s; }
+	static const UncheckedText &Get(Storage &s) { return s; }
 };
 
 } // namespace vx::binding

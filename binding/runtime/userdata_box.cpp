@@ -9,14 +9,14 @@ namespace vx::binding {
 const char kBoxMarkerKey = 0;
 const char kMarkerMetatableKey = 0;
 
-void MarkBoxMetatable(lua_State* L, int idx) {
+void MarkBoxMetatable(lua_State *L, int idx) {
 	lua_pushvalue(L, idx);
-	lua_pushlightuserdata(L, const_cast<char*>(&kBoxMarkerKey));
+	lua_pushlightuserdata(L, const_cast<char *>(&kBoxMarkerKey));
 	lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-void SetClassMetatable(lua_State* L, const TypeInfo* type) {
-	if (ClassRecord* record = type ? type->class_record.load(std::memory_order_acquire) : nullptr) {
+void SetClassMetatable(lua_State *L, const TypeInfo *type) {
+	if (ClassRecord *record = type ? type->class_record.load(std::memory_order_acquire) : nullptr) {
 		// Class metatables are also kept in the registry under their record's address: one raw
 		// lookup instead of two by name.
 		lua_pushlightuserdata(L, record);
@@ -36,7 +36,7 @@ void SetClassMetatable(lua_State* L, const TypeInfo* type) {
 		}
 		lua_pop(L, 1);
 	}
-	lua_pushlightuserdata(L, const_cast<char*>(&kMarkerMetatableKey));
+	lua_pushlightuserdata(L, const_cast<char *>(&kMarkerMetatableKey));
 	lua_rawget(L, LUA_REGISTRYINDEX);
 	if (lua_istable(L, -1))
 		lua_setmetatable(L, -2);
@@ -44,12 +44,12 @@ void SetClassMetatable(lua_State* L, const TypeInfo* type) {
 		lua_pop(L, 1);
 }
 
-void PushPointer(lua_State* L, void* pointer, TypeInfo* type, int own, bool immutable) {
+void PushPointer(lua_State *L, void *pointer, TypeInfo *type, int own, bool immutable) {
 	if (!pointer) {
 		lua_pushnil(L);
 		return;
 	}
-	auto* box = static_cast<UserdataBox*>(lua_newuserdata(L, sizeof(UserdataBox)));
+	auto *box = static_cast<UserdataBox *>(lua_newuserdata(L, sizeof(UserdataBox)));
 	box->type = type;
 	box->own = own;
 	box->immutable = immutable ? 1 : 0;
@@ -58,10 +58,10 @@ void PushPointer(lua_State* L, void* pointer, TypeInfo* type, int own, bool immu
 	SetClassMetatable(L, type);
 }
 
-void PushMemberReference(lua_State* L, void* pointer, TypeInfo* type, int owner_idx) {
+void PushMemberReference(lua_State *L, void *pointer, TypeInfo *type, int owner_idx) {
 	if (owner_idx < 0)
 		owner_idx = lua_gettop(L) + owner_idx + 1;
-	const UserdataBox* owner = ToBox(L, owner_idx);
+	const UserdataBox *owner = ToBox(L, owner_idx);
 	PushPointer(L, pointer, type, 0, owner && owner->immutable);
 	if (!pointer || !owner)
 		return;
@@ -71,36 +71,36 @@ void PushMemberReference(lua_State* L, void* pointer, TypeInfo* type, int owner_
 	lua_pushvalue(L, owner_idx);
 	lua_rawseti(L, -2, 1);
 	lua_setfenv(L, -2);
-	static_cast<UserdataBox*>(lua_touserdata(L, -1))->reference = 1;
+	static_cast<UserdataBox *>(lua_touserdata(L, -1))->reference = 1;
 }
 
-void* ReferencedObject(lua_State* L, int idx, const UserdataBox* box) {
+void *ReferencedObject(lua_State *L, int idx, const UserdataBox *box) {
 	lua_getfenv(L, idx);
 	lua_rawgeti(L, -1, 1);
-	const UserdataBox* owner = ToBox(L, -1);
-	void* owner_object = owner ? BoxObject(L, lua_gettop(L), owner) : nullptr;
+	const UserdataBox *owner = ToBox(L, -1);
+	void *owner_object = owner ? BoxObject(L, lua_gettop(L), owner) : nullptr;
 	lua_pop(L, 2);
 	return owner_object ? box->pointer : nullptr;
 }
 
-void RefuseImmutable(lua_State* L, const UserdataBox* box) {
+void RefuseImmutable(lua_State *L, const UserdataBox *box) {
 	if (box && box->immutable) {
 		PushErrorString(L, "This variable is immutable");
 		RaiseTop(L);
 	}
 }
 
-int ConvertPointer(lua_State* L, int idx, void** out, const TypeInfo* wanted, int flags) {
+int ConvertPointer(lua_State *L, int idx, void **out, const TypeInfo *wanted, int flags) {
 	if (lua_isnil(L, idx)) {
 		*out = nullptr;
 		return 0;
 	}
-	UserdataBox* box = ToBox(L, idx);
+	UserdataBox *box = ToBox(L, idx);
 	if (!box)
 		return -1;
-	void* pointer = BoxObject(L, idx, box);
+	void *pointer = BoxObject(L, idx, box);
 	if (wanted) {
-		const CastInfo* cast = FindCast(wanted, box->type);
+		const CastInfo *cast = FindCast(wanted, box->type);
 		if (!cast)
 			return -1;
 		if (pointer)
@@ -113,9 +113,9 @@ int ConvertPointer(lua_State* L, int idx, void** out, const TypeInfo* wanted, in
 	return 0;
 }
 
-const char* ArgumentTypeName(lua_State* L, int idx) {
+const char *ArgumentTypeName(lua_State *L, int idx) {
 	if (lua_isuserdata(L, idx)) {
-		UserdataBox* box = ToBox(L, idx);
+		UserdataBox *box = ToBox(L, idx);
 		if (box && box->type && box->type->display_name)
 			return box->type->display_name;
 		return "userdata (unknown type)";
@@ -123,23 +123,23 @@ const char* ArgumentTypeName(lua_State* L, int idx) {
 	return lua_typename(L, lua_type(L, idx));
 }
 
-int CollectObject(lua_State* L) {
-	UserdataBox* box = ToBox(L, 1);
+int CollectObject(lua_State *L) {
+	UserdataBox *box = ToBox(L, 1);
 	if (!box || !box->own || !box->pointer)
 		return 0;
-	ClassRecord* record = box->type ? box->type->class_record.load(std::memory_order_acquire) : nullptr;
+	ClassRecord *record = box->type ? box->type->class_record.load(std::memory_order_acquire) : nullptr;
 	if (!record || !record->destructor)
 		return 0;
 	// Cleared first: a script calling "__gc" by hand must not destroy the object twice.
-	void* pointer = box->pointer;
+	void *pointer = box->pointer;
 	box->pointer = nullptr;
 	box->own = 0;
 	record->destructor(pointer);
 	return 0;
 }
 
-int DisownObject(lua_State* L) {
-	if (UserdataBox* box = ToBox(L, 1))
+int DisownObject(lua_State *L) {
+	if (UserdataBox *box = ToBox(L, 1))
 		box->own = 0;
 	return 0;
 }

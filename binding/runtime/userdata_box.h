@@ -14,17 +14,17 @@
 namespace vx::binding {
 
 struct UserdataBox {
-	TypeInfo* type;
+	TypeInfo *type;
 	int32_t own;        // 1 when Lua owns the object and destroys it at collection
 	uint16_t immutable; // 1 for the engine's constants: only const members may use the object
 	uint16_t reference; // 1 for an object inside another box's object (its owner, kept alive)
-	void* pointer;
+	void *pointer;
 };
 
 // The object of a box: null once it is destroyed, or once the owner of a member reference was
 // destroyed (a "__gc" called by hand while the reference lives).
-void* ReferencedObject(lua_State* L, int idx, const UserdataBox* box);
-inline void* BoxObject(lua_State* L, int idx, const UserdataBox* box) {
+void *ReferencedObject(lua_State *L, int idx, const UserdataBox *box);
+inline void *BoxObject(lua_State *L, int idx, const UserdataBox *box) {
 	return box->reference ? ReferencedObject(L, idx, box) : box->pointer;
 }
 
@@ -37,62 +37,62 @@ extern const char kMarkerMetatableKey;
 
 // The box at idx, or null when the value is not one of the module's boxes.
 // (A light userdata has no metatable of its own, so the metatable test refuses it as well.)
-inline UserdataBox* ToBox(lua_State* L, int idx) {
-	void* block = lua_touserdata(L, idx);
+inline UserdataBox *ToBox(lua_State *L, int idx) {
+	void *block = lua_touserdata(L, idx);
 	if (!block || !lua_getmetatable(L, idx))
 		return nullptr;
 	lua_rawget(L, LUA_REGISTRYINDEX);
 	bool ours = lua_touserdata(L, -1) == &kBoxMarkerKey;
 	lua_pop(L, 1);
-	return ours ? static_cast<UserdataBox*>(block) : nullptr;
+	return ours ? static_cast<UserdataBox *>(block) : nullptr;
 }
 
 // Marks the table at idx as a metatable of boxes.
-void MarkBoxMetatable(lua_State* L, int idx);
+void MarkBoxMetatable(lua_State *L, int idx);
 
 // The box whose object converts to wanted, with that object in *out (the hot path of object
 // arguments); null for any other value, nil included.
-inline UserdataBox* ConvertBox(lua_State* L, int idx, const TypeInfo* wanted, void** out) {
-	UserdataBox* box = ToBox(L, idx);
+inline UserdataBox *ConvertBox(lua_State *L, int idx, const TypeInfo *wanted, void **out) {
+	UserdataBox *box = ToBox(L, idx);
 	if (!box)
 		return nullptr;
 	if (box->type == wanted) {
 		*out = BoxObject(L, idx, box);
 		return box;
 	}
-	const CastInfo* cast = FindCast(wanted, box->type);
+	const CastInfo *cast = FindCast(wanted, box->type);
 	if (!cast)
 		return nullptr;
-	void* object = BoxObject(L, idx, box);
+	void *object = BoxObject(L, idx, box);
 	*out = object ? ApplyCast(cast, object) : nullptr;
 	return box;
 }
 
 // Raises "This variable is immutable" when the box holds an engine constant: the guard of every
 // parameter through which the engine may change its object.
-void RefuseImmutable(lua_State* L, const UserdataBox* box);
+void RefuseImmutable(lua_State *L, const UserdataBox *box);
 
 // Gives the userdata on top of the stack its class metatable (the marker metatable when the type
 // has no class registered in this state).
-void SetClassMetatable(lua_State* L, const TypeInfo* type);
+void SetClassMetatable(lua_State *L, const TypeInfo *type);
 
 // Pushes nil for a null pointer, else a new box with the type's metatable.
-void PushPointer(lua_State* L, void* pointer, TypeInfo* type, int own, bool immutable = false);
+void PushPointer(lua_State *L, void *pointer, TypeInfo *type, int own, bool immutable = false);
 
 // Pushes an unowned box of an object living inside the object boxed at owner_idx (an attribute
 // of a class type): the new box keeps the owner alive and inherits its immutability.
-void PushMemberReference(lua_State* L, void* pointer, TypeInfo* type, int owner_idx);
+void PushMemberReference(lua_State *L, void *pointer, TypeInfo *type, int owner_idx);
 
 // 0 and the (cast) pointer on success, -1 when the value is neither nil nor a box converting to
 // wanted. nil gives a null pointer. Without a wanted type the box's pointer is returned as is.
-int ConvertPointer(lua_State* L, int idx, void** out, const TypeInfo* wanted, int flags);
+int ConvertPointer(lua_State *L, int idx, void **out, const TypeInfo *wanted, int flags);
 
 // Lua's type name, or for a userdata the display name of its box's type
 // ("userdata (unknown type)" when it is not a box or its type has no name).
-const char* ArgumentTypeName(lua_State* L, int idx);
+const char *ArgumentTypeName(lua_State *L, int idx);
 
 // "__gc" of every class metatable and "__disown" of every class's methods.
-int CollectObject(lua_State* L);
-int DisownObject(lua_State* L);
+int CollectObject(lua_State *L);
+int DisownObject(lua_State *L);
 
 } // namespace vx::binding

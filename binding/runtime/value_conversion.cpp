@@ -6,7 +6,7 @@ namespace {
 // Reads the first `wanted` values of the table at idx in traversal order into values; each must
 // pass the number test. Answers how many were read, or -1 when a value that is not a number came
 // first.
-int ReadLeadingNumbers(lua_State* L, int idx, float* values, int wanted) {
+int ReadLeadingNumbers(lua_State *L, int idx, float *values, int wanted) {
 	if (idx < 0 && idx > LUA_REGISTRYINDEX)
 		idx = lua_gettop(L) + idx + 1;
 	int count = 0;
@@ -26,7 +26,7 @@ int ReadLeadingNumbers(lua_State* L, int idx, float* values, int wanted) {
 }
 
 // A box of T, or a table of three or four numbers (the fourth 1 when absent).
-template <class T> bool ReadFourComponents(lua_State* L, int idx, T& destination) {
+template <class T> bool ReadFourComponents(lua_State *L, int idx, T &destination) {
 	if (!lua_istable(L, idx))
 		return ReadValue(L, idx, destination);
 	float v[4];
@@ -39,16 +39,16 @@ template <class T> bool ReadFourComponents(lua_State* L, int idx, T& destination
 
 } // namespace
 
-bool ReadVector2(lua_State* L, int idx, Vector2& destination) { return ReadValue(L, idx, destination); }
-bool ReadColor(lua_State* L, int idx, Color& destination) { return ReadValue(L, idx, destination); }
-bool ReadMinMax(lua_State* L, int idx, MinMax& destination) { return ReadValue(L, idx, destination); }
-bool ReadVector3(lua_State* L, int idx, Vector3& destination) { return ReadValue(L, idx, destination); }
-bool ReadVector4(lua_State* L, int idx, Vector4& destination) { return ReadValue(L, idx, destination); }
-bool ReadMatrix4(lua_State* L, int idx, Matrix4& destination) { return ReadValue(L, idx, destination); }
+bool ReadVector2(lua_State *L, int idx, Vector2 &destination) { return ReadValue(L, idx, destination); }
+bool ReadColor(lua_State *L, int idx, Color &destination) { return ReadValue(L, idx, destination); }
+bool ReadMinMax(lua_State *L, int idx, MinMax &destination) { return ReadValue(L, idx, destination); }
+bool ReadVector3(lua_State *L, int idx, Vector3 &destination) { return ReadValue(L, idx, destination); }
+bool ReadVector4(lua_State *L, int idx, Vector4 &destination) { return ReadValue(L, idx, destination); }
+bool ReadMatrix4(lua_State *L, int idx, Matrix4 &destination) { return ReadValue(L, idx, destination); }
 
-bool ReadColorArg(lua_State* L, int idx, Color& destination) { return ReadFourComponents(L, idx, destination); }
+bool ReadColorArg(lua_State *L, int idx, Color &destination) { return ReadFourComponents(L, idx, destination); }
 
-bool ReadVector3Arg(lua_State* L, int idx, Vector3& destination) {
+bool ReadVector3Arg(lua_State *L, int idx, Vector3 &destination) {
 	if (!lua_istable(L, idx))
 		return ReadVector3(L, idx, destination);
 	float v[3];
@@ -58,21 +58,21 @@ bool ReadVector3Arg(lua_State* L, int idx, Vector3& destination) {
 	return true;
 }
 
-bool ReadVector4Arg(lua_State* L, int idx, Vector4& destination) { return ReadFourComponents(L, idx, destination); }
+bool ReadVector4Arg(lua_State *L, int idx, Vector4 &destination) { return ReadFourComponents(L, idx, destination); }
 
-bool IsVector3(lua_State* L, int idx) {
-	UserdataBox* box = ToBox(L, idx);
+bool IsVector3(lua_State *L, int idx) {
+	UserdataBox *box = ToBox(L, idx);
 	return box && box->type && box->type == ValueType<Vector3>();
 }
 
-bool IsStringOrNil(lua_State* L, int idx) { return lua_isstring(L, idx) || lua_isnil(L, idx); }
+bool IsStringOrNil(lua_State *L, int idx) { return lua_isstring(L, idx) || lua_isnil(L, idx); }
 
-bool PushVector2(lua_State* L, const Vector2& value) { return PushValueCopy(L, value); }
-bool PushFrustumPlanes(lua_State* L, const FrustumPlanes& value) { return PushValueCopy(L, value); }
-bool PushVector3(lua_State* L, const Vector3& value) { return PushValueCopy(L, value); }
-bool PushVector4(lua_State* L, const Vector4& value) { return PushValueCopy(L, value); }
-bool PushBinaryBlob(lua_State* L, const BinaryBlob& value) { return PushValueCopy(L, value); }
-bool PushMatrix3(lua_State* L, const Matrix3& value) { return PushValueCopy(L, value); }
-bool PushMatrix44(lua_State* L, const Matrix44& value) { return PushValueCopy(L, value); }
+bool PushVector2(lua_State *L, const Vector2 &value) { return PushValueCopy(L, value); }
+bool PushFrustumPlanes(lua_State *L, const FrustumPlanes &value) { return PushValueCopy(L, value); }
+bool PushVector3(lua_State *L, const Vector3 &value) { return PushValueCopy(L, value); }
+bool PushVector4(lua_State *L, const Vector4 &value) { return PushValueCopy(L, value); }
+bool PushBinaryBlob(lua_State *L, const BinaryBlob &value) { return PushValueCopy(L, value); }
+bool PushMatrix3(lua_State *L, const Matrix3 &value) { return PushValueCopy(L, value); }
+bool PushMatrix44(lua_State *L, const Matrix44 &value) { return PushValueCopy(L, value); }
 
 } // namespace vx::binding

@@ -25,8 +25,8 @@ namespace vx::binding {
 template <class T> struct NamedValue {};
 
 template <FixedString Display, FixedString Element> struct ValueName {
-	static constexpr const char* display = Display.text; // the bound pointer type
-	static constexpr const char* element = Element.text;  // the class as table errors name it
+	static constexpr const char *display = Display.text; // the bound pointer type
+	static constexpr const char *element = Element.text; // the class as table errors name it
 	static inline CachedType type{Display.text};
 };
 
@@ -42,14 +42,16 @@ template <> struct NamedValue<FrustumPlanes> : ValueName<"vx::FrustumPlanes *", 
 template <> struct NamedValue<BinaryBlob> : ValueName<"vx::BinaryBlob *", "BinaryBlob"> {};
 
 template <class T>
-concept KnownValue = requires { NamedValue<T>::display; };
+concept KnownValue = requires {
+	NamedValue<T>::display;
+};
 
 // A class whose objects cross as copies: known by name or bound, and copyable.
 template <class T>
 concept ValueClass = !std::is_pointer_v<T> && std::is_copy_constructible_v<T> && (KnownValue<T> || BoundClass<T>);
 
 // The bound type of a value class; null while no module binds it.
-template <ValueClass T> TypeInfo* ValueType() {
+template <ValueClass T> TypeInfo *ValueType() {
 	if constexpr (KnownValue<T>)
 		return NamedValue<T>::type.Get();
 	else

@@ -35,35 +35,35 @@ struct OutTag {};
 inline constexpr OutTag out{};
 
 struct ArgText {
-	const char* text = nullptr;
+	const char *text = nullptr;
 	bool is_out = false;
 	bool listed = true; // named in the prototype
 	constexpr ArgText() = default;
-	constexpr ArgText(const char* type_text) : text(type_text) {}
+	constexpr ArgText(const char *type_text) : text(type_text) {}
 	constexpr ArgText(OutTag) : is_out(true), listed(false) {}
 	// An output the prototype still lists under this text.
-	constexpr ArgText(OutTag, const char* type_text) : text(type_text), is_out(true) {}
+	constexpr ArgText(OutTag, const char *type_text) : text(type_text), is_out(true) {}
 };
 
 template <class F, std::size_t N> struct Fn {
-	const char* name;
-	const char* symbol;
+	const char *name;
+	const char *symbol;
 	F function;
 	std::array<ArgText, N> args;
 	Ownership ownership = Ownership::Auto;
-	const char* suffix = ""; // appended to the symbol in conversion errors ("_get", "_set")
+	const char *suffix = ""; // appended to the symbol in conversion errors ("_get", "_set")
 
 	template <class... T>
-	constexpr Fn(const char* qualified_name, const char* lua_symbol, F body, T... texts)
+	constexpr Fn(const char *qualified_name, const char *lua_symbol, F body, T... texts)
 	    : name(qualified_name), symbol(lua_symbol), function(body), args{ArgText(texts)...} {}
 
-	constexpr Fn(const char* qualified_name, const char* lua_symbol, F body, const std::array<ArgText, N>& texts,
+	constexpr Fn(const char *qualified_name, const char *lua_symbol, F body, const std::array<ArgText, N> &texts,
 	             Ownership rule)
 	    : name(qualified_name), symbol(lua_symbol), function(body), args(texts), ownership(rule) {}
 
 	constexpr Fn owned() const { return With(Ownership::Owned); }
 	constexpr Fn unowned() const { return With(Ownership::Unowned); }
-	constexpr Fn with_suffix(const char* text) const {
+	constexpr Fn with_suffix(const char *text) const {
 		Fn copy = *this;
 		copy.suffix = text;
 		return copy;
@@ -76,7 +76,7 @@ private:
 		return copy;
 	}
 };
-template <class F, class... T> Fn(const char*, const char*, F, T...) -> Fn<F, sizeof...(T)>;
+template <class F, class... T> Fn(const char *, const char *, F, T...) -> Fn<F, sizeof...(T)>;
 
 // Result and parameter types of free functions, member functions (the object first) and
 // captureless lambdas.
@@ -93,11 +93,11 @@ template <class R, class... A> struct Signature<R (*)(A...)> {
 template <class R, class... A> struct Signature<R (*)(A...) noexcept> : Signature<R (*)(A...)> {};
 template <class R, class C, class... A> struct Signature<R (C::*)(A...)> {
 	using result = R;
-	using params = std::tuple<C&, A...>;
+	using params = std::tuple<C &, A...>;
 };
 template <class R, class C, class... A> struct Signature<R (C::*)(A...) const> {
 	using result = R;
-	using params = std::tuple<const C&, A...>;
+	using params = std::tuple<const C &, A...>;
 };
 template <class R, class C, class... A> struct Signature<R (C::*)(A...) noexcept> : Signature<R (C::*)(A...)> {};
 template <class R, class C, class... A>
@@ -106,13 +106,13 @@ struct Signature<R (C::*)(A...) const noexcept> : Signature<R (C::*)(A...) const
 // Lua arguments a form may take that overload tests can tell apart.
 inline constexpr int kMaxLuaArgs = 16;
 
-template <const auto& D> struct Wrapper {
+template <const auto &D> struct Wrapper {
 	using Sig = Signature<std::remove_cvref_t<decltype(D.function)>>;
 	using R = typename Sig::result;
 	using Params = typename Sig::params;
 	static constexpr std::size_t arity = std::tuple_size_v<Params>;
 	template <std::size_t I> using P = std::tuple_element_t<I, Params>;
-	template <std::size_t I> static constexpr bool is_state = std::is_same_v<P<I>, lua_State*>;
+	template <std::size_t I> static constexpr bool is_state = std::is_same_v<P<I>, lua_State *>;
 
 	template <std::size_t... I> static constexpr auto TextIndices(std::index_sequence<I...>) {
 		std::array<int, arity> indices{};
@@ -158,7 +158,8 @@ template <const auto& D> struct Wrapper {
 			return {ArgTestKind::Boolean, lua_index[I]};
 		else if constexpr (std::is_arithmetic_v<B> || std::is_enum_v<B>)
 			return {ArgTestKind::Number, lua_index[I]};
-		else if constexpr (std::is_same_v<B, const char*> || std::is_same_v<B, char*> || std::is_same_v<B, vx::string>)
+		else if constexpr (std::is_same_v<B, const char *> || std::is_same_v<B, char *> ||
+		                   std::is_same_v<B, vx::string>)
 			return {ArgTestKind::String, lua_index[I]};
 		else
 			return {ArgTestKind::None, lua_index[I]};
@@ -166,19 +167,19 @@ template <const auto& D> struct Wrapper {
 	template <std::size_t... I> static constexpr auto KindTests(std::index_sequence<I...>) {
 		std::array<ArgTest, kMaxLuaArgs> tests{};
 		(((Reader<I>::slots == 1 && lua_index[I] <= kMaxLuaArgs) ? (void)(tests[lua_index[I] - 1] = KindTest<I>())
-		                                                          : void()),
+		                                                         : void()),
 		 ...);
 		return tests;
 	}
 	static constexpr std::array<ArgTest, kMaxLuaArgs> kind_tests = KindTests(std::make_index_sequence<arity>{});
 
-	template <std::size_t I, class S> static void CheckKind(lua_State* L, S& storage) {
+	template <std::size_t I, class S> static void CheckKind(lua_State *L, S &storage) {
 		if constexpr (Reader<I>::slots > 0)
 			if (!Reader<I>::Kind(L, lua_index[I], storage))
 				RaiseKindError(L, D.name, lua_index[I], D.args[text_index[I]].text);
 	}
 
-	template <std::size_t I, class S> static void Convert(lua_State* L, S& storage) {
+	template <std::size_t I, class S> static void Convert(lua_State *L, S &storage) {
 		if constexpr (Reader<I>::slots > 0) {
 			if (!Reader<I>::Convert(L, lua_index[I], storage)) {
 				if constexpr (Reader<I>::untyped)
@@ -189,14 +190,14 @@ template <const auto& D> struct Wrapper {
 		}
 	}
 
-	template <std::size_t I, class S> static int PushOut(lua_State* L, S& storage) {
+	template <std::size_t I, class S> static int PushOut(lua_State *L, S &storage) {
 		if constexpr (IsOut<I>())
 			return Result<typename Reader<I>::Storage>::Push(L, storage, Ownership::Auto);
 		else
 			return 0;
 	}
 
-	template <std::size_t... I> static int Call(lua_State* L, std::index_sequence<I...>) {
+	template <std::size_t... I> static int Call(lua_State *L, std::index_sequence<I...>) {
 		int count = lua_gettop(L);
 		if (count != lua_count)
 			RaiseCountError(L, D.name, lua_count, lua_count, count);
@@ -214,7 +215,7 @@ template <const auto& D> struct Wrapper {
 		return (results + ... + PushOut<I>(L, std::get<I>(storage)));
 	}
 
-	static int Function(lua_State* L) {
+	static int Function(lua_State *L) {
 #ifdef NDEBUG
 		return Call(L, std::make_index_sequence<arity>{});
 #else
@@ -226,16 +227,16 @@ template <const auto& D> struct Wrapper {
 	}
 };
 
-template <const auto& D> int Wrap(lua_State* L) { return Wrapper<D>::Function(L); }
+template <const auto &D> int Wrap(lua_State *L) { return Wrapper<D>::Function(L); }
 
 // Constructors: the new object is owned by its box (a shared object gets one reference).
 //   inline constexpr auto new_Foo = vb::ConstructorFn<vx::Foo, float>("vx::Foo::Foo", "new_Foo", "float");
 // (Classes declared with class_declaration.h derive all of this from vb::Constructor<float>.)
-template <class T, class... A> T* Construct(A... args) { return new T(std::forward<A>(args)...); }
+template <class T, class... A> T *Construct(A... args) { return new T(std::forward<A>(args)...); }
 
 template <class T, class... A, class... Texts>
-constexpr auto ConstructorFn(const char* name, const char* symbol, Texts... texts) {
-	return Fn<T* (*)(A...), sizeof...(Texts)>(name, symbol, &Construct<T, A...>, texts...).owned();
+constexpr auto ConstructorFn(const char *name, const char *symbol, Texts... texts) {
+	return Fn<T *(*)(A...), sizeof...(Texts)>(name, symbol, &Construct<T, A...>, texts...).owned();
 }
 
 // Attributes: a data member read and written through its object. Reading a member of a bound
@@ -243,11 +244,11 @@ constexpr auto ConstructorFn(const char* name, const char* symbol, Texts... text
 //   inline constexpr vb::Member foo_x{"vx::Foo::x", "Foo_x", &vx::Foo::x, "vx::Foo *", "float"};
 //   ... {"x", vb::Getter<foo_x>, vb::Setter<foo_x>} ...
 template <class M> struct Member {
-	const char* name;
-	const char* symbol;
+	const char *name;
+	const char *symbol;
 	M pointer;
-	const char* object_text;
-	const char* value_text;
+	const char *object_text;
+	const char *value_text;
 };
 
 template <class M> struct MemberTraits;
@@ -260,50 +261,51 @@ template <class C, class V> struct MemberTraits<V C::*> {
 // reference into its object, which the new box keeps alive and whose immutability it shares.
 template <class C, class V, auto Pointer> constexpr auto MemberRead() {
 	if constexpr (BoundClass<V>)
-		return [](lua_State* L, const C& self) {
-			PushMemberReference(L, const_cast<V*>(&(self.*Pointer)), TypeOf<V>(), 1);
+		return [](lua_State *L, const C &self) {
+			PushMemberReference(L, const_cast<V *>(&(self.*Pointer)), TypeOf<V>(), 1);
 			return Pushed{1};
 		};
 	else if constexpr (std::is_scalar_v<V>)
-		return [](const C& self) -> V { return self.*Pointer; };
+		return [](const C &self) -> V { return self.*Pointer; };
 	else
-		return [](const C& self) -> const V& { return self.*Pointer; };
+		return [](const C &self) -> const V & { return self.*Pointer; };
 }
-template <const auto& D> struct MemberGetter {
+template <const auto &D> struct MemberGetter {
 	using C = typename MemberTraits<std::remove_cvref_t<decltype(D.pointer)>>::Class;
 	using V = typename MemberTraits<std::remove_cvref_t<decltype(D.pointer)>>::Value;
 	static constexpr auto fn = Fn{D.name, D.symbol, MemberRead<C, V, D.pointer>(), D.object_text}.with_suffix("_get");
 };
-template <const auto& D> struct MemberSetter {
+template <const auto &D> struct MemberSetter {
 	using C = typename MemberTraits<std::remove_cvref_t<decltype(D.pointer)>>::Class;
 	using V = typename MemberTraits<std::remove_cvref_t<decltype(D.pointer)>>::Value;
-	static constexpr auto fn = Fn{D.name, D.symbol, [](C& self, const V& value) { self.*(D.pointer) = value; },
-	                              D.object_text, D.value_text}
-	                               .with_suffix("_set");
+	static constexpr auto fn =
+	    Fn{D.name, D.symbol, [](C &self, const V &value) { self.*(D.pointer) = value; }, D.object_text, D.value_text}
+	        .with_suffix("_set");
 };
-template <const auto& D> int Getter(lua_State* L) { return Wrap<MemberGetter<D>::fn>(L); }
-template <const auto& D> int Setter(lua_State* L) { return Wrap<MemberSetter<D>::fn>(L); }
+template <const auto &D> int Getter(lua_State *L) { return Wrap<MemberGetter<D>::fn>(L); }
+template <const auto &D> int Setter(lua_State *L) { return Wrap<MemberSetter<D>::fn>(L); }
 
 // Variables of a namespace or of a class's static part. A variable of a bound class reads as an
 // unowned box of the engine's own object. Read-only variables use SetImmutable as their setter.
 //   inline constexpr vb::Variable pi_var{"vx::Pi", "Pi", &vx::Pi, "float"};
 //   ... {"Pi", vb::VariableGetter<pi_var>, vb::SetImmutable} ...
 template <class V> struct Variable {
-	const char* name;
-	const char* symbol;
-	V* address;
-	const char* text;
+	const char *name;
+	const char *symbol;
+	V *address;
+	const char *text;
 };
 
-template <const auto& D> struct VariableRead {
+template <const auto &D> struct VariableRead {
 	using V = std::remove_pointer_t<std::remove_cvref_t<decltype(D.address)>>;
-	static constexpr auto fn = Fn{D.name, D.symbol, []() -> V& { return *D.address; }}.unowned().with_suffix("_get");
+	static constexpr auto fn = Fn{D.name, D.symbol, []() -> V & { return *D.address; }}.unowned().with_suffix("_get");
 };
-template <const auto& D> struct VariableWrite {
+template <const auto &D> struct VariableWrite {
 	using V = std::remove_pointer_t<std::remove_cvref_t<decltype(D.address)>>;
-	static constexpr auto fn = Fn{D.name, D.symbol, [](const V& value) { *D.address = value; }, D.text}.with_suffix("_set");
+	static constexpr auto fn =
+	    Fn{D.name, D.symbol, [](const V &value) { *D.address = value; }, D.text}.with_suffix("_set");
 };
-template <const auto& D> int VariableGetter(lua_State* L) { return Wrap<VariableRead<D>::fn>(L); }
-template <const auto& D> int VariableSetter(lua_State* L) { return Wrap<VariableWrite<D>::fn>(L); }
+template <const auto &D> int VariableGetter(lua_State *L) { return Wrap<VariableRead<D>::fn>(L); }
+template <const auto &D> int VariableSetter(lua_State *L) { return Wrap<VariableWrite<D>::fn>(L); }
 
 } // namespace vx::binding

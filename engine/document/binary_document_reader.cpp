@@ -84,7 +84,9 @@ inline const char *BinaryDocumentReader::String(uint16_t index, uint32_t &length
 	return image.data() + string_starts[index];
 }
 
-inline uint32_t BinaryDocumentReader::ChildrenEnd(int64_t scope) const { return scope < 0 ? element_count : elements[scope].end; }
+inline uint32_t BinaryDocumentReader::ChildrenEnd(int64_t scope) const {
+	return scope < 0 ? element_count : elements[scope].end;
+}
 
 inline int64_t BinaryDocumentReader::FindValue(const char *name) const {
 	const int32_t key = FindKey(name ? name : "");

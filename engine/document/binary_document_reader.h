@@ -54,8 +54,8 @@ private:
 		uint32_t payload; // offset in the image
 		uint32_t size;    // payload bytes
 		uint32_t end;
-		uint16_t name;    // dictionary index as stored
-		uint16_t key;     // the same text always has the same key
+		uint16_t name; // dictionary index as stored
+		uint16_t key;  // the same text always has the same key
 		uint8_t type;
 		// A scope of many children, looked up through a sorted index of their names.
 		bool large;

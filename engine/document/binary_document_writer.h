@@ -46,7 +46,7 @@ public:
 
 private:
 	struct OpenScope {
-		uint64_t start;     // the element's first byte
+		uint64_t start;      // the element's first byte
 		uint64_t size_field; // its 4-byte size
 	};
 	struct StringKey {

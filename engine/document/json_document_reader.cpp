@@ -218,7 +218,8 @@ const rapidjson::Value *JSONDocumentReader::FindValue(const char *name) const {
 		index->second.reserve(object->MemberCount());
 		// emplace keeps the first member of a name, as the walk finds it.
 		for (MemberIterator member = object->MemberBegin(); member != object->MemberEnd(); ++member)
-			index->second.emplace(std::string_view(member->name.GetString(), member->name.GetStringLength()), &member->value);
+			index->second.emplace(std::string_view(member->name.GetString(), member->name.GetStringLength()),
+			                      &member->value);
 	}
 	const auto found = index->second.find(std::string_view(name));
 	return found == index->second.end() ? nullptr : found->second;

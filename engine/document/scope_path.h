@@ -16,8 +16,7 @@ inline bool IsScopeName(const string &scope, const char *name) {
 // the first false. An empty component (leading '/', "//") has the empty name "", a single trailing
 // '/' adds no component and an empty or null path has none. Returns the number of components
 // entered and sets complete when every component was entered.
-template <typename Enter>
-unsigned int EnterScopePath(const char *path, Enter &&enter, bool &complete) {
+template <typename Enter> unsigned int EnterScopePath(const char *path, Enter &&enter, bool &complete) {
 	complete = true;
 	unsigned int entered = 0;
 	if (path == nullptr || *path == 0)
@@ -41,8 +40,7 @@ unsigned int EnterScopePath(const char *path, Enter &&enter, bool &complete) {
 }
 
 // ExitScope count times; false at the first failure.
-template <typename Document>
-bool ExitScopes(const Document &document, unsigned int count) {
+template <typename Document> bool ExitScopes(const Document &document, unsigned int count) {
 	for (unsigned int i = 0; i < count; ++i)
 		if (!document.ExitScope())
 			return false;
@@ -51,10 +49,10 @@ bool ExitScopes(const Document &document, unsigned int count) {
 
 // Enters every component of a scope path with the document's EnterScope; on a failure leaves the
 // components entered before it again, so that the document is back where it started.
-template <typename Document>
-bool EnterScopes(Document &document, const char *path) {
+template <typename Document> bool EnterScopes(Document &document, const char *path) {
 	bool complete = false;
-	unsigned int entered = EnterScopePath(path, [&document](const char *name) { return document.EnterScope(name); }, complete);
+	unsigned int entered = EnterScopePath(
+	    path, [&document](const char *name) { return document.EnterScope(name); }, complete);
 	if (complete)
 		return true;
 	ExitScopes(document, entered);

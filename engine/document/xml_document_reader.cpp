@@ -108,7 +108,8 @@ const char *XMLDocumentReader::FindAttribute(const char *name) {
 		element = scopes[scopes.size() - 1]->ToElement();
 	} else {
 		if (!root_values)
-			for (tinyxml2::XMLElement *top = document.FirstChildElement(); top && !root_values; top = top->NextSiblingElement())
+			for (tinyxml2::XMLElement *top = document.FirstChildElement(); top && !root_values;
+			     top = top->NextSiblingElement())
 				if (std::strcmp(top->Name(), "Document") == 0)
 					root_values = top;
 		element = root_values;

@@ -16,7 +16,9 @@ const char *const root_values_name = "Document";
 bool IsXmlName(const char *name) {
 	if (!name || !*name)
 		return false;
-	auto starts = [](unsigned char c) { return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_' || c == ':' || c >= 0x80; };
+	auto starts = [](unsigned char c) {
+		return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_' || c == ':' || c >= 0x80;
+	};
 	if (!starts(static_cast<unsigned char>(*name)))
 		return false;
 	for (const char *p = name + 1; *p; ++p) {
@@ -71,7 +73,8 @@ bool XMLDocumentWriter::EnterScope(const char *name) {
 	if (scopes.empty() && std::strcmp(name, root_values_name) == 0)
 		return false;
 	tinyxml2::XMLElement *element = document.NewElement(name);
-	tinyxml2::XMLNode *parent = scopes.empty() ? static_cast<tinyxml2::XMLNode *>(&document) : scopes[scopes.size() - 1];
+	tinyxml2::XMLNode *parent =
+	    scopes.empty() ? static_cast<tinyxml2::XMLNode *>(&document) : scopes[scopes.size() - 1];
 	if (!parent->InsertEndChild(element)) {
 		document.DeleteNode(element);
 		return false;
@@ -104,9 +107,7 @@ bool XMLDocumentWriter::SetAttribute(const char *name, const char *text) {
 	return true;
 }
 
-bool XMLDocumentWriter::WriteString(const char *name, const string &value) {
-	return SetAttribute(name, value.text());
-}
+bool XMLDocumentWriter::WriteString(const char *name, const string &value) { return SetAttribute(name, value.text()); }
 
 bool XMLDocumentWriter::WriteFloat(const char *name, float value) {
 	// Nine significant digits bring every float back unchanged.

@@ -16,7 +16,8 @@ class XMLDocumentWriter : public IDocumentWriter {
 public:
 	// The deepest nesting of scopes that the XML reader loads back (the library's depth limit
 	// counts two levels of its own); EnterScope refuses deeper.
-	static constexpr unsigned max_depth = TINYXML2_MAX_ELEMENT_DEPTH - 2;;
+	static constexpr unsigned max_depth = TINYXML2_MAX_ELEMENT_DEPTH - 2;
+	;
 
 	XMLDocumentWriter();
 	~XMLDocumentWriter() override;

@@ -36,7 +36,7 @@ public:
 		int32_t page = -1; // -1 while not on any page, for good when too large for one
 		iRect rect;        // around the pen, y down; ex and ey include the margin
 		Vector2 advance{0, 0};
-		fRect uv;          // on the page texture, in texels / page size
+		fRect uv; // on the page texture, in texels / page size
 	};
 
 	// Sizes below 1 or not a number are taken as 1. Reads no file, makes no texture. A page size of 0 or above kMaxPageSize places no glyph.

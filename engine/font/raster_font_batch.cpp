@@ -6,8 +6,8 @@ namespace vx::render {
 
 void RasterFontBatch::AddQuad(const Vector3 positions[4], const tVector2<float> uvs[4], const Color colors[4],
                               gpu::Texture *texture) {
-	auto entry = std::find_if(entries.begin(), entries.end(),
-	                          [texture](const Entry &e) { return e.texture.get() == texture; });
+	auto entry =
+	    std::find_if(entries.begin(), entries.end(), [texture](const Entry &e) { return e.texture.get() == texture; });
 	if (entry == entries.end()) {
 		entry = entries.emplace(entries.end());
 		entry->texture = texture;

@@ -48,8 +48,8 @@ public:
 				return false;
 			const T p = splits[n].position;
 			const bool vertical = splits[n].axis;
-			const Rect<T> a = vertical ? Rect<T>(region.sx, region.sy, p, region.ey)
-			                           : Rect<T>(region.sx, region.sy, region.ex, p);
+			const Rect<T> a =
+			    vertical ? Rect<T>(region.sx, region.sy, p, region.ey) : Rect<T>(region.sx, region.sy, region.ex, p);
 			const Rect<T> b = vertical ? Rect<T>(p + 1, region.sy, region.ex, region.ey)
 			                           : Rect<T>(region.sx, p + 1, region.ex, region.ey);
 			// The node is looked up by index after each call: appending may move the storage.

@@ -9,8 +9,8 @@ namespace vx {
 void AssertFailed(const char *file, int line, const char *function, const char *expression, const char *detail) {
 	FlushLog(); // everything logged before the failure comes out first
 
-	string text = string::printf("ASSERT(%s) failed!\n\nFile: %s\nLine %d in function '%s'\n", expression ? expression : "",
-	                             file ? file : "", line, function ? function : "");
+	string text = string::printf("ASSERT(%s) failed!\n\nFile: %s\nLine %d in function '%s'\n",
+	                             expression ? expression : "", file ? file : "", line, function ? function : "");
 	if (detail) {
 		text += "\nDetail: ";
 		text += detail;

@@ -9,14 +9,14 @@ void AssertFailed(const char *file, int line, const char *function, const char *
 
 } // namespace vx
 
-#define VX_ASSERT(expression)                                                                     \
-	do {                                                                                          \
-		if (!(expression))                                                                        \
-			::vx::AssertFailed(__FILE__, __LINE__, __PRETTY_FUNCTION__, #expression, nullptr);   \
+#define VX_ASSERT(expression)                                                                                          \
+	do {                                                                                                               \
+		if (!(expression))                                                                                             \
+			::vx::AssertFailed(__FILE__, __LINE__, __PRETTY_FUNCTION__, #expression, nullptr);                         \
 	} while (0)
 
-#define VX_ASSERT_MSG(expression, detail)                                                         \
-	do {                                                                                          \
-		if (!(expression))                                                                        \
-			::vx::AssertFailed(__FILE__, __LINE__, __PRETTY_FUNCTION__, #expression, (detail)); \
+#define VX_ASSERT_MSG(expression, detail)                                                                              \
+	do {                                                                                                               \
+		if (!(expression))                                                                                             \
+			::vx::AssertFailed(__FILE__, __LINE__, __PRETTY_FUNCTION__, #expression, (detail));                        \
 	} while (0)

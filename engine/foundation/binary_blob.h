@@ -60,11 +60,15 @@ public:
 	bool WriteByteAt(int8_t value, uint64_t position) { return SetCursor(position) && WriteByte(value); }
 	bool WriteShortAt(int16_t value, uint64_t position) { return SetCursor(position) && WriteShort(value); }
 	bool WriteIntAt(int32_t value, uint64_t position) { return SetCursor(position) && WriteInt(value); }
-	bool WriteUnsignedByteAt(uint8_t value, uint64_t position) { return SetCursor(position) && WriteUnsignedByte(value); }
+	bool WriteUnsignedByteAt(uint8_t value, uint64_t position) {
+		return SetCursor(position) && WriteUnsignedByte(value);
+	}
 	bool WriteUnsignedShortAt(uint16_t value, uint64_t position) {
 		return SetCursor(position) && WriteUnsignedShort(value);
 	}
-	bool WriteUnsignedIntAt(uint32_t value, uint64_t position) { return SetCursor(position) && WriteUnsignedInt(value); }
+	bool WriteUnsignedIntAt(uint32_t value, uint64_t position) {
+		return SetCursor(position) && WriteUnsignedInt(value);
+	}
 	bool WriteFloatAt(float value, uint64_t position) { return SetCursor(position) && WriteFloat(value); }
 
 	// count values from the cursor; when fewer remain the array holds zeros and the cursor stays.

@@ -233,7 +233,7 @@ void WriteRegisterBlock(Writer &out, const ucontext_t *uc) {
 	const struct {
 		const char *name;
 		int index;
-	} first[] = {{"EAX=", REG_RAX}, {" EBX=", REG_RBX}, {" ECX=", REG_RCX}, {" EDX=", REG_RDX}, {"\nESI=", REG_RSI},
+	} first[] = {{"EAX=", REG_RAX},  {" EBX=", REG_RBX}, {" ECX=", REG_RCX}, {" EDX=", REG_RDX}, {"\nESI=", REG_RSI},
 	             {" EDI=", REG_RDI}, {" EBP=", REG_RBP}, {" ESP=", REG_RSP}, {" EIP=", REG_RIP}, {"\nFLG=", REG_EFL}};
 	for (auto &r : first)
 		out.Put(r.name).Hex(Register(uc, r.index) & 0xFFFFFFFFu, 8, true);
@@ -301,7 +301,7 @@ bool WriteReport(int fd, int signal_number, const siginfo_t *info, const ucontex
 	// A fault raised by the processor (not a signal sent by a process) on a memory access.
 	if (signal_number == SIGSEGV && info && info->si_code > 0 && uc) {
 		const uint64_t error = Register(uc, REG_ERR);
-		const char *what = (error & 0x10) ? "User-mode data execution prevention at 0x"
+		const char *what = (error & 0x10)  ? "User-mode data execution prevention at 0x"
 		                   : (error & 0x2) ? "Attempt to write to 0x"
 		                                   : "Attempt to read from 0x";
 		out.Put(what).Hex(uint64_t(uintptr_t(info->si_addr))).Put("\n");
@@ -377,8 +377,8 @@ bool WriteDump(int fd, int signal_number, const siginfo_t *info, const ucontext_
 	if (!uc)
 		return out.Complete();
 
-	static const char *const names[NGREG] = {"R8",  "R9",  "R10", "R11", "R12",    "R13",    "R14", "R15",
-	                                         "RDI", "RSI", "RBP", "RBX", "RDX",    "RAX",    "RCX", "RSP",
+	static const char *const names[NGREG] = {"R8",  "R9",  "R10",    "R11", "R12",    "R13",     "R14", "R15",
+	                                         "RDI", "RSI", "RBP",    "RBX", "RDX",    "RAX",     "RCX", "RSP",
 	                                         "RIP", "EFL", "CSGSFS", "ERR", "TRAPNO", "OLDMASK", "CR2"};
 	out.Put("Registers:\n");
 	for (int i = 0; i < NGREG; ++i)
@@ -394,7 +394,13 @@ bool WriteDump(int fd, int signal_number, const siginfo_t *info, const ucontext_
 	});
 	if (stack_end - sp > 256 * 1024)
 		stack_end = sp + 256 * 1024;
-	out.Put("Stack: 0x").Hex(sp, 16, true).Put(" 0x").Hex(stack_end, 16, true).Put(" ").Dec(stack_end - sp).Put(" bytes\n");
+	out.Put("Stack: 0x")
+	    .Hex(sp, 16, true)
+	    .Put(" 0x")
+	    .Hex(stack_end, 16, true)
+	    .Put(" ")
+	    .Dec(stack_end - sp)
+	    .Put(" bytes\n");
 	out.Raw(reinterpret_cast<const void *>(uintptr_t(sp)), size_t(stack_end - sp));
 
 	out.Put("\nMaps:\n");

@@ -11,28 +11,25 @@ namespace vx {
 //   vx::string text = vx::format("Cannot load texture '%1'").arg(path);
 class format {
 public:
-	format(const char* pattern) : text_(pattern) {}
+	format(const char *pattern) : text_(pattern) {}
 
-	format& arg(const string& value);
-	format& arg(const char* value);
+	format &arg(const string &value);
+	format &arg(const char *value);
 	// Only the low 32 bits are printed.
-	format& arg(uint64_t value);
-	format& arg(unsigned int value);
-	format& arg(int value);
-	format& arg(uint8_t value);
-	format& arg(uint16_t value);
-	format& arg(float value);
-	format& arg(const void* pointer);
+	format &arg(uint64_t value);
+	format &arg(unsigned int value);
+	format &arg(int value);
+	format &arg(uint8_t value);
+	format &arg(uint16_t value);
+	format &arg(float value);
+	format &arg(const void *pointer);
 
 	// Any other type with a vx::to_string overload.
-	template <typename T>
-	format& arg(const T& value) {
-		return arg(string(to_string(value)));
-	}
+	template <typename T> format &arg(const T &value) { return arg(string(to_string(value))); }
 
 	operator string() const { return text_; }
 	// Null when the text is empty.
-	const char* c_str() const { return text_.c_str(); }
+	const char *c_str() const { return text_.c_str(); }
 
 private:
 	string text_;

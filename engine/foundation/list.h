@@ -27,8 +27,15 @@ public:
 	explicit list_iterator(N *node) : node(node) {}
 	V &operator*() const { return node->value; }
 	V *operator->() const { return &node->value; }
-	list_iterator &operator++() { node = node->next; return *this; }
-	list_iterator operator++(int) { list_iterator old = *this; node = node->next; return old; }
+	list_iterator &operator++() {
+		node = node->next;
+		return *this;
+	}
+	list_iterator operator++(int) {
+		list_iterator old = *this;
+		node = node->next;
+		return old;
+	}
 	friend bool operator==(const list_iterator &a, const list_iterator &b) { return a.node == b.node; }
 
 	N *node = nullptr;

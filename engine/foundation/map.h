@@ -18,9 +18,9 @@ template <class K, class V> class map : public array_list<map_entry<K, V>> {
 
 public:
 	using entry = map_entry<K, V>;
+	using base::base;
 	using typename base::const_iterator;
 	using typename base::iterator;
-	using base::base;
 
 	// The value of the entry with this key; an absent key is appended first with an empty value.
 	V &operator[](const K &key) {

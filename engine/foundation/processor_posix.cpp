@@ -46,7 +46,8 @@ processor_counts read_processor_counts() {
 			if (!CPU_ISSET(cpu, &allowed))
 				continue;
 			long package = 0, core = 0;
-			topology = read_topology_value(cpu, "physical_package_id", package) && read_topology_value(cpu, "core_id", core);
+			topology =
+			    read_topology_value(cpu, "physical_package_id", package) && read_topology_value(cpu, "core_id", core);
 			cores.insert({package, core});
 		}
 		counts.cores = topology ? static_cast<uint32_t>(cores.size()) : counts.threads;

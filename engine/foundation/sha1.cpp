@@ -9,11 +9,11 @@ namespace {
 
 uint32_t rotate_left(uint32_t value, int bits) { return (value << bits) | (value >> (32 - bits)); }
 
-void process_block(uint32_t state[5], const unsigned char* block) {
+void process_block(uint32_t state[5], const unsigned char *block) {
 	uint32_t w[80];
 	for (int i = 0; i < 16; ++i)
 		w[i] = (uint32_t(block[4 * i]) << 24) | (uint32_t(block[4 * i + 1]) << 16) | (uint32_t(block[4 * i + 2]) << 8) |
-			uint32_t(block[4 * i + 3]);
+		       uint32_t(block[4 * i + 3]);
 	for (int i = 16; i < 80; ++i)
 		w[i] = rotate_left(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
 
@@ -48,7 +48,7 @@ void process_block(uint32_t state[5], const unsigned char* block) {
 }
 
 // Sizes are 64-bit here so that arrays of 2^31 bytes or more are hashed whole.
-void digest_bytes(const unsigned char* data, uint64_t length, unsigned char digest[20]) {
+void digest_bytes(const unsigned char *data, uint64_t length, unsigned char digest[20]) {
 	uint32_t state[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
 	uint64_t done = 0;
 	for (; length - done >= 64; done += 64)
@@ -75,13 +75,13 @@ void digest_bytes(const unsigned char* data, uint64_t length, unsigned char dige
 
 } // namespace
 
-void SHA1(const unsigned char* data, int32_t length, unsigned char digest[20]) {
+void SHA1(const unsigned char *data, int32_t length, unsigned char digest[20]) {
 	digest_bytes(data, length > 0 && data ? static_cast<uint64_t>(length) : 0, digest);
 }
 
-string SHA1ToHexString(const array<char>& data) {
+string SHA1ToHexString(const array<char> &data) {
 	unsigned char digest[20];
-	const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data.data());
+	const unsigned char *bytes = reinterpret_cast<const unsigned char *>(data.data());
 	digest_bytes(bytes, bytes ? data.count() : 0, digest);
 	static const char digits[] = "0123456789abcdef";
 	char text[41];

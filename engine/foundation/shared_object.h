@@ -59,9 +59,13 @@ public:
 	shared_ptr(const shared_ptr &other) : object(other.object) { acquire(object); }
 	shared_ptr(shared_ptr &&other) noexcept : object(other.object) { other.object = nullptr; }
 	template <class U, class = std::enable_if_t<std::is_convertible_v<U *, T *>>>
-	shared_ptr(const shared_ptr<U> &other) : object(other.object) { acquire(object); }
+	shared_ptr(const shared_ptr<U> &other) : object(other.object) {
+		acquire(object);
+	}
 	template <class U, class = std::enable_if_t<std::is_convertible_v<U *, T *>>>
-	shared_ptr(shared_ptr<U> &&other) noexcept : object(other.object) { other.object = nullptr; }
+	shared_ptr(shared_ptr<U> &&other) noexcept : object(other.object) {
+		other.object = nullptr;
+	}
 	~shared_ptr() { release(object); }
 
 	shared_ptr &operator=(T *p) {
@@ -76,7 +80,9 @@ public:
 	}
 	shared_ptr &operator=(const shared_ptr &other) { return *this = other.object; }
 	template <class U, class = std::enable_if_t<std::is_convertible_v<U *, T *>>>
-	shared_ptr &operator=(const shared_ptr<U> &other) { return *this = static_cast<T *>(other.object); }
+	shared_ptr &operator=(const shared_ptr<U> &other) {
+		return *this = static_cast<T *>(other.object);
+	}
 	shared_ptr &operator=(shared_ptr &&other) noexcept {
 		if (this != &other) {
 			T *old = object;

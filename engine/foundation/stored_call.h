@@ -30,16 +30,11 @@ public:
 // How an argument of parameter type P is kept until the call runs: a pointer to a shared object
 // as a shared_ptr (one reference while the call lives), a C text as a string copy, a reference as
 // a value of the referred type, anything else as a copy of itself.
-template <class P, class = void> struct stored_arg {
-	using type = std::remove_cv_t<std::remove_reference_t<P>>;
-};
-template <class T>
-struct stored_arg<T *, std::enable_if_t<std::is_base_of_v<shared_object, std::remove_cv_t<T>>>> {
+template <class P, class = void> struct stored_arg { using type = std::remove_cv_t<std::remove_reference_t<P>>; };
+template <class T> struct stored_arg<T *, std::enable_if_t<std::is_base_of_v<shared_object, std::remove_cv_t<T>>>> {
 	using type = shared_ptr<T>;
 };
-template <> struct stored_arg<const char *> {
-	using type = string;
-};
+template <> struct stored_arg<const char *> { using type = string; };
 template <class P> using stored_arg_t = typename stored_arg<P>::type;
 
 template <class... T> struct type_list {};
@@ -97,7 +92,8 @@ class basic_static_call<R, type_list<P...>, type_list<S...>> : public stored_cal
 public:
 	using function_type = R (*)(P...);
 
-	basic_static_call(function_type function, S... arguments) : function(function), arguments(std::move(arguments)...) {}
+	basic_static_call(function_type function, S... arguments)
+	    : function(function), arguments(std::move(arguments)...) {}
 
 	void Run() override {
 		detail::complete_with(this->future, [this] { return invoke(std::index_sequence_for<S...>{}); });
@@ -141,9 +137,9 @@ template <class R, class C, class P1, class P2, class P3, class P4, class P5, cl
           class S1 = stored_arg_t<P1>, class S2 = stored_arg_t<P2>, class S3 = stored_arg_t<P3>,
           class S4 = stored_arg_t<P4>, class S5 = stored_arg_t<P5>, class S6 = stored_arg_t<P6>,
           class S7 = stored_arg_t<P7>, class S8 = stored_arg_t<P8>, class S9 = stored_arg_t<P9>>
-using member_call9 = basic_member_call<R, C *, R (C::*)(P1, P2, P3, P4, P5, P6, P7, P8, P9),
-                                       type_list<P1, P2, P3, P4, P5, P6, P7, P8, P9>,
-                                       type_list<S1, S2, S3, S4, S5, S6, S7, S8, S9>>;
+using member_call9 =
+    basic_member_call<R, C *, R (C::*)(P1, P2, P3, P4, P5, P6, P7, P8, P9),
+                      type_list<P1, P2, P3, P4, P5, P6, P7, P8, P9>, type_list<S1, S2, S3, S4, S5, S6, S7, S8, S9>>;
 
 template <class R, class C>
 using const_member_call0 = basic_member_call<R, const C *, R (C::*)() const, type_list<>, type_list<>>;

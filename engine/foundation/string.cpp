@@ -14,21 +14,21 @@ namespace {
 // Lengths from 2^30 bytes up do not fit the cache word.
 constexpr uint32_t max_cached_length = 1u << 30;
 
-uint32_t hash_bytes(const char* text) {
+uint32_t hash_bytes(const char *text) {
 	uint32_t hash = 0;
 	if (text)
-		for (const char* p = text; *p; ++p)
+		for (const char *p = text; *p; ++p)
 			hash = hash * 37u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(*p)));
 	return hash;
 }
 
-uint32_t text_length(const char* text) { return text ? static_cast<uint32_t>(std::strlen(text)) : 0; }
+uint32_t text_length(const char *text) { return text ? static_cast<uint32_t>(std::strlen(text)) : 0; }
 
 char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Nothing is compared for n == 0, so either side may then be null.
-bool bytes_equal(const char* a, const char* b, uint32_t n, bool ignore_case) {
+bool bytes_equal(const char *a, const char *b, uint32_t n, bool ignore_case) {
 	if (n == 0)
 		return true;
 	if (!ignore_case)
@@ -43,7 +43,7 @@ bool is_word_byte(char c) {
 	return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
-string from_range(const char* begin, uint32_t count) {
+string from_range(const char *begin, uint32_t count) {
 	string result;
 	if (count)
 		result.assign(begin, begin + count);
@@ -52,12 +52,12 @@ string from_range(const char* begin, uint32_t count) {
 
 } // namespace
 
-string::string(const char* text) { assign(text); }
+string::string(const char *text) { assign(text); }
 
-string::string(const string& other) { assign(other.data_); }
+string::string(const string &other) { assign(other.data_); }
 
-string::string(string&& other) noexcept
-	: capacity_(other.capacity_), data_(other.data_), cached_hash_(other.cached_hash_), flags_(other.flags_) {
+string::string(string &&other) noexcept
+    : capacity_(other.capacity_), data_(other.data_), cached_hash_(other.cached_hash_), flags_(other.flags_) {
 	other.capacity_ = 0;
 	other.data_ = nullptr;
 	other.clear_caches();
@@ -72,30 +72,33 @@ void string::clear() {
 	clear_caches();
 }
 
-void string::adopt(char* block, uint32_t capacity) {
+void string::adopt(char *block, uint32_t capacity) {
 	std::free(data_);
 	data_ = block;
 	capacity_ = block ? capacity : 0;
 }
 
-uint32_t string::other_length(const string& other) const {
+uint32_t string::other_length(const string &other) const {
 	if (!other.data_)
 		return 0;
 	return (other.flags_ & length_valid) ? other.flags_ >> 2 : text_length(other.data_);
 }
 
-void string::assign(const char* begin, const char* end) {
+void string::assign(const char *begin, const char *end) {
 	if (begin == data_)
 		return;
 	// An end before begin counts as an empty range.
-	const uint32_t length = !begin ? 0 : !end ? text_length(begin) : end > begin ? static_cast<uint32_t>(end - begin) : 0;
+	const uint32_t length = !begin        ? 0
+	                        : !end        ? text_length(begin)
+	                        : end > begin ? static_cast<uint32_t>(end - begin)
+	                                      : 0;
 	if (length == 0) {
 		clear();
 		return;
 	}
 	if (length + 1 > capacity_) {
 		// The source may lie inside the old block (a slice of this string): copy before freeing.
-		char* block = static_cast<char*>(std::malloc(length + 8));
+		char *block = static_cast<char *>(std::malloc(length + 8));
 		if (!block) {
 			clear();
 			return;
@@ -109,7 +112,7 @@ void string::assign(const char* begin, const char* end) {
 	clear_caches();
 }
 
-string& string::operator=(const string& other) {
+string &string::operator=(const string &other) {
 	if (this == &other)
 		return *this;
 	if (!other.data_) {
@@ -124,7 +127,7 @@ string& string::operator=(const string& other) {
 	return *this;
 }
 
-string& string::operator=(string&& other) noexcept {
+string &string::operator=(string &&other) noexcept {
 	if (this != &other) {
 		std::free(data_);
 		capacity_ = other.capacity_;
@@ -146,7 +149,7 @@ bool string::allocate(uint32_t size) {
 	adopt(nullptr, 0);
 	if (size == 0)
 		return true;
-	char* block = static_cast<char*>(std::malloc(size));
+	char *block = static_cast<char *>(std::malloc(size));
 	if (!block)
 		return false;
 	// A fresh block reads as the empty text until the caller fills it.
@@ -155,7 +158,7 @@ bool string::allocate(uint32_t size) {
 	return true;
 }
 
-string& string::operator+=(const string& other) {
+string &string::operator+=(const string &other) {
 	if (!data_) {
 		if (!other.data_)
 			clear();
@@ -171,7 +174,7 @@ string& string::operator+=(const string& other) {
 		data_[own + added] = 0;
 	} else {
 		const uint32_t size = own + added + 65;
-		char* block = static_cast<char*>(std::malloc(size));
+		char *block = static_cast<char *>(std::malloc(size));
 		if (!block)
 			return *this;
 		std::memcpy(block, data_, own);
@@ -183,15 +186,15 @@ string& string::operator+=(const string& other) {
 	return *this;
 }
 
-string& string::append(const string& other) { return *this += string(other); }
+string &string::append(const string &other) { return *this += string(other); }
 
-string operator+(const string& a, const string& b) {
+string operator+(const string &a, const string &b) {
 	string result(a);
 	result += b;
 	return result;
 }
 
-bool string::operator==(const string& other) const {
+bool string::operator==(const string &other) const {
 	if (!other.data_)
 		return !data_;
 	const uint32_t other_hash = other.get_hash();
@@ -204,7 +207,7 @@ bool string::operator==(const string& other) const {
 	return std::strcmp(data_, other.data_) == 0;
 }
 
-bool string::operator==(const char* text) const {
+bool string::operator==(const char *text) const {
 	if (!text)
 		return !data_;
 	if (text == data_)
@@ -235,7 +238,7 @@ uint32_t string::length() {
 
 uint32_t string::size() const { return (flags_ & length_valid) ? flags_ >> 2 : text_length(data_); }
 
-const char* string::find(const char* text, uint32_t start, int mode) const {
+const char *string::find(const char *text, uint32_t start, int mode) const {
 	const uint32_t needle = text_length(text);
 	const uint32_t own = size();
 	if (own < needle)
@@ -248,7 +251,7 @@ const char* string::find(const char* text, uint32_t start, int mode) const {
 	return nullptr;
 }
 
-bool string::starts_with(const char* prefix, bool ignore_case) const {
+bool string::starts_with(const char *prefix, bool ignore_case) const {
 	const uint32_t count = text_length(prefix);
 	if (!data_ || size() < count)
 		return false;
@@ -257,7 +260,7 @@ bool string::starts_with(const char* prefix, bool ignore_case) const {
 	return bytes_equal(data_, prefix, count, ignore_case);
 }
 
-bool string::ends_with(const char* suffix, bool ignore_case) const {
+bool string::ends_with(const char *suffix, bool ignore_case) const {
 	const uint32_t count = text_length(suffix);
 	const uint32_t own = size();
 	if (!data_ || own < count)
@@ -284,15 +287,14 @@ string string::slice(uint32_t start, int count) const {
 namespace {
 
 // A copy with f applied to the bytes of [start, end); the range is clamped to the text.
-template <typename F>
-string map_range(const string& source, int start, int end, F f) {
+template <typename F> string map_range(const string &source, int start, int end, F f) {
 	string result(source);
 	const int own = static_cast<int>(result.size());
 	if (end < 0 || end > own)
 		end = own;
 	if (start < 0)
 		start = 0;
-	char* text = result.data();
+	char *text = result.data();
 	for (int i = start; i < end; ++i)
 		text[i] = f(text[i]);
 	return result;
@@ -307,7 +309,7 @@ string string::to_upper(int start, int end) const { return map_range(*this, star
 string string::trim_left(char c) const {
 	if (!data_)
 		return string();
-	const char* p = data_;
+	const char *p = data_;
 	while (*p && *p == c)
 		++p;
 	return string(p);
@@ -325,11 +327,11 @@ string string::remove_char(char c) const {
 	if (!data_ || !std::strchr(data_, c) || c == 0)
 		return *this;
 	const uint32_t own = size();
-	char* block = static_cast<char*>(std::malloc(own + 1));
+	char *block = static_cast<char *>(std::malloc(own + 1));
 	if (!block)
 		return string();
 	uint32_t count = 0;
-	for (const char* p = data_; *p; ++p)
+	for (const char *p = data_; *p; ++p)
 		if (*p != c)
 			block[count++] = *p;
 	block[count] = 0;
@@ -338,10 +340,10 @@ string string::remove_char(char c) const {
 	return result;
 }
 
-bool string::replace_first(const char* what, const char* with, int mode) {
+bool string::replace_first(const char *what, const char *with, int mode) {
 	if (!data_)
 		return false;
-	const char* found = find(what, 0, mode);
+	const char *found = find(what, 0, mode);
 	if (!found)
 		return false;
 	const uint32_t own = size();
@@ -349,7 +351,7 @@ bool string::replace_first(const char* what, const char* with, int mode) {
 	const uint32_t with_length = text_length(with);
 	const uint32_t before = static_cast<uint32_t>(found - data_);
 	const uint32_t size = own - what_length + with_length + 1;
-	char* block = static_cast<char*>(std::malloc(size));
+	char *block = static_cast<char *>(std::malloc(size));
 	if (!block)
 		return false;
 	std::memcpy(block, data_, before);
@@ -364,25 +366,25 @@ bool string::replace_first(const char* what, const char* with, int mode) {
 namespace {
 
 struct replacement {
-	const char* what;
-	const char* with;
+	const char *what;
+	const char *with;
 	uint32_t what_length;
 	uint32_t with_length;
 };
 
 // One scan over text; writes into out when given. Returns the new length and counts replacements.
-uint32_t replace_scan(const char* text, uint32_t length, const replacement* pairs, uint32_t pair_count,
-	bool whole_words, char* out, uint32_t& replaced) {
+uint32_t replace_scan(const char *text, uint32_t length, const replacement *pairs, uint32_t pair_count,
+                      bool whole_words, char *out, uint32_t &replaced) {
 	uint32_t written = 0;
 	uint32_t i = 0;
 	replaced = 0;
 	while (i < length) {
-		const replacement* match = nullptr;
+		const replacement *match = nullptr;
 		for (uint32_t k = 0; k < pair_count && !match; ++k) {
-			const replacement& pair = pairs[k];
+			const replacement &pair = pairs[k];
 			// An empty what would match everywhere without moving the scan on.
 			if (pair.what_length > 0 && i + pair.what_length <= length &&
-				std::memcmp(text + i, pair.what, pair.what_length) == 0)
+			    std::memcmp(text + i, pair.what, pair.what_length) == 0)
 				match = &pair;
 		}
 		if (!match) {
@@ -393,9 +395,9 @@ uint32_t replace_scan(const char* text, uint32_t length, const replacement* pair
 			continue;
 		}
 		const uint32_t after = i + match->what_length;
-		const bool rejected = whole_words &&
-			((i > 0 && is_word_byte(text[i - 1])) || (after < length && is_word_byte(text[after])));
-		const char* source = rejected ? text + i : match->with;
+		const bool rejected =
+		    whole_words && ((i > 0 && is_word_byte(text[i - 1])) || (after < length && is_word_byte(text[after])));
+		const char *source = rejected ? text + i : match->with;
 		const uint32_t count = rejected ? match->what_length : match->with_length;
 		if (out && count)
 			std::memcpy(out + written, source, count);
@@ -409,7 +411,7 @@ uint32_t replace_scan(const char* text, uint32_t length, const replacement* pair
 
 } // namespace
 
-bool string::replace_all(const char* const* what, const char* const* with, bool whole_words) {
+bool string::replace_all(const char *const *what, const char *const *with, bool whole_words) {
 	if (!data_ || !what || !with)
 		return false;
 	uint32_t pair_count = 0;
@@ -418,7 +420,8 @@ bool string::replace_all(const char* const* what, const char* const* with, bool 
 	if (pair_count == 0)
 		return false;
 	replacement local[8];
-	replacement* pairs = pair_count <= 8 ? local : static_cast<replacement*>(std::malloc(sizeof(replacement) * pair_count));
+	replacement *pairs =
+	    pair_count <= 8 ? local : static_cast<replacement *>(std::malloc(sizeof(replacement) * pair_count));
 	if (!pairs)
 		return false;
 	for (uint32_t k = 0; k < pair_count; ++k)
@@ -429,7 +432,7 @@ bool string::replace_all(const char* const* what, const char* const* with, bool 
 	uint32_t replaced = 0;
 	const uint32_t new_length = replace_scan(data_, own, pairs, pair_count, whole_words, nullptr, replaced);
 	if (replaced > 0) {
-		char* block = static_cast<char*>(std::malloc(new_length + 1));
+		char *block = static_cast<char *>(std::malloc(new_length + 1));
 		if (block) {
 			replace_scan(data_, own, pairs, pair_count, whole_words, block, replaced);
 			block[new_length] = 0;
@@ -444,13 +447,13 @@ bool string::replace_all(const char* const* what, const char* const* with, bool 
 	return result;
 }
 
-bool string::replace_all(const char* what, const char* with, bool whole_words) {
-	const char* whats[] = {what, nullptr};
-	const char* withs[] = {with, nullptr};
+bool string::replace_all(const char *what, const char *with, bool whole_words) {
+	const char *whats[] = {what, nullptr};
+	const char *withs[] = {with, nullptr};
 	return replace_all(whats, withs, whole_words);
 }
 
-string string::printf(const char* pattern, ...) {
+string string::printf(const char *pattern, ...) {
 	char buffer[4096];
 	va_list args;
 	va_start(args, pattern);
@@ -464,8 +467,8 @@ string string::printf(const char* pattern, ...) {
 namespace {
 
 // Numbers fit a small buffer; 64 bytes hold every float in "%.4f" (the largest needs 46).
-string number_text(const char* pattern, ...) __attribute__((format(__printf__, 1, 2)));
-string number_text(const char* pattern, ...) {
+string number_text(const char *pattern, ...) __attribute__((format(__printf__, 1, 2)));
+string number_text(const char *pattern, ...) {
 	char buffer[64];
 	va_list args;
 	va_start(args, pattern);
@@ -481,18 +484,18 @@ string to_string(uint16_t value) { return number_text("%i", static_cast<int>(val
 string to_string(int value) { return number_text("%i", value); }
 string to_string(unsigned int value) { return number_text("%u", value); }
 string to_string(float value) { return number_text("%.4f", static_cast<double>(value)); }
-string to_string(const void* pointer) { return number_text("#%016" PRIXPTR, reinterpret_cast<uintptr_t>(pointer)); }
-string to_string(const char* text) { return string(text); }
+string to_string(const void *pointer) { return number_text("#%016" PRIXPTR, reinterpret_cast<uintptr_t>(pointer)); }
+string to_string(const char *text) { return string(text); }
 
 namespace text {
 
-int parse_int(const char* text, const char** end) {
+int parse_int(const char *text, const char **end) {
 	if (!text) {
 		if (end)
 			*end = text;
 		return 0;
 	}
-	const char* p = text;
+	const char *p = text;
 	const bool negative = *p == '-';
 	if (negative)
 		++p;
@@ -504,7 +507,7 @@ int parse_int(const char* text, const char** end) {
 	return static_cast<int>(negative ? 0u - value : value);
 }
 
-float parse_float(const char* begin, const char* end, bool allow_comma) {
+float parse_float(const char *begin, const char *end, bool allow_comma) {
 	if (!begin)
 		return 0.0f;
 	if (!end)
@@ -512,7 +515,7 @@ float parse_float(const char* begin, const char* end, bool allow_comma) {
 	if (begin >= end)
 		return 0.0f;
 
-	const char* p = begin;
+	const char *p = begin;
 	float sign = 1.0f;
 	if (*p == '-') {
 		sign = -1.0f;

@@ -7,16 +7,16 @@ namespace vx {
 
 namespace {
 
-uint32_t text_length(const char* text) { return text ? static_cast<uint32_t>(std::strlen(text)) : 0; }
+uint32_t text_length(const char *text) { return text ? static_cast<uint32_t>(std::strlen(text)) : 0; }
 
 } // namespace
 
-uint32_t string::split(const char* separator, vector<string, DefaultHeapAllocator>& out, char quote) const {
+uint32_t string::split(const char *separator, vector<string, DefaultHeapAllocator> &out, char quote) const {
 	if (!data_)
 		return 0;
 	// An empty separator would match at every byte without moving on: the text stays whole.
 	const uint32_t separator_length = text_length(separator);
-	auto find_separator = [&](const char* from) {
+	auto find_separator = [&](const char *from) {
 		if (separator_length == 0)
 			return from + std::strlen(from);
 		for (; *from; ++from)
@@ -25,11 +25,11 @@ uint32_t string::split(const char* separator, vector<string, DefaultHeapAllocato
 		return from;
 	};
 
-	const char* current = data_;
+	const char *current = data_;
 	while (*current) {
-		const char* match;
+		const char *match;
 		if (quote && *current == quote) {
-			const char* closing = std::strchr(current + 1, quote);
+			const char *closing = std::strchr(current + 1, quote);
 			match = closing ? find_separator(closing) : current + std::strlen(current);
 		} else {
 			match = find_separator(current);
@@ -47,7 +47,7 @@ uint32_t string::split(const char* separator, vector<string, DefaultHeapAllocato
 	return out.size();
 }
 
-string string::join(const vector<string, DefaultHeapAllocator>& items, const char* separator) {
+string string::join(const vector<string, DefaultHeapAllocator> &items, const char *separator) {
 	if (items.size() == 0)
 		return string();
 	string result(items[0]);
@@ -63,13 +63,13 @@ void string::trim() {
 	if (!data_)
 		return;
 	normalize_line_endings(0);
-	static const char* const what[] = {"\t", "\r", "\n", nullptr};
-	static const char* const with[] = {"", "", "", nullptr};
+	static const char *const what[] = {"\t", "\r", "\n", nullptr};
+	static const char *const with[] = {"", "", "", nullptr};
 	replace_all(what, with, false);
 	*this = trim_left(' ').trim_right(' ');
 }
 
-void string::split_key_values(array<string_pair>& out) const {
+void string::split_key_values(array<string_pair> &out) const {
 	vector<string, DefaultHeapAllocator> pieces;
 	split(",", pieces);
 	// Exactly one pair per piece: a larger array would keep stale pairs behind the new ones.
@@ -77,7 +77,7 @@ void string::split_key_values(array<string_pair>& out) const {
 		return;
 	for (uint32_t i = 0; i < pieces.size(); ++i) {
 		vector<string, DefaultHeapAllocator> parts;
-		string_pair& pair = out[i];
+		string_pair &pair = out[i];
 		if (pieces[i].split(":", parts) == 2) {
 			pair.first = parts[0];
 			pair.second = parts[1];
@@ -103,7 +103,7 @@ void string::normalize_line_endings(int mode) {
 			++changes;
 	}
 	const uint32_t new_length = mode == 0 ? own - changes : own + changes;
-	char* block = static_cast<char*>(std::malloc(new_length + 1));
+	char *block = static_cast<char *>(std::malloc(new_length + 1));
 	if (!block)
 		return;
 	uint32_t written = 0;
@@ -118,7 +118,7 @@ void string::normalize_line_endings(int mode) {
 	adopt(block, new_length + 1);
 }
 
-string normalize_line_endings(const string& text, int mode) {
+string normalize_line_endings(const string &text, int mode) {
 	string result(text);
 	result.normalize_line_endings(mode);
 	return result;
@@ -135,8 +135,8 @@ string FormatMemorySize(uint64_t bytes) {
 
 uint32_t count_bits(uint32_t value) { return static_cast<uint32_t>(__builtin_popcount(value)); }
 
-int mem_compare(const void* a, const void* b, size_t count) { return std::memcmp(a, b, count); }
-void* mem_copy(void* destination, const void* source, size_t count) { return std::memcpy(destination, source, count); }
-void* mem_set(void* destination, int value, size_t count) { return std::memset(destination, value, count); }
+int mem_compare(const void *a, const void *b, size_t count) { return std::memcmp(a, b, count); }
+void *mem_copy(void *destination, const void *source, size_t count) { return std::memcpy(destination, source, count); }
+void *mem_set(void *destination, int value, size_t count) { return std::memset(destination, value, count); }
 
 } // namespace vx

@@ -16,7 +16,7 @@ struct string_pair {
 };
 
 // A copy with its line endings converted (see string::normalize_line_endings).
-string normalize_line_endings(const string& text, int mode);
+string normalize_line_endings(const string &text, int mode);
 
 // "999B", "1.5KB", "2.5MB" (decimal units, one decimal).
 string FormatMemorySize(uint64_t bytes);
@@ -24,8 +24,8 @@ inline uint64_t MBToBytes(uint64_t megabytes) { return megabytes << 20; }
 
 uint32_t count_bits(uint32_t value);
 
-int mem_compare(const void* a, const void* b, size_t count);
-void* mem_copy(void* destination, const void* source, size_t count);
-void* mem_set(void* destination, int value, size_t count);
+int mem_compare(const void *a, const void *b, size_t count);
+void *mem_copy(void *destination, const void *source, size_t count);
+void *mem_set(void *destination, int value, size_t count);
 
 } // namespace vx

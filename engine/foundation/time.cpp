@@ -90,8 +90,12 @@ time time::abs() const {
 	return n < Zero ? Zero - n : n;
 }
 
-time time::operator+(const time &other) const { return make_normalized(int64_t(sec) + other.sec, int64_t(ns) + other.ns); }
-time time::operator-(const time &other) const { return make_normalized(int64_t(sec) - other.sec, int64_t(ns) - other.ns); }
+time time::operator+(const time &other) const {
+	return make_normalized(int64_t(sec) + other.sec, int64_t(ns) + other.ns);
+}
+time time::operator-(const time &other) const {
+	return make_normalized(int64_t(sec) - other.sec, int64_t(ns) - other.ns);
+}
 
 time time::operator*(float factor) const { return from_sec_ns(float(sec) * factor, float(ns) * factor); }
 

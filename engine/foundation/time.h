@@ -24,10 +24,16 @@ struct time {
 	static time from_sec_ns(float seconds, float nanoseconds);
 
 	void set_sec(float seconds);
-	void set_sec(int seconds) { *this = time(); sec = seconds; }
+	void set_sec(int seconds) {
+		*this = time();
+		sec = seconds;
+	}
 	// Not normalised.
 	void set_ms(int milliseconds);
-	void set_ns(int nanoseconds) { sec = 0; ns = nanoseconds; }
+	void set_ns(int nanoseconds) {
+		sec = 0;
+		ns = nanoseconds;
+	}
 	time normalized() const;
 
 	int get_sec() const { return sec; }

@@ -121,7 +121,8 @@ void timer_thread::Run() {
 		}
 		{
 			std::unique_lock<std::mutex> held(sleep_lock);
-			sleep_cv.wait_for(held, std::chrono::milliseconds(loop_sleep), [this] { return state.load() != run_state::running; });
+			sleep_cv.wait_for(held, std::chrono::milliseconds(loop_sleep),
+			                  [this] { return state.load() != run_state::running; });
 		}
 		const int32_t difference = static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(last));
 		elapsed = difference < 0 ? 0 : difference;

@@ -15,7 +15,7 @@ uint32_t sequence_length(unsigned char lead) {
 }
 
 // True when the sequence at text is cut short by the NUL.
-bool cut_short(const char* text, uint32_t length) {
+bool cut_short(const char *text, uint32_t length) {
 	for (uint32_t i = 1; i < length; ++i)
 		if (!text[i])
 			return true;
@@ -24,7 +24,7 @@ bool cut_short(const char* text, uint32_t length) {
 
 } // namespace
 
-uint32_t utf8_decode(const char* text, uint32_t& code_point) {
+uint32_t utf8_decode(const char *text, uint32_t &code_point) {
 	const unsigned char lead = static_cast<unsigned char>(text[0]);
 	const uint32_t length = sequence_length(lead);
 	if (length == 1) {
@@ -41,7 +41,7 @@ uint32_t utf8_decode(const char* text, uint32_t& code_point) {
 	return i;
 }
 
-uint32_t utf8_encode(uint32_t code_point, char* out) {
+uint32_t utf8_encode(uint32_t code_point, char *out) {
 	if (code_point > 0x10FFFF)
 		code_point = 0xFFFD;
 	if (code_point < 0x80) {
@@ -66,7 +66,7 @@ uint32_t utf8_encode(uint32_t code_point, char* out) {
 	return 4;
 }
 
-uint32_t utf8_length(const char* text) {
+uint32_t utf8_length(const char *text) {
 	uint32_t count = 0;
 	if (!text)
 		return 0;
@@ -80,7 +80,7 @@ uint32_t utf8_length(const char* text) {
 	return count;
 }
 
-void utf8_to_codepoints(const char* text, vector<unsigned int>& out) {
+void utf8_to_codepoints(const char *text, vector<unsigned int> &out) {
 	if (!text)
 		return;
 	while (*text) {
@@ -92,14 +92,14 @@ void utf8_to_codepoints(const char* text, vector<unsigned int>& out) {
 	}
 }
 
-array<char16_t> utf8_to_wchar(const string& text) {
+array<char16_t> utf8_to_wchar(const string &text) {
 	array<char16_t> result;
 	if (!text.c_str())
 		return result;
 	const uint32_t count = utf8_length(text.c_str());
 	if (!result.resize(count + 1))
 		return result;
-	const char* p = text.c_str();
+	const char *p = text.c_str();
 	for (uint32_t i = 0; i < count; ++i) {
 		uint32_t code_point = 0;
 		p += utf8_decode(p, code_point);
@@ -109,17 +109,17 @@ array<char16_t> utf8_to_wchar(const string& text) {
 	return result;
 }
 
-string wchar_to_utf8(const char16_t* text) {
+string wchar_to_utf8(const char16_t *text) {
 	string result;
 	if (!text)
 		return result;
 	uint32_t length = 0;
-	for (const char16_t* p = text; *p; ++p)
+	for (const char16_t *p = text; *p; ++p)
 		length += *p < 0x80 ? 1 : *p < 0x800 ? 2 : 3;
 	if (length == 0 || !result.allocate(length + 1))
 		return result;
-	char* out = result.data();
-	for (const char16_t* p = text; *p; ++p)
+	char *out = result.data();
+	for (const char16_t *p = text; *p; ++p)
 		out += utf8_encode(*p, out);
 	*out = 0;
 	return result;

@@ -133,12 +133,32 @@ public:
 	V &operator*() const { return (*container)[index]; }
 	V *operator->() const { return &(*container)[index]; }
 	V &operator[](difference_type n) const { return (*container)[uint32_t(index + n)]; }
-	index_iterator &operator++() { ++index; return *this; }
-	index_iterator operator++(int) { index_iterator old = *this; ++index; return old; }
-	index_iterator &operator--() { --index; return *this; }
-	index_iterator operator--(int) { index_iterator old = *this; --index; return old; }
-	index_iterator &operator+=(difference_type n) { index = uint32_t(index + n); return *this; }
-	index_iterator &operator-=(difference_type n) { index = uint32_t(index - n); return *this; }
+	index_iterator &operator++() {
+		++index;
+		return *this;
+	}
+	index_iterator operator++(int) {
+		index_iterator old = *this;
+		++index;
+		return old;
+	}
+	index_iterator &operator--() {
+		--index;
+		return *this;
+	}
+	index_iterator operator--(int) {
+		index_iterator old = *this;
+		--index;
+		return old;
+	}
+	index_iterator &operator+=(difference_type n) {
+		index = uint32_t(index + n);
+		return *this;
+	}
+	index_iterator &operator-=(difference_type n) {
+		index = uint32_t(index - n);
+		return *this;
+	}
 	friend index_iterator operator+(index_iterator it, difference_type n) { return it += n; }
 	friend index_iterator operator+(difference_type n, index_iterator it) { return it += n; }
 	friend index_iterator operator-(index_iterator it, difference_type n) { return it -= n; }

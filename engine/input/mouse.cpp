@@ -25,29 +25,20 @@ void Mouse::SyncLastState() {
 
 float Mouse::ValueOf(const State &state, InputCode code) {
 	switch (code) {
-	case InputAxisX:
-		return state.x;
-	case InputAxisY:
-		return state.y;
-	case InputRotX:
-		return state.horizontal_wheel;
-	case InputRotY:
-		return state.wheel;
-	default:
-		return 0;
+	case InputAxisX: return state.x;
+	case InputAxisY: return state.y;
+	case InputRotX: return state.horizontal_wheel;
+	case InputRotY: return state.wheel;
+	default: return 0;
 	}
 }
 
 bool Mouse::ButtonOf(const State &state, ButtonCode button) {
 	switch (button) {
-	case Button0:
-		return state.left != 0;
-	case Button1:
-		return state.right != 0;
-	case Button2:
-		return state.middle != 0;
-	default:
-		return false;
+	case Button0: return state.left != 0;
+	case Button1: return state.right != 0;
+	case Button2: return state.middle != 0;
+	default: return false;
 	}
 }
 

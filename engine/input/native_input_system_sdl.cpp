@@ -139,8 +139,8 @@ private:
 				listed = listed || std::strcmp(desc.name.text(), product.text()) == 0;
 			if (listed)
 				continue;
-			joysticks.push_back({product, format("dinput%1").arg(uint32_t(joysticks.size())),
-			                     SDL_JoystickGetDeviceInstanceID(i)});
+			joysticks.push_back(
+			    {product, format("dinput%1").arg(uint32_t(joysticks.size())), SDL_JoystickGetDeviceInstanceID(i)});
 		}
 	}
 
@@ -176,31 +176,22 @@ private:
 		const SDL_Event &event = *static_cast<const SDL_Event *>(record);
 		switch (event.type) {
 		case SDL_KEYDOWN:
-		case SDL_KEYUP:
-		{
+		case SDL_KEYUP: {
 			// Read as a number: a pushed event may carry any value in the enumeration's place.
 			int scancode = 0;
 			std::memcpy(&scancode, &event.key.keysym.scancode, sizeof(scancode));
 			keyboard->OnKey(scancode, event.type == SDL_KEYDOWN);
-		}
-			break;
-		case SDL_MOUSEMOTION:
-			mouse->OnMotion(event.motion.x, event.motion.y);
-			break;
+		} break;
+		case SDL_MOUSEMOTION: mouse->OnMotion(event.motion.x, event.motion.y); break;
 		case SDL_MOUSEBUTTONDOWN:
-		case SDL_MOUSEBUTTONUP:
-			mouse->OnButton(event.button.button, event.type == SDL_MOUSEBUTTONDOWN);
-			break;
+		case SDL_MOUSEBUTTONUP: mouse->OnButton(event.button.button, event.type == SDL_MOUSEBUTTONDOWN); break;
 		case SDL_MOUSEWHEEL: {
 			const float sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
 			mouse->OnWheel(sign * event.wheel.preciseX, sign * event.wheel.preciseY);
 			break;
 		}
-		case SDL_TEXTINPUT:
-			EmitText(event.text.text);
-			break;
-		default:
-			break;
+		case SDL_TEXTINPUT: EmitText(event.text.text); break;
+		default: break;
 		}
 	}
 

@@ -17,9 +17,20 @@ SDL_GameController *Native(_SDL_GameController *c) { return reinterpret_cast<SDL
 
 // The pad's button bits, as XInput numbers them.
 enum PadBit : uint16_t {
-	DpadUp = 0x0001, DpadDown = 0x0002, DpadLeft = 0x0004, DpadRight = 0x0008, Start = 0x0010,
-	Back = 0x0020, LeftThumb = 0x0040, RightThumb = 0x0080, LeftShoulder = 0x0100,
-	RightShoulder = 0x0200, A = 0x1000, B = 0x2000, X = 0x4000, Y = 0x8000,
+	DpadUp = 0x0001,
+	DpadDown = 0x0002,
+	DpadLeft = 0x0004,
+	DpadRight = 0x0008,
+	Start = 0x0010,
+	Back = 0x0020,
+	LeftThumb = 0x0040,
+	RightThumb = 0x0080,
+	LeftShoulder = 0x0100,
+	RightShoulder = 0x0200,
+	A = 0x1000,
+	B = 0x2000,
+	X = 0x4000,
+	Y = 0x8000,
 };
 
 struct BitOfButton {
@@ -27,12 +38,20 @@ struct BitOfButton {
 	uint16_t bit;
 };
 constexpr BitOfButton button_bits[] = {
-    {SDL_CONTROLLER_BUTTON_A, A}, {SDL_CONTROLLER_BUTTON_B, B}, {SDL_CONTROLLER_BUTTON_X, X},
-    {SDL_CONTROLLER_BUTTON_Y, Y}, {SDL_CONTROLLER_BUTTON_BACK, Back}, {SDL_CONTROLLER_BUTTON_START, Start},
-    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, LeftShoulder}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, RightShoulder},
-    {SDL_CONTROLLER_BUTTON_LEFTSTICK, LeftThumb}, {SDL_CONTROLLER_BUTTON_RIGHTSTICK, RightThumb},
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, DpadUp}, {SDL_CONTROLLER_BUTTON_DPAD_DOWN, DpadDown},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, DpadLeft}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, DpadRight},
+    {SDL_CONTROLLER_BUTTON_A, A},
+    {SDL_CONTROLLER_BUTTON_B, B},
+    {SDL_CONTROLLER_BUTTON_X, X},
+    {SDL_CONTROLLER_BUTTON_Y, Y},
+    {SDL_CONTROLLER_BUTTON_BACK, Back},
+    {SDL_CONTROLLER_BUTTON_START, Start},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, LeftShoulder},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, RightShoulder},
+    {SDL_CONTROLLER_BUTTON_LEFTSTICK, LeftThumb},
+    {SDL_CONTROLLER_BUTTON_RIGHTSTICK, RightThumb},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, DpadUp},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, DpadDown},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, DpadLeft},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, DpadRight},
 };
 
 // SDL's y axes point down, the pad's up; -(-32768) does not fit and becomes 32767.
@@ -67,8 +86,7 @@ bool PadValueRange(Device::InputCode code, float &min, float &max) {
 		min = 0;
 		max = 1;
 		return true;
-	default:
-		return false;
+	default: return false;
 	}
 }
 
@@ -134,20 +152,13 @@ void NativePad::Read(State &state) {
 
 float NativePad::ValueOf(const State &state, InputCode code) {
 	switch (code) {
-	case InputAxisX:
-		return Thumb(state.thumb_lx, 7849, 4.0131632e-5f);
-	case InputAxisY:
-		return Thumb(state.thumb_ly, 7849, 4.0131632e-5f);
-	case InputAxisS:
-		return Thumb(state.thumb_rx, 8689, 4.153169e-5f);
-	case InputAxisT:
-		return Thumb(state.thumb_ry, 8689, 4.153169e-5f);
-	case InputButton0:
-		return Trigger(state.left_trigger);
-	case InputButton1:
-		return Trigger(state.right_trigger);
-	default:
-		return 0;
+	case InputAxisX: return Thumb(state.thumb_lx, 7849, 4.0131632e-5f);
+	case InputAxisY: return Thumb(state.thumb_ly, 7849, 4.0131632e-5f);
+	case InputAxisS: return Thumb(state.thumb_rx, 8689, 4.153169e-5f);
+	case InputAxisT: return Thumb(state.thumb_ry, 8689, 4.153169e-5f);
+	case InputButton0: return Trigger(state.left_trigger);
+	case InputButton1: return Trigger(state.right_trigger);
+	default: return 0;
 	}
 }
 

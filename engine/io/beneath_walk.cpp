@@ -44,7 +44,8 @@ bool Inside(std::string_view location, std::string_view directory) {
 		return false;
 	if (directory == "/")
 		return true;
-	return location.starts_with(directory) && (location.size() == directory.size() || location[directory.size()] == '/');
+	return location.starts_with(directory) &&
+	       (location.size() == directory.size() || location[directory.size()] == '/');
 }
 
 // The directories opened below the root, innermost last.
@@ -130,7 +131,8 @@ bool WalkBeneath(int root, const std::string &root_location, std::string_view pa
 		}
 		const bool last = parts.empty();
 		if (!last) {
-			const int directory = openat(directories.Current(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+			const int directory =
+			    openat(directories.Current(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 			if (directory >= 0) {
 				directories.Push(directory);
 				continue;

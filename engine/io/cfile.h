@@ -71,8 +71,8 @@ private:
 
 	string root;
 	bool sandbox = false;
-	int root_directory = -1;    // held open by a sandbox
-	std::string root_location;  // the root's resolved location, for links that name it
+	int root_directory = -1;   // held open by a sandbox
+	std::string root_location; // the root's resolved location, for links that name it
 };
 
 class CFileHandle : public Handle {

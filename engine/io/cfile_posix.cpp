@@ -344,8 +344,8 @@ bool CFile::Dir(const string &path, const string &wildcard, vector<DirEntry> &en
 		place = DirectoryPlace(AT_FDCWD, ".");
 	else if (!Locate(path, true, place))
 		return false;
-	const int directory = openat(place.directory, place.name.c_str(),
-	                             O_RDONLY | O_DIRECTORY | O_CLOEXEC | (sandbox ? O_NOFOLLOW : 0));
+	const int directory =
+	    openat(place.directory, place.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (sandbox ? O_NOFOLLOW : 0));
 	if (directory < 0)
 		return false;
 	DIR *listing = fdopendir(directory);

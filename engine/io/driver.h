@@ -55,7 +55,9 @@ public:
 	virtual bool Commit(Handle &) { return true; }
 	virtual bool Identify(Handle &, FileIdentity &) { return false; }
 
-	virtual bool Dir(const string &, const string &, vector<DirEntry> &, DirEntry::Type = DirEntry::All) { return false; }
+	virtual bool Dir(const string &, const string &, vector<DirEntry> &, DirEntry::Type = DirEntry::All) {
+		return false;
+	}
 	virtual bool MkDir(const string &) { return false; }
 	virtual bool IsDir(const string &) { return false; }
 

@@ -184,7 +184,9 @@ bool Filesystem::FileSave(const string &path, const void *data, size_t size) {
 	return SaveWholeFile(HandleOwner(OpenReplacement(path)), data, size);
 }
 
-bool Filesystem::FileSave(const string &path, const ByteArray &data) { return FileSave(path, data.data(), data.count()); }
+bool Filesystem::FileSave(const string &path, const ByteArray &data) {
+	return FileSave(path, data.data(), data.count());
+}
 
 bool Filesystem::FileSave(const string &path, const BinaryBlob &blob) {
 	return FileSave(path, blob.GetData(), size_t(blob.GetDataSize()));
@@ -198,7 +200,9 @@ string Filesystem::FileToString(const string &path) {
 	return text;
 }
 
-bool Filesystem::StringToFile(const string &path, const string &text) { return FileSave(path, text.c_str(), text.size()); }
+bool Filesystem::StringToFile(const string &path, const string &text) {
+	return FileSave(path, text.c_str(), text.size());
+}
 
 Filesystem::CopyOutcome Filesystem::Copy(const string &source, const string &destination) {
 	HandleOwner input(Open(source, ModeRead));

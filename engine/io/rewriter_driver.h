@@ -27,9 +27,15 @@ public:
 	bool MkDir(const string &path) override { return inner->MkDir(Rewrite(path)); }
 
 	int64_t Tell(Handle &handle) override { return inner->Tell(handle); }
-	int Seek(Handle &handle, int64_t offset, SeekRef ref = SeekCurrent) override { return inner->Seek(handle, offset, ref); }
-	size_t Read(Handle &handle, void *destination, size_t count) override { return inner->Read(handle, destination, count); }
-	size_t Write(Handle &handle, const void *source, size_t count) override { return inner->Write(handle, source, count); }
+	int Seek(Handle &handle, int64_t offset, SeekRef ref = SeekCurrent) override {
+		return inner->Seek(handle, offset, ref);
+	}
+	size_t Read(Handle &handle, void *destination, size_t count) override {
+		return inner->Read(handle, destination, count);
+	}
+	size_t Write(Handle &handle, const void *source, size_t count) override {
+		return inner->Write(handle, source, count);
+	}
 	bool Commit(Handle &handle) override { return inner->Commit(handle); }
 	bool Identify(Handle &handle, FileIdentity &identity) override { return inner->Identify(handle, identity); }
 

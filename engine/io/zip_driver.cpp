@@ -25,7 +25,7 @@ struct Zip::Entry {
 	unsigned long flag; // general purpose bits
 	unsigned long crc;
 	unsigned long dos_date;
-	unz64_file_pos place;          // where minizip finds it in the directory
+	unz64_file_pos place;           // where minizip finds it in the directory
 	uint64_t local = unknown_local; // where its local header starts in the archive
 
 	static constexpr uint64_t unknown_local = UINT64_MAX;
@@ -36,9 +36,7 @@ struct Zip::IndexedEntry {
 	Entry entry;
 };
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 // A read window over the archive handle for minizip, which reads its headers two and four bytes
 // at a time: each of those would otherwise be a call through the archive's driver and its locks.
@@ -49,8 +47,8 @@ struct Zip::ArchiveWindow {
 	Handle *archive;
 	uint64_t size;
 	uint64_t position = 0;
-	uint64_t start = 0;  // archive position of the window's first byte
-	size_t length = 0;   // valid bytes in the window
+	uint64_t start = 0; // archive position of the window's first byte
+	size_t length = 0;  // valid bytes in the window
 	char bytes[capacity];
 
 	size_t Read(char *out, size_t count) {

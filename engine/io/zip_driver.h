@@ -86,7 +86,7 @@ private:
 	uint64_t archive_size = 0;
 	// What minizip reads the archive through: its many small reads are served from memory.
 	std::unique_ptr<ArchiveWindow> window;
-	void *opened = nullptr;    // the archive as minizip reads it
+	void *opened = nullptr; // the archive as minizip reads it
 	string password;
 	auto_array_list<OpenCount *> open_counts;
 	// By the name the directory gives; the first entry of a name wins, as a directory walk finds.
@@ -100,7 +100,7 @@ public:
 	ZipHandle(Zip *driver, Handle *inner) : Handle(driver), inner(inner) {}
 	~ZipHandle() override;
 
-	Handle *inner;                       // owned; null once closed
+	Handle *inner;                        // owned; null once closed
 	Zip::OpenCount *open_count = nullptr; // set while the handle counts on an unpacked copy
 };
 

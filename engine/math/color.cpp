@@ -48,11 +48,9 @@ uint32_t Color::AsInteger() const {
 Color Color::FromInteger(uint32_t v) {
 	const float k = 0.003921569f;
 	return {float(v & 0xFFu) * k, float((v >> 8) & 0xFFu) * k, float((v >> 16) & 0xFFu) * k,
-			float((v >> 24) & 0xFFu) * k};
+	        float((v >> 24) & 0xFFu) * k};
 }
 
-uint32_t Color::ARGBtoRGBA(uint32_t v) {
-	return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
-}
+uint32_t Color::ARGBtoRGBA(uint32_t v) { return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24); }
 
 } // namespace vx

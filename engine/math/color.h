@@ -36,7 +36,7 @@ struct Color {
 	}
 	bool operator==(const Color &c) const {
 		return math::detail::Matches(r, c.r) && math::detail::Matches(g, c.g) && math::detail::Matches(b, c.b) &&
-			   math::detail::Matches(a, c.a);
+		       math::detail::Matches(a, c.a);
 	}
 
 	Color Clamped(float min, float max) const;

@@ -64,8 +64,10 @@ ClassifyResult ClassifyPoint(const FrustumPlanes &planes, uint32_t count, const 
 	for (const Vector4 &plane : planes.plane) {
 		uint32_t beyond = 0, i = 0;
 		for (; i + 4 <= count; i += 4)
-			beyond += uint32_t(SignedDistance(plane, points[i]) > distance) + uint32_t(SignedDistance(plane, points[i + 1]) > distance) +
-					  uint32_t(SignedDistance(plane, points[i + 2]) > distance) + uint32_t(SignedDistance(plane, points[i + 3]) > distance);
+			beyond += uint32_t(SignedDistance(plane, points[i]) > distance) +
+			          uint32_t(SignedDistance(plane, points[i + 1]) > distance) +
+			          uint32_t(SignedDistance(plane, points[i + 2]) > distance) +
+			          uint32_t(SignedDistance(plane, points[i + 3]) > distance);
 		for (; i < count; ++i)
 			beyond += uint32_t(SignedDistance(plane, points[i]) > distance);
 		if (beyond > 0)

@@ -26,7 +26,8 @@ float SegmentClosestPoint(const Vector3 &a, const Vector3 &b, const Vector3 &p, 
 	return t;
 }
 
-bool LineClosestPointToLine(const Vector3 &a0, const Vector3 &a1, const Vector3 &b0, const Vector3 &b1, float &s, float &t) {
+bool LineClosestPointToLine(const Vector3 &a0, const Vector3 &a1, const Vector3 &b0, const Vector3 &b1, float &s,
+                            float &t) {
 	const Vector3 d1 = a1 - a0, d2 = b1 - b0, r = a0 - b0;
 	const float A = d1.Dot(d1), B = d1.Dot(d2), C = d2.Dot(d2), D = d1.Dot(r), E = d2.Dot(r);
 	const float den = A * C - B * B;
@@ -37,7 +38,8 @@ bool LineClosestPointToLine(const Vector3 &a0, const Vector3 &a1, const Vector3 
 	return true;
 }
 
-bool LineIntersectPlane(const Vector3 &origin, const Vector3 &direction, const Vector3 &normal, const Vector3 &point, float &t) {
+bool LineIntersectPlane(const Vector3 &origin, const Vector3 &direction, const Vector3 &normal, const Vector3 &point,
+                        float &t) {
 	const float k = direction.Dot(normal);
 	if (-0.000001f <= k && k <= 0.000001f)
 		return false;
@@ -45,7 +47,8 @@ bool LineIntersectPlane(const Vector3 &origin, const Vector3 &direction, const V
 	return true;
 }
 
-bool LineIntersectSphere(const Vector3 &origin, const Vector3 &direction, const Vector3 &center, float radius, float &t0, float &t1) {
+bool LineIntersectSphere(const Vector3 &origin, const Vector3 &direction, const Vector3 &center, float radius,
+                         float &t0, float &t1) {
 	const Vector3 m = center - origin;
 	const float b = m.Dot(direction);
 	const float q = radius * radius - (m.Dot(m) - b * b);

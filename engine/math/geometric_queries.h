@@ -19,15 +19,18 @@ float SegmentClosestPoint(const Vector3 &a, const Vector3 &b, const Vector3 &p, 
 // Parameters of the mutually closest points a0 + s * (a1 - a0) and b0 + t * (b1 - b0) of two
 // infinite lines. False, with s and t unwritten, when the lines are (nearly) parallel; the test
 // is absolute, so very short lines also count as parallel.
-bool LineClosestPointToLine(const Vector3 &a0, const Vector3 &a1, const Vector3 &b0, const Vector3 &b1, float &s, float &t);
+bool LineClosestPointToLine(const Vector3 &a0, const Vector3 &a1, const Vector3 &b0, const Vector3 &b1, float &s,
+                            float &t);
 
 // t where origin + t * direction meets the plane through point with the given normal (neither
 // vector needs unit length). False, t unwritten, when the line runs parallel to the plane.
-bool LineIntersectPlane(const Vector3 &origin, const Vector3 &direction, const Vector3 &normal, const Vector3 &point, float &t);
+bool LineIntersectPlane(const Vector3 &origin, const Vector3 &direction, const Vector3 &normal, const Vector3 &point,
+                        float &t);
 
 // Parameters t0 <= t1 where the line enters and leaves the sphere (both may be negative).
 // direction must have unit length. False, outputs unwritten, when the line misses.
-bool LineIntersectSphere(const Vector3 &origin, const Vector3 &direction, const Vector3 &center, float radius, float &t0, float &t1);
+bool LineIntersectSphere(const Vector3 &origin, const Vector3 &direction, const Vector3 &center, float radius,
+                         float &t0, float &t1);
 
 // Weights with p = u * a + v * b + w * c for p in the plane of the triangle. A degenerate triangle
 // gives non-finite weights.

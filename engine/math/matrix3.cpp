@@ -58,9 +58,7 @@ Matrix3 Matrix3::TranslationMatrix(const Vector2 &t) { return FromElements(1, 0,
 
 Matrix3 Matrix3::TranslationMatrix(const Vector3 &t) { return FromElements(1, 0, t.x, 0, 1, t.y, 0, 0, 1); }
 
-Matrix3 Matrix3::CrossProductMatrix(const Vector3 &v) {
-	return FromElements(0, v.z, -v.y, -v.z, 0, v.x, v.y, -v.x, 0);
-}
+Matrix3 Matrix3::CrossProductMatrix(const Vector3 &v) { return FromElements(0, v.z, -v.y, -v.z, 0, v.x, v.y, -v.x, 0); }
 
 Matrix3 Matrix3::VectorMatrix(const Vector3 &v) { return FromElements(v.x, v.y, v.z, 0, 0, 0, 0, 0, 0); }
 
@@ -98,34 +96,33 @@ Matrix3 Matrix3::FromEuler(float x, float y, float z, math::RotationOrder order)
 	switch (order) {
 	case math::RotationOrderZYX:
 		return FromElements(cy * cz, cz * sx * sy - cx * sz, cx * cz * sy + sx * sz, //
-							cy * sz, cx * cz + sx * sy * sz, cx * sy * sz - cz * sx, //
-							-sy, cy * sx, cx * cy);
+		                    cy * sz, cx * cz + sx * sy * sz, cx * sy * sz - cz * sx, //
+		                    -sy, cy * sx, cx * cy);
 	case math::RotationOrderYZX:
 		return FromElements(cy * cz, sx * sy - cx * cy * sz, cx * sy + cy * sx * sz, //
-							sz, cx * cz, -cz * sx, //
-							-cz * sy, cx * sy * sz + cy * sx, cx * cy - sx * sy * sz);
+		                    sz, cx * cz, -cz * sx,                                   //
+		                    -cz * sy, cx * sy * sz + cy * sx, cx * cy - sx * sy * sz);
 	case math::RotationOrderZXY:
 		return FromElements(cy * cz - sx * sy * sz, -cx * sz, cy * sx * sz + cz * sy, //
-							cy * sz + cz * sx * sy, cx * cz, sy * sz - cy * cz * sx, //
-							-cx * sy, sx, cx * cy);
+		                    cy * sz + cz * sx * sy, cx * cz, sy * sz - cy * cz * sx,  //
+		                    -cx * sy, sx, cx * cy);
 	case math::RotationOrderXZY:
-		return FromElements(cy * cz, -sz, cz * sy, //
-							cx * cy * sz + sx * sy, cx * cz, cx * sy * sz - cy * sx, //
-							cy * sx * sz - cx * sy, cz * sx, cx * cy + sx * sy * sz);
+		return FromElements(cy * cz, -sz, cz * sy,                                   //
+		                    cx * cy * sz + sx * sy, cx * cz, cx * sy * sz - cy * sx, //
+		                    cy * sx * sz - cx * sy, cz * sx, cx * cy + sx * sy * sz);
 	case math::RotationOrderYXZ:
 		return FromElements(sy * sx * sz + cz * cy, sx * cz * sy - sz * cy, sy * cx, //
-							sz * cx, cz * cx, -sx, //
-							sx * cy * sz - sy * cz, cz * cy * sx + sz * sy, cy * cx);
+		                    sz * cx, cz * cx, -sx,                                   //
+		                    sx * cy * sz - sy * cz, cz * cy * sx + sz * sy, cy * cx);
 	case math::RotationOrderXYZ:
-		return FromElements(cy * cz, -cy * sz, sy, //
-							cx * sz + cz * sx * sy, cx * cz - sx * sy * sz, -cy * sx, //
-							sx * sz - cx * cz * sy, cx * sy * sz + cz * sx, cx * cy);
+		return FromElements(cy * cz, -cy * sz, sy,                                    //
+		                    cx * sz + cz * sx * sy, cx * cz - sx * sy * sz, -cy * sx, //
+		                    sx * sz - cx * cz * sy, cx * sy * sz + cz * sx, cx * cy);
 	case math::RotationOrderXY:
-		return FromElements(cy, 0, sy, //
-							sx * sy, cx, -sx * cy, //
-							-cx * sy, sx, cx * cy);
-	default:
-		return Identity;
+		return FromElements(cy, 0, sy,             //
+		                    sx * sy, cx, -sx * cy, //
+		                    -cx * sy, sx, cx * cy);
+	default: return Identity;
 	}
 }
 
@@ -133,21 +130,15 @@ Matrix3 Matrix3::FromEuler(float x, float y, float z, math::RotationOrder order)
 // enumeration read as the default order.
 Vector3 Matrix3::ToEuler(math::RotationOrder order) const {
 	switch (order) {
-	case math::RotationOrderZYX:
-		return {std::atan2(e[7], e[8]), math::ASin(-e[6]), std::atan2(e[3], e[0])};
-	case math::RotationOrderYZX:
-		return {std::atan2(-e[5], e[4]), std::atan2(-e[6], e[0]), math::ASin(e[3])};
-	case math::RotationOrderZXY:
-		return {math::ASin(e[7]), std::atan2(-e[6], e[8]), std::atan2(-e[1], e[4])};
-	case math::RotationOrderXZY:
-		return {std::atan2(e[7], e[4]), std::atan2(e[2], e[0]), math::ASin(-e[1])};
-	case math::RotationOrderXYZ:
-		return {std::atan2(-e[5], e[8]), math::ASin(e[2]), std::atan2(-e[1], e[0])};
+	case math::RotationOrderZYX: return {std::atan2(e[7], e[8]), math::ASin(-e[6]), std::atan2(e[3], e[0])};
+	case math::RotationOrderYZX: return {std::atan2(-e[5], e[4]), std::atan2(-e[6], e[0]), math::ASin(e[3])};
+	case math::RotationOrderZXY: return {math::ASin(e[7]), std::atan2(-e[6], e[8]), std::atan2(-e[1], e[4])};
+	case math::RotationOrderXZY: return {std::atan2(e[7], e[4]), std::atan2(e[2], e[0]), math::ASin(-e[1])};
+	case math::RotationOrderXYZ: return {std::atan2(-e[5], e[8]), math::ASin(e[2]), std::atan2(-e[1], e[0])};
 	case math::RotationOrderXY:
 		// Both angles through atan2 so that their signs survive.
 		return {std::atan2(e[7], e[4]), std::atan2(e[2], e[0]), 0.f};
-	default:
-		return {math::ASin(-e[5]), std::atan2(e[2], e[8]), std::atan2(e[3], e[4])};
+	default: return {math::ASin(-e[5]), std::atan2(e[2], e[8]), std::atan2(e[3], e[4])};
 	}
 }
 
@@ -165,8 +156,8 @@ float Matrix3::Det() const {
 
 bool Matrix3::Inverse(Matrix3 &out) const {
 	Matrix3 adj = FromElements(e[4] * e[8] - e[7] * e[5], e[7] * e[2] - e[8] * e[1], e[5] * e[1] - e[4] * e[2],
-							   e[6] * e[5] - e[8] * e[3], e[0] * e[8] - e[6] * e[2], e[3] * e[2] - e[0] * e[5],
-							   e[7] * e[3] - e[4] * e[6], e[6] * e[1] - e[7] * e[0], e[4] * e[0] - e[3] * e[1]);
+	                           e[6] * e[5] - e[8] * e[3], e[0] * e[8] - e[6] * e[2], e[3] * e[2] - e[0] * e[5],
+	                           e[7] * e[3] - e[4] * e[6], e[6] * e[1] - e[7] * e[0], e[4] * e[0] - e[3] * e[1]);
 	const float det = e[0] * adj.e[0] + e[1] * adj.e[3] + e[2] * adj.e[6];
 	if (!(det < 0.f || det > 0.f)) {
 		out = adj;

@@ -23,16 +23,14 @@ struct Matrix3 {
 
 	// The values fill the X axis (a0..a2), the Y axis (a3..a5), then the Z axis (a6..a8).
 	constexpr Matrix3(float a0 = 1, float a1 = 0, float a2 = 0, float a3 = 0, float a4 = 1, float a5 = 0, float a6 = 0,
-					  float a7 = 0, float a8 = 1)
-		: e{a0, a3, a6, a1, a4, a7, a2, a5, a8} {}
+	                  float a7 = 0, float a8 = 1)
+	    : e{a0, a3, a6, a1, a4, a7, a2, a5, a8} {}
 	Matrix3(const Vector3 &x, const Vector3 &y, const Vector3 &z) { Set(x, y, z); }
 	// The rotation and scale part of m.
 	explicit Matrix3(const Matrix4 &m);
 	// An array of exactly nine floats fills the matrix as the nine-float constructor; any other
 	// count gives the identity.
-	explicit Matrix3(const array<float> &a) : Matrix3() {
-		Set(a);
-	}
+	explicit Matrix3(const array<float> &a) : Matrix3() { Set(a); }
 
 	void Set(float a0, float a1, float a2, float a3, float a4, float a5, float a6, float a7, float a8) {
 		*this = Matrix3(a0, a1, a2, a3, a4, a5, a6, a7, a8);
@@ -63,7 +61,7 @@ struct Matrix3 {
 	static Matrix3 CrossProductMatrix(const Vector3 &v);
 	static Matrix3 VectorMatrix(const Vector3 &v);
 	static Matrix3 FromEuler(float x = 0, float y = 0, float z = 0,
-							 math::RotationOrder order = math::RotationOrder_Default);
+	                         math::RotationOrder order = math::RotationOrder_Default);
 	static Matrix3 FromEuler(const Vector3 &angles, math::RotationOrder order = math::RotationOrder_Default);
 	// Turns +Z onto direction; without up, X stays horizontal. A zero direction gives the identity.
 	static Matrix3 LookAt(const Vector3 &direction, const Vector3 *up = nullptr);
@@ -110,7 +108,7 @@ struct Matrix3 {
 
 	Vector3 operator*(const Vector3 &v) const {
 		return {e[0] * v.x + e[1] * v.y + e[2] * v.z, e[3] * v.x + e[4] * v.y + e[5] * v.z,
-				e[6] * v.x + e[7] * v.y + e[8] * v.z};
+		        e[6] * v.x + e[7] * v.y + e[8] * v.z};
 	}
 	Matrix3 operator*(const Matrix3 &b) const;
 	Matrix3 operator*(float k) const;

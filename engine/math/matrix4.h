@@ -27,18 +27,16 @@ struct Matrix4 {
 	// The values fill the X axis (a0..a2), the Y axis (a3..a5), the Z axis (a6..a8) and the
 	// translation (a9..a11).
 	constexpr Matrix4(float a0, float a1, float a2, float a3, float a4, float a5, float a6, float a7, float a8,
-					  float a9, float a10, float a11)
-		: e{a0, a3, a6, a9, a1, a4, a7, a10, a2, a5, a8, a11} {}
+	                  float a9, float a10, float a11)
+	    : e{a0, a3, a6, a9, a1, a4, a7, a10, a2, a5, a8, a11} {}
 	// m as the 3×3 part, translation 0.
 	explicit Matrix4(const Matrix3 &m);
 	// An array of exactly twelve floats fills the matrix as the twelve-float constructor; any
 	// other count gives the identity.
-	explicit Matrix4(const array<float> &a) : Matrix4() {
-		Set(a);
-	}
+	explicit Matrix4(const array<float> &a) : Matrix4() { Set(a); }
 
 	void Set(float a0, float a1, float a2, float a3, float a4, float a5, float a6, float a7, float a8, float a9,
-			 float a10, float a11) {
+	         float a10, float a11) {
 		*this = Matrix4(a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11);
 	}
 	void Set(const float *v) { Set(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]); }
@@ -53,9 +51,9 @@ struct Matrix4 {
 	static Matrix4 RotationMatrix(const Vector3 &angles, math::RotationOrder order = math::RotationOrder_Default);
 	// T·R·S, with R from the Euler angles in the default order.
 	static Matrix4 TransformationMatrix(const Vector3 &position, const Vector3 &angles,
-										const Vector3 &scale = Vector3::One);
+	                                    const Vector3 &scale = Vector3::One);
 	static Matrix4 TransformationMatrix(const Vector3 &position, const Matrix3 &rotation,
-										const Vector3 &scale = Vector3::One);
+	                                    const Vector3 &scale = Vector3::One);
 
 	Vector4 GetColumn(int n) const { return {e[4 * n], e[4 * n + 1], e[4 * n + 2], e[4 * n + 3]}; }
 	void SetColumn(int n, const Vector4 &v) {
@@ -125,14 +123,14 @@ inline constexpr Matrix4 Matrix4::Identity{};
 // The affine point transform M·(v, 1).
 inline Vector3 operator*(const Vector3 &v, const Matrix4 &m) {
 	return {m.e[0] * v.x + m.e[1] * v.y + m.e[2] * v.z + m.e[3], m.e[4] * v.x + m.e[5] * v.y + m.e[6] * v.z + m.e[7],
-			m.e[8] * v.x + m.e[9] * v.y + m.e[10] * v.z + m.e[11]};
+	        m.e[8] * v.x + m.e[9] * v.y + m.e[10] * v.z + m.e[11]};
 }
 
 // M·v with w passed through unchanged.
 inline Vector4 operator*(const Vector4 &v, const Matrix4 &m) {
 	return {m.e[0] * v.x + m.e[1] * v.y + m.e[2] * v.z + m.e[3] * v.w,
-			m.e[4] * v.x + m.e[5] * v.y + m.e[6] * v.z + m.e[7] * v.w,
-			m.e[8] * v.x + m.e[9] * v.y + m.e[10] * v.z + m.e[11] * v.w, v.w};
+	        m.e[4] * v.x + m.e[5] * v.y + m.e[6] * v.z + m.e[7] * v.w,
+	        m.e[8] * v.x + m.e[9] * v.y + m.e[10] * v.z + m.e[11] * v.w, v.w};
 }
 
 } // namespace vx

@@ -22,7 +22,7 @@ struct Matrix44 {
 
 	// The values fill the accessor rows in turn: the k-th value goes to e[4·(k % 4) + k / 4].
 	void Set(float a0, float a1, float a2, float a3, float a4, float a5, float a6, float a7, float a8, float a9,
-			 float a10, float a11, float a12, float a13, float a14, float a15);
+	         float a10, float a11, float a12, float a13, float a14, float a15);
 
 	Vector4 GetColumn(int n) const { return {e[4 * n], e[4 * n + 1], e[4 * n + 2], e[4 * n + 3]}; }
 	void SetColumn(int n, const Vector4 &v) {

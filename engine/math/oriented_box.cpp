@@ -22,10 +22,10 @@ MinMax MinMaxFromOBB(const OBB &obb) {
 	// Four corner offsets suffice: the other four are their negatives.
 	const Vector3 h = obb.scale * 0.5f;
 	const Vector3 offsets[4] = {
-		obb.rotation * Vector3(h.x, h.y, h.z),
-		obb.rotation * Vector3(-h.x, h.y, h.z),
-		obb.rotation * Vector3(h.x, -h.y, h.z),
-		obb.rotation * Vector3(h.x, h.y, -h.z),
+	    obb.rotation * Vector3(h.x, h.y, h.z),
+	    obb.rotation * Vector3(-h.x, h.y, h.z),
+	    obb.rotation * Vector3(h.x, -h.y, h.z),
+	    obb.rotation * Vector3(h.x, h.y, -h.z),
 	};
 	Vector3 extent;
 	for (const Vector3 &o : offsets)

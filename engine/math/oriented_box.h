@@ -18,7 +18,7 @@ struct OBB {
 	OBB() = default;
 	// A null rotation means the identity.
 	OBB(const Vector3 &position_, const Vector3 &scale_, const Matrix3 *rotation_ = nullptr)
-		: position(position_), scale(scale_), rotation(rotation_ ? *rotation_ : Matrix3::Identity) {}
+	    : position(position_), scale(scale_), rotation(rotation_ ? *rotation_ : Matrix3::Identity) {}
 
 	// Moves the centre and turns the axes by m. scale stays: a scaling m leaves its scale in
 	// rotation, whose axes are then no longer unit length.

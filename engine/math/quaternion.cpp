@@ -49,27 +49,13 @@ Quaternion Quaternion::FromEuler(float x, float y, float z, math::RotationOrder 
 	const Quaternion qz = Quaternion(0, 0, math::Sin(z / 2.f), math::Cos(z / 2.f)).Normalized();
 	Quaternion q;
 	switch (order) {
-	case math::RotationOrderZYX:
-		q = qz * qy * qx;
-		break;
-	case math::RotationOrderYZX:
-		q = qy * qz * qx;
-		break;
-	case math::RotationOrderZXY:
-		q = qz * qx * qy;
-		break;
-	case math::RotationOrderXZY:
-		q = qx * qz * qy;
-		break;
-	case math::RotationOrderXYZ:
-		q = qx * qy * qz;
-		break;
-	case math::RotationOrderXY:
-		q = qx * qy;
-		break;
-	default:
-		q = qy * qx * qz;
-		break;
+	case math::RotationOrderZYX: q = qz * qy * qx; break;
+	case math::RotationOrderYZX: q = qy * qz * qx; break;
+	case math::RotationOrderZXY: q = qz * qx * qy; break;
+	case math::RotationOrderXZY: q = qx * qz * qy; break;
+	case math::RotationOrderXYZ: q = qx * qy * qz; break;
+	case math::RotationOrderXY: q = qx * qy; break;
+	default: q = qy * qx * qz; break;
 	}
 	return q.Normalized();
 }

@@ -19,7 +19,7 @@ struct Quaternion {
 	// Hamilton product this·b: b's rotation applies first.
 	Quaternion operator*(const Quaternion &b) const {
 		return {x * b.w + w * b.x + y * b.z - z * b.y, y * b.w + w * b.y + z * b.x - x * b.z,
-				z * b.w + w * b.z + x * b.y - y * b.x, w * b.w - (x * b.x + y * b.y + z * b.z)};
+		        z * b.w + w * b.z + x * b.y - y * b.x, w * b.w - (x * b.x + y * b.y + z * b.z)};
 	}
 	Quaternion operator*(float k) const { return {x * k, y * k, z * k, w * k}; }
 	Quaternion operator/(float k) const { return *this * (1.f / k); }

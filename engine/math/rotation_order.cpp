@@ -6,18 +6,12 @@ namespace math {
 
 RotationOrder ReverseRotationOrder(RotationOrder order) {
 	switch (order) {
-	case RotationOrderZYX:
-		return RotationOrderXYZ;
-	case RotationOrderXYZ:
-		return RotationOrderZYX;
-	case RotationOrderYZX:
-		return RotationOrderXZY;
-	case RotationOrderXZY:
-		return RotationOrderYZX;
-	case RotationOrderYXZ:
-		return RotationOrderZXY;
-	default:
-		return RotationOrderYXZ;
+	case RotationOrderZYX: return RotationOrderXYZ;
+	case RotationOrderXYZ: return RotationOrderZYX;
+	case RotationOrderYZX: return RotationOrderXZY;
+	case RotationOrderXZY: return RotationOrderYZX;
+	case RotationOrderYXZ: return RotationOrderZXY;
+	default: return RotationOrderYXZ;
 	}
 }
 

@@ -12,8 +12,7 @@ namespace vx {
 
 // Two-component value type: Vector2 (floats) for positions, sizes and texture coordinates,
 // iVector2 (ints) for pixel positions. The integer form keeps every result an int.
-template <typename T>
-struct tVector2 {
+template <typename T> struct tVector2 {
 	T x, y;
 
 	constexpr tVector2() : x(0), y(0) {}

@@ -25,7 +25,7 @@ struct Vector3 {
 	constexpr explicit Vector3(const Vector2 &v) : x(v.x), y(v.y), z(1) {}
 	constexpr explicit Vector3(const iVector2 &v) : x(float(v.x)), y(float(v.y)), z(1) {}
 	explicit Vector3(const Vector4 &v); // w dropped
-	explicit Vector3(const Color &c); // alpha dropped
+	explicit Vector3(const Color &c);   // alpha dropped
 	explicit Vector3(const float *v) : x(v[0]), y(v[1]), z(v[2]) {}
 
 	void Set(float x_ = 0, float y_ = 0, float z_ = 0) {

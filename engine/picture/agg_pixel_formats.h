@@ -23,7 +23,7 @@ template <class Order> using RGB16 = agg::pixfmt_alpha_blend_rgb<blend16::Blende
 template <class Order> using RGBA16 = agg::pixfmt_alpha_blend_rgba<blend16::BlenderRGBA<Order>, Rows>;
 } // namespace agg_pixel_formats
 
-#define VX_AGG_PIXEL_FORMAT(format, ...) \
+#define VX_AGG_PIXEL_FORMAT(format, ...)                                                                               \
 	template <> struct AGGPixelFormat<Picture::format> { using type = __VA_ARGS__; }
 
 VX_AGG_PIXEL_FORMAT(Gray8, agg_pixel_formats::Gray<agg::gray8T<agg::linear>>);

@@ -14,8 +14,7 @@ namespace vx {
 // The renderer of one picture format. Each format is its own instantiation, so channel width,
 // order and alpha are fixed inside every operation; the definitions live in
 // agg_renderer_operations.h and are instantiated once per format, a few formats per file.
-template <Picture::Format F>
-class AGGRenderer final : public IAGGRenderer {
+template <Picture::Format F> class AGGRenderer final : public IAGGRenderer {
 public:
 	using PixelFormat = AGGPixelFormatOf<F>;
 	using ColorType = typename PixelFormat::color_type;

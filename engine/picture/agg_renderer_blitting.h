@@ -25,11 +25,12 @@ namespace vx {
 
 namespace agg_renderer_detail {
 
-inline constexpr const char *kBlitFormatMismatch = "Cannot blit between different source and destination picture format";
+inline constexpr const char *kBlitFormatMismatch =
+    "Cannot blit between different source and destination picture format";
 
 // The packed formats have no image generators in AGG and GrayF gets none either.
 template <Picture::Format F>
-constexpr bool kHasImageFilters = F != Picture::GrayF && F != Picture::RGB555 && F != Picture::RGB565;
+constexpr bool kHasImageFilters = F != Picture::GrayF &&F != Picture::RGB555 &&F != Picture::RGB565;
 template <Picture::Format F>
 constexpr bool kIsGray = F == Picture::Gray8 || F == Picture::Gray16 || F == Picture::GrayF;
 template <Picture::Format F>
@@ -37,19 +38,18 @@ constexpr bool kIsRGB = F == Picture::RGB8 || F == Picture::BGR8 || F == Picture
                         F == Picture::RGBF || F == Picture::BGRF;
 
 // The nearest and the filtering span generator of a format's colour family.
-template <Picture::Format F, class Source, class Interpolator>
-struct ImageSpanGenerators {
+template <Picture::Format F, class Source, class Interpolator> struct ImageSpanGenerators {
 	using Nearest = agg::span_image_filter_rgba_nn<Source, Interpolator>;
 	using Filtered = StraightAlphaSpanFilterRGBA<Source, Interpolator>;
 };
 template <Picture::Format F, class Source, class Interpolator>
-    requires kIsGray<F>
+requires kIsGray<F>
 struct ImageSpanGenerators<F, Source, Interpolator> {
 	using Nearest = agg::span_image_filter_gray_nn<Source, Interpolator>;
 	using Filtered = agg::span_image_filter_gray<Source, Interpolator>;
 };
 template <Picture::Format F, class Source, class Interpolator>
-    requires kIsRGB<F>
+requires kIsRGB<F>
 struct ImageSpanGenerators<F, Source, Interpolator> {
 	using Nearest = agg::span_image_filter_rgb_nn<Source, Interpolator>;
 	using Filtered = agg::span_image_filter_rgb<Source, Interpolator>;
@@ -126,8 +126,7 @@ bool AGGRenderer<F>::BlitTransform(const Picture &src, const iRect &dst_rect, co
 	}
 }
 
-template <Picture::Format F>
-bool AGGRenderer<F>::BlitCopy(const Picture &src, const iRect &src_rect, iVector2 pos) {
+template <Picture::Format F> bool AGGRenderer<F>::BlitCopy(const Picture &src, const iRect &src_rect, iVector2 pos) {
 	if (src.GetFormat() != F) {
 		error(agg_renderer_detail::kBlitFormatMismatch);
 		return false;

@@ -15,8 +15,7 @@ namespace agg_renderer_detail {
 
 // Colour distance of two pixels, squared: integer channels in their own units (exact in 64
 // bits), float channels as stored.
-template <class Color>
-auto SquaredDistance(const Color &p, const Color &q) {
+template <class Color> auto SquaredDistance(const Color &p, const Color &q) {
 	using V = typename Color::value_type;
 	using Wide = std::conditional_t<std::is_floating_point_v<V>, double, int64_t>;
 	const auto square = [](Wide d) { return d * d; };
@@ -38,8 +37,7 @@ inline int64_t SquaredIntegerThreshold(float threshold, float scale) {
 
 } // namespace agg_renderer_detail
 
-template <Picture::Format F>
-bool AGGRenderer<F>::Compare(const IAGGRenderer &other_renderer, float threshold) const {
+template <Picture::Format F> bool AGGRenderer<F>::Compare(const IAGGRenderer &other_renderer, float threshold) const {
 	const auto *other = dynamic_cast<const AGGRenderer<F> *>(&other_renderer);
 	if (!other)
 		return false;
@@ -66,7 +64,8 @@ bool AGGRenderer<F>::Compare(const IAGGRenderer &other_renderer, float threshold
 					return false;
 		}
 	} else {
-		const int64_t limit = agg_renderer_detail::SquaredIntegerThreshold(threshold, sizeof(V) == 1 ? 256.0f : 65536.0f);
+		const int64_t limit =
+		    agg_renderer_detail::SquaredIntegerThreshold(threshold, sizeof(V) == 1 ? 256.0f : 65536.0f);
 		for (unsigned y = 0; y < height; ++y) {
 			if (same_bytes(0, int(y), row_bytes))
 				continue;

@@ -19,7 +19,7 @@ void IAGGRenderer::CopyDrawingState(const IAGGRenderer &other) {
 
 IAGGRenderer *MakeAGGRenderer(Picture::Format format, agg::row_accessor<unsigned char> &rows) {
 	switch (format) {
-#define VX_MAKE(f) \
+#define VX_MAKE(f)                                                                                                     \
 	case Picture::f: return new AGGRenderer<Picture::f>(rows)
 		VX_MAKE(Gray8);
 		VX_MAKE(Gray16);
@@ -45,8 +45,7 @@ IAGGRenderer *MakeAGGRenderer(Picture::Format format, agg::row_accessor<unsigned
 		VX_MAKE(ARGBF);
 		VX_MAKE(ABGRF);
 #undef VX_MAKE
-	case Picture::InvalidFormat:
-		break;
+	case Picture::InvalidFormat: break;
 	}
 	return nullptr;
 }

@@ -16,18 +16,13 @@ AGGRenderer<F>::AGGRenderer(agg::row_accessor<unsigned char> &rows)
 	static_assert(unsigned(PixelFormat::pix_width) == Picture::GetBytesPerPixel(F));
 }
 
-template <Picture::Format F>
-void AGGRenderer<F>::ClearClipping() {
-	base_renderer.reset_clipping(true);
-}
+template <Picture::Format F> void AGGRenderer<F>::ClearClipping() { base_renderer.reset_clipping(true); }
 
-template <Picture::Format F>
-bool AGGRenderer<F>::SetClipping(int x1, int y1, int x2, int y2) {
+template <Picture::Format F> bool AGGRenderer<F>::SetClipping(int x1, int y1, int x2, int y2) {
 	return base_renderer.clip_box(x1, y1, x2, y2);
 }
 
-template <Picture::Format F>
-void AGGRenderer<F>::Clear(float r, float g, float b, float a) {
+template <Picture::Format F> void AGGRenderer<F>::Clear(float r, float g, float b, float a) {
 	if (pixel_format.width() == 0 || pixel_format.height() == 0)
 		return;
 	base_renderer.clear(color_channels::FromComponents<ColorType>(r, g, b, a));
@@ -35,18 +30,17 @@ void AGGRenderer<F>::Clear(float r, float g, float b, float a) {
 
 namespace agg_renderer_detail {
 template <Picture::Format F>
-constexpr bool kStoresAlpha = (F >= Picture::RGBA8 && F <= Picture::ABGR8) || (F >= Picture::RGBA16 && F <= Picture::ABGR16) ||
+constexpr bool kStoresAlpha = (F >= Picture::RGBA8 && F <= Picture::ABGR8) ||
+                              (F >= Picture::RGBA16 && F <= Picture::ABGR16) ||
                               (F >= Picture::RGBAF && F <= Picture::ABGRF);
 
 // The stored colours are floats widened to double, so narrowing them back is exact.
-template <class ColorType>
-ColorType Converted(const agg::rgba &c) {
+template <class ColorType> ColorType Converted(const agg::rgba &c) {
 	return color_channels::FromComponents<ColorType>(float(c.r), float(c.g), float(c.b), float(c.a));
 }
 } // namespace agg_renderer_detail
 
-template <Picture::Format F>
-Vector4 AGGRenderer<F>::GetPixel(int x, int y) const {
+template <Picture::Format F> Vector4 AGGRenderer<F>::GetPixel(int x, int y) const {
 	if (!base_renderer.inbox(x, y))
 		return {0, 0, 0, 0};
 	Vector4 c = color_channels::ToComponents(pixel_format.pixel(x, y));
@@ -55,13 +49,11 @@ Vector4 AGGRenderer<F>::GetPixel(int x, int y) const {
 	return c;
 }
 
-template <Picture::Format F>
-void AGGRenderer<F>::PutPixel(int x, int y, float r, float g, float b, float a) {
+template <Picture::Format F> void AGGRenderer<F>::PutPixel(int x, int y, float r, float g, float b, float a) {
 	base_renderer.copy_pixel(x, y, color_channels::FromComponents<ColorType>(r, g, b, a));
 }
 
-template <Picture::Format F>
-void AGGRenderer<F>::BlendPixel(int x, int y, float r, float g, float b, float a) {
+template <Picture::Format F> void AGGRenderer<F>::BlendPixel(int x, int y, float r, float g, float b, float a) {
 	base_renderer.blend_pixel(x, y, color_channels::FromComponents<ColorType>(r, g, b, a), agg::cover_full);
 }
 
@@ -69,8 +61,7 @@ void AGGRenderer<F>::BlendPixel(int x, int y, float r, float g, float b, float a
 // format and writing it back gives, except that the packed 555 write sets the alpha bit: that
 // format sets it on every moved pixel afterwards. Rows are swapped whole, which moves the same
 // pairs as the column walk.
-template <Picture::Format F>
-void AGGRenderer<F>::Flip(bool horizontal, bool vertical) {
+template <Picture::Format F> void AGGRenderer<F>::Flip(bool horizontal, bool vertical) {
 	constexpr unsigned size = PixelFormat::pix_width;
 	const unsigned width = pixel_format.width(), height = pixel_format.height();
 	if (width == 0 || height == 0)

@@ -27,10 +27,10 @@ inline value_type Prelerp(value_type p, value_type q, value_type a) { return val
 
 // Over AGG's blender for the same order (whose reading and writing stay), with alpha stored
 // when the pixel has it.
-template <class AGGBlender, bool StoresAlpha>
-struct BlenderRGBOf : AGGBlender {
+template <class AGGBlender, bool StoresAlpha> struct BlenderRGBOf : AGGBlender {
 	using Order = typename AGGBlender::order_type;
-	static void blend_pix(value_type *p, value_type cr, value_type cg, value_type cb, value_type alpha, agg::cover_type cover) {
+	static void blend_pix(value_type *p, value_type cr, value_type cg, value_type cb, value_type alpha,
+	                      agg::cover_type cover) {
 		blend_pix(p, cr, cg, cb, MultCover(alpha, cover));
 	}
 	static void blend_pix(value_type *p, value_type cr, value_type cg, value_type cb, value_type alpha) {

@@ -29,14 +29,15 @@ inline uint32_t ScaledBits(double c, double scale) {
 inline uint32_t Bits8(double c) { return ScaledBits(c, 255.0) & 0xFFu; }
 inline uint32_t Bits16(double c) { return ScaledBits(c, 65535.0); }
 
-inline double Luminance(float r, float g, float b) { return 0.2126 * double(r) + 0.7152 * double(g) + 0.0722 * double(b); }
+inline double Luminance(float r, float g, float b) {
+	return 0.2126 * double(r) + 0.7152 * double(g) + 0.0722 * double(b);
+}
 
 // The colour type of a pixel format from four float components.
 template <class ColorType> ColorType FromComponents(float r, float g, float b, float a);
 
 // Integer channels, each by the same rule.
-template <class ColorType, uint32_t (*Bits)(double)>
-ColorType IntegerRGBA(float r, float g, float b, float a) {
+template <class ColorType, uint32_t (*Bits)(double)> ColorType IntegerRGBA(float r, float g, float b, float a) {
 	using V = typename ColorType::value_type;
 	ColorType c;
 	c.r = V(Bits(r));
@@ -48,7 +49,9 @@ ColorType IntegerRGBA(float r, float g, float b, float a) {
 template <> inline agg::rgba8T<agg::linear> FromComponents(float r, float g, float b, float a) {
 	return IntegerRGBA<agg::rgba8T<agg::linear>, Bits8>(r, g, b, a);
 }
-template <> inline agg::rgba16 FromComponents(float r, float g, float b, float a) { return IntegerRGBA<agg::rgba16, Bits16>(r, g, b, a); }
+template <> inline agg::rgba16 FromComponents(float r, float g, float b, float a) {
+	return IntegerRGBA<agg::rgba16, Bits16>(r, g, b, a);
+}
 template <> inline agg::rgba32 FromComponents(float r, float g, float b, float a) {
 	agg::rgba32 c;
 	c.r = r;
@@ -81,10 +84,14 @@ template <> inline agg::gray32 FromComponents(float r, float g, float b, float a
 inline float From8(unsigned v) { return float(v) * (1.0f / 255.0f); }
 inline float From16(unsigned v) { return float(v) / 65535.0f; }
 
-inline Vector4 ToComponents(const agg::rgba8T<agg::linear> &c) { return {From8(c.r), From8(c.g), From8(c.b), From8(c.a)}; }
+inline Vector4 ToComponents(const agg::rgba8T<agg::linear> &c) {
+	return {From8(c.r), From8(c.g), From8(c.b), From8(c.a)};
+}
 inline Vector4 ToComponents(const agg::rgba16 &c) { return {From16(c.r), From16(c.g), From16(c.b), From16(c.a)}; }
 inline Vector4 ToComponents(const agg::rgba32 &c) { return {c.r, c.g, c.b, c.a}; }
-inline Vector4 ToComponents(const agg::gray8T<agg::linear> &c) { return {From8(c.v), From8(c.v), From8(c.v), From8(c.a)}; }
+inline Vector4 ToComponents(const agg::gray8T<agg::linear> &c) {
+	return {From8(c.v), From8(c.v), From8(c.v), From8(c.a)};
+}
 inline Vector4 ToComponents(const agg::gray16 &c) { return {From16(c.v), From16(c.v), From16(c.v), From16(c.a)}; }
 inline Vector4 ToComponents(const agg::gray32 &c) { return {c.v, c.v, c.v, c.a}; }
 

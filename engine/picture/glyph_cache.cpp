@@ -39,7 +39,8 @@ public:
 			}
 			level = static_cast<Level *>(next);
 		}
-		auto *glyph = reinterpret_cast<agg::glyph_cache *>(allocator.allocate(sizeof(agg::glyph_cache), alignof(double)));
+		auto *glyph =
+		    reinterpret_cast<agg::glyph_cache *>(allocator.allocate(sizeof(agg::glyph_cache), alignof(double)));
 		glyph->data = data_size ? allocator.allocate(data_size) : nullptr;
 		glyph->data_size = data_size;
 		(*level)[code_point & 0xFF] = glyph;

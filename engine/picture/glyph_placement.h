@@ -28,7 +28,8 @@ inline bool Reaches(const agg::glyph_cache &glyph, double x, double y, const agg
 // Blends the glyph's coverage with its origin at the whole pixel (x, y) through the renderer,
 // whose colour is already set.
 template <class Renderer>
-void Render(GlyphCache &cache, const agg::glyph_cache &glyph, double x, double y, const agg::rect_i &box, Renderer &renderer) {
+void Render(GlyphCache &cache, const agg::glyph_cache &glyph, double x, double y, const agg::rect_i &box,
+            Renderer &renderer) {
 	if (!Reaches(glyph, x, y, box))
 		return;
 	cache.init_embedded_adaptors(&glyph, x, y);
@@ -38,8 +39,7 @@ void Render(GlyphCache &cache, const agg::glyph_cache &glyph, double x, double y
 // Walks the UTF-8 text (never past its NUL, even inside a cut-short sequence) and calls
 // draw(glyph, x, y) with each glyph found and its whole-pixel origin. The pen starts at (x, y),
 // moves by each glyph's advance and by the kerning of each pair of glyphs found in a row.
-template <class Draw>
-void LayOut(GlyphCache &cache, const char *text, double x, double y, Draw draw) {
+template <class Draw> void LayOut(GlyphCache &cache, const char *text, double x, double y, Draw draw) {
 	if (!text)
 		return;
 	while (*text) {

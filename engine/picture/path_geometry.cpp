@@ -36,7 +36,8 @@ agg::line_join_e LineJoin(Picture::LineJoin join) {
 }
 
 agg::inner_join_e InnerJoin(Picture::InnerJoin join) {
-	static constexpr agg::inner_join_e kJoins[] = {agg::inner_bevel, agg::inner_miter, agg::inner_jag, agg::inner_round};
+	static constexpr agg::inner_join_e kJoins[] = {agg::inner_bevel, agg::inner_miter, agg::inner_jag,
+	                                               agg::inner_round};
 	return unsigned(join) < std::size(kJoins) ? kJoins[join] : agg::inner_miter;
 }
 

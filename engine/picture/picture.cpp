@@ -104,7 +104,9 @@ bool Picture::SetClipping(int sx, int sy, int ex, int ey) { return renderer->Set
 void Picture::ClearRGBA(float r, float g, float b, float a) { renderer->Clear(r, g, b, a); }
 Vector4 Picture::GetPixelRGBA(int x, int y) const { return renderer->GetPixel(x, y); }
 void Picture::PutPixelRGBA(int x, int y, float r, float g, float b, float a) { renderer->PutPixel(x, y, r, g, b, a); }
-void Picture::BlendPixelRGBA(int x, int y, float r, float g, float b, float a) { renderer->BlendPixel(x, y, r, g, b, a); }
+void Picture::BlendPixelRGBA(int x, int y, float r, float g, float b, float a) {
+	renderer->BlendPixel(x, y, r, g, b, a);
+}
 
 void Picture::SetFillColorRGBA(float r, float g, float b, float a) { renderer->SetFillColor(r, g, b, a); }
 void Picture::SetPenColorRGBA(float r, float g, float b, float a) { renderer->SetPenColor(r, g, b, a); }
@@ -120,7 +122,9 @@ void Picture::LineTo(float x, float y) { renderer->LineTo(x, y); }
 void Picture::ClosePolygon() { renderer->ClosePolygon(); }
 void Picture::AddEllipse(float x, float y, float rx, float ry) { renderer->AddEllipse(x, y, rx, ry); }
 void Picture::AddCircle(float x, float y, float r) { renderer->AddEllipse(x, y, r, r); }
-void Picture::AddRoundedRect(float x1, float y1, float x2, float y2, float r) { renderer->AddRoundedRect(x1, y1, x2, y2, r); }
+void Picture::AddRoundedRect(float x1, float y1, float x2, float y2, float r) {
+	renderer->AddRoundedRect(x1, y1, x2, y2, r);
+}
 void Picture::DrawPath() { renderer->DrawPath(); }
 
 void Picture::DrawLine(float x1, float y1, float x2, float y2) {
@@ -154,7 +158,9 @@ void Picture::DrawEllipse(float x, float y, float rx, float ry) {
 
 void Picture::DrawCircle(float x, float y, float r) { DrawEllipse(x, y, r, r); }
 
-void Picture::DrawGlyph(FontEngine &font, unsigned code_point, float x, float y) { renderer->DrawGlyph(font, code_point, x, y); }
+void Picture::DrawGlyph(FontEngine &font, unsigned code_point, float x, float y) {
+	renderer->DrawGlyph(font, code_point, x, y);
+}
 void Picture::DrawText(FontEngine &font, const char *text, float x, float y) { renderer->DrawText(font, text, x, y); }
 
 void Picture::Flip(bool horizontal, bool vertical) { renderer->Flip(horizontal, vertical); }
@@ -169,14 +175,16 @@ int32_t HeldSum(int64_t a, int64_t b) { return int32_t(std::clamp<int64_t>(a + b
 bool Picture::Blit(const Picture &src, const iRect &src_rect, const iVector2 &pos) {
 	const iRect dst_rect{pos.x, pos.y, HeldSum(pos.x, int64_t(src_rect.ex) - src_rect.sx),
 	                     HeldSum(pos.y, int64_t(src_rect.ey) - src_rect.sy)};
-	const Matrix3 m = Matrix3::TranslationMatrix(Vector2(Difference(src_rect.sx, pos.x), Difference(src_rect.sy, pos.y)));
+	const Matrix3 m =
+	    Matrix3::TranslationMatrix(Vector2(Difference(src_rect.sx, pos.x), Difference(src_rect.sy, pos.y)));
 	return BlitTransform(src, dst_rect, m, Nearest);
 }
 
 bool Picture::Blit(const Picture &src, const iRect &src_rect, const iRect &dst_rect, Filter filter) {
 	const Vector2 scale(Difference(src_rect.ex, src_rect.sx) / Difference(dst_rect.ex, dst_rect.sx),
 	                    Difference(src_rect.ey, src_rect.sy) / Difference(dst_rect.ey, dst_rect.sy));
-	const Matrix3 m = Matrix3::TranslationMatrix(Vector2(float(src_rect.sx), float(src_rect.sy))) * Matrix3::ScaleMatrix(scale) *
+	const Matrix3 m = Matrix3::TranslationMatrix(Vector2(float(src_rect.sx), float(src_rect.sy))) *
+	                  Matrix3::ScaleMatrix(scale) *
 	                  Matrix3::TranslationMatrix(Vector2(-float(dst_rect.sx), -float(dst_rect.sy)));
 	return BlitTransform(src, dst_rect, m, filter);
 }
@@ -196,7 +204,8 @@ bool Picture::BlitCopy(const Picture &src, const iRect &src_rect, const iVector2
 
 namespace {
 bool HasImageFilters(Picture::Format format) {
-	return Picture::IsValidFormat(format) && format != Picture::GrayF && format != Picture::RGB555 && format != Picture::RGB565;
+	return Picture::IsValidFormat(format) && format != Picture::GrayF && format != Picture::RGB555 &&
+	       format != Picture::RGB565;
 }
 } // namespace
 
@@ -219,7 +228,8 @@ bool Picture::Resize(unsigned new_width, unsigned new_height, Filter filter) {
 	if (resized.GetFormat() != GetFormat())
 		return false;
 	resized.ClearRGBA(0, 0, 0, 0);
-	if (!resized.renderer->BlitTransform(*this, area, m, filter) || !AllocAs(new_width, new_height, resized.GetFormat()))
+	if (!resized.renderer->BlitTransform(*this, area, m, filter) ||
+	    !AllocAs(new_width, new_height, resized.GetFormat()))
 		return false;
 	SwapPixels(resized);
 	return true;
@@ -245,7 +255,8 @@ bool Picture::ReframeBy(int64_t top, int64_t bottom, int64_t left, int64_t right
 	// Offsets beyond the picture's sides copy nothing; bounding them keeps the ints exact.
 	const auto bounded = [](int64_t v) { return int(std::clamp<int64_t>(v, -(int64_t(1) << 20), int64_t(1) << 20)); };
 	const iVector2 pos{bounded(std::max<int64_t>(-left, 0)), bounded(std::max<int64_t>(-top, 0))};
-	const iRect kept{bounded(std::max<int64_t>(left, 0)), bounded(std::max<int64_t>(top, 0)), int(width) - 1, int(height) - 1};
+	const iRect kept{bounded(std::max<int64_t>(left, 0)), bounded(std::max<int64_t>(top, 0)), int(width) - 1,
+	                 int(height) - 1};
 	if (!framed.BlitCopy(*this, kept, pos) || !AllocAs(framed.GetWidth(), framed.GetHeight(), framed.GetFormat()))
 		return false;
 	SwapPixels(framed);

@@ -22,14 +22,14 @@ void ConvertRow(uint8_t *__restrict target, const uint8_t *__restrict source, un
 }
 
 // AGG has no float grey converter: the 16-bit grey rule scaled so that white is 1.
-template <int R, int B>
-void ConvertRowToGrayF(uint8_t *target, const uint8_t *source, unsigned width) {
+template <int R, int B> void ConvertRowToGrayF(uint8_t *target, const uint8_t *source, unsigned width) {
 	for (unsigned x = 0; x < width; ++x, source += 3, target += 4) {
 		const float grey = float(source[R] * 77 + source[1] * 150 + source[B] * 29) / 65280.0f;
 		std::memcpy(target, &grey, 4);
 	}
 }
 
+// clang-format off
 #define VX_CONV(from, to) &ConvertRow<agg::color_conv_##from##_to_##to>
 #define VX_TO_RGB8(from) \
 	case Picture::RGB8: return VX_CONV(from, rgb24); \
@@ -42,76 +42,80 @@ void ConvertRowToGrayF(uint8_t *target, const uint8_t *source, unsigned width) {
 #define VX_TO_PACKED(from) \
 	case Picture::RGB555: return VX_CONV(from, rgb555); \
 	case Picture::RGB565: return VX_CONV(from, rgb565)
+// clang-format on
 
 RowConverter FromPacked555(Picture::Format target) {
 	switch (target) {
-	case Picture::RGB565: return &ConvertRow<agg::color_conv_rgb555_to_rgb565>;
-	VX_TO_RGB8(rgb555);
-	VX_TO_RGBA8(rgb555);
+	case Picture::RGB565:
+		return &ConvertRow<agg::color_conv_rgb555_to_rgb565>;
+		VX_TO_RGB8(rgb555);
+		VX_TO_RGBA8(rgb555);
 	default: return nullptr;
 	}
 }
 
 RowConverter FromPacked565(Picture::Format target) {
 	switch (target) {
-	case Picture::RGB555: return &ConvertRow<agg::color_conv_rgb565_to_rgb555>;
-	VX_TO_RGB8(rgb565);
-	VX_TO_RGBA8(rgb565);
+	case Picture::RGB555:
+		return &ConvertRow<agg::color_conv_rgb565_to_rgb555>;
+		VX_TO_RGB8(rgb565);
+		VX_TO_RGBA8(rgb565);
 	default: return nullptr;
 	}
 }
 
-#define VX_FROM_RGB8(from, R, B) \
-	RowConverter From_##from(Picture::Format target) { \
-		switch (target) { \
-		case Picture::Gray8: return VX_CONV(from, gray8); \
-		case Picture::Gray16: return VX_CONV(from, gray16); \
-		case Picture::GrayF: return &ConvertRowToGrayF<R, B>; \
-		VX_TO_PACKED(from); \
-		VX_TO_RGB8(from); \
-		VX_TO_RGBA8(from); \
-		case Picture::RGB16: return VX_CONV(from, rgb48); \
-		case Picture::BGR16: return VX_CONV(from, bgr48); \
-		case Picture::RGBA16: return VX_CONV(from, rgba64); \
-		case Picture::BGRA16: return VX_CONV(from, bgra64); \
-		case Picture::ARGB16: return VX_CONV(from, argb64); \
-		case Picture::ABGR16: return VX_CONV(from, abgr64); \
-		default: return nullptr; \
-		} \
+#define VX_FROM_RGB8(from, R, B)                                                                                       \
+	RowConverter From_##from(Picture::Format target) {                                                                 \
+		switch (target) {                                                                                              \
+		case Picture::Gray8: return VX_CONV(from, gray8);                                                              \
+		case Picture::Gray16: return VX_CONV(from, gray16);                                                            \
+		case Picture::GrayF:                                                                                           \
+			return &ConvertRowToGrayF<R, B>;                                                                           \
+			VX_TO_PACKED(from);                                                                                        \
+			VX_TO_RGB8(from);                                                                                          \
+			VX_TO_RGBA8(from);                                                                                         \
+		case Picture::RGB16: return VX_CONV(from, rgb48);                                                              \
+		case Picture::BGR16: return VX_CONV(from, bgr48);                                                              \
+		case Picture::RGBA16: return VX_CONV(from, rgba64);                                                            \
+		case Picture::BGRA16: return VX_CONV(from, bgra64);                                                            \
+		case Picture::ARGB16: return VX_CONV(from, argb64);                                                            \
+		case Picture::ABGR16: return VX_CONV(from, abgr64);                                                            \
+		default: return nullptr;                                                                                       \
+		}                                                                                                              \
 	}
 VX_FROM_RGB8(rgb24, 0, 2)
 VX_FROM_RGB8(bgr24, 2, 0)
 
-#define VX_FROM_RGBA8(from) \
-	RowConverter From_##from(Picture::Format target) { \
-		switch (target) { \
-		VX_TO_PACKED(from); \
-		VX_TO_RGB8(from); \
-		VX_TO_RGBA8(from); \
-		default: return nullptr; \
-		} \
+#define VX_FROM_RGBA8(from)                                                                                            \
+	RowConverter From_##from(Picture::Format target) {                                                                 \
+		switch (target) {                                                                                              \
+			VX_TO_PACKED(from);                                                                                        \
+			VX_TO_RGB8(from);                                                                                          \
+			VX_TO_RGBA8(from);                                                                                         \
+		default: return nullptr;                                                                                       \
+		}                                                                                                              \
 	}
 VX_FROM_RGBA8(rgba32)
 VX_FROM_RGBA8(bgra32)
 VX_FROM_RGBA8(argb32)
 VX_FROM_RGBA8(abgr32)
 
-#define VX_FROM_RGB16(from) \
-	RowConverter From_##from(Picture::Format target) { \
-		switch (target) { \
-		VX_TO_RGB8(from); \
-		default: return nullptr; \
-		} \
+#define VX_FROM_RGB16(from)                                                                                            \
+	RowConverter From_##from(Picture::Format target) {                                                                 \
+		switch (target) {                                                                                              \
+			VX_TO_RGB8(from);                                                                                          \
+		default: return nullptr;                                                                                       \
+		}                                                                                                              \
 	}
 VX_FROM_RGB16(rgb48)
 VX_FROM_RGB16(bgr48)
 
-#define VX_FROM_RGBA16(from) \
-	RowConverter From_##from(Picture::Format target) { \
-		switch (target) { \
-		VX_TO_RGBA8(from); \
-		default: return nullptr; \
-		} \
+#define VX_FROM_RGBA16(from)                                                                                           \
+	RowConverter From_##from(Picture::Format target) {                                                                 \
+		switch (target) {                                                                                              \
+			VX_TO_RGBA8(from);                                                                                         \
+		default: return nullptr;                                                                                       \
+		}                                                                                                              \
 	}
 VX_FROM_RGBA16(rgba64)
 VX_FROM_RGBA16(bgra64)

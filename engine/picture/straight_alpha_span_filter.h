@@ -32,13 +32,14 @@ public:
 			const int x_fract = x & agg::image_subpixel_mask;
 			int y_weight_index = agg::image_subpixel_mask - (y & agg::image_subpixel_mask);
 			long_type sums[4] = {0, 0, 0, 0};
-			const value_type *p = reinterpret_cast<const value_type *>(
-			    this->source().span((x >> agg::image_subpixel_shift) + start, (y >> agg::image_subpixel_shift) + start, diameter));
+			const value_type *p = reinterpret_cast<const value_type *>(this->source().span(
+			    (x >> agg::image_subpixel_shift) + start, (y >> agg::image_subpixel_shift) + start, diameter));
 			for (unsigned row = 0;;) {
 				const int weight_y = weights[y_weight_index];
 				int x_weight_index = agg::image_subpixel_mask - x_fract;
 				for (unsigned column = 0;;) {
-					const int weight = (weight_y * weights[x_weight_index] + agg::image_filter_scale / 2) >> agg::image_filter_shift;
+					const int weight =
+					    (weight_y * weights[x_weight_index] + agg::image_filter_scale / 2) >> agg::image_filter_shift;
 					for (int c = 0; c < 4; ++c)
 						sums[c] += weight * p[c];
 					if (++column == diameter)

@@ -7,8 +7,7 @@
 namespace vx {
 
 // Container interfaces over a vx::array of T.
-template <class T>
-class ArrayReadInterface final : public ContainerReadInterface {
+template <class T> class ArrayReadInterface final : public ContainerReadInterface {
 public:
 	ArrayReadInterface(const Type *element, const array<T> *container)
 	    : ContainerReadInterface(element), array_(container) {}
@@ -19,18 +18,16 @@ public:
 			return TypeValue();
 		return TypeValue(GetWrappedType(), &(*array_)[index]);
 	}
-	const void *GetPtr(uint32_t index) const override {
-		return index < array_->count() ? &(*array_)[index] : nullptr;
-	}
+	const void *GetPtr(uint32_t index) const override { return index < array_->count() ? &(*array_)[index] : nullptr; }
 
 private:
 	const array<T> *array_;
 };
 
-template <class T>
-class ArrayWriteInterface final : public ContainerWriteInterface {
+template <class T> class ArrayWriteInterface final : public ContainerWriteInterface {
 public:
-	ArrayWriteInterface(const Type *element, array<T> *container) : ContainerWriteInterface(element), array_(container) {}
+	ArrayWriteInterface(const Type *element, array<T> *container)
+	    : ContainerWriteInterface(element), array_(container) {}
 
 	// The array's allocate: a block that is too large by at most 1023 elements is kept as it is;
 	// otherwise the elements are released and count fresh ones made. Values are never kept.
@@ -48,8 +45,7 @@ private:
 	array<T> *array_;
 };
 
-template <class T>
-class ArrayInterfaceFactory final : public ContainerInterfaceFactory {
+template <class T> class ArrayInterfaceFactory final : public ContainerInterfaceFactory {
 public:
 	explicit ArrayInterfaceFactory(const Type *element) : element_(element) {}
 

@@ -5,8 +5,7 @@
 namespace vx {
 
 // A plain data member of class C with value type V, read and written in place.
-template <class C, class V>
-class ClassField final : public TypeField {
+template <class C, class V> class ClassField final : public TypeField {
 public:
 	ClassField(V C::*member, const char *hint = nullptr) : TypeField(TypeNameOf<V>(), hint), member_(member) {}
 

@@ -10,8 +10,7 @@ namespace vx {
 // and accessor.Set(C &, const V &) assigns it (static or not). Every read copies the value out
 // and every write goes through the setter, so a setter's own rules (deferral inside a scene)
 // apply to reflected writes too.
-template <class C, class V, class Accessor>
-class ClassProperty final : public TypeField {
+template <class C, class V, class Accessor> class ClassProperty final : public TypeField {
 public:
 	ClassProperty(Accessor accessor, const char *hint = nullptr)
 	    : TypeField(TypeNameOf<V>(), hint), accessor_(accessor) {}
@@ -32,8 +31,7 @@ private:
 
 // The accessor of a getter and setter pair of member functions, such as
 // &Component::GetEnabled and &Component::SetEnabled. The setter's result, if any, is dropped.
-template <class C, class V, class Getter, class Setter>
-struct MemberFunctionAccessor {
+template <class C, class V, class Getter, class Setter> struct MemberFunctionAccessor {
 	Getter getter;
 	Setter setter;
 

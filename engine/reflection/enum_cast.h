@@ -20,8 +20,7 @@ public:
 };
 
 // The cast of enumeration E. It keeps the enumeration's type pointer.
-template <class E>
-class ConcreteEnumCast final : public EnumCast {
+template <class E> class ConcreteEnumCast final : public EnumCast {
 public:
 	explicit ConcreteEnumCast(const Type *type) : type_(type) {}
 

@@ -14,8 +14,7 @@ namespace vx {
 // Writes an enumeration as the name of its value and reads it back by name, so that documents
 // say "YXZ" rather than 4. Where several names share a value the first registered one is
 // written; reading matches names exactly (case-sensitive).
-template <class E>
-class EnumTypeSerializer final : public TypeSerializer {
+template <class E> class EnumTypeSerializer final : public TypeSerializer {
 public:
 	explicit EnumTypeSerializer(TypeRegistry *registry) : registry_(registry) {}
 

@@ -9,8 +9,7 @@ namespace vx {
 namespace detail {
 
 // The node at a position, walking from the first; null past the end.
-template <class Node>
-Node *ListNodeAt(Node *node, uint32_t index) {
+template <class Node> Node *ListNodeAt(Node *node, uint32_t index) {
 	for (; node != nullptr && index > 0; --index)
 		node = node->next;
 	return node;
@@ -19,10 +18,10 @@ Node *ListNodeAt(Node *node, uint32_t index) {
 } // namespace detail
 
 // Container interfaces over a vx::list of T (heap nodes, reached by walking from the first).
-template <class T>
-class ListReadInterface_t final : public ContainerReadInterface {
+template <class T> class ListReadInterface_t final : public ContainerReadInterface {
 public:
-	ListReadInterface_t(const Type *element, const list<T> *container) : ContainerReadInterface(element), list_(container) {}
+	ListReadInterface_t(const Type *element, const list<T> *container)
+	    : ContainerReadInterface(element), list_(container) {}
 
 	uint32_t GetSize() const override { return static_cast<uint32_t>(list_->count()); }
 	TypeValue Get(uint32_t index) const override {
@@ -38,10 +37,10 @@ private:
 	const list<T> *list_;
 };
 
-template <class T>
-class ListWriteInterface_t final : public ContainerWriteInterface {
+template <class T> class ListWriteInterface_t final : public ContainerWriteInterface {
 public:
-	ListWriteInterface_t(const Type *element, list<T> *container) : ContainerWriteInterface(element), list_(container) {}
+	ListWriteInterface_t(const Type *element, list<T> *container)
+	    : ContainerWriteInterface(element), list_(container) {}
 
 	// Appends count default elements; the existing ones stay.
 	bool Reserve(uint32_t count) override {
@@ -67,8 +66,7 @@ private:
 	list<T> *list_;
 };
 
-template <class T>
-class ListInterfaceFactory final : public ContainerInterfaceFactory {
+template <class T> class ListInterfaceFactory final : public ContainerInterfaceFactory {
 public:
 	explicit ListInterfaceFactory(const Type *element) : element_(element) {}
 

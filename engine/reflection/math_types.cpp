@@ -7,8 +7,7 @@ namespace vx {
 namespace {
 
 // One float of a matrix's flat element array.
-template <class M>
-struct MatrixElement {
+template <class M> struct MatrixElement {
 	int index;
 
 	float Get(const M &matrix) const { return matrix.e[index]; }
@@ -17,13 +16,12 @@ struct MatrixElement {
 
 // Element properties "mRC" of a matrix of that many rows, with rows of four floats when
 // row_stride is 4; registered column by column, identity defaults.
-template <class M>
-void AddMatrixElements(ClassRegistration<M> &&matrix, int rows, int columns, int row_stride) {
+template <class M> void AddMatrixElements(ClassRegistration<M> &&matrix, int rows, int columns, int row_stride) {
 	for (int column = 0; column < columns; ++column) {
 		for (int row = 0; row < rows; ++row) {
 			const char name[] = {'m', char('0' + row), char('0' + column), 0};
 			matrix.template AccessorProperty<float>(name, MatrixElement<M>{row * row_stride + column},
-			                                         row == column ? 1.f : 0.f);
+			                                        row == column ? 1.f : 0.f);
 		}
 	}
 }
@@ -33,12 +31,18 @@ void AddMatrixElements(ClassRegistration<M> &&matrix, int rows, int columns, int
 void RegisterMathTypes(TypeRegistry &registry) {
 	RegisterType<BinaryBlob>(registry);
 
-	ReflectValue<Color>(registry).Field("r", &Color::r).Field("g", &Color::g).Field("b", &Color::b).Field("a", &Color::a, 1.f);
+	ReflectValue<Color>(registry)
+	    .Field("r", &Color::r)
+	    .Field("g", &Color::g)
+	    .Field("b", &Color::b)
+	    .Field("a", &Color::a, 1.f);
 	RegisterArrayType<Color>(registry);
 
-	registry.AddAlias("vx::tVector2< float >", ReflectValue<Vector2>(registry).Field("x", &Vector2::x).Field("y", &Vector2::y));
+	registry.AddAlias("vx::tVector2< float >",
+	                  ReflectValue<Vector2>(registry).Field("x", &Vector2::x).Field("y", &Vector2::y));
 	RegisterArrayType<Vector2>(registry);
-	registry.AddAlias("vx::tVector2< int >", ReflectValue<iVector2>(registry).Field("x", &iVector2::x).Field("y", &iVector2::y));
+	registry.AddAlias("vx::tVector2< int >",
+	                  ReflectValue<iVector2>(registry).Field("x", &iVector2::x).Field("y", &iVector2::y));
 	RegisterArrayType<iVector2>(registry);
 
 	ReflectValue<Vector3>(registry)
@@ -69,7 +73,9 @@ void RegisterMathTypes(TypeRegistry &registry) {
 	    .Field("w", &Quaternion::w, 1.f);
 	RegisterArrayType<Quaternion>(registry);
 
-	ReflectValue<MinMax>(registry).Field("min", &MinMax::mn, Vector3(0, 0, 0)).Field("max", &MinMax::mx, Vector3(0, 0, 0));
+	ReflectValue<MinMax>(registry)
+	    .Field("min", &MinMax::mn, Vector3(0, 0, 0))
+	    .Field("max", &MinMax::mx, Vector3(0, 0, 0));
 
 	// Listed position, rotation, scale, although scale lies before rotation in memory.
 	ReflectValue<OBB>(registry)

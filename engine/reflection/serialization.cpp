@@ -62,8 +62,7 @@ const Type *EffectiveType(const TypeField *field) {
 bool IsWrittenAsValue(const TypeField *field) { return BasicKindOf(EffectiveType(field)) != BasicKind::None; }
 
 // Keeps {type, object} on the context's stack for the length of one call.
-template <class Context, class P>
-class StackEntry {
+template <class Context, class P> class StackEntry {
 public:
 	StackEntry(Context *context, const Type *type, P object) : context_(context) {
 		if (context_ != nullptr)
@@ -97,33 +96,22 @@ bool WriteBasic(IDocumentWriter &writer, const void *object, BasicKind kind, con
 	if (name == nullptr)
 		return false;
 	switch (kind) {
-	case BasicKind::Bool:
-		return writer.WriteBool(name, *static_cast<const bool *>(object));
-	case BasicKind::Char:
-		return writer.WriteInt(name, *static_cast<const signed char *>(object));
-	case BasicKind::Short:
-		return writer.WriteInt(name, *static_cast<const short *>(object));
-	case BasicKind::Int:
-		return writer.WriteInt(name, *static_cast<const int *>(object));
-	case BasicKind::UnsignedChar:
-		return writer.WriteUnsignedInt(name, *static_cast<const unsigned char *>(object));
-	case BasicKind::UnsignedShort:
-		return writer.WriteUnsignedInt(name, *static_cast<const unsigned short *>(object));
-	case BasicKind::UnsignedInt:
-		return writer.WriteUnsignedInt(name, *static_cast<const unsigned int *>(object));
-	case BasicKind::Float:
-		return writer.WriteFloat(name, *static_cast<const float *>(object));
-	case BasicKind::String:
-		return writer.WriteString(name, *static_cast<const string *>(object));
-	case BasicKind::None:
-		break;
+	case BasicKind::Bool: return writer.WriteBool(name, *static_cast<const bool *>(object));
+	case BasicKind::Char: return writer.WriteInt(name, *static_cast<const signed char *>(object));
+	case BasicKind::Short: return writer.WriteInt(name, *static_cast<const short *>(object));
+	case BasicKind::Int: return writer.WriteInt(name, *static_cast<const int *>(object));
+	case BasicKind::UnsignedChar: return writer.WriteUnsignedInt(name, *static_cast<const unsigned char *>(object));
+	case BasicKind::UnsignedShort: return writer.WriteUnsignedInt(name, *static_cast<const unsigned short *>(object));
+	case BasicKind::UnsignedInt: return writer.WriteUnsignedInt(name, *static_cast<const unsigned int *>(object));
+	case BasicKind::Float: return writer.WriteFloat(name, *static_cast<const float *>(object));
+	case BasicKind::String: return writer.WriteString(name, *static_cast<const string *>(object));
+	case BasicKind::None: break;
 	}
 	return false;
 }
 
 // Reads an int of the range [low, high] and stores it as a T.
-template <class T>
-bool ReadSigned(IDocumentReader &reader, const char *name, void *object, int low, int high) {
+template <class T> bool ReadSigned(IDocumentReader &reader, const char *name, void *object, int low, int high) {
 	int value = 0;
 	if (!reader.ReadInt(name, value) || value < low || value > high)
 		return false;
@@ -131,8 +119,7 @@ bool ReadSigned(IDocumentReader &reader, const char *name, void *object, int low
 	return true;
 }
 
-template <class T>
-bool ReadUnsigned(IDocumentReader &reader, const char *name, void *object, unsigned int high) {
+template <class T> bool ReadUnsigned(IDocumentReader &reader, const char *name, void *object, unsigned int high) {
 	unsigned int value = 0;
 	if (!reader.ReadUnsignedInt(name, value) || value > high)
 		return false;
@@ -151,18 +138,12 @@ bool ReadBasic(IDocumentReader &reader, void *object, BasicKind kind, const char
 		*static_cast<bool *>(object) = value;
 		return true;
 	}
-	case BasicKind::Char:
-		return ReadSigned<signed char>(reader, name, object, SCHAR_MIN, SCHAR_MAX);
-	case BasicKind::Short:
-		return ReadSigned<short>(reader, name, object, SHRT_MIN, SHRT_MAX);
-	case BasicKind::Int:
-		return ReadSigned<int>(reader, name, object, INT_MIN, INT_MAX);
-	case BasicKind::UnsignedChar:
-		return ReadUnsigned<unsigned char>(reader, name, object, UCHAR_MAX);
-	case BasicKind::UnsignedShort:
-		return ReadUnsigned<unsigned short>(reader, name, object, USHRT_MAX);
-	case BasicKind::UnsignedInt:
-		return ReadUnsigned<unsigned int>(reader, name, object, UINT_MAX);
+	case BasicKind::Char: return ReadSigned<signed char>(reader, name, object, SCHAR_MIN, SCHAR_MAX);
+	case BasicKind::Short: return ReadSigned<short>(reader, name, object, SHRT_MIN, SHRT_MAX);
+	case BasicKind::Int: return ReadSigned<int>(reader, name, object, INT_MIN, INT_MAX);
+	case BasicKind::UnsignedChar: return ReadUnsigned<unsigned char>(reader, name, object, UCHAR_MAX);
+	case BasicKind::UnsignedShort: return ReadUnsigned<unsigned short>(reader, name, object, USHRT_MAX);
+	case BasicKind::UnsignedInt: return ReadUnsigned<unsigned int>(reader, name, object, UINT_MAX);
 	case BasicKind::Float: {
 		float value = 0;
 		if (!reader.ReadFloat(name, value))
@@ -177,8 +158,7 @@ bool ReadBasic(IDocumentReader &reader, void *object, BasicKind kind, const char
 		*static_cast<string *>(object) = value;
 		return true;
 	}
-	case BasicKind::None:
-		break;
+	case BasicKind::None: break;
 	}
 	return false;
 }

@@ -27,23 +27,18 @@ bool Deserialize(IDocumentReader &reader, void *object, const Type *type, Deseri
                  const char *name);
 
 // Serialize of an engine value with its registered type, no context and no name.
-template <class T>
-bool TSerialize(IDocumentWriter &writer, const T &value) {
+template <class T> bool TSerialize(IDocumentWriter &writer, const T &value) {
 	return Serialize(writer, &value, TypeOf<T>(), nullptr, nullptr);
 }
 
 // The value TDeserialize reads into. Scopes left out for being at their defaults keep it, so it
 // holds the field defaults: T's default construction unless an overload for TypeTag<T> in T's
 // namespace says otherwise.
-template <class T>
-T SerializationStartValue(TypeTag<T>) {
-	return T{};
-}
+template <class T> T SerializationStartValue(TypeTag<T>) { return T{}; }
 
 // A value read from the current scope with T's registered type, no context and no name; it is
 // returned whether or not the read succeeded.
-template <class T>
-T TDeserialize(IDocumentReader &reader) {
+template <class T> T TDeserialize(IDocumentReader &reader) {
 	T value = SerializationStartValue(TypeTag<T>{});
 	Deserialize(reader, &value, TypeOf<T>(), nullptr, nullptr);
 	return value;

@@ -8,15 +8,13 @@ namespace vx {
 class Type;
 
 // One value being written or read: its type and its address (P is const void * or void *).
-template <class P>
-struct TSerializationStackEntry {
+template <class P> struct TSerializationStackEntry {
 	const Type *type;
 	P object;
 };
 
 // The values being processed, outermost first and innermost last.
-template <class P>
-using TSerializationStack = vector<TSerializationStackEntry<P>>;
+template <class P> using TSerializationStack = vector<TSerializationStackEntry<P>>;
 using SerializationStack = TSerializationStack<const void *>;
 using DeserializationStack = TSerializationStack<void *>;
 

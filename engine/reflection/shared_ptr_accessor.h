@@ -19,8 +19,7 @@ public:
 	virtual const Type *GetType() const = 0;
 };
 
-template <class T>
-class ConcreteSharedPtrAccessor final : public SharedPtrAccessor {
+template <class T> class ConcreteSharedPtrAccessor final : public SharedPtrAccessor {
 public:
 	explicit ConcreteSharedPtrAccessor(const Type *pointee) : pointee_(pointee) {}
 

@@ -18,16 +18,14 @@ namespace vx {
 namespace {
 
 // Attached objects: a new one replaces and destroys the current one; the same one again is kept.
-template <class T>
-void Install(T *&slot, T *object) {
+template <class T> void Install(T *&slot, T *object) {
 	if (slot == object)
 		return;
 	delete slot;
 	slot = object;
 }
 
-template <class V>
-typename map<string, V>::const_iterator FindByName(const map<string, V> &names, const char *name) {
+template <class V> typename map<string, V>::const_iterator FindByName(const map<string, V> &names, const char *name) {
 	for (auto it = names.begin(); it != names.end(); ++it) {
 		const char *key = it->key.text();
 		if (std::strcmp(key, name ? name : "") == 0)
@@ -73,7 +71,9 @@ TypeField *Type::GetField(const char *name) const {
 	return found != fields_.end() ? found->value : nullptr;
 }
 
-TypeField *Type::GetField(uint32_t index) const { return index < fields_.size() ? fields_.begin()[index].value : nullptr; }
+TypeField *Type::GetField(uint32_t index) const {
+	return index < fields_.size() ? fields_.begin()[index].value : nullptr;
+}
 
 const char *Type::GetFieldName(uint32_t index) const {
 	if (index >= fields_.size())
@@ -103,8 +103,7 @@ DictionaryWriteInterface *Type::MakeDictionaryWriteInterface(void *dictionary) c
 	return dictionary_factory_ ? dictionary_factory_->MakeWriteInterface(dictionary) : nullptr;
 }
 
-template <typename Convert>
-void *Type::WalkBases(void *object, const Type *target, Convert convert) const {
+template <typename Convert> void *Type::WalkBases(void *object, const Type *target, Convert convert) const {
 	if (target == nullptr)
 		return nullptr;
 	if (IsSame(target))

@@ -127,8 +127,7 @@ private:
 	// Field defaults are values of other types: they go before any type of the registry does.
 	void ReleaseDefaults();
 
-	template <typename Convert>
-	void *WalkBases(void *object, const Type *target, Convert convert) const;
+	template <typename Convert> void *WalkBases(void *object, const Type *target, Convert convert) const;
 
 	TypeRegistry *registry_;
 	ITypeFactory *factory_ = nullptr;

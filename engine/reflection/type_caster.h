@@ -20,8 +20,7 @@ public:
 
 // The compiler's own base conversion, so that a base that does not lie at the start of the
 // object still gets the right address. Null stays null.
-template <class Derived, class Base>
-class Type::ConcreteTypeCaster final : public Type::TypeCaster {
+template <class Derived, class Base> class Type::ConcreteTypeCaster final : public Type::TypeCaster {
 	static_assert(std::is_base_of_v<Base, Derived>, "the base must be a base class of the derived type");
 
 public:

@@ -18,8 +18,7 @@ public:
 };
 
 // The factory of engine type T. Values are value-initialised, so plain numbers start at zero.
-template <class T>
-class TypeFactory final : public ITypeFactory {
+template <class T> class TypeFactory final : public ITypeFactory {
 public:
 	explicit TypeFactory(const Type *type = nullptr) : type_(type) {}
 

@@ -47,8 +47,7 @@ public:
 	// another type or before the field is added to its type.
 	bool SetDefault(const TypeValue &value, TypeValueComparator *comparator);
 	// The same from an engine value of the field's type, with that type's comparator.
-	template <class V>
-	bool SetDefault(const V &value);
+	template <class V> bool SetDefault(const V &value);
 
 	const TypeValue &GetDefault() const { return default_; }
 	bool HasDefault() const { return !default_.IsEmpty(); }
@@ -64,8 +63,7 @@ private:
 	TypeValueComparator *comparator_ = nullptr;
 };
 
-template <class V>
-bool TypeField::SetDefault(const V &value) {
+template <class V> bool TypeField::SetDefault(const V &value) {
 	if (type_ == nullptr || type_ != type_->GetRegistry()->GetType(TypeNameOf<V>()))
 		return false;
 	TypeValueComparator *comparator = new ConcreteTypeValueComparator<V>();

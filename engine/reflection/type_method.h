@@ -30,8 +30,7 @@ private:
 };
 
 // A constant member function of C taking no argument and returning R.
-template <class C, class R>
-class ClassConstMethod final : public TypeMethod {
+template <class C, class R> class ClassConstMethod final : public TypeMethod {
 public:
 	using Function = R (C::*)() const;
 

@@ -36,15 +36,13 @@ concept ReflectedType = requires {
 };
 
 // The registered name of an engine type.
-template <typename T>
-const char *TypeNameOf() {
+template <typename T> const char *TypeNameOf() {
 	static_assert(ReflectedType<T>, "no ReflectedTypeName(vx::TypeTag<T>) overload names this type");
 	return ReflectedTypeName(TypeTag<T>{});
 }
 
 // The type of an engine type in the process registry, looked up once by its registered name and
 // kept (created empty when no registration has filled it yet; the pointer never changes).
-template <typename T>
-const Type *TypeOf();
+template <typename T> const Type *TypeOf();
 
 } // namespace vx

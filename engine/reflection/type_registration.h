@@ -35,8 +35,7 @@
 namespace vx {
 
 // Gets the type by name and installs the factory of T with T's size.
-template <class T>
-Type *RegisterType(TypeRegistry &registry, const char *name = TypeNameOf<T>()) {
+template <class T> Type *RegisterType(TypeRegistry &registry, const char *name = TypeNameOf<T>()) {
 	Type *type = registry.GetType(name);
 	type->SetFactory(new TypeFactory<T>(type), sizeof(T));
 	return type;
@@ -44,8 +43,7 @@ Type *RegisterType(TypeRegistry &registry, const char *name = TypeNameOf<T>()) {
 
 // Registers the array of T under its name with the array's factory and the container interface
 // factory over elements of T's registered type.
-template <class T>
-Type *RegisterArrayType(TypeRegistry &registry, const char *name = TypeNameOf<array<T>>()) {
+template <class T> Type *RegisterArrayType(TypeRegistry &registry, const char *name = TypeNameOf<array<T>>()) {
 	Type *type = RegisterType<array<T>>(registry, name);
 	type->SetContainerInterfaceFactory(new ArrayInterfaceFactory<T>(registry.GetType(TypeNameOf<T>())));
 	return type;
@@ -53,18 +51,15 @@ Type *RegisterArrayType(TypeRegistry &registry, const char *name = TypeNameOf<ar
 
 // Registers a shared-pointer type (such as "vx::core::sNode") with its factory and the accessor
 // that reaches the pointee's type.
-template <class T>
-Type *RegisterSharedPtrType(TypeRegistry &registry, const char *name = TypeNameOf<shared_ptr<T>>()) {
+template <class T> Type *RegisterSharedPtrType(TypeRegistry &registry, const char *name = TypeNameOf<shared_ptr<T>>()) {
 	Type *type = RegisterType<shared_ptr<T>>(registry, name);
 	type->SetSharedPtrAccessor(new ConcreteSharedPtrAccessor<T>(registry.GetType(TypeNameOf<T>())));
 	return type;
 }
 
 // Adds bases, fields, properties and methods of class C to its type, one call per member.
-template <class C>
-class ClassRegistration {
-	template <class Getter>
-	using ValueOfGetter = std::remove_cvref_t<std::invoke_result_t<Getter, const C &>>;
+template <class C> class ClassRegistration {
+	template <class Getter> using ValueOfGetter = std::remove_cvref_t<std::invoke_result_t<Getter, const C &>>;
 
 public:
 	explicit ClassRegistration(Type *type) : type_(type) {}
@@ -73,15 +68,13 @@ public:
 	operator Type *() const { return type_; }
 
 	// The single base B, with the caster for the pair.
-	template <class B>
-	ClassRegistration &Base(const char *name = TypeNameOf<B>()) {
+	template <class B> ClassRegistration &Base(const char *name = TypeNameOf<B>()) {
 		type_->SetBase(name, new Type::ConcreteTypeCaster<C, B>());
 		return *this;
 	}
 
 	// A data member. The field's value type is the registered type of V.
-	template <class V>
-	ClassRegistration &Field(const char *name, V C::*member) {
+	template <class V> ClassRegistration &Field(const char *name, V C::*member) {
 		return Add(name, new ClassField<C, V>(member));
 	}
 	template <class V>
@@ -95,14 +88,14 @@ public:
 		return Add(name, MakeProperty<V>(getter, setter));
 	}
 	template <class Getter, class Setter, class V = ValueOfGetter<Getter>>
-	ClassRegistration &Property(const char *name, Getter getter, Setter setter, const std::type_identity_t<V> &default_value) {
+	ClassRegistration &Property(const char *name, Getter getter, Setter setter,
+	                            const std::type_identity_t<V> &default_value) {
 		return Add(name, MakeProperty<V>(getter, setter), &default_value);
 	}
 
 	// A value reached through an accessor object with V Get(const C &) and Set(C &, const V &),
 	// such as one cell of a matrix.
-	template <class V, class A>
-	ClassRegistration &AccessorProperty(const char *name, A accessor) {
+	template <class V, class A> ClassRegistration &AccessorProperty(const char *name, A accessor) {
 		return Add(name, new ClassProperty<C, V, A>(accessor));
 	}
 	template <class V, class A>
@@ -118,15 +111,13 @@ public:
 	}
 
 	// A constant member function without arguments.
-	template <class R>
-	ClassRegistration &Method(const char *name, R (C::*function)() const) {
+	template <class R> ClassRegistration &Method(const char *name, R (C::*function)() const) {
 		type_->AddMethod(name, new ClassConstMethod<C, R>(type_->GetRegistry()->GetType(TypeNameOf<R>()), function));
 		return *this;
 	}
 
 private:
-	template <class V, class Getter, class Setter>
-	static TypeField *MakeProperty(Getter getter, Setter setter) {
+	template <class V, class Getter, class Setter> static TypeField *MakeProperty(Getter getter, Setter setter) {
 		using Access = MemberFunctionAccessor<C, V, Getter, Setter>;
 		return new ClassProperty<C, V, Access>(Access{getter, setter});
 	}
@@ -146,20 +137,17 @@ private:
 };
 
 // A class whose values the registry cannot make (components, systems: made elsewhere).
-template <class C>
-ClassRegistration<C> ReflectClass(TypeRegistry &registry, const char *name = TypeNameOf<C>()) {
+template <class C> ClassRegistration<C> ReflectClass(TypeRegistry &registry, const char *name = TypeNameOf<C>()) {
 	return ClassRegistration<C>(registry.GetType(name));
 }
 
 // A value type with its factory and size.
-template <class C>
-ClassRegistration<C> ReflectValue(TypeRegistry &registry, const char *name = TypeNameOf<C>()) {
+template <class C> ClassRegistration<C> ReflectValue(TypeRegistry &registry, const char *name = TypeNameOf<C>()) {
 	return ClassRegistration<C>(RegisterType<C>(registry, name));
 }
 
 // Adds value names of enumeration E to its type, one call per name.
-template <class E>
-class EnumRegistration {
+template <class E> class EnumRegistration {
 public:
 	explicit EnumRegistration(Type *type) : type_(type) {}
 
@@ -176,8 +164,7 @@ private:
 };
 
 // An enumeration with its factory (its storage width), its name serializer and its int cast.
-template <class E>
-EnumRegistration<E> ReflectEnum(TypeRegistry &registry, const char *name = TypeNameOf<E>()) {
+template <class E> EnumRegistration<E> ReflectEnum(TypeRegistry &registry, const char *name = TypeNameOf<E>()) {
 	Type *type = RegisterType<E>(registry, name);
 	type->SetSerializer(new EnumTypeSerializer<E>(&registry));
 	type->SetEnumCast(new ConcreteEnumCast<E>(type));

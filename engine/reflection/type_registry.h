@@ -49,8 +49,7 @@ private:
 // The process registry, made on first use (start-up makes it before any registration runs).
 TypeRegistry &GetTypeRegistry();
 
-template <typename T>
-const Type *TypeOf() {
+template <typename T> const Type *TypeOf() {
 	static const Type *const type = GetTypeRegistry().GetType(TypeNameOf<T>());
 	return type;
 }

@@ -34,10 +34,7 @@ public:
 	bool IsEmpty() const { return type_ == nullptr; }
 
 	// The data as a T. Unchecked: compare GetType with TypeOf<T>() first.
-	template <class T>
-	T *Get() const {
-		return static_cast<T *>(data_);
-	}
+	template <class T> T *Get() const { return static_cast<T *>(data_); }
 
 private:
 	shared_object *owner_ = nullptr;

@@ -21,24 +21,14 @@ public:
 // Value equality as reflection sees it. Floats are equal unless one is less or greater than the
 // other; shared pointers compare the object they hold; arrays compare their element storage, so
 // two empty arrays are equal and a non-empty array equals only itself. Other types use their ==.
-template <class T>
-bool ReflectedEquals(const T &a, const T &b) {
-	return a == b;
-}
+template <class T> bool ReflectedEquals(const T &a, const T &b) { return a == b; }
 inline bool ReflectedEquals(const float &a, const float &b) { return !(a < b) && !(a > b); }
-template <class E>
-bool ReflectedEquals(const array<E> &a, const array<E> &b) {
-	return a.data() == b.data();
-}
-template <class E>
-bool ReflectedEquals(const shared_ptr<E> &a, const shared_ptr<E> &b) {
-	return a.get() == b.get();
-}
+template <class E> bool ReflectedEquals(const array<E> &a, const array<E> &b) { return a.data() == b.data(); }
+template <class E> bool ReflectedEquals(const shared_ptr<E> &a, const shared_ptr<E> &b) { return a.get() == b.get(); }
 
 // Compares values of engine type T. Both values must carry the type registered under T's name in
 // their registry; values of any other type are unequal.
-template <class T>
-class ConcreteTypeValueComparator final : public TypeValueComparator {
+template <class T> class ConcreteTypeValueComparator final : public TypeValueComparator {
 public:
 	bool Equals(const TypeValue &a, const TypeValue &b) const override {
 		const Type *type = a.GetType();

@@ -82,7 +82,11 @@ bool Renderer::Open(uint32_t width, uint32_t height, int8_t bits_per_pixel, vx::
 		return true;
 	if (!OpenBackend(width, height, bits_per_pixel, visibility, handle, debug_output))
 		return false;
-	debug(format("GPU renderer %1 ready on %2 by %3").arg(GetName()).arg(hardware_info.name).arg(hardware_info.vendor).c_str());
+	debug(format("GPU renderer %1 ready on %2 by %3")
+	          .arg(GetName())
+	          .arg(hardware_info.name)
+	          .arg(hardware_info.vendor)
+	          .c_str());
 	SetViewport(fRect(0, 0, float(width), float(height)));
 	ReadCapabilities();
 	open_signal.Emit(*this);

@@ -65,7 +65,11 @@ public:
 	enum ClearFunction : uint16_t { ClearColor = 1, ClearDepth = 2, ClearAll = 65535 };
 	enum BlitTextureBackgroundFlags : uint8_t { BlitTextureBackgroundDefault = 0, BlitTextureBackgroundNoDataCopy = 1 };
 	// Ids answered by GetCapability.
-	enum Capability : uint32_t { CapabilityBlitAndMultisample = 2, CapabilityUnsettled = 3, CapabilityMaxAnisotropy = 4 };
+	enum Capability : uint32_t {
+		CapabilityBlitAndMultisample = 2,
+		CapabilityUnsettled = 3,
+		CapabilityMaxAnisotropy = 4
+	};
 
 	Renderer();
 	~Renderer() override;
@@ -115,8 +119,8 @@ public:
 	virtual void BlitTexture(Texture *, const void *, uint64_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
 	virtual void ResizeTexture(Texture *, uint32_t, uint32_t) {}
 	// Uploads on the back end's own thread; the texture reads not ready until the pixels are in.
-	virtual void BlitTextureBackground(Texture *, const void *, uint64_t, uint32_t, uint32_t, uint32_t, uint32_t,
-	                                   int) {}
+	virtual void BlitTextureBackground(Texture *, const void *, uint64_t, uint32_t, uint32_t, uint32_t, uint32_t, int) {
+	}
 	virtual bool CaptureTexture(const Texture *, Picture &) { return false; }
 	virtual void GenerateTextureMipmap(Texture *) {}
 
@@ -197,13 +201,13 @@ public:
 	                                        const Matrix4 * /*previous_models*/, uint32_t /*count*/) {}
 	// The light's matrix, colours (four floats each), range and cone, its projection texture, the
 	// camera, the shadow map and its splits (count views, projections, and four distances).
-	virtual void SetShaderLightBuiltins(const Matrix4 & /*light*/, const float * /*diffuse*/, const float * /*specular*/,
-	                                    float /*range*/, float /*fade_margin*/, float /*cone_angle*/,
-	                                    float /*cone_edge_angle*/, Texture * /*projection*/, const Matrix4 & /*camera*/,
-	                                    Texture * /*shadow*/, float /*shadow_offset*/, float /*inverse_shadow_map_size*/,
-	                                    const float * /*shadow_color 3*/, uint32_t /*split_count*/,
-	                                    const Matrix4 * /*split_views*/, const Matrix44 * /*split_projections*/,
-	                                    const float * /*split_distances 4*/) {}
+	virtual void SetShaderLightBuiltins(const Matrix4 & /*light*/, const float * /*diffuse*/,
+	                                    const float * /*specular*/, float /*range*/, float /*fade_margin*/,
+	                                    float /*cone_angle*/, float /*cone_edge_angle*/, Texture * /*projection*/,
+	                                    const Matrix4 & /*camera*/, Texture * /*shadow*/, float /*shadow_offset*/,
+	                                    float /*inverse_shadow_map_size*/, const float * /*shadow_color 3*/,
+	                                    uint32_t /*split_count*/, const Matrix4 * /*split_views*/,
+	                                    const Matrix44 * /*split_projections*/, const float * /*split_distances 4*/) {}
 	// Bone i of the upload is bone palette[i] of the skin's current and previous matrices.
 	virtual void SetShaderSkinBuiltins(const SkinMatrices &, uint32_t /*count*/, const uint16_t * /*palette*/) {}
 	virtual void SetShaderPickingIdBuiltin(uint32_t) {}

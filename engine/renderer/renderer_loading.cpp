@@ -75,11 +75,13 @@ void LoadTextureFromPicture(shared_ptr<Renderer> renderer, shared_ptr<Texture> t
 		texture->SetFailed();
 		return;
 	}
-	QueueStep([renderer, texture, picture] {
-		// A texture GL refuses is not left waiting.
-		if (!renderer->CreateTexture(texture, *picture, Texture::IsShaderResource, true))
-			texture->SetFailed();
-	}, renderer->GetWorkerAffinity(), 255);
+	QueueStep(
+	    [renderer, texture, picture] {
+		    // A texture GL refuses is not left waiting.
+		    if (!renderer->CreateTexture(texture, *picture, Texture::IsShaderResource, true))
+			    texture->SetFailed();
+	    },
+	    renderer->GetWorkerAffinity(), 255);
 }
 
 // The cache's object of that name, made by make when missing (existed tells which), or without the
@@ -90,7 +92,8 @@ shared_ptr<T> FindOrMake(ResourceCache &cache, bool use_cache, const string &nam
 	if (!use_cache)
 		return shared_ptr<T>(make(name));
 	std::lock_guard<critical_section> held(cache.GetLock());
-	return static_cast<T *>(cache.GetOrCreate(name, existed, [&make](const string &n) -> Resource * { return make(n); }));
+	return static_cast<T *>(
+	    cache.GetOrCreate(name, existed, [&make](const string &n) -> Resource * { return make(n); }));
 }
 
 // Parses the source on any worker; the back end converts and compiles what parsed.
@@ -172,16 +175,18 @@ void Renderer::CreateShader(Shader *shader, const shared_ptr<core::Shader> &prog
 	// One step frees the previous program and compiles the new one, so the two cannot swap.
 	shared_ptr<Renderer> self(this);
 	shared_ptr<Shader> held(shader);
-	QueueStep([self, held, program, vertex, pixel] {
-		self->FreeShader(held);
-		IShaderCompiler *compiler = self->GetShaderCompiler();
-		if (!compiler || !compiler->Compile(held, program->variables, vertex.c_str(), pixel.c_str())) {
-			held->SetFailed();
-			return;
-		}
-		LoadDefaultTextures(*self, *held);
-		held->SetReady();
-	}, worker_affinity, 255);
+	QueueStep(
+	    [self, held, program, vertex, pixel] {
+		    self->FreeShader(held);
+		    IShaderCompiler *compiler = self->GetShaderCompiler();
+		    if (!compiler || !compiler->Compile(held, program->variables, vertex.c_str(), pixel.c_str())) {
+			    held->SetFailed();
+			    return;
+		    }
+		    LoadDefaultTextures(*self, *held);
+		    held->SetReady();
+	    },
+	    worker_affinity, 255);
 }
 
 uint32_t Renderer::PurgeCache() {

@@ -34,8 +34,6 @@ void Renderer::Set2DMatrices(bool y_up) {
 	projection_matrix = m;
 }
 
-Vector2 Renderer::GetAspectRatio() const {
-	return Vector2(viewport.GetWidth() / viewport.GetHeight(), 1.0f);
-}
+Vector2 Renderer::GetAspectRatio() const { return Vector2(viewport.GetWidth() / viewport.GetHeight(), 1.0f); }
 
 } // namespace vx::gpu

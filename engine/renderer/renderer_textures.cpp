@@ -5,8 +5,8 @@
 
 namespace vx::gpu {
 
-bool Renderer::CreateTexture(Texture *texture, uint32_t width, uint32_t height, Texture::Format format,
-                             Texture::AA aa, Texture::Usage usage, bool mipmaps) {
+bool Renderer::CreateTexture(Texture *texture, uint32_t width, uint32_t height, Texture::Format format, Texture::AA aa,
+                             Texture::Usage usage, bool mipmaps) {
 	return CreateTexture(texture, nullptr, 0, int32_t(width), int32_t(height), format, aa, usage, mipmaps);
 }
 
@@ -20,8 +20,8 @@ bool Renderer::CreateTexture(Texture *texture, const Picture &picture, Texture::
 	                     int32_t(picture.GetHeight()), format, Texture::NoAA, usage, mipmaps);
 }
 
-Texture *Renderer::NewTexture(const char *name, uint32_t width, uint32_t height, Texture::Format format,
-                              Texture::AA aa, Texture::Usage usage, bool mipmaps) {
+Texture *Renderer::NewTexture(const char *name, uint32_t width, uint32_t height, Texture::Format format, Texture::AA aa,
+                              Texture::Usage usage, bool mipmaps) {
 	Texture *texture = NewTexture(name);
 	CreateTexture(texture, nullptr, 0, int32_t(width), int32_t(height), format, aa, usage, mipmaps);
 	return texture;
@@ -38,8 +38,8 @@ void Renderer::BlitTexture(Texture *texture, const Picture &picture, uint32_t x,
 }
 
 void Renderer::BlitTextureBackground(Texture *texture, const Picture &picture, uint32_t x, uint32_t y, int flags) {
-	BlitTextureBackground(texture, picture.GetData(), picture.GetBufferSize(), picture.GetWidth(),
-	                      picture.GetHeight(), x, y, flags);
+	BlitTextureBackground(texture, picture.GetData(), picture.GetBufferSize(), picture.GetWidth(), picture.GetHeight(),
+	                      x, y, flags);
 }
 
 void Renderer::BlitTexture(Texture *texture, const BinaryBlob &blob, uint32_t width, uint32_t height, uint32_t x,

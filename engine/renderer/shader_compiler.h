@@ -9,7 +9,8 @@ class IShaderCompiler {
 public:
 	virtual ~IShaderCompiler() = default;
 	// True when both stages compiled and the program linked.
-	virtual bool Compile(Shader *shader, core::ShaderVariableTable *variables, const char *vertex, const char *pixel) = 0;
+	virtual bool Compile(Shader *shader, core::ShaderVariableTable *variables, const char *vertex,
+	                     const char *pixel) = 0;
 };
 
 } // namespace vx::gpu

@@ -9,7 +9,10 @@ namespace vx::gpu {
 namespace {
 
 void FreeAndDeleteTexture(Texture *texture) {
-	debug(vx::format("FreeAndDeleteTexture(%1) (%2)").arg(texture->GetName()).arg(static_cast<const void *>(texture)).c_str());
+	debug(vx::format("FreeAndDeleteTexture(%1) (%2)")
+	          .arg(texture->GetName())
+	          .arg(static_cast<const void *>(texture))
+	          .c_str());
 	if (gpu::Renderer *renderer = GetRenderer())
 		renderer->FreeTexture(texture);
 	delete texture;

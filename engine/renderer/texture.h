@@ -9,7 +9,17 @@ namespace vx::gpu {
 
 class Texture : public Resource {
 public:
-	enum Format : uint8_t { RGBA8 = 0, BGRA8 = 1, RGBA16 = 2, RGBAF = 3, Depth = 4, DepthF = 5, R8 = 6, R16 = 7, InvalidFormat = 8 };
+	enum Format : uint8_t {
+		RGBA8 = 0,
+		BGRA8 = 1,
+		RGBA16 = 2,
+		RGBAF = 3,
+		Depth = 4,
+		DepthF = 5,
+		R8 = 6,
+		R16 = 7,
+		InvalidFormat = 8
+	};
 	enum AA : uint8_t { NoAA = 0, MSAA2x = 1, MSAA4x = 2, MSAA8x = 3, MSAA16x = 4, AALast = 5 };
 	enum Usage : uint8_t { IsRenderTarget = 1, IsShaderResource = 2, UsageDefault = 2 };
 	enum Flags : uint8_t { FlagRenderTarget = 1, FlagMipmaps = 2 };

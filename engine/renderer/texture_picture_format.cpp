@@ -17,8 +17,8 @@ Texture::Format TextureFormatOf(Picture::Format format) {
 
 Picture::Format PictureFormatOf(uint32_t format) {
 	// Depth is read back as four bytes per texel.
-	constexpr Picture::Format formats[Texture::InvalidFormat] = {Picture::RGBA8,  Picture::BGRA8, Picture::RGBA16,
-	                                                             Picture::RGBAF,  Picture::RGBA8, Picture::GrayF,
+	constexpr Picture::Format formats[Texture::InvalidFormat] = {Picture::RGBA8, Picture::BGRA8, Picture::RGBA16,
+	                                                             Picture::RGBAF, Picture::RGBA8, Picture::GrayF,
 	                                                             Picture::Gray8, Picture::Gray16};
 	return format < Texture::InvalidFormat ? formats[format] : Picture::InvalidFormat;
 }

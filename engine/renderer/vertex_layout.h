@@ -49,7 +49,9 @@ struct VertexLayout {
 	void End();
 
 	uint32_t GetAttributeCount() const;
-	core::VertexAttribute::Semantic GetSemantic(uint32_t i) const { return core::VertexAttribute::Semantic(attributes[i].semantic); }
+	core::VertexAttribute::Semantic GetSemantic(uint32_t i) const {
+		return core::VertexAttribute::Semantic(attributes[i].semantic);
+	}
 	uint8_t GetCount(uint32_t i) const { return attributes[i].format & 15; }
 	ValueType GetType(uint32_t i) const { return ValueType((attributes[i].format >> 4) & 7); }
 	bool IsNormalized(uint32_t i) const { return (attributes[i].format & 128) != 0; }

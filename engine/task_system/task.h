@@ -57,7 +57,7 @@ private:
 // A task parked until another task has run; the awaited task keeps the record.
 struct task_dependent {
 	task *waiting; // holds the task system's reference
-	int affinity; // clamped when the task is released
+	int affinity;  // clamped when the task is released
 	int priority;
 };
 

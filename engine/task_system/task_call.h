@@ -62,8 +62,7 @@ private:
 };
 
 // The forms by arity: result R (dropped), target class C, parameter types, storage types.
-template <class R, class C>
-using task_member_call0 = basic_task_member_call<C *, R (C::*)(), type_list<>, type_list<>>;
+template <class R, class C> using task_member_call0 = basic_task_member_call<C *, R (C::*)(), type_list<>, type_list<>>;
 template <class R, class C, class P1, class S1 = stored_arg_t<P1>>
 using task_member_call1 = basic_task_member_call<C *, R (C::*)(P1), type_list<P1>, type_list<S1>>;
 template <class R, class C, class P1, class P2, class S1 = stored_arg_t<P1>, class S2 = stored_arg_t<P2>>
@@ -87,8 +86,9 @@ using task_static_call3 = basic_task_static_call<R, type_list<P1, P2, P3>, type_
 template <class R, class P1, class P2, class P3, class P4, class S1 = stored_arg_t<P1>, class S2 = stored_arg_t<P2>,
           class S3 = stored_arg_t<P3>, class S4 = stored_arg_t<P4>>
 using task_static_call4 = basic_task_static_call<R, type_list<P1, P2, P3, P4>, type_list<S1, S2, S3, S4>>;
-template <class R, class P1, class P2, class P3, class P4, class P5, class S1 = stored_arg_t<P1>, class S2 = stored_arg_t<P2>,
-          class S3 = stored_arg_t<P3>, class S4 = stored_arg_t<P4>, class S5 = stored_arg_t<P5>>
+template <class R, class P1, class P2, class P3, class P4, class P5, class S1 = stored_arg_t<P1>,
+          class S2 = stored_arg_t<P2>, class S3 = stored_arg_t<P3>, class S4 = stored_arg_t<P4>,
+          class S5 = stored_arg_t<P5>>
 using task_static_call5 = basic_task_static_call<R, type_list<P1, P2, P3, P4, P5>, type_list<S1, S2, S3, S4, S5>>;
 template <class R, class P1, class P2, class P3, class P4, class P5, class P6, class P7, class S1 = stored_arg_t<P1>,
           class S2 = stored_arg_t<P2>, class S3 = stored_arg_t<P3>, class S4 = stored_arg_t<P4>,

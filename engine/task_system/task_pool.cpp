@@ -22,7 +22,7 @@ constexpr uint32_t batch = 64;
 constexpr size_t chunk_blocks = 8 * batch;
 
 struct free_block {
-	free_block *next; // within a magazine or the loose list
+	free_block *next;          // within a magazine or the loose list
 	free_block *next_magazine; // in the head block of a full magazine in the shared pool
 };
 
@@ -39,9 +39,9 @@ struct magazine {
 struct size_class_pool {
 	std::mutex lock;
 	size_t block_size = 0;
-	free_block *full = nullptr; // full magazines
+	free_block *full = nullptr;  // full magazines
 	free_block *loose = nullptr; // single blocks given back by threads that have ended
-	char *fresh = nullptr; // blocks not handed out yet, up to fresh_end
+	char *fresh = nullptr;       // blocks not handed out yet, up to fresh_end
 	char *fresh_end = nullptr;
 	chunk_header *chunks = nullptr;
 

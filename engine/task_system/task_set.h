@@ -30,7 +30,7 @@ private:
 
 	std::atomic<int32_t> count{0};
 	// The rest is guarded by the task system's lock.
-	int32_t active_slot = -1; // position in the system's active sets, -1 when inactive
+	int32_t active_slot = -1;  // position in the system's active sets, -1 when inactive
 	int32_t shared_queued = 0; // tasks of this set waiting in the shared queue
 	// Where they went, in queueing order, so that a wait on the set finds them at once; places of
 	// tasks that have left the queue are dropped as they are met.

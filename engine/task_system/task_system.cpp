@@ -41,7 +41,7 @@ public:
 	task_queue own;
 	std::condition_variable wake;
 	int32_t idle_slot = -1;
-	int32_t waits = 0; // waits in progress on this worker (they sleep on the owner's done_cv)
+	int32_t waits = 0;   // waits in progress on this worker (they sleep on the owner's done_cv)
 	bool roused = false; // woken for shared work and not yet back at the lock
 
 protected:
@@ -405,9 +405,9 @@ void task_system::finish_locked(task *t, finished &done) {
 	// Kept apart from the task, which another thread may queue again (with another set) from now on.
 	done.set = t->set;
 	// Only the waits this can end are woken: on a task, or for all tasks.
-	done.wake = ((t->pending == 0 && task_waits > 0) ||
-	             (all_waits > 0 && queued == 0 && running <= running_in_wait_all)) &&
-	            wake_waiters_locked();
+	done.wake =
+	    ((t->pending == 0 && task_waits > 0) || (all_waits > 0 && queued == 0 && running <= running_in_wait_all)) &&
+	    wake_waiters_locked();
 }
 
 void task_system::after_finish(finished &done) {

@@ -146,23 +146,23 @@ private:
 
 	std::mutex lock; // never held while a task or a destructor of user objects runs
 	std::condition_variable done_cv;
-	int32_t done_waiters = 0; // threads asleep on done_cv
-	bool waiters_woken = false; // done_cv notified since the last waiter fell asleep
-	int32_t task_waits = 0; // waits on a task in progress
-	int32_t all_waits = 0; // WaitAllTasks in progress
+	int32_t done_waiters = 0;    // threads asleep on done_cv
+	bool waiters_woken = false;  // done_cv notified since the last waiter fell asleep
+	int32_t task_waits = 0;      // waits on a task in progress
+	int32_t all_waits = 0;       // WaitAllTasks in progress
 	int32_t waiting_workers = 0; // waits in progress on workers
 	task_queue shared_queue;
 	uint32_t queued = 0; // in the shared queue and every own queue
 	uint32_t running = 0;
-	uint64_t finished_count = 0; // tasks run so far, to tell a stalled system from a busy one
-	uint32_t running_in_wait_all = 0; // tasks of threads that wait in WaitAllTasks
+	uint64_t finished_count = 0;         // tasks run so far, to tell a stalled system from a busy one
+	uint32_t running_in_wait_all = 0;    // tasks of threads that wait in WaitAllTasks
 	std::vector<task_set *> active_sets; // each holds one reference
 	std::unique_ptr<worker[]> workers;
 	uint32_t worker_count = 0;
 	std::vector<worker *> idle;
-	uint32_t rousing = 0; // workers woken for shared work that have not taken the lock yet
+	uint32_t rousing = 0;           // workers woken for shared work that have not taken the lock yet
 	std::atomic<int32_t> waking{0}; // wake-ups promised to workers outside the lock
-	std::mutex workers_change; // serialises CreateWorkers and DeleteWorkers
+	std::mutex workers_change;      // serialises CreateWorkers and DeleteWorkers
 };
 
 // The process's task system, set once by start-up.

@@ -88,14 +88,10 @@ void RequestPixelFormat() {
 
 uint32_t FlagsFor(Window::Visibility visibility) {
 	switch (visibility) {
-	case Window::Undecorated:
-		return SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
-	case Window::Fullscreen:
-		return SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN;
-	case Window::Hidden:
-		return SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
-	default:
-		return SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
+	case Window::Undecorated: return SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
+	case Window::Fullscreen: return SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN;
+	case Window::Hidden: return SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+	default: return SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
 	}
 }
 
@@ -128,8 +124,7 @@ void DispatchWindowEvent(const SDL_WindowEvent &event) {
 		for (SdlWindow *w : records)
 			DestroyWindow(w);
 		break;
-	default:
-		break;
+	default: break;
 	}
 }
 

@@ -31,7 +31,8 @@ bool ReadWholeFile(io::Handle &file, std::vector<unsigned char> &bytes) {
 		if (used == bytes.size()) {
 			if (bytes.size() > StbPictureCodec::max_file_bytes)
 				return false;
-			bytes.resize(std::min<size_t>(std::max<size_t>(bytes.size() * 2, 64 * 1024), StbPictureCodec::max_file_bytes + 1));
+			bytes.resize(
+			    std::min<size_t>(std::max<size_t>(bytes.size() * 2, 64 * 1024), StbPictureCodec::max_file_bytes + 1));
 		}
 		const size_t got = file.Read(bytes.data() + used, bytes.size() - used);
 		if (got == 0)

@@ -76,7 +76,8 @@ TEST(CoreLifetime, StartsTheServicesAndShutsDownInOrder) {
 	vx::SetRenderSystem(render_system.get());
 	vx::core::Shutdown();
 
-	EXPECT_EQ(steps, (std::vector<std::string>{"render system freed", "renderer closed", "log test: logged while closing"}));
+	EXPECT_EQ(steps,
+	          (std::vector<std::string>{"render system freed", "renderer closed", "log test: logged while closing"}));
 	// The log has no listener left.
 	vx::log("test: after shut-down");
 	vx::FlushLog();

@@ -12,7 +12,7 @@
 #include <string>
 #include <unistd.h>
 
-extern "C" int luaopen_vx(lua_State* L);
+extern "C" int luaopen_vx(lua_State *L);
 
 namespace bench {
 namespace {
@@ -34,14 +34,14 @@ std::string MakeFile(size_t size) {
 	return name;
 }
 
-void ReadWholeFile(benchmark::State& state) {
+void ReadWholeFile(benchmark::State &state) {
 	const size_t size = static_cast<size_t>(state.range(1)) * 1024;
 	const std::string path = MakeFile(size);
 	if (path.empty()) {
 		state.SkipWithError("cannot make the temporary file");
 		return;
 	}
-	lua_State* L = luaL_newstate();
+	lua_State *L = luaL_newstate();
 	luaL_openlibs(L);
 	luaopen_vx(L);
 	lua_pop(L, 1);
@@ -49,10 +49,13 @@ void ReadWholeFile(benchmark::State& state) {
 	if (luaL_dostring(L, setup.c_str())) {
 		state.SkipWithError(lua_tostring(L, -1));
 	} else {
-		RunAlternating(state, L,
-		               {{"filesystem_load", "local ok, blob for i = 1, ... do ok, blob = fs:FileLoad('@host/' .. path) end assert(ok) return blob"},
-		                {"io_open", "local s for i = 1, ... do local f = io.open(path, 'rb') s = f:read('*a') f:close() end return s"},
-		                {"filesystem_string", "local s for i = 1, ... do s = fs:FileToString('@host/' .. path) end return s"}});
+		RunAlternating(
+		    state, L,
+		    {{"filesystem_load",
+		      "local ok, blob for i = 1, ... do ok, blob = fs:FileLoad('@host/' .. path) end assert(ok) return blob"},
+		     {"io_open",
+		      "local s for i = 1, ... do local f = io.open(path, 'rb') s = f:read('*a') f:close() end return s"},
+		     {"filesystem_string", "local s for i = 1, ... do s = fs:FileToString('@host/' .. path) end return s"}});
 		state.counters["bytes"] = static_cast<double>(size);
 	}
 	lua_close(L);

@@ -14,7 +14,7 @@
 #include <lua.hpp>
 #include <string>
 
-extern "C" int luaopen_vx(lua_State* L);
+extern "C" int luaopen_vx(lua_State *L);
 
 namespace bench {
 
@@ -22,30 +22,30 @@ using vx::Vector3;
 
 const char kMetatable[] = "HandVector3";
 
-Vector3* Check(lua_State* L, int idx) { return *static_cast<Vector3**>(luaL_checkudata(L, idx, kMetatable)); }
+Vector3 *Check(lua_State *L, int idx) { return *static_cast<Vector3 **>(luaL_checkudata(L, idx, kMetatable)); }
 
-void Push(lua_State* L, const Vector3& value) {
-	*static_cast<Vector3**>(lua_newuserdata(L, sizeof(Vector3*))) = new Vector3(value);
+void Push(lua_State *L, const Vector3 &value) {
+	*static_cast<Vector3 **>(lua_newuserdata(L, sizeof(Vector3 *))) = new Vector3(value);
 	luaL_getmetatable(L, kMetatable);
 	lua_setmetatable(L, -2);
 }
 
-int HandNew(lua_State* L) {
+int HandNew(lua_State *L) {
 	Push(L, Vector3(float(luaL_checknumber(L, 1)), float(luaL_checknumber(L, 2)), float(luaL_checknumber(L, 3))));
 	return 1;
 }
 
-int HandDelete(lua_State* L) {
-	Vector3** cell = static_cast<Vector3**>(luaL_checkudata(L, 1, kMetatable));
+int HandDelete(lua_State *L) {
+	Vector3 **cell = static_cast<Vector3 **>(luaL_checkudata(L, 1, kMetatable));
 	delete *cell;
 	*cell = nullptr;
 	return 0;
 }
 
-int HandAdd(lua_State* L) {
-	const Vector3& a = *Check(L, 1);
+int HandAdd(lua_State *L) {
+	const Vector3 &a = *Check(L, 1);
 	if (lua_isuserdata(L, 2)) {
-		const Vector3& b = *Check(L, 2);
+		const Vector3 &b = *Check(L, 2);
 		Push(L, Vector3(a.x + b.x, a.y + b.y, a.z + b.z));
 	} else {
 		const float s = float(luaL_checknumber(L, 2));
@@ -54,10 +54,10 @@ int HandAdd(lua_State* L) {
 	return 1;
 }
 
-int HandMul(lua_State* L) {
-	const Vector3& a = *Check(L, 1);
+int HandMul(lua_State *L) {
+	const Vector3 &a = *Check(L, 1);
 	if (lua_isuserdata(L, 2)) {
-		const Vector3& b = *Check(L, 2);
+		const Vector3 &b = *Check(L, 2);
 		Push(L, Vector3(a.x * b.x, a.y * b.y, a.z * b.z));
 	} else {
 		const float s = float(luaL_checknumber(L, 2));
@@ -66,15 +66,15 @@ int HandMul(lua_State* L) {
 	return 1;
 }
 
-int HandDot(lua_State* L) {
-	const Vector3& a = *Check(L, 1);
-	const Vector3& b = *Check(L, 2);
+int HandDot(lua_State *L) {
+	const Vector3 &a = *Check(L, 1);
+	const Vector3 &b = *Check(L, 2);
 	lua_pushnumber(L, a.x * b.x + a.y * b.y + a.z * b.z);
 	return 1;
 }
 
-int HandLen(lua_State* L) {
-	const Vector3& a = *Check(L, 1);
+int HandLen(lua_State *L) {
+	const Vector3 &a = *Check(L, 1);
 	lua_pushnumber(L, vx::math::Sqrt(a.x * a.x + a.y * a.y + a.z * a.z));
 	return 1;
 }
@@ -97,8 +97,8 @@ function mt.Len(a) return math.sqrt(a.x * a.x + a.y * a.y + a.z * a.z) end
 LuaVector3 = new
 )";
 
-lua_State* NewState() {
-	lua_State* L = luaL_newstate();
+lua_State *NewState() {
+	lua_State *L = luaL_newstate();
 	luaL_openlibs(L);
 	luaopen_vx(L);
 	lua_settop(L, 0);
@@ -121,23 +121,24 @@ lua_State* NewState() {
 	return L;
 }
 
-std::string LoopCode(const char* constructor, const char* body) {
+std::string LoopCode(const char *constructor, const char *body) {
 	return std::string("local n = ...\nlocal a, b = ") + constructor + "(1, 2, 3), " + constructor +
 	       "(4, 5, 6)\nlocal s = 0\nfor i = 1, n do " + body + " end\nreturn s";
 }
 
-void Alternate(benchmark::State& state, const char* body) {
-	lua_State* L = NewState();
+void Alternate(benchmark::State &state, const char *body) {
+	lua_State *L = NewState();
 	RunAlternating(state, L,
-	               {{"bound", LoopCode("vx.Vector3", body)}, {"hand", LoopCode("HandVector3", body)},
+	               {{"bound", LoopCode("vx.Vector3", body)},
+	                {"hand", LoopCode("HandVector3", body)},
 	                {"lua_table", LoopCode("LuaVector3", body)}});
 	lua_close(L);
 }
 
-void AddVector(benchmark::State& state) { Alternate(state, "local r = a + b"); }
-void MulNumber(benchmark::State& state) { Alternate(state, "local r = a * 2"); }
-void Dot(benchmark::State& state) { Alternate(state, "s = s + a:Dot(b)"); }
-void Len(benchmark::State& state) { Alternate(state, "s = s + a:Len()"); }
+void AddVector(benchmark::State &state) { Alternate(state, "local r = a + b"); }
+void MulNumber(benchmark::State &state) { Alternate(state, "local r = a * 2"); }
+void Dot(benchmark::State &state) { Alternate(state, "s = s + a:Dot(b)"); }
+void Len(benchmark::State &state) { Alternate(state, "s = s + a:Len()"); }
 
 #define PATH(name) BENCHMARK(name)->UseManualTime()->Arg(100)->Arg(1000)->Arg(10000)
 PATH(AddVector);

@@ -22,7 +22,8 @@ constexpr int record_count = 10000;
 constexpr int values_per_record = 10;
 
 void WriteRecords(vx::IDocumentWriter &writer, int records) {
-	static const vx::string names[4] = {vx::string("crate"), vx::string("lamp"), vx::string("door"), vx::string("tree")};
+	static const vx::string names[4] = {vx::string("crate"), vx::string("lamp"), vx::string("door"),
+	                                    vx::string("tree")};
 	for (int r = 0; r < records; ++r) {
 		writer.EnterScope("item");
 		writer.WriteInt("id", r);

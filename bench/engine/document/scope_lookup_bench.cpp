@@ -45,7 +45,8 @@ void SetPerValue(benchmark::State &state, size_t count) {
 	                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-template <class Reader> void ReadEveryValue(benchmark::State &state, Reader &reader, const std::vector<const char *> &order) {
+template <class Reader>
+void ReadEveryValue(benchmark::State &state, Reader &reader, const std::vector<const char *> &order) {
 	reader.EnterScope("values");
 	for (auto _ : state) {
 		int sum = 0, value = 0;

@@ -5,10 +5,10 @@
 
 namespace {
 
-const char* const resource_name = "@core/shaders/surface/default_material.isl";
+const char *const resource_name = "@core/shaders/surface/default_material.isl";
 
 // Hash computed over the bytes each time (the cache is cleared by the assignment).
-void BM_StringHashUncached(benchmark::State& state) {
+void BM_StringHashUncached(benchmark::State &state) {
 	const vx::string source(resource_name);
 	vx::string name;
 	for (auto _ : state) {
@@ -18,7 +18,7 @@ void BM_StringHashUncached(benchmark::State& state) {
 }
 BENCHMARK(BM_StringHashUncached);
 
-void BM_StringHashCached(benchmark::State& state) {
+void BM_StringHashCached(benchmark::State &state) {
 	vx::string name(resource_name);
 	name.hash();
 	for (auto _ : state)
@@ -28,7 +28,7 @@ BENCHMARK(BM_StringHashCached);
 
 // Comparisons with both hashes cached: equal texts in separate blocks have their bytes compared,
 // different texts of equal length are rejected on the hash.
-void BM_StringEqualCached(benchmark::State& state, const char* other) {
+void BM_StringEqualCached(benchmark::State &state, const char *other) {
 	vx::string a(resource_name), b(other);
 	a.hash();
 	b.hash();
@@ -39,14 +39,14 @@ BENCHMARK_CAPTURE(BM_StringEqualCached, SameText, resource_name);
 BENCHMARK_CAPTURE(BM_StringEqualCached, DifferentText, "@core/shaders/surface/default_material.isx");
 
 // Different texts without cached hashes: both hashes are computed on every comparison.
-void BM_StringEqualUncached(benchmark::State& state) {
+void BM_StringEqualUncached(benchmark::State &state) {
 	const vx::string a(resource_name), b("@core/shaders/surface/default_material.isx");
 	for (auto _ : state)
 		benchmark::DoNotOptimize(a == b);
 }
 BENCHMARK(BM_StringEqualUncached);
 
-void BM_FormatThreeArguments(benchmark::State& state) {
+void BM_FormatThreeArguments(benchmark::State &state) {
 	const vx::string path("textures/ground_diffuse.png");
 	for (auto _ : state) {
 		vx::format message("Cannot load texture '%1' (%2 bytes, scale %3)");

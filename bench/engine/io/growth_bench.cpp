@@ -17,8 +17,8 @@ constexpr size_t piece = 4096;
 
 void SetPerMiB(benchmark::State &state, size_t bytes) {
 	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
-	state.counters["ns_per_MiB"] = benchmark::Counter(
-	    double(state.iterations()) * double(bytes) / double(1 << 20), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+	state.counters["ns_per_MiB"] = benchmark::Counter(double(state.iterations()) * double(bytes) / double(1 << 20),
+	                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void MemoryFileWrittenInPieces(benchmark::State &state) {
@@ -60,8 +60,8 @@ std::string LongPath(int kilo) {
 
 void SetPerKiB(benchmark::State &state, size_t bytes) {
 	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
-	state.counters["ns_per_KiB"] = benchmark::Counter(
-	    double(state.iterations()) * double(bytes) / 1024.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+	state.counters["ns_per_KiB"] = benchmark::Counter(double(state.iterations()) * double(bytes) / 1024.0,
+	                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void CleanPathOfLength(benchmark::State &state) {

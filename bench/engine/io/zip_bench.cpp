@@ -20,9 +20,9 @@ constexpr size_t entry_size = size_t(16) << 20;
 // Text-like content that deflates to about a third: words from a small vocabulary in a
 // pseudo-random order.
 std::string Content() {
-	static const char *const words[] = {"engine ", "scene ", "node ", "light ", "camera ", "mesh ",
-	                                    "texture ", "shader ", "material ", "physics ", "audio ",
-	                                    "script ", "0.25 ", "1024 ", "-3.5 ", "\n"};
+	static const char *const words[] = {"engine ",  "scene ",  "node ",     "light ",   "camera ", "mesh ",
+	                                    "texture ", "shader ", "material ", "physics ", "audio ",  "script ",
+	                                    "0.25 ",    "1024 ",   "-3.5 ",     "\n"};
 	std::string text;
 	text.reserve(entry_size + 16);
 	uint32_t state = 12345;

@@ -27,7 +27,7 @@ std::vector<vx::Vector3> SamplePoints() {
 }
 
 const vx::Matrix4 kTransform =
-	vx::Matrix4::TransformationMatrix(vx::Vector3(1, 2, 3), vx::Vector3(0.3f, -0.5f, 1.2f), vx::Vector3(2, 1, 0.5f));
+    vx::Matrix4::TransformationMatrix(vx::Vector3(1, 2, 3), vx::Vector3(0.3f, -0.5f, 1.2f), vx::Vector3(2, 1, 0.5f));
 
 void Matrix4TimesMatrix4(benchmark::State &state) {
 	const std::vector<vx::Matrix4> a = SampleMatrices(0.5f), b = SampleMatrices(-0.25f);

@@ -45,7 +45,8 @@ vx::io::Filesystem &Files() {
 // 100 printable ASCII characters, the mix of ordinary prose.
 const std::string &Line() {
 	static const std::string line = [] {
-		const std::string words = "The quick brown fox jumps over the lazy dog; Pack my box with five dozen liquor jugs! 0123456789 AVAT";
+		const std::string words =
+		    "The quick brown fox jumps over the lazy dog; Pack my box with five dozen liquor jugs! 0123456789 AVAT";
 		return words.substr(0, kLineGlyphs);
 	}();
 	return line;
@@ -53,13 +54,10 @@ const std::string &Line() {
 
 float LineY(unsigned line) { return float(20 + (line * 18) % (kSide - 40)); }
 
-void Count(benchmark::State &state) {
-	state.SetItemsProcessed(state.iterations() * state.range(0));
-}
+void Count(benchmark::State &state) { state.SetItemsProcessed(state.iterations() * state.range(0)); }
 
 // Lines drawn on a picture by draw_line(picture, font, line index).
-template <class DrawLine>
-void OnPicture(benchmark::State &state, DrawLine draw_line) {
+template <class DrawLine> void OnPicture(benchmark::State &state, DrawLine draw_line) {
 	Files();
 	FontEngine font;
 	font.SetSize(kSize);
@@ -77,7 +75,9 @@ void OnPicture(benchmark::State &state, DrawLine draw_line) {
 
 // One DrawText per line: each call empties the glyph cache, so a line renders its distinct glyphs.
 void PictureDrawText(benchmark::State &state) {
-	OnPicture(state, [](Picture &picture, FontEngine &font, unsigned i) { picture.DrawText(font, Line().c_str(), 2.25f, LineY(i)); });
+	OnPicture(state, [](Picture &picture, FontEngine &font, unsigned i) {
+		picture.DrawText(font, Line().c_str(), 2.25f, LineY(i));
+	});
 }
 
 // One DrawGlyph per glyph: each renders its glyph anew (the slow path).
@@ -106,7 +106,8 @@ struct DirectText {
 
 	DirectText() {
 		Files().FileLoad(FontEngine::kDefaultFont, font_file);
-		engine.load_font(FontEngine::kDefaultFont, 0, agg::glyph_ren_agg_gray8, font_file.data(), long(font_file.size()));
+		engine.load_font(FontEngine::kDefaultFont, 0, agg::glyph_ren_agg_gray8, font_file.data(),
+		                 long(font_file.size()));
 		engine.hinting(false);
 		engine.flip_y(true);
 		engine.width(kSize);

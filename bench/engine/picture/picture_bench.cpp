@@ -111,8 +111,7 @@ void Flip(benchmark::State &state, Picture::Format format) {
 }
 
 // The yardstick swaps mirrored pixels of Size bytes one pair at a time, row by row.
-template <unsigned Size>
-void HandFlip(benchmark::State &state) {
+template <unsigned Size> void HandFlip(benchmark::State &state) {
 	const unsigned side = unsigned(state.range(0));
 	const bool horizontal = state.range(1) & 1, vertical = state.range(1) & 2;
 	const size_t stride = size_t(side) * Size;

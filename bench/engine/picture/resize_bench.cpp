@@ -37,8 +37,7 @@ Picture Filled(unsigned side) {
 void CountSource(benchmark::State &state, unsigned side) { state.SetItemsProcessed(state.iterations() * side * side); }
 
 // Runs the change on a fresh copy of the filled picture each time (the copy is not timed).
-template <class Change>
-void OnFreshCopies(benchmark::State &state, Change change) {
+template <class Change> void OnFreshCopies(benchmark::State &state, Change change) {
 	const unsigned side = unsigned(state.range(0));
 	const Picture original = Filled(side);
 	Picture picture;
@@ -55,7 +54,8 @@ void OnFreshCopies(benchmark::State &state, Change change) {
 
 // Picture::Resize to half the side.
 void Resize(benchmark::State &state, Picture::Filter filter) {
-	OnFreshCopies(state, [filter](Picture &picture, unsigned side) { return picture.Resize(side / 2, side / 2, filter); });
+	OnFreshCopies(state,
+	              [filter](Picture &picture, unsigned side) { return picture.Resize(side / 2, side / 2, filter); });
 }
 
 // The same filter straight through AGG: a new buffer, the lookup table, one scanline pass.
@@ -83,11 +83,13 @@ void AGGPipeline(benchmark::State &state, bool nearest) {
 		agg::span_allocator<agg::rgba8> spans;
 		agg::scanline_u8 covers;
 		if (nearest) {
-			agg::span_image_filter_rgba_nn<decltype(accessor), decltype(interpolator)> generator(accessor, interpolator);
+			agg::span_image_filter_rgba_nn<decltype(accessor), decltype(interpolator)> generator(accessor,
+			                                                                                     interpolator);
 			agg::render_scanlines_aa(area, covers, base, spans, generator);
 		} else {
 			agg::image_filter_lut lut(agg::image_filter_bilinear(), true);
-			agg::span_image_filter_rgba<decltype(accessor), decltype(interpolator)> generator(accessor, interpolator, lut);
+			agg::span_image_filter_rgba<decltype(accessor), decltype(interpolator)> generator(accessor, interpolator,
+			                                                                                  lut);
 			agg::render_scanlines_aa(area, covers, base, spans, generator);
 		}
 		benchmark::DoNotOptimize(output);
@@ -115,7 +117,8 @@ void BM_HandCropMiddle(benchmark::State &state) {
 	for (auto _ : state) {
 		auto *output = static_cast<uint8_t *>(std::malloc(size_t(kept) * kept * 4));
 		for (unsigned y = 0; y < kept; ++y)
-			std::memcpy(output + size_t(y) * kept * 4, original.GetPixelAddress(int(start), int(start + y)), size_t(kept) * 4);
+			std::memcpy(output + size_t(y) * kept * 4, original.GetPixelAddress(int(start), int(start + y)),
+			            size_t(kept) * 4);
 		benchmark::DoNotOptimize(output);
 		std::free(output);
 	}

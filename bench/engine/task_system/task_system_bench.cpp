@@ -288,14 +288,30 @@ void PlainQueueRoundTrip(benchmark::State &state) {
 	}
 }
 
-BENCHMARK(TaskSystemEmptyTasks)->ArgsProduct({worker_counts, {1000, 10000, 100000}})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(PlainQueueEmptyTasks)->ArgsProduct({worker_counts, {1000, 10000, 100000}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TaskSystemEmptyTasks)
+    ->ArgsProduct({worker_counts, {1000, 10000, 100000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(PlainQueueEmptyTasks)
+    ->ArgsProduct({worker_counts, {1000, 10000, 100000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(TaskSystemTaskTree)->ArgsProduct({worker_counts, tree_levels})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainQueueTaskTree)->ArgsProduct({worker_counts, tree_levels})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TaskSystemAfterChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainQueueAfterChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(TaskSystemWaitOnSetBehindQueuedTasks)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(PlainQueueWaitBehindQueuedTasks)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TaskSystemWaitOnSetBehindQueuedTasks)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(PlainQueueWaitBehindQueuedTasks)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(TaskSystemRoundTrip)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(PlainQueueRoundTrip)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -89,7 +89,8 @@ void Direct(benchmark::State &state, Kind kind) {
 	const std::string &file = Encoded(kind, int(state.range(0)));
 	for (auto _ : state) {
 		int w, h, n;
-		stbi_uc *pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc *>(file.data()), int(file.size()), &w, &h, &n, 0);
+		stbi_uc *pixels =
+		    stbi_load_from_memory(reinterpret_cast<const stbi_uc *>(file.data()), int(file.size()), &w, &h, &n, 0);
 		benchmark::DoNotOptimize(pixels);
 		stbi_image_free(pixels);
 	}

@@ -27,9 +27,7 @@ void RequestCoreProfile(bool debug) {
 }
 
 // Surfaces share the frame-buffer format the window layer asked for.
-SDL_Window *NewPrivateSurface() {
-	return SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-}
+SDL_Window *NewPrivateSurface() { return SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN); }
 
 SDL_Window *Native(vx::Window *window) { return static_cast<SDL_Window *>(GetWindowHandle(window)); }
 

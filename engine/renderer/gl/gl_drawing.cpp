@@ -80,8 +80,8 @@ void Renderer::DrawIndexed(gpu::PrimitiveType primitive, uint32_t index_count, g
 	               reinterpret_cast<const void *>(offset));
 }
 
-void Renderer::DrawIndexedInstanced(uint32_t instance_count, gpu::Buffer *instance_buffer,
-                                    gpu::PrimitiveType primitive, uint32_t index_count, gpu::ValueType index_type) {
+void Renderer::DrawIndexedInstanced(uint32_t instance_count, gpu::Buffer *instance_buffer, gpu::PrimitiveType primitive,
+                                    uint32_t index_count, gpu::ValueType index_type) {
 	const ShaderInputs *inputs = current_inputs;
 	if (!main_context || !inputs || !instance_buffer || !GlPrimitive(primitive) || !GlType(index_type))
 		return;

@@ -49,8 +49,8 @@ public:
 	void BlitTexture(gpu::Texture *texture, const void *data, uint64_t size, uint32_t width, uint32_t height,
 	                 uint32_t x, uint32_t y) override;
 	void ResizeTexture(gpu::Texture *texture, uint32_t width, uint32_t height) override;
-	void BlitTextureBackground(gpu::Texture *texture, const void *data, uint64_t size, uint32_t width,
-	                           uint32_t height, uint32_t x, uint32_t y, int flags) override;
+	void BlitTextureBackground(gpu::Texture *texture, const void *data, uint64_t size, uint32_t width, uint32_t height,
+	                           uint32_t x, uint32_t y, int flags) override;
 	bool CaptureTexture(const gpu::Texture *texture, Picture &picture) override;
 	void GenerateTextureMipmap(gpu::Texture *texture) override;
 
@@ -77,9 +77,9 @@ public:
 	void SetShaderMatrix4(const gpu::ShaderVariable &handle, const Matrix4 *values, uint32_t count) override;
 	void SetShaderMatrix44(const gpu::ShaderVariable &handle, const Matrix44 *values, uint32_t count) override;
 	void SetShaderTexture(const gpu::ShaderVariable &handle, gpu::Texture *texture) override;
-	void SetShaderSystemBuiltins(float clock, const iVector2 &internal_resolution, float fx_scale, const float *ambient_color,
-	                             bool forward, bool fog, const float *fog_color, float fog_near, float fog_far,
-	                             gpu::Texture *depth) override;
+	void SetShaderSystemBuiltins(float clock, const iVector2 &internal_resolution, float fx_scale,
+	                             const float *ambient_color, bool forward, bool fog, const float *fog_color,
+	                             float fog_near, float fog_far, gpu::Texture *depth) override;
 	void SetShaderViewBuiltins(const Matrix4 &camera, const float *view_state) override;
 	void SetShaderTransformBuiltins(const Matrix44 &projection, const Matrix4 &inverse_view, const Matrix4 &view,
 	                                const Matrix4 *models, const Matrix4 *inverse_models, const void *, const void *,

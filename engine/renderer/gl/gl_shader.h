@@ -32,7 +32,8 @@ public:
 class ShaderCompiler : public gpu::IShaderCompiler {
 public:
 	explicit ShaderCompiler(Renderer *renderer) : renderer(renderer) {}
-	bool Compile(gpu::Shader *shader, core::ShaderVariableTable *variables, const char *vertex, const char *pixel) override;
+	bool Compile(gpu::Shader *shader, core::ShaderVariableTable *variables, const char *vertex,
+	             const char *pixel) override;
 
 private:
 	Renderer *renderer;

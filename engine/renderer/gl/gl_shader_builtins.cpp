@@ -12,9 +12,7 @@ namespace vx::egl {
 namespace {
 
 // The location of a built-in of the current program; -1 skips its upload.
-GLint Builtin(const Shader *shader, BuiltinUniform index) {
-	return shader ? shader->builtin_locations[index] : -1;
-}
+GLint Builtin(const Shader *shader, BuiltinUniform index) { return shader ? shader->builtin_locations[index] : -1; }
 
 } // namespace
 
@@ -63,8 +61,8 @@ void Renderer::SetShaderViewBuiltins(const Matrix4 &camera, const float *view_st
 }
 
 void Renderer::SetShaderTransformBuiltins(const Matrix44 &projection, const Matrix4 &inverse_view, const Matrix4 &view,
-                                          const Matrix4 *models, const Matrix4 *inverse_models, const void *, const void *,
-                                          const Matrix4 *previous_models, uint32_t count) {
+                                          const Matrix4 *models, const Matrix4 *inverse_models, const void *,
+                                          const void *, const Matrix4 *previous_models, uint32_t count) {
 	if (!current_program)
 		return;
 	// Per-object arrays are built on the stack: at most as many objects as the setters send.
@@ -122,11 +120,11 @@ float LightFade(const Matrix4 &light, const Matrix4 &camera, float range, float 
 }
 
 void Renderer::SetShaderLightBuiltins(const Matrix4 &light, const float *diffuse, const float *specular, float range,
-                                      float fade_margin, float cone_angle, float cone_edge_angle, gpu::Texture *projection,
-                                      const Matrix4 &camera, gpu::Texture *shadow, float shadow_offset,
-                                      float inverse_shadow_map_size, const float *shadow_color, uint32_t split_count,
-                                      const Matrix4 *split_views, const Matrix44 *split_projections,
-                                      const float *split_distances) {
+                                      float fade_margin, float cone_angle, float cone_edge_angle,
+                                      gpu::Texture *projection, const Matrix4 &camera, gpu::Texture *shadow,
+                                      float shadow_offset, float inverse_shadow_map_size, const float *shadow_color,
+                                      uint32_t split_count, const Matrix4 *split_views,
+                                      const Matrix44 *split_projections, const float *split_distances) {
 	if (!current_program)
 		return;
 	const float fade = LightFade(light, camera, range, fade_margin);
@@ -149,7 +147,8 @@ void Renderer::SetShaderLightBuiltins(const Matrix4 &light, const float *diffuse
 	}
 	// The declared array holds six splits.
 	const uint32_t splits = std::min(split_count, 6u);
-	if ((location = Builtin(current_program, BuiltinLightShadowMatrix)) >= 0 && splits && split_views && split_projections) {
+	if ((location = Builtin(current_program, BuiltinLightShadowMatrix)) >= 0 && splits && split_views &&
+	    split_projections) {
 		Matrix44 matrices[6];
 		for (uint32_t i = 0; i < splits; ++i)
 			matrices[i] = split_projections[i] * (split_views[i] * camera);
@@ -161,7 +160,8 @@ void Renderer::SetShaderLightBuiltins(const Matrix4 &light, const float *diffuse
 		glUniform1f(location, inverse_shadow_map_size);
 	if ((location = Builtin(current_program, BuiltinLightShadowMap)) >= 0)
 		glUniform1i(location, GLint(BindTextureUnit(shadow, core::SamplerState())));
-	if ((location = Builtin(current_program, BuiltinLightPSSMSliceDistance)) >= 0 && split_count == 4 && split_distances)
+	if ((location = Builtin(current_program, BuiltinLightPSSMSliceDistance)) >= 0 && split_count == 4 &&
+	    split_distances)
 		glUniform4fv(location, 1, split_distances);
 	if ((location = Builtin(current_program, BuiltinViewToLightMatrix)) >= 0) {
 		const Matrix4 view_to_light = light.InversedFast() * camera;
@@ -179,7 +179,8 @@ void Renderer::SetShaderSkinBuiltins(const gpu::SkinMatrices &skin, uint32_t cou
 	// The declared arrays hold 48 bones.
 	count = std::min(count, 48u);
 	Matrix4 bones[48];
-	for (const auto &[index, source] : {std::pair{BuiltinBoneMatrix, skin.current}, std::pair{BuiltinPreviousBoneMatrix, skin.previous}}) {
+	for (const auto &[index, source] :
+	     {std::pair{BuiltinBoneMatrix, skin.current}, std::pair{BuiltinPreviousBoneMatrix, skin.previous}}) {
 		gpu::ShaderVariable h;
 		h.location = int16_t(Builtin(current_program, index));
 		if (h.location < 0 || !source)

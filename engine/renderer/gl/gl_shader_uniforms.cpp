@@ -46,8 +46,8 @@ template <class M> void SendMatrices(GLint location, const M *values, uint32_t c
 		glUniformMatrix4fv(location, GLsizei(count), GL_FALSE, scratch);
 }
 
-template <class T> void Send(void (*call)(GLint, GLsizei, const T *), const gpu::ShaderVariable &handle, const T *values,
-                             uint32_t count) {
+template <class T>
+void Send(void (*call)(GLint, GLsizei, const T *), const gpu::ShaderVariable &handle, const T *values, uint32_t count) {
 	if (handle.location >= 0 && values && count > 0)
 		call(handle.location, GLsizei(count), values);
 }
@@ -79,22 +79,67 @@ gpu::ShaderVariable Renderer::GetShaderBuiltin(uint32_t index) {
 }
 
 // The handle setters send only while one of our programs is current, which needs a context.
-void Renderer::SetShaderInt(const gpu::ShaderVariable &h, const int32_t *v, uint32_t n) { if (current_program) Send<GLint>(glUniform1iv, h, v, n); }
-void Renderer::SetShaderInt2(const gpu::ShaderVariable &h, const int32_t *v, uint32_t n) { if (current_program) Send<GLint>(glUniform2iv, h, v, n); }
-void Renderer::SetShaderInt3(const gpu::ShaderVariable &h, const int32_t *v, uint32_t n) { if (current_program) Send<GLint>(glUniform3iv, h, v, n); }
-void Renderer::SetShaderInt4(const gpu::ShaderVariable &h, const int32_t *v, uint32_t n) { if (current_program) Send<GLint>(glUniform4iv, h, v, n); }
-void Renderer::SetShaderUnsigned(const gpu::ShaderVariable &h, const uint32_t *v, uint32_t n) { if (current_program) Send<GLuint>(glUniform1uiv, h, v, n); }
-void Renderer::SetShaderUnsigned2(const gpu::ShaderVariable &h, const uint32_t *v, uint32_t n) { if (current_program) Send<GLuint>(glUniform2uiv, h, v, n); }
-void Renderer::SetShaderUnsigned3(const gpu::ShaderVariable &h, const uint32_t *v, uint32_t n) { if (current_program) Send<GLuint>(glUniform3uiv, h, v, n); }
-void Renderer::SetShaderUnsigned4(const gpu::ShaderVariable &h, const uint32_t *v, uint32_t n) { if (current_program) Send<GLuint>(glUniform4uiv, h, v, n); }
-void Renderer::SetShaderFloat(const gpu::ShaderVariable &h, const float *v, uint32_t n) { if (current_program) Send<GLfloat>(glUniform1fv, h, v, n); }
-void Renderer::SetShaderFloat2(const gpu::ShaderVariable &h, const float *v, uint32_t n) { if (current_program) Send<GLfloat>(glUniform2fv, h, v, n); }
-void Renderer::SetShaderFloat3(const gpu::ShaderVariable &h, const float *v, uint32_t n) { if (current_program) Send<GLfloat>(glUniform3fv, h, v, n); }
-void Renderer::SetShaderFloat4(const gpu::ShaderVariable &h, const float *v, uint32_t n) { if (current_program) Send<GLfloat>(glUniform4fv, h, v, n); }
+void Renderer::SetShaderInt(const gpu::ShaderVariable &h, const int32_t *v, uint32_t n) {
+	if (current_program)
+		Send<GLint>(glUniform1iv, h, v, n);
+}
+void Renderer::SetShaderInt2(const gpu::ShaderVariable &h, const int32_t *v, uint32_t n) {
+	if (current_program)
+		Send<GLint>(glUniform2iv, h, v, n);
+}
+void Renderer::SetShaderInt3(const gpu::ShaderVariable &h, const int32_t *v, uint32_t n) {
+	if (current_program)
+		Send<GLint>(glUniform3iv, h, v, n);
+}
+void Renderer::SetShaderInt4(const gpu::ShaderVariable &h, const int32_t *v, uint32_t n) {
+	if (current_program)
+		Send<GLint>(glUniform4iv, h, v, n);
+}
+void Renderer::SetShaderUnsigned(const gpu::ShaderVariable &h, const uint32_t *v, uint32_t n) {
+	if (current_program)
+		Send<GLuint>(glUniform1uiv, h, v, n);
+}
+void Renderer::SetShaderUnsigned2(const gpu::ShaderVariable &h, const uint32_t *v, uint32_t n) {
+	if (current_program)
+		Send<GLuint>(glUniform2uiv, h, v, n);
+}
+void Renderer::SetShaderUnsigned3(const gpu::ShaderVariable &h, const uint32_t *v, uint32_t n) {
+	if (current_program)
+		Send<GLuint>(glUniform3uiv, h, v, n);
+}
+void Renderer::SetShaderUnsigned4(const gpu::ShaderVariable &h, const uint32_t *v, uint32_t n) {
+	if (current_program)
+		Send<GLuint>(glUniform4uiv, h, v, n);
+}
+void Renderer::SetShaderFloat(const gpu::ShaderVariable &h, const float *v, uint32_t n) {
+	if (current_program)
+		Send<GLfloat>(glUniform1fv, h, v, n);
+}
+void Renderer::SetShaderFloat2(const gpu::ShaderVariable &h, const float *v, uint32_t n) {
+	if (current_program)
+		Send<GLfloat>(glUniform2fv, h, v, n);
+}
+void Renderer::SetShaderFloat3(const gpu::ShaderVariable &h, const float *v, uint32_t n) {
+	if (current_program)
+		Send<GLfloat>(glUniform3fv, h, v, n);
+}
+void Renderer::SetShaderFloat4(const gpu::ShaderVariable &h, const float *v, uint32_t n) {
+	if (current_program)
+		Send<GLfloat>(glUniform4fv, h, v, n);
+}
 
-void Renderer::SetShaderMatrix3(const gpu::ShaderVariable &h, const Matrix3 *v, uint32_t n) { if (current_program) SendMatrices(h.location, v, n); }
-void Renderer::SetShaderMatrix4(const gpu::ShaderVariable &h, const Matrix4 *v, uint32_t n) { if (current_program) SendMatrices(h.location, v, n); }
-void Renderer::SetShaderMatrix44(const gpu::ShaderVariable &h, const Matrix44 *v, uint32_t n) { if (current_program) SendMatrices(h.location, v, n); }
+void Renderer::SetShaderMatrix3(const gpu::ShaderVariable &h, const Matrix3 *v, uint32_t n) {
+	if (current_program)
+		SendMatrices(h.location, v, n);
+}
+void Renderer::SetShaderMatrix4(const gpu::ShaderVariable &h, const Matrix4 *v, uint32_t n) {
+	if (current_program)
+		SendMatrices(h.location, v, n);
+}
+void Renderer::SetShaderMatrix44(const gpu::ShaderVariable &h, const Matrix44 *v, uint32_t n) {
+	if (current_program)
+		SendMatrices(h.location, v, n);
+}
 
 void Renderer::SetShaderTexture(const gpu::ShaderVariable &handle, gpu::Texture *texture) {
 	if (handle.location < 0 || !current_program)
@@ -123,24 +168,12 @@ void Renderer::SetShaderVariables(const gpu::ShaderValue *values, uint32_t count
 		float floats[4];
 		std::memcpy(floats, words, sizeof(floats));
 		switch (variable->type) {
-		case core::ShaderInt:
-			glUniform1i(location, GLint(words[0]));
-			break;
-		case core::ShaderUInt:
-			glUniform1uiv(location, 1, words);
-			break;
-		case core::ShaderFloat:
-			glUniform1fv(location, 1, floats);
-			break;
-		case core::ShaderVector2:
-			glUniform2fv(location, 1, floats);
-			break;
-		case core::ShaderVector3:
-			glUniform3fv(location, 1, floats);
-			break;
-		case core::ShaderVector4:
-			glUniform4fv(location, 1, floats);
-			break;
+		case core::ShaderInt: glUniform1i(location, GLint(words[0])); break;
+		case core::ShaderUInt: glUniform1uiv(location, 1, words); break;
+		case core::ShaderFloat: glUniform1fv(location, 1, floats); break;
+		case core::ShaderVector2: glUniform2fv(location, 1, floats); break;
+		case core::ShaderVector3: glUniform3fv(location, 1, floats); break;
+		case core::ShaderVector4: glUniform4fv(location, 1, floats); break;
 		case core::ShaderTexture2D:
 		case core::ShaderTexture3D:
 		case core::ShaderTextureCube:
@@ -148,8 +181,7 @@ void Renderer::SetShaderVariables(const gpu::ShaderValue *values, uint32_t count
 			if (values[i].texture)
 				glUniform1i(location, GLint(BindTextureUnit(values[i].texture, variable->sampler)));
 			break;
-		default:
-			break;
+		default: break;
 		}
 	}
 }

@@ -128,7 +128,7 @@ bool ShaderCompiler::Compile(gpu::Shader *gpu_shader, core::ShaderVariableTable 
 		shader->input_locations[i] = program ? Narrow<int8_t>(glGetAttribLocation(program, vertex_inputs[i].name)) : -1;
 	for (uint32_t i = 0; i < builtin_uniform_count; ++i)
 		shader->builtin_locations[i] =
-			program ? Narrow<int16_t>(glGetUniformLocation(program, builtin_uniforms[i].name)) : -1;
+		    program ? Narrow<int16_t>(glGetUniformLocation(program, builtin_uniforms[i].name)) : -1;
 
 	shader->variables = variables;
 	const uint32_t count = variables ? variables->variables.size() : 0;

@@ -72,8 +72,8 @@ void Renderer::EnableDepthWrite(bool on) {
 void Renderer::SetBlendFunc(BlendFunc source, BlendFunc destination) {
 	if (!main_context)
 		return;
-	constexpr GLenum funcs[BlendLast] = {GL_ZERO,      GL_ONE,       GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
-	                                     GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA};
+	constexpr GLenum funcs[BlendLast] = {
+	    GL_ZERO, GL_ONE, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA};
 	if (source < BlendLast && destination < BlendLast)
 		glBlendFunc(funcs[source], funcs[destination]);
 }

@@ -17,15 +17,11 @@ GLint WrapMode(uint32_t wrap) {
 
 GLint MinFilter(uint32_t filter, bool mipmaps) {
 	switch (filter) {
-	case core::SamplerState::Nearest:
-		return GL_NEAREST;
-	case core::SamplerState::Linear:
-		return mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR;
+	case core::SamplerState::Nearest: return GL_NEAREST;
+	case core::SamplerState::Linear: return mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR;
 	case core::SamplerState::Trilinear:
-	case core::SamplerState::Anisotropic:
-		return mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
-	default:
-		return GL_LINEAR;
+	case core::SamplerState::Anisotropic: return mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+	default: return GL_LINEAR;
 	}
 }
 

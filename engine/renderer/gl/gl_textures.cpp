@@ -23,15 +23,14 @@ struct FormatRow {
 };
 
 FormatRow FormatRowOf(uint32_t format) {
-	constexpr FormatRow rows[gpu::Texture::InvalidFormat] = {
-	    {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE},
-	    {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE},
-	    {GL_RGBA16, GL_RGBA, GL_UNSIGNED_SHORT},
-	    {GL_RGBA16F, GL_RGBA, GL_FLOAT},
-	    {GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT},
-	    {GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_FLOAT},
-	    {GL_R8, GL_RED, GL_UNSIGNED_BYTE},
-	    {GL_R16, GL_RED, GL_UNSIGNED_SHORT}};
+	constexpr FormatRow rows[gpu::Texture::InvalidFormat] = {{GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE},
+	                                                         {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE},
+	                                                         {GL_RGBA16, GL_RGBA, GL_UNSIGNED_SHORT},
+	                                                         {GL_RGBA16F, GL_RGBA, GL_FLOAT},
+	                                                         {GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT},
+	                                                         {GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_FLOAT},
+	                                                         {GL_R8, GL_RED, GL_UNSIGNED_BYTE},
+	                                                         {GL_R16, GL_RED, GL_UNSIGNED_SHORT}};
 	return format < gpu::Texture::InvalidFormat ? rows[format] : FormatRow{0, 0, 0};
 }
 
@@ -150,8 +149,8 @@ bool Renderer::CreateTexture(gpu::Texture *texture, const void *data, uint64_t s
 		t->gl_name = name;
 		t->gl_target = GL_TEXTURE_2D;
 		BindForWork(t, GL_TEXTURE_2D);
-		glTexImage2D(GL_TEXTURE_2D, 0, GLint(row.internal_format), width, height, 0, row.pixel_format,
-		             row.pixel_type, data);
+		glTexImage2D(GL_TEXTURE_2D, 0, GLint(row.internal_format), width, height, 0, row.pixel_format, row.pixel_type,
+		             data);
 	} else {
 		GLuint name = 0;
 		glGenRenderbuffers(1, &name);

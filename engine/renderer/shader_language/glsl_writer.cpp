@@ -19,9 +19,9 @@ struct Profile {
 };
 
 constexpr Profile profiles[3] = {
-	{"OpenGL 2.1", "#version 120", "#define GLSL_API 120"},
-	{"OpenGL 3.3", "#version 330 core", "#define GLSL_API 330"},
-	{"OpenGL ES 2.0", "#version 100", "#define GLSL_API 100"},
+    {"OpenGL 2.1", "#version 120", "#define GLSL_API 120"},
+    {"OpenGL 3.3", "#version 330 core", "#define GLSL_API 330"},
+    {"OpenGL ES 2.0", "#version 100", "#define GLSL_API 100"},
 };
 
 struct Replacement {
@@ -38,31 +38,31 @@ struct Placeholder {
 };
 
 constexpr Placeholder placeholders[] = {
-	{"%out.position%", "gl_Position", nullptr, nullptr},
-	{"%position%", "_o_position", nullptr, nullptr},
-	{"%normal%", "_o_normal", "_o_normal", "_o_normal"},
-	{"%diffuse%", nullptr, "_o_diffuse", "_o_diffuse"},
-	{"%specular%", nullptr, "_o_specular", "_o_specular"},
-	{"%glossiness%", nullptr, "_o_glossiness", "_o_glossiness"},
-	{"%constant%", nullptr, "_o_constant", "_o_constant"},
-	{"%opacity%", nullptr, "_o_opacity", "_o_opacity"},
-	{"%in.fragcoord%", nullptr, "gl_FragCoord", "gl_FragCoord"},
-	{"%out.color%", nullptr, "_o_out_color", "gl_FragColor"},
-	{"%out.color0%", nullptr, "_o_out_color", "gl_FragData[0]"},
-	{"%out.color1%", nullptr, "_o_out_color1", "gl_FragData[1]"},
-	{"%out.color2%", nullptr, "_o_out_color2", "gl_FragData[2]"},
-	{"%out.color3%", nullptr, "_o_out_color3", "gl_FragData[3]"},
-	{"%out.depth%", nullptr, "gl_FragDepth", "gl_FragDepth"},
+    {"%out.position%", "gl_Position", nullptr, nullptr},
+    {"%position%", "_o_position", nullptr, nullptr},
+    {"%normal%", "_o_normal", "_o_normal", "_o_normal"},
+    {"%diffuse%", nullptr, "_o_diffuse", "_o_diffuse"},
+    {"%specular%", nullptr, "_o_specular", "_o_specular"},
+    {"%glossiness%", nullptr, "_o_glossiness", "_o_glossiness"},
+    {"%constant%", nullptr, "_o_constant", "_o_constant"},
+    {"%opacity%", nullptr, "_o_opacity", "_o_opacity"},
+    {"%in.fragcoord%", nullptr, "gl_FragCoord", "gl_FragCoord"},
+    {"%out.color%", nullptr, "_o_out_color", "gl_FragColor"},
+    {"%out.color0%", nullptr, "_o_out_color", "gl_FragData[0]"},
+    {"%out.color1%", nullptr, "_o_out_color1", "gl_FragData[1]"},
+    {"%out.color2%", nullptr, "_o_out_color2", "gl_FragData[2]"},
+    {"%out.color3%", nullptr, "_o_out_color3", "gl_FragData[3]"},
+    {"%out.depth%", nullptr, "gl_FragDepth", "gl_FragDepth"},
 };
 
 constexpr Replacement texture_calls[] = {{"texture2D", "texture"}, {"shadow2D", "texture"}};
 
 constexpr Replacement sampler_types[] = {
-	{"tex2D", "sampler2D"}, {"tex3D", "sampler3D"}, {"texCube", "samplerCube"}, {"texShadow", "sampler2DShadow"}};
+    {"tex2D", "sampler2D"}, {"tex3D", "sampler3D"}, {"texCube", "samplerCube"}, {"texShadow", "sampler2DShadow"}};
 
 constexpr const char *glsl_types[core::ShaderTypeCount] = {
-	"invalid_type", "int",       "uint",      "float",       "vec2",           "vec3",           "vec4",
-	"mat3",         "mat4",      "sampler2D", "sampler3D", "samplerCube", "sampler2DShadow"};
+    "invalid_type", "int",  "uint",      "float",     "vec2",        "vec3",           "vec4",
+    "mat3",         "mat4", "sampler2D", "sampler3D", "samplerCube", "sampler2DShadow"};
 
 bool IsWordCharacter(char c) {
 	return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -130,10 +130,11 @@ bool ConvertShaderToGLSL(core::Shader &shader, string &vertex, string &pixel, in
 		        " shader using the " + profiles[profile].name + " profile.\n*/\n\n";
 		text += std::string(profiles[profile].version) + "\n\n" + profiles[profile].define + "\n\n";
 		text += std::string("#define ") + stage_defines[stage] + "\n\n";
-		text += "#define _mtx_mul(A, B) ((A)*(B))\n"
-		        "mat3 _mat4_to_mat3(mat4 m) { return mat3(m[0].xyz, m[1].xyz, m[2].xyz); }\n"
-		        "mat3 _build_mat3(vec3 a, vec3 b, vec3 c) { return mat3(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z); }\n"
-		        "\n";
+		text +=
+		    "#define _mtx_mul(A, B) ((A)*(B))\n"
+		    "mat3 _mat4_to_mat3(mat4 m) { return mat3(m[0].xyz, m[1].xyz, m[2].xyz); }\n"
+		    "mat3 _build_mat3(vec3 a, vec3 b, vec3 c) { return mat3(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z); }\n"
+		    "\n";
 	}
 
 	// The stage variables join the variant's own global texts.

@@ -42,9 +42,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool IsDelimiter(char c) { return c != 0 && std::strchr("\"()*+,/:;<=>-", c) != nullptr; }
 
-bool At(std::string_view text, size_t pos, const char *what) {
-	return text.substr(pos, std::strlen(what)) == what;
-}
+bool At(std::string_view text, size_t pos, const char *what) { return text.substr(pos, std::strlen(what)) == what; }
 
 // Skips blanks and comments; an unterminated block comment runs to the end.
 size_t SkipBlanks(std::string_view text, size_t pos, size_t end) {
@@ -88,7 +86,8 @@ KeyValues SplitKeyValues(std::string_view text) {
 	size_t start = 0;
 	for (;;) {
 		const size_t comma = text.find(',', start);
-		const std::string_view piece = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+		const std::string_view piece =
+		    text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
 		const size_t colon = piece.find(':');
 		if (colon != std::string_view::npos && piece.find(':', colon + 1) == std::string_view::npos)
 			pairs.emplace_back(CleanShaderText(piece.substr(0, colon)), CleanShaderText(piece.substr(colon + 1)));
@@ -123,11 +122,13 @@ std::string ExpandIncludes(std::string_view body) {
 			size_t quote = at + 8;
 			while (quote < line.size() && (line[quote] == ' ' || line[quote] == '\t'))
 				++quote;
-			const size_t close = quote < line.size() && line[quote] == '"' ? line.find('"', quote + 1) : std::string_view::npos;
+			const size_t close =
+			    quote < line.size() && line[quote] == '"' ? line.find('"', quote + 1) : std::string_view::npos;
 			if (close != std::string_view::npos) {
 				const std::string path(line.substr(quote + 1, close - quote - 1));
 				ByteArray data;
-				if (io::Filesystem *filesystem = GetFilesystem(); filesystem && filesystem->FileLoad(string(path.c_str()), data))
+				if (io::Filesystem *filesystem = GetFilesystem();
+				    filesystem && filesystem->FileLoad(string(path.c_str()), data))
 					out.append(reinterpret_cast<const char *>(data.data()), data.size());
 				continue;
 			}
@@ -138,12 +139,16 @@ std::string ExpandIncludes(std::string_view body) {
 	return out;
 }
 
-bool ReadScopes(std::string_view text, size_t pos, size_t end, int depth, std::vector<std::unique_ptr<ShaderScope>> &out);
+bool ReadScopes(std::string_view text, size_t pos, size_t end, int depth,
+                std::vector<std::unique_ptr<ShaderScope>> &out);
 
 // Fills a braced body: nested scopes when it reads as such, else its cleaned text.
 void ReadBracedBody(std::string_view text, size_t begin, size_t end, int depth, ShaderScope &scope) {
 	if (depth >= max_scope_depth) {
-		error(format("Shader scope '%1' is nested deeper than %2 levels").arg(scope.name.c_str()).arg(max_scope_depth).c_str());
+		error(format("Shader scope '%1' is nested deeper than %2 levels")
+		          .arg(scope.name.c_str())
+		          .arg(max_scope_depth)
+		          .c_str());
 	} else if (ReadScopes(text, begin, end, depth + 1, scope.children)) {
 		return;
 	}
@@ -151,7 +156,8 @@ void ReadBracedBody(std::string_view text, size_t begin, size_t end, int depth, 
 	scope.text = CleanShaderText(text.substr(begin, end - begin));
 }
 
-bool ReadScopes(std::string_view text, size_t pos, size_t end, int depth, std::vector<std::unique_ptr<ShaderScope>> &out) {
+bool ReadScopes(std::string_view text, size_t pos, size_t end, int depth,
+                std::vector<std::unique_ptr<ShaderScope>> &out) {
 	for (;;) {
 		pos = SkipBlanks(text, pos, end);
 		if (pos >= end)
@@ -163,7 +169,8 @@ bool ReadScopes(std::string_view text, size_t pos, size_t end, int depth, std::v
 		if (pos < end && text[pos] == '[') {
 			const size_t close = FindMatching(text, pos, end, '[', ']');
 			if (close == std::string_view::npos) {
-				error(format("Missing ']' in scope %1 parameters block declaration.\n").arg(scope->name.c_str()).c_str());
+				error(
+				    format("Missing ']' in scope %1 parameters block declaration.\n").arg(scope->name.c_str()).c_str());
 				return false;
 			}
 			scope->parameters = SplitKeyValues(text.substr(pos + 1, close - pos - 1));
@@ -182,7 +189,9 @@ bool ReadScopes(std::string_view text, size_t pos, size_t end, int depth, std::v
 			return false;
 		}
 		if (body_end == std::string_view::npos) {
-			error(format("Expected '}' or '%}' while looking for the end of scope '%1'").arg(scope->name.c_str()).c_str());
+			error(format("Expected '}' or '%}' while looking for the end of scope '%1'")
+			          .arg(scope->name.c_str())
+			          .c_str());
 			return false;
 		}
 		if (scope->raw)
@@ -234,7 +243,9 @@ bool ReadDeclarations(std::string_view text, std::vector<ShaderDeclaration> &out
 		if (hints != std::string_view::npos) {
 			const size_t close = FindMatching(piece, hints, end, '[', ']');
 			if (close == std::string_view::npos) {
-				error(format("Missing ')' in variable %1 parameters block declaration").arg(declaration.name.c_str()).c_str());
+				error(format("Missing ')' in variable %1 parameters block declaration")
+				          .arg(declaration.name.c_str())
+				          .c_str());
 				return false;
 			}
 			declaration.hints = SplitKeyValues(piece.substr(hints + 1, close - hints - 1));
@@ -356,7 +367,7 @@ void ApplyStageVariables(const ShaderScope &scope, uint32_t stage, uint8_t direc
 		ShaderType type;
 		if (!FindShaderType(declaration.type.data(), declaration.type.size(), type) || type == ShaderNoType) {
 			warn(format(direction == ShaderStageVariable::In ? "Ignoring in declaration for '%1' in stage %2"
-			                                                  : "Ignoring out declaration for '%1' in stage %2")
+			                                                 : "Ignoring out declaration for '%1' in stage %2")
 			         .arg(declaration.name.c_str())
 			         .arg(GetShaderStageName(stage))
 			         .c_str());

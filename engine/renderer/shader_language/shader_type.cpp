@@ -8,7 +8,7 @@
 namespace vx::core {
 namespace {
 
-constexpr const char *keywords[ShaderTypeCount] = {"none", "int",  "uint", "float", "vec2",  "vec3",     "vec4",
+constexpr const char *keywords[ShaderTypeCount] = {"none", "int",  "uint",  "float", "vec2",    "vec3",     "vec4",
                                                    "mat3", "mat4", "tex2D", "tex3D", "texCube", "texShadow"};
 
 } // namespace

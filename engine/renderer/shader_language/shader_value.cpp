@@ -23,7 +23,8 @@ bool ParseVector(std::string_view text, ShaderValue &out, uint32_t type) {
 	size_t start = 0;
 	for (;;) {
 		const size_t comma = inside.find(',', start);
-		pieces.push_back(inside.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+		pieces.push_back(
+		    inside.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
 		if (comma == std::string_view::npos)
 			break;
 		start = comma + 1;
@@ -50,19 +51,13 @@ bool ParseShaderValue(const string &text, ShaderValue &out, uint32_t type, bool 
 	if (view.empty())
 		return true;
 	switch (type) {
-	case ShaderNoType:
-		return true;
+	case ShaderNoType: return true;
 	case ShaderInt:
-	case ShaderUInt:
-		out.SetInt(ReadShaderInt(view));
-		return true;
-	case ShaderFloat:
-		out.SetFloat(ReadShaderFloat(view));
-		return true;
+	case ShaderUInt: out.SetInt(ReadShaderInt(view)); return true;
+	case ShaderFloat: out.SetFloat(ReadShaderFloat(view)); return true;
 	case ShaderVector2:
 	case ShaderVector3:
-	case ShaderVector4:
-		return ParseVector(view, out, type);
+	case ShaderVector4: return ParseVector(view, out, type);
 	case ShaderTexture2D:
 	case ShaderTexture3D:
 	case ShaderTextureCube:
@@ -84,10 +79,8 @@ bool ParseShaderValue(const string &text, ShaderValue &out, uint32_t type, bool 
 string ShaderValueToString(const ShaderValue &value, uint32_t type, bool raw_path) {
 	switch (type) {
 	case ShaderInt:
-	case ShaderUInt:
-		return string::printf("%i", value.GetInt());
-	case ShaderFloat:
-		return string::printf("%f", double(value.GetFloat()));
+	case ShaderUInt: return string::printf("%i", value.GetInt());
+	case ShaderFloat: return string::printf("%f", double(value.GetFloat()));
 	case ShaderVector2:
 	case ShaderVector3:
 	case ShaderVector4: {
@@ -107,8 +100,7 @@ string ShaderValueToString(const ShaderValue &value, uint32_t type, bool raw_pat
 		if (raw_path)
 			return value.GetPath();
 		return string("\"") + value.GetPath() + string("\"");
-	default:
-		return string();
+	default: return string();
 	}
 }
 

@@ -54,7 +54,6 @@ public:
 	const uint32_t *GetComponents() const { return components; }
 
 private:
-
 	uint32_t components[4] = {0, 0, 0, 0};
 	string path;
 };

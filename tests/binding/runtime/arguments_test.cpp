@@ -43,7 +43,8 @@ TEST_F(Arguments, KindErrorsNameTheDeclaredTypeAndWhatCame) {
 	    {"vx.Shape().Sum(vx.Label(), 'a', 1)",
 	     "test:1: Error in vx::test::Shape::Sum (arg 2), expected 'float' got 'string'"},
 	    {"vx.Label():Touch(1)", "test:1: Error in vx::test::Label::Touch (arg 2), expected 'void *' got 'number'"},
-	    {"local s = vx.Shape()\ns.x = 'wide'", "test:2: Error in vx::test::Shape::x (arg 2), expected 'float' got 'string'"},
+	    {"local s = vx.Shape()\ns.x = 'wide'",
+	     "test:2: Error in vx::test::Shape::x (arg 2), expected 'float' got 'string'"},
 	});
 }
 
@@ -79,14 +80,14 @@ TEST_F(Arguments, LightUserdataIsNotAnObject) {
 
 TEST_F(Arguments, NumbersAndTexts) {
 	ExpectValues({
-	    {"vx.Shape(1, 2):Sum('3', 4)", "10"},           // numeric strings pass the number test
+	    {"vx.Shape(1, 2):Sum('3', 4)", "10"}, // numeric strings pass the number test
 	    {"vx.Shape():Repeat(3)", "6"},
-	    {"vx.Shape():Repeat(2.9)", "4"},                 // truncated toward zero
+	    {"vx.Shape():Repeat(2.9)", "4"}, // truncated toward zero
 	    {"vx.NewResource(-2.9).value", "-2"},
 	    {"vx.NewResource(1e20).value", std::to_string(INT_MAX)},
 	    {"vx.NewResource(0/0).value", "0"},
 	    {"vx.Label():Flag(false)", "true"},
-	    {"vx.Label():Text()", "nil"},                    // a null text
+	    {"vx.Label():Text()", "nil"}, // a null text
 	});
 	ExpectErrors({
 	    {"vx.Shape():Repeat(-1)", "test:1: number must not be negative"},
@@ -124,11 +125,11 @@ TEST_F(Arguments, OverloadsChooseByCountThenByTests) {
 // A form reading a value from a table or from one exact class (not a derived one).
 TEST_F(Arguments, TableOrExactlyTakesTablesAndTheClassItself) {
 	const struct {
-		const char* value;
+		const char *value;
 		bool passes;
-	} cases[] = {{"{}", true},          {"{1, 2}", true},  {"vx.Shape()", true}, {"vx.Square(2)", false},
-	             {"vx.Label()", false}, {"5", false},      {"nil", false},       {"'text'", false}};
-	for (const auto& c : cases) {
+	} cases[] = {{"{}", true},          {"{1, 2}", true}, {"vx.Shape()", true}, {"vx.Square(2)", false},
+	             {"vx.Label()", false}, {"5", false},     {"nil", false},       {"'text'", false}};
+	for (const auto &c : cases) {
 		ASSERT_EQ(luaL_dostring(L, (std::string("return ") + c.value).c_str()), 0) << c.value;
 		EXPECT_EQ(vb::PassesArgTest(L, vb::TableOrExactly<Shape>(1)), c.passes) << c.value;
 		lua_settop(L, 0);
@@ -137,12 +138,12 @@ TEST_F(Arguments, TableOrExactlyTakesTablesAndTheClassItself) {
 
 TEST_F(Arguments, NumbersFromTestsEveryArgumentFromItsPositionOn) {
 	const struct {
-		const char* values;
+		const char *values;
 		int from;
 		bool passes;
-	} cases[] = {{"", 1, true},          {"1, '2', 3", 1, true}, {"1, 'x', 3", 1, false}, {"1, 'x', 3", 3, true},
-	             {"{}, 2", 2, true},     {"{}, 2", 1, false},    {"1, nil", 1, false},    {"1", 2, true}};
-	for (const auto& c : cases) {
+	} cases[] = {{"", 1, true},      {"1, '2', 3", 1, true}, {"1, 'x', 3", 1, false}, {"1, 'x', 3", 3, true},
+	             {"{}, 2", 2, true}, {"{}, 2", 1, false},    {"1, nil", 1, false},    {"1", 2, true}};
+	for (const auto &c : cases) {
 		ASSERT_EQ(luaL_dostring(L, (std::string("return ") + c.values).c_str()), 0) << c.values;
 		EXPECT_EQ(vb::PassesArgTest(L, vb::NumbersFrom(c.from)), c.passes) << c.values << " from " << c.from;
 		lua_settop(L, 0);
@@ -183,7 +184,7 @@ TEST_F(Arguments, OwnedValuesDieWithTheirBoxesOthersDoNot) {
 	// A disowned object survives its box.
 	ASSERT_EQ(Run("disowned = vx.Shape(5, 5); disowned:__disown()"), "ok");
 	lua_getglobal(L, "disowned");
-	auto* object = static_cast<Shape*>(vb::ToBox(L, -1)->pointer);
+	auto *object = static_cast<Shape *>(vb::ToBox(L, -1)->pointer);
 	lua_pop(L, 1);
 	ASSERT_EQ(Run("disowned = nil"), "ok");
 	Collect();
@@ -198,7 +199,7 @@ TEST_F(Arguments, SharedObjectsHoldOneReferencePerBox) {
 	ASSERT_EQ(Run("r = vx.Resource(5); n = vx.NewResource(6)"), "ok");
 	EXPECT_EQ(resources_alive, before + 2);
 	lua_getglobal(L, "r");
-	auto* resource = static_cast<Resource*>(vb::ToBox(L, -1)->pointer);
+	auto *resource = static_cast<Resource *>(vb::ToBox(L, -1)->pointer);
 	lua_pop(L, 1);
 	EXPECT_EQ(resource->get_refcount(), 1);
 	ASSERT_EQ(Run("r = nil; n = nil"), "ok");
@@ -240,12 +241,13 @@ TEST_F(Arguments, MisusedMetamethodsDoNoHarm) {
 }
 
 #ifndef NDEBUG
-inline constexpr vb::Fn leaky{"vx::test::Leaky", "Leaky", [](lua_State* L) -> vb::Pushed {
+inline constexpr vb::Fn leaky{"vx::test::Leaky", "Leaky", [](lua_State *L) -> vb::Pushed {
 	                              lua_pushnumber(L, 1);
 	                              lua_pushnumber(L, 2);
 	                              return {1};
                               }};
-inline constexpr vb::Fn pusher{"vx::test::Pusher", "Pusher", [](lua_State* L, float a) -> vb::Pushed {
+inline constexpr vb::Fn pusher{"vx::test::Pusher", "Pusher",
+                               [](lua_State *L, float a) -> vb::Pushed {
 	                               lua_pushnumber(L, a);
 	                               lua_pushnumber(L, a * 2);
 	                               return {2};
@@ -255,7 +257,8 @@ inline constexpr vb::Fn pusher{"vx::test::Pusher", "Pusher", [](lua_State* L, fl
 TEST_F(Arguments, DebugGuardCatchesUnbalancedWrappers) {
 	lua_register(L, "leaky", vb::Wrap<leaky>);
 	lua_register(L, "pusher", vb::Wrap<pusher>);
-	EXPECT_EQ(Run("leaky()"), "test:1: Unbalanced Lua stack in vx::test::Leaky: 2 values for 0 arguments and 1 results");
+	EXPECT_EQ(Run("leaky()"),
+	          "test:1: Unbalanced Lua stack in vx::test::Leaky: 2 values for 0 arguments and 1 results");
 	EXPECT_EQ(Run("local a, b = pusher(2); assert(a == 2 and b == 4)"), "ok");
 }
 #endif

@@ -43,7 +43,8 @@ struct Loose {
 
 namespace vb = vx::binding;
 
-template <> struct vx::binding::Bound<vx::Vector2>
+template <>
+struct vx::binding::Bound<vx::Vector2>
     : BoundType<vx::Vector2, "_p_vx__tVector2T_float_t", "vx::Vector2 *|vx::tVector2< float > *"> {};
 template <> struct vx::binding::Bound<vx::Vector3> : BoundType<vx::Vector3, "_p_vx__Vector3", "vx::Vector3 *"> {};
 template <> struct vx::binding::Bound<vx::Vector4> : BoundType<vx::Vector4, "_p_vx__Vector4", "vx::Vector4 *"> {};
@@ -53,7 +54,8 @@ template <> struct vx::binding::Bound<vx::Matrix3> : BoundType<vx::Matrix3, "_p_
 template <> struct vx::binding::Bound<vx::Matrix4> : BoundType<vx::Matrix4, "_p_vx__Matrix4", "vx::Matrix4 *"> {};
 template <> struct vx::binding::Bound<vx::Matrix44> : BoundType<vx::Matrix44, "_p_vx__Matrix44", "vx::Matrix44 *"> {};
 template <>
-struct vx::binding::Bound<vx::FrustumPlanes> : BoundType<vx::FrustumPlanes, "_p_vx__FrustumPlanes", "vx::FrustumPlanes *"> {};
+struct vx::binding::Bound<vx::FrustumPlanes>
+    : BoundType<vx::FrustumPlanes, "_p_vx__FrustumPlanes", "vx::FrustumPlanes *"> {};
 template <>
 struct vx::binding::Bound<vx::BinaryBlob> : BoundType<vx::BinaryBlob, "_p_vx__BinaryBlob", "vx::BinaryBlob *"> {};
 template <>
@@ -62,15 +64,18 @@ template <>
 struct vx::binding::Bound<conversions::Point3>
     : BoundType<conversions::Point3, "_p_vx__test__Point3", "vx::test::Point3 *", vx::Vector3> {};
 template <>
-struct vx::binding::Bound<conversions::Entry> : BoundType<conversions::Entry, "_p_vx__test__Entry", "vx::test::Entry *"> {};
+struct vx::binding::Bound<conversions::Entry>
+    : BoundType<conversions::Entry, "_p_vx__test__Entry", "vx::test::Entry *"> {};
 template <>
-struct vx::binding::Bound<conversions::Loose> : BoundType<conversions::Loose, "_p_vx__test__Loose", "vx::test::Loose *"> {};
+struct vx::binding::Bound<conversions::Loose>
+    : BoundType<conversions::Loose, "_p_vx__test__Loose", "vx::test::Loose *"> {};
 
 namespace conversions {
 
 template <class T>
-vb::ClassRecord ValueRecord(const char* name, lua_CFunction constructor, std::span<const vb::AttributeEntry> attributes = {},
-                            std::span<const char* const> base_names = {}) {
+vb::ClassRecord ValueRecord(const char *name, lua_CFunction constructor,
+                            std::span<const vb::AttributeEntry> attributes = {},
+                            std::span<const char *const> base_names = {}) {
 	return {.name = name,
 	        .qualified_name = name,
 	        .type = vb::TypeOf<T>(),
@@ -90,13 +95,13 @@ inline constexpr auto new_Vector4 = vb::ConstructorFn<vx::Vector4, float, float,
     "vx::Vector4::Vector4", "new_Vector4", "float", "float", "float", "float");
 inline constexpr auto new_Color = vb::ConstructorFn<vx::Color, float, float, float, float>(
     "vx::Color::Color", "new_Color", "float", "float", "float", "float");
-inline constexpr auto new_MinMax = vb::ConstructorFn<vx::MinMax, const vx::Vector3&, const vx::Vector3&>(
+inline constexpr auto new_MinMax = vb::ConstructorFn<vx::MinMax, const vx::Vector3 &, const vx::Vector3 &>(
     "vx::MinMax::MinMax", "new_MinMax", "vx::Vector3 const &", "vx::Vector3 const &");
-inline constexpr auto new_Point3 = vb::ConstructorFn<Point3, float, float, float>(
-    "vx::test::Point3::Point3", "new_Point3", "float", "float", "float");
+inline constexpr auto new_Point3 =
+    vb::ConstructorFn<Point3, float, float, float>("vx::test::Point3::Point3", "new_Point3", "float", "float", "float");
 inline constexpr auto new_Part = vb::ConstructorFn<Part, int>("vx::test::Part::Part", "new_Part", "int");
 
-#define CONVERSIONS_MEMBER(Class, Text, member)                                                                         \
+#define CONVERSIONS_MEMBER(Class, Text, member)                                                                        \
 	vb::Member { "vx::" #Class "::" #member, #Class "_" #member, &vx::Class::member, Text, "float" }
 inline constexpr vb::Member v2_x{"vx::tVector2< float >::x", "Vector2_x", &vx::Vector2::x, "vx::Vector2 *", "float"};
 inline constexpr vb::Member v2_y{"vx::tVector2< float >::y", "Vector2_y", &vx::Vector2::y, "vx::Vector2 *", "float"};
@@ -120,14 +125,18 @@ inline constexpr vb::Member entry_name{"vx::test::Entry::name", "Entry_name", &E
                                        "vx::string"};
 
 inline const vb::AttributeEntry v2_attributes[] = {{"x", vb::Getter<v2_x>, nullptr}, {"y", vb::Getter<v2_y>, nullptr}};
-inline const vb::AttributeEntry v3_attributes[] = {{"x", vb::Getter<v3_x>, vb::Setter<v3_x>},
-                                                   {"y", vb::Getter<v3_y>, nullptr},
-                                                   {"z", vb::Getter<v3_z>, nullptr}};
-inline const vb::AttributeEntry v4_attributes[] = {
-    {"x", vb::Getter<v4_x>, nullptr}, {"y", vb::Getter<v4_y>, nullptr}, {"z", vb::Getter<v4_z>, nullptr}, {"w", vb::Getter<v4_w>, nullptr}};
-inline const vb::AttributeEntry color_attributes[] = {
-    {"r", vb::Getter<color_r>, nullptr}, {"g", vb::Getter<color_g>, nullptr}, {"b", vb::Getter<color_b>, nullptr}, {"a", vb::Getter<color_a>, nullptr}};
-inline const vb::AttributeEntry minmax_attributes[] = {{"mn", vb::Getter<minmax_mn>, nullptr}, {"mx", vb::Getter<minmax_mx>, nullptr}};
+inline const vb::AttributeEntry v3_attributes[] = {
+    {"x", vb::Getter<v3_x>, vb::Setter<v3_x>}, {"y", vb::Getter<v3_y>, nullptr}, {"z", vb::Getter<v3_z>, nullptr}};
+inline const vb::AttributeEntry v4_attributes[] = {{"x", vb::Getter<v4_x>, nullptr},
+                                                   {"y", vb::Getter<v4_y>, nullptr},
+                                                   {"z", vb::Getter<v4_z>, nullptr},
+                                                   {"w", vb::Getter<v4_w>, nullptr}};
+inline const vb::AttributeEntry color_attributes[] = {{"r", vb::Getter<color_r>, nullptr},
+                                                      {"g", vb::Getter<color_g>, nullptr},
+                                                      {"b", vb::Getter<color_b>, nullptr},
+                                                      {"a", vb::Getter<color_a>, nullptr}};
+inline const vb::AttributeEntry minmax_attributes[] = {{"mn", vb::Getter<minmax_mn>, nullptr},
+                                                       {"mx", vb::Getter<minmax_mx>, nullptr}};
 inline const vb::AttributeEntry part_attributes[] = {{"value", vb::Getter<part_value>, nullptr}};
 inline const vb::AttributeEntry entry_attributes[] = {{"kind", vb::Getter<entry_kind>, nullptr},
                                                       {"name", vb::Getter<entry_name>, nullptr}};
@@ -158,23 +167,23 @@ inline vb::ClassRecord part_class{.name = "Part",
                                   .statics = {.name = "Part"}};
 
 // Engine functions
-template <class T> T Echo(const T& value) { return value; }
+template <class T> T Echo(const T &value) { return value; }
 
 // A matrix (or other float block) with the values first, first + 1, ...
 template <class M> M Counting(float first) {
 	M m;
-	float* values = reinterpret_cast<float*>(&m);
+	float *values = reinterpret_cast<float *>(&m);
 	for (size_t i = 0; i < sizeof(M) / sizeof(float); ++i)
 		values[i] = first + static_cast<float>(i);
 	return m;
 }
-template <class M> vx::array<float> Floats(const M& m) {
+template <class M> vx::array<float> Floats(const M &m) {
 	vx::array<float> values;
 	values.resize(sizeof(M) / sizeof(float));
 	std::memcpy(values.data(), &m, sizeof(M));
 	return values;
 }
-inline vx::array<char> BlobBytes(const vx::BinaryBlob& blob) {
+inline vx::array<char> BlobBytes(const vx::BinaryBlob &blob) {
 	vx::array<char> bytes;
 	bytes.resize(static_cast<uint32_t>(blob.GetDataSize()));
 	if (bytes.count())
@@ -183,16 +192,16 @@ inline vx::array<char> BlobBytes(const vx::BinaryBlob& blob) {
 }
 
 inline vx::array<float> stored_floats;
-inline vx::shared_array_list<Part*> kept_parts;
+inline vx::shared_array_list<Part *> kept_parts;
 
-inline vx::shared_array_list<Part*> MakeParts() {
-	vx::shared_array_list<Part*> parts;
+inline vx::shared_array_list<Part *> MakeParts() {
+	vx::shared_array_list<Part *> parts;
 	parts.push_back(new Part(1));
 	parts.push_back(nullptr);
 	parts.push_back(new Part(3));
 	return parts;
 }
-inline int KeepParts(vx::shared_array_list<Part*>& parts) {
+inline int KeepParts(vx::shared_array_list<Part *> &parts) {
 	kept_parts = std::move(parts);
 	return static_cast<int>(kept_parts.size());
 }
@@ -202,18 +211,18 @@ inline vx::vector<Entry> Entries() {
 	entries.push_back({2, "folder"});
 	return entries;
 }
-inline void Names(vx::vector<vx::string>& names) {
+inline void Names(vx::vector<vx::string> &names) {
 	names.push_back("a");
 	names.push_back(vx::string());
 	names.push_back("c");
 }
-inline int SumInts(const vb::IntArray& values) {
+inline int SumInts(const vb::IntArray &values) {
 	int sum = 0;
 	for (int i = 0; i < values.count; ++i)
 		sum += values.values[i];
 	return sum;
 }
-inline vb::Pushed Squares(lua_State* L, int count) {
+inline vb::Pushed Squares(lua_State *L, int count) {
 	vx::array<int> values;
 	values.resize(static_cast<uint32_t>(count));
 	for (int i = 0; i < count; ++i)
@@ -221,17 +230,17 @@ inline vb::Pushed Squares(lua_State* L, int count) {
 	vb::PushIntArray(L, values.data(), count);
 	return {1};
 }
-inline int IsVector3(lua_State* L) {
+inline int IsVector3(lua_State *L) {
 	lua_pushboolean(L, vb::IsVector3(L, 1));
 	return 1;
 }
 
 // Pushes each value class through its own push function.
-template <class M, bool (*Push)(lua_State*, const M&)> vb::Pushed PushCounting(lua_State* L, float first) {
+template <class M, bool (*Push)(lua_State *, const M &)> vb::Pushed PushCounting(lua_State *L, float first) {
 	Push(L, Counting<M>(first));
 	return {1};
 }
-inline vb::Pushed PushBlob(lua_State* L, const char* text) {
+inline vb::Pushed PushBlob(lua_State *L, const char *text) {
 	vx::BinaryBlob blob;
 	blob.Write(text, std::strlen(text));
 	vb::PushBinaryBlob(L, blob);
@@ -239,25 +248,23 @@ inline vb::Pushed PushBlob(lua_State* L, const char* text) {
 }
 
 inline constexpr vb::Fn echo_color_arg{"vx::test::EchoColorArg", "EchoColorArg",
-                                       [](const vb::ColorArg& c) -> vx::Color { return c; },
-                                       "vx::Color const &"};
+                                       [](const vb::ColorArg &c) -> vx::Color { return c; }, "vx::Color const &"};
 inline constexpr vb::Fn echo_vector3_arg{"vx::test::EchoVector3Arg", "EchoVector3Arg",
-                                         [](const vb::Vector3Arg& v) -> vx::Vector3 { return v; },
+                                         [](const vb::Vector3Arg &v) -> vx::Vector3 { return v; },
                                          "vx::Vector3 const &"};
 inline constexpr vb::Fn echo_vector4_arg{"vx::test::EchoVector4Arg", "EchoVector4Arg",
-                                         [](const vb::Vector4Arg& v) -> vx::Vector4 { return v; },
+                                         [](const vb::Vector4Arg &v) -> vx::Vector4 { return v; },
                                          "vx::Vector4 const &"};
 inline constexpr vb::Fn emit_vector3{"vx::test::EmitVector3", "EmitVector3",
-                                     [](vb::Vector3ArgOf<"vx::Vector3 &">& v) -> vx::Vector3 { return v; },
+                                     [](vb::Vector3ArgOf<"vx::Vector3 &"> &v) -> vx::Vector3 { return v; },
                                      "vx::Vector3 &"};
 inline constexpr vb::Fn scale_vector3{"vx::test::ScaleVector3", "ScaleVector3",
-                                      [](const vb::Vector3Arg& v, float k) -> vx::Vector3 { return v * k; },
+                                      [](const vb::Vector3Arg &v, float k) -> vx::Vector3 { return v * k; },
                                       "vx::Vector3 const &", "float"};
 
 inline constexpr vb::Fn echo_floats{"vx::test::EchoFloats", "EchoFloats", &Echo<vx::array<float>>,
                                     "vx::array< float > const &"};
-inline constexpr vb::Fn echo_ints{"vx::test::EchoInts", "EchoInts", &Echo<vx::array<int>>,
-                                  "vx::array< int > const &"};
+inline constexpr vb::Fn echo_ints{"vx::test::EchoInts", "EchoInts", &Echo<vx::array<int>>, "vx::array< int > const &"};
 inline constexpr vb::Fn echo_shorts{"vx::test::EchoShorts", "EchoShorts", &Echo<vx::array<short>>,
                                     "vx::array< short > const &"};
 inline constexpr vb::Fn echo_chars{"vx::test::EchoChars", "EchoChars", &Echo<vx::array<char>>,
@@ -282,17 +289,16 @@ inline constexpr vb::Fn echo_matrix4s{"vx::test::EchoMatrix4s", "EchoMatrix4s", 
                                       "vx::array< vx::Matrix4 > const &"};
 inline constexpr vb::Fn echo_entries{"vx::test::EchoEntries", "EchoEntries", &Echo<vx::array<Entry>>,
                                      "vx::array< vx::test::Entry > const &"};
-inline constexpr vb::Fn echo_part_pointers{"vx::test::EchoPartPointers", "EchoPartPointers", &Echo<vx::array<Part*>>,
+inline constexpr vb::Fn echo_part_pointers{"vx::test::EchoPartPointers", "EchoPartPointers", &Echo<vx::array<Part *>>,
                                            "vx::array< vx::test::Part * > const &"};
-inline constexpr vb::Fn echo_part_list{"vx::test::EchoPartList", "EchoPartList",
-                                       &Echo<vx::shared_array_list<Part*>>,
+inline constexpr vb::Fn echo_part_list{"vx::test::EchoPartList", "EchoPartList", &Echo<vx::shared_array_list<Part *>>,
                                        "vx::shared_array_list< vx::test::Part * > const &"};
 
 inline constexpr vb::Fn store_floats{"vx::test::StoreFloats", "StoreFloats",
                                      [](vx::array<float> values) { stored_floats = std::move(values); },
                                      "vx::array< float >"};
 inline constexpr vb::Fn stored_floats_fn{"vx::test::StoredFloats", "StoredFloats",
-                                         []() -> const vx::array<float>& { return stored_floats; }};
+                                         []() -> const vx::array<float> & { return stored_floats; }};
 inline constexpr vb::Fn make_parts{"vx::test::MakeParts", "MakeParts", &MakeParts};
 inline constexpr vb::Fn keep_parts{"vx::test::KeepParts", "KeepParts", &KeepParts,
                                    "vx::shared_array_list< vx::test::Part * > &"};
@@ -372,14 +378,22 @@ inline const vb::MethodEntry functions[] = {
     {"PushBlob", vb::Wrap<push_blob>},
 };
 
-inline vb::ClassRecord* classes[] = {&vector2_class, &vector3_class, &vector4_class, &color_class, &minmax_class,
-                                     &matrix3_class, &matrix4_class, &matrix44_class, &blob_class,
-                                     &frustum_planes_class, &entry_class, &point3_class, &part_class};
-inline vb::TypeInfo* types[] = {
-    vb::TypeOf<vx::Vector2>(), vb::TypeOf<vx::Vector3>(),    vb::TypeOf<vx::Vector4>(),    vb::TypeOf<vx::Color>(),
-    vb::TypeOf<vx::MinMax>(),  vb::TypeOf<vx::Matrix3>(),    vb::TypeOf<vx::Matrix4>(),    vb::TypeOf<vx::Matrix44>(),
-    vb::TypeOf<vx::BinaryBlob>(), vb::TypeOf<vx::FrustumPlanes>(), vb::TypeOf<Entry>(), vb::TypeOf<Point3>(),
-    vb::TypeOf<Part>()};
+inline vb::ClassRecord *classes[] = {
+    &vector2_class,  &vector3_class, &vector4_class,        &color_class, &minmax_class, &matrix3_class, &matrix4_class,
+    &matrix44_class, &blob_class,    &frustum_planes_class, &entry_class, &point3_class, &part_class};
+inline vb::TypeInfo *types[] = {vb::TypeOf<vx::Vector2>(),
+                                vb::TypeOf<vx::Vector3>(),
+                                vb::TypeOf<vx::Vector4>(),
+                                vb::TypeOf<vx::Color>(),
+                                vb::TypeOf<vx::MinMax>(),
+                                vb::TypeOf<vx::Matrix3>(),
+                                vb::TypeOf<vx::Matrix4>(),
+                                vb::TypeOf<vx::Matrix44>(),
+                                vb::TypeOf<vx::BinaryBlob>(),
+                                vb::TypeOf<vx::FrustumPlanes>(),
+                                vb::TypeOf<Entry>(),
+                                vb::TypeOf<Point3>(),
+                                vb::TypeOf<Part>()};
 inline vb::NamespaceRecord root{.name = "vx", .functions = functions, .classes = classes};
 inline vb::ModuleTypes module_types{types};
 inline vb::ModuleDefinition module{module_types, root};

@@ -30,13 +30,13 @@ TEST(DerivedTexts, FollowFromTheDeclaration) {
 	static_assert(vb::LastName<"vx::bitflag< int >">() == FixedString("bitflag"));
 	static_assert(vb::MangledPointerName<"vx::test::Shape">() == FixedString("_p_vx__test__Shape"));
 	static_assert(vb::MangledPointerName<"vx::Rect< float >">() == FixedString("_p_vx__RectT_float_t"));
-	static_assert(vb::TypeText<const Shape&>() == FixedString("vx::test::Shape const &"));
-	static_assert(vb::TypeText<Shape*>() == FixedString("vx::test::Shape *"));
-	static_assert(vb::TypeText<const char*>() == FixedString("char const *"));
-	static_assert(vb::TypeText<void*>() == FixedString("void *"));
+	static_assert(vb::TypeText<const Shape &>() == FixedString("vx::test::Shape const &"));
+	static_assert(vb::TypeText<Shape *>() == FixedString("vx::test::Shape *"));
+	static_assert(vb::TypeText<const char *>() == FixedString("char const *"));
+	static_assert(vb::TypeText<void *>() == FixedString("void *"));
 	static_assert(vb::TypeText<unsigned>() == FixedString("unsigned int"));
 	static_assert(vb::TypeText<Corner>() == FixedString("vx::test::Corner"));
-	static_assert(vb::TypeText<const float&>() == FixedString("float const &"));
+	static_assert(vb::TypeText<const float &>() == FixedString("float const &"));
 	EXPECT_STREQ(vb::TypeOf<Square>()->mangled_name, "_p_vx__test__Square");
 	EXPECT_STREQ(vb::TypeOf<Square>()->display_name, "vx::test::Square *");
 }
@@ -57,7 +57,8 @@ TEST_F(Declaration, GivenTestsAndFallbacksChooseForms) {
 	ExpectErrors({
 	    {"vx.Label():Pick(vx.Shape(), 2)",
 	     "test:1: Error in vx::test::Label::Pick (arg 2), expected 'float' got 'vx::test::Shape *'"},
-	    {"vx.Label():Pick(true)", "test:1: Error in vx::test::Label::Pick (arg 2), expected 'vx::test::Shape const &' got 'boolean'"},
+	    {"vx.Label():Pick(true)",
+	     "test:1: Error in vx::test::Label::Pick (arg 2), expected 'vx::test::Shape const &' got 'boolean'"},
 	    {"vx.Label():Pick()",
 	     "test:1: Wrong arguments for overloaded function 'Label_Pick'\n  Possible C/C++ prototypes are:\n"
 	     "    vx::test::Label::Pick(float,float) const\n"
@@ -79,22 +80,22 @@ TEST(DerivedTexts, DestructorsFollowFromTheType) {
 	};
 	EXPECT_EQ(vb::declaration::DefaultDestructor<Polymorphic>(), &vb::DeleteVirtual<Polymorphic>);
 	EXPECT_EQ(vb::declaration::DefaultDestructor<vx::array<int>>(), &vb::DeleteArray<vx::array<int>>);
-	using Resources = vx::shared_array_list<Resource*>;
+	using Resources = vx::shared_array_list<Resource *>;
 	EXPECT_EQ(vb::declaration::DefaultDestructor<Resources>(), &vb::DeleteList<Resources>);
 }
 
 TEST(Destructors, ArraysAndListsReleaseWhatTheyHold) {
-	auto* numbers = new vx::array<int>();
+	auto *numbers = new vx::array<int>();
 	ASSERT_TRUE(numbers->resize(1000));
 	vb::DeleteArray<vx::array<int>>(numbers); // the sanitizers see any leak
 
 	int before = resources_alive;
 	vx::shared_ptr<Resource> kept(new Resource(1));
-	auto* list = new vx::shared_array_list<Resource*>();
+	auto *list = new vx::shared_array_list<Resource *>();
 	list->push_back(kept.get());
 	list->push_back(new Resource(2));
 	EXPECT_EQ(resources_alive, before + 2);
-	vb::DeleteList<vx::shared_array_list<Resource*>>(list);
+	vb::DeleteList<vx::shared_array_list<Resource *>>(list);
 	EXPECT_EQ(resources_alive, before + 1); // the list's own object is gone, the shared one stays
 	EXPECT_EQ(kept->get_refcount(), 1);
 }
@@ -111,8 +112,7 @@ TEST_F(Declaration, DefaultArgumentsGiveShorterForms) {
 	                                   "    vx::test::Shape::Scaled(float,float) const\n"
 	                                   "    vx::test::Shape::Scaled(float) const\n"
 	                                   "    vx::test::Shape::Scaled() const\n"},
-	    {"vx.Shape():Scaled('a')",
-	     "test:1: Error in vx::test::Shape::Scaled (arg 2), expected 'float' got 'string'"},
+	    {"vx.Shape():Scaled('a')", "test:1: Error in vx::test::Shape::Scaled (arg 2), expected 'float' got 'string'"},
 	    {"vx.Shape().Scaled(1)",
 	     "test:1: Error in vx::test::Shape::Scaled (arg 1), expected 'vx::test::Shape const *' got 'number'"},
 	});
@@ -163,9 +163,9 @@ TEST_F(Declaration, StaticsAreModuleMembersToo) {
 	ExpectValues({
 	    {"vx.Shape_Kind()", "7"},
 	    {"vx.Shape.Unit.x", "1"},
-	    {"vx.Shape_Unit == vx.Shape.Unit", "true"},          // one engine object
+	    {"vx.Shape_Unit == vx.Shape.Unit", "true"}, // one engine object
 	    {"swig_equals(vx.Shape_Unit, vx.Shape.Unit)", "true"},
-	    {"vx.Square_Kind", "nil"},                             // only a class's own statics
+	    {"vx.Square_Kind", "nil"}, // only a class's own statics
 	});
 	ExpectErrors({
 	    {"vx.Shape_Unit:Move(1, 1)", "test:1: This variable is immutable"},
@@ -178,11 +178,11 @@ TEST_F(Declaration, StaticsAreModuleMembersToo) {
 
 TEST_F(Declaration, OverloadsPickedBySignatureDispatchByTheirFirstDifference) {
 	// Label::Set: (Shape const &), (float), (char const *), () — the first two tested at argument 2.
-	const vb::Candidate* candidates = nullptr;
-	using Set = vb::Overloads<"Set", vb::Form<vb::Pick<void(const Shape&)>(&Label::Set)>,
-	                          vb::Form<vb::Pick<void(float)>(&Label::Set)>,
-	                          vb::Form<vb::Pick<void(const char*)>(&Label::Set)>,
-	                          vb::Form<vb::Pick<void()>(&Label::Set)>>::For<Label>;
+	const vb::Candidate *candidates = nullptr;
+	using Set =
+	    vb::Overloads<"Set", vb::Form<vb::Pick<void(const Shape &)>(&Label::Set)>,
+	                  vb::Form<vb::Pick<void(float)>(&Label::Set)>, vb::Form<vb::Pick<void(const char *)>(&Label::Set)>,
+	                  vb::Form<vb::Pick<void()>(&Label::Set)>>::For<Label>;
 	candidates = Set::List::candidates.data();
 	EXPECT_EQ(candidates[0].tests[0].kind, vb::ArgTestKind::Converts);
 	EXPECT_EQ(candidates[0].tests[0].arg, 2);
@@ -201,17 +201,17 @@ namespace {
 
 // Members whose Lua name differs from the engine's, a parameter taking any value, and a class
 // declared without members.
-inline int AddOne(Shape& shape, float value) { return int(shape.x + value); }
-inline int AddShape(Shape& shape, const Shape& other) { return int(shape.x + other.x); }
-inline const char* OneText(const char*) { return "one"; }
-inline const char* TwoTexts(const char*, const char*) { return "two"; }
+inline int AddOne(Shape &shape, float value) { return int(shape.x + value); }
+inline int AddShape(Shape &shape, const Shape &other) { return int(shape.x + other.x); }
+inline const char *OneText(const char *) { return "one"; }
+inline const char *TwoTexts(const char *, const char *) { return "two"; }
 inline bool IsNil(vb::LuaValue value) { return lua_isnil(value.L, value.index); }
 
-using RenamedShape = vb::Class<Shape,
-    vb::NamedOverloads<"plus", "operator +=", vb::Form<&AddOne, vb::Otherwise>, vb::Form<&AddShape, vb::When<vb::Converts<Shape>(2)>>>>;
-using RenamedFunctions = vb::NamespaceMembers<
-    vb::NamedFunctionOverloads<"say", "vx::test::speak", vb::Form<&TwoTexts>, vb::Form<&OneText>>,
-    vb::Function<"vx::test::is_nil", &IsNil>>;
+using RenamedShape = vb::Class<Shape, vb::NamedOverloads<"plus", "operator +=", vb::Form<&AddOne, vb::Otherwise>,
+                                                         vb::Form<&AddShape, vb::When<vb::Converts<Shape>(2)>>>>;
+using RenamedFunctions =
+    vb::NamespaceMembers<vb::NamedFunctionOverloads<"say", "vx::test::speak", vb::Form<&TwoTexts>, vb::Form<&OneText>>,
+                         vb::Function<"vx::test::is_nil", &IsNil>>;
 using Bare = vb::Class<Segment>;
 
 TEST_F(Declaration, RenamedMembersAndAnyValues) {

@@ -60,10 +60,10 @@ TEST_F(ModuleTest, NamespaceHoldsFunctionsConstantsClassesAndVariables) {
 	    {"vx.scale", "2.5"},
 	    {"vx.Shape.Corners", "4"},
 	    {"vx.Shape.Kind()", "7"},
-	    {"vx.Square.Kind()", "7"},     // a derived static table holds its bases' statics
+	    {"vx.Square.Kind()", "7"}, // a derived static table holds its bases' statics
 	    {"vx.Square.Corners", "4"},
-	    {"vx.Shape_Corners", "4"},     // a class constant is also a module member
-	    {"vx.Square_Corners", "nil"},  // under its own class only
+	    {"vx.Shape_Corners", "4"},    // a class constant is also a module member
+	    {"vx.Square_Corners", "nil"}, // under its own class only
 	    {"rawget(vx, 'Shape') ~= nil", "true"},
 	    {"vx.Nothing", "nil"},
 	});
@@ -88,7 +88,8 @@ TEST_F(ModuleTest, ConstructorsThroughTheClassTable) {
 	EXPECT_EQ(Eval("vx.Shape().x"), "0");
 	EXPECT_EQ(Eval("swig_type(vx.Square(3))"), "vx::test::Square *");
 	// Called through the class table, constructor errors still carry the script's position.
-	EXPECT_EQ(Run("local s = vx.Square('x')"), "test:1: Error in vx::test::Square::Square (arg 1), expected 'float' got 'string'");
+	EXPECT_EQ(Run("local s = vx.Square('x')"),
+	          "test:1: Error in vx::test::Square::Square (arg 1), expected 'float' got 'string'");
 }
 
 TEST_F(ModuleTest, DerivedObjectsReachBaseMembersAndOperators) {
@@ -135,7 +136,7 @@ TEST_F(ModuleTest, TextAndIdentityOfObjects) {
 	// The text shows the address of the userdata block itself.
 	lua_getglobal(L, "vx");
 	lua_getfield(L, -1, "origin");
-	const void* block = lua_touserdata(L, -1);
+	const void *block = lua_touserdata(L, -1);
 	lua_getglobal(L, "tostring");
 	lua_pushvalue(L, -2);
 	lua_call(L, 1, 1);
@@ -157,14 +158,14 @@ TEST_F(ModuleTest, SwigTypeNamesValues) {
 }
 
 TEST_F(ModuleTest, SecondStateGetsItsOwnTablesFromTheSameTypes) {
-	vb::TypeInfo* shape_type = vb::FindTypeByMangledName(&module_types, "_p_vx__test__Shape");
+	vb::TypeInfo *shape_type = vb::FindTypeByMangledName(&module_types, "_p_vx__test__Shape");
 	size_t type_count = module_types.types.size();
-	lua_State* other = luaL_newstate();
+	lua_State *other = luaL_newstate();
 	luaL_openlibs(other);
 	vb::OpenModule(other, module);
 	EXPECT_EQ(module_types.types.size(), type_count);
 	EXPECT_EQ(vb::FindTypeByMangledName(&module_types, "_p_vx__test__Shape"), shape_type);
-	const char* code = "local s = vx.Square(2); s:Move(1, 1); return s:Sum(0, 0) + (s + s).x";
+	const char *code = "local s = vx.Square(2); s:Move(1, 1); return s:Sum(0, 0) + (s + s).x";
 	ASSERT_EQ(luaL_dostring(other, code), 0) << lua_tostring(other, -1);
 	EXPECT_EQ(lua_tonumber(other, -1), 4);
 	// The class metatables are the other state's own.
@@ -181,17 +182,17 @@ TEST_F(ModuleTest, StatesOnSeveralThreads) {
 	for (int t = 0; t < 4; ++t)
 		threads.emplace_back([t, &failures] {
 			for (int round = 0; round < 20; ++round) {
-				lua_State* state = luaL_newstate();
+				lua_State *state = luaL_newstate();
 				luaL_openlibs(state);
 				vb::OpenModule(state, module);
-				const char* code = "local s = vx.Square(3); local l = vx.Label(); l:Set(s)\n"
+				const char *code = "local s = vx.Square(3); local l = vx.Label(); l:Set(s)\n"
 				                   "return s:Area() + (s + s).x + (pcall(l.Set, l, vx.Resource(1)) and 100 or 0)";
 				if (luaL_dostring(state, code) || lua_tonumber(state, -1) != 9)
 					++failures[t];
 				lua_close(state);
 			}
 		});
-	for (auto& thread : threads)
+	for (auto &thread : threads)
 		thread.join();
 	for (int failure : failures)
 		EXPECT_EQ(failure, 0);
@@ -199,8 +200,8 @@ TEST_F(ModuleTest, StatesOnSeveralThreads) {
 
 TEST(TypeNames, CompareAlternativesIgnoringBlanks) {
 	struct Case {
-		const char* candidate;
-		const char* wanted;
+		const char *candidate;
+		const char *wanted;
 		bool equal;
 	};
 	const Case cases[] = {
@@ -211,15 +212,15 @@ TEST(TypeNames, CompareAlternativesIgnoringBlanks) {
 	    {"a *|b *", "c *", false},
 	    {"", "", true},
 	};
-	for (const Case& c : cases)
+	for (const Case &c : cases)
 		EXPECT_EQ(vb::CompareTypeNames(c.candidate, c.wanted) == 0, c.equal) << c.candidate << " / " << c.wanted;
 	EXPECT_LT(vb::CompareTypeNames("a *", "b *"), 0);
 	EXPECT_GT(vb::CompareTypeNames("b *", "a *"), 0);
 }
 
 TEST_F(ModuleTest, TypeLookupsAndCasts) {
-	vb::TypeInfo* shape = vb::TypeOf<Shape>();
-	vb::TypeInfo* square = vb::TypeOf<Square>();
+	vb::TypeInfo *shape = vb::TypeOf<Shape>();
+	vb::TypeInfo *square = vb::TypeOf<Square>();
 	EXPECT_EQ(vb::FindType(&module_types, "_p_vx__test__Square"), square);
 	EXPECT_EQ(vb::FindType(&module_types, "vx::test::Square*"), square);
 	EXPECT_EQ(vb::FindType(&module_types, "vx::test::Nothing *"), nullptr);

@@ -13,7 +13,7 @@ namespace {
 
 using Safety = LuaTest;
 
-constexpr const char* kImmutable = "This variable is immutable";
+constexpr const char *kImmutable = "This variable is immutable";
 
 TEST_F(Safety, ConstantsKeepTheirIdentityButRefuseChanges) {
 	EXPECT_EQ(Run(R"(
@@ -33,7 +33,7 @@ TEST_F(Safety, ConstantsKeepTheirIdentityButRefuseChanges) {
 	    {"vx.unit.x = 5", std::string("test:1: ") + kImmutable},
 	    {"getmetatable(vx.Shape())['.fn'].Move(vx.unit, 1, 1)", std::string("test:1: ") + kImmutable},
 	    {"vx.unit:Self()", std::string("test:1: ") + kImmutable},
-	    {"vx.OriginPointer:Move(1, 1)", std::string("test:1: ") + kImmutable},  // a pointer constant
+	    {"vx.OriginPointer:Move(1, 1)", std::string("test:1: ") + kImmutable},     // a pointer constant
 	    {"vx.unit_segment.from:Move(1, 1)", std::string("test:1: ") + kImmutable}, // its members too
 	    {"vx.unit_segment.from = vx.Shape()", std::string("test:1: ") + kImmutable},
 	    {"vx.unit = vx.Shape()", std::string("test:1: ") + kImmutable},
@@ -78,7 +78,8 @@ TEST_F(Safety, RuntimeFunctionsRefuseWhatTheyAreGiven) {
 	// Scripts reach every runtime function through getmetatable; each one answers with a Lua
 	// error or a harmless result, never a crash.
 	ExpectErrors({
-	    {"getmetatable(vx).__newindex(1, 'k', 2)", "test:1: Error in __newindex (arg 1), expected 'table' got 'number'"},
+	    {"getmetatable(vx).__newindex(1, 'k', 2)",
+	     "test:1: Error in __newindex (arg 1), expected 'table' got 'number'"},
 	    {"getmetatable(vx).__newindex()", "test:1: Error in __newindex (arg 1), expected 'table' got 'nil'"},
 	    {"getmetatable(vx)['.set'].origin()", std::string("test:1: ") + kImmutable},
 	    {"getmetatable(vx)['.set'].origin(1, 2, 3)", std::string("test:1: ") + kImmutable},
@@ -135,7 +136,7 @@ TEST_F(Safety, ErrorPositionsNameTheCallingCode) {
 	const std::string kind = "Error in vx::test::Shape::Sum (arg 2), expected 'float' got 'string'";
 	ExpectErrors({
 	    {"local s = vx.Shape()\ns:Sum('a', 1)", "test:2: " + kind},
-	    {"local s = vx.Square(1)\n\ns:Sum('a', 1)", "test:3: " + kind},                 // inherited
+	    {"local s = vx.Square(1)\n\ns:Sum('a', 1)", "test:3: " + kind},                     // inherited
 	    {"local s = vx.Shape()\nlocal ok, e = pcall(s.Sum, s, 'a', 1)\nerror(e, 0)", kind}, // through pcall
 	    {"local s = vx.Shape()\nlocal ok, e = pcall(function() local r = s:Sum('a', 1) return r end)\nerror(e, 0)",
 	     "test:2: " + kind},
@@ -156,14 +157,14 @@ TEST_F(Safety, ErrorPositionsNameTheCallingCode) {
 inline vb::TypeInfo other_shape_type{"_p_vx__test__Shape", "vx::test::Shape *"};
 inline vb::ClassRecord other_shape_class{
     .name = "Shape", .qualified_name = "Shape", .type = &other_shape_type, .methods = ShapeClass::methods};
-inline vb::ClassRecord* other_classes[] = {&other_shape_class};
-inline vb::TypeInfo* other_types[] = {&other_shape_type};
+inline vb::ClassRecord *other_classes[] = {&other_shape_class};
+inline vb::TypeInfo *other_types[] = {&other_shape_type};
 inline vb::NamespaceRecord other_root{.name = "other", .functions = Members::functions, .classes = other_classes};
 inline vb::ModuleTypes other_module_types{other_types};
 inline vb::ModuleDefinition other_module{other_module_types, other_root};
 
 TEST_F(Safety, ALaterModuleBindingAKnownClassLeavesEarlierStatesWorking) {
-	lua_State* other = luaL_newstate();
+	lua_State *other = luaL_newstate();
 	luaL_openlibs(other);
 	vb::OpenModule(other, other_module);
 	lua_settop(other, 0);

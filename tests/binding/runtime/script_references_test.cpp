@@ -18,7 +18,7 @@ protected:
 		if (L)
 			lua_close(L);
 	}
-	lua_State* L = nullptr;
+	lua_State *L = nullptr;
 };
 
 TEST_F(ScriptReferences, ReleaseOnlyWhatTheScriptTook) {
@@ -34,7 +34,7 @@ TEST_F(ScriptReferences, ReleaseOnlyWhatTheScriptTook) {
 	EXPECT_EQ(owner->get_refcount(), 1);
 
 	// Another state's references are its own.
-	lua_State* other = luaL_newstate();
+	lua_State *other = luaL_newstate();
 	vb::AddScriptReference(other, *owner);
 	EXPECT_FALSE(vb::RemoveScriptReference(L, *owner));
 	lua_close(other); // releases what it still held
@@ -43,7 +43,7 @@ TEST_F(ScriptReferences, ReleaseOnlyWhatTheScriptTook) {
 
 TEST_F(ScriptReferences, ClosingTheStateReleasesTheRestAndMayDestroy) {
 	int before = resources_alive;
-	auto* resource = new Resource(2);
+	auto *resource = new Resource(2);
 	resource->add_ref(); // a box's reference, dropped below
 	vb::AddScriptReference(L, *resource);
 	resource->remove_ref();

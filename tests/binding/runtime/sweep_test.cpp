@@ -12,7 +12,7 @@ namespace {
 using Sweep = LuaTest;
 
 TEST_F(Sweep, EveryWrapperAnswersEveryArgumentList) {
-	const char* data = std::getenv("MORVANE_TEST_DATA");
+	const char *data = std::getenv("MORVANE_TEST_DATA");
 	ASSERT_NE(data, nullptr);
 	std::string path = std::string(data) + "/../../lua/binding/sweep.lua";
 	Collect();

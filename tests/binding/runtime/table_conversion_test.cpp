@@ -35,7 +35,8 @@ TEST_F(Tables, AValueThatIsNotATableNamesTheElementAndWhatCame) {
 
 TEST_F(Tables, AnElementThatDoesNotConvertNamesItsPosition) {
 	ExpectErrors({
-	    {"vx.EchoColors({vx.Color(1, 2, 3, 4), vx.Color(1, 2, 3, 4), {}})", "Table element 3 type is not Color but table"},
+	    {"vx.EchoColors({vx.Color(1, 2, 3, 4), vx.Color(1, 2, 3, 4), {}})",
+	     "Table element 3 type is not Color but table"},
 	    {"vx.EchoVector3s({vx.Vector3(1, 2, 3), vx.Color(1, 2, 3, 4)})",
 	     "Table element 2 type is not Vector3 but userdata"},
 	    // Inside a table, a vector must be a box.

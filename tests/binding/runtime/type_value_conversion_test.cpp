@@ -26,8 +26,8 @@ inline int points_alive = 0;
 struct Point {
 	float x = 0, y = 0;
 	Point() { ++points_alive; }
-	Point(const Point& other) : x(other.x), y(other.y) { ++points_alive; }
-	Point& operator=(const Point&) = default;
+	Point(const Point &other) : x(other.x), y(other.y) { ++points_alive; }
+	Point &operator=(const Point &) = default;
 	~Point() { --points_alive; }
 };
 struct Point3 : Point {
@@ -45,8 +45,8 @@ enum class Mode : uint8_t { Off = 0, Dim = 5 };
 } // namespace conversion
 
 template <>
-struct vx::binding::Bound<conversion::Point>
-    : BoundType<conversion::Point, "_p_vx__test__Point", "vx::test::Point *"> {};
+struct vx::binding::Bound<conversion::Point> : BoundType<conversion::Point, "_p_vx__test__Point", "vx::test::Point *"> {
+};
 template <>
 struct vx::binding::Bound<conversion::Point3>
     : BoundType<conversion::Point3, "_p_vx__test__Point3", "vx::test::Point3 *", conversion::Point> {};
@@ -62,35 +62,45 @@ namespace {
 
 namespace vb = vx::binding;
 
-vb::ClassRecord point_class{.name = "Point", .qualified_name = "Point", .type = vb::TypeOf<Point>(),
-                            .destructor = vb::DeleteValue<Point>, .statics = {.name = "Point"}};
-vb::ClassRecord point3_class{.name = "Point3", .qualified_name = "Point3", .type = vb::TypeOf<Point3>(),
-                             .destructor = vb::DeleteValue<Point3>, .statics = {.name = "Point3"}};
-vb::ClassRecord lamp_class{.name = "Lamp", .qualified_name = "Lamp", .type = vb::TypeOf<Lamp>(),
-                           .destructor = vb::ReleaseSharedObject<Lamp>, .statics = {.name = "Lamp"}};
-vb::ClassRecord* classes[] = {&point_class, &point3_class, &lamp_class};
-vb::TypeInfo* types[] = {vb::TypeOf<Point>(), vb::TypeOf<Point3>(), vb::TypeOf<vx::shared_object>(),
+vb::ClassRecord point_class{.name = "Point",
+                            .qualified_name = "Point",
+                            .type = vb::TypeOf<Point>(),
+                            .destructor = vb::DeleteValue<Point>,
+                            .statics = {.name = "Point"}};
+vb::ClassRecord point3_class{.name = "Point3",
+                             .qualified_name = "Point3",
+                             .type = vb::TypeOf<Point3>(),
+                             .destructor = vb::DeleteValue<Point3>,
+                             .statics = {.name = "Point3"}};
+vb::ClassRecord lamp_class{.name = "Lamp",
+                           .qualified_name = "Lamp",
+                           .type = vb::TypeOf<Lamp>(),
+                           .destructor = vb::ReleaseSharedObject<Lamp>,
+                           .statics = {.name = "Lamp"}};
+vb::ClassRecord *classes[] = {&point_class, &point3_class, &lamp_class};
+vb::TypeInfo *types[] = {vb::TypeOf<Point>(), vb::TypeOf<Point3>(), vb::TypeOf<vx::shared_object>(),
                          vb::TypeOf<Lamp>()};
 vb::NamespaceRecord root{.name = "vx", .classes = classes};
 vb::ModuleTypes module_types{types};
 vb::ModuleDefinition module{module_types, root};
 
 void RegisterTypes() {
-	vx::TypeRegistry& registry = vx::GetTypeRegistry();
+	vx::TypeRegistry &registry = vx::GetTypeRegistry();
 	vx::RegisterBasicTypes(registry);
 	vx::RegisterType<Point>(registry, "vx::test::Point");
-	vx::ClassRegistration<Point3>(vx::RegisterType<Point3>(registry, "vx::test::Point3")).Base<Point>("vx::test::Point");
+	vx::ClassRegistration<Point3>(vx::RegisterType<Point3>(registry, "vx::test::Point3"))
+	    .Base<Point>("vx::test::Point");
 	vx::ClassRegistration<Lamp>(vx::RegisterType<Lamp>(registry, "vx::test::Lamp"))
 	    .Base<vx::shared_object>("vx::shared_object");
-	vx::Type* lamp_pointer = vx::RegisterType<vx::shared_ptr<Lamp>>(registry, "vx::test::sLamp");
+	vx::Type *lamp_pointer = vx::RegisterType<vx::shared_ptr<Lamp>>(registry, "vx::test::sLamp");
 	lamp_pointer->SetSharedPtrAccessor(new vx::ConcreteSharedPtrAccessor<Lamp>(registry.GetType("vx::test::Lamp")));
 	vx::RegisterType<Hidden>(registry, "vx::test::Hidden");
-	vx::Type* mode = vx::RegisterType<Mode>(registry, "vx::test::Mode");
+	vx::Type *mode = vx::RegisterType<Mode>(registry, "vx::test::Mode");
 	mode->AddEnumValue("Off", 0)->AddEnumValue("Dim", 5);
 	mode->SetEnumCast(new vx::ConcreteEnumCast<Mode>(mode));
 }
 
-const vx::Type* Registered(const char* name) { return vx::GetTypeRegistry().FindType(name); }
+const vx::Type *Registered(const char *name) { return vx::GetTypeRegistry().FindType(name); }
 
 class TypeValueConversion : public ::testing::Test {
 protected:
@@ -104,7 +114,7 @@ protected:
 	void TearDown() override { lua_close(L); }
 
 	// Converts the value of a Lua expression.
-	bool Convert(const std::string& expression, vx::TypeValue& value, const char* type_name = nullptr) {
+	bool Convert(const std::string &expression, vx::TypeValue &value, const char *type_name = nullptr) {
 		const std::string code = "return " + expression;
 		EXPECT_EQ(luaL_dostring(L, code.c_str()), 0) << lua_tostring(L, -1);
 		const bool converted = vx::script::LuaToTypeValue(L, value, -1, type_name);
@@ -113,7 +123,7 @@ protected:
 	}
 
 	// Pushes the value and answers the Lua text of what arrived ("nothing" when nothing was pushed).
-	std::string Push(const vx::TypeValue& value) {
+	std::string Push(const vx::TypeValue &value) {
 		if (!vx::script::TypeValueToLua(L, value))
 			return lua_gettop(L) == 0 ? "nothing" : "pushed despite failing";
 		lua_setglobal(L, "pushed");
@@ -126,13 +136,13 @@ protected:
 		return text;
 	}
 
-	lua_State* L = nullptr;
+	lua_State *L = nullptr;
 };
 
 TEST_F(TypeValueConversion, PlainLuaValuesBecomeBasicTypes) {
 	struct Case {
-		const char* expression;
-		const char* type;
+		const char *expression;
+		const char *type;
 		std::string text; // the value pushed back to Lua
 	} cases[] = {
 	    {"42", "int", "number 42"},
@@ -150,7 +160,7 @@ TEST_F(TypeValueConversion, PlainLuaValuesBecomeBasicTypes) {
 	    {"false", "bool", "boolean false"},
 	    {"nil", "none", "nil nil"},
 	};
-	for (const Case& c : cases) {
+	for (const Case &c : cases) {
 		vx::TypeValue value;
 		ASSERT_TRUE(Convert(c.expression, value)) << c.expression;
 		ASSERT_NE(value.GetType(), nullptr) << c.expression;
@@ -163,8 +173,8 @@ TEST_F(TypeValueConversion, PlainLuaValuesBecomeBasicTypes) {
 }
 
 TEST_F(TypeValueConversion, OnlyTheModulesObjectsConvert) {
-	const char* refused[] = {"{}", "print", "coroutine.create(print)", "io.stdout", "newproxy(true)"};
-	for (const char* expression : refused) {
+	const char *refused[] = {"{}", "print", "coroutine.create(print)", "io.stdout", "newproxy(true)"};
+	for (const char *expression : refused) {
 		vx::TypeValue value;
 		EXPECT_FALSE(Convert(expression, value)) << expression;
 	}
@@ -213,10 +223,10 @@ TEST_F(TypeValueConversion, PushedObjectsAreOwnedByLua) {
 		vx::TypeValue value(Registered("vx::test::Point"), &point);
 		EXPECT_EQ(Push(value), "vx::test::Point *");
 		ASSERT_TRUE(vx::script::TypeValueToLua(L, value));
-		auto* box = static_cast<vb::UserdataBox*>(lua_touserdata(L, -1));
+		auto *box = static_cast<vb::UserdataBox *>(lua_touserdata(L, -1));
 		EXPECT_EQ(box->own, 1);
 		EXPECT_NE(box->pointer, &point);
-		EXPECT_EQ(static_cast<Point*>(box->pointer)->y, 9);
+		EXPECT_EQ(static_cast<Point *>(box->pointer)->y, 9);
 		lua_settop(L, 0);
 	}
 	lua_gc(L, LUA_GCCOLLECT, 0);
@@ -226,7 +236,7 @@ TEST_F(TypeValueConversion, PushedObjectsAreOwnedByLua) {
 	vx::shared_ptr<Lamp> lamp(new Lamp);
 	vx::TypeValue value(Registered("vx::test::Lamp"), lamp.get());
 	ASSERT_TRUE(vx::script::TypeValueToLua(L, value));
-	EXPECT_EQ(static_cast<vb::UserdataBox*>(lua_touserdata(L, -1))->pointer, lamp.get());
+	EXPECT_EQ(static_cast<vb::UserdataBox *>(lua_touserdata(L, -1))->pointer, lamp.get());
 	EXPECT_EQ(lamp->get_refcount(), 3);
 	lua_settop(L, 0);
 	lua_gc(L, LUA_GCCOLLECT, 0);
@@ -248,16 +258,16 @@ TEST_F(TypeValueConversion, EnumerationsAreNumbersAndUnboundTypesAreRefused) {
 // An object held through its base reaches Lua as its own bound class; an unbound one as the base.
 TEST_F(TypeValueConversion, ObjectsKnownByTheirBaseArePushedAsTheirOwnClass) {
 	Point3 point;
-	const vx::Type* base = Registered("vx::test::Point");
-	vb::TypeInfo* bound = nullptr;
-	EXPECT_EQ(vb::MostDerivedType(static_cast<Point*>(&point), Registered("vx::test::Point3"), base, &bound), &point);
+	const vx::Type *base = Registered("vx::test::Point");
+	vb::TypeInfo *bound = nullptr;
+	EXPECT_EQ(vb::MostDerivedType(static_cast<Point *>(&point), Registered("vx::test::Point3"), base, &bound), &point);
 	EXPECT_EQ(bound, vb::TypeOf<Point3>());
 
 	struct Case {
-		const char* own_type;
-		const char* pushed;
+		const char *own_type;
+		const char *pushed;
 	} cases[] = {{"vx::test::Point3", "vx::test::Point3 *"}, {"vx::test::Hidden", "vx::test::Point *"}};
-	for (const Case& c : cases) {
+	for (const Case &c : cases) {
 		ASSERT_TRUE(vb::PushMostDerived(L, &point, Registered(c.own_type), base, vb::TypeOf<Point>(), 0));
 		lua_setglobal(L, "pushed");
 		luaL_dostring(L, "return swig_type(pushed)");

@@ -11,8 +11,8 @@ namespace {
 
 namespace vb = vx::binding;
 
-vx::string Echo(const vb::UncheckedText& text) { return text.text; }
-vx::string Repeat(const vb::UncheckedText& text, int times) {
+vx::string Echo(const vb::UncheckedText &text) { return text.text; }
+vx::string Repeat(const vb::UncheckedText &text, int times) {
 	vx::string result;
 	for (int i = 0; i < times; ++i)
 		result += text.text;
@@ -35,12 +35,18 @@ protected:
 };
 
 TEST_F(UncheckedText, TakesAnyValueAsText) {
-	const std::pair<const char*, const char*> cases[] = {
-	    {"text.Echo('path/x')", "path/x"}, {"text.Echo(12)", "12"},     {"text.Echo(-0.5)", "-0.5"},
-	    {"text.Echo(nil)", ""},            {"text.Echo({})", ""},         {"text.Echo(true)", ""},
-	    {"text.Echo(print)", ""},          {"text.Echo(io.stdout)", ""}, {"text.Echo('')", ""},
+	const std::pair<const char *, const char *> cases[] = {
+	    {"text.Echo('path/x')", "path/x"},
+	    {"text.Echo(12)", "12"},
+	    {"text.Echo(-0.5)", "-0.5"},
+	    {"text.Echo(nil)", ""},
+	    {"text.Echo({})", ""},
+	    {"text.Echo(true)", ""},
+	    {"text.Echo(print)", ""},
+	    {"text.Echo(io.stdout)", ""},
+	    {"text.Echo('')", ""},
 	};
-	for (const auto& [expression, expected] : cases)
+	for (const auto &[expression, expected] : cases)
 		EXPECT_EQ(Eval(expression), expected) << expression;
 }
 

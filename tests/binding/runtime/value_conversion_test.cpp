@@ -98,7 +98,7 @@ TEST_F(Values, EachValueClassIsPushedAsACopyOfItself) {
 TEST_F(Values, PushedCopiesAreOwnedByTheirBox) {
 	vx::Matrix44 original = Counting<vx::Matrix44>(1);
 	ASSERT_TRUE(vb::PushMatrix44(L, original));
-	vb::UserdataBox* box = vb::ToBox(L, -1);
+	vb::UserdataBox *box = vb::ToBox(L, -1);
 	ASSERT_NE(box, nullptr);
 	EXPECT_EQ(box->own, 1);
 	EXPECT_NE(box->pointer, &original);

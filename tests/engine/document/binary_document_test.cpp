@@ -22,7 +22,9 @@ std::string Image(const BinaryDocumentWriter &writer) {
 	return std::string(blob.GetData(), blob.GetDataSize());
 }
 
-bool LoadImage(BinaryDocumentReader &reader, const std::string &image) { return reader.Load(image.data(), image.size()); }
+bool LoadImage(BinaryDocumentReader &reader, const std::string &image) {
+	return reader.Load(image.data(), image.size());
+}
 
 std::string Le32(uint32_t value) { return std::string(reinterpret_cast<const char *>(&value), 4); }
 std::string Le16(uint16_t value) { return std::string(reinterpret_cast<const char *>(&value), 2); }
@@ -313,7 +315,8 @@ TEST(BinaryDocument, WriterAndReaderShareOneDictionaryLimit) {
 	EXPECT_FALSE(writer.WriteInt("n0", 1));
 	EXPECT_FALSE(writer.EnterScope("n1"));
 	EXPECT_EQ(Image(writer), before);
-	EXPECT_EQ(log.Take(), (std::vector<std::string>{"error|String dictionary overflow", "error|String dictionary overflow"}));
+	EXPECT_EQ(log.Take(),
+	          (std::vector<std::string>{"error|String dictionary overflow", "error|String dictionary overflow"}));
 
 	// What the writer saved, the reader loads.
 	BinaryDocumentReader reader;
@@ -443,7 +446,8 @@ TEST(BinaryDocument, MalformedImagesAreRefused) {
 	    {"scope size cut", MakeImage(Le16(0) + Kind(0) + "\x01", dictionary)},
 	    {"scope past the body", MakeImage(Le16(0) + Kind(0) + Le32(1), dictionary)},
 	    {"scope size near 4 GiB", MakeImage(Le16(0) + Kind(0) + Le32(0xFFFFFFF0u), dictionary)},
-	    {"scope not covering whole elements", MakeImage(Le16(0) + Kind(0) + Le32(4) + Le16(0) + Kind(2) + Le32(1), dictionary)},
+	    {"scope not covering whole elements",
+	     MakeImage(Le16(0) + Kind(0) + Le32(4) + Le16(0) + Kind(2) + Le32(1), dictionary)},
 	    {"blob past the body", MakeImage(Le16(0) + Kind(6) + Le32(3) + "ab", dictionary)},
 	    {"blob length near 4 GiB", MakeImage(Le16(0) + Kind(6) + Le32(0xFFFFFFFFu), dictionary)},
 	};

@@ -37,7 +37,7 @@ TEST(DocumentFactory, ReadFormatFollowsTheExtensionThenTheFirstBytes) {
 		const char *path;
 		DocumentFormat format;
 	} cases[] = {
-	    {"absent/UPPER.XML", DocumentFormatXML},      // decided without opening the file
+	    {"absent/UPPER.XML", DocumentFormatXML}, // decided without opening the file
 	    {"absent/a.Json", DocumentFormatJSON},
 	    {"data/json_inside.bin", DocumentFormatBinary}, // the extension wins over the content
 	    {"magic.dat", DocumentFormatBinary},

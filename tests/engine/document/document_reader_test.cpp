@@ -113,16 +113,16 @@ TEST_F(ReaderFixture, EnterScopeMultiple) {
 		const char *name;
 	};
 	const Case cases[] = {
-		{"a/b/c", true, 3, "c"},
-		{"a/b/missing", false, 0, "root"},
-		{"a/missing/c", false, 0, "root"},
-		{"a/", true, 1, "a"},
-		{"a", true, 1, "a"},
-		{"", true, 0, "root"},
-		{nullptr, true, 0, "root"},
-		{"/inner", true, 2, "inner"},
-		{"/", true, 1, ""},
-		{"a//b", false, 0, "root"},
+	    {"a/b/c", true, 3, "c"},
+	    {"a/b/missing", false, 0, "root"},
+	    {"a/missing/c", false, 0, "root"},
+	    {"a/", true, 1, "a"},
+	    {"a", true, 1, "a"},
+	    {"", true, 0, "root"},
+	    {nullptr, true, 0, "root"},
+	    {"/inner", true, 2, "inner"},
+	    {"/", true, 1, ""},
+	    {"a//b", false, 0, "root"},
 	};
 	for (const Case &c : cases) {
 		MemoryDocumentReader reader(root);
@@ -163,12 +163,12 @@ TEST(DocumentReader, NarrowReadsCheckTheirRange) {
 		bool byte_ok, short_ok, ubyte_ok, ushort_ok;
 	};
 	const Case cases[] = {
-		{"i200", false, true, false, false},   {"i-128", true, true, false, false},
-		{"i127", true, true, false, false},    {"i-129", false, true, false, false},
-		{"i32767", false, true, false, false}, {"i-32769", false, false, false, false},
-		{"u255", false, false, true, true},    {"u256", false, false, false, true},
-		{"u65535", false, false, false, true}, {"u65536", false, false, false, false},
-		{"f", false, false, false, false},     {"absent", false, false, false, false},
+	    {"i200", false, true, false, false},   {"i-128", true, true, false, false},
+	    {"i127", true, true, false, false},    {"i-129", false, true, false, false},
+	    {"i32767", false, true, false, false}, {"i-32769", false, false, false, false},
+	    {"u255", false, false, true, true},    {"u256", false, false, false, true},
+	    {"u65535", false, false, false, true}, {"u65536", false, false, false, false},
+	    {"f", false, false, false, false},     {"absent", false, false, false, false},
 	};
 	for (const Case &c : cases) {
 		char byte = 9;

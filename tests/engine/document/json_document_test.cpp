@@ -42,9 +42,10 @@ TEST(JSONDocument, EmptyWriterPrintsAnEmptyObject) {
 
 TEST(JSONDocument, NumbersAreReadOnlyAsTheKindTheirLiteralShows) {
 	JSONDocumentReader reader;
-	ASSERT_TRUE(reader.FromString(string("{\"three\": 3, \"three_f\": 3.0, \"half\": 3.5, \"minus\": -1, \"max_u\": 4294967295, "
-	                                     "\"min_i\": -2147483648, \"exp\": 1e2, \"huge\": 18446744073709551616, "
-	                                     "\"beyond\": 1e300, \"edge\": 3.40282356e38, \"text\": \"3\", \"yes\": true, \"nothing\": null}")));
+	ASSERT_TRUE(reader.FromString(
+	    string("{\"three\": 3, \"three_f\": 3.0, \"half\": 3.5, \"minus\": -1, \"max_u\": 4294967295, "
+	           "\"min_i\": -2147483648, \"exp\": 1e2, \"huge\": 18446744073709551616, "
+	           "\"beyond\": 1e300, \"edge\": 3.40282356e38, \"text\": \"3\", \"yes\": true, \"nothing\": null}")));
 	struct Case {
 		const char *name;
 		bool as_float, as_int, as_unsigned;
@@ -90,7 +91,8 @@ TEST(JSONDocument, NumbersAreReadOnlyAsTheKindTheirLiteralShows) {
 
 TEST(JSONDocument, ArraysAndNullsAreNeitherScopesNorValues) {
 	JSONDocumentReader reader;
-	ASSERT_TRUE(reader.FromString(string("{\"list\": [{\"a\": 1}], \"a\": {\"x\": 1}, \"n\": null, \"more\": [], \"b\": {}}")));
+	ASSERT_TRUE(
+	    reader.FromString(string("{\"list\": [{\"a\": 1}], \"a\": {\"x\": 1}, \"n\": null, \"more\": [], \"b\": {}}")));
 	EXPECT_EQ(reader.GetChildCount(), 2u);
 	int value = 0;
 	EXPECT_FALSE(reader.ReadInt("list", value));
@@ -114,9 +116,20 @@ TEST(JSONDocument, FloatsPrintShortestWithAFractionAndReadBackUnchanged) {
 		float value;
 		const char *text; // null: only the round trip is checked
 	} cases[] = {
-	    {0.5f, "0.5"}, {0.25f, "0.25"}, {-0.1f, "-0.1"}, {100.0f, "100.0"}, {3.14159f, "3.14159"}, {0.0f, "0.0"},
-	    {1e-5f, nullptr}, {1.0f / 3.0f, nullptr}, {FLT_MAX, nullptr}, {FLT_MIN, nullptr},
-	    {std::numeric_limits<float>::denorm_min(), nullptr}, {16777216.0f, nullptr}, {1e30f, nullptr}, {-0.0f, nullptr},
+	    {0.5f, "0.5"},
+	    {0.25f, "0.25"},
+	    {-0.1f, "-0.1"},
+	    {100.0f, "100.0"},
+	    {3.14159f, "3.14159"},
+	    {0.0f, "0.0"},
+	    {1e-5f, nullptr},
+	    {1.0f / 3.0f, nullptr},
+	    {FLT_MAX, nullptr},
+	    {FLT_MIN, nullptr},
+	    {std::numeric_limits<float>::denorm_min(), nullptr},
+	    {16777216.0f, nullptr},
+	    {1e30f, nullptr},
+	    {-0.0f, nullptr},
 	    {7.038531e-26f, nullptr},
 	};
 	JSONDocumentWriter writer;
@@ -243,8 +256,8 @@ TEST(JSONDocument, BrokenTextsAreRefusedWithoutCrash) {
 	std::string deep_arrays(200000, '['), deep_objects;
 	for (int i = 0; i < 100000; ++i)
 		deep_objects += "{\"a\":";
-	for (const std::string &bad : {deep_arrays, deep_objects, std::string("{\"a\": NaN}"), std::string("{} {}"),
-	                               std::string("{\"a\": 1,}")}) {
+	for (const std::string &bad :
+	     {deep_arrays, deep_objects, std::string("{\"a\": NaN}"), std::string("{} {}"), std::string("{\"a\": 1,}")}) {
 		EXPECT_FALSE(reader.FromString(string(bad.c_str()))) << bad.substr(0, 20);
 	}
 	// Deep but complete nesting parses and walks.

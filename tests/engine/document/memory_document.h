@@ -34,8 +34,7 @@ struct MemoryScope {
 				return &value;
 		return nullptr;
 	}
-	template <typename T>
-	MemoryScope &Set(const std::string &value_name, T value) {
+	template <typename T> MemoryScope &Set(const std::string &value_name, T value) {
 		values.emplace_back(value_name, MemoryValue(value));
 		return *this;
 	}
@@ -57,9 +56,7 @@ public:
 		current_ = current_->parent;
 		return true;
 	}
-	bool WriteString(const char *name, const string &value) override {
-		return Store(name, std::string(value.text()));
-	}
+	bool WriteString(const char *name, const string &value) override { return Store(name, std::string(value.text())); }
 	bool WriteFloat(const char *name, float value) override { return Store(name, value); }
 	bool WriteUnsignedInt(const char *name, unsigned int value) override { return Store(name, value); }
 	bool WriteInt(const char *name, int value) override { return Store(name, value); }
@@ -69,8 +66,7 @@ public:
 	const MemoryScope &Current() const { return *current_; }
 
 private:
-	template <typename T>
-	bool Store(const char *name, T value) {
+	template <typename T> bool Store(const char *name, T value) {
 		if (refuse_values)
 			return false;
 		current_->Set(name ? name : "", value);
@@ -84,9 +80,7 @@ class MemoryDocumentReader : public IDocumentReader {
 public:
 	explicit MemoryDocumentReader(const MemoryScope &root) : root_(&root) {}
 
-	string GetScopeName() const override {
-		return path_.empty() ? string("root") : string(Current().name.c_str());
-	}
+	string GetScopeName() const override { return path_.empty() ? string("root") : string(Current().name.c_str()); }
 	bool EnterFirstChild() const override {
 		if (Current().children.empty())
 			return false;
@@ -132,13 +126,11 @@ private:
 			scope = scope->children[index].get();
 		return *scope;
 	}
-	template <typename T>
-	const T *Get(const char *name) const {
+	template <typename T> const T *Get(const char *name) const {
 		const MemoryValue *value = Current().Find(name ? name : "");
 		return value ? std::get_if<T>(value) : nullptr;
 	}
-	template <typename T>
-	bool Read(const char *name, T &value) const {
+	template <typename T> bool Read(const char *name, T &value) const {
 		const T *stored = Get<T>(name);
 		if (!stored)
 			return false;

@@ -70,13 +70,14 @@ TEST(XMLDocument, NodesOtherThanElementsAreScopesNamedInvalidWithoutValues) {
 
 TEST(XMLDocument, ValueTextsConvertAsTheScansDo) {
 	XMLDocumentReader reader;
-	ASSERT_TRUE(reader.FromString(string("<Document t=\"true\" f=\"false\" two=\"2\" zero=\"0\" word=\"yes\" caps=\"True\" "
-	                                     "minus=\"-1\" padded=\"  7x\" real=\"2.5e1\" empty=\"\"/>")));
+	ASSERT_TRUE(
+	    reader.FromString(string("<Document t=\"true\" f=\"false\" two=\"2\" zero=\"0\" word=\"yes\" caps=\"True\" "
+	                             "minus=\"-1\" padded=\"  7x\" real=\"2.5e1\" empty=\"\"/>")));
 	struct BoolCase {
 		const char *name;
 		bool ok;
 		bool value;
-	} bools[] = {{"t", true, true}, {"f", true, false}, {"two", true, true}, {"zero", true, false},
+	} bools[] = {{"t", true, true},      {"f", true, false},     {"two", true, true},     {"zero", true, false},
 	             {"word", false, false}, {"caps", false, false}, {"empty", false, false}, {"missing", false, false}};
 	for (const BoolCase &c : bools) {
 		bool value = !c.value;
@@ -105,8 +106,9 @@ TEST(XMLDocument, ValueTextsConvertAsTheScansDo) {
 }
 
 TEST(XMLDocument, FloatsReadBackUnchanged) {
-	const float values[] = {0.1f, 1.0f / 3.0f, 3.14159f, -2.5f, 100.0f, FLT_MAX, FLT_MIN,
-	                        std::numeric_limits<float>::denorm_min(), 16777217.0f, 1e-30f, -0.0f};
+	const float values[] = {0.1f,        1.0f / 3.0f, 3.14159f, -2.5f,
+	                        100.0f,      FLT_MAX,     FLT_MIN,  std::numeric_limits<float>::denorm_min(),
+	                        16777217.0f, 1e-30f,      -0.0f};
 	XMLDocumentWriter writer;
 	char name[24];
 	for (size_t i = 0; i < std::size(values); ++i) {
@@ -119,7 +121,8 @@ TEST(XMLDocument, FloatsReadBackUnchanged) {
 		std::snprintf(name, sizeof(name), "f%zu", i);
 		float read = 0;
 		ASSERT_TRUE(reader.ReadFloat(name, read)) << name;
-		EXPECT_EQ(std::memcmp(&read, &values[i], sizeof(float)), 0) << name << ": " << values[i] << " came back as " << read;
+		EXPECT_EQ(std::memcmp(&read, &values[i], sizeof(float)), 0)
+		    << name << ": " << values[i] << " came back as " << read;
 	}
 }
 
@@ -182,7 +185,8 @@ TEST(XMLDocument, EachLoadReplacesTheContentAndFindsTheNewDocumentElement) {
 	ASSERT_TRUE(reader.ReadInt("a", value));
 	EXPECT_EQ(value, 2);
 
-	const char *bad[] = {"", "<Document a=\"1\">", "<a></b>", "<a b=\"1\" b=\"2\"/>", "text only", "<Document a='1'/>\0<x/>"};
+	const char *bad[] = {"",          "<Document a=\"1\">",     "<a></b>", "<a b=\"1\" b=\"2\"/>",
+	                     "text only", "<Document a='1'/>\0<x/>"};
 	for (const char *text : bad) {
 		SCOPED_TRACE(text);
 		bool parsed = reader.FromString(string(text));
@@ -262,8 +266,8 @@ TEST(XMLDocument, IntegersBeyondTheirTypeAreRefusedNotWrapped) {
 	struct Case {
 		const char *name;
 		bool as_int, as_unsigned;
-	} cases[] = {{"big", false, false},  {"over", false, true}, {"under", false, true}, {"huge", false, false},
-	             {"max", false, true},   {"min", true, true},   {"twice", false, false}};
+	} cases[] = {{"big", false, false}, {"over", false, true}, {"under", false, true}, {"huge", false, false},
+	             {"max", false, true},  {"min", true, true},   {"twice", false, false}};
 	for (const Case &c : cases) {
 		int i = 5;
 		unsigned u = 5;

@@ -14,7 +14,6 @@ std::vector<RadixRecord> Sorted(std::vector<RadixRecord> records) {
 	return records;
 }
 
-
 TEST(RadixSort32, SortsByUnsignedKeyAndKeepsEqualKeysInInputOrder) {
 	struct Case {
 		const char *name;

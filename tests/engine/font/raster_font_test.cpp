@@ -391,7 +391,8 @@ TEST_F(RasterFontTest, KerningNewlinesAndGlyphsWithoutPageMoveThePenAsTheTextSay
 	// Only the kerning of the pair (W, dot) moves it.
 	const float kerning = small_pages.GetCachedKerning(host->font, 'W', '.');
 	EXPECT_NE(kerning, 0);
-	EXPECT_FLOAT_EQ(host->batch.entries[0].positions[0].x, std::floor(kerning + float(small_pages.FindGlyph('.')->rect.sx)));
+	EXPECT_FLOAT_EQ(host->batch.entries[0].positions[0].x,
+	                std::floor(kerning + float(small_pages.FindGlyph('.')->rect.sx)));
 }
 
 TEST_F(RasterFontTest, FacingTheViewTakesTheTextAxesFromTheViewRotation) {
@@ -440,7 +441,8 @@ public:
 	bool Save(io::Handle &file, IPicture &picture, const char *parameters) override {
 		saved.push_back({picture.GetWidth(), picture.GetFormat(), parameters ? parameters : "(null)"});
 		const size_t bytes = size_t(picture.GetStride()) * picture.GetHeight();
-		pixels.emplace_back(static_cast<uint8_t *>(picture.GetData()), static_cast<uint8_t *>(picture.GetData()) + bytes);
+		pixels.emplace_back(static_cast<uint8_t *>(picture.GetData()),
+		                    static_cast<uint8_t *>(picture.GetData()) + bytes);
 		return file.Write(picture.GetData(), bytes) == bytes;
 	}
 	const char *GetName() const override { return "STB"; }
@@ -495,11 +497,12 @@ TEST_F(RasterFontSaveTest, PagesGoThroughTheSTBCodecBeforeTheGlyphDocument) {
 	const RasterFont::Glyph &m = *font.FindGlyph('M'), &w = *font.FindGlyph('W');
 	auto line = [](uint32_t c, const RasterFont::Glyph &g) {
 		char text[512];
-		std::snprintf(text, sizeof text,
-		              "    <Glyph U=\"%u\" UV_sx=\"%.9g\" UV_sy=\"%.9g\" UV_ex=\"%.9g\" UV_ey=\"%.9g\" Page=\"%d\" "
-		              "Rect_sx=\"%d\" Rect_sy=\"%d\" Rect_ex=\"%d\" Rect_ey=\"%d\" Advance_x=\"%.9g\" Advance_y=\"%.9g\"/>\n",
-		              c, g.uv.sx, g.uv.sy, g.uv.ex, g.uv.ey, g.page, g.rect.sx, g.rect.sy, g.rect.ex, g.rect.ey,
-		              g.advance.x, g.advance.y);
+		std::snprintf(
+		    text, sizeof text,
+		    "    <Glyph U=\"%u\" UV_sx=\"%.9g\" UV_sy=\"%.9g\" UV_ex=\"%.9g\" UV_ey=\"%.9g\" Page=\"%d\" "
+		    "Rect_sx=\"%d\" Rect_sy=\"%d\" Rect_ex=\"%d\" Rect_ey=\"%d\" Advance_x=\"%.9g\" Advance_y=\"%.9g\"/>\n",
+		    c, g.uv.sx, g.uv.sy, g.uv.ex, g.uv.ey, g.page, g.rect.sx, g.rect.sy, g.rect.ex, g.rect.ey, g.advance.x,
+		    g.advance.y);
 		return std::string(text);
 	};
 	EXPECT_EQ(Read("@mem/f.ras"), "<Glyphs>\n" + line('M', m) + line('W', w) + "</Glyphs>\n");

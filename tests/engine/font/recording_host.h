@@ -27,11 +27,15 @@ public:
 	FontEngine &GetFontEngine() override { return font; }
 	gpu::Renderer &GetRenderer() override { return renderer; }
 	render::RasterFontBatch &GetRasterFontBatch() override { return batch; }
-	void DrawTriangleAuto(uint32_t triangles, const Vector3 *positions, const Color *colors,
-	                      const tVector2<float> *uvs, gpu::Texture *texture, const uint16_t *indices,
-	                      uint32_t vertices) override {
-		draws.push_back({triangles, vertices, texture, {positions, positions + vertices}, {uvs, uvs + vertices},
-		                 {colors, colors + vertices}, {indices, indices + 3 * triangles}});
+	void DrawTriangleAuto(uint32_t triangles, const Vector3 *positions, const Color *colors, const tVector2<float> *uvs,
+	                      gpu::Texture *texture, const uint16_t *indices, uint32_t vertices) override {
+		draws.push_back({triangles,
+		                 vertices,
+		                 texture,
+		                 {positions, positions + vertices},
+		                 {uvs, uvs + vertices},
+		                 {colors, colors + vertices},
+		                 {indices, indices + 3 * triangles}});
 	}
 
 	FontEngine font;

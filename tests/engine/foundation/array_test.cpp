@@ -30,7 +30,7 @@ TEST(Array, AllocateKeepsABlockAtMost1023TooLarge) {
 		bool keeps_block;
 		uint32_t count_after;
 	} cases[] = {
-	    {100, 90, true, 100}, {100, 0, true, 100},     {2000, 977, true, 2000}, {2000, 976, false, 976},
+	    {100, 90, true, 100},   {100, 0, true, 100},   {2000, 977, true, 2000}, {2000, 976, false, 976},
 	    {100, 100, false, 100}, {2000, 10, false, 10}, {10, 50, false, 50},     {0, 5, false, 5},
 	};
 	for (const Case &c : cases) {

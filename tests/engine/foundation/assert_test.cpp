@@ -15,7 +15,6 @@
 
 namespace {
 
-
 int flushed_entries = 0;
 void CountEntries(const vx::log_queue &entries) { flushed_entries += int(entries.size()); }
 

@@ -106,11 +106,11 @@ TEST_F(CrashHandlerTest, ReportNamesTheSignalAndTheFault) {
 		const char *reason;
 		const char *fault; // the line after the thread-free address line, or null when none is due
 	} cases[] = {
-		{"write", [] { WriteTo(0x10); }, SIGSEGV, "Reason: 0x0000000B - SIGSEGV", "Attempt to write to 0x10"},
-		{"read", [] { ReadFrom(0); }, SIGSEGV, "Reason: 0x0000000B - SIGSEGV", "Attempt to read from 0x0"},
-		{"abort", [] { abort(); }, SIGABRT, "Reason: 0x00000006 - SIGABRT", nullptr},
-		{"divide", [] { Divide(1, 0); }, SIGFPE, "Reason: 0x00000008 - SIGFPE", nullptr},
-		{"trap", [] { __builtin_trap(); }, SIGILL, "Reason: 0x00000004 - SIGILL", nullptr},
+	    {"write", [] { WriteTo(0x10); }, SIGSEGV, "Reason: 0x0000000B - SIGSEGV", "Attempt to write to 0x10"},
+	    {"read", [] { ReadFrom(0); }, SIGSEGV, "Reason: 0x0000000B - SIGSEGV", "Attempt to read from 0x0"},
+	    {"abort", [] { abort(); }, SIGABRT, "Reason: 0x00000006 - SIGABRT", nullptr},
+	    {"divide", [] { Divide(1, 0); }, SIGFPE, "Reason: 0x00000008 - SIGFPE", nullptr},
+	    {"trap", [] { __builtin_trap(); }, SIGILL, "Reason: 0x00000004 - SIGILL", nullptr},
 	};
 	char process[4096] = {};
 	ASSERT_GT(readlink("/proc/self/exe", process, sizeof(process) - 1), 0);
@@ -162,9 +162,14 @@ TEST_F(CrashHandlerTest, ReportNamesTheSignalAndTheFault) {
 		EXPECT_GT(memory[3], 0u);
 		EXPECT_EQ(lines[at++], "");
 		EXPECT_EQ(lines[at++], "Registers:");
-		EXPECT_THAT(lines[at++], ::testing::MatchesRegex("EAX=[0-9A-F]{8} EBX=[0-9A-F]{8} ECX=[0-9A-F]{8} EDX=[0-9A-F]{8}"));
-		EXPECT_THAT(lines[at++], ::testing::MatchesRegex("ESI=[0-9A-F]{8} EDI=[0-9A-F]{8} EBP=[0-9A-F]{8} ESP=[0-9A-F]{8} EIP=[0-9A-F]{8}"));
-		EXPECT_THAT(lines[at++], ::testing::MatchesRegex("FLG=[0-9A-F]{8} CS=0033 DS=0000 SS=[0-9A-F]{4} ES=0000 FS=[0-9A-F]{4} GS=[0-9A-F]{4}"));
+		EXPECT_THAT(lines[at++],
+		            ::testing::MatchesRegex("EAX=[0-9A-F]{8} EBX=[0-9A-F]{8} ECX=[0-9A-F]{8} EDX=[0-9A-F]{8}"));
+		EXPECT_THAT(
+		    lines[at++],
+		    ::testing::MatchesRegex("ESI=[0-9A-F]{8} EDI=[0-9A-F]{8} EBP=[0-9A-F]{8} ESP=[0-9A-F]{8} EIP=[0-9A-F]{8}"));
+		EXPECT_THAT(lines[at++],
+		            ::testing::MatchesRegex(
+		                "FLG=[0-9A-F]{8} CS=0033 DS=0000 SS=[0-9A-F]{4} ES=0000 FS=[0-9A-F]{4} GS=[0-9A-F]{4}"));
 		EXPECT_EQ(lines[at++], "");
 		EXPECT_EQ(lines[at++], "Callstack:");
 		ASSERT_LT(at, lines.size());
@@ -192,7 +197,8 @@ TEST_F(CrashHandlerTest, DisabledFilesAreNeverCreated) {
 		    Prepare(false, false, false);
 		    WriteTo(0x10);
 	    },
-	    ::testing::KilledBySignal(SIGSEGV), "Morvane core has crashed!\n\nVersion: 0\\.9\\.8, build SHA: [0-9a-f]+\n\n$");
+	    ::testing::KilledBySignal(SIGSEGV),
+	    "Morvane core has crashed!\n\nVersion: 0\\.9\\.8, build SHA: [0-9a-f]+\n\n$");
 	EXPECT_TRUE(FilesIn(directory).empty());
 
 	EXPECT_EXIT(
@@ -233,7 +239,8 @@ TEST_F(CrashHandlerTest, UnwritableReportStillShowsTheMessage) {
 		    Prepare(true, false, true);
 		    WriteTo(0x10);
 	    },
-	    ::testing::KilledBySignal(SIGSEGV), "Morvane core has crashed!\n\nVersion: 0\\.9\\.8, build SHA: [0-9a-f]+\n\n$");
+	    ::testing::KilledBySignal(SIGSEGV),
+	    "Morvane core has crashed!\n\nVersion: 0\\.9\\.8, build SHA: [0-9a-f]+\n\n$");
 }
 
 TEST_F(CrashHandlerTest, CrashOnAnotherThreadIsReported) {
@@ -242,7 +249,12 @@ TEST_F(CrashHandlerTest, CrashOnAnotherThreadIsReported) {
 		    Prepare(true, false, true);
 		    pthread_t thread;
 		    pthread_create(
-		        &thread, nullptr, [](void *) -> void * { WriteTo(0x20); return nullptr; }, nullptr);
+		        &thread, nullptr,
+		        [](void *) -> void * {
+			        WriteTo(0x20);
+			        return nullptr;
+		        },
+		        nullptr);
 		    pthread_join(thread, nullptr);
 	    },
 	    ::testing::KilledBySignal(SIGSEGV), "\\* Report: .*/report\\.txt\n");
@@ -273,7 +285,8 @@ TEST_F(CrashHandlerTest, FullDiskFilesAreNotCalledComplete) {
 		    Prepare(true, true, true);
 		    WriteTo(0x10);
 	    },
-	    ::testing::KilledBySignal(SIGSEGV), "Morvane core has crashed!\n\nVersion: 0\\.9\\.8, build SHA: [0-9a-f]+\n\n$");
+	    ::testing::KilledBySignal(SIGSEGV),
+	    "Morvane core has crashed!\n\nVersion: 0\\.9\\.8, build SHA: [0-9a-f]+\n\n$");
 }
 
 // A FIFO with nobody reading where the report should go: no hang, and no report claimed.
@@ -284,7 +297,8 @@ TEST_F(CrashHandlerTest, ReportNamedAfterAFifoDoesNotHangTheCrash) {
 		    Prepare(true, false, true);
 		    WriteTo(0x10);
 	    },
-	    ::testing::KilledBySignal(SIGSEGV), "Morvane core has crashed!\n\nVersion: 0\\.9\\.8, build SHA: [0-9a-f]+\n\n$");
+	    ::testing::KilledBySignal(SIGSEGV),
+	    "Morvane core has crashed!\n\nVersion: 0\\.9\\.8, build SHA: [0-9a-f]+\n\n$");
 }
 
 // Threads the engine starts have a crash stack of their own.

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string text_of(const vx::format& f) { return f.c_str() ? std::string(f.c_str()) : std::string("<null>"); }
+std::string text_of(const vx::format &f) { return f.c_str() ? std::string(f.c_str()) : std::string("<null>"); }
 
 } // namespace
 
@@ -22,29 +22,29 @@ using paint::Shade;
 
 TEST(Format, EachArgumentFillsTheLowestPlaceholder) {
 	struct Case {
-		const char* pattern;
+		const char *pattern;
 		int count;
-		const char* arguments[3];
-		const char* expected;
+		const char *arguments[3];
+		const char *expected;
 	};
 	const Case cases[] = {
-		{"Cannot load texture '%1'", 1, {"a.png"}, "Cannot load texture 'a.png'"},
-		{"%2 then %1", 2, {"x", "y"}, "y then x"},
-		{"%1%1", 1, {"a"}, "a%1"},
-		{"%1%1", 2, {"a", "b"}, "ab"},
-		{"%10 and %9", 1, {"a"}, "%10 and a"},
-		{"%10 and %9", 2, {"a", "b"}, "b and a"},
-		{"100%", 1, {"x"}, "100%"},
-		{"50%%1", 1, {"x"}, "50%x"},
-		{"%1 %2", 1, {"%0"}, "%0 %2"},
-		{"%1 %2", 2, {"%0", "x"}, "x %2"},
-		{"a%1b", 1, {nullptr}, "ab"},
-		{"%3%5", 3, {"x", "y", "z"}, "xy"},
-		{"%1", 1, {""}, "<null>"},
-		{"", 1, {"x"}, "<null>"},
-		{"%", 1, {"x"}, "%"},
+	    {"Cannot load texture '%1'", 1, {"a.png"}, "Cannot load texture 'a.png'"},
+	    {"%2 then %1", 2, {"x", "y"}, "y then x"},
+	    {"%1%1", 1, {"a"}, "a%1"},
+	    {"%1%1", 2, {"a", "b"}, "ab"},
+	    {"%10 and %9", 1, {"a"}, "%10 and a"},
+	    {"%10 and %9", 2, {"a", "b"}, "b and a"},
+	    {"100%", 1, {"x"}, "100%"},
+	    {"50%%1", 1, {"x"}, "50%x"},
+	    {"%1 %2", 1, {"%0"}, "%0 %2"},
+	    {"%1 %2", 2, {"%0", "x"}, "x %2"},
+	    {"a%1b", 1, {nullptr}, "ab"},
+	    {"%3%5", 3, {"x", "y", "z"}, "xy"},
+	    {"%1", 1, {""}, "<null>"},
+	    {"", 1, {"x"}, "<null>"},
+	    {"%", 1, {"x"}, "%"},
 	};
-	for (const Case& c : cases) {
+	for (const Case &c : cases) {
 		vx::format f(c.pattern);
 		for (int i = 0; i < c.count; ++i)
 			f.arg(c.arguments[i]);

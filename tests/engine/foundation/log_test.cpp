@@ -16,13 +16,12 @@
 
 namespace {
 
-
 std::vector<std::string> batches; // one text per emission: "level|message|details;" per entry
 void Record(const vx::log_queue &entries) {
 	std::string text;
 	for (const vx::log_entry &e : entries)
-		text += std::string(e.level.empty() ? "" : e.level.c_str()) + "|" + (e.message.empty() ? "" : e.message.c_str()) + "|" +
-		        (e.details.empty() ? "" : e.details.c_str()) + ";";
+		text += std::string(e.level.empty() ? "" : e.level.c_str()) + "|" +
+		        (e.message.empty() ? "" : e.message.c_str()) + "|" + (e.details.empty() ? "" : e.details.c_str()) + ";";
 	batches.push_back(text);
 }
 
@@ -51,23 +50,23 @@ TEST_F(LogTest, ConsoleOutputFollowsLevelMaskAndDetailsFlag) {
 		void (*emit)();
 		const char *expected;
 	} cases[] = {
-		{6, false, [] { vx::log("x"); }, "x\n"},
-		{6, false, [] { vx::warn("x"); }, "warn: x\n"},
-		{6, false, [] { vx::error("x"); }, "error: x\n"},
-		{vx::LogLevelMessage, false, [] { vx::log("x", "script|Master"); }, "script|Master: x\n"},
-		{vx::LogLevelMessage, false, [] { vx::warn("x"); }, ""},
-		{6, false, [] { vx::debug("x"); }, ""},
-		{vx::LogLevelAll, false, [] { vx::debug("x"); }, "debug: x\n"},
-		{vx::LogLevelDebug, false, [] { vx::log("x", "Warn"); }, "Warn: x\n"}, // not "warn"
-		{0, false, [] { vx::log("x", "Warn"); }, ""},
-		{0, false, [] { vx::log("x"); }, ""},
-		{6, false, [] { vx::warn(""); }, "warn: \n"},
-		{6, false, [] { vx::warn(nullptr); }, "warn: \n"},
-		{6, false, [] { vx::log(""); }, ""},
-		{6, true, [] { vx::error("x", "y"); }, "error: x\nDetails:\ny\n"},
-		{6, false, [] { vx::error("x", "y"); }, "error: x\n"},
-		{6, true, [] { vx::log(nullptr, nullptr, "y"); }, "Details:\ny\n"},
-		{6, true, [] { vx::log("x", nullptr, ""); }, "x\n"},
+	    {6, false, [] { vx::log("x"); }, "x\n"},
+	    {6, false, [] { vx::warn("x"); }, "warn: x\n"},
+	    {6, false, [] { vx::error("x"); }, "error: x\n"},
+	    {vx::LogLevelMessage, false, [] { vx::log("x", "script|Master"); }, "script|Master: x\n"},
+	    {vx::LogLevelMessage, false, [] { vx::warn("x"); }, ""},
+	    {6, false, [] { vx::debug("x"); }, ""},
+	    {vx::LogLevelAll, false, [] { vx::debug("x"); }, "debug: x\n"},
+	    {vx::LogLevelDebug, false, [] { vx::log("x", "Warn"); }, "Warn: x\n"}, // not "warn"
+	    {0, false, [] { vx::log("x", "Warn"); }, ""},
+	    {0, false, [] { vx::log("x"); }, ""},
+	    {6, false, [] { vx::warn(""); }, "warn: \n"},
+	    {6, false, [] { vx::warn(nullptr); }, "warn: \n"},
+	    {6, false, [] { vx::log(""); }, ""},
+	    {6, true, [] { vx::error("x", "y"); }, "error: x\nDetails:\ny\n"},
+	    {6, false, [] { vx::error("x", "y"); }, "error: x\n"},
+	    {6, true, [] { vx::log(nullptr, nullptr, "y"); }, "Details:\ny\n"},
+	    {6, true, [] { vx::log("x", nullptr, ""); }, "x\n"},
 	};
 	vx::log_system::ConnectDefaultOutput();
 	for (const Case &c : cases) {

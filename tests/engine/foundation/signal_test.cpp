@@ -124,13 +124,19 @@ TEST_F(SignalTest, ListenerRemovedDuringEmissionDiesWhenItEnds) {
 	owner = nullptr;
 }
 
-bool Claim() { calls.emplace_back("claim"); return true; }
+bool Claim() {
+	calls.emplace_back("claim");
+	return true;
+}
 
 TEST_F(SignalTest, BoolSignalAnswersWhetherAnyListenerClaimed) {
 	vx::Signal0<bool> signal;
 	EXPECT_FALSE(signal.Emit());
 
-	auto refuse = +[]() { calls.emplace_back("refuse"); return false; };
+	auto refuse = +[]() {
+		calls.emplace_back("refuse");
+		return false;
+	};
 	signal.Connect(refuse);
 	signal.Connect(Claim);
 	signal.Connect(refuse);

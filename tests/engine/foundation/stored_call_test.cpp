@@ -41,7 +41,8 @@ TEST(StoredCall, TextArgumentIsCopied) {
 	target t;
 	char buffer[16];
 	std::strcpy(buffer, "first");
-	vx::shared_ptr<vx::stored_call> call(new vx::member_call1<void, target, const char *>(&t, &target::take_text, buffer));
+	vx::shared_ptr<vx::stored_call> call(
+	    new vx::member_call1<void, target, const char *>(&t, &target::take_text, buffer));
 	std::strcpy(buffer, "changed");
 	call->Run();
 	EXPECT_EQ(t.seen, "first");
@@ -74,7 +75,8 @@ TEST(StoredCall, SharedObjectArgumentLivesAsLongAsTheCall) {
 	vx::shared_ptr<counted> object(new counted(&deleted));
 	vx::future<bool> alive(nullptr);
 	{
-		vx::shared_ptr<vx::stored_call> call(new vx::member_call1<bool, target, counted *>(&t, &target::take_object, object.get()));
+		vx::shared_ptr<vx::stored_call> call(
+		    new vx::member_call1<bool, target, counted *>(&t, &target::take_object, object.get()));
 		alive = *static_cast<vx::future<bool> *>(call->GetState());
 		EXPECT_EQ(object->get_refcount(), 2);
 		object.reset();
@@ -98,7 +100,8 @@ public:
 TEST(StoredCall, SharedInstanceCallKeepsItsTargetAlive) {
 	int deleted = 0;
 	auto *object = new countdown(&deleted);
-	vx::shared_ptr<vx::stored_call> call(new vx::shared_instance_member_call0<void, countdown>(object, &countdown::tick));
+	vx::shared_ptr<vx::stored_call> call(
+	    new vx::shared_instance_member_call0<void, countdown>(object, &countdown::tick));
 	call->Run();
 	EXPECT_EQ(object->ticks, 1);
 	EXPECT_EQ(deleted, 0);
@@ -108,7 +111,8 @@ TEST(StoredCall, SharedInstanceCallKeepsItsTargetAlive) {
 
 TEST(StoredCall, DroppedFutureCopyStillCompletesTheCallsOwnFuture) {
 	target t;
-	vx::shared_ptr<vx::stored_call_rval<int>> call(new vx::member_call1<int, target, const int &>(&t, &target::take_ref, 5));
+	vx::shared_ptr<vx::stored_call_rval<int>> call(
+	    new vx::member_call1<int, target, const int &>(&t, &target::take_ref, 5));
 	call->Run();
 	EXPECT_EQ(t.last, 10);
 	EXPECT_TRUE(call->future.is_ready());
@@ -116,7 +120,8 @@ TEST(StoredCall, DroppedFutureCopyStillCompletesTheCallsOwnFuture) {
 
 TEST(StoredCall, RecordResultIsWholeOnceReady) {
 	target t;
-	vx::shared_ptr<vx::stored_call_rval<record>> call(new vx::member_call1<record, target, float>(&t, &target::make_record, 1.0f));
+	vx::shared_ptr<vx::stored_call_rval<record>> call(
+	    new vx::member_call1<record, target, float>(&t, &target::make_record, 1.0f));
 	vx::future<record> result = call->future;
 	call->Run();
 	const record &r = result.get();
@@ -141,8 +146,9 @@ TEST(StoredCall, StaticAndConstForms) {
 
 	const target t;
 	vx::shared_ptr<vx::stored_call_rval<int>> sum(
-	    new vx::basic_member_call<int, const target *, int (target::*)(int, int, int) const, vx::type_list<int, int, int>,
-	                              vx::type_list<int, int, int>>(&t, &target::sum3, 1, 2, 3));
+	    new vx::basic_member_call<int, const target *, int (target::*)(int, int, int) const,
+	                              vx::type_list<int, int, int>, vx::type_list<int, int, int>>(&t, &target::sum3, 1, 2,
+	                                                                                          3));
 	sum->Run();
 	EXPECT_EQ(sum->future.get(), 6);
 }

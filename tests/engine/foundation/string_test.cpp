@@ -8,13 +8,13 @@
 
 namespace {
 
-std::string text_of(const vx::string& s) { return s.c_str() ? std::string(s.c_str()) : std::string("<null>"); }
+std::string text_of(const vx::string &s) { return s.c_str() ? std::string(s.c_str()) : std::string("<null>"); }
 
 TEST(String, EmptyStringsOwnNoBlock) {
 	const vx::string defaulted;
-	const vx::string from_null(static_cast<const char*>(nullptr));
+	const vx::string from_null(static_cast<const char *>(nullptr));
 	const vx::string from_empty("");
-	for (const vx::string* s : {&defaulted, &from_null, &from_empty}) {
+	for (const vx::string *s : {&defaulted, &from_null, &from_empty}) {
 		EXPECT_EQ(s->capacity(), 0u);
 		EXPECT_EQ(s->c_str(), nullptr);
 		EXPECT_STREQ(s->text(), "");
@@ -23,9 +23,9 @@ TEST(String, EmptyStringsOwnNoBlock) {
 		EXPECT_TRUE(*s == defaulted);
 	}
 	EXPECT_FALSE(defaulted == "");
-	EXPECT_TRUE(defaulted == static_cast<const char*>(nullptr));
-	EXPECT_FALSE(vx::string("a") == static_cast<const char*>(nullptr));
-	EXPECT_TRUE(vx::string("a") != static_cast<const char*>(nullptr));
+	EXPECT_TRUE(defaulted == static_cast<const char *>(nullptr));
+	EXPECT_FALSE(vx::string("a") == static_cast<const char *>(nullptr));
+	EXPECT_TRUE(vx::string("a") != static_cast<const char *>(nullptr));
 	const vx::string text("a");
 	EXPECT_EQ(text.text(), text.c_str());
 }
@@ -39,8 +39,8 @@ TEST(String, HashIsTimes37PlusSignedByte) {
 	EXPECT_EQ(vx::string("a\xE9").get_hash(), 97u * 37u - 23u);
 	// Wraps at 32 bits.
 	uint32_t expected = 0;
-	const char* long_text = "a fairly long text that overflows the hash";
-	for (const char* p = long_text; *p; ++p)
+	const char *long_text = "a fairly long text that overflows the hash";
+	for (const char *p = long_text; *p; ++p)
 		expected = expected * 37u + static_cast<uint32_t>(*p);
 	EXPECT_EQ(vx::string(long_text).get_hash(), expected);
 }
@@ -76,14 +76,14 @@ TEST(String, AssignKeepsALargeEnoughBlock) {
 	vx::string s;
 	s.assign("0123456789");
 	EXPECT_EQ(s.capacity(), 18u);
-	const char* block = s.c_str();
+	const char *block = s.c_str();
 	s.assign("abcde");
 	EXPECT_EQ(s.capacity(), 18u);
 	EXPECT_EQ(s.c_str(), block);
 	EXPECT_EQ(text_of(s), "abcde");
 	s.assign("xyz123", nullptr);
 	EXPECT_EQ(text_of(s), "xyz123");
-	const char* range = "hello world";
+	const char *range = "hello world";
 	s.assign(range + 6, range + 9);
 	EXPECT_EQ(text_of(s), "wor");
 	s.assign(range + 9, range + 6);
@@ -119,7 +119,7 @@ TEST(String, CopiesOwnTheirBlocks) {
 	c = vx::string();
 	EXPECT_EQ(c.capacity(), 0u);
 
-	vx::string moved(static_cast<vx::string&&>(a));
+	vx::string moved(static_cast<vx::string &&>(a));
 	EXPECT_EQ(text_of(moved), "text");
 	EXPECT_EQ(a.c_str(), nullptr);
 }
@@ -130,16 +130,13 @@ TEST(String, AllocateKeepsBlocksAtMost1023BytesTooLarge) {
 		bool same_block;
 	};
 	const Case cases[] = {
-		{1000, 100, 1000, true},
-		{1000, 1000, 1000, false},
-		{2000, 10, 10, false},
-		{1000, 0, 1000, true},
-		{2000, 0, 0, false},
+	    {1000, 100, 1000, true}, {1000, 1000, 1000, false}, {2000, 10, 10, false},
+	    {1000, 0, 1000, true},   {2000, 0, 0, false},
 	};
-	for (const Case& c : cases) {
+	for (const Case &c : cases) {
 		vx::string s;
 		ASSERT_TRUE(s.allocate(c.held));
-		const char* block = s.c_str();
+		const char *block = s.c_str();
 		EXPECT_TRUE(s.allocate(c.asked));
 		EXPECT_EQ(s.capacity(), c.capacity) << c.held << " -> " << c.asked;
 		if (c.same_block) {
@@ -156,7 +153,7 @@ TEST(String, AllocateKeepsBlocksAtMost1023BytesTooLarge) {
 TEST(String, AppendReservesSpareBytes) {
 	vx::string a("a");
 	ASSERT_EQ(a.capacity(), 9u);
-	const char* block = a.c_str();
+	const char *block = a.c_str();
 	a += vx::string("b");
 	EXPECT_EQ(a.c_str(), block);
 	EXPECT_EQ(text_of(a), "ab");
@@ -226,21 +223,15 @@ TEST(String, Find) {
 TEST(String, StartsAndEndsWith) {
 	const vx::string hello("hello");
 	struct Case {
-		const char* argument;
+		const char *argument;
 		bool ignore_case, starts, ends;
 	};
 	const Case cases[] = {
-		{"he", false, true, false},
-		{"HE", true, true, false},
-		{"HE", false, false, false},
-		{"lo", false, false, true},
-		{"LO", true, false, true},
-		{"hello", false, true, true},
-		{"hello!", false, false, false},
-		{"", false, false, false},
-		{nullptr, false, true, true},
+	    {"he", false, true, false},      {"HE", true, true, false}, {"HE", false, false, false},
+	    {"lo", false, false, true},      {"LO", true, false, true}, {"hello", false, true, true},
+	    {"hello!", false, false, false}, {"", false, false, false}, {nullptr, false, true, true},
 	};
-	for (const Case& c : cases) {
+	for (const Case &c : cases) {
 		EXPECT_EQ(hello.starts_with(c.argument, c.ignore_case), c.starts) << (c.argument ? c.argument : "null");
 		EXPECT_EQ(hello.ends_with(c.argument, c.ignore_case), c.ends) << (c.argument ? c.argument : "null");
 	}
@@ -292,29 +283,29 @@ TEST(String, ReplaceFirst) {
 
 TEST(String, ReplaceAll) {
 	struct Case {
-		const char* text;
-		const char* what[3];
-		const char* with[3];
+		const char *text;
+		const char *what[3];
+		const char *with[3];
 		bool whole_words;
-		const char* expected; // null: nothing replaced
+		const char *expected; // null: nothing replaced
 	};
 	const Case cases[] = {
-		{"id idx _id id", {"id"}, {"x"}, true, "x idx _id x"},
-		{"id idx _id id", {"id"}, {"x"}, false, "x xx _x x"},
-		{"aab", {"ab", "a"}, {"1", "2"}, false, "21"},
-		{"aaa", {"aa"}, {"b"}, false, "ba"},
-		// A rejected match is skipped as a whole, not searched again from its second byte.
-		{"xa-b", {"a-b", "b"}, {"1", "B"}, true, nullptr},
-		{"a.b", {"a", "b"}, {"alpha", "beta"}, true, "alpha.beta"},
-		{"abc", {"x"}, {"y"}, false, nullptr},
-		{"abc", {"b", nullptr, "c"}, {"B", "C", "C"}, false, "aBc"},
-		{"abc", {"b", "c"}, {"B", nullptr}, false, "aBc"},
-		{"abc", {"abc"}, {""}, false, ""},
+	    {"id idx _id id", {"id"}, {"x"}, true, "x idx _id x"},
+	    {"id idx _id id", {"id"}, {"x"}, false, "x xx _x x"},
+	    {"aab", {"ab", "a"}, {"1", "2"}, false, "21"},
+	    {"aaa", {"aa"}, {"b"}, false, "ba"},
+	    // A rejected match is skipped as a whole, not searched again from its second byte.
+	    {"xa-b", {"a-b", "b"}, {"1", "B"}, true, nullptr},
+	    {"a.b", {"a", "b"}, {"alpha", "beta"}, true, "alpha.beta"},
+	    {"abc", {"x"}, {"y"}, false, nullptr},
+	    {"abc", {"b", nullptr, "c"}, {"B", "C", "C"}, false, "aBc"},
+	    {"abc", {"b", "c"}, {"B", nullptr}, false, "aBc"},
+	    {"abc", {"abc"}, {""}, false, ""},
 	};
-	for (const Case& c : cases) {
+	for (const Case &c : cases) {
 		vx::string s(c.text);
-		const char* what[4] = {c.what[0], c.what[1], c.what[2], nullptr};
-		const char* with[4] = {c.with[0], c.with[1], c.with[2], nullptr};
+		const char *what[4] = {c.what[0], c.what[1], c.what[2], nullptr};
+		const char *with[4] = {c.with[0], c.with[1], c.with[2], nullptr};
 		EXPECT_EQ(s.replace_all(what, with, c.whole_words), c.expected != nullptr) << c.text;
 		EXPECT_EQ(text_of(s), c.expected ? c.expected : c.text) << c.text;
 	}
@@ -341,9 +332,9 @@ TEST(String, ToString) {
 	EXPECT_EQ(text_of(vx::to_string(static_cast<uint8_t>(200))), "200");
 	EXPECT_EQ(text_of(vx::to_string(static_cast<uint16_t>(65535))), "65535");
 	EXPECT_EQ(text_of(vx::to_string("text")), "text");
-	EXPECT_EQ(vx::to_string(static_cast<const char*>(nullptr)).c_str(), nullptr);
-	EXPECT_EQ(text_of(vx::to_string(reinterpret_cast<const void*>(0xABCDEF12ull))), "#00000000ABCDEF12");
-	EXPECT_EQ(text_of(vx::to_string(static_cast<const void*>(nullptr))), "#0000000000000000");
+	EXPECT_EQ(vx::to_string(static_cast<const char *>(nullptr)).c_str(), nullptr);
+	EXPECT_EQ(text_of(vx::to_string(reinterpret_cast<const void *>(0xABCDEF12ull))), "#00000000ABCDEF12");
+	EXPECT_EQ(text_of(vx::to_string(static_cast<const void *>(nullptr))), "#0000000000000000");
 	// The largest float keeps all of its digits.
 	const vx::string largest = vx::to_string(3.4028235e38f);
 	EXPECT_EQ(largest.size(), 44u);
@@ -351,8 +342,8 @@ TEST(String, ToString) {
 }
 
 TEST(String, ParseInt) {
-	const char* end = nullptr;
-	const char* text = "-42x";
+	const char *end = nullptr;
+	const char *text = "-42x";
 	EXPECT_EQ(vx::text::parse_int(text, &end), -42);
 	EXPECT_EQ(end, text + 3);
 	EXPECT_EQ(vx::text::parse_int("123"), 123);
@@ -365,37 +356,25 @@ TEST(String, ParseInt) {
 
 TEST(String, ParseFloat) {
 	struct Case {
-		const char* text;
+		const char *text;
 		bool allow_comma;
 		float expected;
 	};
 	const Case cases[] = {
-		{"1.5e+2", false, 150.0f},
-		{"1.5e2", false, 1.5f},
-		{"1.5e-2", false, 0.015f},
-		{"-0.25", false, -0.25f},
-		{"3,5", true, 3.5f},
-		{"3,5", false, 3.0f},
-		{"12ab", false, 12.0f},
-		{"12", false, 12.0f},
-		{"12.", false, 12.0f},
-		{".5", false, 0.5f},
-		{"2e+3", false, 2000.0f},
-		{"2e", false, 2.0f},
-		{"2e+", false, 2.0f},
-		{"1.25x", false, 1.25f},
-		{"", false, 0.0f},
-		{"1e+99999", false, INFINITY},
-		{"1e-99999", false, 0.0f},
+	    {"1.5e+2", false, 150.0f}, {"1.5e2", false, 1.5f},  {"1.5e-2", false, 0.015f}, {"-0.25", false, -0.25f},
+	    {"3,5", true, 3.5f},       {"3,5", false, 3.0f},    {"12ab", false, 12.0f},    {"12", false, 12.0f},
+	    {"12.", false, 12.0f},     {".5", false, 0.5f},     {"2e+3", false, 2000.0f},  {"2e", false, 2.0f},
+	    {"2e+", false, 2.0f},      {"1.25x", false, 1.25f}, {"", false, 0.0f},         {"1e+99999", false, INFINITY},
+	    {"1e-99999", false, 0.0f},
 	};
-	for (const Case& c : cases)
+	for (const Case &c : cases)
 		EXPECT_EQ(vx::text::parse_float(c.text, nullptr, c.allow_comma), c.expected) << c.text;
 
 	const float minus = vx::text::parse_float("-", nullptr, false);
 	EXPECT_EQ(minus, 0.0f);
 	EXPECT_TRUE(std::signbit(minus));
 	EXPECT_EQ(vx::text::parse_float(nullptr, nullptr, false), 0.0f);
-	const char* range = "1.25 9";
+	const char *range = "1.25 9";
 	EXPECT_EQ(vx::text::parse_float(range, range + 4, false), 1.25f);
 	EXPECT_EQ(vx::text::parse_float(range, range + 3, false), 1.2f);
 }

@@ -125,10 +125,10 @@ TEST(TimerThread, CallMayRemoveItsOwnTimer) {
 	vx::timer_thread timer("Timer");
 	ticker t;
 	vx::timer_thread::timer_handle handle = nullptr;
-	handle = timer.AddPeriodicTimer(
-	    new vx::member_call2<void, ticker, vx::timer_thread *, vx::timer_thread::timer_handle *>(&t, &ticker::remove_self,
-	                                                                                          &timer, &handle),
-	    1);
+	handle =
+	    timer.AddPeriodicTimer(new vx::member_call2<void, ticker, vx::timer_thread *, vx::timer_thread::timer_handle *>(
+	                               &t, &ticker::remove_self, &timer, &handle),
+	                           1);
 	ASSERT_TRUE(timer.Start(1));
 	for (int i = 0; i < 5000 && t.self_removals.load() == 0; ++i)
 		vx::ThreadSleep(1);

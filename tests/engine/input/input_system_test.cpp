@@ -42,7 +42,8 @@ TEST(InputSystem, PluginDevicesAreFoundByIdFirstEntryFirstAndNeverUpdated) {
 		listed.push_back(std::string(devices[i].id.text()) + "=" + devices[i].name.text());
 	ASSERT_GE(listed.size(), 4u);
 	EXPECT_EQ(std::vector<std::string>(listed.end() - 4, listed.end()),
-	          (std::vector<std::string>{"stick=First stick", "stick=Second stick", "other=Second stick", "mouse=First stick"}));
+	          (std::vector<std::string>{"stick=First stick", "stick=Second stick", "other=Second stick",
+	                                    "mouse=First stick"}));
 	bound.Frame();
 	EXPECT_EQ(first.updates + second.updates, 0);
 	EXPECT_EQ(first.get_refcount(), 0) << "no reference taken";

@@ -47,8 +47,10 @@ TEST(NativeKeyboard, EachScancodeSetsItsKeyCodesAndNoOthers) {
 		bound.Frame();
 		for (int key = 0; key < Device::KeyLast; ++key) {
 			const bool expected = std::find(c.down.begin(), c.down.end(), key) != c.down.end();
-			EXPECT_EQ(keyboard.IsDown(Device::KeyCode(key)), expected) << SDL_GetScancodeName(c.scancode) << " key " << key;
-			EXPECT_EQ(keyboard.WasPressed(Device::KeyCode(key)), expected) << SDL_GetScancodeName(c.scancode) << " key " << key;
+			EXPECT_EQ(keyboard.IsDown(Device::KeyCode(key)), expected)
+			    << SDL_GetScancodeName(c.scancode) << " key " << key;
+			EXPECT_EQ(keyboard.WasPressed(Device::KeyCode(key)), expected)
+			    << SDL_GetScancodeName(c.scancode) << " key " << key;
 		}
 		PushKey(c.scancode, false);
 		bound.Frame();
@@ -152,9 +154,12 @@ TEST(NativeMouse, PositionGrowsUpwardsFromTheBottomEdgeAndIsNotClamped) {
 		float expected_x, expected_y;
 	};
 	// The window's client area is 64 x 48.
-	const Case cases[] = {{10, 0, 10, 48}, {10, 47, 10, 1}, {0, 60, 0, -12},
-	                     {INT32_MIN, INT32_MIN, float(INT32_MIN), 48.0f - float(INT32_MIN)},
-	                     {INT32_MAX, INT32_MAX, float(INT32_MAX), 48.0f - float(INT32_MAX)}, {-5, -3, -5, 51}};
+	const Case cases[] = {{10, 0, 10, 48},
+	                      {10, 47, 10, 1},
+	                      {0, 60, 0, -12},
+	                      {INT32_MIN, INT32_MIN, float(INT32_MIN), 48.0f - float(INT32_MIN)},
+	                      {INT32_MAX, INT32_MAX, float(INT32_MAX), 48.0f - float(INT32_MAX)},
+	                      {-5, -3, -5, 51}};
 	BoundSystem bound;
 	Device &mouse = bound.Mouse();
 	for (const Case &c : cases) {

@@ -117,13 +117,20 @@ TEST_F(Pads, ButtonsMapAsOnAnXInputPad) {
 		Device::ButtonCode button;
 	};
 	const Case cases[] = {
-	    {SDL_CONTROLLER_BUTTON_A, Device::Button0}, {SDL_CONTROLLER_BUTTON_B, Device::Button1},
-	    {SDL_CONTROLLER_BUTTON_X, Device::Button2}, {SDL_CONTROLLER_BUTTON_Y, Device::Button3},
-	    {SDL_CONTROLLER_BUTTON_BACK, Device::ButtonBack}, {SDL_CONTROLLER_BUTTON_START, Device::ButtonStart},
-	    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, Device::ButtonL1}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, Device::ButtonR1},
-	    {SDL_CONTROLLER_BUTTON_LEFTSTICK, Device::ButtonL3}, {SDL_CONTROLLER_BUTTON_RIGHTSTICK, Device::ButtonR3},
-	    {SDL_CONTROLLER_BUTTON_DPAD_UP, Device::ButtonCrossUp}, {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Device::ButtonCrossDown},
-	    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Device::ButtonCrossLeft}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Device::ButtonCrossRight},
+	    {SDL_CONTROLLER_BUTTON_A, Device::Button0},
+	    {SDL_CONTROLLER_BUTTON_B, Device::Button1},
+	    {SDL_CONTROLLER_BUTTON_X, Device::Button2},
+	    {SDL_CONTROLLER_BUTTON_Y, Device::Button3},
+	    {SDL_CONTROLLER_BUTTON_BACK, Device::ButtonBack},
+	    {SDL_CONTROLLER_BUTTON_START, Device::ButtonStart},
+	    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, Device::ButtonL1},
+	    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, Device::ButtonR1},
+	    {SDL_CONTROLLER_BUTTON_LEFTSTICK, Device::ButtonL3},
+	    {SDL_CONTROLLER_BUTTON_RIGHTSTICK, Device::ButtonR3},
+	    {SDL_CONTROLLER_BUTTON_DPAD_UP, Device::ButtonCrossUp},
+	    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Device::ButtonCrossDown},
+	    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Device::ButtonCrossLeft},
+	    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Device::ButtonCrossRight},
 	    // The guide button has no code.
 	    {SDL_CONTROLLER_BUTTON_GUIDE, Device::ButtonLast},
 	};
@@ -134,7 +141,8 @@ TEST_F(Pads, ButtonsMapAsOnAnXInputPad) {
 		pad.Button(c.sdl, true);
 		bound.Frame();
 		for (int b = -1; b <= Device::ButtonLast; ++b)
-			EXPECT_EQ(device.IsButtonDown(Device::ButtonCode(b)), b == c.button && b != Device::ButtonLast) << c.sdl << " " << b;
+			EXPECT_EQ(device.IsButtonDown(Device::ButtonCode(b)), b == c.button && b != Device::ButtonLast)
+			    << c.sdl << " " << b;
 		EXPECT_EQ(device.WasButtonPressed(c.button), c.button != Device::ButtonLast);
 		pad.Button(c.sdl, false);
 		bound.Frame();
@@ -233,7 +241,9 @@ TEST_F(Pads, JoysticksReadAsDirectInputDevices) {
 	EXPECT_EQ(device->GetType(), Device::TypePad);
 	const std::vector<std::string> lines = log.Take();
 	EXPECT_NE(std::find_if(lines.begin(), lines.end(),
-	                       [](const std::string &l) { return l.find("Failed to create device force feedback effect") != std::string::npos; }),
+	                       [](const std::string &l) {
+		                       return l.find("Failed to create device force feedback effect") != std::string::npos;
+	                       }),
 	          lines.end());
 	EXPECT_FALSE(device->SetEffect(Device::ConstantForce, 5000)) << "no force feedback";
 
@@ -253,12 +263,14 @@ TEST_F(Pads, JoysticksReadAsDirectInputDevices) {
 		uint8_t hat;
 		Device::ButtonCode down;
 	};
-	for (const HatCase &c : {HatCase{SDL_HAT_UP, Device::ButtonCrossUp}, HatCase{SDL_HAT_RIGHT, Device::ButtonCrossRight},
-	                         HatCase{SDL_HAT_DOWN, Device::ButtonCrossDown}, HatCase{SDL_HAT_LEFT, Device::ButtonCrossLeft},
-	                         HatCase{SDL_HAT_RIGHTUP, Device::ButtonLast}, HatCase{SDL_HAT_CENTERED, Device::ButtonLast}}) {
+	for (const HatCase &c :
+	     {HatCase{SDL_HAT_UP, Device::ButtonCrossUp}, HatCase{SDL_HAT_RIGHT, Device::ButtonCrossRight},
+	      HatCase{SDL_HAT_DOWN, Device::ButtonCrossDown}, HatCase{SDL_HAT_LEFT, Device::ButtonCrossLeft},
+	      HatCase{SDL_HAT_RIGHTUP, Device::ButtonLast}, HatCase{SDL_HAT_CENTERED, Device::ButtonLast}}) {
 		stick.Hat(c.hat);
 		bound.Frame();
-		for (auto b : {Device::ButtonCrossUp, Device::ButtonCrossDown, Device::ButtonCrossLeft, Device::ButtonCrossRight})
+		for (auto b :
+		     {Device::ButtonCrossUp, Device::ButtonCrossDown, Device::ButtonCrossLeft, Device::ButtonCrossRight})
 			EXPECT_EQ(device->IsButtonDown(b), b == c.down) << int(c.hat) << " " << b;
 	}
 	stick.Button(14, true);

@@ -31,7 +31,9 @@ public:
 	};
 
 	uint32_t GetCaps() const override { return CanRead | CanWrite | CanSeek; }
-	Handle *Open(const vx::string &path, vx::io::Mode) override { return path == "file" ? new FileHandle(this) : nullptr; }
+	Handle *Open(const vx::string &path, vx::io::Mode) override {
+		return path == "file" ? new FileHandle(this) : nullptr;
+	}
 	void Close(Handle &) override {}
 	int64_t Tell(Handle &handle) override { return int64_t(static_cast<FileHandle &>(handle).position); }
 	int Seek(Handle &handle, int64_t offset, vx::io::SeekRef ref) override {
@@ -111,9 +113,10 @@ TEST_F(BufferDriverTest, SeekMovesOnlyTheLogicalPosition) {
 		int result = 0;
 	};
 	const Case cases[] = {
-		{-10, SeekEnd, 90}, {10, SeekEnd, 100}, {30, SeekStart, 30}, {-5, SeekStart, 0},
-		{7, SeekCurrent, 7}, {500, SeekCurrent, 100}, {-1000, SeekCurrent, 0},
-		{5, vx::io::SeekRef(3), 0, -1}, // an unknown reference fails and moves nothing
+	    {-10, SeekEnd, 90},      {10, SeekEnd, 100},
+	    {30, SeekStart, 30},     {-5, SeekStart, 0},
+	    {7, SeekCurrent, 7},     {500, SeekCurrent, 100},
+	    {-1000, SeekCurrent, 0}, {5, vx::io::SeekRef(3), 0, -1}, // an unknown reference fails and moves nothing
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(handle->Seek(c.offset, c.ref), c.result);

@@ -288,7 +288,8 @@ TEST_F(CFileSandboxTest, NoOperationReachesOutsideTheRoot) {
 	for (const Case &c : cases) {
 		for (int bit = 1; bit <= 32; bit <<= 1) {
 			if (c.operations & bit) {
-				EXPECT_FALSE(Attempt(*driver, Operation(bit), c.path.c_str())) << "operation " << bit << " on '" << c.path << "'";
+				EXPECT_FALSE(Attempt(*driver, Operation(bit), c.path.c_str()))
+				    << "operation " << bit << " on '" << c.path << "'";
 			}
 		}
 		ExpectOutsideUntouched(c.path);
@@ -300,11 +301,21 @@ TEST_F(CFileSandboxTest, PathsThatStayInsideWork) {
 		const char *path;
 		Operation operation;
 	} cases[] = {
-	    {"inside.txt", OpenRead},   {"a/../inside.txt", OpenRead}, {"a/deep.txt", OpenRead},
-	    {"link_in/deep.txt", OpenRead}, {"new.txt", OpenWrite},     {"a/new.txt", OpenWrite},
-	    {"link_in/new2.txt", OpenWrite}, {"a/new.txt", Remove},     {"new_dir", MakeDir},
-	    {"", TestDir},              {"a", TestDir},                {"link_in", TestDir},
-	    {"", List},                 {"a/..", List},                {"link_in", List},
+	    {"inside.txt", OpenRead},
+	    {"a/../inside.txt", OpenRead},
+	    {"a/deep.txt", OpenRead},
+	    {"link_in/deep.txt", OpenRead},
+	    {"new.txt", OpenWrite},
+	    {"a/new.txt", OpenWrite},
+	    {"link_in/new2.txt", OpenWrite},
+	    {"a/new.txt", Remove},
+	    {"new_dir", MakeDir},
+	    {"", TestDir},
+	    {"a", TestDir},
+	    {"link_in", TestDir},
+	    {"", List},
+	    {"a/..", List},
+	    {"link_in", List},
 	};
 	for (const Case &c : cases)
 		EXPECT_TRUE(Attempt(*driver, c.operation, c.path)) << "operation " << c.operation << " on '" << c.path << "'";

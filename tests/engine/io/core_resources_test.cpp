@@ -31,10 +31,10 @@ TEST_F(CoreResourcesTest, MountsTheArchiveCarriedByTheProgram) {
 	EXPECT_EQ(Text(filesystem.FileToString("@core/materials/default.mat")),
 	          "<Material Shader=\"@core/surfaces/diffuse_specular.isl\"/>");
 	EXPECT_EQ(filesystem.FileToString("@core/sha1.txt").size(), 40u);
-	for (const char *path : {"@core/lua/packages/socket.lua", "@core/lua/packages/socket.http.lua",
-	                         "@core/lua/packages/socket.url.lua", "@core/lua/packages/ltn12.lua",
-	                         "@core/lua/packages/mime.lua", "@core/lua/math_common.lua",
-	                         "@core/lua/getopt_alt.lua", "@core/fonts/default.ttf"})
+	for (const char *path :
+	     {"@core/lua/packages/socket.lua", "@core/lua/packages/socket.http.lua", "@core/lua/packages/socket.url.lua",
+	      "@core/lua/packages/ltn12.lua", "@core/lua/packages/mime.lua", "@core/lua/math_common.lua",
+	      "@core/lua/getopt_alt.lua", "@core/fonts/default.ttf"})
 		EXPECT_TRUE(filesystem.Exists(path)) << path;
 	EXPECT_FALSE(filesystem.Exists("@core/missing.txt"));
 	Logged();

@@ -59,7 +59,9 @@ public:
 		File &file = static_cast<File &>(handle);
 		if (!file.content)
 			return -1;
-		int64_t base = ref == vx::io::SeekStart ? 0 : ref == vx::io::SeekCurrent ? file.position : int64_t(file.content->size());
+		int64_t base = ref == vx::io::SeekStart     ? 0
+		               : ref == vx::io::SeekCurrent ? file.position
+		                                            : int64_t(file.content->size());
 		if (base + offset < 0)
 			return -1;
 		file.position = base + offset;

@@ -105,8 +105,10 @@ TEST_F(DurableWriteTest, AMoveOntoAFullDiskKeepsItsSource) {
 		{
 			FullDisk disk(10);
 			ASSERT_TRUE(disk.active);
-			EXPECT_FALSE(filesystem.FileMove(vx::string(prefix) + "source.txt", vx::string(prefix) + "moved.txt")) << prefix;
-			EXPECT_FALSE(filesystem.FileCopy(vx::string(prefix) + "source.txt", vx::string(prefix) + "old.txt")) << prefix;
+			EXPECT_FALSE(filesystem.FileMove(vx::string(prefix) + "source.txt", vx::string(prefix) + "moved.txt"))
+			    << prefix;
+			EXPECT_FALSE(filesystem.FileCopy(vx::string(prefix) + "source.txt", vx::string(prefix) + "old.txt"))
+			    << prefix;
 		}
 		EXPECT_EQ(ReadHostFile(temp / "source.txt"), std::string(100, 's')) << prefix;
 		EXPECT_EQ(ReadHostFile(temp / "old.txt"), "the old content") << prefix;
@@ -183,9 +185,8 @@ TEST_F(DurableWriteTest, MovingOrCopyingAFileOntoItselfChangesNothing) {
 	const struct {
 		const char *source, *destination;
 	} cases[] = {
-	    {"a/source.txt", "a/link.txt"},   {"a/link.txt", "a/source.txt"}, {"a/source.txt", "b/source.txt"},
-	    {"a/source.txt", "a/hard.txt"},   {"a/source.txt", "buffered/source.txt"},
-	    {"a/source.txt", "a/./source.txt"},
+	    {"a/source.txt", "a/link.txt"}, {"a/link.txt", "a/source.txt"},          {"a/source.txt", "b/source.txt"},
+	    {"a/source.txt", "a/hard.txt"}, {"a/source.txt", "buffered/source.txt"}, {"a/source.txt", "a/./source.txt"},
 	};
 	for (const auto &c : cases) {
 		EXPECT_TRUE(filesystem.FileCopy(c.source, c.destination)) << c.source << " -> " << c.destination;

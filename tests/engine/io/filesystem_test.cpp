@@ -50,7 +50,9 @@ public:
 		uint64_t GetSize() override { return uint64_t(1) << 40; }
 	};
 	uint32_t GetCaps() const override { return CanRead; }
-	Handle *Open(const vx::string &, vx::io::Mode mode) override { return mode == ModeRead ? new HugeHandle(this) : nullptr; }
+	Handle *Open(const vx::string &, vx::io::Mode mode) override {
+		return mode == ModeRead ? new HugeHandle(this) : nullptr;
+	}
 	void Close(Handle &) override {}
 	int64_t Tell(Handle &) override { return 0; }
 	int Seek(Handle &, int64_t, vx::io::SeekRef) override { return -1; }
@@ -150,7 +152,7 @@ TEST_F(FilesystemTest, UnmountRemovesEveryMountOfTheDriver) {
 	EXPECT_EQ(fs.IsPrefixMounted("@also/f"), nullptr);
 	EXPECT_EQ(Read("f"), "<none>");
 	EXPECT_EQ(Read("@b/f"), "B");
-	EXPECT_EQ(a->get_refcount(), 2); // the test's and the open handle's
+	EXPECT_EQ(a->get_refcount(), 2);  // the test's and the open handle's
 	EXPECT_EQ(open->ReadByte(), 'A'); // an open handle keeps its driver
 
 	fs.Unmount("@nothing/x");
@@ -266,7 +268,7 @@ TEST_F(FilesystemTest, AFileTooLargeToLoadIsReported) {
 	EXPECT_FALSE(fs.FileLoad("@huge/f", data));
 	EXPECT_EQ(Text(fs.FileToString("@huge/f")), "");
 	EXPECT_EQ(Logged(), (std::vector<std::string>{"warn|Failed to allocate memory to load '@huge/f'",
-	                                             "warn|Failed to allocate memory to load '@huge/f'"}));
+	                                              "warn|Failed to allocate memory to load '@huge/f'"}));
 }
 
 TEST_F(FilesystemTest, ShortWritesAreFailures) {

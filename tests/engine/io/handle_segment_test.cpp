@@ -61,10 +61,14 @@ TEST_F(HandleSegmentTest, SeekOutsideTheRangeRewindsAndFails) {
 		int result;
 		int64_t position;
 	} cases[] = {
-	    {0, 4, vx::io::SeekStart, 0, 4},     {2, 5, vx::io::SeekStart, -1, 0},
-	    {2, -1, vx::io::SeekStart, -1, 0},   {1, 2, vx::io::SeekCurrent, 0, 3},
-	    {3, 2, vx::io::SeekCurrent, -1, 0},  {2, -1, vx::io::SeekEnd, 0, 3},
-	    {2, 0, vx::io::SeekEnd, 0, 4},       {2, 1, vx::io::SeekEnd, -1, 0},
+	    {0, 4, vx::io::SeekStart, 0, 4},
+	    {2, 5, vx::io::SeekStart, -1, 0},
+	    {2, -1, vx::io::SeekStart, -1, 0},
+	    {1, 2, vx::io::SeekCurrent, 0, 3},
+	    {3, 2, vx::io::SeekCurrent, -1, 0},
+	    {2, -1, vx::io::SeekEnd, 0, 3},
+	    {2, 0, vx::io::SeekEnd, 0, 4},
+	    {2, 1, vx::io::SeekEnd, -1, 0},
 	    {2, INT64_MAX, vx::io::SeekCurrent, -1, 0},
 	    {2, 0, vx::io::SeekRef(3), -1, 2},
 	};

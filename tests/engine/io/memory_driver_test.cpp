@@ -88,10 +88,14 @@ TEST_F(MemoryDriverTest, SeekClampsToTheFileAndCountsSeekEndFromTheSize) {
 		int result;
 		int64_t position;
 	} cases[] = {
-	    {0, 4, vx::io::SeekStart, 0, 4},    {0, -5, vx::io::SeekStart, 0, 0},
-	    {0, 20, vx::io::SeekCurrent, 0, 10}, {6, -2, vx::io::SeekCurrent, 0, 4},
-	    {0, -3, vx::io::SeekEnd, 0, 7},      {0, 3, vx::io::SeekEnd, 0, 10},
-	    {0, -30, vx::io::SeekEnd, 0, 0},     {5, INT64_MAX, vx::io::SeekCurrent, 0, 10},
+	    {0, 4, vx::io::SeekStart, 0, 4},
+	    {0, -5, vx::io::SeekStart, 0, 0},
+	    {0, 20, vx::io::SeekCurrent, 0, 10},
+	    {6, -2, vx::io::SeekCurrent, 0, 4},
+	    {0, -3, vx::io::SeekEnd, 0, 7},
+	    {0, 3, vx::io::SeekEnd, 0, 10},
+	    {0, -30, vx::io::SeekEnd, 0, 0},
+	    {5, INT64_MAX, vx::io::SeekCurrent, 0, 10},
 	    {5, INT64_MIN, vx::io::SeekCurrent, 0, 0},
 	    {5, 1, vx::io::SeekRef(3), -1, 5}, // an unknown reference fails and moves nothing
 	};

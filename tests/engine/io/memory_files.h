@@ -20,7 +20,9 @@ public:
 	MemoryFiles(const MemoryFiles &) = delete;
 	MemoryFiles &operator=(const MemoryFiles &) = delete;
 
-	void Put(const char *path, const std::string &bytes) { filesystem.FileSave(string(path), bytes.data(), bytes.size()); }
+	void Put(const char *path, const std::string &bytes) {
+		filesystem.FileSave(string(path), bytes.data(), bytes.size());
+	}
 	// "<missing>" when there is no such file.
 	std::string Get(const char *path) {
 		ByteArray data;

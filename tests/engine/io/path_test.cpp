@@ -25,82 +25,82 @@ void ExpectAll(string (*function)(const string &), std::initializer_list<Case> c
 
 TEST(PathClean, SeparatorsDotsAndDriveLetters) {
 	ExpectAll(vx::io::CleanPath, {
-		{"C:\\Data\\..\\x.png", "c:/x.png"},
-		{"a//b/./c", "a/b/c"},
-		{"a////b", "a/b"},
-		{"a/././b", "a/b"},
-		{"./a", "./a"},
-		{"a/.", "a/."},
-		{".", "."},
-		{"C:", "C:"},         // too short to be a drive path
-		{"Z:/Q", "z:/Q"},     // only the drive letter is lowered
-		{"1:/x", "1:/x"},     // not a letter
-		{"a/b/", "a/b"},
-		{"a/", "a/"},         // one part: the trailing separator stays
-		{"/", "/"},
-		{"", ""},
-		{"/usr/lib/../bin", "/usr/bin"},
-		{"/a/../b", "/b"},
-		{"/../etc", "/etc"},  // an absolute path stays absolute
-		{"/a/..", "/"},
-		{"a\\b/../../../c", "../c"},
-	});
+	                                 {"C:\\Data\\..\\x.png", "c:/x.png"},
+	                                 {"a//b/./c", "a/b/c"},
+	                                 {"a////b", "a/b"},
+	                                 {"a/././b", "a/b"},
+	                                 {"./a", "./a"},
+	                                 {"a/.", "a/."},
+	                                 {".", "."},
+	                                 {"C:", "C:"},     // too short to be a drive path
+	                                 {"Z:/Q", "z:/Q"}, // only the drive letter is lowered
+	                                 {"1:/x", "1:/x"}, // not a letter
+	                                 {"a/b/", "a/b"},
+	                                 {"a/", "a/"}, // one part: the trailing separator stays
+	                                 {"/", "/"},
+	                                 {"", ""},
+	                                 {"/usr/lib/../bin", "/usr/bin"},
+	                                 {"/a/../b", "/b"},
+	                                 {"/../etc", "/etc"}, // an absolute path stays absolute
+	                                 {"/a/..", "/"},
+	                                 {"a\\b/../../../c", "../c"},
+	                             });
 }
 
 TEST(PathClean, FactorizeResolvesEachPartWithItsParent) {
 	ExpectAll(vx::io::FactorizePath, {
-		{"a/b/../c", "a/c"},
-		{"a/b/../../c", "c"},
-		{"../a", "../a"},
-		{"../a/..", ".."},
-		{"a/..", ""},
-		{"a/b/", "a/b"},
-		{"a/../../b", "../b"},
-		{"..", ".."},
-		{"a", "a"},
-		{"", ""},
-	});
+	                                     {"a/b/../c", "a/c"},
+	                                     {"a/b/../../c", "c"},
+	                                     {"../a", "../a"},
+	                                     {"../a/..", ".."},
+	                                     {"a/..", ""},
+	                                     {"a/b/", "a/b"},
+	                                     {"a/../../b", "../b"},
+	                                     {"..", ".."},
+	                                     {"a", "a"},
+	                                     {"", ""},
+	                                 });
 }
 
 TEST(PathCut, ScanningRules) {
 	ExpectAll(vx::io::CutFileExtension, {
-		{".hidden", ".hidden"},
-		{"a.b/c", "a.b/c"},
-		{"x.tar.gz", "x.tar"},
-		{"a.b:c", "a.b:c"},
-		{"dir\\.x", "dir\\"},
-		{"a", "a"},
-		{"", ""},
-	});
+	                                        {".hidden", ".hidden"},
+	                                        {"a.b/c", "a.b/c"},
+	                                        {"x.tar.gz", "x.tar"},
+	                                        {"a.b:c", "a.b:c"},
+	                                        {"dir\\.x", "dir\\"},
+	                                        {"a", "a"},
+	                                        {"", ""},
+	                                    });
 	ExpectAll(vx::io::CutFileName, {
-		{"name.txt", "name.txt"},
-		{"c:name", "c:"},
-		{"a/b/c.txt", "a/b/"},
-		{"a\\b", "a\\"},
-		{"/x", "/x"},         // index 0 is never examined
-	});
+	                                   {"name.txt", "name.txt"},
+	                                   {"c:name", "c:"},
+	                                   {"a/b/c.txt", "a/b/"},
+	                                   {"a\\b", "a\\"},
+	                                   {"/x", "/x"}, // index 0 is never examined
+	                               });
 	ExpectAll(vx::io::CutFilePath, {
-		{"c:name", "c:name"},
-		{"a/b/c.txt", "c.txt"},
-		{"a\\b", "b"},
-		{"dir/", ""},
-	});
+	                                   {"c:name", "c:name"},
+	                                   {"a/b/c.txt", "c.txt"},
+	                                   {"a\\b", "b"},
+	                                   {"dir/", ""},
+	                               });
 	ExpectAll(vx::io::GetFileExtension, {
-		{"x.tar.gz", "gz"},
-		{"dir/file", "file"},
-		{"file", "file"},
-		{"c:x", "x"},
-		{".", "."},
-	});
+	                                        {"x.tar.gz", "gz"},
+	                                        {"dir/file", "file"},
+	                                        {"file", "file"},
+	                                        {"c:x", "x"},
+	                                        {".", "."},
+	                                    });
 	ExpectAll(vx::io::GetFileName, {
-		{"a/b/c.txt", "c"},
-		{"c.txt", "c"},
-		{"a.b/c", "c"},
-	});
-	ExpectAll(vx::io::GetFilePath, {
-		{"a/b/c.txt", "a/b/"},
-		{"c.txt", "c"},       // a bare name keeps itself, without its extension
-	});
+	                                   {"a/b/c.txt", "c"},
+	                                   {"c.txt", "c"},
+	                                   {"a.b/c", "c"},
+	                               });
+	ExpectAll(vx::io::GetFilePath,
+	          {
+	              {"a/b/c.txt", "a/b/"}, {"c.txt", "c"}, // a bare name keeps itself, without its extension
+	          });
 }
 
 TEST(PathCut, SwapFileExtensionTakesTheExtensionAsGiven) {
@@ -120,7 +120,8 @@ TEST(PathCompare, AbsoluteAndPrefixes) {
 	struct {
 		const char *path;
 		bool absolute;
-	} absolutes[] = {{"/usr/x", true}, {"/", true}, {"C:", false}, {"C:/x", true}, {"c:x", true}, {"usr/x", false}, {"", false}};
+	} absolutes[] = {{"/usr/x", true}, {"/", true},      {"C:", false}, {"C:/x", true},
+	                 {"c:x", true},    {"usr/x", false}, {"", false}};
 	for (auto &c : absolutes)
 		EXPECT_EQ(vx::io::IsPathAbsolute(c.path), c.absolute) << c.path;
 
@@ -168,12 +169,8 @@ TEST(PathLong, VeryLongPathsCleanWhole) {
 	const struct {
 		std::string path, cleaned;
 	} cases[] = {
-	    {down + up + "x", "x"},
-	    {"/" + up + "x", "/x"},
-	    {"a" + slashes + "b", "a/b"},
-	    {"a/" + dots + "b", "a/b"},
-	    {down + "x/" + up, "d0"},
-	    {"../" + up.substr(0, 9) + "y", "../../../../y"},
+	    {down + up + "x", "x"},     {"/" + up + "x", "/x"},   {"a" + slashes + "b", "a/b"},
+	    {"a/" + dots + "b", "a/b"}, {down + "x/" + up, "d0"}, {"../" + up.substr(0, 9) + "y", "../../../../y"},
 	};
 	for (const auto &c : cases) {
 		const vx::string cleaned = vx::io::CleanPath(vx::string(c.path.c_str()));

@@ -21,11 +21,11 @@ TEST(RewriterDriver, EveryPathPlaceholderBecomesTheRequestedPath) {
 		const char *pattern, *path, *rewritten;
 	};
 	const Case cases[] = {
-		{"data/%path%", "scene.xml", "data/scene.xml"},
-		{"a/%path%/%path%", "x", "a/x/x"},
-		{"fixed.txt", "x", "fixed.txt"},
-		{"data/%path%", "%path%", "data/%path%"}, // replaced once, not again inside the path
-		{"data/%path%", "", "data/"},
+	    {"data/%path%", "scene.xml", "data/scene.xml"},
+	    {"a/%path%/%path%", "x", "a/x/x"},
+	    {"fixed.txt", "x", "fixed.txt"},
+	    {"data/%path%", "%path%", "data/%path%"}, // replaced once, not again inside the path
+	    {"data/%path%", "", "data/"},
 	};
 	vx::shared_ptr<Memory> memory(new Memory);
 	for (const Case &c : cases) {

@@ -60,11 +60,11 @@ const std::string small_text = "hello zip";
 const std::string long_text = Filler("lorem", 50000);
 
 const std::vector<ZipEntrySpec> sample_entries = {
-	{"stored.txt", small_text, 0},
-	{"deflated.txt", long_text, Z_DEFLATED},
-	{"a/b.txt", "nested", Z_DEFLATED},
-	{"empty.txt", "", Z_DEFLATED},
-	{"dir/", "", 0},
+    {"stored.txt", small_text, 0},
+    {"deflated.txt", long_text, Z_DEFLATED},
+    {"a/b.txt", "nested", Z_DEFLATED},
+    {"empty.txt", "", Z_DEFLATED},
+    {"dir/", "", 0},
 };
 
 class ZipDriverTest : public ::testing::Test {
@@ -99,10 +99,10 @@ TEST_F(ZipDriverTest, ServesStoredAndCompressedEntries) {
 	};
 	const std::string nested = "nested", nothing;
 	const Case cases[] = {
-		{"stored.txt", small_text, "debug|Mapping zip segment to 'stored.txt' @"},
-		{"deflated.txt", long_text, "debug|Mapping unzipped 'deflated.txt' to memory..."},
-		{"a/b.txt", nested, "debug|Mapping unzipped 'a/b.txt' to memory..."},
-		{"empty.txt", nothing, "debug|Mapping unzipped 'empty.txt' to memory..."},
+	    {"stored.txt", small_text, "debug|Mapping zip segment to 'stored.txt' @"},
+	    {"deflated.txt", long_text, "debug|Mapping unzipped 'deflated.txt' to memory..."},
+	    {"a/b.txt", nested, "debug|Mapping unzipped 'a/b.txt' to memory..."},
+	    {"empty.txt", nothing, "debug|Mapping unzipped 'empty.txt' to memory..."},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.path);
@@ -230,9 +230,9 @@ TEST_F(ZipDriverTest, ReadsAnArchiveOnTheHostFileSystem) {
 
 TEST_F(ZipDriverTest, EncryptedEntriesNeedTheirPassword) {
 	const std::vector<ZipEntrySpec> entries = {
-		{"secret_deflated.txt", long_text, Z_DEFLATED, "opensesame"},
-		{"secret_stored.txt", small_text, 0, "opensesame"},
-		{"plain.txt", "plain", 0},
+	    {"secret_deflated.txt", long_text, Z_DEFLATED, "opensesame"},
+	    {"secret_stored.txt", small_text, 0, "opensesame"},
+	    {"plain.txt", "plain", 0},
 	};
 	struct Case {
 		const char *password;
@@ -304,9 +304,9 @@ TEST_F(ZipDriverTest, EntriesClaimingImpossibleSizesAreRefused) {
 // whole and intact or does not open; nothing crashes.
 TEST_F(ZipDriverTest, AnyDamageGivesTheContentOrARefusal) {
 	const std::vector<ZipEntrySpec> entries = {
-		{"one.txt", Filler("one", 300), Z_DEFLATED},
-		{"two.txt", Filler("two", 200), Z_DEFLATED},
-		{"three.txt", "three", 0},
+	    {"one.txt", Filler("one", 300), Z_DEFLATED},
+	    {"two.txt", Filler("two", 200), Z_DEFLATED},
+	    {"three.txt", "three", 0},
 	};
 	const std::string bytes = BuildZip(entries);
 	auto check = [&](const std::string &damaged) {
@@ -380,7 +380,8 @@ TEST(ZipSafety, DamagedStoredEntriesAreRefused) {
 	damaged[damaged.find(small_text)] ^= 1;
 	// a's sizes (local and central) claim six more bytes: they would be the next header's.
 	std::string overstated = archive;
-	for (size_t at = 0; (at = overstated.find(std::string("\x09\0\0\0\x09\0\0\0", 8), at)) != std::string::npos; at += 8) {
+	for (size_t at = 0; (at = overstated.find(std::string("\x09\0\0\0\x09\0\0\0", 8), at)) != std::string::npos;
+	     at += 8) {
 		overstated[at] = 15;
 		overstated[at + 4] = 15;
 	}
@@ -394,7 +395,8 @@ TEST(ZipSafety, DamagedStoredEntriesAreRefused) {
 TEST(ZipSafety, EveryEntryOfALargeArchiveOpensByName) {
 	std::vector<ZipEntrySpec> entries;
 	for (int i = 0; i < 2000; ++i)
-		entries.push_back({"dir/" + std::to_string(i) + ".txt", Filler(std::to_string(i), 200), i % 2 ? 0 : Z_DEFLATED});
+		entries.push_back(
+		    {"dir/" + std::to_string(i) + ".txt", Filler(std::to_string(i), 200), i % 2 ? 0 : Z_DEFLATED});
 	vx::shared_ptr<Zip> zip(new Zip(ArchiveHandle(BuildZip(entries))));
 	for (const ZipEntrySpec &entry : entries) {
 		HandleOwner handle(zip->Open(vx::string(entry.name.c_str())));

@@ -93,7 +93,7 @@ inline std::string BuildZip(const std::vector<ZipEntrySpec> &entries) {
 		if (entry.password) {
 			// Written raw: the bytes are compressed and encrypted here.
 			const std::string body = zip_fixture::Encrypt(
-				entry.method ? zip_fixture::RawDeflate(entry.content) : entry.content, entry.password, crc);
+			    entry.method ? zip_fixture::RawDeflate(entry.content) : entry.content, entry.password, crc);
 			ok = ok &&
 			     zipOpenNewFileInZip2(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, entry.method,
 			                          Z_DEFAULT_COMPRESSION, 1) == ZIP_OK &&

@@ -61,11 +61,11 @@ Handle *ArchiveHandle(const std::string &bytes) {
 TEST(ZipRegression, EntriesWhoseDirectoryLiesAreRefusedBeforeAnyAllocation) {
 	const std::string empty_deflate("\x03\x00", 2);
 	const Claim claims[] = {
-		// A few bytes claiming 3 GiB of compressed data that would unpack to 4 GiB: within deflate's
-		// ratio, but far beyond the archive.
-		{"deflated, sizes beyond the archive", 0, 8, 0xC0000000u, 0xFFFFFFF0u, empty_deflate},
-		// Stored and encrypted: it cannot unpack to more than its stored bytes.
-		{"encrypted stored, size beyond its bytes", 1, 0, 12, 0xFFFFFFF0u, std::string(12, 'x')},
+	    // A few bytes claiming 3 GiB of compressed data that would unpack to 4 GiB: within deflate's
+	    // ratio, but far beyond the archive.
+	    {"deflated, sizes beyond the archive", 0, 8, 0xC0000000u, 0xFFFFFFF0u, empty_deflate},
+	    // Stored and encrypted: it cannot unpack to more than its stored bytes.
+	    {"encrypted stored, size beyond its bytes", 1, 0, 12, 0xFFFFFFF0u, std::string(12, 'x')},
 	};
 	for (const Claim &c : claims) {
 		SCOPED_TRACE(c.what);

@@ -45,11 +45,9 @@ TEST(Color, Packing) {
 		uint32_t packed;
 	};
 	const Case cases[] = {
-		{{1, 0.5f, 0, 1}, 0xFF007FFFu},
-		{{1, 1, 1, 1}, 0xFFFFFFFFu},
-		{{0, 0, 0, 0}, 0u},
-		{{0.2f, 0.4f, 0.6f, 0.8f}, 0xCC996633u}, // 51, 102, 153, 204
-		{{2, -0.5f, 0, 1}, 0xFF00017Fu},		  // out of range: 2 gives 127, -0.5 gives 1
+	    {{1, 0.5f, 0, 1}, 0xFF007FFFu},          {{1, 1, 1, 1}, 0xFFFFFFFFu}, {{0, 0, 0, 0}, 0u},
+	    {{0.2f, 0.4f, 0.6f, 0.8f}, 0xCC996633u}, // 51, 102, 153, 204
+	    {{2, -0.5f, 0, 1}, 0xFF00017Fu},         // out of range: 2 gives 127, -0.5 gives 1
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(c.c.AsInteger(), c.packed) << std::hex << c.c.AsInteger();

@@ -47,7 +47,7 @@ TEST(Frustum, OrthographicCorners) {
 	Vector3 corners[8];
 	vx::GetFrustumCorners(vx::MakeOrthographicFrustum(0, 10, 2, {1, 1}, Matrix4::Identity), corners);
 	const Vector3 expected[8] = {{-1, 1, 0},  {1, 1, 0},  {1, -1, 0},  {-1, -1, 0},
-								 {-1, 1, 10}, {1, 1, 10}, {1, -1, 10}, {-1, -1, 10}};
+	                             {-1, 1, 10}, {1, 1, 10}, {1, -1, 10}, {-1, -1, 10}};
 	ExpectCorners(corners, expected, 0);
 
 	// Size 4 with aspect (1, 0.5), seen by a camera turned a quarter about Y (+Z onto +X) and
@@ -55,7 +55,7 @@ TEST(Frustum, OrthographicCorners) {
 	const Matrix4 world(0, 0, -1, 0, 1, 0, 1, 0, 0, 5, 0, 0);
 	vx::GetFrustumCorners(vx::MakeOrthographicFrustum(1, 3, 4, {1, 0.5f}, world), corners);
 	const Vector3 turned[8] = {{6, 1, 2}, {6, 1, -2}, {6, -1, -2}, {6, -1, 2},
-							   {8, 1, 2}, {8, 1, -2}, {8, -1, -2}, {8, -1, 2}};
+	                           {8, 1, 2}, {8, 1, -2}, {8, -1, -2}, {8, -1, 2}};
 	ExpectCorners(corners, turned, 0);
 }
 
@@ -63,14 +63,14 @@ TEST(Frustum, PerspectiveCorners) {
 	// A quarter turn of field of view: half extents equal the depth times the aspect.
 	Vector3 corners[8];
 	vx::GetFrustumCorners(vx::MakePerspectiveFrustum(1, 100, half_pi, {2, 1}, Matrix4::Identity), corners);
-	const Vector3 expected[8] = {{-2, 1, 1},     {2, 1, 1},     {2, -1, 1},     {-2, -1, 1},
-								 {-200, 100, 100}, {200, 100, 100}, {200, -100, 100}, {-200, -100, 100}};
+	const Vector3 expected[8] = {{-2, 1, 1},       {2, 1, 1},       {2, -1, 1},       {-2, -1, 1},
+	                             {-200, 100, 100}, {200, 100, 100}, {200, -100, 100}, {-200, -100, 100}};
 	ExpectCorners(corners, expected, 2e-4f);
 
 	const Matrix4 moved = Matrix4::TranslationMatrix({0, 0, 10});
 	vx::GetFrustumCorners(vx::MakePerspectiveFrustum(1, 100, half_pi, {2, 1}, moved), corners);
-	const Vector3 expected_moved[8] = {{-2, 1, 11},     {2, 1, 11},     {2, -1, 11},     {-2, -1, 11},
-									   {-200, 100, 110}, {200, 100, 110}, {200, -100, 110}, {-200, -100, 110}};
+	const Vector3 expected_moved[8] = {{-2, 1, 11},      {2, 1, 11},      {2, -1, 11},      {-2, -1, 11},
+	                                   {-200, 100, 110}, {200, 100, 110}, {200, -100, 110}, {-200, -100, 110}};
 	ExpectCorners(corners, expected_moved, 2e-4f);
 }
 

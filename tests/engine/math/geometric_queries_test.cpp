@@ -22,14 +22,14 @@ TEST(ClosestPoint, OnLinesAndSegments) {
 		float segment_t;
 		Vector3 segment_point;
 	} cases[] = {
-		// beyond b: the segment clamps to b
-		{{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, 1.5f, {3, 0, 0}, 1.f, {2, 0, 0}},
-		// behind a: the segment clamps to a
-		{{0, 0, 0}, {2, 0, 0}, {-1, 5, 0}, -0.5f, {-1, 0, 0}, 0.f, {0, 0, 0}},
-		// between them: both agree
-		{{1, 1, 1}, {1, 1, 5}, {7, 3, 2}, 0.25f, {1, 1, 2}, 0.25f, {1, 1, 2}},
-		// on an end point
-		{{1, 2, 3}, {3, 2, 3}, {3, 2, 3}, 1.f, {3, 2, 3}, 1.f, {3, 2, 3}},
+	    // beyond b: the segment clamps to b
+	    {{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, 1.5f, {3, 0, 0}, 1.f, {2, 0, 0}},
+	    // behind a: the segment clamps to a
+	    {{0, 0, 0}, {2, 0, 0}, {-1, 5, 0}, -0.5f, {-1, 0, 0}, 0.f, {0, 0, 0}},
+	    // between them: both agree
+	    {{1, 1, 1}, {1, 1, 5}, {7, 3, 2}, 0.25f, {1, 1, 2}, 0.25f, {1, 1, 2}},
+	    // on an end point
+	    {{1, 2, 3}, {3, 2, 3}, {3, 2, 3}, 1.f, {3, 2, 3}, 1.f, {3, 2, 3}},
 	};
 	for (const Case &c : cases) {
 		Vector3 point(99, 99, 99);
@@ -61,12 +61,12 @@ TEST(ClosestPointToLine, ParametersOfTheMutuallyClosestPoints) {
 		Vector3 a0, a1, b0, b1;
 		float s, t;
 	} cases[] = {
-		// the X axis and a skew line above it
-		{{0, 0, 0}, {1, 0, 0}, {0, 1, 1}, {0, 2, 1}, 0.f, -1.f},
-		// skew, perpendicular: (1, 0, 0) on the first, (1, 0, 3) on the second
-		{{0, 0, 0}, {2, 0, 0}, {1, -1, 3}, {1, 1, 3}, 0.5f, 0.5f},
-		// crossing at (2, 2, 0), not perpendicular
-		{{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {2, 1, 0}, 2.f, 2.f},
+	    // the X axis and a skew line above it
+	    {{0, 0, 0}, {1, 0, 0}, {0, 1, 1}, {0, 2, 1}, 0.f, -1.f},
+	    // skew, perpendicular: (1, 0, 0) on the first, (1, 0, 3) on the second
+	    {{0, 0, 0}, {2, 0, 0}, {1, -1, 3}, {1, 1, 3}, 0.5f, 0.5f},
+	    // crossing at (2, 2, 0), not perpendicular
+	    {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {2, 1, 0}, 2.f, 2.f},
 	};
 	for (const Case &c : cases) {
 		float s = 42, t = 42;
@@ -81,13 +81,13 @@ TEST(ClosestPointToLine, DegenerateLinesReportFalseAndLeaveTheOutputs) {
 		const char *name;
 		Vector3 a0, a1, b0, b1;
 	} cases[] = {
-		{"parallel", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {3, 1, 0}},
-		{"opposite directions", {0, 0, 0}, {1, 0, 0}, {0, 1, 5}, {-2, 1, 5}},
-		{"the same line", {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}},
-		{"first line of zero length", {1, 1, 1}, {1, 1, 1}, {0, 0, 0}, {0, 1, 0}},
-		{"second line of zero length", {0, 0, 0}, {0, 1, 0}, {1, 1, 1}, {1, 1, 1}},
-		// the threshold is absolute: perpendicular lines 0.005 long count as parallel
-		{"short perpendicular lines", {0, 0, 0}, {0.005f, 0, 0}, {0, 0, 1}, {0, 0.005f, 1}},
+	    {"parallel", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {3, 1, 0}},
+	    {"opposite directions", {0, 0, 0}, {1, 0, 0}, {0, 1, 5}, {-2, 1, 5}},
+	    {"the same line", {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}},
+	    {"first line of zero length", {1, 1, 1}, {1, 1, 1}, {0, 0, 0}, {0, 1, 0}},
+	    {"second line of zero length", {0, 0, 0}, {0, 1, 0}, {1, 1, 1}, {1, 1, 1}},
+	    // the threshold is absolute: perpendicular lines 0.005 long count as parallel
+	    {"short perpendicular lines", {0, 0, 0}, {0.005f, 0, 0}, {0, 0, 1}, {0, 0.005f, 1}},
 	};
 	for (const Case &c : cases) {
 		float s = 42, t = 43;
@@ -108,13 +108,13 @@ TEST(LineIntersectPlane, ParameterOfTheCrossing) {
 		Vector3 origin, direction, normal, point;
 		float t;
 	} cases[] = {
-		{{0, 0, 0}, {0, 0, 2}, {0, 0, 1}, {0, 0, 10}, 5.f},
-		// neither vector unit length, oblique line: meets x = 5 at (5, 6, 3)
-		{{1, 2, 3}, {1, 1, 0}, {2, 0, 0}, {5, 100, -7}, 4.f},
-		// plane behind the origin, normal against the direction
-		{{0, 0, 20}, {0, 0, 1}, {0, 0, -1}, {0, 0, 10}, -10.f},
-		// origin on the plane
-		{{3, 4, 10}, {1, 2, 3}, {0, 0, 1}, {0, 0, 10}, 0.f},
+	    {{0, 0, 0}, {0, 0, 2}, {0, 0, 1}, {0, 0, 10}, 5.f},
+	    // neither vector unit length, oblique line: meets x = 5 at (5, 6, 3)
+	    {{1, 2, 3}, {1, 1, 0}, {2, 0, 0}, {5, 100, -7}, 4.f},
+	    // plane behind the origin, normal against the direction
+	    {{0, 0, 20}, {0, 0, 1}, {0, 0, -1}, {0, 0, 10}, -10.f},
+	    // origin on the plane
+	    {{3, 4, 10}, {1, 2, 3}, {0, 0, 1}, {0, 0, 10}, 0.f},
 	};
 	for (const Case &c : cases) {
 		float t = 42;
@@ -130,12 +130,12 @@ TEST(LineIntersectPlane, LinesAlongThePlaneReportFalse) {
 		Vector3 direction;
 		Vector3 normal;
 	} cases[] = {
-		{"parallel", {1, 0, 0}, normal},
-		{"zero direction", {0, 0, 0}, normal},
-		{"zero normal", {0, 0, 1}, {0, 0, 0}},
-		// the bounds of the parallel test are included
-		{"direction.normal = 0.000001", {1, 0, 0.000001f}, normal},
-		{"direction.normal = -0.000001", {1, 0, -0.000001f}, normal},
+	    {"parallel", {1, 0, 0}, normal},
+	    {"zero direction", {0, 0, 0}, normal},
+	    {"zero normal", {0, 0, 1}, {0, 0, 0}},
+	    // the bounds of the parallel test are included
+	    {"direction.normal = 0.000001", {1, 0, 0.000001f}, normal},
+	    {"direction.normal = -0.000001", {1, 0, -0.000001f}, normal},
 	};
 	for (const Case &c : cases) {
 		float t = 42;
@@ -156,12 +156,9 @@ TEST(LineIntersectSphere, EntryAndExitParameters) {
 		float radius;
 		float t0, t1;
 	} cases[] = {
-		{"ahead", {0, 0, 10}, 2, 8, 12},
-		{"ahead, off the axis", {3, 0, 10}, 5, 6, 14},
-		{"origin inside", {0, 0, 1}, 2, -1, 3},
-		{"behind", {0, 0, -10}, 2, -12, -8},
-		{"tangent", {0, 2, 10}, 2, 10, 10},
-		{"zero radius on the line", {0, 0, 10}, 0, 10, 10},
+	    {"ahead", {0, 0, 10}, 2, 8, 12},        {"ahead, off the axis", {3, 0, 10}, 5, 6, 14},
+	    {"origin inside", {0, 0, 1}, 2, -1, 3}, {"behind", {0, 0, -10}, 2, -12, -8},
+	    {"tangent", {0, 2, 10}, 2, 10, 10},     {"zero radius on the line", {0, 0, 10}, 0, 10, 10},
 	};
 	for (const Case &c : cases) {
 		float t0 = 42, t1 = 43;
@@ -177,9 +174,9 @@ TEST(LineIntersectSphere, MissesReportFalseAndLeaveTheOutputs) {
 		Vector3 center;
 		float radius;
 	} cases[] = {
-		{"beside the line", {0, 3, 10}, 2},
-		{"zero radius off the line", {0, 0.5f, 10}, 0},
-		{"behind and beside", {0, -3, -10}, 2},
+	    {"beside the line", {0, 3, 10}, 2},
+	    {"zero radius off the line", {0, 0.5f, 10}, 0},
+	    {"behind and beside", {0, -3, -10}, 2},
 	};
 	for (const Case &c : cases) {
 		float t0 = 42, t1 = 43;
@@ -196,13 +193,13 @@ struct Triangle {
 
 // Each triangle projects largest onto a different coordinate plane, in either winding.
 const Triangle triangles[] = {
-	{"XY plane", {0, 0, 0}, {4, 0, 0}, {0, 4, 0}},
-	{"XY plane, reversed", {0, 0, 0}, {0, 4, 0}, {4, 0, 0}},
-	{"mostly facing X", {1, 0, 0}, {1, 3, 0}, {2, 0, 3}},
-	{"mostly facing X, reversed", {1, 0, 0}, {2, 0, 3}, {1, 3, 0}},
-	{"mostly facing -Y", {0, 0, 0}, {2, 1, 0}, {0, -1, 2}},
-	{"mostly facing Y", {0, 0, 0}, {0, -1, 2}, {2, 1, 0}},
-	{"facing (1, 1, 1)", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+    {"XY plane", {0, 0, 0}, {4, 0, 0}, {0, 4, 0}},
+    {"XY plane, reversed", {0, 0, 0}, {0, 4, 0}, {4, 0, 0}},
+    {"mostly facing X", {1, 0, 0}, {1, 3, 0}, {2, 0, 3}},
+    {"mostly facing X, reversed", {1, 0, 0}, {2, 0, 3}, {1, 3, 0}},
+    {"mostly facing -Y", {0, 0, 0}, {2, 1, 0}, {0, -1, 2}},
+    {"mostly facing Y", {0, 0, 0}, {0, -1, 2}, {2, 1, 0}},
+    {"facing (1, 1, 1)", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
 };
 
 TEST(Barycentric, VerticesGetUnitWeights) {
@@ -219,11 +216,11 @@ TEST(Barycentric, VerticesGetUnitWeights) {
 
 TEST(Barycentric, PointsOfThePlaneGetTheirWeights) {
 	const float weights[][3] = {
-		{1.f / 3, 1.f / 3, 1.f / 3}, // centroid
-		{0.25f, 0.25f, 0.5f},
-		{0.5f, 0.5f, 0.f},           // on an edge
-		{-1.f, 1.f, 1.f},            // outside, beyond the edge bc
-		{2.f, -0.5f, -0.5f},         // outside, beyond a
+	    {1.f / 3, 1.f / 3, 1.f / 3}, // centroid
+	    {0.25f, 0.25f, 0.5f},
+	    {0.5f, 0.5f, 0.f},   // on an edge
+	    {-1.f, 1.f, 1.f},    // outside, beyond the edge bc
+	    {2.f, -0.5f, -0.5f}, // outside, beyond a
 	};
 	for (const Triangle &tri : triangles) {
 		for (const auto &expected : weights) {
@@ -250,10 +247,10 @@ TEST(Barycentric, DegenerateTrianglesGiveNonFiniteWeights) {
 		const char *name;
 		Vector3 a, b, c, p;
 	} cases[] = {
-		{"collinear, p off the line", {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {5, 1, 2}},
-		{"collinear, p on the line", {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {1, 1, 1}},
-		{"two equal corners", {1, 2, 3}, {1, 2, 3}, {4, 0, 0}, {0, 0, 0}},
-		{"a single point", {1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}},
+	    {"collinear, p off the line", {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {5, 1, 2}},
+	    {"collinear, p on the line", {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {1, 1, 1}},
+	    {"two equal corners", {1, 2, 3}, {1, 2, 3}, {4, 0, 0}, {0, 0, 0}},
+	    {"a single point", {1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}},
 	};
 	for (const Case &c : cases) {
 		float u = 42, v = 42, w = 42;

@@ -84,11 +84,11 @@ TEST(Matrix3, AxisRotationsFollowTheLeftHandedFrame) {
 		Vector3 in, out;
 	};
 	const Case cases[] = {
-		{Matrix3::RotationMatrixXAxis(math::HalfPi), {0, 1, 0}, {0, 0, 1}},
-		{Matrix3::RotationMatrixYAxis(math::HalfPi), {0, 0, 1}, {1, 0, 0}},
-		{Matrix3::RotationMatrixZAxis(math::HalfPi), {1, 0, 0}, {0, 1, 0}},
-		{Matrix3::RotationMatrixYAxis(-math::HalfPi), {1, 0, 0}, {0, 0, 1}},
-		{Matrix3::RotationMatrixXAxis(math::Pi), {0, 1, 0}, {0, -1, 0}},
+	    {Matrix3::RotationMatrixXAxis(math::HalfPi), {0, 1, 0}, {0, 0, 1}},
+	    {Matrix3::RotationMatrixYAxis(math::HalfPi), {0, 0, 1}, {1, 0, 0}},
+	    {Matrix3::RotationMatrixZAxis(math::HalfPi), {1, 0, 0}, {0, 1, 0}},
+	    {Matrix3::RotationMatrixYAxis(-math::HalfPi), {1, 0, 0}, {0, 0, 1}},
+	    {Matrix3::RotationMatrixXAxis(math::Pi), {0, 1, 0}, {0, -1, 0}},
 	};
 	for (const Case &c : cases)
 		ExpectNear(c.m * c.in, c.out);
@@ -146,8 +146,8 @@ TEST(Matrix3, DeterminantAndInverse) {
 	EXPECT_FALSE(singular.Inverse(out));
 	const float *e = singular.e;
 	ExpectElements(out, {e[4] * e[8] - e[7] * e[5], e[7] * e[2] - e[8] * e[1], e[5] * e[1] - e[4] * e[2],
-						 e[6] * e[5] - e[8] * e[3], e[0] * e[8] - e[6] * e[2], e[3] * e[2] - e[0] * e[5],
-						 e[7] * e[3] - e[4] * e[6], e[6] * e[1] - e[7] * e[0], e[4] * e[0] - e[3] * e[1]});
+	                     e[6] * e[5] - e[8] * e[3], e[0] * e[8] - e[6] * e[2], e[3] * e[2] - e[0] * e[5],
+	                     e[7] * e[3] - e[4] * e[6], e[6] * e[1] - e[7] * e[0], e[4] * e[0] - e[3] * e[1]});
 
 	const Matrix3 t = Matrix3(1, 2, 3, 4, 5, 6, 7, 8, 9).Transposed();
 	ExpectElements(t, {1, 2, 3, 4, 5, 6, 7, 8, 9});
@@ -184,11 +184,9 @@ TEST(Matrix3, LookAt) {
 		Vector3 x, y, z;
 	};
 	const Case cases[] = {
-		{{0, 5, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-		{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
-		{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-		{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-		{{0, 0, -2}, {-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+	    {{0, 5, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},   {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+	    {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},    {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+	    {{0, 0, -2}, {-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
 	};
 	for (const Case &c : cases) {
 		const Matrix3 m = Matrix3::LookAt(c.direction);

@@ -29,7 +29,8 @@ Matrix4 ProductAsSquareMatrices(const Matrix4 &a, const Matrix4 &b) {
 	return d;
 }
 
-const Matrix4 kSample = Matrix4::TransformationMatrix(Vector3(1, -2, 3), Vector3(0.3f, -0.5f, 1.2f), Vector3(2, 0.5f, 3));
+const Matrix4 kSample =
+    Matrix4::TransformationMatrix(Vector3(1, -2, 3), Vector3(0.3f, -0.5f, 1.2f), Vector3(2, 0.5f, 3));
 
 TEST(Matrix4, ConstructionAndAccessors) {
 	const Matrix4 m(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12);
@@ -129,12 +130,12 @@ TEST(Matrix4, BuildersComposeTranslationRotationScale) {
 
 	// T·R·S as a product of the single builders.
 	const Vector3 angles(0.3f, -0.5f, 1.2f), scale(2, 0.5f, 3);
-	const Matrix4 trs = Matrix4::TranslationMatrix(Vector3(1, -2, 3)) * Matrix4::RotationMatrix(angles) *
-						Matrix4::ScaleMatrix(scale);
+	const Matrix4 trs =
+	    Matrix4::TranslationMatrix(Vector3(1, -2, 3)) * Matrix4::RotationMatrix(angles) * Matrix4::ScaleMatrix(scale);
 	EXPECT_EQ(kSample, trs);
 	EXPECT_EQ(Matrix4::TransformationMatrix(Vector3(1, -2, 3), Matrix3::FromEuler(angles), scale), kSample);
 	EXPECT_EQ(Matrix3(Matrix4::RotationMatrix(angles, math::RotationOrderXYZ)),
-			  Matrix3::FromEuler(angles, math::RotationOrderXYZ));
+	          Matrix3::FromEuler(angles, math::RotationOrderXYZ));
 	EXPECT_EQ(Matrix4::RotationMatrix(angles).GetTranslation(), Vector3::Zero);
 }
 
@@ -211,7 +212,7 @@ TEST(Matrix4, Interpolation) {
 
 	const Matrix4 half = Matrix4::LerpAsOrthonormalBase(a, b, 0.5f);
 	const Matrix4 expected =
-		Matrix4::TransformationMatrix(Vector3(1, 2, 3), Vector3(0, math::HalfPi / 2, 0), Vector3(2, 2, 2));
+	    Matrix4::TransformationMatrix(Vector3(1, 2, 3), Vector3(0, math::HalfPi / 2, 0), Vector3(2, 2, 2));
 	ExpectNear(half, expected);
 
 	const Matrix4 mean = Matrix4::LerpAsOrthonormalBase(a, b, 0.5f, true);

@@ -68,11 +68,10 @@ TEST(MinMax, IsInsideIncludesTheBounds) {
 		Vector3 p;
 		bool inside;
 	} cases[] = {
-		{{0.5f, 1, 1.5f}, true}, {{0, 1, 1.5f}, true}, {{1, 1, 1.5f}, true}, // interior, faces
-		{{0.5f, 2, 3}, true},    {{0, 0, 0}, true},    {{1, 2, 3}, true},     // edge, corners
-		{{-0.01f, 1, 1}, false}, {{1.01f, 1, 1}, false},                      // beyond each face
-		{{0.5f, -0.01f, 1}, false}, {{0.5f, 2.01f, 1}, false},
-		{{0.5f, 1, -0.01f}, false}, {{0.5f, 1, 3.01f}, false},
+	    {{0.5f, 1, 1.5f}, true},    {{0, 1, 1.5f}, true},      {{1, 1, 1.5f}, true}, // interior, faces
+	    {{0.5f, 2, 3}, true},       {{0, 0, 0}, true},         {{1, 2, 3}, true},    // edge, corners
+	    {{-0.01f, 1, 1}, false},    {{1.01f, 1, 1}, false},                          // beyond each face
+	    {{0.5f, -0.01f, 1}, false}, {{0.5f, 2.01f, 1}, false}, {{0.5f, 1, -0.01f}, false}, {{0.5f, 1, 3.01f}, false},
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(box.IsInside(c.p), c.inside) << c.p.x << ", " << c.p.y << ", " << c.p.z;
@@ -85,21 +84,22 @@ TEST(MinMax, TestOverlapPerAxisAndOnAll) {
 		math::Axis axis;
 		bool overlap;
 	} cases[] = {
-		{{{1, 1, 1}, {2, 2, 2}}, math::AxisNone, true}, // touching at a corner
-		{{{0.5f, 0.5f, 0.5f}, {0.6f, 0.6f, 0.6f}}, math::AxisNone, true},
-		{{{-1, -1, -1}, {3, 3, 3}}, math::AxisNone, true},
-		{{{1.5f, 0, 0}, {2, 1, 1}}, math::AxisNone, false},
-		{{{1.5f, 0, 0}, {2, 1, 1}}, math::AxisX, false},
-		{{{1.5f, 0, 0}, {2, 1, 1}}, math::AxisY, true},
-		{{{1.5f, 0, 0}, {2, 1, 1}}, math::AxisZ, true},
-		{{{0, 0, -2}, {1, 1, -0.5f}}, math::AxisNone, false}, // apart on Z only
-		{{{0, 0, -2}, {1, 1, -0.5f}}, math::AxisX, true},
-		{{{0, 0, -2}, {1, 1, -0.5f}}, math::AxisZ, false},
-		{{{0, 1.25f, 0}, {1, 2, 1}}, math::AxisNone, false},  // apart on Y only
-		{{{0, 1.25f, 0}, {1, 2, 1}}, math::AxisY, false},
+	    {{{1, 1, 1}, {2, 2, 2}}, math::AxisNone, true}, // touching at a corner
+	    {{{0.5f, 0.5f, 0.5f}, {0.6f, 0.6f, 0.6f}}, math::AxisNone, true},
+	    {{{-1, -1, -1}, {3, 3, 3}}, math::AxisNone, true},
+	    {{{1.5f, 0, 0}, {2, 1, 1}}, math::AxisNone, false},
+	    {{{1.5f, 0, 0}, {2, 1, 1}}, math::AxisX, false},
+	    {{{1.5f, 0, 0}, {2, 1, 1}}, math::AxisY, true},
+	    {{{1.5f, 0, 0}, {2, 1, 1}}, math::AxisZ, true},
+	    {{{0, 0, -2}, {1, 1, -0.5f}}, math::AxisNone, false}, // apart on Z only
+	    {{{0, 0, -2}, {1, 1, -0.5f}}, math::AxisX, true},
+	    {{{0, 0, -2}, {1, 1, -0.5f}}, math::AxisZ, false},
+	    {{{0, 1.25f, 0}, {1, 2, 1}}, math::AxisNone, false}, // apart on Y only
+	    {{{0, 1.25f, 0}, {1, 2, 1}}, math::AxisY, false},
 	};
 	for (const Case &c : cases) {
-		EXPECT_EQ(unit.TestOverlap(c.b, c.axis), c.overlap) << c.b.mn.x << ", " << c.b.mn.y << ", " << c.b.mn.z << " axis " << c.axis;
+		EXPECT_EQ(unit.TestOverlap(c.b, c.axis), c.overlap)
+		    << c.b.mn.x << ", " << c.b.mn.y << ", " << c.b.mn.z << " axis " << c.axis;
 		EXPECT_EQ(c.b.TestOverlap(unit, c.axis), c.overlap);
 	}
 }
@@ -121,9 +121,9 @@ TEST(MinMax, TransformedByExactMatrices) {
 TEST(MinMax, TransformedIsTheBoxOfTheTransformedCorners) {
 	const MinMax box({-1, 2, 0.5f}, {3, 2.5f, 4});
 	const Matrix4 matrices[] = {
-		{0.8f, -0.6f, 0.1f, 0.3f, 0.4f, -0.9f, -0.5f, 0.7f, 0.2f, 1, -2, 3},
-		{-1, 0.25f, 2, 0, -0.5f, 1.5f, 3, -2, 0.75f, -4, 0, 8},
-		Matrix4::Identity,
+	    {0.8f, -0.6f, 0.1f, 0.3f, 0.4f, -0.9f, -0.5f, 0.7f, 0.2f, 1, -2, 3},
+	    {-1, 0.25f, 2, 0, -0.5f, 1.5f, 3, -2, 0.75f, -4, 0, 8},
+	    Matrix4::Identity,
 	};
 	for (const Matrix4 &m : matrices) {
 		Vector3 corners[8];
@@ -145,7 +145,7 @@ TEST(MinMax, CornersInOrder) {
 	Vector3 corners[8];
 	MinMax({1, 2, 3}, {4, 5, 6}).GetCorners(corners);
 	const Vector3 expected[8] = {{1, 2, 3}, {4, 2, 3}, {4, 5, 3}, {1, 5, 3},
-								 {1, 2, 6}, {4, 2, 6}, {4, 5, 6}, {1, 5, 6}};
+	                             {1, 2, 6}, {4, 2, 6}, {4, 5, 6}, {1, 5, 6}};
 	for (int i = 0; i < 8; ++i)
 		ExpectSame(corners[i], expected[i]);
 }

@@ -41,9 +41,9 @@ TEST(OBB, Construction) {
 
 TEST(OBB, FromMinMaxAndBack) {
 	const MinMax boxes[] = {
-		{{0, -1, -2}, {2, 3, 4}},
-		{{-10, 0.5f, 7}, {-9, 0.75f, 7}}, // flat on Z
-		{{3, 3, 3}, {3, 3, 3}},           // a point
+	    {{0, -1, -2}, {2, 3, 4}},
+	    {{-10, 0.5f, 7}, {-9, 0.75f, 7}}, // flat on Z
+	    {{3, 3, 3}, {3, 3, 3}},           // a point
 	};
 	for (const MinMax &box : boxes) {
 		const OBB obb = vx::OBBFromMinMax(box);

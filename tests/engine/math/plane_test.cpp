@@ -21,11 +21,11 @@ TEST(MakePlane, ThroughAPointWithANormal) {
 	// A quarter turn about Y (+Z onto +X), then a move by (5, 0, 0).
 	const Matrix4 turn_then_move(0, 0, -1, 0, 1, 0, 1, 0, 0, 5, 0, 0);
 	const Case cases[] = {
-		{"no transform", {1, 2, 3}, {0, 0, 2}, nullptr, {0, 0, 2, -6}},
-		{"no transform, oblique", {1, 1, 0}, {1, 1, 0}, nullptr, {1, 1, 0, -2}},
-		{"identity", {1, 2, 3}, {0, -1, 0}, &Matrix4::Identity, {0, -1, 0, 2}},
-		{"scaled and moved", {0, 0, 1}, {0, 0, 1}, &scale_then_move, {0, 0, 2, -14}},
-		{"turned and moved", {0, 0, 1}, {0, 0, 1}, &turn_then_move, {1, 0, 0, -6}},
+	    {"no transform", {1, 2, 3}, {0, 0, 2}, nullptr, {0, 0, 2, -6}},
+	    {"no transform, oblique", {1, 1, 0}, {1, 1, 0}, nullptr, {1, 1, 0, -2}},
+	    {"identity", {1, 2, 3}, {0, -1, 0}, &Matrix4::Identity, {0, -1, 0, 2}},
+	    {"scaled and moved", {0, 0, 1}, {0, 0, 1}, &scale_then_move, {0, 0, 2, -14}},
+	    {"turned and moved", {0, 0, 1}, {0, 0, 1}, &turn_then_move, {1, 0, 0, -6}},
 	};
 	for (const Case &c : cases) {
 		Vector4 plane(9, 9, 9, 9);

@@ -91,7 +91,8 @@ TEST(Matrix44, Inverse) {
 }
 
 TEST(Matrix44, ArrayTransformsMatchPerVectorArithmeticBitForBit) {
-	const Matrix44 m = FromRows({{0.5f, -1, 2, 3}, {1.25f, 0.1f, -0.7f, 2}, {0.3f, 0.3f, 1.1f, -1}, {0.2f, 0, 1, 0.5f}});
+	const Matrix44 m =
+	    FromRows({{0.5f, -1, 2, 3}, {1.25f, 0.1f, -0.7f, 2}, {0.3f, 0.3f, 1.1f, -1}, {0.2f, 0, 1, 0.5f}});
 	for (uint32_t count : {0u, 1u, 4u, 5u, 8u, 11u, 16u}) {
 		SCOPED_TRACE(count);
 		std::vector<Vector4> in(count), out(count + 1, Vector4(-7, -7, -7, -7)), points_out(count + 1);
@@ -106,9 +107,9 @@ TEST(Matrix44, ArrayTransformsMatchPerVectorArithmeticBitForBit) {
 			const Vector4 &v = in[i];
 			const float *e = m.e;
 			const Vector4 expected(e[0] * v.x + e[1] * v.y + e[2] * v.z + e[3] * v.w,
-								   e[4] * v.x + e[5] * v.y + e[6] * v.z + e[7] * v.w,
-								   e[8] * v.x + e[9] * v.y + e[10] * v.z + e[11] * v.w,
-								   e[12] * v.x + e[13] * v.y + e[14] * v.z + e[15] * v.w);
+			                       e[4] * v.x + e[5] * v.y + e[6] * v.z + e[7] * v.w,
+			                       e[8] * v.x + e[9] * v.y + e[10] * v.z + e[11] * v.w,
+			                       e[12] * v.x + e[13] * v.y + e[14] * v.z + e[15] * v.w);
 			EXPECT_TRUE(SameBits(out[i], expected)) << i;
 			Vector4 as_point = v;
 			as_point.w = 1;
@@ -127,10 +128,10 @@ TEST(Projection, PerspectiveDepthRunsFromZeroToOne) {
 		Vector4 clip;
 	};
 	const Case cases[] = {
-		{{0, 0, 1}, {0, 0, 0, 1}},
-		{{0, 0, 100}, {0, 0, 100, 100}},
-		{{1, 1, 1}, {1, 1, 0, 1}},
-		{{2, -3, 100}, {2, -3, 100, 100}},
+	    {{0, 0, 1}, {0, 0, 0, 1}},
+	    {{0, 0, 100}, {0, 0, 100, 100}},
+	    {{1, 1, 1}, {1, 1, 0, 1}},
+	    {{2, -3, 100}, {2, -3, 100, 100}},
 	};
 	for (const Case &c : cases)
 		ExpectNear(Clip(p, c.in), c.clip, 1e-4f);

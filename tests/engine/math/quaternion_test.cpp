@@ -64,10 +64,10 @@ TEST(Quaternion, EulerConversionsMatchTheMatrixConvention) {
 		}
 	// Outside the enumeration the quaternion uses the default order.
 	ExpectNear(Quaternion::FromEuler(0.3f, -0.5f, 1.2f, RotationOrder(9)).ToMatrix3(),
-			   Matrix3::FromEuler(0.3f, -0.5f, 1.2f));
+	           Matrix3::FromEuler(0.3f, -0.5f, 1.2f));
 	ExpectNear(Quaternion::FromEuler(0.3f, -0.5f, 1.2f).ToEuler(), Vector3(0.3f, -0.5f, 1.2f), 2e-6f);
 	ExpectNear(Quaternion::FromEuler(0.3f, -0.5f, 1.2f, RotationOrderXZY).ToEuler(RotationOrderXZY),
-			   Vector3(0.3f, -0.5f, 1.2f), 2e-6f);
+	           Vector3(0.3f, -0.5f, 1.2f), 2e-6f);
 }
 
 TEST(Quaternion, ProductComposesLikeMatrices) {
@@ -84,9 +84,12 @@ TEST(Quaternion, MatrixConversionsRoundTrip) {
 
 	// Every branch of the extraction: positive trace and each largest diagonal element.
 	const Quaternion rotations[] = {
-		Quaternion::FromAxisAngle(0.4f, Vector3(0.6f, 0, 0.8f)),  Quaternion::FromAxisAngle(3.0f, Vector3(1, 0, 0)),
-		Quaternion::FromAxisAngle(3.0f, Vector3(0, 1, 0)),		  Quaternion::FromAxisAngle(3.0f, Vector3(0, 0, 1)),
-		Quaternion::FromAxisAngle(2.5f, Vector3(2, -1, 2) / 3.f), Quaternion::FromAxisAngle(-2.9f, Vector3(0, 0.8f, -0.6f)),
+	    Quaternion::FromAxisAngle(0.4f, Vector3(0.6f, 0, 0.8f)),
+	    Quaternion::FromAxisAngle(3.0f, Vector3(1, 0, 0)),
+	    Quaternion::FromAxisAngle(3.0f, Vector3(0, 1, 0)),
+	    Quaternion::FromAxisAngle(3.0f, Vector3(0, 0, 1)),
+	    Quaternion::FromAxisAngle(2.5f, Vector3(2, -1, 2) / 3.f),
+	    Quaternion::FromAxisAngle(-2.9f, Vector3(0, 0.8f, -0.6f)),
 	};
 	for (const Quaternion &q : rotations) {
 		ExpectSameRotation(Quaternion::FromMatrix3(q.ToMatrix3()), q, 2e-6f);

@@ -57,9 +57,9 @@ TEST(Rect, InsideIsStrict) {
 		int x, y;
 		bool inside;
 	} cases[] = {
-		{11, 22, true}, {14, 24, true},                                     // interior
-		{10, 22, false}, {15, 22, false}, {11, 20, false}, {11, 25, false}, // each border
-		{9, 22, false}, {11, 26, false},                                    // beyond
+	    {11, 22, true},  {14, 24, true},                                    // interior
+	    {10, 22, false}, {15, 22, false}, {11, 20, false}, {11, 25, false}, // each border
+	    {9, 22, false},  {11, 26, false},                                   // beyond
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(r.Inside(c.x, c.y), c.inside) << c.x << ", " << c.y;
@@ -81,15 +81,15 @@ TEST(Rect, IntersectsCountsTouchingRectangles) {
 		iRect b;
 		bool intersects;
 	} cases[] = {
-		{{5, 5, 15, 15}, true},      // overlap
-		{{2, 2, 3, 3}, true},        // contained
-		{{-5, -5, 20, 20}, true},    // containing
-		{{10, 0, 20, 10}, true},     // shared edge
-		{{10, 10, 20, 20}, true},    // shared corner
-		{{11, 0, 20, 10}, false},    // right of it
-		{{0, 11, 10, 20}, false},    // below it
-		{{-10, 0, -1, 10}, false},   // left of it
-		{{0, -10, 10, -1}, false},   // above it
+	    {{5, 5, 15, 15}, true},    // overlap
+	    {{2, 2, 3, 3}, true},      // contained
+	    {{-5, -5, 20, 20}, true},  // containing
+	    {{10, 0, 20, 10}, true},   // shared edge
+	    {{10, 10, 20, 20}, true},  // shared corner
+	    {{11, 0, 20, 10}, false},  // right of it
+	    {{0, 11, 10, 20}, false},  // below it
+	    {{-10, 0, -1, 10}, false}, // left of it
+	    {{0, -10, 10, -1}, false}, // above it
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(a.Intersects(c.b), c.intersects) << c.b.sx << ", " << c.b.sy << ", " << c.b.ex << ", " << c.b.ey;
@@ -101,11 +101,11 @@ TEST(Rect, IntersectionIsTheCommonAreaOrTheGap) {
 	struct Case {
 		fRect a, b, expected;
 	} cases[] = {
-		{{0, 0, 10, 10}, {5, 2, 15, 8}, {5, 2, 10, 8}},
-		{{0, 0, 10, 10}, {10, 0, 20, 10}, {10, 0, 10, 10}}, // shared edge: zero width
-		{{0, 0, 1, 1}, {3, 0, 4, 1}, {1, 0, 3, 1}},         // apart on X: the gap between them
-		{{0, 0, 1, 1}, {0, 5, 1, 6}, {0, 1, 1, 5}},         // apart on Y
-		{{0, 0, 1, 1}, {3, 4, 5, 6}, {1, 1, 3, 4}},         // apart on both axes
+	    {{0, 0, 10, 10}, {5, 2, 15, 8}, {5, 2, 10, 8}},
+	    {{0, 0, 10, 10}, {10, 0, 20, 10}, {10, 0, 10, 10}}, // shared edge: zero width
+	    {{0, 0, 1, 1}, {3, 0, 4, 1}, {1, 0, 3, 1}},         // apart on X: the gap between them
+	    {{0, 0, 1, 1}, {0, 5, 1, 6}, {0, 1, 1, 5}},         // apart on Y
+	    {{0, 0, 1, 1}, {3, 4, 5, 6}, {1, 1, 3, 4}},         // apart on both axes
 	};
 	for (const Case &c : cases) {
 		ExpectRect(c.a.Intersection(c.b), c.expected.sx, c.expected.sy, c.expected.ex, c.expected.ey);

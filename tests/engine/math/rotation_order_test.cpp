@@ -14,7 +14,7 @@ using namespace vx::math;
 namespace {
 
 const RotationOrder kThreeAxisOrders[] = {RotationOrderZYX, RotationOrderYZX, RotationOrderZXY,
-										  RotationOrderXZY, RotationOrderYXZ, RotationOrderXYZ};
+                                          RotationOrderXZY, RotationOrderYXZ, RotationOrderXYZ};
 
 // Second formulation: the order's letters as a product of single-axis matrices.
 Matrix3 ComposeByLetters(const char *letters, const Vector3 &angles) {
@@ -35,8 +35,8 @@ TEST(RotationOrder, FromEulerIsTheProductOfTheNamedOrder) {
 		RotationOrder order;
 		const char *letters;
 	} orders[] = {
-		{RotationOrderZYX, "ZYX"}, {RotationOrderYZX, "YZX"}, {RotationOrderZXY, "ZXY"}, {RotationOrderXZY, "XZY"},
-		{RotationOrderYXZ, "YXZ"}, {RotationOrderXYZ, "XYZ"}, {RotationOrderXY, "XY"},
+	    {RotationOrderZYX, "ZYX"}, {RotationOrderYZX, "YZX"}, {RotationOrderZXY, "ZXY"}, {RotationOrderXZY, "XZY"},
+	    {RotationOrderYXZ, "YXZ"}, {RotationOrderXYZ, "XYZ"}, {RotationOrderXY, "XY"},
 	};
 	const Vector3 angles[] = {{0.3f, -0.5f, 1.2f}, {-2.8f, 1.4f, 0.1f}, {3.0f, -3.0f, -1.9f}};
 	for (const auto &o : orders)
@@ -64,21 +64,21 @@ TEST(RotationOrder, DefaultOrderRotatesAboutZThenXThenY) {
 	ExpectNear(Matrix3::FromEuler(math::HalfPi, math::HalfPi, math::HalfPi) * Vector3::Right, Vector3::Right, 1e-6f);
 	// XYZ: +X about Z -> +Y, about Y stays, about X -> +Z.
 	ExpectNear(Matrix3::FromEuler(math::HalfPi, math::HalfPi, math::HalfPi, RotationOrderXYZ) * Vector3::Right,
-			   Vector3::Front, 1e-6f);
+	           Vector3::Front, 1e-6f);
 }
 
 TEST(RotationOrder, ToEulerInvertsFromEulerForEveryOrder) {
 	const Vector3 angles[] = {
-		{0.3f, -0.5f, 1.2f}, {-0.3f, 0.5f, -1.2f}, {1.1f, 1.3f, -2.9f}, {-1.4f, -0.2f, 3.0f}, {0, 0, 0},
+	    {0.3f, -0.5f, 1.2f}, {-0.3f, 0.5f, -1.2f}, {1.1f, 1.3f, -2.9f}, {-1.4f, -0.2f, 3.0f}, {0, 0, 0},
 	};
 	for (RotationOrder order : kThreeAxisOrders)
 		for (const Vector3 &a : angles) {
 			SCOPED_TRACE(int(order));
 			// Keep the middle angle inside (-π/2, π/2), where the extraction is unique.
 			Vector3 in = a;
-			float *middle = order == RotationOrderZYX || order == RotationOrderXYZ ? &in.y
-							: order == RotationOrderZXY || order == RotationOrderYXZ ? &in.x
-																					 : &in.z;
+			float *middle = order == RotationOrderZYX || order == RotationOrderXYZ   ? &in.y
+			                : order == RotationOrderZXY || order == RotationOrderYXZ ? &in.x
+			                                                                         : &in.z;
 			if (std::fabs(*middle) > 1.4f)
 				*middle = std::copysign(1.f, *middle);
 			ExpectNear(Matrix3::FromEuler(in, order).ToEuler(order), in, 2e-6f);
@@ -103,9 +103,10 @@ TEST(RotationOrder, UnknownOrderExtractsAsDefault) {
 
 TEST(RotationOrder, Reverse) {
 	const RotationOrder cases[][2] = {
-		{RotationOrderZYX, RotationOrderXYZ}, {RotationOrderXYZ, RotationOrderZYX}, {RotationOrderYZX, RotationOrderXZY},
-		{RotationOrderXZY, RotationOrderYZX}, {RotationOrderYXZ, RotationOrderZXY}, {RotationOrderZXY, RotationOrderYXZ},
-		{RotationOrderXY, RotationOrderYXZ},  {RotationOrder(42), RotationOrderYXZ},
+	    {RotationOrderZYX, RotationOrderXYZ}, {RotationOrderXYZ, RotationOrderZYX},
+	    {RotationOrderYZX, RotationOrderXZY}, {RotationOrderXZY, RotationOrderYZX},
+	    {RotationOrderYXZ, RotationOrderZXY}, {RotationOrderZXY, RotationOrderYXZ},
+	    {RotationOrderXY, RotationOrderYXZ},  {RotationOrder(42), RotationOrderYXZ},
 	};
 	for (const auto &c : cases)
 		EXPECT_EQ(ReverseRotationOrder(c[0]), c[1]) << int(c[0]);

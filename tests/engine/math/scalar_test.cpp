@@ -17,12 +17,19 @@ struct RoundingCase {
 };
 
 TEST(Scalar, CeilFloorAndFracAreTrueRounding) {
-	const RoundingCase cases[] = {
-		{2.5f, 3, 2, 0.5f},		 {2, 2, 2, 0},		{-2.5f, -2, -3, -0.5f}, {-2, -2, -2, 0},
-		{0, 0, 0, 0},			 {-2.25f, -2, -3, -0.25f}, {0.75f, 1, 0, 0.75f},  {-0.75f, -0.f, -1, -0.75f},
-		{3e9f, 3e9f, 3e9f, 0}, // beyond the 32-bit integer range
-		{-3e9f, -3e9f, -3e9f, 0},
-	};
+	const RoundingCase cases[] =
+	    {
+	        {2.5f, 3, 2, 0.5f},
+	        {2, 2, 2, 0},
+	        {-2.5f, -2, -3, -0.5f},
+	        {-2, -2, -2, 0},
+	        {0, 0, 0, 0},
+	        {-2.25f, -2, -3, -0.25f},
+	        {0.75f, 1, 0, 0.75f},
+	        {-0.75f, -0.f, -1, -0.75f},
+	        {3e9f, 3e9f, 3e9f, 0}, // beyond the 32-bit integer range
+	        {-3e9f, -3e9f, -3e9f, 0},
+	    };
 	for (const RoundingCase &c : cases) {
 		SCOPED_TRACE(c.x);
 		EXPECT_EQ(math::Ceil(c.x), c.ceil);
@@ -52,10 +59,15 @@ TEST(Scalar, RangeAdjustMapsAndClamps) {
 		float v, a0, a1, b0, b1, expected;
 	};
 	const Case cases[] = {
-		{5, 0, 10, 100, 200, 150},	{20, 0, 10, 100, 200, 200}, {-1, 0, 10, 100, 200, 100},
-		{0, 0, 10, 100, 200, 100},	{10, 0, 10, 100, 200, 200}, {2.5f, 0, 10, -1, 1, -0.5f},
-		// Reversed target range: below b0 gives b0, from b0 up it gives b1.
-		{5, 0, 10, 200, 100, 200},	{0, 0, 10, 200, 100, 100},
+	    {5, 0, 10, 100, 200, 150},
+	    {20, 0, 10, 100, 200, 200},
+	    {-1, 0, 10, 100, 200, 100},
+	    {0, 0, 10, 100, 200, 100},
+	    {10, 0, 10, 100, 200, 200},
+	    {2.5f, 0, 10, -1, 1, -0.5f},
+	    // Reversed target range: below b0 gives b0, from b0 up it gives b1.
+	    {5, 0, 10, 200, 100, 200},
+	    {0, 0, 10, 200, 100, 100},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.v);

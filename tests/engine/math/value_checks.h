@@ -24,10 +24,7 @@ inline array<float> Floats(const float *values, uint32_t n) {
 }
 
 // Bit-for-bit equality, for results that must match another computation exactly.
-template <typename T>
-bool SameBits(const T &a, const T &b) {
-	return std::memcmp(&a, &b, sizeof a) == 0;
-}
+template <typename T> bool SameBits(const T &a, const T &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Exact comparison of each component, reported one by one.
 inline void ExpectSame(const Vector3 &actual, const Vector3 &expected) {
@@ -57,7 +54,7 @@ inline void ExpectNear(const Quaternion &a, const Quaternion &b, float tolerance
 }
 
 template <typename Matrix>
-	requires requires(const Matrix &m) { m.e[0]; }
+requires requires(const Matrix &m) { m.e[0]; }
 void ExpectNear(const Matrix &a, const Matrix &b, float tolerance = 1e-6f) {
 	for (size_t i = 0; i < sizeof a.e / sizeof a.e[0]; ++i)
 		EXPECT_NEAR(a.e[i], b.e[i], tolerance) << "element " << i;

@@ -40,11 +40,11 @@ TEST(Vector, DefaultsAndConversionsAddTheHomogeneousOne) {
 	ExpectSame(Vector3(raw), Vector3(7, 8, 9));
 
 	const Vector4 cases[][2] = {
-		{Vector4(Vector2(2, 3)), Vector4(2, 3, 1, 1)},
-		{Vector4(iVector2(2, 3)), Vector4(2, 3, 1, 1)},
-		{Vector4(Vector3(1, 2, 3)), Vector4(1, 2, 3, 1)},
-		{Vector4(Color(0.1f, 0.2f, 0.3f, 0.4f)), Vector4(0.1f, 0.2f, 0.3f, 0.4f)},
-		{Vector4(raw), Vector4(7, 8, 9, 10)},
+	    {Vector4(Vector2(2, 3)), Vector4(2, 3, 1, 1)},
+	    {Vector4(iVector2(2, 3)), Vector4(2, 3, 1, 1)},
+	    {Vector4(Vector3(1, 2, 3)), Vector4(1, 2, 3, 1)},
+	    {Vector4(Color(0.1f, 0.2f, 0.3f, 0.4f)), Vector4(0.1f, 0.2f, 0.3f, 0.4f)},
+	    {Vector4(raw), Vector4(7, 8, 9, 10)},
 	};
 	for (const auto &c : cases) {
 		EXPECT_EQ(c[0], c[1]);
@@ -183,12 +183,12 @@ TEST(Vector, ClampedMagnitude) {
 		Vector3 expected;
 	};
 	const Case cases[] = {
-		{{0.0001f, 0, 0}, 1, 2, {1, 0, 0}}, // short non-zero vectors are stretched to min
-		{{0, 0, 0}, 1, 2, {0, 0, 0}},
-		{{3, 0, 0}, 1, 2, {2, 0, 0}},
-		{{1.5f, 0, 0}, 1, 2, {1.5f, 0, 0}},
-		{{0, -4, 0}, 0, 1, {0, -1, 0}},
-		{{0, 0, 0.0001f}, 0, 0.0001f, {0, 0, 0.0001f}}, // within the tiny guard
+	    {{0.0001f, 0, 0}, 1, 2, {1, 0, 0}}, // short non-zero vectors are stretched to min
+	    {{0, 0, 0}, 1, 2, {0, 0, 0}},
+	    {{3, 0, 0}, 1, 2, {2, 0, 0}},
+	    {{1.5f, 0, 0}, 1, 2, {1.5f, 0, 0}},
+	    {{0, -4, 0}, 0, 1, {0, -1, 0}},
+	    {{0, 0, 0.0001f}, 0, 0.0001f, {0, 0, 0.0001f}}, // within the tiny guard
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.v.x + c.v.y + c.v.z);

@@ -14,8 +14,8 @@ namespace vx {
 namespace {
 
 using test::Bytes;
-using test::PixelBytes;
 using test::FormatName;
+using test::PixelBytes;
 
 constexpr const char *kMismatch = "error|Cannot blit between different source and destination picture format";
 
@@ -301,9 +301,14 @@ TEST(BlitCopy, CopiesRawBytesWithBothEndsIncluded) {
 		int columns, rows; // copied from the source's corner (sx, sy) clipped to 0
 	};
 	const Case cases[] = {
-	    {{0, 0, 4, 4}, {10, 10}, 5, 5}, {{0, 0, 0, 0}, {3, 4}, 1, 1},  {{0, 0, 8, 8}, {0, 0}, 8, 8},
-	    {{-2, 0, 1, 0}, {0, 0}, 2, 1},  {{2, 2, 1, 5}, {0, 0}, 0, 0},  {{6, 6, 100, 100}, {18, 18}, 2, 2},
-	    {{0, 0, INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}, 0, 0},          {{INT_MIN, INT_MIN, 0, 0}, {0, 0}, 0, 0},
+	    {{0, 0, 4, 4}, {10, 10}, 5, 5},
+	    {{0, 0, 0, 0}, {3, 4}, 1, 1},
+	    {{0, 0, 8, 8}, {0, 0}, 8, 8},
+	    {{-2, 0, 1, 0}, {0, 0}, 2, 1},
+	    {{2, 2, 1, 5}, {0, 0}, 0, 0},
+	    {{6, 6, 100, 100}, {18, 18}, 2, 2},
+	    {{0, 0, INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}, 0, 0},
+	    {{INT_MIN, INT_MIN, 0, 0}, {0, 0}, 0, 0},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.rect.sx << "," << c.rect.sy << "," << c.rect.ex << "," << c.rect.ey);

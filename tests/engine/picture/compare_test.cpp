@@ -65,7 +65,8 @@ TEST(Compare, ThresholdInChannelUnits) {
 	    {Picture::Gray16, 1, 1, 1.0f / 65536, false},
 	};
 	for (const Case &c : cases) {
-		SCOPED_TRACE(testing::Message() << FormatName(c.format) << " +" << c.delta << " @" << c.channel_offset << " t=" << c.threshold);
+		SCOPED_TRACE(testing::Message() << FormatName(c.format) << " +" << c.delta << " @" << c.channel_offset
+		                                << " t=" << c.threshold);
 		Picture a(2, 1, c.format);
 		a.ClearRGBA(0.5f, 0.25f, 0.125f, 1);
 		Picture b(a);
@@ -137,9 +138,10 @@ TEST(PictureAvgHash, HalvesBrightAndDark) {
 TEST(PictureAvgHash, UniformAndUnhashablePicturesGiveZero) {
 	Picture uniform(16, 16, Picture::RGBA8);
 	uniform.ClearRGBA(0.3f, 0.6f, 0.9f, 1);
-	const Picture gray(8, 8, Picture::Gray8), rgba16(8, 8, Picture::RGBA16), rgb565(8, 8, Picture::RGB565), floats(8, 8, Picture::RGBF),
-	    empty;
-	for (const Picture *picture : std::initializer_list<const Picture *>{&uniform, &gray, &rgba16, &rgb565, &floats, &empty}) {
+	const Picture gray(8, 8, Picture::Gray8), rgba16(8, 8, Picture::RGBA16), rgb565(8, 8, Picture::RGB565),
+	    floats(8, 8, Picture::RGBF), empty;
+	for (const Picture *picture :
+	     std::initializer_list<const Picture *>{&uniform, &gray, &rgba16, &rgb565, &floats, &empty}) {
 		const PictureAvgHash hash = ComputePictureAvgHash(*picture);
 		EXPECT_EQ(hash.words[0], 0u) << FormatName(picture->GetFormat());
 		EXPECT_EQ(hash.words[1], 0u);

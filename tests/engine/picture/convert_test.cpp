@@ -18,22 +18,29 @@ using F = Picture::Format;
 // The accepted targets of each source format; every other pair is refused.
 const std::map<F, std::set<F>> &AcceptedPairs() {
 	static const std::set<F> rgba8 = {Picture::RGBA8, Picture::BGRA8, Picture::ARGB8, Picture::ABGR8};
-	static const std::set<F> from_rgb8 = {Picture::Gray8,  Picture::Gray16, Picture::GrayF,  Picture::RGB555, Picture::RGB565,
-	                                      Picture::RGB8,   Picture::BGR8,   Picture::RGBA8,  Picture::BGRA8,  Picture::ARGB8,
-	                                      Picture::ABGR8,  Picture::RGB16,  Picture::BGR16,  Picture::RGBA16, Picture::BGRA16,
-	                                      Picture::ARGB16, Picture::ABGR16};
+	static const std::set<F> from_rgb8 = {
+	    Picture::Gray8, Picture::Gray16, Picture::GrayF,  Picture::RGB555, Picture::RGB565, Picture::RGB8,
+	    Picture::BGR8,  Picture::RGBA8,  Picture::BGRA8,  Picture::ARGB8,  Picture::ABGR8,  Picture::RGB16,
+	    Picture::BGR16, Picture::RGBA16, Picture::BGRA16, Picture::ARGB16, Picture::ABGR16};
 	static const std::set<F> from_rgba8 = {Picture::RGB555, Picture::RGB565, Picture::RGB8,  Picture::BGR8,
 	                                       Picture::RGBA8,  Picture::BGRA8,  Picture::ARGB8, Picture::ABGR8};
 	static const std::set<F> from_packed = {Picture::RGB555, Picture::RGB565, Picture::RGB8,  Picture::BGR8,
 	                                        Picture::RGBA8,  Picture::BGRA8,  Picture::ARGB8, Picture::ABGR8};
 	static const std::map<F, std::set<F>> pairs = {
-	    {Picture::RGB555, from_packed},          {Picture::RGB565, from_packed},
-	    {Picture::RGB8, from_rgb8},              {Picture::BGR8, from_rgb8},
-	    {Picture::RGBA8, from_rgba8},            {Picture::BGRA8, from_rgba8},
-	    {Picture::ARGB8, from_rgba8},            {Picture::ABGR8, from_rgba8},
-	    {Picture::RGB16, {Picture::RGB8, Picture::BGR8}}, {Picture::BGR16, {Picture::RGB8, Picture::BGR8}},
-	    {Picture::RGBA16, rgba8},                {Picture::BGRA16, rgba8},
-	    {Picture::ARGB16, rgba8},                {Picture::ABGR16, rgba8},
+	    {Picture::RGB555, from_packed},
+	    {Picture::RGB565, from_packed},
+	    {Picture::RGB8, from_rgb8},
+	    {Picture::BGR8, from_rgb8},
+	    {Picture::RGBA8, from_rgba8},
+	    {Picture::BGRA8, from_rgba8},
+	    {Picture::ARGB8, from_rgba8},
+	    {Picture::ABGR8, from_rgba8},
+	    {Picture::RGB16, {Picture::RGB8, Picture::BGR8}},
+	    {Picture::BGR16, {Picture::RGB8, Picture::BGR8}},
+	    {Picture::RGBA16, rgba8},
+	    {Picture::BGRA16, rgba8},
+	    {Picture::ARGB16, rgba8},
+	    {Picture::ABGR16, rgba8},
 	};
 	return pairs;
 }
@@ -116,7 +123,8 @@ Meaning Decode(F format, const uint8_t *pixel) {
 	std::memcpy(&word, pixel, 2);
 	switch (layout.kind) {
 	case Layout::Packed555:
-		return {((word >> 7) & 0xF8u) * 257, ((word >> 2) & 0xF8u) * 257, ((word << 3) & 0xF8u) * 257, (word & 0x8000) ? 65535 : 0};
+		return {((word >> 7) & 0xF8u) * 257, ((word >> 2) & 0xF8u) * 257, ((word << 3) & 0xF8u) * 257,
+		        (word & 0x8000) ? 65535 : 0};
 	case Layout::Packed565:
 		return {((word >> 8) & 0xF8u) * 257, ((word >> 3) & 0xFCu) * 257, ((word << 3) & 0xF8u) * 257, -1};
 	case Layout::Channels8:
@@ -190,7 +198,8 @@ TEST(ConvertTest, EveryPairFollowsTheTableWithChannelsMatchedByMeaning) {
 	for (F source : kAllFormats) {
 		for (int target_value : targets) {
 			const F target = F(target_value);
-			SCOPED_TRACE(testing::Message() << FormatName(source) << " to " << FormatName(target) << " (" << target_value << ")");
+			SCOPED_TRACE(testing::Message()
+			             << FormatName(source) << " to " << FormatName(target) << " (" << target_value << ")");
 			Picture picture = SourcePicture(source);
 			const std::vector<uint8_t> before = Bytes(picture);
 			const bool accepted = picture.Convert(target);
@@ -229,7 +238,10 @@ TEST(ConvertTest, ExactValues) {
 	    {Picture::RGB555, BytesOf<uint16_t>({0x7FFF}), Picture::RGB8, {248, 248, 248}},
 	    {Picture::RGB565, BytesOf<uint16_t>({0xFFFF}), Picture::RGB8, {248, 252, 248}},
 	    {Picture::RGB565, BytesOf<uint16_t>({0xFFFF}), Picture::ARGB8, {255, 248, 252, 248}},
-	    {Picture::RGBA8, {255, 255, 255, 127, 255, 255, 255, 128}, Picture::RGB555, BytesOf<uint16_t>({0x7FFF, 0xFFFF})},
+	    {Picture::RGBA8,
+	     {255, 255, 255, 127, 255, 255, 255, 128},
+	     Picture::RGB555,
+	     BytesOf<uint16_t>({0x7FFF, 0xFFFF})},
 	    {Picture::BGRA8, {0, 0, 0, 255}, Picture::RGB555, BytesOf<uint16_t>({0x8000})},
 	    {Picture::RGB8, {255, 255, 255}, Picture::RGB555, BytesOf<uint16_t>({0x7FFF})},
 	    {Picture::RGB8, {255, 255, 255, 255, 0, 0}, Picture::Gray8, {255, 76}},
@@ -267,8 +279,9 @@ TEST(ConvertTest, EveryRowIsConverted) {
 TEST(ConvertTest, RefusedPairChangesNothing) {
 	const struct {
 		F source, target;
-	} refused[] = {{Picture::RGB16, Picture::RGBA8}, {Picture::Gray8, Picture::RGB8}, {Picture::RGBA8, Picture::RGBAF},
-	               {Picture::RGBA16, Picture::RGB8}, {Picture::RGBAF, Picture::RGBA8}, {Picture::RGB8, Picture::InvalidFormat}};
+	} refused[] = {{Picture::RGB16, Picture::RGBA8}, {Picture::Gray8, Picture::RGB8},
+	               {Picture::RGBA8, Picture::RGBAF}, {Picture::RGBA16, Picture::RGB8},
+	               {Picture::RGBAF, Picture::RGBA8}, {Picture::RGB8, Picture::InvalidFormat}};
 	for (const auto &c : refused) {
 		Picture picture(3, 3, c.source);
 		FillCounting(picture);

@@ -9,7 +9,8 @@ namespace {
 
 // The bytes of a picture whose pixels moved: pixel (x, y) of the result is pixel
 // (from_x(x), from_y(y)) of the original.
-std::vector<uint8_t> Mirrored(const Picture &picture, const std::vector<uint8_t> &original, bool horizontal, bool vertical) {
+std::vector<uint8_t> Mirrored(const Picture &picture, const std::vector<uint8_t> &original, bool horizontal,
+                              bool vertical) {
 	const unsigned w = picture.GetWidth(), h = picture.GetHeight();
 	const unsigned size = Picture::GetBytesPerPixel(picture.GetFormat());
 	std::vector<uint8_t> result(original.size());
@@ -28,7 +29,8 @@ TEST(FlipTest, EveryFormatMovesWholePixelsExactly) {
 			continue; // its moved pixels gain the alpha bit, below
 		for (auto [w, h] : {std::pair{3u, 2u}, {4u, 5u}, {1u, 1u}, {1u, 3u}, {5u, 1u}}) {
 			for (auto [horizontal, vertical] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
-				SCOPED_TRACE(testing::Message() << FormatName(format) << " " << w << "x" << h << " h" << horizontal << " v" << vertical);
+				SCOPED_TRACE(testing::Message()
+				             << FormatName(format) << " " << w << "x" << h << " h" << horizontal << " v" << vertical);
 				Picture picture(w, h, format);
 				FillCounting(picture);
 				const std::vector<uint8_t> before = Bytes(picture);

@@ -109,8 +109,8 @@ TEST_F(FontEngineTest, KerningOfPairsInPixels) {
 		float x;
 	};
 	const Case cases[] = {
-	    {12, 'A', 'V', true, 0},  {48, 'A', 'V', true, -3}, {12, 'T', 'o', true, -1}, {48, 'T', 'o', true, -8},
-	    {12, 'x', 'x', true, 0},  {12, 0, 'A', false, 0},   {12, 'A', 0, true, 0},
+	    {12, 'A', 'V', true, 0}, {48, 'A', 'V', true, -3}, {12, 'T', 'o', true, -1}, {48, 'T', 'o', true, -8},
+	    {12, 'x', 'x', true, 0}, {12, 0, 'A', false, 0},   {12, 'A', 0, true, 0},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.size << " " << c.first << " " << c.second);

@@ -28,7 +28,9 @@ protected:
 		SetFilesystem(nullptr);
 	}
 
-	bool Write(const std::string &path, const void *data, size_t size) { return filesystem.FileSave(path.c_str(), data, size); }
+	bool Write(const std::string &path, const void *data, size_t size) {
+		return filesystem.FileSave(path.c_str(), data, size);
+	}
 	bool WriteDefaultFont(const std::string &path) { return Write(path, default_font.data(), default_font.size()); }
 
 	io::Filesystem filesystem;

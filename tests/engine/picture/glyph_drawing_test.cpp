@@ -53,13 +53,11 @@ TEST_F(GlyphDrawingTest, AGlyphCoversItsRectangleAroundTheRoundedOrigin) {
 		iRect covered; // 'A' at size 12 has the rectangle {0, -9, 9, 0}
 	};
 	const Case cases[] = {
-	    {10, 15, {10, 6, 18, 14}},
-	    {10.5f, 15.5f, {11, 7, 19, 15}},   // halves round away from zero
-	    {10.49f, 15.49f, {10, 6, 18, 14}},
-	    {-0.5f, 15, {0, 6, 7, 14}},        // origin -1: the left column is clipped
-	    {-1.5f, 15, {0, 6, 6, 14}},        // origin -2
-	    {60, 14, {60, 5, 63, 13}},         // clipped at the right
-	    {10, 4, {10, 0, 18, 3}},           // clipped at the top
+	    {10, 15, {10, 6, 18, 14}},         {10.5f, 15.5f, {11, 7, 19, 15}}, // halves round away from zero
+	    {10.49f, 15.49f, {10, 6, 18, 14}}, {-0.5f, 15, {0, 6, 7, 14}},      // origin -1: the left column is clipped
+	    {-1.5f, 15, {0, 6, 6, 14}},                                         // origin -2
+	    {60, 14, {60, 5, 63, 13}},                                          // clipped at the right
+	    {10, 4, {10, 0, 18, 3}},                                            // clipped at the top
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);

@@ -39,7 +39,8 @@ public:
 		++saves;
 		saved_parameters = parameters ? parameters : "<null>";
 		realloc_during_save = picture.AllocAs(1, 1, Picture::Gray8);
-		const std::string text = "saved " + std::to_string(picture.GetWidth()) + "x" + std::to_string(picture.GetHeight());
+		const std::string text =
+		    "saved " + std::to_string(picture.GetWidth()) + "x" + std::to_string(picture.GetHeight());
 		file.Write(text.data(), text.size());
 		return save_result;
 	}

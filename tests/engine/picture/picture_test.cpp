@@ -92,9 +92,7 @@ TEST(PictureTest, AllocAsWithOtherValuesResetsDrawingStateAndClipBox) {
 }
 
 TEST(PictureTest, ZeroSizedPictureHasAFormatButNoPixels) {
-	const struct {
-		unsigned width, height;
-	} sizes[] = {{0, 0}, {0, 7}, {7, 0}};
+	const struct { unsigned width, height; } sizes[] = {{0, 0}, {0, 7}, {7, 0}};
 	for (const auto &size : sizes) {
 		Picture picture;
 		ASSERT_TRUE(picture.AllocAs(size.width, size.height, Picture::RGBA8));

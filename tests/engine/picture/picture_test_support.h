@@ -16,15 +16,16 @@
 namespace vx::test {
 
 inline constexpr Picture::Format kAllFormats[] = {
-    Picture::Gray8,  Picture::Gray16, Picture::GrayF,  Picture::RGB555, Picture::RGB565, Picture::RGB8,
-    Picture::BGR8,   Picture::RGBA8,  Picture::BGRA8,  Picture::ARGB8,  Picture::ABGR8,  Picture::RGB16,
-    Picture::BGR16,  Picture::RGBA16, Picture::BGRA16, Picture::ARGB16, Picture::ABGR16, Picture::RGBF,
-    Picture::BGRF,   Picture::RGBAF,  Picture::BGRAF,  Picture::ARGBF,  Picture::ABGRF};
+    Picture::Gray8, Picture::Gray16, Picture::GrayF,  Picture::RGB555, Picture::RGB565, Picture::RGB8,
+    Picture::BGR8,  Picture::RGBA8,  Picture::BGRA8,  Picture::ARGB8,  Picture::ABGR8,  Picture::RGB16,
+    Picture::BGR16, Picture::RGBA16, Picture::BGRA16, Picture::ARGB16, Picture::ABGR16, Picture::RGBF,
+    Picture::BGRF,  Picture::RGBAF,  Picture::BGRAF,  Picture::ARGBF,  Picture::ABGRF};
 
 inline const char *FormatName(Picture::Format format) {
-	static const char *const names[] = {"Gray8",  "Gray16", "GrayF",  "RGB555", "RGB565", "RGB8",   "BGR8",   "RGBA8",
-	                                    "BGRA8",  "ARGB8",  "ABGR8",  "RGB16",  "BGR16",  "RGBA16", "BGRA16", "ARGB16",
-	                                    "ABGR16", "RGBF",   "BGRF",   "RGBAF",  "BGRAF",  "ARGBF",  "ABGRF",  "InvalidFormat"};
+	static const char *const names[] = {"Gray8", "Gray16", "GrayF",  "RGB555", "RGB565", "RGB8",
+	                                    "BGR8",  "RGBA8",  "BGRA8",  "ARGB8",  "ABGR8",  "RGB16",
+	                                    "BGR16", "RGBA16", "BGRA16", "ARGB16", "ABGR16", "RGBF",
+	                                    "BGRF",  "RGBAF",  "BGRAF",  "ARGBF",  "ABGRF",  "InvalidFormat"};
 	return format >= Picture::Gray8 && format <= Picture::InvalidFormat ? names[format] : "out of range";
 }
 
@@ -47,8 +48,7 @@ inline void FillCounting(Picture &picture, uint8_t first = 1) {
 }
 
 // The bytes of a run of 16-bit words or floats, in the machine's order.
-template <class T>
-std::vector<uint8_t> BytesOf(std::initializer_list<T> values) {
+template <class T> std::vector<uint8_t> BytesOf(std::initializer_list<T> values) {
 	std::vector<uint8_t> bytes(values.size() * sizeof(T));
 	std::memcpy(bytes.data(), std::data(values), bytes.size());
 	return bytes;

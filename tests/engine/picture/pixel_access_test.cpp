@@ -33,12 +33,24 @@ std::vector<PixelCase> PutPixelCases() {
 	    {Picture::BGRA8, {153, 102, 51, 204}, {51 * k8, 102 * k8, 153 * k8, 204 * k8}},
 	    {Picture::ARGB8, {204, 51, 102, 153}, {51 * k8, 102 * k8, 153 * k8, 204 * k8}},
 	    {Picture::ABGR8, {204, 153, 102, 51}, {51 * k8, 102 * k8, 153 * k8, 204 * k8}},
-	    {Picture::RGB16, BytesOf<uint16_t>({13107, 26214, 39321}), {13107 / 65535.f, 26214 / 65535.f, 39321 / 65535.f, 1}},
-	    {Picture::BGR16, BytesOf<uint16_t>({39321, 26214, 13107}), {13107 / 65535.f, 26214 / 65535.f, 39321 / 65535.f, 1}},
-	    {Picture::RGBA16, BytesOf<uint16_t>({13107, 26214, 39321, 52428}), {13107 / 65535.f, 26214 / 65535.f, 39321 / 65535.f, 52428 / 65535.f}},
-	    {Picture::BGRA16, BytesOf<uint16_t>({39321, 26214, 13107, 52428}), {13107 / 65535.f, 26214 / 65535.f, 39321 / 65535.f, 52428 / 65535.f}},
-	    {Picture::ARGB16, BytesOf<uint16_t>({52428, 13107, 26214, 39321}), {13107 / 65535.f, 26214 / 65535.f, 39321 / 65535.f, 52428 / 65535.f}},
-	    {Picture::ABGR16, BytesOf<uint16_t>({52428, 39321, 26214, 13107}), {13107 / 65535.f, 26214 / 65535.f, 39321 / 65535.f, 52428 / 65535.f}},
+	    {Picture::RGB16,
+	     BytesOf<uint16_t>({13107, 26214, 39321}),
+	     {13107 / 65535.f, 26214 / 65535.f, 39321 / 65535.f, 1}},
+	    {Picture::BGR16,
+	     BytesOf<uint16_t>({39321, 26214, 13107}),
+	     {13107 / 65535.f, 26214 / 65535.f, 39321 / 65535.f, 1}},
+	    {Picture::RGBA16,
+	     BytesOf<uint16_t>({13107, 26214, 39321, 52428}),
+	     {13107 / 65535.f, 26214 / 65535.f, 39321 / 65535.f, 52428 / 65535.f}},
+	    {Picture::BGRA16,
+	     BytesOf<uint16_t>({39321, 26214, 13107, 52428}),
+	     {13107 / 65535.f, 26214 / 65535.f, 39321 / 65535.f, 52428 / 65535.f}},
+	    {Picture::ARGB16,
+	     BytesOf<uint16_t>({52428, 13107, 26214, 39321}),
+	     {13107 / 65535.f, 26214 / 65535.f, 39321 / 65535.f, 52428 / 65535.f}},
+	    {Picture::ABGR16,
+	     BytesOf<uint16_t>({52428, 39321, 26214, 13107}),
+	     {13107 / 65535.f, 26214 / 65535.f, 39321 / 65535.f, 52428 / 65535.f}},
 	    {Picture::RGBF, BytesOf<float>({0.2f, 0.4f, 0.6f}), {0.2f, 0.4f, 0.6f, 1}},
 	    {Picture::BGRF, BytesOf<float>({0.6f, 0.4f, 0.2f}), {0.2f, 0.4f, 0.6f, 1}},
 	    {Picture::RGBAF, BytesOf<float>({0.2f, 0.4f, 0.6f, 0.8f}), {0.2f, 0.4f, 0.6f, 0.8f}},
@@ -88,7 +100,12 @@ TEST(PixelAccessTest, OutsideThePictureOrClipBoxReadsZeroAndWritesNothing) {
 		Picture picture(4, 3, format);
 		picture.ClearRGBA(1, 1, 1, 1);
 		const std::vector<uint8_t> before = Bytes(picture);
-		for (auto [x, y] : {std::pair{-1, 0}, {4, 0}, {0, -1}, {0, 3}, {std::numeric_limits<int>::min(), 0}, {0, std::numeric_limits<int>::max()}}) {
+		for (auto [x, y] : {std::pair{-1, 0},
+		                    {4, 0},
+		                    {0, -1},
+		                    {0, 3},
+		                    {std::numeric_limits<int>::min(), 0},
+		                    {0, std::numeric_limits<int>::max()}}) {
 			ExpectPixel(picture.GetPixelRGBA(x, y), {0, 0, 0, 0});
 			picture.PutPixelRGBA(x, y, 0, 0, 0, 0);
 			picture.BlendPixelRGBA(x, y, 0, 0, 0, 0.5f);
@@ -112,10 +129,21 @@ TEST(PixelAccessTest, ComponentsOutsideZeroToOneKeepTheLowBits) {
 		uint8_t bits8;
 		uint16_t bits16;
 	} cases[] = {
-	    {2.0f, 254, 65534},  {-1.0f, 2, 2},        {1.5f, 127, 32767},     {-2.5f, 131, 32771},
-	    {300.f, 212, 65236}, {3e9f, 0, 41472},     {12345.678f, 116, 32070}, {-300.25f, 237, 49453},
-	    {1e30f, 0, 0},       {-1e30f, 0, 0},       {nan, 0, 0},            {inf, 0, 0},
-	    {-inf, 0, 0},        {0.0019607f, 0, 128}, {0.00196079f, 1, 129},
+	    {2.0f, 254, 65534},
+	    {-1.0f, 2, 2},
+	    {1.5f, 127, 32767},
+	    {-2.5f, 131, 32771},
+	    {300.f, 212, 65236},
+	    {3e9f, 0, 41472},
+	    {12345.678f, 116, 32070},
+	    {-300.25f, 237, 49453},
+	    {1e30f, 0, 0},
+	    {-1e30f, 0, 0},
+	    {nan, 0, 0},
+	    {inf, 0, 0},
+	    {-inf, 0, 0},
+	    {0.0019607f, 0, 128},
+	    {0.00196079f, 1, 129},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(testing::Message() << "component " << c.component);
@@ -244,7 +272,8 @@ TEST(PixelAccessTest, ClipBoxOrdersItsCornersAndKeepsInclusiveEnds) {
 		picture.ClearClipping();
 		for (int y = 0; y < 16; ++y)
 			for (int x = 0; x < 16; ++x)
-				EXPECT_EQ(picture.GetPixelRGBA(x, y).x, (x >= 5 && x <= 10 && y >= 5 && y <= 10) ? 1.f : 0.f) << x << "," << y;
+				EXPECT_EQ(picture.GetPixelRGBA(x, y).x, (x >= 5 && x <= 10 && y >= 5 && y <= 10) ? 1.f : 0.f)
+				    << x << "," << y;
 	}
 }
 

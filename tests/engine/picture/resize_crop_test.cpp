@@ -10,8 +10,8 @@ namespace vx {
 namespace {
 
 using test::Bytes;
-using test::PixelBytes;
 using test::FormatName;
+using test::PixelBytes;
 
 // The bytes of opaque black in the format, from a one-pixel picture cleared to it.
 std::vector<uint8_t> OpaqueBlack(Picture::Format format) {
@@ -24,10 +24,12 @@ TEST(Crop, KeepsTheRectangleAndFillsOpaqueBlackOutsideTheOldPicture) {
 	struct Case {
 		int sx, sy, ex, ey;
 	};
-	const Case cases[] = {{2, 3, 6, 8}, {-2, 0, 10, 10}, {0, 0, 14, 10}, {-3, -1, 12, 4}, {9, 9, 10, 10}, {12, 0, 14, 2}, {0, 0, 10, 10}};
+	const Case cases[] = {{2, 3, 6, 8},   {-2, 0, 10, 10}, {0, 0, 14, 10}, {-3, -1, 12, 4},
+	                      {9, 9, 10, 10}, {12, 0, 14, 2},  {0, 0, 10, 10}};
 	for (Picture::Format format : test::kAllFormats)
 		for (const Case &c : cases) {
-			SCOPED_TRACE(testing::Message() << FormatName(format) << " " << c.sx << "," << c.sy << "," << c.ex << "," << c.ey);
+			SCOPED_TRACE(testing::Message()
+			             << FormatName(format) << " " << c.sx << "," << c.sy << "," << c.ex << "," << c.ey);
 			Picture old(10, 10, format);
 			test::FillCounting(old);
 			Picture picture(old);
@@ -97,7 +99,8 @@ TEST(Reframe, MovesEachEdgeByItsOffset) {
 	ASSERT_EQ(picture.GetHeight(), 5u);
 	for (int y = 0; y < 5; ++y)
 		for (int x = 0; x < 3; ++x)
-			EXPECT_EQ(picture.GetPixelAddress(x, y)[0], y < 2 ? 0 : old.GetPixelAddress(x + 1, y - 2)[0]) << x << "," << y;
+			EXPECT_EQ(picture.GetPixelAddress(x, y)[0], y < 2 ? 0 : old.GetPixelAddress(x + 1, y - 2)[0])
+			    << x << "," << y;
 }
 
 TEST(Resize, NearestDoublingRepeatsEveryPixelInBlocks) {
@@ -130,7 +133,8 @@ TEST(Resize, BilinearDoublingMixesTheFillColourIntoTheBorder) {
 	picture.SetFillColorRGBA(1, 1, 1, 1); // dropped with the size change: black is mixed in
 	ASSERT_TRUE(picture.Resize(4, 4, Picture::Bilinear));
 	test::ExpectDefaultDrawingState(picture.GetRenderer());
-	const std::vector<uint8_t> expected_gray{143, 191, 191, 143, 191, 255, 255, 191, 191, 255, 255, 191, 143, 191, 191, 143};
+	const std::vector<uint8_t> expected_gray{143, 191, 191, 143, 191, 255, 255, 191,
+	                                         191, 255, 255, 191, 143, 191, 191, 143};
 	for (int y = 0; y < 4; ++y)
 		for (int x = 0; x < 4; ++x)
 			EXPECT_NEAR(picture.GetPixelAddress(x, y)[1], expected_gray[y * 4 + x], 2) << x << "," << y;

@@ -66,9 +66,9 @@ struct LineCase {
 	const char *name;
 	Picture::PenCap cap;
 	float y;
-	int row;            // the row checked
-	Values values;      // that row
-	int rows_touched;   // rows with any coverage
+	int row;          // the row checked
+	Values values;    // that row
+	int rows_touched; // rows with any coverage
 };
 
 TEST(VectorDrawingTest, OnePixelLinesOnAndBetweenPixelCentresWithEachCap) {
@@ -76,11 +76,21 @@ TEST(VectorDrawingTest, OnePixelLinesOnAndBetweenPixelCentresWithEachCap) {
 	const LineCase cases[] = {
 	    // On the pixel edge y = 10: rows 9 and 10 each half covered.
 	    {"edge butt", Picture::ButtCap, 10, 9, {128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 0, 0, 0, 0}, 2},
-	    {"edge butt lower", Picture::ButtCap, 10, 10, {128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 0, 0, 0, 0}, 2},
+	    {"edge butt lower",
+	     Picture::ButtCap,
+	     10,
+	     10,
+	     {128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 0, 0, 0, 0},
+	     2},
 	    // Through the pixel centres y = 10.5: row 10 fully, from x = 2 to 10 exactly.
 	    {"centre butt", Picture::ButtCap, 10.5f, 10, {0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 0, 0}, 1},
 	    // Square and round caps reach half the width beyond each end.
-	    {"centre square", Picture::SquareCap, 10.5f, 10, {0, 128, 255, 255, 255, 255, 255, 255, 255, 255, 128, 0, 0, 0}, 1},
+	    {"centre square",
+	     Picture::SquareCap,
+	     10.5f,
+	     10,
+	     {0, 128, 255, 255, 255, 255, 255, 255, 255, 255, 128, 0, 0, 0},
+	     1},
 	    {"centre round", Picture::RoundCap, 10.5f, 10, {0, 84, 255, 255, 255, 255, 255, 255, 255, 255, 84, 0, 0, 0}, 1},
 	};
 	for (const LineCase &c : cases) {
@@ -104,7 +114,8 @@ TEST(VectorDrawingTest, DefaultStateFillsARectangleAndStrokesItsOutlineAcrossThe
 	const Values edge{0, 64, 159, 191, 191, 191, 191, 159, 64, 0, 0, 0, 0, 0};
 	const Values inner{0, 64, 191, 255, 255, 255, 255, 191, 64, 0, 0, 0, 0, 0};
 	const Values none(14, 0);
-	const Values expected_rows[14] = {none, outer, edge, inner, inner, inner, inner, edge, outer, none, none, none, none, none};
+	const Values expected_rows[14] = {none, outer, edge, inner, inner, inner, inner,
+	                                  edge, outer, none, none,  none,  none,  none};
 	for (int y = 0; y < 14; ++y)
 		EXPECT_EQ(Row(picture, y), expected_rows[y]) << "row " << y;
 }
@@ -184,8 +195,8 @@ TEST(VectorDrawingTest, EllipseVertexCountsGrowWithTheSquareRootOfTheRadius) {
 		float rx, ry;
 		unsigned steps;
 	};
-	const Case cases[] = {{10, 10, 20},     {100, 100, 63},     {1000, 1000, 199},  {10, 30, 28},
-	                      {0, 0, 2},        {10000, 10000, 628}, {1e6f, 1e6f, 6283}, {-10, -10, 20}};
+	const Case cases[] = {{10, 10, 20}, {100, 100, 63},      {1000, 1000, 199},  {10, 30, 28},
+	                      {0, 0, 2},    {10000, 10000, 628}, {1e6f, 1e6f, 6283}, {-10, -10, 20}};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.rx << " " << c.ry);
 		EXPECT_EQ(path_geometry::EllipseSteps(c.rx, c.ry), c.steps);

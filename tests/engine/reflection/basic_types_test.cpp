@@ -19,9 +19,10 @@ TEST(BasicTypes, RegisteredWithFactoryAndSize) {
 		uint64_t size;
 	};
 	const Case cases[] = {
-		{"bool", 1},           {"char", 1},           {"short", 2}, {"int", 4},
-		{"unsigned char", 1},  {"unsigned short", 2}, {"unsigned int", 4},
-		{"float", 4},          {"vx::string", sizeof(string)}, {"none", 1},
+	    {"bool", 1},         {"char", 1},          {"short", 2},
+	    {"int", 4},          {"unsigned char", 1}, {"unsigned short", 2},
+	    {"unsigned int", 4}, {"float", 4},         {"vx::string", sizeof(string)},
+	    {"none", 1},
 	};
 	for (const Case &c : cases) {
 		const Type *type = registry.FindType(c.name);
@@ -44,15 +45,15 @@ TEST(BasicTypes, ArraysWrapTheirBasicElementType) {
 		const char *name, *element;
 	};
 	const Case cases[] = {
-		{"vx::array<bool>", "bool"},
-		{"vx::ByteArray", "char"},
-		{"vx::array<short>", "short"},
-		{"vx::array<int>", "int"},
-		{"vx::array<unsigned char>", "unsigned char"},
-		{"vx::array<unsigned short>", "unsigned short"},
-		{"vx::array<unsigned int>", "unsigned int"},
-		{"vx::array<float>", "float"},
-		{"vx::array<vx::string>", "vx::string"},
+	    {"vx::array<bool>", "bool"},
+	    {"vx::ByteArray", "char"},
+	    {"vx::array<short>", "short"},
+	    {"vx::array<int>", "int"},
+	    {"vx::array<unsigned char>", "unsigned char"},
+	    {"vx::array<unsigned short>", "unsigned short"},
+	    {"vx::array<unsigned int>", "unsigned int"},
+	    {"vx::array<float>", "float"},
+	    {"vx::array<vx::string>", "vx::string"},
 	};
 	for (const Case &c : cases) {
 		const Type *type = registry.FindType(c.name);

@@ -13,12 +13,10 @@ namespace {
 struct ContainerTest : ::testing::Test {
 	void SetUp() override { test::RegisterTestTypes(); }
 
-	template <class T>
-	static std::unique_ptr<ContainerWriteInterface> Writer(array<T> &container) {
+	template <class T> static std::unique_ptr<ContainerWriteInterface> Writer(array<T> &container) {
 		return std::unique_ptr<ContainerWriteInterface>(TypeOf<array<T>>()->MakeContainerWriteInterface(&container));
 	}
-	template <class T>
-	static std::unique_ptr<ContainerReadInterface> Reader(const array<T> &container) {
+	template <class T> static std::unique_ptr<ContainerReadInterface> Reader(const array<T> &container) {
 		return std::unique_ptr<ContainerReadInterface>(TypeOf<array<T>>()->MakeContainerReadInterface(&container));
 	}
 };
@@ -29,9 +27,8 @@ TEST_F(ContainerTest, ReserveFollowsTheArraysAllocate) {
 		bool fresh_block;
 	};
 	const Case cases[] = {
-		{0, 5, 5, true},        {10, 5, 10, false},     {2000, 5, 5, true},
-		{10, 10, 10, true},     {2000, 0, 0, true},     {1029, 6, 1029, false},
-		{1030, 6, 6, true},
+	    {0, 5, 5, true},    {10, 5, 10, false},     {2000, 5, 5, true}, {10, 10, 10, true},
+	    {2000, 0, 0, true}, {1029, 6, 1029, false}, {1030, 6, 6, true},
 	};
 	for (const Case &c : cases) {
 		array<float> numbers;

@@ -21,14 +21,10 @@ enum class DocumentForm { Memory, Binary, XML, JSON };
 
 inline const char *FormName(DocumentForm form) {
 	switch (form) {
-	case DocumentForm::Memory:
-		return "memory";
-	case DocumentForm::Binary:
-		return "NBIN";
-	case DocumentForm::XML:
-		return "XML";
-	case DocumentForm::JSON:
-		return "JSON";
+	case DocumentForm::Memory: return "memory";
+	case DocumentForm::Binary: return "NBIN";
+	case DocumentForm::XML: return "XML";
+	case DocumentForm::JSON: return "JSON";
 	}
 	return "?";
 }
@@ -44,18 +40,10 @@ class DocumentRoundTrip {
 public:
 	explicit DocumentRoundTrip(DocumentForm form) : form_(form) {
 		switch (form) {
-		case DocumentForm::Memory:
-			writer_ = std::make_unique<MemoryDocumentWriter>();
-			break;
-		case DocumentForm::Binary:
-			writer_ = std::make_unique<BinaryDocumentWriter>();
-			break;
-		case DocumentForm::XML:
-			writer_ = std::make_unique<XMLDocumentWriter>();
-			break;
-		case DocumentForm::JSON:
-			writer_ = std::make_unique<JSONDocumentWriter>();
-			break;
+		case DocumentForm::Memory: writer_ = std::make_unique<MemoryDocumentWriter>(); break;
+		case DocumentForm::Binary: writer_ = std::make_unique<BinaryDocumentWriter>(); break;
+		case DocumentForm::XML: writer_ = std::make_unique<XMLDocumentWriter>(); break;
+		case DocumentForm::JSON: writer_ = std::make_unique<JSONDocumentWriter>(); break;
 		}
 	}
 

@@ -41,10 +41,10 @@ TEST_F(EnumTypeTest, WritesTheFirstNameOfTheValue) {
 		const char *name;
 	};
 	const Case cases[] = {
-		{Order::YXZ, true, "YXZ"}, // never the later "Default"
-		{Order::ZYX, true, "ZYX"},
-		{Order::XY, true, "XY"},
-		{static_cast<Order>(7), false, nullptr},
+	    {Order::YXZ, true, "YXZ"}, // never the later "Default"
+	    {Order::ZYX, true, "ZYX"},
+	    {Order::XY, true, "XY"},
+	    {static_cast<Order>(7), false, nullptr},
 	};
 	for (const Case &c : cases) {
 		MemoryDocumentWriter writer;
@@ -81,15 +81,13 @@ TEST_F(EnumTypeTest, ReadsExactNamesOnly) {
 		Order expected;
 	};
 	const Case cases[] = {
-		{"default", true, Order::YXZ},
-		{"xyz", true, Order::XYZ},
-		{"lower", false, Order::XY},
-		{"number", false, Order::XY},
-		{"absent", false, Order::XY},
+	    {"default", true, Order::YXZ}, {"xyz", true, Order::XYZ},    {"lower", false, Order::XY},
+	    {"number", false, Order::XY},  {"absent", false, Order::XY},
 	};
 	for (const Case &c : cases) {
 		Order order = Order::XY;
-		EXPECT_EQ(order_type->GetSerializer()->Deserialize(reader, &order, order_type, nullptr, c.name), c.read) << c.name;
+		EXPECT_EQ(order_type->GetSerializer()->Deserialize(reader, &order, order_type, nullptr, c.name), c.read)
+		    << c.name;
 		EXPECT_EQ(order, c.expected) << c.name;
 	}
 	Wide wide = Wide::Small;

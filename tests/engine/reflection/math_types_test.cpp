@@ -286,12 +286,8 @@ TEST_F(MathTypesTest, TypedReadsOfAnEmptyScope) {
 	EXPECT_TRUE(TDeserialize<Matrix3>(reader) == Matrix3::Identity);
 }
 
-template <class T>
-bool SameBytes(const T &a, const T &b) {
-	return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-template <class T>
-bool SameBytes(const array<T> &a, const array<T> &b) {
+template <class T> bool SameBytes(const T &a, const T &b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+template <class T> bool SameBytes(const array<T> &a, const array<T> &b) {
 	if (a.count() != b.count())
 		return false;
 	for (uint32_t i = 0; i < a.count(); ++i)
@@ -303,8 +299,7 @@ bool SameBytes(const array<T> &a, const array<T> &b) {
 // Writes the value as the content of a scope "held" (or as the value "v" in it, for an
 // enumeration) and reads it back into T's start value, in every form. The scope keeps a value at
 // its defaults from leaving an empty document, which XML cannot read back.
-template <class T>
-void ExpectRoundTrip(const char *what, const T &value) {
+template <class T> void ExpectRoundTrip(const char *what, const T &value) {
 	const char *name = TypeOf<T>()->IsEnum() ? "v" : nullptr;
 	for (DocumentForm form : kAllForms) {
 		SCOPED_TRACE(testing::Message() << FormName(form) << " " << what);

@@ -134,8 +134,7 @@ struct ProbeSerializer final : TypeSerializer {
 	static inline std::vector<std::vector<std::pair<const Type *, const void *>>> stacks;
 	static inline std::vector<std::string> names;
 
-	template <class Context>
-	static void Record(Context *context) {
+	template <class Context> static void Record(Context *context) {
 		std::vector<std::pair<const Type *, const void *>> seen;
 		if (context)
 			for (const auto &entry : context->stack)
@@ -298,7 +297,8 @@ TEST_F(SerializationTest, DocumentShape) {
 	h.tags.entries.push_back({"hidden", -1});
 	ASSERT_TRUE(Serialize(writer, &h, TypeOf<Holder>(), nullptr, nullptr));
 	const MemoryScope &root = writer.root;
-	EXPECT_EQ(ValueNames(root), (std::vector<std::string>{"name", "flags", "delta", "wide", "on", "big", "axis", "order", "Visible"}));
+	EXPECT_EQ(ValueNames(root),
+	          (std::vector<std::string>{"name", "flags", "delta", "wide", "on", "big", "axis", "order", "Visible"}));
 	EXPECT_EQ(ScopeNames(root),
 	          (std::vector<std::string>{"test::Middle", "position", "tint", "inner", "items", "weights", "tags"}));
 	// Numbers keep their sign and width; enumerations are their value names.
@@ -323,7 +323,8 @@ TEST_F(SerializationTest, DocumentShape) {
 	EXPECT_EQ(*weights.children[2]->Find("value"), MemoryValue(3.f));
 
 	const MemoryScope &tags = *Child(root, "tags");
-	EXPECT_EQ(ScopeNames(tags), (std::vector<std::string>{"red", "blue"})) << "an entry the dictionary skips is left out";
+	EXPECT_EQ(ScopeNames(tags), (std::vector<std::string>{"red", "blue"}))
+	    << "an entry the dictionary skips is left out";
 	EXPECT_EQ(*tags.children[1]->Find("value"), MemoryValue(2));
 
 	EXPECT_EQ(ValueNames(*Child(*Child(root, "inner"), "offset")), (std::vector<std::string>{"x", "y", "z"}));
@@ -469,19 +470,22 @@ TEST_F(SerializationTest, ReadFailuresPropagate) {
 		void (*spoil)(MemoryScope &root);
 	};
 	const Case cases[] = {
-	    {"a container element without its required field", [](MemoryScope &root) {
+	    {"a container element without its required field",
+	     [](MemoryScope &root) {
 		     for (auto &child : root.children)
 			     if (child->name == "items")
 				     child->children[1]->values.clear();
 	     }},
-	    {"a dictionary entry of the wrong kind", [](MemoryScope &root) {
+	    {"a dictionary entry of the wrong kind",
+	     [](MemoryScope &root) {
 		     for (auto &child : root.children)
 			     if (child->name == "tags") {
 				     child->children[0]->values.clear();
 				     child->children[0]->Set("value", std::string("one"));
 			     }
 	     }},
-	    {"a value field of the wrong kind, without a default", [](MemoryScope &root) {
+	    {"a value field of the wrong kind, without a default",
+	     [](MemoryScope &root) {
 		     root.values.erase(root.values.begin());
 		     root.Set("name", 5);
 	     }},

@@ -102,19 +102,19 @@ TEST_F(TypeFactoryTest, ComparatorsCompareValuesOfTheirOwnTypeOnly) {
 		const char *what;
 	};
 	const Case cases[] = {
-		{floats, {TypeOf<float>(), &one}, {TypeOf<float>(), &also_one}, true, "equal floats"},
-		{floats, {TypeOf<float>(), &one}, {TypeOf<float>(), &two}, false, "different floats"},
-		{floats, {TypeOf<float>(), &one}, {TypeOf<int>(), &int_one}, false, "float and int"},
-		{ints, {TypeOf<int>(), &int_one}, {TypeOf<float>(), &one}, false, "int and float"},
-		{floats, {unregistered, &one}, {unregistered, &one}, false, "unregistered type"},
-		{ints, {TypeOf<float>(), &one}, {TypeOf<float>(), &one}, false, "values of another type"},
-		{floats, {}, {}, false, "empty values"},
-		{strings, {TypeOf<string>(), &a}, {TypeOf<string>(), &other_a}, true, "equal texts"},
-		{strings, {TypeOf<string>(), &a}, {TypeOf<string>(), &b}, false, "different texts"},
-		{arrays, {TypeOf<array<int>>(), &empty}, {TypeOf<array<int>>(), &other_empty}, true, "two empty arrays"},
-		{arrays, {TypeOf<array<int>>(), &filled}, {TypeOf<array<int>>(), &filled}, false, "copies of one filled array"},
-		{pointers, {TypeOf<sNode>(), &first}, {TypeOf<sNode>(), &second}, true, "one object"},
-		{pointers, {TypeOf<sNode>(), &first}, {TypeOf<sNode>(), &different}, false, "two objects"},
+	    {floats, {TypeOf<float>(), &one}, {TypeOf<float>(), &also_one}, true, "equal floats"},
+	    {floats, {TypeOf<float>(), &one}, {TypeOf<float>(), &two}, false, "different floats"},
+	    {floats, {TypeOf<float>(), &one}, {TypeOf<int>(), &int_one}, false, "float and int"},
+	    {ints, {TypeOf<int>(), &int_one}, {TypeOf<float>(), &one}, false, "int and float"},
+	    {floats, {unregistered, &one}, {unregistered, &one}, false, "unregistered type"},
+	    {ints, {TypeOf<float>(), &one}, {TypeOf<float>(), &one}, false, "values of another type"},
+	    {floats, {}, {}, false, "empty values"},
+	    {strings, {TypeOf<string>(), &a}, {TypeOf<string>(), &other_a}, true, "equal texts"},
+	    {strings, {TypeOf<string>(), &a}, {TypeOf<string>(), &b}, false, "different texts"},
+	    {arrays, {TypeOf<array<int>>(), &empty}, {TypeOf<array<int>>(), &other_empty}, true, "two empty arrays"},
+	    {arrays, {TypeOf<array<int>>(), &filled}, {TypeOf<array<int>>(), &filled}, false, "copies of one filled array"},
+	    {pointers, {TypeOf<sNode>(), &first}, {TypeOf<sNode>(), &second}, true, "one object"},
+	    {pointers, {TypeOf<sNode>(), &first}, {TypeOf<sNode>(), &different}, false, "two objects"},
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(c.comparator.Equals(c.a, c.b), c.equal) << c.what;

@@ -20,7 +20,8 @@ struct TypeFieldTest : ::testing::Test {
 
 TEST_F(TypeFieldTest, RegistrationOrderTypesAndHints) {
 	const char *names[] = {"count", "weight", "name", "order", "wide", "node", "numbers", "Enabled"};
-	const char *types[] = {"int", "float", "vx::string", "test::Order", "test::Wide", "test::sNode", "vx::array<int>", "bool"};
+	const char *types[] = {"int",        "float",       "vx::string",     "test::Order",
+	                       "test::Wide", "test::sNode", "vx::array<int>", "bool"};
 	ASSERT_EQ(widget_type->GetFieldCount(), 8u);
 	for (uint32_t i = 0; i < 8; ++i) {
 		EXPECT_STREQ(widget_type->GetFieldName(i), names[i]);
@@ -67,16 +68,11 @@ TEST_F(TypeFieldTest, SetAcceptsOnlyFittingValues) {
 		bool accepted;
 	};
 	const Case cases[] = {
-		{"weight", TypeOf<float>(), &real, true},
-		{"weight", TypeOf<int>(), &integer, false},
-		{"weight", nullptr, nullptr, false},
-		{"count", TypeOf<float>(), &real, false},
-		{"order", TypeOf<Order>(), &order, true},
-		{"order", TypeOf<int>(), &integer, true},
-		{"order", TypeOf<float>(), &real, false},
-		{"Enabled", TypeOf<int>(), &integer, false},
-		{"Enabled", TypeOf<bool>(), &flag, true},
-		{"numbers", TypeOf<int>(), &integer, false},
+	    {"weight", TypeOf<float>(), &real, true}, {"weight", TypeOf<int>(), &integer, false},
+	    {"weight", nullptr, nullptr, false},      {"count", TypeOf<float>(), &real, false},
+	    {"order", TypeOf<Order>(), &order, true}, {"order", TypeOf<int>(), &integer, true},
+	    {"order", TypeOf<float>(), &real, false}, {"Enabled", TypeOf<int>(), &integer, false},
+	    {"Enabled", TypeOf<bool>(), &flag, true}, {"numbers", TypeOf<int>(), &integer, false},
 	};
 	for (const Case &c : cases) {
 		Widget widget;
@@ -84,7 +80,8 @@ TEST_F(TypeFieldTest, SetAcceptsOnlyFittingValues) {
 		widget.count = 1;
 		widget.order = Order::YZX;
 		TypeValue value(c.type, c.data);
-		EXPECT_EQ(Field(c.field)->Set(&widget, value), c.accepted) << c.field << " from " << (c.type ? c.type->GetName() : "empty");
+		EXPECT_EQ(Field(c.field)->Set(&widget, value), c.accepted)
+		    << c.field << " from " << (c.type ? c.type->GetName() : "empty");
 		if (!c.accepted) {
 			EXPECT_EQ(widget.weight, 1);
 			EXPECT_EQ(widget.count, 1);

@@ -193,8 +193,7 @@ TEST(Type, FirstRegistrationOfANameStays) {
 }
 
 // Counts how many of its kind are alive, to see what the type destroys.
-template <int Kind>
-struct Counted : ITypeFactory {
+template <int Kind> struct Counted : ITypeFactory {
 	static inline int alive = 0;
 	Counted() { ++alive; }
 	~Counted() override { --alive; }

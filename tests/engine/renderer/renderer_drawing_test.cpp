@@ -36,7 +36,8 @@ public:
 		const bool uv = std::memcmp(&layout, &vx::gpu::VertexLayoutPositionUV0, sizeof(layout)) == 0;
 		calls.push_back("SetVertexSource " + Which(buffer) + (uv ? " PositionUV0" : " other"));
 	}
-	void DrawIndexed(vx::gpu::PrimitiveType primitive, uint32_t count, vx::gpu::ValueType type, uint32_t first) override {
+	void DrawIndexed(vx::gpu::PrimitiveType primitive, uint32_t count, vx::gpu::ValueType type,
+	                 uint32_t first) override {
 		calls.push_back("DrawIndexed " + std::to_string(primitive) + " " + std::to_string(count) + " " +
 		                std::to_string(type) + " " + std::to_string(first));
 	}
@@ -48,8 +49,8 @@ public:
 	void SetBlendFunc(BlendFunc s, BlendFunc d) override {
 		calls.push_back("SetBlendFunc " + std::to_string(s) + " " + std::to_string(d));
 	}
-	bool CreateTexture(Texture *, const void *data, uint64_t size, int32_t width, int32_t height, Texture::Format format,
-	                   Texture::AA aa, Texture::Usage usage, bool mipmaps) override {
+	bool CreateTexture(Texture *, const void *data, uint64_t size, int32_t width, int32_t height,
+	                   Texture::Format format, Texture::AA aa, Texture::Usage usage, bool mipmaps) override {
 		calls.push_back("CreateTexture " + std::string(data ? "data " : "none ") + std::to_string(size) + " " +
 		                std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(format) + " " +
 		                std::to_string(aa) + " " + std::to_string(usage) + " " + std::to_string(mipmaps));
@@ -78,21 +79,21 @@ protected:
 TEST_F(RendererDrawing, DefaultStatesInTheirOrder) {
 	renderer->SetDefaultStates();
 	EXPECT_EQ(renderer->calls, (std::vector<std::string>{"EnableDepthTest 1", "SetDepthFunc 1", "EnableCulling 1",
-	                                                      "SetCullFunc 0", "EnableBlending 0", "SetBlendFunc 2 3"}));
+	                                                     "SetCullFunc 0", "EnableBlending 0", "SetBlendFunc 2 3"}));
 }
 
 TEST_F(RendererDrawing, AQuadIsTwoTrianglesFromTheQuadBuffers) {
 	renderer->Quad({1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {0.1f, 0.2f}, {0.3f, 0.4f}, {0.5f, 0.6f},
 	               {0.7f, 0.8f});
 	EXPECT_EQ(renderer->calls, (std::vector<std::string>{"UpdateBuffer vertex 0 80", "SetIndexSource index",
-	                                                      "SetVertexSource vertex PositionUV0", "DrawIndexed 1 6 3 0"}));
-	EXPECT_EQ(renderer->written, (std::vector<float>{1, 2, 3, 0.1f, 0.2f, 4, 5, 6, 0.3f, 0.4f, 7, 8, 9, 0.5f, 0.6f,
-	                                                 10, 11, 12, 0.7f, 0.8f}));
+	                                                     "SetVertexSource vertex PositionUV0", "DrawIndexed 1 6 3 0"}));
+	EXPECT_EQ(renderer->written, (std::vector<float>{1, 2, 3, 0.1f, 0.2f, 4,  5,  6,  0.3f, 0.4f,
+	                                                 7, 8, 9, 0.5f, 0.6f, 10, 11, 12, 0.7f, 0.8f}));
 	renderer->calls.clear();
 	vx::gpu::DrawBuffers(*renderer, 9, nullptr, nullptr, vx::gpu::VertexLayoutPosition, vx::gpu::ValueUInt,
 	                     vx::gpu::PrimitiveLine);
-	EXPECT_EQ(renderer->calls, (std::vector<std::string>{"SetIndexSource other", "SetVertexSource other other",
-	                                                      "DrawIndexed 0 9 5 0"}));
+	EXPECT_EQ(renderer->calls,
+	          (std::vector<std::string>{"SetIndexSource other", "SetVertexSource other other", "DrawIndexed 0 9 5 0"}));
 }
 
 TEST_F(RendererDrawing, TexturesFromPicturesTakeTheMatchingFormat) {
@@ -100,10 +101,10 @@ TEST_F(RendererDrawing, TexturesFromPicturesTakeTheMatchingFormat) {
 		vx::Picture::Format picture;
 		Texture::Format texture;
 	};
-	const Case cases[] = {{vx::Picture::RGBA8, Texture::RGBA8},     {vx::Picture::BGRA8, Texture::BGRA8},
-	                      {vx::Picture::RGBA16, Texture::RGBA16},   {vx::Picture::RGBAF, Texture::RGBAF},
-	                      {vx::Picture::GrayF, Texture::DepthF},    {vx::Picture::Gray8, Texture::R8},
-	                      {vx::Picture::Gray16, Texture::R16},      {vx::Picture::RGB8, Texture::InvalidFormat},
+	const Case cases[] = {{vx::Picture::RGBA8, Texture::RGBA8},         {vx::Picture::BGRA8, Texture::BGRA8},
+	                      {vx::Picture::RGBA16, Texture::RGBA16},       {vx::Picture::RGBAF, Texture::RGBAF},
+	                      {vx::Picture::GrayF, Texture::DepthF},        {vx::Picture::Gray8, Texture::R8},
+	                      {vx::Picture::Gray16, Texture::R16},          {vx::Picture::RGB8, Texture::InvalidFormat},
 	                      {vx::Picture::ARGB8, Texture::InvalidFormat}, {vx::Picture::BGRAF, Texture::InvalidFormat}};
 	for (const Case &c : cases) {
 		renderer->calls.clear();
@@ -115,9 +116,9 @@ TEST_F(RendererDrawing, TexturesFromPicturesTakeTheMatchingFormat) {
 			EXPECT_TRUE(texture->IsFailed());
 			EXPECT_TRUE(renderer->calls.empty());
 		} else {
-			EXPECT_EQ(renderer->calls, std::vector<std::string>{"CreateTexture data " +
-			                                                    std::to_string(picture.GetBufferSize()) + " 3x2 " +
-			                                                    std::to_string(c.texture) + " 0 2 1"});
+			EXPECT_EQ(renderer->calls,
+			          std::vector<std::string>{"CreateTexture data " + std::to_string(picture.GetBufferSize()) +
+			                                   " 3x2 " + std::to_string(c.texture) + " 0 2 1"});
 		}
 	}
 	// Captures map back; depth is read as four bytes per texel.

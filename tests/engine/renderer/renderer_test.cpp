@@ -39,7 +39,8 @@ public:
 	void CloseBackend() override { calls.push_back("CloseBackend"); }
 	const char *GetName() const override { return "Fake"; }
 	bool CreateBuffer(Buffer *, const void *, size_t size, Buffer::Type type, Buffer::Usage usage) override {
-		calls.push_back("CreateBuffer " + std::to_string(size) + " " + std::to_string(type) + " " + std::to_string(usage));
+		calls.push_back("CreateBuffer " + std::to_string(size) + " " + std::to_string(type) + " " +
+		                std::to_string(usage));
 		return creates_buffers;
 	}
 	void FreeBuffer(Buffer *) override {
@@ -107,7 +108,9 @@ TEST_F(RendererTest, CreationAndDeletionAreSignalledWithTheRenderer) {
 	std::vector<std::string> seen;
 	struct Listener {
 		std::vector<std::string> *seen;
-		void Created(Renderer &r) { seen->push_back(std::string("created ") + (vx::GetRenderer() == &r ? "current" : "other")); }
+		void Created(Renderer &r) {
+			seen->push_back(std::string("created ") + (vx::GetRenderer() == &r ? "current" : "other"));
+		}
 		void Deleted(Renderer &) { seen->push_back("deleted"); }
 	} listener{&seen};
 	signals.created_signal.Connect(&listener, &Listener::Created);
@@ -183,8 +186,8 @@ TEST_F(RendererTest, BufferShortcutsReturnTheBufferWhateverCreationAnswered) {
 	vx::shared_ptr<Buffer> c(renderer->NewBuffer(blob, Buffer::Vertex));
 	EXPECT_TRUE(a && b && c);
 	EXPECT_FALSE(renderer->CreateBuffer(c, blob, Buffer::Index));
-	EXPECT_EQ(renderer->calls, (std::vector<std::string>{"CreateBuffer 0 1 0", "CreateBuffer 4 0 1", "CreateBuffer 3 1 0",
-	                                                    "CreateBuffer 3 0 0"}));
+	EXPECT_EQ(renderer->calls, (std::vector<std::string>{"CreateBuffer 0 1 0", "CreateBuffer 4 0 1",
+	                                                     "CreateBuffer 3 1 0", "CreateBuffer 3 0 0"}));
 }
 
 TEST_F(RendererTest, ClosingEmptiesBothCaches) {
@@ -252,14 +255,27 @@ TEST_F(RendererTest, LastReleasesAreRoutedToTheRenderingWorker) {
 	EXPECT_EQ(lines[0], expected_first[0]);
 	auto has = [&lines](const std::string &text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
 	EXPECT_TRUE(has("debug|FreeAndDeleteTexture(wall.png) (" + texture_address + ")"));
-	EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string &l) { return l.find("Shader::delete_shared(lit.isl)") != std::string::npos; }), 1);
-	EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string &l) { return l.find("FreeAndDeleteShader(lit.isl)") != std::string::npos; }), 1);
-	EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string &l) { return l.find("RenderTarget::delete_shared(#") != std::string::npos; }), 1);
-	EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string &l) { return l.find("FreeAndDeleteRenderTarget(#") != std::string::npos; }), 1);
+	EXPECT_EQ(std::count_if(
+	              lines.begin(), lines.end(),
+	              [](const std::string &l) { return l.find("Shader::delete_shared(lit.isl)") != std::string::npos; }),
+	          1);
+	EXPECT_EQ(
+	    std::count_if(lines.begin(), lines.end(),
+	                  [](const std::string &l) { return l.find("FreeAndDeleteShader(lit.isl)") != std::string::npos; }),
+	    1);
+	EXPECT_EQ(std::count_if(
+	              lines.begin(), lines.end(),
+	              [](const std::string &l) { return l.find("RenderTarget::delete_shared(#") != std::string::npos; }),
+	          1);
+	EXPECT_EQ(
+	    std::count_if(lines.begin(), lines.end(),
+	                  [](const std::string &l) { return l.find("FreeAndDeleteRenderTarget(#") != std::string::npos; }),
+	    1);
 	EXPECT_EQ(lines.size(), 6u) << "a buffer's release logs nothing";
 
 	std::sort(renderer->calls.begin(), renderer->calls.end());
-	EXPECT_EQ(renderer->calls, (std::vector<std::string>{"FreeBuffer", "FreeRenderTarget", "FreeShader", "FreeTexture wall.png"}));
+	EXPECT_EQ(renderer->calls,
+	          (std::vector<std::string>{"FreeBuffer", "FreeRenderTarget", "FreeShader", "FreeTexture wall.png"}));
 	for (uint32_t thread : renderer->freed_on)
 		EXPECT_EQ(thread, rendering_thread);
 

@@ -31,9 +31,18 @@ TEST(VertexLayout, StridesSumEvenSizesAndEndRoundsToFour) {
 		int before_end, after_end;
 	};
 	const Case cases[] = {
-	    {{{VertexAttribute::Position, 3, vx::gpu::ValueFloat, false}, {VertexAttribute::Color0, 4, vx::gpu::ValueUByte, true}}, 16, 16},
-	    {{{VertexAttribute::Position, 3, vx::gpu::ValueFloat, false}, {VertexAttribute::Color0, 3, vx::gpu::ValueUByte, false}}, 16, 16},
-	    {{{VertexAttribute::Position, 3, vx::gpu::ValueFloat, false}, {VertexAttribute::UV0, 1, vx::gpu::ValueShort, false}}, 14, 16},
+	    {{{VertexAttribute::Position, 3, vx::gpu::ValueFloat, false},
+	      {VertexAttribute::Color0, 4, vx::gpu::ValueUByte, true}},
+	     16,
+	     16},
+	    {{{VertexAttribute::Position, 3, vx::gpu::ValueFloat, false},
+	      {VertexAttribute::Color0, 3, vx::gpu::ValueUByte, false}},
+	     16,
+	     16},
+	    {{{VertexAttribute::Position, 3, vx::gpu::ValueFloat, false},
+	      {VertexAttribute::UV0, 1, vx::gpu::ValueShort, false}},
+	     14,
+	     16},
 	    {{{VertexAttribute::UV0, 2, vx::gpu::ValueHalfFloat, false}}, 8, 8},
 	    {{{VertexAttribute::Color0, 1, vx::gpu::ValueByte, false}}, 2, 4},
 	    {{}, 0, 0},
@@ -73,10 +82,11 @@ TEST(VertexLayout, RefusalsChangeNothing) {
 		int type;
 	};
 	// A repeated semantic, counts GL cannot take, a type past the table, no semantic.
-	for (const Case &c : {Case{VertexAttribute::Position, 2, vx::gpu::ValueFloat}, Case{VertexAttribute::UV0, 0, vx::gpu::ValueFloat},
-	                      Case{VertexAttribute::UV0, 5, vx::gpu::ValueFloat}, Case{VertexAttribute::UV0, 15, vx::gpu::ValueFloat},
-	                      Case{VertexAttribute::UV0, 2, vx::gpu::ValueLast}, Case{VertexAttribute::UV0, 2, 200},
-	                      Case{VertexAttribute::LastSemantic, 2, vx::gpu::ValueFloat}}) {
+	for (const Case &c :
+	     {Case{VertexAttribute::Position, 2, vx::gpu::ValueFloat}, Case{VertexAttribute::UV0, 0, vx::gpu::ValueFloat},
+	      Case{VertexAttribute::UV0, 5, vx::gpu::ValueFloat}, Case{VertexAttribute::UV0, 15, vx::gpu::ValueFloat},
+	      Case{VertexAttribute::UV0, 2, vx::gpu::ValueLast}, Case{VertexAttribute::UV0, 2, 200},
+	      Case{VertexAttribute::LastSemantic, 2, vx::gpu::ValueFloat}}) {
 		EXPECT_FALSE(layout.AddAttribute(c.semantic, c.count, ValueType(c.type)));
 		EXPECT_EQ(std::memcmp(&layout, &before, sizeof(layout)), 0);
 	}
@@ -123,7 +133,8 @@ TEST(VertexLayout, ClearHidesOlderEntriesBehindANewTerminator) {
 	EXPECT_EQ(layout.GetAttributeCount(), 1u);
 	EXPECT_EQ(layout.attributes[1].semantic, VertexAttribute::LastSemantic);
 	EXPECT_EQ(layout.attributes[2].semantic, VertexAttribute::Color0) << "older bytes stay, unreachable";
-	ASSERT_TRUE(layout.AddAttribute(VertexAttribute::Position, 3, vx::gpu::ValueFloat)) << "Position is no longer listed";
+	ASSERT_TRUE(layout.AddAttribute(VertexAttribute::Position, 3, vx::gpu::ValueFloat))
+	    << "Position is no longer listed";
 }
 
 TEST(VertexLayout, ThePredefinedLayouts) {

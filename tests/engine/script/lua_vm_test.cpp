@@ -276,7 +276,8 @@ TEST(LuaVMTimeLimit, CannotBeEscapedFromTheScript) {
 	// Without a limit the same functions work.
 	LuaVM free("free");
 	ASSERT_TRUE(free.Open());
-	EXPECT_TRUE(free.Execute("assert(require('ffi').sizeof('int') == 4) assert(newproxy(true))")) << free.GetLastError();
+	EXPECT_TRUE(free.Execute("assert(require('ffi').sizeof('int') == 4) assert(newproxy(true))"))
+	    << free.GetLastError();
 	free.Close();
 }
 

@@ -20,7 +20,7 @@ constexpr int max_depth = 3;
 
 struct stress_run {
 	vx::task_system system;
-	std::unique_ptr<std::atomic<int>[]> runs{new std::atomic<int>[task_capacity]};
+	std::unique_ptr<std::atomic<int>[]> runs { new std::atomic<int>[ task_capacity ] };
 	std::atomic<int> next_id{0};
 
 	stress_run() {
@@ -62,15 +62,9 @@ public:
 			const int affinity = random_affinity(rng);
 			const int priority = int(rng() % 5) - 2;
 			switch (rng() % 5) {
-			case 0:
-				system.queue(child.get(), nullptr, affinity, priority);
-				break;
-			case 1:
-				system.queue(child.get(), set.get(), affinity, priority);
-				break;
-			case 2:
-				system.queue(child.get(), after.get(), affinity, priority);
-				break;
+			case 0: system.queue(child.get(), nullptr, affinity, priority); break;
+			case 1: system.queue(child.get(), set.get(), affinity, priority); break;
+			case 2: system.queue(child.get(), after.get(), affinity, priority); break;
 			case 3:
 				// Starts once the set has completed, and counts towards it.
 				system.queue(child.get(), after.get(), set.get(), affinity, priority);
@@ -85,18 +79,13 @@ public:
 			children.push_back(child);
 		}
 		switch (rng() % 4) {
-		case 0:
-			system.wait(set.get());
-			break;
-		case 1:
-			system.wait(after.get());
-			break;
+		case 0: system.wait(set.get()); break;
+		case 1: system.wait(after.get()); break;
 		case 2:
 			if (!children.empty())
 				system.wait(children[rng() % children.size()].get());
 			break;
-		default:
-			break; // returns without waiting
+		default: break; // returns without waiting
 		}
 	}
 

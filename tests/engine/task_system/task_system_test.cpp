@@ -376,15 +376,9 @@ TEST(TaskSystem, NothingIsLostWhileWorkersStartAndStop) {
 			for (int i = 0; i < per_producer; ++i) {
 				std::atomic<int> *counter = ran;
 				switch (i % 4) {
-				case 0:
-					system->queue(new call([counter] { ++*counter; }), set.get());
-					break;
-				case 1:
-					system->queue(new call([counter] { ++*counter; }), nullptr, i % 3, i % 7);
-					break;
-				case 2:
-					system->queue(new call([counter] { ++*counter; }), set.get(), later.get());
-					break;
+				case 0: system->queue(new call([counter] { ++*counter; }), set.get()); break;
+				case 1: system->queue(new call([counter] { ++*counter; }), nullptr, i % 3, i % 7); break;
+				case 2: system->queue(new call([counter] { ++*counter; }), set.get(), later.get()); break;
 				default:
 					futures.push_back(system->queue_call(new vx::static_call1<int, int>(&square, i)));
 					++*counter;

@@ -94,8 +94,8 @@ TEST_F(LoadPlugins, TheFolderIsCleanedAndDefaultsToTheExecutableDirectory) {
 	// The test program's folder holds no plug-in.
 	for (const char *none : {static_cast<const char *>(nullptr), ""}) {
 		EXPECT_TRUE(vx::core::LoadPlugins(none));
-		EXPECT_THAT(TakeLog(), ElementsAre(std::string("debug: Scanning for plugin in '") +
-		                                   vx::io::GetExecutablePath() + "'..."));
+		EXPECT_THAT(TakeLog(),
+		            ElementsAre(std::string("debug: Scanning for plugin in '") + vx::io::GetExecutablePath() + "'..."));
 	}
 	EXPECT_EQ(vx::GetPluginManager().GetCount(), 1u);
 }

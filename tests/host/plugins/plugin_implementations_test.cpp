@@ -100,9 +100,9 @@ TEST_F(PluginImplementations, OnlyTheFirstPhysicsPluginIsUsed) {
 
 	EXPECT_THAT(RegisterWithEvents("plugin_physics_b"), IsEmpty()); // its instance function is never called
 	EXPECT_EQ(vx::core::GetPhysicSystemPlugin(), first);
-	EXPECT_THAT(TakeLog(), ElementsAre("debug:  - Plugin PhysicsA [test] version 1.2",
-	                                   "debug: Physic system is: PhysicsA v1.2",
-	                                   "debug:  - Plugin PhysicsB [test] version 1.2"));
+	EXPECT_THAT(TakeLog(),
+	            ElementsAre("debug:  - Plugin PhysicsA [test] version 1.2", "debug: Physic system is: PhysicsA v1.2",
+	                        "debug:  - Plugin PhysicsB [test] version 1.2"));
 	EXPECT_EQ(vx::GetPluginManager().GetCount(), 2u);
 }
 
@@ -130,9 +130,9 @@ TEST_F(PluginImplementations, UnloadingDropsTheObjectsFirst) {
 	for (const Event &event : events)
 		texts.push_back(event.text);
 	EXPECT_THAT(texts, ElementsAre("AudioA object deleted", "PictureA object deleted", "RendererA object deleted",
-	                               "AudioA unload", "AudioA library freed", "PictureA unload",
-	                               "PictureA library freed", "RendererA unload", "RendererA library freed",
-	                               "PhysicsA unload", "PhysicsA library freed"));
+	                               "AudioA unload", "AudioA library freed", "PictureA unload", "PictureA library freed",
+	                               "RendererA unload", "RendererA library freed", "PhysicsA unload",
+	                               "PhysicsA library freed"));
 	EXPECT_EQ(events[0].data, codec);
 	EXPECT_EQ(events[1].data, picture);
 	EXPECT_EQ(events[2].data, renderer);
@@ -140,9 +140,9 @@ TEST_F(PluginImplementations, UnloadingDropsTheObjectsFirst) {
 	EXPECT_THAT(vx::GetPictureIO()->codecs, IsEmpty());
 	EXPECT_THAT(vx::core::GetAvailableFrameRenderers(), IsEmpty());
 	EXPECT_EQ(vx::core::GetPhysicSystemPlugin(), nullptr);
-	EXPECT_THAT(TakeLog(), ElementsAre("debug: Unloading plugin AudioA [test]", "debug: Unloading plugin PictureA [test]",
-	                                   "debug: Unloading plugin RendererA [test]",
-	                                   "debug: Unloading plugin PhysicsA [test]"));
+	EXPECT_THAT(TakeLog(),
+	            ElementsAre("debug: Unloading plugin AudioA [test]", "debug: Unloading plugin PictureA [test]",
+	                        "debug: Unloading plugin RendererA [test]", "debug: Unloading plugin PhysicsA [test]"));
 
 	// A physics plug-in loaded afterwards is used again.
 	EXPECT_EQ(vx::core::GetPhysicSystemPlugin(), nullptr);

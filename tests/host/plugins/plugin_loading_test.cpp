@@ -40,11 +40,11 @@ struct RefusedCase {
 
 TEST_F(PluginLoading, RefusesLibrariesThatAreNotUsablePlugins) {
 	const RefusedCase cases[] = {
-		{"plugin_without_description", "NoDescription", vx::ManagerLoadMissingDescription, "Missing description"},
-		{"plugin_without_load", "NoLoad", vx::ManagerLoadMissingLoadEntryPoint, "Missing Load entry point"},
-		{"plugin_without_unload", "NoUnload", vx::ManagerLoadMissingUnloadEntryPoint, "Missing Unload entry point"},
-		{"plugin_api_2", "Api2", vx::ManagerLoadIncompatibleApiVersion, "Incompatible plugin API version"},
-		{"plugin_other_build", "OtherBuild", vx::ManagerLoadIncompatibleBuild, "Incompatible build"},
+	    {"plugin_without_description", "NoDescription", vx::ManagerLoadMissingDescription, "Missing description"},
+	    {"plugin_without_load", "NoLoad", vx::ManagerLoadMissingLoadEntryPoint, "Missing Load entry point"},
+	    {"plugin_without_unload", "NoUnload", vx::ManagerLoadMissingUnloadEntryPoint, "Missing Unload entry point"},
+	    {"plugin_api_2", "Api2", vx::ManagerLoadIncompatibleApiVersion, "Incompatible plugin API version"},
+	    {"plugin_other_build", "OtherBuild", vx::ManagerLoadIncompatibleBuild, "Incompatible build"},
 	};
 	for (const RefusedCase &c : cases) {
 		SCOPED_TRACE(c.target);
@@ -163,7 +163,8 @@ TEST_F(PluginRegistration, UnloadsInRegistrationOrder) {
 	EXPECT_EQ(manager.GetCount(), 0u);
 	EXPECT_THAT(TakeEventTexts(),
 	            ElementsAre("Other unload", "Other library freed", "AudioA unload", "AudioA library freed"));
-	EXPECT_THAT(TakeLog(), ElementsAre("debug: Unloading plugin Other [test]", "debug: Unloading plugin AudioA [test]"));
+	EXPECT_THAT(TakeLog(),
+	            ElementsAre("debug: Unloading plugin Other [test]", "debug: Unloading plugin AudioA [test]"));
 	vx::UnloadPlugins(); // nothing left to do
 	EXPECT_TRUE(TakeEventTexts().empty());
 }
@@ -173,14 +174,14 @@ TEST_F(PluginRegistration, UnloadsInRegistrationOrder) {
 TEST_F(PluginRegistration, PluginsStillLoadedAtExitAreUnloaded) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	EXPECT_EXIT(
-		{
-			vx::Plugin *plugin = vx::LoadPlugin(PluginPath("plugin_audio").c_str());
-			vx::GetPluginManager().Register(plugin);
-			vx::core::RegisterPluginImplementation(*plugin);
-			EchoEventsToStderr();
-			std::exit(0);
-		},
-		::testing::ExitedWithCode(0), "AudioA object deleted\nAudioA unload\nAudioA library freed\n");
+	    {
+		    vx::Plugin *plugin = vx::LoadPlugin(PluginPath("plugin_audio").c_str());
+		    vx::GetPluginManager().Register(plugin);
+		    vx::core::RegisterPluginImplementation(*plugin);
+		    EchoEventsToStderr();
+		    std::exit(0);
+	    },
+	    ::testing::ExitedWithCode(0), "AudioA object deleted\nAudioA unload\nAudioA library freed\n");
 }
 
 TEST_F(HostServices, AnswerTheObjectsStartUpCreated) {
@@ -188,14 +189,10 @@ TEST_F(HostServices, AnswerTheObjectsStartUpCreated) {
 		const char *name;
 		void *object;
 	} services[] = {
-		{"TypeRegistry", &vx::GetTypeRegistry()},
-		{"Log", vx::GetLogSystem()},
-		{"Filesystem", vx::GetFilesystem()},
-		{"Task", vx::GetTaskSystem()},
-		{"Timer", vx::GetTimerThread()},
-		{"ComponentFactory", vx::core::GetComponentFactory()},
-		{"Input", vx::input::GetInputSystem()},
-		{"ImGui", vx::GetDearImGui()},
+	    {"TypeRegistry", &vx::GetTypeRegistry()}, {"Log", vx::GetLogSystem()},
+	    {"Filesystem", vx::GetFilesystem()},      {"Task", vx::GetTaskSystem()},
+	    {"Timer", vx::GetTimerThread()},          {"ComponentFactory", vx::core::GetComponentFactory()},
+	    {"Input", vx::input::GetInputSystem()},   {"ImGui", vx::GetDearImGui()},
 	};
 	for (const auto &service : services) {
 		SCOPED_TRACE(service.name);

@@ -72,11 +72,17 @@ TEST_F(StbPictureCodecTest, LosslessFormatsRoundTripExactly) {
 	    {nullptr, 1, 1, Picture::ABGR8, {1, 2, 3, 4}, Picture::RGBA8, {4, 3, 2, 1}},
 	    {nullptr, 2, 1, Picture::Gray16, {0xff, 0xff, 0x80, 0x80}, Picture::Gray8, {255, 128}},
 	    {nullptr, 1, 1, Picture::BGRA16, {0, 0, 0x7f, 0, 0xff, 0xff, 0x01, 0x01}, Picture::RGBA8, {255, 0, 0, 1}},
-	    {"format: png", 1, 1, Picture::RGBAF, {0, 0, 0, 0x3f, 0, 0, 0, 0x40, 0, 0, 0x80, 0xbf, 0, 0, 0xc0, 0x7f},
-	     Picture::RGBA8, {128, 255, 0, 0}}, // 0.5, 2, -1, NaN
+	    {"format: png",
+	     1,
+	     1,
+	     Picture::RGBAF,
+	     {0, 0, 0, 0x3f, 0, 0, 0, 0x40, 0, 0, 0x80, 0xbf, 0, 0, 0xc0, 0x7f},
+	     Picture::RGBA8,
+	     {128, 255, 0, 0}}, // 0.5, 2, -1, NaN
 	};
 	for (const auto &row : cases) {
-		SCOPED_TRACE(std::string(vx::test::FormatName(row.format)) + " " + (row.parameters ? row.parameters : "<null>"));
+		SCOPED_TRACE(std::string(vx::test::FormatName(row.format)) + " " +
+		             (row.parameters ? row.parameters : "<null>"));
 		Picture back;
 		ASSERT_TRUE(RoundTrip(Make(row.width, row.height, row.format, row.bytes), row.parameters, back));
 		EXPECT_EQ(back.GetFormat(), row.loaded);

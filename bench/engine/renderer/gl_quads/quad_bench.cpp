@@ -116,7 +116,14 @@ void BM_YardstickDirectGlQuads(benchmark::State &state) {
 }
 
 // N quads of 16 x 16 pixels (1x, 10x, 100x), then N window-sized quads.
-#define QUAD_ARGS ->Args({100, 16})->Args({1000, 16})->Args({10000, 16})->Args({10, 720})->Args({100, 720})->Unit(benchmark::kMillisecond)->UseRealTime()
+#define QUAD_ARGS                                                                                                      \
+	->Args({100, 16})                                                                                                  \
+	    ->Args({1000, 16})                                                                                             \
+	    ->Args({10000, 16})                                                                                            \
+	    ->Args({10, 720})                                                                                              \
+	    ->Args({100, 720})                                                                                             \
+	    ->Unit(benchmark::kMillisecond)                                                                                \
+	    ->UseRealTime()
 BENCHMARK(BM_RendererQuads) QUAD_ARGS;
 BENCHMARK(BM_YardstickDirectGlQuads) QUAD_ARGS;
 

@@ -26,7 +26,8 @@ std::string Program(int scale) {
 	for (const char *stage : {"vertex", "pixel"}) {
 		text += std::string("\t") + stage + " {\n\t\tout { vec2 v_uv; vec3 v_normal; }\n\t\tsource %{\n";
 		for (int i = 0; i < 80 * scale; ++i)
-			text += "\tvec4 t" + std::to_string(i) + " = u_color" + std::to_string(i % 20) + " * texture2D(vDepthBuffer, v_uv);\n";
+			text += "\tvec4 t" + std::to_string(i) + " = u_color" + std::to_string(i % 20) +
+			        " * texture2D(vDepthBuffer, v_uv);\n";
 		text += "\t%out.color% = vec4(1.0);\n\t\t%}\n\t}\n";
 	}
 	text += "}\n";
@@ -39,7 +40,9 @@ struct Files {
 		vx::SetFilesystem(&filesystem);
 	}
 	~Files() { vx::SetFilesystem(nullptr); }
-	void Put(const char *path, const std::string &text) { filesystem.FileSave(vx::string(path), text.data(), text.size()); }
+	void Put(const char *path, const std::string &text) {
+		filesystem.FileSave(vx::string(path), text.data(), text.size());
+	}
 	vx::io::Filesystem filesystem;
 	vx::shared_ptr<vx::io::Memory> memory;
 };
@@ -82,7 +85,8 @@ void BM_YardstickReadAndTokenise(benchmark::State &state) {
 		size_t words = 0;
 		bool in_word = false;
 		for (; p < end; ++p) {
-			const bool separator = *p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || std::strchr("\"()*+,/:;<=>-", *p);
+			const bool separator =
+			    *p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || std::strchr("\"()*+,/:;<=>-", *p);
 			words += !separator && !in_word;
 			in_word = !separator;
 		}

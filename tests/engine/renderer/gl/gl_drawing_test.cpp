@@ -110,9 +110,8 @@ TEST_F(Drawing, QuadsAndTexturedQuadsMatchTheirGoldenPicture) {
 	renderer->Quad({40, 10, 0}, {60, 10, 0}, {50, 40, 0}, {50, 40, 0}, {0, 0}, {1, 0}, {1, 1}, {1, 1});
 	// A 2 x 2 texture, sampled nearest, over a 16 x 16 square.
 	const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
-	vx::shared_ptr<vx::gpu::Texture> texture(renderer->NewTexture("checker", 2, 2, vx::gpu::Texture::RGBA8,
-	                                                              vx::gpu::Texture::NoAA,
-	                                                              vx::gpu::Texture::UsageDefault, false));
+	vx::shared_ptr<vx::gpu::Texture> texture(renderer->NewTexture(
+	    "checker", 2, 2, vx::gpu::Texture::RGBA8, vx::gpu::Texture::NoAA, vx::gpu::Texture::UsageDefault, false));
 	renderer->BlitTexture(texture, texels, sizeof(texels), 2, 2, 0, 0);
 	glActiveTexture(GL_TEXTURE0);
 	glBindTexture(GL_TEXTURE_2D, texture->GetNativeHandle());
@@ -132,8 +131,7 @@ TEST_F(Drawing, LinesAndAFirstIndex) {
 	const float vertices[] = {0, 10.5f, 0, 0, 0, 64, 10.5f, 0, 0, 0, 4, 30, 0, 0, 0, 20, 30, 0, 0, 0, 20, 46, 0, 0, 0};
 	// The first three indices would cover the whole window; the draw starts after them.
 	const uint16_t indices[] = {0, 1, 0, 2, 3, 4};
-	vx::shared_ptr<Buffer> vertex(
-	    renderer->NewBuffer(vertices, sizeof(vertices), Buffer::Vertex, Buffer::Static));
+	vx::shared_ptr<Buffer> vertex(renderer->NewBuffer(vertices, sizeof(vertices), Buffer::Vertex, Buffer::Static));
 	vx::shared_ptr<Buffer> index(renderer->NewBuffer(indices, sizeof(indices), Buffer::Index, Buffer::Static));
 	vx::gpu::DrawBuffers(*renderer, 2, index, vertex, vx::gpu::VertexLayoutPositionUV0, vx::gpu::ValueUShort,
 	                     vx::gpu::PrimitiveLine);

@@ -287,8 +287,8 @@ TEST_F(OpenRenderer, OutputWindowsMoveTheContextAndTheViewport) {
 
 TEST_F(OpenRenderer, AWindowClosedByItsUserLeavesTheContextUsable) {
 	for (const bool current : {true, false}) {
-		vx::gpu::Window *window =
-		    current ? renderer->GetCurrentOutputWindow() : renderer->NewOutputWindow(16, 16, 32, vx::Window::Hidden, nullptr);
+		vx::gpu::Window *window = current ? renderer->GetCurrentOutputWindow()
+		                                  : renderer->NewOutputWindow(16, 16, 32, vx::Window::Hidden, nullptr);
 		ASSERT_TRUE(window->IsOpen());
 		SDL_Event event{};
 		event.type = SDL_WINDOWEVENT;

@@ -115,12 +115,14 @@ TEST_F(OpenRenderer, GoldenTextsOfTheDesktopProfilesCompileAndLink) {
 }
 
 TEST_F(OpenRenderer, CompilationLooksUpLocationsWithoutChangingTheCurrentProgram) {
-	const Compiled other = CompileSource(*renderer, test::ReadTextFile(test::GlslFixtureFolder("/../shader_language") + "varying.isl").c_str());
+	const Compiled other = CompileSource(
+	    *renderer, test::ReadTextFile(test::GlslFixtureFolder("/../shader_language") + "varying.isl").c_str());
 	ASSERT_TRUE(other.ok);
 	renderer->SetShader(other.gpu);
 	const GLint current = CurrentProgram();
 
-	const Compiled triangle = CompileSource(*renderer, test::ReadTextFile(test::GlslFixtureFolder("/../shader_language") + "triangle.isl").c_str());
+	const Compiled triangle = CompileSource(
+	    *renderer, test::ReadTextFile(test::GlslFixtureFolder("/../shader_language") + "triangle.isl").c_str());
 	ASSERT_TRUE(triangle.ok);
 	EXPECT_EQ(CurrentProgram(), current);
 	EXPECT_EQ(renderer->GetShader(), other.gpu.get());
@@ -143,10 +145,14 @@ TEST_F(OpenRenderer, CompilationLooksUpLocationsWithoutChangingTheCurrentProgram
 
 TEST_F(OpenRenderer, AFailedProgramLogsItsListingAndHasNoLocations) {
 	test::RecordedLog log;
-	const Compiled bad = CompileSource(*renderer, "in { float u; } variant { vertex { source %{ %out.position% = vec4(vPosition, 1.0); %} } "
-	                                              "pixel { source %{ this is not glsl; %} } }", "bad.isl");
+	const Compiled bad =
+	    CompileSource(*renderer,
+	                  "in { float u; } variant { vertex { source %{ %out.position% = vec4(vPosition, 1.0); %} } "
+	                  "pixel { source %{ this is not glsl; %} } }",
+	                  "bad.isl");
 	EXPECT_FALSE(bad.ok);
-	EXPECT_EQ(Problems(log.Take()), (Lines{"error|GLSL shader 'bad.isl' compilation error", "error|GLSL shader 'bad.isl' link error"}));
+	EXPECT_EQ(Problems(log.Take()),
+	          (Lines{"error|GLSL shader 'bad.isl' compilation error", "error|GLSL shader 'bad.isl' link error"}));
 	egl::Shader *s = Gl(bad.gpu);
 	EXPECT_EQ(s->program, 0u);
 	for (int8_t location : s->input_locations)
@@ -185,11 +191,12 @@ TEST(ShaderListing, LinesAreNumberedToTheDigitsOfTheirCount) {
 }
 
 TEST_F(OpenRenderer, UniformsAndMatricesReachTheProgram) {
-	const Compiled c = CompileSource(*renderer,
-		"in { float u_f; int u_i; uint u_u; vec4 u_v; tex2D u_t [filter: nearest]; } variant {"
-		" vertex { source %{ %out.position% = vProjectionMatrix * vModelMatrix * vec4(vNormalMatrix * vPosition, 1.0)"
-		" + vBoneMatrix[2] * vec4(1.0) + vec4(vFogState, float(vTechniqueIsForward)) + vViewport + vPickingId; %} }"
-		" pixel { source %{ %out.color% = u_v * u_f * float(u_i) * float(u_u) + texture2D(u_t, vec2(0.5)); %} } }");
+	const Compiled c = CompileSource(
+	    *renderer,
+	    "in { float u_f; int u_i; uint u_u; vec4 u_v; tex2D u_t [filter: nearest]; } variant {"
+	    " vertex { source %{ %out.position% = vProjectionMatrix * vModelMatrix * vec4(vNormalMatrix * vPosition, 1.0)"
+	    " + vBoneMatrix[2] * vec4(1.0) + vec4(vFogState, float(vTechniqueIsForward)) + vViewport + vPickingId; %} }"
+	    " pixel { source %{ %out.color% = u_v * u_f * float(u_i) * float(u_u) + texture2D(u_t, vec2(0.5)); %} } }");
 	ASSERT_TRUE(c.ok);
 	ASSERT_TRUE(renderer->SetShader(c.gpu));
 	const GLuint program = Gl(c.gpu)->program;
@@ -264,10 +271,12 @@ TEST_F(OpenRenderer, UniformsAndMatricesReachTheProgram) {
 }
 
 TEST_F(OpenRenderer, TransformBuiltinsAreProductsOfTheGivenMatrices) {
-	const Compiled c = CompileSource(*renderer,
-		"variant { vertex { source %{ %out.position% = vModelViewProjectionMatrix * vModelViewMatrix * vec4(vNormalMatrix *"
-		" vNormalViewMatrix * vPosition, 1.0) + vViewProjectionMatrix * vInverseModelMatrix * vPreviousModelMatrix"
-		" * vInverseViewMatrix * vViewMatrix * vModelMatrix * vProjectionMatrix * vec4(1.0); %} } }");
+	const Compiled c = CompileSource(
+	    *renderer,
+	    "variant { vertex { source %{ %out.position% = vModelViewProjectionMatrix * vModelViewMatrix * "
+	    "vec4(vNormalMatrix *"
+	    " vNormalViewMatrix * vPosition, 1.0) + vViewProjectionMatrix * vInverseModelMatrix * vPreviousModelMatrix"
+	    " * vInverseViewMatrix * vViewMatrix * vModelMatrix * vProjectionMatrix * vec4(1.0); %} } }");
 	ASSERT_TRUE(c.ok);
 	renderer->SetShader(c.gpu);
 	const GLuint program = Gl(c.gpu)->program;
@@ -289,7 +298,8 @@ TEST_F(OpenRenderer, TransformBuiltinsAreProductsOfTheGivenMatrices) {
 		glGetUniformfv(program, renderer->GetShaderBuiltin(index).location, values);
 		return std::vector<float>(values, values + size);
 	};
-	EXPECT_EQ(read(egl::BuiltinModelViewMatrix, 16), (std::vector<float>{2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 2, 3, 1}));
+	EXPECT_EQ(read(egl::BuiltinModelViewMatrix, 16),
+	          (std::vector<float>{2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 2, 3, 1}));
 	EXPECT_EQ(read(egl::BuiltinModelViewProjectionMatrix, 16),
 	          (std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 2, 3, 1}));
 	EXPECT_EQ(read(egl::BuiltinViewProjectionMatrix, 16),
@@ -309,16 +319,19 @@ TEST(LightFade, FadesBetweenNinetyAndAHundredPercentOfTheReach) {
 	struct Case {
 		float distance, range, margin, fade;
 	};
-	for (const Case &c : {Case{9.5f, 10, 0, 0.5f}, Case{9, 10, 0, 1}, Case{5, 10, 0, 1}, Case{10, 10, 0, 0}, Case{50, 10, 0, 0},
-	                      Case{9.5f, 8, 2, 0.5f}, Case{100, 0, 0, 1}, Case{100, -1, 0, 1}})
-		EXPECT_NEAR(egl::LightFade(at(c.distance), at(0), c.range, c.margin), c.fade, 1e-5f) << c.distance << " " << c.range;
+	for (const Case &c : {Case{9.5f, 10, 0, 0.5f}, Case{9, 10, 0, 1}, Case{5, 10, 0, 1}, Case{10, 10, 0, 0},
+	                      Case{50, 10, 0, 0}, Case{9.5f, 8, 2, 0.5f}, Case{100, 0, 0, 1}, Case{100, -1, 0, 1}})
+		EXPECT_NEAR(egl::LightFade(at(c.distance), at(0), c.range, c.margin), c.fade, 1e-5f)
+		    << c.distance << " " << c.range;
 }
 
 TEST_F(OpenRenderer, LightAndSkinBuiltins) {
-	const Compiled c = CompileSource(*renderer,
-		"variant { vertex { source %{ %out.position% = vBoneMatrix[1] * vPreviousBoneMatrix[0] * vLightShadowMatrix[1] *"
-		" vViewToLightMatrix * vec4(vLightDiffuseColor + vLightSpecularColor + vLightShadowColor + vLightViewPosition +"
-		" vLightViewDirection, vInverseShadowMapSize) + vLightState + vLightPSSMSliceDistance; %} } }");
+	const Compiled c = CompileSource(
+	    *renderer,
+	    "variant { vertex { source %{ %out.position% = vBoneMatrix[1] * vPreviousBoneMatrix[0] * vLightShadowMatrix[1] "
+	    "*"
+	    " vViewToLightMatrix * vec4(vLightDiffuseColor + vLightSpecularColor + vLightShadowColor + vLightViewPosition +"
+	    " vLightViewDirection, vInverseShadowMapSize) + vLightState + vLightPSSMSliceDistance; %} } }");
 	ASSERT_TRUE(c.ok);
 	renderer->SetShader(c.gpu);
 	const GLuint program = Gl(c.gpu)->program;
@@ -359,9 +372,10 @@ TEST_F(OpenRenderer, LightAndSkinBuiltins) {
 }
 
 TEST_F(OpenRenderer, SetShaderVariablesNeedsOneValuePerVariable) {
-	const Compiled c = CompileSource(*renderer,
-		"in { float u_f; int u_i; vec4 u_v; } variant { vertex { source %{ %out.position% = vec4(vPosition, 1.0); %} }"
-		" pixel { source %{ %out.color% = u_v * u_f * float(u_i); %} } }");
+	const Compiled c = CompileSource(
+	    *renderer,
+	    "in { float u_f; int u_i; vec4 u_v; } variant { vertex { source %{ %out.position% = vec4(vPosition, 1.0); %} }"
+	    " pixel { source %{ %out.color% = u_v * u_f * float(u_i); %} } }");
 	ASSERT_TRUE(c.ok);
 	renderer->SetShader(c.gpu);
 	const GLuint program = Gl(c.gpu)->program;
@@ -439,15 +453,19 @@ TEST_F(OpenRenderer, TextureUnitsApplyFiltersAnisotropyAndWraps) {
 		GLint wrap_s, wrap_t, wrap_r;
 	};
 	const Case cases[] = {
-		{GL_TEXTURE_2D, true, 0x2200, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, 1, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_REPEAT},
-		{GL_TEXTURE_2D, false, 0x2200, GL_LINEAR, GL_LINEAR, 1, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_REPEAT},
-		{GL_TEXTURE_2D, true, 0x1100, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, 1, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_REPEAT},
-		{GL_TEXTURE_2D, false, 0x0000, GL_NEAREST, GL_NEAREST, 1, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_REPEAT},
-		{GL_TEXTURE_2D, false, 0x3000 | 0x0100, GL_LINEAR, GL_LINEAR, 8, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_REPEAT},
-		{GL_TEXTURE_2D, true, 0x0300, GL_LINEAR_MIPMAP_LINEAR, GL_NEAREST, 8, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_REPEAT},
-		{GL_TEXTURE_2D, false, 0x0F00 | 0x0006, GL_LINEAR, GL_NEAREST, 1, GL_MIRRORED_REPEAT, GL_REPEAT, GL_REPEAT},
-		{GL_TEXTURE_3D, false, 0x1100 | 0x0010, GL_LINEAR, GL_LINEAR, 1, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_REPEAT},
-		{GL_TEXTURE_3D, false, 0x1100 | 0x0020, GL_LINEAR, GL_LINEAR, 1, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_MIRRORED_REPEAT},
+	    {GL_TEXTURE_2D, true, 0x2200, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, 1, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE,
+	     GL_REPEAT},
+	    {GL_TEXTURE_2D, false, 0x2200, GL_LINEAR, GL_LINEAR, 1, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_REPEAT},
+	    {GL_TEXTURE_2D, true, 0x1100, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, 1, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE,
+	     GL_REPEAT},
+	    {GL_TEXTURE_2D, false, 0x0000, GL_NEAREST, GL_NEAREST, 1, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_REPEAT},
+	    {GL_TEXTURE_2D, false, 0x3000 | 0x0100, GL_LINEAR, GL_LINEAR, 8, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_REPEAT},
+	    {GL_TEXTURE_2D, true, 0x0300, GL_LINEAR_MIPMAP_LINEAR, GL_NEAREST, 8, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE,
+	     GL_REPEAT},
+	    {GL_TEXTURE_2D, false, 0x0F00 | 0x0006, GL_LINEAR, GL_NEAREST, 1, GL_MIRRORED_REPEAT, GL_REPEAT, GL_REPEAT},
+	    {GL_TEXTURE_3D, false, 0x1100 | 0x0010, GL_LINEAR, GL_LINEAR, 1, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_REPEAT},
+	    {GL_TEXTURE_3D, false, 0x1100 | 0x0020, GL_LINEAR, GL_LINEAR, 1, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE,
+	     GL_MIRRORED_REPEAT},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.bits);
@@ -467,9 +485,11 @@ TEST_F(OpenRenderer, TextureUnitsApplyFiltersAnisotropyAndWraps) {
 }
 
 TEST_F(OpenRenderer, SetShaderTextureUsesTheVariableSampler) {
-	const Compiled c = CompileSource(*renderer,
-		"in { tex2D u_t [filter: nearest, wrap: repeat]; } variant { vertex { source %{ %out.position% = vec4(vPosition, 1.0); %} }"
-		" pixel { source %{ %out.color% = texture2D(u_t, vec2(0.5)) + texture2D(vDepthBuffer, vec2(0.5)); %} } }");
+	const Compiled c = CompileSource(
+	    *renderer,
+	    "in { tex2D u_t [filter: nearest, wrap: repeat]; } variant { vertex { source %{ %out.position% = "
+	    "vec4(vPosition, 1.0); %} }"
+	    " pixel { source %{ %out.color% = texture2D(u_t, vec2(0.5)) + texture2D(vDepthBuffer, vec2(0.5)); %} } }");
 	ASSERT_TRUE(c.ok);
 	renderer->SetShader(c.gpu);
 	shared_ptr<TestTexture> texture(new TestTexture(GL_TEXTURE_2D, false));

@@ -43,8 +43,7 @@ TEST_F(OpenRenderer, StatesIssueTheirGlValues) {
 	    {[](Renderer &r) { r.EnableDepthWrite(true); }, GL_DEPTH_WRITEMASK, GL_TRUE},
 	    {[](Renderer &r) { r.SetBlendFunc(Renderer::BlendDstAlpha, Renderer::BlendOneMinusDstAlpha); },
 	     GL_BLEND_SRC_RGB, GL_DST_ALPHA},
-	    {[](Renderer &r) { r.SetBlendFunc(Renderer::BlendOne, Renderer::BlendLast); }, GL_BLEND_SRC_RGB,
-	     GL_DST_ALPHA},
+	    {[](Renderer &r) { r.SetBlendFunc(Renderer::BlendOne, Renderer::BlendLast); }, GL_BLEND_SRC_RGB, GL_DST_ALPHA},
 	    {[](Renderer &r) { r.SetBlendFunc(Renderer::BlendZero, Renderer::BlendOne); }, GL_BLEND_DST_RGB, GL_ONE},
 	    {[](Renderer &r) { r.EnableBlending(true); }, GL_BLEND, GL_TRUE},
 	    {[](Renderer &r) { r.EnableAlphaToCoverage(true); }, GL_SAMPLE_ALPHA_TO_COVERAGE, GL_TRUE},
@@ -137,8 +136,8 @@ TEST_F(OpenRenderer, TwoDimensionalMatricesMapPixelsToClipSpace) {
 		vx::Vector4 clip;
 	};
 	const Case cases[] = {
-	    {true, {0, 0, 0}, {-1, -1, 0.5f, 1}},       {true, {640, 480, 0}, {1, 1, 0.5f, 1}},
-	    {false, {0, 0, 0}, {-1, 1, 0.5f, 1}},       {false, {640, 480, 0}, {1, -1, 0.5f, 1}},
+	    {true, {0, 0, 0}, {-1, -1, 0.5f, 1}},      {true, {640, 480, 0}, {1, 1, 0.5f, 1}},
+	    {false, {0, 0, 0}, {-1, 1, 0.5f, 1}},      {false, {640, 480, 0}, {1, -1, 0.5f, 1}},
 	    {true, {320, 240, 1000}, {0, 0, 0.6f, 1}},
 	};
 	for (const Case &c : cases) {

@@ -165,8 +165,8 @@ TEST_F(OpenRenderer, MipmapsFollowUsageAndAntialiasing) {
 	for (const Case &c : {Case{64, 64, Texture::NoAA, Texture::UsageDefault, true},
 	                      Case{100, 60, Texture::NoAA, Texture::UsageDefault, true},
 	                      Case{64, 64, Texture::NoAA, Texture::IsRenderTarget, false}}) {
-		vx::shared_ptr<Texture> texture(renderer->NewTexture("m", c.width, c.height, Texture::RGBA8, c.aa, c.usage,
-		                                                     true));
+		vx::shared_ptr<Texture> texture(
+		    renderer->NewTexture("m", c.width, c.height, Texture::RGBA8, c.aa, c.usage, true));
 		EXPECT_TRUE(texture->IsReady());
 		EXPECT_EQ((texture->flags & Texture::FlagMipmaps) != 0, c.mipmaps) << c.width << " " << int(c.usage);
 		EXPECT_EQ((texture->flags & Texture::FlagRenderTarget) != 0, c.usage == Texture::IsRenderTarget);
@@ -205,7 +205,8 @@ TEST_F(OpenRenderer, MultisampledTexturesAreRenderBuffersWithTheSamplesGlAllows)
 
 TEST_F(OpenRenderer, FreeingTwiceDeletesOnceAndKeepsTheFormat) {
 	renderer->FreeTexture(nullptr);
-	vx::shared_ptr<Texture> texture(renderer->NewTexture("f", 8, 8, Texture::R16, Texture::NoAA, Texture::IsRenderTarget, false));
+	vx::shared_ptr<Texture> texture(
+	    renderer->NewTexture("f", 8, 8, Texture::R16, Texture::NoAA, Texture::IsRenderTarget, false));
 	const GLuint name = Gl(texture)->gl_name;
 	ASSERT_TRUE(glIsTexture(name));
 	renderer->FreeTexture(texture);
@@ -288,7 +289,9 @@ TEST_F(OpenRenderer, BackgroundBlitsAreReadyOnlyOnceUploadedFromACopy) {
 	struct Wait : vx::stored_call_rval<void> {
 		std::shared_future<void> open;
 		explicit Wait(std::shared_future<void> open) : open(std::move(open)) {}
-		void Run() override { vx::detail::complete_with(future, [this] { open.wait(); }); }
+		void Run() override {
+			vx::detail::complete_with(future, [this] { open.wait(); });
+		}
 	};
 	renderer->QueueOnWorker(new Wait(gate.get_future().share()));
 	renderer->BlitTextureBackground(texture, data.data(), data.size(), 8, 8, 0, 0,

@@ -77,9 +77,9 @@ inline ::testing::AssertionResult MatchesGolden(const Picture &picture, const ch
 	}
 	if (golden.width != picture.GetWidth() || golden.height != picture.GetHeight()) {
 		WritePam(actual, picture);
-		return ::testing::AssertionFailure() << "size " << picture.GetWidth() << "x" << picture.GetHeight()
-		                                     << ", fixture " << golden.width << "x" << golden.height << "; see "
-		                                     << actual;
+		return ::testing::AssertionFailure()
+		       << "size " << picture.GetWidth() << "x" << picture.GetHeight() << ", fixture " << golden.width << "x"
+		       << golden.height << "; see " << actual;
 	}
 	const unsigned char *bytes = picture.GetData();
 	size_t mismatches = 0, first = 0;
@@ -93,10 +93,9 @@ inline ::testing::AssertionResult MatchesGolden(const Picture &picture, const ch
 	WritePam(actual, picture);
 	const size_t pixel = first / 4;
 	return ::testing::AssertionFailure() << mismatches << " channels differ by more than " << tolerance
-	                                     << "; first at pixel (" << pixel % golden.width << ", "
-	                                     << pixel / golden.width << ") channel " << first % 4 << ": "
-	                                     << int(bytes[first]) << " against " << int(golden.rgba[first])
-	                                     << "; the capture is in " << actual;
+	                                     << "; first at pixel (" << pixel % golden.width << ", " << pixel / golden.width
+	                                     << ") channel " << first % 4 << ": " << int(bytes[first]) << " against "
+	                                     << int(golden.rgba[first]) << "; the capture is in " << actual;
 }
 
 } // namespace vx::test

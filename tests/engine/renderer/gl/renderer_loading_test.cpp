@@ -187,9 +187,8 @@ TEST_F(Loading, NativeTextureFilesByExtension) {
 		bool native;
 	};
 	for (const Case &c : {Case{"a.dds", true}, Case{"b/A.DDS", true}, Case{"x.Dds", true}, Case{"c.pvr", true},
-	                      Case{"c.PVR", true}, Case{"d.png", false}, Case{"e.dds.png", false},
-	                      Case{"f.png.dds", true}, Case{"g.ddsx", false}, Case{"", false},
-	                      Case{nullptr, false}})
+	                      Case{"c.PVR", true}, Case{"d.png", false}, Case{"e.dds.png", false}, Case{"f.png.dds", true},
+	                      Case{"g.ddsx", false}, Case{"", false}, Case{nullptr, false}})
 		EXPECT_EQ(renderer->IsNativeTextureFile(c.path), c.native) << (c.path ? c.path : "null");
 }
 

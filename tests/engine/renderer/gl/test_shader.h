@@ -31,8 +31,7 @@ uniform mat4 projection;
 out vec2 uv;
 void main() { uv = vec2(0.0); gl_Position = projection * vec4(vPosition, 1.0); })";
 		std::string vertex = with_uv ? vertex_with_uv : vertex_plain;
-		vertex.replace(vertex.find("NORMAL"), 6,
-		               with_normal ? "in vec3 vNormal;\n" : "");
+		vertex.replace(vertex.find("NORMAL"), 6, with_normal ? "in vec3 vNormal;\n" : "");
 		if (with_normal)
 			vertex.insert(vertex.rfind('}'), "gl_PointSize = vNormal.x; ");
 		const char *pixel = R"(#version 330 core

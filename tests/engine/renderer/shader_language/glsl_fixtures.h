@@ -12,7 +12,8 @@
 namespace vx::test {
 
 inline const std::vector<std::string> &GlslFixtures() {
-	static const std::vector<std::string> names = {"empty", "triangle", "varying", "placeholders", "targets", "textures"};
+	static const std::vector<std::string> names = {"empty",        "triangle", "varying",
+	                                               "placeholders", "targets",  "textures"};
 	return names;
 }
 

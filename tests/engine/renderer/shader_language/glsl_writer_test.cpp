@@ -57,24 +57,28 @@ TEST(GlslWriter, HeadOfEachStageAndProfile) {
 		int profile;
 		const char *profile_name, *version;
 	};
-	for (const Case &c : {Case{0, "OpenGL 2.1", "120"}, Case{1, "OpenGL 3.3", "330 core"}, Case{2, "OpenGL ES 2.0", "100"}}) {
+	for (const Case &c :
+	     {Case{0, "OpenGL 2.1", "120"}, Case{1, "OpenGL 3.3", "330 core"}, Case{2, "OpenGL ES 2.0", "100"}}) {
 		const Texts texts = ConvertSource("variant {}", c.profile, "@core/a.isl");
 		const std::string api = std::string(c.version).substr(0, 3);
 		for (int stage = 0; stage < 2; ++stage) {
-			const std::string expected =
-				std::string("/*\n\tConverted to GLSL from '@core/a.isl'\n\t") + (stage ? "Pixel" : "Vertex") +
-				" shader using the " + c.profile_name + " profile.\n*/\n\n#version " + c.version + "\n\n#define GLSL_API " + api +
-				"\n\n#define " + (stage ? "IS_PIXEL_SHADER" : "IS_VERTEX_SHADER") +
-				"\n\n#define _mtx_mul(A, B) ((A)*(B))\n"
-				"mat3 _mat4_to_mat3(mat4 m) { return mat3(m[0].xyz, m[1].xyz, m[2].xyz); }\n"
-				"mat3 _build_mat3(vec3 a, vec3 b, vec3 c) { return mat3(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z); }\n\n";
+			const std::string expected = std::string("/*\n\tConverted to GLSL from '@core/a.isl'\n\t") +
+			                             (stage ? "Pixel" : "Vertex") + " shader using the " + c.profile_name +
+			                             " profile.\n*/\n\n#version " + c.version + "\n\n#define GLSL_API " + api +
+			                             "\n\n#define " + (stage ? "IS_PIXEL_SHADER" : "IS_VERTEX_SHADER") +
+			                             "\n\n#define _mtx_mul(A, B) ((A)*(B))\n"
+			                             "mat3 _mat4_to_mat3(mat4 m) { return mat3(m[0].xyz, m[1].xyz, m[2].xyz); }\n"
+			                             "mat3 _build_mat3(vec3 a, vec3 b, vec3 c) { return mat3(a.x, a.y, a.z, b.x, "
+			                             "b.y, b.z, c.x, c.y, c.z); }\n\n";
 			const std::string &text = stage ? texts.pixel : texts.vertex;
 			EXPECT_EQ(text.substr(0, expected.size()), expected);
 			// No stage texts: an empty entry point.
 			EXPECT_EQ(text.substr(text.size() - 16), "void main()\n{\n}\n");
 		}
-		EXPECT_EQ(texts.pixel.find("layout(location = 0) out vec4 _o_out_color;\n") != std::string::npos, c.profile == 1);
-		EXPECT_NE(texts.vertex.find(c.profile == 1 ? "\nin vec3 vPosition;\n" : "\nattribute vec3 vPosition;\n"), std::string::npos);
+		EXPECT_EQ(texts.pixel.find("layout(location = 0) out vec4 _o_out_color;\n") != std::string::npos,
+		          c.profile == 1);
+		EXPECT_NE(texts.vertex.find(c.profile == 1 ? "\nin vec3 vPosition;\n" : "\nattribute vec3 vPosition;\n"),
+		          std::string::npos);
 		EXPECT_EQ(texts.pixel.find("vPosition"), std::string::npos);
 		for (const std::string *text : {&texts.vertex, &texts.pixel}) {
 			EXPECT_NE(text->find("\nuniform mat4 vBoneMatrix[48];\n"), std::string::npos);
@@ -91,8 +95,9 @@ TEST(GlslWriter, StageVariablesJoinTheVariantGlobalText) {
 		int profile;
 		const char *vertex_global, *pixel_global;
 	};
-	for (const Case &c : {Case{1, "int g;\nout vec2 v_uv;\nout vec4 c;\n", "in vec2 v_uv;\nin vec4 c;\n"},
-	                      Case{0, "int g;\nvarying vec2 v_uv;\nvarying vec4 c;\n", "varying vec2 v_uv;\nvarying vec4 c;\n"}}) {
+	for (const Case &c :
+	     {Case{1, "int g;\nout vec2 v_uv;\nout vec4 c;\n", "in vec2 v_uv;\nin vec4 c;\n"},
+	      Case{0, "int g;\nvarying vec2 v_uv;\nvarying vec4 c;\n", "varying vec2 v_uv;\nvarying vec4 c;\n"}}) {
 		vx::shared_ptr<Shader> shader(new Shader);
 		ASSERT_TRUE(shader->Parse(source));
 		const Texts texts = Convert(*shader, c.profile);
@@ -101,7 +106,8 @@ TEST(GlslWriter, StageVariablesJoinTheVariantGlobalText) {
 		EXPECT_NE(texts.vertex.find(std::string("\n") + c.vertex_global + "\nvoid main()"), std::string::npos);
 		// A second conversion declares them again.
 		Convert(*shader, c.profile);
-		EXPECT_NE(Text(shader->variants[0]->global[1]).find(std::string(c.pixel_global) + c.pixel_global), std::string::npos);
+		EXPECT_NE(Text(shader->variants[0]->global[1]).find(std::string(c.pixel_global) + c.pixel_global),
+		          std::string::npos);
 	}
 	// A direction that is neither in nor out writes nothing.
 	vx::shared_ptr<Shader> shader(new Shader);

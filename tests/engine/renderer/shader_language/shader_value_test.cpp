@@ -54,31 +54,31 @@ struct ReadCase {
 
 TEST(ShaderValue, ReadsTheTextFormOfEachType) {
 	const ReadCase cases[] = {
-		{"vec3(1, 2, 3)", ShaderVector3, true, {1, 2, 3, 9}, 0},
-		{"vec3(1, 2, 3)", ShaderVector4, false, {9, 9, 9, 9}, 0},
-		{"vec3(1, 2, 3)", ShaderFloat, true, {0, 9, 9, 9}, 0},
-		{"vec3(1, 2)", ShaderVector3, false, {9, 9, 9, 9}, 0},
-		{"vec3(1, 2, 3, 4)", ShaderVector3, false, {9, 9, 9, 9}, 0},
-		{"vec4 (1, 2, 3, 4)", ShaderVector4, false, {9, 9, 9, 9}, 0},
-		{"Vec2(1, 2)", ShaderVector2, false, {9, 9, 9, 9}, 0},
-		{"vec2(1, 2", ShaderVector2, false, {9, 9, 9, 9}, 0},
-		{"vec2(\t0.5 ,\n -1e2 )", ShaderVector2, true, {0.5f, -100, 9, 9}, 0},
-		{"vec4(1,2,3,4)", ShaderVector4, true, {1, 2, 3, 4}, 0},
-		{"vec2(,)", ShaderVector2, true, {0, 0, 9, 9}, 0},
-		{"0,5", ShaderFloat, true, {0.5f, 9, 9, 9}, 0},
-		{"-1.25e1x", ShaderFloat, true, {-12.5f, 9, 9, 9}, 0},
-		{"1e", ShaderFloat, true, {1, 9, 9, 9}, 0},
-		{"1e999", ShaderFloat, true, {HUGE_VALF, 9, 9, 9}, 0},
-		{"-", ShaderFloat, true, {0, 9, 9, 9}, 0},
-		{"0,5", ShaderInt, true, {}, 0},
-		{"12abc", ShaderInt, true, {}, 12},
-		{"-42", ShaderUInt, true, {}, -42},
-		{"abc", ShaderInt, true, {}, 0},
-		{"4294967295", ShaderUInt, true, {}, -1},
-		// Wraps at 32 bits instead of overflowing.
-		{"99999999999999999999", ShaderInt, true, {}, 1661992959},
-		{"", ShaderVector4, true, {9, 9, 9, 9}, 0},
-		{"anything", ShaderNoType, true, {9, 9, 9, 9}, 0},
+	    {"vec3(1, 2, 3)", ShaderVector3, true, {1, 2, 3, 9}, 0},
+	    {"vec3(1, 2, 3)", ShaderVector4, false, {9, 9, 9, 9}, 0},
+	    {"vec3(1, 2, 3)", ShaderFloat, true, {0, 9, 9, 9}, 0},
+	    {"vec3(1, 2)", ShaderVector3, false, {9, 9, 9, 9}, 0},
+	    {"vec3(1, 2, 3, 4)", ShaderVector3, false, {9, 9, 9, 9}, 0},
+	    {"vec4 (1, 2, 3, 4)", ShaderVector4, false, {9, 9, 9, 9}, 0},
+	    {"Vec2(1, 2)", ShaderVector2, false, {9, 9, 9, 9}, 0},
+	    {"vec2(1, 2", ShaderVector2, false, {9, 9, 9, 9}, 0},
+	    {"vec2(\t0.5 ,\n -1e2 )", ShaderVector2, true, {0.5f, -100, 9, 9}, 0},
+	    {"vec4(1,2,3,4)", ShaderVector4, true, {1, 2, 3, 4}, 0},
+	    {"vec2(,)", ShaderVector2, true, {0, 0, 9, 9}, 0},
+	    {"0,5", ShaderFloat, true, {0.5f, 9, 9, 9}, 0},
+	    {"-1.25e1x", ShaderFloat, true, {-12.5f, 9, 9, 9}, 0},
+	    {"1e", ShaderFloat, true, {1, 9, 9, 9}, 0},
+	    {"1e999", ShaderFloat, true, {HUGE_VALF, 9, 9, 9}, 0},
+	    {"-", ShaderFloat, true, {0, 9, 9, 9}, 0},
+	    {"0,5", ShaderInt, true, {}, 0},
+	    {"12abc", ShaderInt, true, {}, 12},
+	    {"-42", ShaderUInt, true, {}, -42},
+	    {"abc", ShaderInt, true, {}, 0},
+	    {"4294967295", ShaderUInt, true, {}, -1},
+	    // Wraps at 32 bits instead of overflowing.
+	    {"99999999999999999999", ShaderInt, true, {}, 1661992959},
+	    {"", ShaderVector4, true, {9, 9, 9, 9}, 0},
+	    {"anything", ShaderNoType, true, {9, 9, 9, 9}, 0},
 	};
 	for (const ReadCase &c : cases) {
 		SCOPED_TRACE(std::string(c.text) + " as " + Text(GetShaderTypeName(c.type)));
@@ -118,7 +118,7 @@ TEST(ShaderValue, MatricesHaveNoValueForm) {
 		EXPECT_EQ(Text(ShaderValueToString(value, type, false)), "");
 	}
 	EXPECT_EQ(log.Take(), (std::vector<std::string>{"warn|Parsing shader value of type mat3 is not implemented",
-	                                                  "warn|Parsing shader value of type mat4 is not implemented"}));
+	                                                "warn|Parsing shader value of type mat4 is not implemented"}));
 }
 
 TEST(ShaderValue, WritesTextThatReadsBack) {
@@ -129,13 +129,13 @@ TEST(ShaderValue, WritesTextThatReadsBack) {
 		const char *text;
 	};
 	const Case cases[] = {
-		{ShaderFloat, {0.5f}, 0, "0.500000"},
-		{ShaderVector2, {0.5f, 1}, 0, "vec2(0.5000, 1.0000)"},
-		{ShaderVector3, {0.5f, 1, 0}, 0, "vec3(0.5000, 1.0000, 0.0000)"},
-		{ShaderVector4, {-1, 2, 3.25f, 4}, 0, "vec4(-1.0000, 2.0000, 3.2500, 4.0000)"},
-		{ShaderInt, {}, -7, "-7"},
-		{ShaderUInt, {}, int32_t(0x80000001u), "-2147483647"},
-		{ShaderNoType, {}, 0, ""},
+	    {ShaderFloat, {0.5f}, 0, "0.500000"},
+	    {ShaderVector2, {0.5f, 1}, 0, "vec2(0.5000, 1.0000)"},
+	    {ShaderVector3, {0.5f, 1, 0}, 0, "vec3(0.5000, 1.0000, 0.0000)"},
+	    {ShaderVector4, {-1, 2, 3.25f, 4}, 0, "vec4(-1.0000, 2.0000, 3.2500, 4.0000)"},
+	    {ShaderInt, {}, -7, "-7"},
+	    {ShaderUInt, {}, int32_t(0x80000001u), "-2147483647"},
+	    {ShaderNoType, {}, 0, ""},
 	};
 	for (const Case &c : cases) {
 		ShaderValue value;

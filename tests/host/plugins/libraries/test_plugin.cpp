@@ -28,7 +28,7 @@
 #endif
 
 extern "C" __attribute__((weak)) void morvane_test_plugin_event(const char *plugin, const char *event,
-                                                                  const void *data);
+                                                                const void *data);
 
 namespace {
 
