@@ -1,6 +1,7 @@
 // The Lua class InputDevice: one device of the input system, with a reference held per box. The
 // codes of its enumerations are class constants and module constants ("InputDevice_KeyA").
 #include "binding/input/input_types.h"
+#include "binding/math/math_types.h"
 #include "binding/runtime/class_declaration.h"
 
 namespace vx::binding {
@@ -22,6 +23,7 @@ using InputDeviceClass = Class<D,
     Method<"GetValue", &D::GetValue>,
     Method<"GetLastValue", &D::GetLastValue>,
     Method<"GetDelta", &D::GetDelta>,
+    Method<"GetMatrix", &D::GetMatrix>,
     Method<"GetValueRange", &D::GetValueRange, Outs<2, 3>>,
     Method<"SetValue", &D::SetValue>,
     Method<"SetEffect", &D::SetEffect>,

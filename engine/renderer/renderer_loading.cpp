@@ -47,9 +47,9 @@ template <class F> void QueueStep(F step, int affinity, int priority) {
 }
 
 // Picture files are read by the codecs of the process's registry.
-bool LoadPicture(Picture &, const string &) {
-	// The registry takes codecs but cannot read through them yet: no codec reads any file.
-	return false;
+bool LoadPicture(Picture &picture, const string &path) {
+	PictureIO *codecs = GetPictureIO();
+	return codecs && codecs->Load(picture, path.text());
 }
 
 void LoadTextureFromPicture(shared_ptr<Renderer> renderer, shared_ptr<Texture> texture, const string &path);

@@ -51,6 +51,12 @@ again = nil
 collectgarbage()
 check.equal(keyboard:get_refcount(), before, "a collected box gives its reference back")
 
+-- A device without matrices answers the identity, as a new Matrix4.
+local matrix = keyboard:GetMatrix(0)
+check.equal(tostring(matrix == vx.Matrix4.Identity), "true", "GetMatrix gives the identity")
+matrix:SetRow(0, vx.Vector3(1, 2, 3))
+check.equal(tostring(vx.Matrix4.Identity:GetRow(0) == vx.Vector3(1, 0, 0)), "true", "the result is a copy")
+
 -- A script gives back only the references it took.
 keyboard:add_ref()
 check.equal(keyboard:get_refcount(), before + 1, "add_ref")
