@@ -56,7 +56,7 @@ public:
 
 	std::atomic<int> loads{0};
 	int saves = 0;
-	int64_t load_position = -1;
+	std::atomic<int64_t> load_position{-1};
 	std::string saved_parameters;
 	bool realloc_during_save = true;
 };
