@@ -1,6 +1,7 @@
 // The Lua class Matrix3. Vectors arrive as Vector3 objects or tables of three numbers; the
 // element accessors refuse indices above 2 instead of reading past the matrix.
 #include "binding/math/math_types.h"
+#include "binding/math/matrix_index.h"
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/errors.h"
 #include "binding/runtime/table_conversion.h"
@@ -32,19 +33,6 @@ void SetY(M& m, Vector3Arg v) { m.SetY(v); }
 void SetZ(M& m, Vector3Arg v) { m.SetZ(v); }
 void SetTranslation(M& m, Vector3Arg v) { m.SetTranslation(v); }
 void SetScale(M& m, Vector3Arg v) { m.SetScale(v); }
-
-// Rows and columns 0 to 2 only: the engine's accessors do not test the index.
-int Checked(lua_State* L, unsigned index) {
-	if (index > 2) {
-		PushErrorString(L, "index %f out of range 0..2", lua_Number(index));
-		RaiseTop(L);
-	}
-	return int(index);
-}
-Vector3 GetRow(const M& m, unsigned i, lua_State* L) { return m.GetRow(Checked(L, i)); }
-Vector3 GetColumn(const M& m, unsigned i, lua_State* L) { return m.GetColumn(Checked(L, i)); }
-void SetRow(M& m, unsigned i, Vector3Arg v, lua_State* L) { m.SetRow(Checked(L, i), v); }
-void SetColumn(M& m, unsigned i, Vector3Arg v, lua_State* L) { m.SetColumn(Checked(L, i), v); }
 
 M Transposed(const M& m) { return m.Transposed(); }
 
@@ -91,10 +79,10 @@ using Matrix3Class = Class<M,
     Method<"SetX", &SetX>,
     Method<"SetY", &SetY>,
     Method<"SetZ", &SetZ>,
-    Method<"GetRow", &GetRow, Index>,
-    Method<"SetRow", &SetRow, Index>,
-    Method<"GetColumn", &GetColumn, Index>,
-    Method<"SetColumn", &SetColumn, Index>,
+    Method<"GetRow", &GetChecked<2, &M::GetRow>, Index>,
+    Method<"SetRow", &SetChecked<2, &M::SetRow, Vector3Arg>, Index>,
+    Method<"GetColumn", &GetChecked<2, &M::GetColumn>, Index>,
+    Method<"SetColumn", &SetChecked<2, &M::SetColumn, Vector3Arg>, Index>,
     Method<"GetTranslation", &M::GetTranslation>,
     Method<"SetTranslation", &SetTranslation>,
     Method<"GetScale", &M::GetScale>,

@@ -1,6 +1,7 @@
 // The Lua class Matrix4. The element-wise operators and Set compute in the wrapper, in single
 // precision; the transforms, decompositions and builders call the engine.
 #include "binding/math/math_types.h"
+#include "binding/math/matrix_index.h"
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/errors.h"
 #include "binding/runtime/table_conversion.h"
@@ -39,22 +40,6 @@ bool Equal(const M& a, const M& b) {
 M FromTable(const array<float>& values) { return M(values); }
 void SetTable(M& m, const array<float>& values) { m.Set(values); }
 
-// Rows 0 to 3 and columns 0 to 2 exist; the engine accessors do not test, so a script's index is
-// refused here rather than reading or writing past the matrix.
-void CheckIndex(lua_State* L, uint32_t index, uint32_t last) {
-	if (index > last) {
-		PushErrorString(L, "index %f out of range 0..%d", lua_Number(index), int(last));
-		RaiseTop(L);
-	}
-}
-template <uint32_t Last, auto Get> auto GetChecked(const M& m, uint32_t i, lua_State* L) {
-	CheckIndex(L, i, Last);
-	return (m.*Get)(int(i));
-}
-template <uint32_t Last, auto Set, class Value> void SetChecked(M& m, uint32_t i, Value v, lua_State* L) {
-	CheckIndex(L, i, Last);
-	(m.*Set)(int(i), v);
-}
 void SetX(M& m, Vector3Arg v) { m.SetX(v); }
 void SetY(M& m, Vector3Arg v) { m.SetY(v); }
 void SetZ(M& m, Vector3Arg v) { m.SetZ(v); }
