@@ -617,6 +617,36 @@ template <auto F, class T> struct Of<Destructor<F>, T> {
 };
 } // namespace declaration
 
+// A family of members declared apart (in its own file) and listed in a Class as one entry:
+// Class<Renderer, RendererLifecycle, RendererTextures> where each is a Members<...>.
+template <class... Listed> struct Members {
+	template <class T> struct For : declaration::Contribution {
+		template <class M> using C = typename declaration::Of<M, T>::type;
+		static constexpr auto methods = declaration::Concat(declaration::Contribution::methods, C<Listed>::methods...);
+		static constexpr auto attributes =
+		    declaration::Concat(declaration::Contribution::attributes, C<Listed>::attributes...);
+		static constexpr auto metamethods =
+		    declaration::Concat(declaration::Contribution::metamethods, C<Listed>::metamethods...);
+		static constexpr auto statics = declaration::Concat(declaration::Contribution::statics, C<Listed>::statics...);
+		static constexpr auto static_variables =
+		    declaration::Concat(declaration::Contribution::static_variables, C<Listed>::static_variables...);
+		static constexpr auto constants =
+		    declaration::Concat(declaration::Contribution::constants, C<Listed>::constants...);
+		static constexpr bool has_constructor = (false || ... || C<Listed>::has_constructor);
+		static constexpr lua_CFunction constructor = [] {
+			lua_CFunction found = nullptr;
+			((found = C<Listed>::has_constructor ? C<Listed>::constructor : found), ...);
+			return found;
+		}();
+		static constexpr bool has_destructor = (false || ... || C<Listed>::has_destructor);
+		static constexpr void (*destructor)(void *) = [] {
+			void (*found)(void *) = nullptr;
+			((found = C<Listed>::has_destructor ? C<Listed>::destructor : found), ...);
+			return found;
+		}();
+	};
+};
+
 template <class T, class... Members> struct Class {
 	template <class M> using C = typename declaration::Of<M, T>::type;
 
