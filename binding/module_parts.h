@@ -14,5 +14,7 @@ extern const NamespaceRecord window_part;
 extern const NamespaceRecord input_part;
 extern const NamespaceRecord core_part;
 extern const NamespaceRecord picture_part;
+extern const NamespaceRecord render_system_part;
+extern const NamespaceRecord font_part;
 
 } // namespace vx::binding

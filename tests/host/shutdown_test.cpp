@@ -33,10 +33,17 @@ struct FakeRenderer : vx::gpu::Renderer {
 };
 
 struct FakeRenderSystem : vx::render::RenderSystem {
+	vx::FontEngine &GetFontEngine() override { return font; }
+	vx::gpu::Renderer &GetRenderer() override { return *vx::GetRenderer(); }
+	vx::render::RasterFontBatch &GetRasterFontBatch() override { return batch; }
+	void DrawTriangleAuto(uint32_t, const vx::Vector3 *, const vx::Color *, const vx::tVector2<float> *,
+	                      vx::gpu::Texture *, const uint16_t *, uint32_t) override {}
 	void Free() override {
 		EXPECT_NE(vx::GetRenderer(), nullptr);
 		steps.push_back("render system freed");
 	}
+	vx::FontEngine font;
+	vx::render::RasterFontBatch batch;
 };
 
 int input_updates = 0;
