@@ -71,6 +71,19 @@ bool Picture::AllocAs(unsigned width_, unsigned height_, Format format_) {
 	return true;
 }
 
+bool Picture::AdoptBuffer(void *buffer, uint64_t size, unsigned width_, unsigned height_, Format format_) {
+	uint32_t needed;
+	if (!buffer || !ComputePictureBufferSize(width_, height_, format_, needed) || needed == 0 || size < needed)
+		return false;
+	Free();
+	width = uint16_t(width_);
+	height = uint16_t(height_);
+	format = int8_t(format_);
+	AttachBuffer(static_cast<uint8_t *>(buffer), needed);
+	ReplaceRenderer(MakeAGGRenderer(format_, rows));
+	return true;
+}
+
 void Picture::Free() {
 	std::free(data);
 	width = height = 0;

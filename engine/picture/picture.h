@@ -100,6 +100,10 @@ public:
 	// enumeration, a side above 65535, a byte size above 32 bits, an allocation that fails.
 	bool AllocAs(unsigned width, unsigned height, Format format);
 	bool AllocAs(const Picture &other) { return AllocAs(other.GetWidth(), other.GetHeight(), other.GetFormat()); }
+	// Takes a buffer from std::malloc holding at least size bytes of pixels for that size and
+	// format, rows packed, in place of its own. Refused as AllocAs refuses, and for a buffer too
+	// small: the picture is then unchanged and the caller keeps the buffer.
+	bool AdoptBuffer(void *buffer, uint64_t size, unsigned width, unsigned height, Format format);
 	// Back to the empty state; the drawing state, clip box and path return to their defaults.
 	void Free();
 

@@ -28,6 +28,11 @@ public:
 	virtual uint64_t GetStride() const = 0;
 	// Null for an empty picture.
 	virtual void *GetData() const = 0;
+	// Hands the picture a decoded buffer from std::malloc, rows packed (stride = width times the
+	// bytes per pixel), holding at least size bytes, so that a large image is not copied. On true
+	// the picture owns the buffer; on false (refused as AllocAs is, or too small) the caller still
+	// does.
+	virtual bool AdoptPixels(void *pixels, uint64_t size, uint32_t width, uint32_t height, Picture::Format format) = 0;
 };
 
 // A picture file format, implemented by plug-ins. One object serves every caller: Load and Save

@@ -17,6 +17,7 @@ public:
 	uint32_t GetHeight() const override { return picture->GetHeight(); }
 	uint64_t GetStride() const override { return picture->GetStride(); }
 	void *GetData() const override { return picture->GetData(); }
+	bool AdoptPixels(void *pixels, uint64_t size, uint32_t width, uint32_t height, Picture::Format format) override;
 
 	Picture *picture;
 

@@ -281,7 +281,15 @@ bool StbPictureCodec::Load(io::Handle &file, IPicture &picture) {
 	if (!pixels || input.read_past_end || got_width != width || got_height != height)
 		return false;
 
-	if (!picture.AllocAs(uint32_t(width), uint32_t(height), FormatFor(wanted, channel_bytes)))
+	// stb's buffer comes from malloc with rows packed: the picture takes it as it is. A large image
+	// then costs no second buffer and no copy.
+	const Picture::Format format = FormatFor(wanted, channel_bytes);
+	const uint64_t decoded = uint64_t(width) * uint64_t(height) * uint64_t(wanted * channel_bytes);
+	if (picture.AdoptPixels(pixels.get(), decoded, uint32_t(width), uint32_t(height), format)) {
+		(void)pixels.release();
+		return true;
+	}
+	if (!picture.AllocAs(uint32_t(width), uint32_t(height), format))
 		return false;
 	auto *target = static_cast<uint8_t *>(picture.GetData());
 	const uint64_t stride = picture.GetStride();

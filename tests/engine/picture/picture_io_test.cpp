@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -226,6 +228,17 @@ TEST_F(PictureIOTest, TheViewForwardsToThePicture) {
 	EXPECT_EQ(view.GetData(), picture.GetData());
 	EXPECT_FALSE(view.AllocAs(65536, 1, Picture::Gray8));
 	EXPECT_EQ(view.GetFormat(), Picture::InvalidFormat);
+
+	void *pixels = std::malloc(4);
+	ASSERT_TRUE(view.AdoptPixels(pixels, 4, 2, 2, Picture::Gray8));
+	EXPECT_EQ(picture.GetData(), pixels);
+	// Saving views a constant picture: it takes nothing.
+	const Picture &constant = picture;
+	vx::IPictureImpl saving(constant);
+	void *other = std::malloc(4);
+	EXPECT_FALSE(saving.AdoptPixels(other, 4, 2, 2, Picture::Gray8));
+	EXPECT_FALSE(saving.AllocAs(1, 1, Picture::Gray8));
+	std::free(other);
 }
 
 // Loads on several threads while codecs are being added: the list never moves under a reader.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace vx::test {
 namespace {
 
@@ -162,6 +164,35 @@ TEST(PictureTest, ConstructorCopiesTheCallersPixels) {
 	EXPECT_EQ(zero.GetData(), nullptr);
 	Picture refused(65536, 1, Picture::RGB8, pixels);
 	EXPECT_EQ(refused.GetFormat(), Picture::InvalidFormat);
+}
+
+// A decoded buffer is taken as it is; one that is too small, or for a picture the engine refuses,
+// stays with the caller and leaves the picture as it was.
+TEST(PictureTest, AdoptedBuffersBecomeThePixels) {
+	Picture picture(1, 1, Picture::Gray8);
+	auto *pixels = static_cast<uint8_t *>(std::malloc(13));
+	for (uint8_t i = 0; i < 12; ++i)
+		pixels[i] = i;
+	ASSERT_TRUE(picture.AdoptBuffer(pixels, 13, 2, 2, Picture::RGB8));
+	EXPECT_EQ(picture.GetData(), pixels);
+	EXPECT_EQ(picture.GetBufferSize(), 12u) << "only the pixels count, not the decoder's slack";
+	EXPECT_EQ(picture.GetPixelRGBA(1, 1).z, 11 * (1.0f / 255));
+	picture.DrawLine(0, 0, 1, 1); // the drawing renderer follows the new buffer
+
+	struct Refused {
+		uint64_t size;
+		unsigned width, height;
+		Picture::Format format;
+	};
+	auto *other = static_cast<uint8_t *>(std::malloc(16));
+	for (const Refused &r : {Refused{11, 2, 2, Picture::RGB8}, Refused{16, 65536, 1, Picture::Gray8},
+	                         Refused{16, 2, 2, Picture::InvalidFormat}, Refused{16, 0, 2, Picture::Gray8}}) {
+		EXPECT_FALSE(picture.AdoptBuffer(other, r.size, r.width, r.height, r.format));
+		EXPECT_EQ(picture.GetData(), pixels);
+		EXPECT_EQ(picture.GetWidth(), 2u);
+	}
+	EXPECT_FALSE(picture.AdoptBuffer(nullptr, 16, 2, 2, Picture::Gray8));
+	std::free(other);
 }
 
 TEST(PictureTest, CopyTakesPixelsAndDrawingStateButNotTheClipBox) {
