@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -126,6 +127,23 @@ TEST(FastNoise, SameSeedAndSettingsGiveTheSameNumbers) {
 			const float x = float(i) * 0.731f - 40.f, y = float(i) * 0.117f, z = -float(i) * 0.05f;
 			EXPECT_EQ(s.sample(a, x, y, z), s.sample(b, x, y, z)) << s.name;
 		}
+}
+
+// Sampling reads nothing but the settings and the table: threads share one generator.
+TEST(FastNoise, ThreadsSampleOneGeneratorAlike) {
+	const FastNoise shared = UnitNoise(21);
+	auto fill = [&](std::vector<float> &out) {
+		for (int i = 0; i < 2000; ++i)
+			out.push_back(shared.GetSimplexFractal(float(i) * 0.1f, float(i) * 0.07f, 1.f) +
+			              shared.GetCellular(float(i) * 0.3f, 2.f));
+	};
+	std::vector<float> a, b, alone;
+	std::thread first(fill, std::ref(a)), second(fill, std::ref(b));
+	first.join();
+	second.join();
+	fill(alone);
+	EXPECT_EQ(a, alone);
+	EXPECT_EQ(b, alone);
 }
 
 TEST(FastNoise, AnotherSeedGivesOtherNumbers) {
