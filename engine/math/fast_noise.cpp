@@ -340,17 +340,22 @@ float FastNoise::SingleCellular(float x, float y) const {
 	const Cell cx = CellOf(x), cy = CellOf(y);
 	Nearest nearest;
 	for (int dy = -1; dy <= 1; ++dy) {
+		const uint32_t iy = cy.index + static_cast<uint32_t>(dy);
+		// Hash(o, x, y) = P(x + P(y + P(o))): the row's links serve its three cells.
+		uint32_t row[3];
+		for (uint32_t o = 0; o < 3; ++o)
+			row[o] = Permuted(iy + Permuted(o));
 		for (int dx = -1; dx <= 1; ++dx) {
-			const uint32_t ix = cx.index + static_cast<uint32_t>(dx), iy = cy.index + static_cast<uint32_t>(dy);
+			const uint32_t ix = cx.index + static_cast<uint32_t>(dx);
 			// From the sample to the cell's feature point, kept small for far coordinates.
-			const float rx = -cx.offset + static_cast<float>(dx) + 0.5f + Jitter(Hash(1, ix, iy));
-			const float ry = -cy.offset + static_cast<float>(dy) + 0.5f + Jitter(Hash(2, ix, iy));
+			const float rx = -cx.offset + static_cast<float>(dx) + 0.5f + Jitter(Permuted(ix + row[1]));
+			const float ry = -cy.offset + static_cast<float>(dy) + 0.5f + Jitter(Permuted(ix + row[2]));
 			const float euclidean = rx * rx + ry * ry;
 			const float manhattan = std::fabs(rx) + std::fabs(ry);
 			const float d = distance_function_ == Manhattan ? manhattan
 			                : distance_function_ == Natural ? euclidean + manhattan
 			                                                : euclidean;
-			nearest.Add(d, Hash(0, ix, iy));
+			nearest.Add(d, Permuted(ix + row[0]));
 		}
 	}
 	return CellularResult(nearest.d1, nearest.d2, nearest.hash);
@@ -361,20 +366,29 @@ float FastNoise::SingleCellular(float x, float y, float z) const {
 
 	const Cell cx = CellOf(x), cy = CellOf(y), cz = CellOf(z);
 	Nearest nearest;
+	// The four hash chains (cell value and three jitters) share their outer links per plane and
+	// per row, as Hash(o, x, y, z) = P(x + P(y + P(z + P(o)))).
 	for (int dz = -1; dz <= 1; ++dz) {
+		const uint32_t iz = cz.index + static_cast<uint32_t>(dz);
+		uint32_t plane[4];
+		for (uint32_t o = 0; o < 4; ++o)
+			plane[o] = Permuted(iz + Permuted(o));
 		for (int dy = -1; dy <= 1; ++dy) {
+			const uint32_t iy = cy.index + static_cast<uint32_t>(dy);
+			uint32_t row[4];
+			for (uint32_t o = 0; o < 4; ++o)
+				row[o] = Permuted(iy + plane[o]);
 			for (int dx = -1; dx <= 1; ++dx) {
-				const uint32_t ix = cx.index + static_cast<uint32_t>(dx), iy = cy.index + static_cast<uint32_t>(dy),
-				               iz = cz.index + static_cast<uint32_t>(dz);
-				const float rx = -cx.offset + static_cast<float>(dx) + 0.5f + Jitter(Hash(1, ix, iy, iz));
-				const float ry = -cy.offset + static_cast<float>(dy) + 0.5f + Jitter(Hash(2, ix, iy, iz));
-				const float rz = -cz.offset + static_cast<float>(dz) + 0.5f + Jitter(Hash(3, ix, iy, iz));
+				const uint32_t ix = cx.index + static_cast<uint32_t>(dx);
+				const float rx = -cx.offset + static_cast<float>(dx) + 0.5f + Jitter(Permuted(ix + row[1]));
+				const float ry = -cy.offset + static_cast<float>(dy) + 0.5f + Jitter(Permuted(ix + row[2]));
+				const float rz = -cz.offset + static_cast<float>(dz) + 0.5f + Jitter(Permuted(ix + row[3]));
 				const float euclidean = rx * rx + ry * ry + rz * rz;
 				const float manhattan = std::fabs(rx) + std::fabs(ry) + std::fabs(rz);
 				const float d = distance_function_ == Manhattan ? manhattan
 				                : distance_function_ == Natural ? euclidean + manhattan
 				                                                : euclidean;
-				nearest.Add(d, Hash(0, ix, iy, iz));
+				nearest.Add(d, Permuted(ix + row[0]));
 			}
 		}
 	}
