@@ -63,3 +63,55 @@ extern ClassRecord& irect_class;
 extern ClassRecord& matrix3_class;
 
 } // namespace vx::binding
+
+// Boxes, Matrix44, frusta, the oriented box, the math arrays and the noise generator.
+#include "engine/foundation/array.h"
+#include "engine/math/axis.h"
+#include "engine/math/fast_noise.h"
+#include "engine/math/frustum.h"
+#include "engine/math/frustum_planes.h"
+#include "engine/math/matrix44.h"
+#include "engine/math/min_max.h"
+#include "engine/math/oriented_box.h"
+
+template <> struct vx::binding::Bound<vx::MinMax> : BoundAs<vx::MinMax, "vx::MinMax", "MinMax"> {};
+template <> struct vx::binding::Bound<vx::Matrix44> : BoundAs<vx::Matrix44, "vx::Matrix44", "Matrix44"> {};
+template <> struct vx::binding::Bound<vx::Frustum> : BoundAs<vx::Frustum, "vx::Frustum", "Frustum"> {};
+template <> struct vx::binding::Bound<vx::FrustumPlanes>
+    : BoundAs<vx::FrustumPlanes, "vx::FrustumPlanes", "FrustumPlanes"> {};
+template <> struct vx::binding::Bound<vx::OBB> : BoundAs<vx::OBB, "vx::OBB", "OBB"> {};
+template <> struct vx::binding::Bound<vx::array<vx::Color>>
+    : BoundAs<vx::array<vx::Color>, "vx::array< vx::Color >", "ColorArray"> {};
+template <> struct vx::binding::Bound<vx::array<vx::Vector2>>
+    : BoundAs<vx::array<vx::Vector2>, "vx::array< vx::Vector2 >", "Vector2Array"> {};
+template <> struct vx::binding::Bound<vx::array<vx::Vector3>>
+    : BoundAs<vx::array<vx::Vector3>, "vx::array< vx::Vector3 >", "Vector3Array"> {};
+template <> struct vx::binding::Bound<vx::array<vx::Vector4>>
+    : BoundAs<vx::array<vx::Vector4>, "vx::array< vx::Vector4 >", "Vector4Array"> {};
+template <> struct vx::binding::Bound<vx::array<vx::Matrix4>>
+    : BoundAs<vx::array<vx::Matrix4>, "vx::array< vx::Matrix4 >", "Matrix4Array"> {};
+template <> struct vx::binding::Bound<vx::array<vx::MinMax>>
+    : BoundAs<vx::array<vx::MinMax>, "vx::array< vx::MinMax >", "MinMaxArray"> {};
+template <> struct vx::binding::TypeName<vx::math::Axis> : Named<"vx::math::Axis"> {};
+// The noise generator lives outside the engine's namespace in the interface.
+template <> struct vx::binding::Bound<vx::FastNoise> : BoundAs<vx::FastNoise, "FastNoise", "FastNoise"> {};
+template <> struct vx::binding::TypeName<vx::FastNoise::NoiseType> : Named<"FastNoise::NoiseType"> {};
+template <> struct vx::binding::TypeName<vx::FastNoise::Interp> : Named<"FastNoise::Interp"> {};
+template <> struct vx::binding::TypeName<vx::FastNoise::FractalType> : Named<"FastNoise::FractalType"> {};
+template <> struct vx::binding::TypeName<vx::FastNoise::CellularDistanceFunction>
+    : Named<"FastNoise::CellularDistanceFunction"> {};
+template <> struct vx::binding::TypeName<vx::FastNoise::CellularReturnType>
+    : Named<"FastNoise::CellularReturnType"> {};
+
+namespace vx::binding {
+
+extern ClassRecord& min_max_class;
+extern ClassRecord& matrix44_class;
+extern ClassRecord& frustum_class;
+extern ClassRecord& frustum_planes_class;
+extern ClassRecord& obb_class;
+extern ClassRecord* const math_array_classes[6];
+extern ClassRecord& fast_noise_class;
+extern const NamespaceRecord math_functions;
+
+} // namespace vx::binding
