@@ -1,0 +1,36 @@
+// The Lua class ContainerWriteInterface: sizes one container object and writes its elements from
+// plain Lua values. It keeps the container's box alive and deletes itself when collected.
+#include "binding/reflection/reflection_types.h"
+#include "binding/runtime/class_declaration.h"
+#include "binding/runtime/lua_value.h"
+
+namespace vx::binding {
+namespace {
+
+using C = ContainerWriteInterface;
+
+Type* GetWrappedType(const C& container) { return Changeable(container.GetWrappedType()); }
+
+// The engine refuses an index past the end and a value of another type than the element's; the
+// script hears of it as an error instead of a silent no-op.
+void Set(C& container, uint32_t index, LuaValue value) {
+	TypeValue converted;
+	ReadTypeValue(value.L, value.index, converted);
+	if (!container.Set(index, converted)) {
+		const Type* type = converted.GetType();
+		PushErrorString(value.L, "cannot store a %s value at index %d of a container of %s",
+		                type ? type->GetName() : "none", int(index), container.GetWrappedType()->GetName());
+		RaiseTop(value.L);
+	}
+}
+
+using ContainerWriteInterfaceClass = Class<C,
+    Method<"GetWrappedType", &GetWrappedType>,
+    Method<"Reserve", &C::Reserve, Spell<1, "uint">>,
+    Method<"Set", &Set, Spell<1, "uint">>>;
+
+} // namespace
+
+ClassRecord& container_write_interface_class = ContainerWriteInterfaceClass::record;
+
+} // namespace vx::binding
