@@ -3,6 +3,7 @@
 #include "binding/reflection/reflection_types.h"
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/lua_value.h"
+#include "engine/reflection/basic_types.h"
 
 namespace vx::binding {
 namespace {
@@ -11,11 +12,22 @@ using C = ContainerWriteInterface;
 
 Type* GetWrappedType(const C& container) { return Changeable(container.GetWrappedType()); }
 
+// An integral Lua number converts to an int value; stored into floats it is the float it stands for.
+void WidenToFloat(TypeValue& value, const Type* element) {
+	const Type* int_type = vx::TypeOf<int>();
+	const Type* float_type = vx::TypeOf<float>();
+	if (element != float_type || value.GetType() != int_type)
+		return;
+	const float widened = static_cast<float>(*value.Get<int>());
+	value.Set(float_type, &widened);
+}
+
 // The engine refuses an index past the end and a value of another type than the element's; the
 // script hears of it as an error instead of a silent no-op.
 void Set(C& container, uint32_t index, LuaValue value) {
 	TypeValue converted;
 	ReadTypeValue(value.L, value.index, converted);
+	WidenToFloat(converted, container.GetWrappedType());
 	if (!container.Set(index, converted)) {
 		const Type* type = converted.GetType();
 		PushErrorString(value.L, "cannot store a %s value at index %d of a container of %s",

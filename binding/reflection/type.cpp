@@ -8,11 +8,19 @@ namespace {
 
 using Index = Spell<1, "uint">;
 
+// An empty name is the empty string, never nil.
+const char* GetName(const Type& type) {
+	const char* name = type.GetName();
+	return name ? name : "";
+}
 TypeRegistry* GetRegistry(const Type& type) { return type.GetRegistry(); }
 Type* GetBaseType(const Type& type, uint32_t index) { return Changeable(type.GetBaseType(index)); }
 // A missing other type is no ancestor.
 bool Inherits(const Type& type, const Type* other) { return other && type.Inherits(other); }
-const char* GetFieldName(Type& type, uint32_t index) { return type.GetFieldName(index); }
+const char* GetFieldName(Type& type, uint32_t index) {
+	const char* name = type.GetFieldName(index);
+	return name ? name : "";
+}
 TypeField* FieldByName(const Type& type, const char* name) { return type.GetField(name ? name : ""); }
 TypeField* FieldByIndex(const Type& type, uint32_t index) { return type.GetField(index); }
 
@@ -55,7 +63,7 @@ Pushed DictionaryWrite(const Type& type, void*, lua_State* L) {
 using TypeClass = Class<Type,
     Destructor<nullptr>,
     Method<"GetRegistry", &GetRegistry>,
-    Method<"GetName", &Type::GetName>,
+    Method<"GetName", &GetName>,
     Method<"GetSize", &Type::GetSize>,
     Method<"GetBaseTypeCount", &Type::GetBaseTypeCount>,
     Method<"GetBaseType", &GetBaseType, Index>,
