@@ -12,11 +12,7 @@ Type* GetWrappedType(const C& container) { return Changeable(container.GetWrappe
 
 // An index past the end is refused rather than read.
 Pushed Get(const C& container, uint32_t index, lua_State* L) {
-	if (index >= container.GetSize()) {
-		PushErrorString(L, "index %d out of range: the container holds %d elements", int(index),
-		                int(container.GetSize()));
-		RaiseTop(L);
-	}
+	RefuseIndexPast(L, index, container.GetSize(), "container", "elements");
 	return {PushTypeValue(L, container.Get(index), 2)};
 }
 

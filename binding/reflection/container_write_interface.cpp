@@ -5,12 +5,25 @@
 #include "binding/runtime/lua_value.h"
 #include "engine/reflection/basic_types.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace vx::binding {
 namespace {
 
 using C = ContainerWriteInterface;
 
 Type* GetWrappedType(const C& container) { return Changeable(container.GetWrappedType()); }
+
+// A script sizes containers within what a process can hold at once: a larger count is refused
+// (false) before the engine tries to allocate and construct every element.
+constexpr uint64_t kMostScriptContainerBytes = uint64_t(1) << 30;
+bool Reserve(C& container, uint32_t count) {
+	const uint64_t element = std::max<uint64_t>(container.GetWrappedType()->GetSize(), 1);
+	if (uint64_t(count) * element > kMostScriptContainerBytes)
+		return false;
+	return container.Reserve(count);
+}
 
 // An integral Lua number converts to an int value; stored into floats it is the float it stands for.
 void WidenToFloat(TypeValue& value, const Type* element) {
@@ -38,7 +51,7 @@ void Set(C& container, uint32_t index, LuaValue value) {
 
 using ContainerWriteInterfaceClass = Class<C,
     Method<"GetWrappedType", &GetWrappedType>,
-    Method<"Reserve", &C::Reserve, Spell<1, "uint">>,
+    Method<"Reserve", &Reserve, Spell<1, "uint">>,
     Method<"Set", &Set, Spell<1, "uint">>>;
 
 } // namespace

@@ -13,11 +13,7 @@ Type* GetWrappedType(const D& dictionary) { return Changeable(dictionary.GetWrap
 
 // An index past the end is refused rather than read.
 string GetKey(const D& dictionary, uint32_t index, lua_State* L) {
-	if (index >= dictionary.GetSize()) {
-		PushErrorString(L, "index %d out of range: the dictionary holds %d entries", int(index),
-		                int(dictionary.GetSize()));
-		RaiseTop(L);
-	}
+	RefuseIndexPast(L, index, dictionary.GetSize(), "dictionary", "entries");
 	return dictionary.GetKey(index);
 }
 

@@ -46,12 +46,18 @@ inline Type* Changeable(const Type* type) { return const_cast<Type*>(type); }
 // The object argument of a member that works on an object of a registered type: the object of the
 // box at idx as an object of that type. Raises the argument error naming symbol and "void*" for
 // nil, values that are not boxes and boxes of a type that is not, or does not derive from, wanted.
+// An object to be changed may not be an engine constant ("This variable is immutable").
 void* ObjectArgument(lua_State* L, int idx, const Type* wanted, const char* symbol);
+void* ChangeableObjectArgument(lua_State* L, int idx, const Type* wanted, const char* symbol);
 
 // Pushes an access object made over the object of the box at owner_idx, owned by its own box,
 // which keeps the owner's box alive and answers no object once the owner's object is gone.
 // nil for a null object.
 int PushAccessObject(lua_State* L, void* made, TypeInfo* type, int owner_idx);
+
+// Raises "index 3 out of range: the container holds 3 elements" (with what is held, such as
+// "elements") unless the index is below the size.
+void RefuseIndexPast(lua_State* L, uint32_t index, uint32_t size, const char* container, const char* held);
 
 // Pushes a value copied out of the engine; raises the value itself as the error when no Lua value
 // stands for it (a type without a bound class).

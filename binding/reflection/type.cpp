@@ -3,6 +3,8 @@
 #include "binding/reflection/reflection_types.h"
 #include "binding/runtime/class_declaration.h"
 
+#include <type_traits>
+
 namespace vx::binding {
 namespace {
 
@@ -32,32 +34,18 @@ Pushed GetValues(const Type& type, lua_State* L) {
 
 // The access objects work on an object of this very type; any other object is refused before the
 // engine sees it. A type without the factory answers nil whatever the object.
-template <class Made> Pushed PushMade(lua_State* L, Made* made) {
+template <bool (Type::*Has)() const, auto Make, FixedString Symbol, class Object>
+Pushed MakeAccess(const Type& type, Object, lua_State* L) {
+	using Made = std::remove_pointer_t<decltype((type.*Make)(Object{}))>;
+	void* object = nullptr;
+	if ((type.*Has)()) {
+		if constexpr (std::is_const_v<std::remove_pointer_t<Object>>)
+			object = ObjectArgument(L, 2, &type, Symbol.text);
+		else
+			object = ChangeableObjectArgument(L, 2, &type, Symbol.text);
+	}
+	Made* made = object ? (type.*Make)(static_cast<Object>(object)) : nullptr;
 	return {PushAccessObject(L, made, TypeOf<Made>(), 2)};
-}
-Pushed ContainerRead(const Type& type, const void*, lua_State* L) {
-	if (!type.IsContainer())
-		return PushMade<ContainerReadInterface>(L, nullptr);
-	const void* object = ObjectArgument(L, 2, &type, "Type_MakeContainerReadInterface");
-	return PushMade(L, type.MakeContainerReadInterface(object));
-}
-Pushed ContainerWrite(const Type& type, void*, lua_State* L) {
-	if (!type.IsContainer())
-		return PushMade<ContainerWriteInterface>(L, nullptr);
-	void* object = ObjectArgument(L, 2, &type, "Type_MakeContainerWriteInterface");
-	return PushMade(L, type.MakeContainerWriteInterface(object));
-}
-Pushed DictionaryRead(const Type& type, const void*, lua_State* L) {
-	if (!type.IsDictionary())
-		return PushMade<DictionaryReadInterface>(L, nullptr);
-	const void* object = ObjectArgument(L, 2, &type, "Type_MakeDictionaryReadInterface");
-	return PushMade(L, type.MakeDictionaryReadInterface(object));
-}
-Pushed DictionaryWrite(const Type& type, void*, lua_State* L) {
-	if (!type.IsDictionary())
-		return PushMade<DictionaryWriteInterface>(L, nullptr);
-	void* object = ObjectArgument(L, 2, &type, "Type_MakeDictionaryWriteInterface");
-	return PushMade(L, type.MakeDictionaryWriteInterface(object));
 }
 
 using TypeClass = Class<Type,
@@ -74,11 +62,15 @@ using TypeClass = Class<Type,
     Method<"IsEnum", &Type::IsEnum>,
     Method<"GetValues", &GetValues>,
     Method<"IsContainer", &Type::IsContainer>,
-    Method<"MakeContainerReadInterface", &ContainerRead>,
-    Method<"MakeContainerWriteInterface", &ContainerWrite>,
+    Method<"MakeContainerReadInterface", &MakeAccess<&Type::IsContainer, &Type::MakeContainerReadInterface,
+                                                     "Type_MakeContainerReadInterface", const void*>>,
+    Method<"MakeContainerWriteInterface", &MakeAccess<&Type::IsContainer, &Type::MakeContainerWriteInterface,
+                                                      "Type_MakeContainerWriteInterface", void*>>,
     Method<"IsDictionary", &Type::IsDictionary>,
-    Method<"MakeDictionaryReadInterface", &DictionaryRead>,
-    Method<"MakeDictionaryWriteInterface", &DictionaryWrite>>;
+    Method<"MakeDictionaryReadInterface", &MakeAccess<&Type::IsDictionary, &Type::MakeDictionaryReadInterface,
+                                                      "Type_MakeDictionaryReadInterface", const void*>>,
+    Method<"MakeDictionaryWriteInterface", &MakeAccess<&Type::IsDictionary, &Type::MakeDictionaryWriteInterface,
+                                                       "Type_MakeDictionaryWriteInterface", void*>>>;
 
 } // namespace
 

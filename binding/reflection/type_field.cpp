@@ -17,7 +17,7 @@ Pushed Get(const TypeField& field, const void*, lua_State* L) {
 
 // False, with the object unchanged, for a value of a type the field does not take.
 bool Set(const TypeField& field, void*, LuaValue value) {
-	void* object = ObjectArgument(value.L, 2, field.GetOwner(), "TypeField_Set");
+	void* object = ChangeableObjectArgument(value.L, 2, field.GetOwner(), "TypeField_Set");
 	TypeValue converted;
 	ReadTypeValue(value.L, value.index, converted);
 	return field.Set(object, converted);

@@ -33,6 +33,12 @@ void* ObjectArgument(lua_State* L, int idx, const Type* wanted, const char* symb
 	return object;
 }
 
+void* ChangeableObjectArgument(lua_State* L, int idx, const Type* wanted, const char* symbol) {
+	void* object = ObjectArgument(L, idx, wanted, symbol);
+	RefuseImmutable(L, ToBox(L, idx));
+	return object;
+}
+
 int PushAccessObject(lua_State* L, void* made, TypeInfo* type, int owner_idx) {
 	PushPointer(L, made, type, 1);
 	if (!made)
@@ -43,6 +49,13 @@ int PushAccessObject(lua_State* L, void* made, TypeInfo* type, int owner_idx) {
 	lua_setfenv(L, -2);
 	static_cast<UserdataBox*>(lua_touserdata(L, -1))->reference = 1;
 	return 1;
+}
+
+void RefuseIndexPast(lua_State* L, uint32_t index, uint32_t size, const char* container, const char* held) {
+	if (index < size)
+		return;
+	PushErrorString(L, "index %d out of range: the %s holds %d %s", int(index), container, int(size), held);
+	RaiseTop(L);
 }
 
 int PushTypeValue(lua_State* L, const TypeValue& value, int error_idx) {

@@ -13,6 +13,8 @@ local writer = floats_type:MakeContainerWriteInterface(floats)
 check.equal(swig_type(writer), "vx::ContainerWriteInterface *", "a write interface")
 check.equal(writer:GetWrappedType():GetName(), "float", "the element type")
 check.equal(writer:Reserve(3), true, "sized for three")
+check.equal(writer:Reserve(2 ^ 32 - 1), false, "more than a script may hold at once")
+check.equal(writer:Reserve(3), true, "sized for three again")
 writer:Set(0, 1.5)
 writer:Set(1, 2) -- an integral number becomes the float it stands for
 local reader = floats_type:MakeContainerReadInterface(floats)
@@ -26,6 +28,7 @@ local kept = strings_type:MakeContainerWriteInterface(vx.StringArray())
 collectgarbage()
 collectgarbage()
 check.equal(kept:Reserve(1), true, "the container outlived the script's own reference")
+check.equal(kept:Reserve(2 ^ 31), false, "more strings than a script may hold at once")
 kept:Set(0, "text")
 
 check.cases({

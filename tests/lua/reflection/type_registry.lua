@@ -34,6 +34,11 @@ check.equal(point.x, 2.5, "the object changed")
 check.equal(x:Set(point, 2), false, "an integral number is an int value, which a float field refuses")
 check.equal(point.x, 2.5, "the object kept its value")
 
+-- The engine's constants are read, never written.
+check.equal(x:Get(vx.Vector3.Zero), 0, "a constant read")
+check.raises_exactly("This variable is immutable", x.Set, x, vx.Vector3.Zero, 5.5)
+check.equal(vx.Vector3.Zero.x, 0, "the constant kept its value")
+
 -- A field of a class type reads as a new object.
 local minmax = registry:GetType("vx::MinMax")
 local min = minmax:GetField("min")
