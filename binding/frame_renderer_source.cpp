@@ -5,7 +5,7 @@
 namespace vx::binding {
 namespace {
 
-std::atomic<shared_object *(*)(const char *)> find_renderer{nullptr};
+std::atomic<core::IFrameRenderer *(*)(const char *)> find_renderer{nullptr};
 std::atomic<vector<string> (*)()> renderer_names{nullptr};
 
 } // namespace
@@ -15,7 +15,7 @@ void SetFrameRendererSource(FrameRendererSource source) {
 	renderer_names.store(source.names);
 }
 
-shared_object *FindFrameRenderer(const char *plugin_name) {
+core::IFrameRenderer *FindFrameRenderer(const char *plugin_name) {
 	const auto find = find_renderer.load();
 	return find && plugin_name ? find(plugin_name) : nullptr;
 }

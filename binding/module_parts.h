@@ -14,7 +14,12 @@ extern const NamespaceRecord window_part;
 extern const NamespaceRecord input_part;
 extern const NamespaceRecord core_part;
 extern const NamespaceRecord picture_part;
-extern const NamespaceRecord render_system_part;
 extern const NamespaceRecord font_part;
+extern const NamespaceRecord document_part;
+extern const NamespaceRecord reflection_part;
+extern const NamespaceRecord scene_part;
+extern const NamespaceRecord mixer_part;
+extern const NamespaceRecord render_system_part;
+extern const NamespaceRecord math_futures_part;
 
 } // namespace vx::binding

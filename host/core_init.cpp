@@ -74,8 +74,7 @@ void Init(const char *first_argument) {
 	// The areas below the program reach it through the hooks it plugs in here.
 	script::InstallScriptValueConversion();
 	binding::SetPluginLoader(LoadPlugins);
-	binding::SetFrameRendererSource({[](const char *name) -> shared_object * { return core::GetFrameRenderer(name); },
-	                                 core::GetAvailableFrameRenderers});
+	binding::SetFrameRendererSource({core::GetFrameRenderer, core::GetAvailableFrameRenderers});
 
 	new_window_signal.Connect(OnNewWindow);
 	window_focus_signal.Connect(OnWindowFocus);

@@ -1,7 +1,6 @@
 #pragma once
 
-// The engine core's functions of the "vx" namespace table. Its plug-in interfaces lie above the
-// binding, so the frame renderers reach scripts as shared objects.
+// The engine core's functions of the "vx" namespace table.
 
 #include "binding/foundation/foundation_types.h"
 #include "binding/runtime/class_record.h"

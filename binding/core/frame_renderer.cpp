@@ -3,12 +3,13 @@
 #include "binding/frame_renderer_source.h"
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/results.h"
+#include "binding/scene/scene_types.h"
 
 namespace vx::binding {
 namespace {
 
 // The box holds one reference of its own, released when it is collected.
-shared_object* Find(const char* plugin_name) { return FindFrameRenderer(plugin_name); }
+core::IFrameRenderer* Find(const char* plugin_name) { return FindFrameRenderer(plugin_name); }
 
 // The plug-in names at keys 1 to n, in registration order.
 Pushed Names(lua_State* L) {

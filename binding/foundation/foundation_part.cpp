@@ -1,5 +1,7 @@
 // The foundation's classes in the "vx" namespace table.
 #include "binding/foundation/foundation_types.h"
+#include "binding/foundation/future_types.h"
+#include "binding/foundation/signal_types.h"
 #include "binding/module_parts.h"
 
 namespace vx::binding {
@@ -20,10 +22,21 @@ ClassRecord* const classes[] = {&time_class,
                                 container_classes[6],
                                 container_classes[7],
                                 container_classes[8],
-                                &string_signal_class};
+                                &string_signal_class,
+                                value_future_classes[0],
+                                value_future_classes[1],
+                                value_future_classes[2],
+                                value_future_classes[3],
+                                value_future_classes[4],
+                                value_future_classes[5],
+                                value_future_classes[6],
+                                plain_signal_classes[0],
+                                plain_signal_classes[1],
+                                plain_signal_classes[2]};
 
 const NamespaceRecord* const function_groups[] = {&log_functions, &system_functions, &crash_functions,
-                                                  &task_functions, &shared_object_functions};
+                                                  &task_functions, &shared_object_functions,
+                                                  &future_constants};
 
 } // namespace
 

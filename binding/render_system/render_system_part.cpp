@@ -1,11 +1,11 @@
-// The render-system area's classes in the "vx" namespace table.
+// The render system's classes in the "vx" namespace table.
 #include "binding/module_parts.h"
 #include "binding/render_system/render_system_types.h"
 
 namespace vx::binding {
 namespace {
 
-ClassRecord* const classes[] = {&render_system_class};
+ClassRecord* const classes[] = {&render_system_class, &render_technique_future_class};
 
 } // namespace
 

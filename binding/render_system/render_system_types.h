@@ -1,17 +1,24 @@
 #pragma once
 
-// The bound types of the render-system area.
+// The bound types of the render system that other areas' wrappers take or give.
 
 #include "binding/foundation/foundation_types.h"
 #include "binding/runtime/bound_type.h"
 #include "binding/runtime/class_record.h"
+#include "engine/foundation/future.h"
 #include "engine/render_system/render_system.h"
 
 template <> struct vx::binding::Bound<vx::render::RenderSystem>
     : BoundAs<vx::render::RenderSystem, "vx::render::RenderSystem", "RenderSystem", vx::shared_object> {};
+template <> struct vx::binding::Bound<vx::future<vx::render::RenderSystem::RenderTechnique>>
+    : BoundInstance<vx::future<vx::render::RenderSystem::RenderTechnique>,
+                    "vx::future< vx::render::RenderSystem::RenderTechnique >", "FutureRenderSystemTechnique",
+                    "vx::future< vx::render::RenderSystem::RenderTechnique > *|"
+                    "vx::future< enum vx::render::RenderSystem::RenderTechnique > *"> {};
 
 namespace vx::binding {
 
 extern ClassRecord& render_system_class;
+extern ClassRecord& render_technique_future_class;
 
 } // namespace vx::binding

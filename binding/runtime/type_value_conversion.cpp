@@ -224,4 +224,15 @@ bool TypeValueToLua(lua_State *L, const TypeValue &value) {
 	return true;
 }
 
+void *BoxObjectAsType(lua_State *L, int idx, const Type *wanted) {
+	binding::UserdataBox *box = binding::ToBox(L, idx);
+	if (!box || !box->type || !wanted)
+		return nullptr;
+	void *pointer = binding::BoxObject(L, idx, box);
+	const Type *own = pointer ? GetTypeRegistry().FindType(RegisteredNameOf(box->type).c_str()) : nullptr;
+	if (!own || !own->Inherits(wanted))
+		return nullptr;
+	return own->Cast(pointer, wanted);
+}
+
 } // namespace vx::script

@@ -20,4 +20,9 @@ bool LuaToTypeValue(lua_State *L, TypeValue &destination, int idx, const char *t
 // nothing, for an empty value or a type without a bound class.
 bool TypeValueToLua(lua_State *L, const TypeValue &value);
 
+// The object of the box at idx seen as an object of the registered type wanted: the box's own
+// registered type (named by the last spelling of its display name) must be that type or derive
+// from it. Null for nil, values that are not boxes, boxes whose object is gone and unrelated types.
+void *BoxObjectAsType(lua_State *L, int idx, const Type *wanted);
+
 } // namespace vx::script

@@ -168,6 +168,7 @@ Type *Type::AddField(const char *name, TypeField *field) {
 		delete field;
 		return this;
 	}
+	field->owner_ = this;
 	fields_.push_back(FieldMap::entry{string(name), field});
 	return this;
 }

@@ -29,6 +29,8 @@ public:
 	// The value type, resolved when the field is added to its type.
 	const Type *GetType() const { return type_; }
 	const char *GetTypeName() const { return type_name_; }
+	// The type that declares the field (objects given to Get and Set are of it); null until added.
+	const Type *GetOwner() const { return owner_; }
 	// Free-form text for tools ("file" marks a file path), or null.
 	const char *GetHint() const { return hint_; }
 	void SetHint(const char *hint) { hint_ = hint; }
@@ -57,6 +59,7 @@ private:
 	friend class Type;
 
 	const Type *type_ = nullptr;
+	const Type *owner_ = nullptr;
 	const char *type_name_;
 	const char *hint_;
 	TypeValue default_;

@@ -4,6 +4,10 @@ local check = require("support.assertions")
 check.equal(vx.GetAvailableFrameRenderers(), {}, "no frame renderer yet")
 check.equal(vx.GetFrameRenderer("x"), nil, "unknown name")
 check.equal(vx.GetFrameRenderer(nil), nil, "no name")
+-- Frame renderers come from plug-ins only: the class has no constructor, and takes the shared
+-- object's members.
+check.equal(type(vx.IFrameRenderer), "table", "the class")
+check.raises("attempt to call", vx.IFrameRenderer)
 check.equal(select("#", vx.LoadPlugins("/nonexistent/folder")), 0, "a missing folder raises nothing")
 check.equal(vx.GetAvailableFrameRenderers(), {}, "still none")
 

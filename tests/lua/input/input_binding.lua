@@ -88,6 +88,7 @@ local signal = system:GetTextInputSignal()
 local listeners = signal:GetListenerCount()
 check.equal(type(listeners), "number")
 signal:Emit("é")
+signal:Emit({}) -- any value is taken as its text, a table as the empty one
 check.equal(signal:GetListenerCount(), listeners, "emitting keeps the listeners")
 
 -- Constants: class fields and module members "InputDevice_<name>" with the enumerations' values.
@@ -156,7 +157,7 @@ check.cases({
 		message = "Error in vx::input::Device::GetValueRange expected 2..2 args, got 1" },
 	{ name = "add_ref other class", call = function() return keyboard.add_ref(window) end,
 		message = "Error in shared_object_add_ref (arg 1), expected 'vx::shared_object *' got 'vx::Window *'" },
-	{ name = "Emit table", call = function() return signal:Emit({}) end,
-		message = "Error in vx::Signal1< vx::string >::Emit (arg 2), expected 'vx::string' got 'table'" },
+	{ name = "Emit count", call = function() return signal:Emit() end,
+		message = "Error in vx::Signal1< vx::string >::Emit expected 2..2 args, got 1" },
 }, function(case) check.raises_exactly(case.message, case.call) end)
 print("the input system and its devices are bound")

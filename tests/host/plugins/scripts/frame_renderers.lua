@@ -12,7 +12,9 @@ check.equal(names, { "RendererA", "RendererB" }, "names")
 check.equal(vx.GetFrameRenderer("rendererb"), nil, "names compare exactly")
 
 local renderer = vx.GetFrameRenderer("RendererA")
-check.equal(swig_type(renderer), "vx::shared_object *", "the box's type")
+check.equal(swig_type(renderer), "vx::core::IFrameRenderer *", "the box's type")
+check.raises_exactly("Error in shared_object_get_refcount (arg 1), expected 'vx::shared_object *' got 'vx::Vector3 *'",
+	renderer.get_refcount, vx.Vector3())
 local held = renderer:get_refcount()
 local second = vx.GetFrameRenderer("RendererA")
 check.equal(renderer:get_refcount(), held + 1, "each box holds one reference")

@@ -1,0 +1,63 @@
+#pragma once
+
+// The bound types of the scene that other areas' wrappers take or give: nodes, the scene and its
+// events and states, script errors and frame renderers.
+
+#include "binding/document/document_types.h"
+#include "binding/foundation/foundation_types.h"
+#include "binding/render_system/render_system_types.h"
+#include "binding/runtime/bound_type.h"
+#include "binding/runtime/class_record.h"
+#include "engine/foundation/future.h"
+#include "engine/scene/frame_renderer.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_events.h"
+#include "engine/scene/script_error.h"
+
+template <> struct vx::binding::Bound<vx::core::Node> : BoundAs<vx::core::Node, "vx::core::Node", "Node", vx::shared_object> {};
+template <> struct vx::binding::Bound<vx::core::Scene>
+    : BoundAs<vx::core::Scene, "vx::core::Scene", "Scene", vx::shared_object> {};
+template <> struct vx::binding::Bound<vx::core::NodeEvent> : BoundAs<vx::core::NodeEvent, "vx::core::NodeEvent", "NodeEvent"> {};
+template <> struct vx::binding::Bound<vx::core::SceneEvent>
+    : BoundAs<vx::core::SceneEvent, "vx::core::SceneEvent", "SceneEvent"> {};
+template <> struct vx::binding::Bound<vx::core::SceneSerializationState>
+    : BoundAs<vx::core::SceneSerializationState, "vx::core::SceneSerializationState", "SceneSaveState",
+              vx::SerializationState> {};
+template <> struct vx::binding::Bound<vx::core::SceneDeserializationState>
+    : BoundAs<vx::core::SceneDeserializationState, "vx::core::SceneDeserializationState", "SceneLoadState",
+              vx::DeserializationState> {};
+template <> struct vx::binding::Bound<vx::core::ScriptError>
+    : BoundAs<vx::core::ScriptError, "vx::core::ScriptError", "ScriptError"> {};
+template <> struct vx::binding::Bound<vx::core::IFrameRenderer>
+    : BoundAs<vx::core::IFrameRenderer, "vx::core::IFrameRenderer", "IFrameRenderer", vx::shared_object> {};
+
+template <> struct vx::binding::Bound<vx::future<vx::core::Node*>>
+    : BoundInstance<vx::future<vx::core::Node*>, "vx::future< vx::core::Node * >", "FutureNode",
+                    "vx::future< vx::core::Node * > *"> {};
+
+template <> struct vx::binding::Bound<vx::core::NodeSignal>
+    : BoundAs<vx::core::NodeSignal, "vx::Signal1< vx::core::NodeEvent & >", "NodeSignal"> {};
+template <> struct vx::binding::Bound<vx::core::SceneSignal>
+    : BoundAs<vx::core::SceneSignal, "vx::Signal1< vx::core::SceneEvent & >", "SceneSignal"> {};
+template <> struct vx::binding::Bound<vx::core::SceneRenderSystemSignal>
+    : BoundAs<vx::core::SceneRenderSystemSignal, "vx::Signal2< vx::core::Scene &,vx::render::RenderSystem & >",
+              "SceneRenderSystemSignal"> {};
+template <> struct vx::binding::Bound<vx::core::SceneSerializationSignal>
+    : BoundAs<vx::core::SceneSerializationSignal, "vx::Signal1< vx::core::SceneSerializationState & >",
+              "SceneSerializationSignal"> {};
+template <> struct vx::binding::Bound<vx::core::SceneDeserializationSignal>
+    : BoundAs<vx::core::SceneDeserializationSignal, "vx::Signal1< vx::core::SceneDeserializationState & >",
+              "SceneDeserializationSignal"> {};
+template <> struct vx::binding::Bound<vx::Signal1<vx::core::ScriptError>>
+    : BoundAs<vx::Signal1<vx::core::ScriptError>, "vx::Signal1< vx::core::ScriptError >", "ScriptErrorSignal"> {};
+
+namespace vx::binding {
+
+extern ClassRecord& node_class;
+extern ClassRecord& frame_renderer_class;
+extern ClassRecord& node_future_class;
+// The signals of scenes and of scene scripts.
+extern ClassRecord* const scene_signal_classes[6];
+
+} // namespace vx::binding
