@@ -44,7 +44,7 @@ template <class T> struct FutureMembers {
 		}
 	}
 
-	using Family = Members<
+	using Members = Family<
 	    Constructors<Form<&MakeEmpty>>,
 	    Method<"valid", &Valid>,
 	    Method<"is_ready", &IsReady>,
@@ -53,6 +53,6 @@ template <class T> struct FutureMembers {
 	    Method<"wait_for", &WaitFor, Spell<1, "uint">>>;
 };
 
-template <class T> using FutureClass = Class<future<T>, typename FutureMembers<T>::Family>;
+template <class T> using FutureClass = Class<future<T>, typename FutureMembers<T>::Members>;
 
 } // namespace vx::binding

@@ -28,13 +28,13 @@ template <class S, class... Payload> struct SignalMembers {
 			return (value);
 	}
 
-	using Family = Members<
+	using Members = Family<
 	    Constructor<>,
 	    Method<"GetListenerCount", &GetListenerCount>,
 	    Method<"DisconnectAll", &DisconnectAll>,
 	    Method<"Emit", &Emit, Spell<0, Join<Bound<S>::qualified, " const *">()>>>;
 };
 
-template <class S, class... Payload> using SignalClass = Class<S, typename SignalMembers<S, Payload...>::Family>;
+template <class S, class... Payload> using SignalClass = Class<S, typename SignalMembers<S, Payload...>::Members>;
 
 } // namespace vx::binding
