@@ -14,5 +14,6 @@ extern const NamespaceRecord window_part;
 extern const NamespaceRecord input_part;
 extern const NamespaceRecord core_part;
 extern const NamespaceRecord picture_part;
+extern const NamespaceRecord renderer_part;
 
 } // namespace vx::binding

@@ -10,6 +10,7 @@ namespace {
 
 const NamespaceRecord *const parts[] = {
     &io_part, &plugin_functions, &foundation_part, &math_part, &window_part, &input_part, &core_part, &picture_part,
+    &renderer_part,
 };
 
 NamespaceRecord root{.name = "vx", .parts = parts};
