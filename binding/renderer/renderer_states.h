@@ -63,7 +63,8 @@ using GpuRendererStates = Family<
     Method<"SetIdentityMatrices", &gpu::Renderer::SetIdentityMatrices>,
     Method<"Set2DMatrices", &gpu::Renderer::Set2DMatrices, Defaults<true>>,
     Method<"Clear", &renderer_states::Clear, Defaults<1.0f, gpu::Renderer::ClearAll>>,
-    Method<"Quad", &renderer_states::Quad>,
+    Method<"Quad", &renderer_states::Quad, Spell<5, "vx::Vector2 const &">, Spell<6, "vx::Vector2 const &">,
+        Spell<7, "vx::Vector2 const &">, Spell<8, "vx::Vector2 const &">>,
     Method<"DrawFrame", &gpu::Renderer::DrawFrame>,
     Method<"ShowFrame", &gpu::Renderer::ShowFrame>,
     Method<"SetVSync", &gpu::Renderer::SetVSync>>;
