@@ -1,0 +1,12 @@
+-- A renderer the script still holds when it ends, with task workers running: its last reference
+-- goes as the script's state closes, which queues its deletion on its worker; shut-down must not
+-- reach it after that (the sanitizers report any use of the deleted renderer).
+local check = require("support.assertions")
+
+vx.GetTaskSystem():CreateWorkers()
+kept = vx.EglRenderer()
+check.equal(kept:Open(8, 8), true, "opens")
+kept:Clear({ 1, 0, 0 })
+kept:Close()
+also_kept = vx.GetRenderer()
+print("the renderer is left to the end of the run")
