@@ -6,16 +6,30 @@
 #include "binding/renderer/renderer_types.h"
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/errors.h"
+#include "engine/foundation/log.h"
+#include "engine/task_system/task_system.h"
 
 namespace vx::binding::renderer_lifecycle {
 
 using R = gpu::Renderer;
 
+// While task workers run, the renderer's own graphics work (shader compiles, the freeing of GPU
+// objects) is queued on its worker, which cannot use a context made current on the script's
+// thread: the renderer opens here only while no worker runs.
+inline bool OpensOnThisThread(const R &renderer) {
+	task_system *tasks = GetTaskSystem();
+	if (renderer.IsOpen() || !tasks || tasks->GetWorkerCount() == 0)
+		return true;
+	error("The renderer cannot open on this thread: task workers run its graphics work");
+	return false;
+}
+
 // A renderer that cannot open is a script error, raised without a position like the engine's
 // other value errors.
 inline Pushed Open(R &renderer, lua_State *L, uint32_t width, uint32_t height, int8_t bits_per_pixel,
                    vx::Window::Visibility visibility, WindowHandleArg handle, bool debug) {
-	if (!renderer.Open(width, height, bits_per_pixel, visibility, handle.handle, debug)) {
+	if (!OpensOnThisThread(renderer) ||
+	    !renderer.Open(width, height, bits_per_pixel, visibility, handle.handle, debug)) {
 		lua_pushfstring(L, "%s:%s", "SWIG_ValueError", "Cannot open renderer");
 		lua_error(L);
 	}
