@@ -21,5 +21,6 @@ extern const NamespaceRecord scene_part;
 extern const NamespaceRecord mixer_part;
 extern const NamespaceRecord render_system_part;
 extern const NamespaceRecord math_futures_part;
+extern const NamespaceRecord renderer_part;
 
 } // namespace vx::binding

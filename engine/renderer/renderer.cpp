@@ -66,6 +66,10 @@ Renderer::~Renderer() {
 }
 
 void Renderer::delete_shared() {
+	// From now on the renderer is no longer the process's: nobody may reach it through
+	// GetRenderer while its deletion waits on its worker (shut-down would close it again after).
+	Renderer *self = this;
+	process_renderer.compare_exchange_strong(self, nullptr);
 	using call_type = basic_static_call<void, type_list<Renderer *>, type_list<Renderer *>>;
 	auto *call = new call_type(CloseAndDeleteRenderer, this);
 	if (task_system *tasks = GetTaskSystem()) {

@@ -64,7 +64,7 @@ local function values()
 		if box then
 			list[#list + 1] = box
 			local gone = make_box(classes[name])
-			local gc = getmetatable(gone).__gc
+			local gc = gone and getmetatable(gone).__gc -- nil for a class that allows one object at a time
 			if gc then gc(gone) end
 			list[#list + 1] = gone
 		end

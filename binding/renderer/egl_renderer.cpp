@@ -1,0 +1,25 @@
+// The Lua class EglRenderer: constructs the OpenGL renderer; every GpuRenderer method applies.
+#include "binding/renderer/renderer_types.h"
+#include "binding/runtime/class_declaration.h"
+#include "engine/foundation/log.h"
+
+namespace vx::binding {
+namespace {
+
+// One renderer at a time: while one exists a second is refused (nil), so that the first keeps
+// its graphics context and its resources.
+egl::Renderer *NewRenderer() {
+	if (GetRenderer()) {
+		error("A renderer already exists");
+		return nullptr;
+	}
+	return new egl::Renderer(1);
+}
+
+using EglRendererClass = Class<egl::Renderer, Constructors<Form<&NewRenderer>>>;
+
+} // namespace
+
+ClassRecord &egl_renderer_class = EglRendererClass::record;
+
+} // namespace vx::binding

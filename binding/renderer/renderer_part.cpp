@@ -1,0 +1,57 @@
+// The renderer area's classes, functions and constants in the "vx" namespace table.
+#include "binding/module_parts.h"
+#include "binding/renderer/renderer_types.h"
+#include "binding/runtime/class_declaration.h"
+#include "engine/foundation/log.h"
+
+#include <cstdint>
+
+namespace vx::binding {
+namespace {
+
+ClassRecord *const classes[] = {&gpu_renderer_class,   &egl_renderer_class,     &gpu_window_class,
+                                &gpu_hardware_info_class, &gpu_resource_class,  &gpu_texture_class,
+                                &gpu_shader_class,     &gpu_buffer_class,       &vertex_layout_class,
+                                &vertex_attribute_class, &core_shader_class,    &gpu_shader_list_class,
+                                &gpu_texture_list_class};
+
+// The value holds a reference: a renderer deleted behind a script's back would leave it dangling.
+gpu::Renderer *CurrentRenderer() { return GetRenderer(); }
+
+// Indices are read only from an index buffer that holds them all: GL would otherwise read past
+// the buffer (or, without one, take the offset as client memory).
+void DrawBuffersChecked(gpu::Renderer &renderer, uint32_t index_count, gpu::Buffer *index_buffer,
+                        gpu::Buffer *vertex_buffer, const gpu::VertexLayout &layout, gpu::ValueType index_type,
+                        gpu::PrimitiveType primitive) {
+	const uint64_t bytes = uint64_t(index_count) * gpu::GetValueTypeSize(index_type);
+	if (index_count && (!index_buffer || bytes > renderer.GetBufferSize(index_buffer))) {
+		error("DrawBuffers: the index buffer does not hold that many indices");
+		return;
+	}
+	gpu::DrawBuffers(renderer, index_count, index_buffer, vertex_buffer, layout, index_type, primitive);
+}
+
+using Members = NamespaceMembers<
+    Function<"GetRenderer", &CurrentRenderer>,
+    FunctionOverloads<"vx::gpu::DrawBuffers",
+        Form<&DrawBuffersChecked, Spell<1, "uint">, Spell<4, "vx::gpu::VertexLayout &">,
+            Defaults<gpu::ValueUShort, gpu::PrimitiveTriangle>>>,
+    Constant<"ValueByte", gpu::ValueByte>,
+    Constant<"ValueUByte", gpu::ValueUByte>,
+    Constant<"ValueShort", gpu::ValueShort>,
+    Constant<"ValueUShort", gpu::ValueUShort>,
+    Constant<"ValueInt", gpu::ValueInt>,
+    Constant<"ValueUInt", gpu::ValueUInt>,
+    Constant<"ValueFloat", gpu::ValueFloat>,
+    Constant<"ValueHalfFloat", gpu::ValueHalfFloat>,
+    Constant<"ValueLast", gpu::ValueLast>,
+    Constant<"PrimitiveLine", gpu::PrimitiveLine>,
+    Constant<"PrimitiveTriangle", gpu::PrimitiveTriangle>,
+    Constant<"PrimitiveLast", gpu::PrimitiveLast>>;
+
+} // namespace
+
+const NamespaceRecord renderer_part{
+    .name = "vx", .functions = Members::functions, .constants = Members::constants, .classes = classes};
+
+} // namespace vx::binding
