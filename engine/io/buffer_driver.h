@@ -18,7 +18,7 @@ class Buffer : public Driver {
 public:
 	static constexpr uint32_t max_buffer_size = 16 * 1024 * 1024;
 
-	// Each size is capped at max_buffer_size. The write size is kept, not used.
+	// Each size is capped at max_buffer_size and raised to 1 byte at least. The write size is kept, not used.
 	explicit Buffer(Driver *inner, uint32_t read_size = 4096, uint32_t write_size = 4096);
 
 	uint32_t GetCaps() const override { return inner->GetCaps(); }

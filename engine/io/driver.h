@@ -44,6 +44,8 @@ public:
 	virtual Handle *OpenReplacement(const string &path) { return Open(path, ModeWrite); }
 	// Releases the file; the handle object stays, and its operations fail from then on.
 	virtual void Close(Handle &handle) = 0;
+	// Whether the handle is of this driver's own kind, the only kind its handle operations take.
+	virtual bool Owns(const Handle &handle) const { return handle.GetDriver() == this; }
 	virtual bool Delete(const string &) { return false; }
 
 	virtual int64_t Tell(Handle &handle) = 0;
