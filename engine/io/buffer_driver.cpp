@@ -130,4 +130,6 @@ BufferHandle::~BufferHandle() {
 	delete inner;
 }
 
+bool Buffer::Owns(const Handle &handle) const { return OwnsKind<BufferHandle>(handle); }
+
 } // namespace vx::io

@@ -29,6 +29,7 @@ public:
 	Handle *OpenReplacement(const string &path) override;
 	// Deletes the inner handle; the handle's operations fail from then on.
 	void Close(Handle &handle) override;
+	bool Owns(const Handle &handle) const override;
 	bool Delete(const string &path) override { return inner->Delete(path); }
 	bool MkDir(const string &path) override { return inner->MkDir(path); }
 

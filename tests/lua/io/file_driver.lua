@@ -15,7 +15,7 @@ for _, driver in ipairs({ host, memory }) do
 	local out = driver:Open("data.bin", vx.ModeWrite)
 	local blob = vx.BinaryBlobFromByteArray({ 1, 2, 3, 4, 5 })
 	blob:SetCursor(1)
-	check.equal(driver:Write(out, blob, 100), 4) -- from the cursor to the data size
+	check.equal(driver:Write(out, blob, 2 ^ 64), 4) -- from the cursor to the data size
 	check.equal(blob:GetCursor(), 1)
 	blob:SetCursor(5)
 	check.equal(driver:Write(out, blob, 3), 0) -- the cursor at the data size writes nothing
@@ -39,6 +39,11 @@ for _, driver in ipairs({ host, memory }) do
 	check.equal(driver:Seek(input, -1, vx.SeekEnd), 0)
 	check.equal(input:ReadUnsignedByte(), 5)
 	check.equal(driver:Read(input, into, 1), 0) -- at the end
+	check.equal(driver:Seek(input, 0, vx.SeekStart), 0)
+	for _, size in ipairs({ 2 ^ 32, 2 ^ 40, 2 ^ 64 }) do -- past the blob's 32-bit room: nothing read
+		check.equal(driver:Read(input, into, size), 0)
+	end
+	check.equal(driver:Tell(input), 0)
 	if driver == host then check.equal(driver:Seek(input, -100, vx.SeekStart), unsigned_failure) end
 	check.equal(driver:Read(nil, into, 1), 0)
 	check.equal({ driver:Tell(nil), driver:Seek(nil, 0) }, { unsigned_failure, unsigned_failure })
