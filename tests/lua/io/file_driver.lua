@@ -136,6 +136,14 @@ do
 	local _, kept = host:Dir("", "a*")
 	collectgarbage()
 	check.equal(kept[1]:GetName(), "a.txt")
+	check.cases({
+		{ "Error in vx::io::DirEntry::GetName expected 1..1 args, got 0", function() return kept[1].GetName() end },
+		{ "Error in vx::io::DirEntry::GetType expected 1..1 args, got 2", function() return kept[1]:GetType(1) end },
+		{ "Error in vx::io::DirEntry::GetType (arg 1), expected 'vx::io::DirEntry const *' got 'nil'",
+		  function() return kept[1].GetType(nil) end },
+		{ "Error in DirEntry_GetName (arg 1), expected 'vx::io::DirEntry *' got 'vx::io::Memory *'",
+		  function() return kept[1].GetName(memory) end },
+	}, function(case) check.raises_exactly(case[1], case[2]) end)
 	check.equal({ vx.DirEntry.Invalid, vx.DirEntry.File, vx.DirEntry.Directory, vx.DirEntry.All }, { 0, 1, 2, 3 })
 	check.equal({ vx.DirEntry_Invalid, vx.DirEntry_File, vx.DirEntry_Directory, vx.DirEntry_All }, { 0, 1, 2, 3 })
 	check.equal(getmetatable(vx.DirEntryVector()) ~= nil, true)
