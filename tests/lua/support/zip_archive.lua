@@ -65,10 +65,10 @@ end
 local function deflate_stored(data)
 	local blocks, at = {}, 1
 	repeat
-		local piece = data:sub(at, at + 65534)
-		at = at + #piece
+		local chunk = data:sub(at, at + 65534)
+		at = at + #chunk
 		local final = at > #data and 1 or 0
-		blocks[#blocks + 1] = string.char(final) .. le(#piece, 2) .. le(65535 - #piece, 2) .. piece
+		blocks[#blocks + 1] = string.char(final) .. le(#chunk, 2) .. le(65535 - #chunk, 2) .. chunk
 	until at > #data
 	return table.concat(blocks)
 end
