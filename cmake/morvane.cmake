@@ -70,17 +70,26 @@ endfunction()
 # (";;" keeps the default path after it).
 set(MORVANE_LUA_TEST_PATH "LUA_PATH=${CMAKE_SOURCE_DIR}/tests/lua/?.lua\\;\\;")
 
-# morvane_lua_tests([ENV VAR=value...])
-# Every .lua file of the calling folder is a test: morvane runs it and it must exit with 0.
+# morvane_lua_tests([ENV VAR=value...] [SCRATCH stem...])
+# Every .lua file of the calling folder is a test: morvane runs it and it must exit with 0. The
+# scripts named by SCRATCH run in a folder of their own, made empty for each run and removed
+# after it, so that whatever they write cannot land in the source tree.
 function(morvane_lua_tests)
-  cmake_parse_arguments(ARG "" "" "ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "ENV;SCRATCH" ${ARGN})
   file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.lua)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "." prefix ${rel})
   foreach(script IN LISTS scripts)
     get_filename_component(stem ${script} NAME_WE)
-    add_test(NAME ${prefix}.${stem} COMMAND $<TARGET_FILE:morvane> ${script}
-      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    if(stem IN_LIST ARG_SCRATCH)
+      add_test(NAME ${prefix}.${stem}
+        COMMAND ${CMAKE_COMMAND} "-DPROGRAM=$<TARGET_FILE:morvane>" "-DSCRIPT=${script}"
+          "-DFOLDER=${CMAKE_CURRENT_BINARY_DIR}/${stem}.scratch"
+          -P ${CMAKE_SOURCE_DIR}/cmake/run_in_scratch_folder.cmake)
+    else()
+      add_test(NAME ${prefix}.${stem} COMMAND $<TARGET_FILE:morvane> ${script}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
     set_tests_properties(${prefix}.${stem} PROPERTIES ENVIRONMENT "${MORVANE_LUA_TEST_PATH};${ARG_ENV}")
   endforeach()
 endfunction()

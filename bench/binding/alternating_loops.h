@@ -3,7 +3,9 @@
 // Lua loops doing the same work through different implementations, run in turn in one state so
 // that each meets the same machine state: the first one's time is the measured time, and the
 // counters give every loop's time per call ("<name>_ns") and the ratio of the first to the second.
-// Each chunk takes the call count as its argument.
+// Each chunk takes the call count as its argument. With collect, a full garbage collection runs
+// untimed before each loop, so that no loop pays for the garbage the one before it left (large
+// objects whose size the collector does not see).
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -19,7 +21,8 @@ struct Loop {
 	std::string code;
 };
 
-inline void RunAlternating(benchmark::State &state, lua_State *L, const std::vector<Loop> &loops) {
+inline void RunAlternating(benchmark::State &state, lua_State *L, const std::vector<Loop> &loops,
+                           bool collect = false) {
 	const int n = static_cast<int>(state.range(0));
 	std::vector<int> chunks;
 	for (const Loop &loop : loops) {
@@ -32,6 +35,8 @@ inline void RunAlternating(benchmark::State &state, lua_State *L, const std::vec
 	std::vector<double> seconds(loops.size(), 0.0);
 	for (auto _ : state) {
 		for (std::size_t k = 0; k < chunks.size(); ++k) {
+			if (collect)
+				lua_gc(L, LUA_GCCOLLECT, 0);
 			lua_rawgeti(L, LUA_REGISTRYINDEX, chunks[k]);
 			lua_pushinteger(L, n);
 			auto start = std::chrono::steady_clock::now();

@@ -2,14 +2,30 @@
 // never owned by a script.
 #include "binding/foundation/foundation_types.h"
 #include "binding/runtime/class_declaration.h"
+#include "binding/runtime/errors.h"
+#include "engine/foundation/log.h"
+#include "engine/renderer/renderer.h"
 #include "engine/task_system/task.h"
 
 namespace vx::binding {
 namespace {
 
+// A renderer opened by the script before any worker existed keeps its graphics context on the
+// script's thread, while its own graphics work (shader compiles, the freeing of GPU objects) would
+// go to the first worker, which has no context: workers are refused while it is open.
+void CreateWorkers(task_system& tasks, lua_State* L) {
+	gpu::Renderer* renderer = GetRenderer();
+	if (renderer && renderer->IsOpen() && tasks.GetWorkerCount() == 0) {
+		error("Task workers cannot start while a renderer is open on the script's thread");
+		PushErrorString(L, "Cannot create task workers while a renderer is open on this thread");
+		RaiseTop(L);
+	}
+	tasks.CreateWorkers();
+}
+
 using TaskSystemClass = Class<task_system,
     Destructor<nullptr>,
-    Method<"CreateWorkers", Pick<void()>(&task_system::CreateWorkers)>,
+    Method<"CreateWorkers", &CreateWorkers>,
     Method<"DeleteWorkers", &task_system::DeleteWorkers>,
     Method<"WaitAllTasks", &task_system::WaitAllTasks>>;
 

@@ -1,5 +1,6 @@
 // The Lua class FileHandle: an open file of a driver, made only by Open, so that every handle a
-// script holds is of its driver's own kind. The handle holds a reference on its driver.
+// script holds is of its driver's own kind. The handle holds a reference on its driver, and so
+// does every script value of that driver that GetDriver gives.
 #include "binding/io/io_types.h"
 #include "binding/runtime/class_declaration.h"
 
@@ -48,7 +49,7 @@ using FileHandleClass = Class<H,
     Method<"WriteUnsignedInt", &WriteValue<uint64_t, uint32_t, &H::WriteUnsignedInt>, Spell<1, "uint">>,
     Method<"WriteFloat", &WriteValue<float, float, &H::WriteFloat>>,
     Method<"Write", &WriteBlob>,
-    Method<"GetDriver", &H::GetDriver, Unowned>>;
+    Method<"GetDriver", &H::GetDriver>>;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The Lua class Filesystem: whole-file and path operations of a virtual filesystem, either the
 // process's own (not owned by Lua) or one a script made for itself. A nil path is no text, which
 // no driver opens.
+#include "binding/io/blob_results.h"
 #include "binding/io/io_types.h"
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/unchecked_text.h"
@@ -22,11 +23,9 @@ bool StringToFile(F& fs, const char* path, const UncheckedText& text) { return f
 bool FileSave(F& fs, const char* path, const BinaryBlob& blob) { return fs.FileSave(Text(path), blob); }
 
 // A new handle owned by its Lua value; deleting it closes the file and releases its driver.
-// Drivers treat every mode but reading as writing; the number is mapped so, never cast out of the
-// enumeration's range.
 // Opening changes no mount, so the interface names it a const member; the engine's Open is not.
 io::Handle* OpenMode(const F& fs, const char* path, int mode) {
-	return path ? const_cast<F&>(fs).Open(path, mode == io::ModeRead ? io::ModeRead : io::ModeWrite) : nullptr;
+	return path ? const_cast<F&>(fs).Open(path, OpenModeOf(mode)) : nullptr;
 }
 io::Handle* OpenRead(const F& fs, const char* path) { return OpenMode(fs, path, io::ModeRead); }
 void Close(F& fs, io::Handle* handle) { fs.Close(handle); }
@@ -40,21 +39,11 @@ void UnmountDriver(F& fs, io::Driver* driver) {
 		fs.Unmount(driver);
 }
 
-// Two results: whether the whole file loaded, and a new blob holding it, read from its start (empty
-// when the load failed). The blob is made in place and handed to Lua as it is: a file of many
-// megabytes is copied once from the loaded bytes and never again.
+// Two results: whether the whole file loaded, and a new blob holding it, read from its start.
 Pushed FileLoad(F& fs, const char* path, lua_State* L) {
-	auto* blob = new BinaryBlob;
 	ByteArray data;
-	bool loaded = fs.FileLoad(Text(path), data);
-	if (loaded && !blob->Write(data.data(), data.count())) {
-		blob->Free();
-		loaded = false;
-	}
-	blob->SetCursor(0);
-	lua_pushboolean(L, loaded);
-	PushObject(L, blob, Ownership::Owned);
-	return {2};
+	const bool loaded = fs.FileLoad(Text(path), data);
+	return PushLoadedBlob(L, loaded, data);
 }
 
 using Const = Spell<0, "vx::io::Filesystem const *">;

@@ -54,7 +54,8 @@ using PartMembers = NamespaceMembers<
     Constant<"CanMkDir", io::Driver::CanMkDir>>;
 
 ClassRecord* const classes[] = {&binary_blob_class, &filesystem_class, &file_driver_class, &file_handle_class, &std_file_driver_class,
-                                  &memory_file_driver_class};
+                                  &memory_file_driver_class, &zip_file_driver_class, &buffer_file_driver_class, &rewriter_class,
+                                  &dir_entry_class, &dir_entry_vector_class};
 const NamespaceRecord* const parts[] = {&path_functions};
 
 } // namespace

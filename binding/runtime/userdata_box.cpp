@@ -113,6 +113,17 @@ int ConvertPointer(lua_State *L, int idx, void **out, const TypeInfo *wanted, in
 	return 0;
 }
 
+bool SurrenderObject(lua_State *L, int idx) {
+	UserdataBox *box = ToBox(L, idx);
+	if (!box || !box->pointer)
+		return true;
+	if (!box->own || box->reference)
+		return false;
+	box->own = 0;
+	box->pointer = nullptr;
+	return true;
+}
+
 const char *ArgumentTypeName(lua_State *L, int idx) {
 	if (lua_isuserdata(L, idx)) {
 		UserdataBox *box = ToBox(L, idx);

@@ -87,6 +87,12 @@ void PushMemberReference(lua_State *L, void *pointer, TypeInfo *type, int owner_
 // wanted. nil gives a null pointer. Without a wanted type the box's pointer is returned as is.
 int ConvertPointer(lua_State *L, int idx, void **out, const TypeInfo *wanted, int flags);
 
+// Hands the object of the box at idx to the engine for good (an engine object that takes over
+// what it is given): the box forgets the object, so that the script's value can neither destroy it
+// nor reach it once its new owner has deleted it. False, changing nothing, when the box does not
+// own its object (someone else would delete it); true for nil and for a box already emptied.
+bool SurrenderObject(lua_State *L, int idx);
+
 // Lua's type name, or for a userdata the display name of its box's type
 // ("userdata (unknown type)" when it is not a box or its type has no name).
 const char *ArgumentTypeName(lua_State *L, int idx);

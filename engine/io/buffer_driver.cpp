@@ -10,7 +10,8 @@ namespace vx::io {
 
 namespace {
 
-uint32_t Capped(uint32_t size) { return size > Buffer::max_buffer_size ? Buffer::max_buffer_size : size; }
+// A buffer of no bytes could never read: it holds one at least.
+uint32_t Capped(uint32_t size) { return size > Buffer::max_buffer_size ? Buffer::max_buffer_size : size ? size : 1; }
 
 } // namespace
 
@@ -128,5 +129,7 @@ BufferHandle::~BufferHandle() {
 		driver->Close(*this);
 	delete inner;
 }
+
+bool Buffer::Owns(const Handle &handle) const { return OwnsKind<BufferHandle>(handle); }
 
 } // namespace vx::io

@@ -18,7 +18,7 @@ class Buffer : public Driver {
 public:
 	static constexpr uint32_t max_buffer_size = 16 * 1024 * 1024;
 
-	// Each size is capped at max_buffer_size. The write size is kept, not used.
+	// Each size is capped at max_buffer_size and raised to 1 byte at least. The write size is kept, not used.
 	explicit Buffer(Driver *inner, uint32_t read_size = 4096, uint32_t write_size = 4096);
 
 	uint32_t GetCaps() const override { return inner->GetCaps(); }
@@ -29,6 +29,7 @@ public:
 	Handle *OpenReplacement(const string &path) override;
 	// Deletes the inner handle; the handle's operations fail from then on.
 	void Close(Handle &handle) override;
+	bool Owns(const Handle &handle) const override;
 	bool Delete(const string &path) override { return inner->Delete(path); }
 	bool MkDir(const string &path) override { return inner->MkDir(path); }
 

@@ -36,6 +36,7 @@ public:
 	// Writes a temporary file in the same folder, which Commit renames over the file.
 	Handle *OpenReplacement(const string &path) override;
 	void Close(Handle &handle) override;
+	bool Owns(const Handle &handle) const override;
 	bool Delete(const string &path) override;
 
 	int64_t Tell(Handle &handle) override;

@@ -408,4 +408,6 @@ CFileHandle::~CFileHandle() {
 		driver->Close(*this);
 }
 
+bool CFile::Owns(const Handle &handle) const { return OwnsKind<CFileHandle>(handle); }
+
 } // namespace vx::io

@@ -44,6 +44,8 @@ public:
 	virtual Handle *OpenReplacement(const string &path) { return Open(path, ModeWrite); }
 	// Releases the file; the handle object stays, and its operations fail from then on.
 	virtual void Close(Handle &handle) = 0;
+	// Whether this driver opened the handle: the only handles its handle operations take.
+	virtual bool Owns(const Handle &handle) const { return handle.GetDriver() == this; }
 	virtual bool Delete(const string &) { return false; }
 
 	virtual int64_t Tell(Handle &handle) = 0;
@@ -69,6 +71,12 @@ public:
 	bool FileSave(const string &path, const BinaryBlob &blob);
 	// The file's bytes as text; empty when it cannot be opened or is empty.
 	string FileToString(const string &path);
+
+protected:
+	// A handle of this driver and of its handle kind (a bare handle naming the driver is not one).
+	template <class Kind> bool OwnsKind(const Handle &handle) const {
+		return handle.GetDriver() == this && dynamic_cast<const Kind *>(&handle) != nullptr;
+	}
 };
 
 } // namespace vx::io

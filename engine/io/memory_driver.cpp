@@ -177,4 +177,6 @@ MemoryHandle::~MemoryHandle() {
 		driver->Close(*this);
 }
 
+bool Memory::Owns(const Handle &handle) const { return OwnsKind<MemoryHandle>(handle); }
+
 } // namespace vx::io

@@ -32,6 +32,7 @@ public:
 	Handle *Open(const string &name, Mode mode = ModeRead) override;
 	// Detaches the handle from its file; its operations fail from then on.
 	void Close(Handle &handle) override;
+	bool Owns(const Handle &handle) const override;
 	// False when no file has that name or a handle to it is still open.
 	bool Delete(const string &name) override;
 

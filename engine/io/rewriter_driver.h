@@ -23,6 +23,7 @@ public:
 	Handle *Open(const string &path, Mode mode = ModeRead) override { return inner->Open(Rewrite(path), mode); }
 	Handle *OpenReplacement(const string &path) override { return inner->OpenReplacement(Rewrite(path)); }
 	void Close(Handle &handle) override { inner->Close(handle); }
+	bool Owns(const Handle &handle) const override { return inner->Owns(handle); }
 	bool Delete(const string &path) override { return inner->Delete(Rewrite(path)); }
 	bool MkDir(const string &path) override { return inner->MkDir(Rewrite(path)); }
 

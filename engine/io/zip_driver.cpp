@@ -526,4 +526,6 @@ ZipHandle::~ZipHandle() {
 	delete inner;
 }
 
+bool Zip::Owns(const Handle &handle) const { return OwnsKind<ZipHandle>(handle); }
+
 } // namespace vx::io

@@ -48,6 +48,7 @@ public:
 	Handle *Open(const string &path, Mode mode = ModeRead) override;
 	// Drops the handle's inner file; the last handle on an unpacked copy frees the copy.
 	void Close(Handle &handle) override;
+	bool Owns(const Handle &handle) const override;
 
 	int64_t Tell(Handle &handle) override;
 	int Seek(Handle &handle, int64_t offset, SeekRef ref = SeekCurrent) override;

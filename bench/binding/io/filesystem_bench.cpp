@@ -1,7 +1,9 @@
 // Reading a whole host file from a script: the bound Filesystem (FileLoad into a blob, and
-// FileToString) against Lua's own io.open(path):read('*a') of the same file, alternated in one
-// Lua state. Files of 160 KiB, 1.6 MiB and 16 MiB show how the cost grows with the size; each call
-// reads the file once. Counters: time per read of each and the ratio FileLoad / io.open.
+// FileToString) and the host-file driver's own FileLoad, against Lua's own
+// io.open(path):read('*a') of the same file, alternated in one Lua state. Files of 160 KiB, 1.6 MiB
+// and 16 MiB show how the cost grows with the size; each call reads the file once, after the
+// garbage of the read before it is collected. Counters: time per read of each and the ratio
+// FileLoad / io.open.
 
 #include "../alternating_loops.h"
 
@@ -45,7 +47,8 @@ void ReadWholeFile(benchmark::State &state) {
 	luaL_openlibs(L);
 	luaopen_vx(L);
 	lua_pop(L, 1);
-	const std::string setup = "fs = vx.Filesystem(); fs:Mount(vx.StdFileDriver(), '@host/'); path = '" + path + "'";
+	const std::string setup =
+	    "driver = vx.StdFileDriver(); fs = vx.Filesystem(); fs:Mount(driver, '@host/'); path = '" + path + "'";
 	if (luaL_dostring(L, setup.c_str())) {
 		state.SkipWithError(lua_tostring(L, -1));
 	} else {
@@ -55,7 +58,10 @@ void ReadWholeFile(benchmark::State &state) {
 		      "local ok, blob for i = 1, ... do ok, blob = fs:FileLoad('@host/' .. path) end assert(ok) return blob"},
 		     {"io_open",
 		      "local s for i = 1, ... do local f = io.open(path, 'rb') s = f:read('*a') f:close() end return s"},
-		     {"filesystem_string", "local s for i = 1, ... do s = fs:FileToString('@host/' .. path) end return s"}});
+		     {"filesystem_string", "local s for i = 1, ... do s = fs:FileToString('@host/' .. path) end return s"},
+		     {"driver_load",
+		      "local ok, blob for i = 1, ... do ok, blob = driver:FileLoad(path) end assert(ok) return blob"}},
+		    true);
 		state.counters["bytes"] = static_cast<double>(size);
 	}
 	lua_close(L);

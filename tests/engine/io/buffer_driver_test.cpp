@@ -207,6 +207,16 @@ TEST(BufferDriver, BufferSizesAreCappedAt16MiB) {
 	EXPECT_EQ(small->GetWriteBufferSize(), 4096u);
 }
 
+TEST(BufferDriver, AnEmptyBufferStillReads) {
+	vx::shared_ptr<Memory> memory(new Memory);
+	std::unique_ptr<vx::io::Handle> out(memory->Open("f", vx::io::ModeWrite));
+	ASSERT_EQ(out->Write("ab", 2), 2u);
+	out.reset();
+	vx::shared_ptr<Buffer> none(new Buffer(memory, 0, 0));
+	EXPECT_EQ(none->GetReadBufferSize(), 1u);
+	EXPECT_EQ(none->FileToString("f"), "ab");
+}
+
 TEST(BufferDriver, FileOperationsGoToTheInnerDriver) {
 	vx::shared_ptr<Memory> memory(new Memory);
 	vx::shared_ptr<Buffer> buffer(new Buffer(memory));

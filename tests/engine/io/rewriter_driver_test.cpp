@@ -63,3 +63,25 @@ TEST(RewriterDriver, FileOperationsReachTheRewrittenPath) {
 }
 
 } // namespace
+
+namespace {
+
+// A handle is the driver's own when that driver opened it, or, for a rewriter, when the driver it
+// rewrites for did (its handles are that driver's); a handle of any other driver is nobody else's.
+TEST(RewriterDriver, OwnsTheHandlesOfTheDriverItRewritesFor) {
+	vx::shared_ptr<Memory> memory(new Memory);
+	vx::shared_ptr<Memory> other(new Memory);
+	vx::shared_ptr<Rewriter> rewriter(new Rewriter(memory, "%path%"));
+	vx::shared_ptr<Rewriter> twice(new Rewriter(rewriter, "%path%"));
+	HandleOwner mine(twice->Open("f", vx::io::ModeWrite));
+	HandleOwner theirs(other->Open("f", vx::io::ModeWrite));
+	ASSERT_TRUE(mine && theirs);
+	EXPECT_TRUE(memory->Owns(*mine));
+	EXPECT_TRUE(rewriter->Owns(*mine));
+	EXPECT_TRUE(twice->Owns(*mine));
+	EXPECT_FALSE(other->Owns(*mine));
+	EXPECT_FALSE(twice->Owns(*theirs));
+	EXPECT_FALSE(memory->Owns(Handle(memory.get()))); // a bare handle names the driver, though no file
+}
+
+} // namespace

@@ -1,5 +1,5 @@
 -- The Lua class PictureIO and the functions GetPictureIO, LoadPicture and SavePicture, as far as
--- they need no writable folder (saving and loading back is tested with one by the binding tests).
+-- they need no writable folder (picture_round_trip.lua saves and loads back through one).
 local check = require("support.assertions")
 local P = vx.Picture
 

@@ -1,0 +1,56 @@
+-- Pictures saved as PNG through the "STB" codec into a folder the script mounts, and loaded back
+-- pixel for pixel; saving where no folder is mounted fails.
+local check = require("support.assertions")
+local P = vx.Picture
+
+vx.LoadPlugins()
+local dir = os.tmpname()
+os.remove(dir)
+assert(os.execute("mkdir " .. dir) == 0)
+local folder = vx.StdFileDriver(dir, true)
+vx.MountFileDriver(folder, "@w/")
+
+local function pixels(picture)
+	local out = {}
+	for y = 0, picture:GetHeight() - 1 do
+		for x = 0, picture:GetWidth() - 1 do
+			local c = picture:GetPixelRGBA(x, y)
+			out[#out + 1] = string.format("%d,%d,%d,%d", c.x * 255 + 0.5, c.y * 255 + 0.5, c.z * 255 + 0.5, c.w * 255 + 0.5)
+		end
+	end
+	return table.concat(out, " ")
+end
+
+local cases = {
+	{ format = P.RGBA8, save = function(p, path) return vx.SavePicture(p, path, "STB") end },
+	{ format = P.RGB8, save = function(p, path) return vx.GetPictureIO():Save(p, path, "STB") end },
+	{ format = P.Gray8, save = function(p, path) return vx.SavePicture(p, path, "STB", "") end },
+}
+for i, case in ipairs(cases) do
+	local picture = P(5, 3, case.format)
+	picture:ClearRGBA(0.2, 0.4, 0.6, 1)
+	picture:PutPixelRGBA(0, 0, 1, 0, 0, 1)
+	picture:PutPixelRGBA(4, 2, 0, 0, 1, 0.5)
+	picture:PutPixelRGBA(2, 1, 1, 1, 1, 0)
+	local path = "@w/picture" .. i .. ".png"
+	check.equal(case.save(picture, path), true, "saved " .. i)
+	local file = assert(io.open(dir .. "/picture" .. i .. ".png", "rb"))
+	check.equal(file:read(8), "\137PNG\r\n\26\n", "a PNG file " .. i)
+	file:close()
+	local back = vx.LoadPicture(path)
+	check.equal({ back:GetWidth(), back:GetHeight(), back:GetFormat() }, { 5, 3, case.format }, "size " .. i)
+	check.equal(pixels(back), pixels(picture), "pixels " .. i)
+	local loaded = P()
+	check.equal(vx.GetPictureIO():Load(loaded, path), true)
+	check.equal(pixels(loaded), pixels(picture), "pixels through the registry " .. i)
+	check.equal(folder:Delete("picture" .. i .. ".png"), true)
+end
+
+-- Nothing mounted there, or a folder that refuses the path: no file, false.
+check.equal(vx.SavePicture(P(2, 2, P.RGB8), "@nowhere/a.png", "STB"), false)
+check.equal(vx.SavePicture(P(2, 2, P.RGB8), "@w/../escape.png", "STB"), false)
+check.equal(io.open(dir .. "/../escape.png", "rb"), nil)
+check.equal(vx.LoadPicture("@w/missing.png"):GetWidth(), 0)
+
+vx.UnmountFileDriver(folder)
+os.remove(dir)
