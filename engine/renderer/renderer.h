@@ -106,6 +106,27 @@ public:
 	virtual void FreeShader(Shader *) {}
 	virtual void FreeRenderTarget(RenderTarget *) {}
 
+	// Render targets. The texture operations only change the record: GL sees them at the next
+	// SetRenderTarget of the target. Null targets are ignored.
+	virtual RenderTarget *NewRenderTarget() { return new RenderTarget; }
+	// Colour slots 0 to count - 1 take the textures (nulls allowed); at most the eight slots, and
+	// nothing from a null array.
+	virtual void SetRenderTargetColorTexture(RenderTarget *target, Texture *const *textures, uint32_t count);
+	// Slot 0 takes the texture and the count becomes 1; the other slots keep theirs.
+	virtual void SetRenderTargetColorTexture(RenderTarget *target, Texture *texture);
+	virtual void SetRenderTargetDepthTexture(RenderTarget *target, Texture *texture);
+	// Copies between the frame buffers of two targets, rectangles in GL window coordinates (y up).
+	virtual void BlitRenderTarget(RenderTarget *, RenderTarget *, const iRect &, const iRect &, bool = true,
+	                              bool = true) {}
+	// The rectangle of colour attachment 0 as blue, green, red, alpha bytes, the bottom row first;
+	// pixels must hold width x height x 4 bytes.
+	virtual void ReadRenderTargetColorPixels(RenderTarget *, void *, const iRect &) {}
+	// Null draws into the window again. The renderer holds the current target.
+	virtual void SetRenderTarget(RenderTarget *target = nullptr) { render_target = target; }
+	// True when the frame buffer bound now is complete; logs why when it is not.
+	virtual bool CheckRenderTarget() { return false; }
+	virtual bool CreateRenderTarget(RenderTarget *) { return false; }
+
 	// Textures. A texture that GL refuses reports false and stays not ready.
 	virtual Texture *NewTexture(const char *name) { return new Texture(string(name ? name : "")); }
 	virtual void ConfigureTextureAsShadowMap(Texture *) {}

@@ -144,6 +144,18 @@ public:
 	void DrawIndexedInstanced(uint32_t instance_count, gpu::Buffer *instance_buffer, gpu::PrimitiveType primitive,
 	                          uint32_t index_count, gpu::ValueType index_type) override;
 	bool CaptureFramebuffer(Picture &picture) override;
+
+	// Render targets (gl_render_targets.cpp).
+	gpu::RenderTarget *NewRenderTarget() override;
+	bool CreateRenderTarget(gpu::RenderTarget *target) override;
+	void FreeRenderTarget(gpu::RenderTarget *target) override;
+	void SetRenderTarget(gpu::RenderTarget *target = nullptr) override;
+	bool CheckRenderTarget() override;
+	void BlitRenderTarget(gpu::RenderTarget *source, gpu::RenderTarget *destination, const iRect &from,
+	                      const iRect &to, bool color = true, bool depth = true) override;
+	void ReadRenderTargetColorPixels(gpu::RenderTarget *target, void *pixels, const iRect &rect) override;
+	// The frame buffer bound to GL_FRAMEBUFFER last; 0 for the window's.
+	uint32_t GetBoundFrameBuffer() const { return bound_frame_buffer; }
 	void ReleaseBuiltinState() override;
 
 	// Vertex attribute arrays enabled now, one bit per location.
