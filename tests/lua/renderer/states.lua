@@ -18,6 +18,15 @@ renderer:SetClippingRect(vx.fRect(1, 2, 3, 4))
 local clip = renderer:GetClippingRect()
 check.equal({ clip.sx, clip.sy, clip.ex, clip.ey }, { 1, 2, 3, 4 }, "clipping rectangle")
 renderer:ClearClippingRect()
+
+-- The projection matrix comes back as a new Matrix44.
+local projection = vx.Matrix44()
+projection:SetRow(0, vx.Vector4(3, 0, 0, 0))
+renderer:SetProjectionMatrix(projection)
+local read = renderer:GetProjectionMatrix()
+check.equal(read:GetRow(0).x, 3, "projection")
+read:SetRow(0, vx.Vector4(1, 0, 0, 0))
+check.equal(renderer:GetProjectionMatrix():GetRow(0).x, 3, "the projection is a copy")
 check.equal(renderer:GetClippingRect().sx, -1, "cleared clipping starts at -1")
 
 -- Matrices: each getter returns a copy of what the setter stored, and the inverse kept with it.
