@@ -618,8 +618,8 @@ template <auto F, class T> struct Of<Destructor<F>, T> {
 } // namespace declaration
 
 // A family of members declared apart (in its own file) and listed in a Class as one entry:
-// Class<Renderer, RendererLifecycle, RendererTextures> where each is a Members<...>.
-template <class... Listed> struct Members {
+// Class<Renderer, RendererLifecycle, RendererTextures> where each is a Family<...>.
+template <class... Listed> struct Family {
 	template <class T> struct For : declaration::Contribution {
 		template <class M> using C = typename declaration::Of<M, T>::type;
 		static constexpr auto methods = declaration::Concat(declaration::Contribution::methods, C<Listed>::methods...);

@@ -241,12 +241,12 @@ TEST_F(Declaration, RenamedMembersAndAnyValues) {
 	              {"is_nil()", "test:1: Error in vx::test::is_nil expected 1..1 args, got 0"}});
 }
 
-// A class declared in families, each a Members list of its own, gets what one flat list gives.
-using ShapeNaming = vb::Members<vb::NamedOverloads<"plus", "operator +=", vb::Form<&AddOne, vb::Otherwise>,
+// A class declared in families, each a Family list of its own, gets what one flat list gives.
+using ShapeNaming = vb::Family<vb::NamedOverloads<"plus", "operator +=", vb::Form<&AddOne, vb::Otherwise>,
                                                    vb::Form<&AddShape, vb::When<vb::Converts<Shape>(2)>>>>;
-using SquareFamilies = vb::Members<vb::Constructor<float>>;
-using FamilyShape = vb::Class<Shape, ShapeNaming, vb::Members<>>;
-using FamilySquare = vb::Class<Square, SquareFamilies, vb::Members<vb::Method<"Area", &Square::Area>>>;
+using SquareFamilies = vb::Family<vb::Constructor<float>>;
+using FamilyShape = vb::Class<Shape, ShapeNaming, vb::Family<>>;
+using FamilySquare = vb::Class<Square, SquareFamilies, vb::Family<vb::Method<"Area", &Square::Area>>>;
 
 TEST(Families, JoinAsOneListWould) {
 	static_assert(FamilyShape::methods.size() == 1);
