@@ -32,6 +32,11 @@ public:
 	bool push(task *t, place *where = nullptr);
 	// The first task, or null.
 	task *pop();
+	// The priority of the first task; fallback when the queue is empty.
+	int top_priority(int fallback) const {
+		const int index = highest_ring();
+		return index < 0 ? fallback : index - 128;
+	}
 	// Takes the task of that push out of the queue; false when it has left the queue already. The
 	// task of a place is never read, so a place may outlive its task.
 	bool take(const place &where);
