@@ -7,6 +7,7 @@
 #include "engine/foundation/thread.h"
 #include "engine/task_system/spin_lock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 
@@ -156,7 +157,8 @@ bool task_system::place_locked(task *t, worker **deferred_wake, bool caller_take
 		if (!bound) {
 			task_queue::place where;
 			if (shared_queue.push(t, &where)) {
-				note_shared_top_locked();
+				if (t->priority > shared_top.load(std::memory_order_relaxed))
+					shared_top.store(t->priority, std::memory_order_relaxed);
 				if (t->set)
 					note_shared_place_locked(t->set, where);
 				placed = true;
@@ -251,6 +253,15 @@ void task_system::run_all(std::vector<task *> &tasks) {
 		run(t);
 }
 
+// A task that is not pending has nobody else changing its count, so it needs no interlocked step.
+inline void task_system::count_pending(task *t) {
+	const int32_t seen = t->pending.load(std::memory_order_relaxed);
+	if (seen == 0)
+		t->pending.store(1, std::memory_order_relaxed);
+	else
+		t->pending.fetch_add(1);
+}
+
 // The common start of every queuing call: a null task is refused (no lock returned); any other is
 // referenced and counted pending, and the lock comes back held.
 task_system::held_lock task_system::admit(task *t) {
@@ -260,7 +271,7 @@ task_system::held_lock task_system::admit(task *t) {
 	}
 	t->add_ref();
 	held_lock held(lock);
-	t->pending.fetch_add(1);
+	count_pending(t);
 	return held;
 }
 
@@ -603,8 +614,9 @@ task *task_system::take_locked(worker &w) {
 		w.own_queued.store(w.own.size(), std::memory_order_relaxed);
 	} else if (w.state.load() == worker::run_state::running && !shared_queue.empty()) {
 		t = shared_queue.pop();
-		note_shared_top_locked();
 		left_shared_queue_locked(t);
+		stash_share_locked(w);
+		note_shared_top_locked();
 	}
 	if (t) {
 		--queued;
@@ -677,6 +689,32 @@ void task_system::work(worker &w) {
 	held.unlock();
 }
 
+// A busy worker takes its share of a long shared queue into its stash in one go, so that the
+// workers and the queuing threads meet less often on the lock. The stash keeps the tasks' order and
+// gives way to later shared tasks of a higher priority; a worker that runs dry takes from it.
+void task_system::stash_share_locked(worker &w) {
+	if (hungry.load() != 0)
+		return;
+	const uint32_t share = std::min<uint32_t>(stash_batch, shared_queue.size() / worker_count);
+	if (share == 0)
+		return;
+	w.stash_lock.lock();
+	uint32_t moved = 0;
+	for (; moved < share; ++moved) {
+		task *t = shared_queue.pop();
+		if (!w.stash.push(t)) {
+			// No room in the stash: back to the slot it has just left, which cannot fail.
+			[[maybe_unused]] const bool back = shared_queue.push(t);
+			VX_ASSERT(back);
+			break;
+		}
+		left_shared_queue_locked(t);
+	}
+	w.stash_load.store(w.stash_load.load(std::memory_order_relaxed) + moved, std::memory_order_relaxed);
+	w.stash_lock.unlock();
+	queued -= moved;
+}
+
 bool task_system::queue_in_stash(task *t, int priority) {
 	if (!t || context.system != this || !context.worker || t->set)
 		return false;
@@ -691,7 +729,7 @@ bool task_system::queue_in_stash(task *t, int priority) {
 	}
 	if (stashed) {
 		t->add_ref();
-		t->pending.fetch_add(1);
+		count_pending(t);
 		w.stash_load.store(w.stash_load.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 	}
 	w.stash_lock.unlock();
@@ -704,9 +742,8 @@ task *task_system::next_in_stash(worker &w, bool finished_one) {
 	w.stash_lock.lock();
 	const uint32_t load = w.stash_load.load(std::memory_order_relaxed) - (finished_one ? 1 : 0);
 	task *t = nullptr;
-	if (w.own_queued.load(std::memory_order_relaxed) == 0 &&
-	    w.stash.top_priority(no_shared_task) >= shared_top.load(std::memory_order_relaxed))
-		t = w.stash.pop();
+	if (w.own_queued.load(std::memory_order_relaxed) == 0)
+		t = w.stash.pop_from(shared_top.load(std::memory_order_relaxed));
 	w.stash_load.store(load, std::memory_order_relaxed);
 	w.stash_lock.unlock();
 	return t;
@@ -715,29 +752,39 @@ task *task_system::next_in_stash(worker &w, bool finished_one) {
 void task_system::run_stash(worker &w) {
 	bool finished_one = false;
 	while (task *t = next_in_stash(w, finished_one)) {
-		run_body(t);
+		// The worker's own context is in place already.
+		++context.depth;
+		t->Run();
+		--context.depth;
 		finish_from_stash(w, t);
 		finished_one = true;
 	}
 }
 
-// A stashed task has no set and counts in its worker's stash load, not in the running tasks: the
-// lock is needed only when dependents wait for it, or a waiter for some task.
+// A stashed task counts in its worker's stash load, not in the running tasks: the lock is needed
+// only when dependents wait for it, or a waiter for some task.
 void task_system::finish_from_stash(worker &w, task *t) {
+	// Kept apart from the task, which another thread may queue again (with another set) once it is
+	// no longer pending.
+	shared_ptr<task_set> set = t->set;
 	const int32_t before = t->pending.fetch_sub(1);
 	const bool last = ((before - 1) & pending_count) == 0;
 	w.stash_finished.store(w.stash_finished.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 	if (!(before & pending_dependents) && !(last && task_waits.load() > 0)) {
+		if (set)
+			complete_set(set.get());
 		t->remove_ref();
 		return;
 	}
 	finished done;
-	held_lock held(lock);
-	if (t->dependents)
-		release_dependents_locked(t, done);
-	done.wake = last && task_waits.load() > 0 && wake_waiters_locked();
-	held.unlock();
+	{
+		held_lock held(lock);
+		if (t->dependents)
+			release_dependents_locked(t, done);
+		done.wake = last && task_waits.load() > 0 && wake_waiters_locked();
+	}
 	done.t = t;
+	done.set = std::move(set);
 	after_finish(done);
 }
 

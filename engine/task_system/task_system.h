@@ -120,6 +120,8 @@ private:
 		std::vector<worker *> wake_workers;
 	};
 
+	static void count_pending(task *t);
+	void stash_share_locked(worker &w);
 	bool queue_in_stash(task *t, int priority);
 	task *next_in_stash(worker &w, bool finished_one);
 	void run_stash(worker &w);
@@ -158,7 +160,8 @@ private:
 	void forget_idle_locked(worker &w);
 	void run_all(std::vector<task *> &tasks);
 
-	static constexpr std::chrono::milliseconds stall_time{1};
+	static constexpr std::chrono::milliseconds stall_time{10};
+	static constexpr uint32_t stash_batch = 32;
 
 	std::mutex lock; // never held while a task or a destructor of user objects runs
 	std::condition_variable done_cv;
