@@ -43,8 +43,9 @@ public:
 	task_queue own;
 	std::condition_variable wake;
 	int32_t idle_slot = -1;
-	int32_t waits = 0;   // waits in progress on this worker (they sleep on the owner's done_cv)
-	bool roused = false; // woken for shared work and not yet back at the lock
+	int32_t waits = 0;         // waits in progress on this worker (they sleep on the owner's done_cv)
+	bool roused = false;       // woken for shared work and not yet back at the lock
+	worker *chained = nullptr; // to be woken by this worker once it has released the lock
 	// Tasks in the own queue, for the stash loop, which reads it without the lock.
 	std::atomic<uint32_t> own_queued{0};
 
@@ -165,16 +166,10 @@ bool task_system::place_locked(task *t, worker **deferred_wake, bool caller_take
 				if (caller_takes) {
 					// The calling worker takes it (or another shared task) next.
 				} else if (!idle.empty()) {
-					// Workers woken for shared work take every shared task before they sleep again:
-					// another is woken only when the queue outnumbers them.
-					if (shared_queue.size() > rousing) {
-						sleeper = idle.back();
-						idle.pop_back();
-						note_hungry_locked();
-						sleeper->idle_slot = -1;
-						sleeper->roused = true;
-						++rousing;
-					}
+					// One worker is woken at a time: each one woken wakes the next when it finds
+					// more shared work than it takes, so that the queuing thread seldom pays for it.
+					if (rousing == 0)
+						sleeper = rouse_locked();
 				} else if (waiting_workers > 0 && wake_waiters_locked()) {
 					// No worker is free and some wait: they run it. (Workers that run tasks take it
 					// once they are done; other waiting threads help whenever they are awake.)
@@ -210,11 +205,26 @@ bool task_system::place_locked(task *t, worker **deferred_wake, bool caller_take
 	return true;
 }
 
+task_system::worker *task_system::rouse_locked() {
+	worker *sleeper = idle.back();
+	idle.pop_back();
+	note_hungry_locked();
+	sleeper->idle_slot = -1;
+	sleeper->roused = true;
+	++rousing;
+	return sleeper;
+}
+
 void task_system::wake_after_unlock(worker *sleeper) {
 	if (!sleeper)
 		return;
 	sleeper->wake.notify_one();
 	waking.fetch_sub(1);
+}
+
+void task_system::wake_chained(worker &w) {
+	wake_after_unlock(w.chained);
+	w.chained = nullptr;
 }
 
 void task_system::forget_idle_locked(worker &w) {
@@ -617,6 +627,10 @@ task *task_system::take_locked(worker &w) {
 		left_shared_queue_locked(t);
 		stash_share_locked(w);
 		note_shared_top_locked();
+		if (!shared_queue.empty() && rousing == 0 && !idle.empty()) {
+			w.chained = rouse_locked();
+			waking.fetch_add(1);
+		}
 	}
 	if (t) {
 		--queued;
@@ -637,6 +651,7 @@ void task_system::work(worker &w) {
 		task *t = take_locked(w);
 		if (done.t) {
 			held.unlock();
+			wake_chained(w);
 			after_finish(done);
 			if (!t) {
 				held.lock();
@@ -644,6 +659,7 @@ void task_system::work(worker &w) {
 			}
 		} else if (t) {
 			held.unlock();
+			wake_chained(w);
 		}
 		if (!t) {
 			if (w.state.load() != worker::run_state::running)

@@ -147,6 +147,8 @@ private:
 	void prepare_locked(task *t, task_set *set, int affinity, int priority);
 	bool place_locked(task *t, worker **deferred_wake = nullptr, bool caller_takes = false);
 	void wake_after_unlock(worker *sleeper);
+	worker *rouse_locked();
+	void wake_chained(worker &w);
 	void add_to_set_locked(task_set *set);
 	void release_dependents_locked(task *t, finished &done);
 	bool help_locked(task_set *set, held_lock &held);
