@@ -753,27 +753,30 @@ bool task_system::queue_in_stash(task *t, int priority) {
 }
 
 // The next stashed task for its owner, once the one it ran (if any) is counted out. Work bound to
-// the worker, and shared work of a higher priority, go first.
-task *task_system::next_in_stash(worker &w, bool finished_one) {
+// the worker, and shared work of a higher priority, go first; shared work of the same priority gets
+// its turn after every streak of stashed tasks, so that tasks that keep queuing tasks do not starve it.
+task *task_system::next_in_stash(worker &w, uint32_t streak) {
 	w.stash_lock.lock();
-	const uint32_t load = w.stash_load.load(std::memory_order_relaxed) - (finished_one ? 1 : 0);
+	const uint32_t load = w.stash_load.load(std::memory_order_relaxed) - (streak != 0 ? 1 : 0);
 	task *t = nullptr;
-	if (w.own_queued.load(std::memory_order_relaxed) == 0)
-		t = w.stash.pop_from(shared_top.load(std::memory_order_relaxed));
+	const int32_t top = shared_top.load(std::memory_order_relaxed);
+	if (w.own_queued.load(std::memory_order_relaxed) == 0 && (streak < stash_batch || top == no_shared_task))
+		t = w.stash.pop_from(top);
 	w.stash_load.store(load, std::memory_order_relaxed);
 	w.stash_lock.unlock();
 	return t;
 }
 
 void task_system::run_stash(worker &w) {
-	bool finished_one = false;
-	while (task *t = next_in_stash(w, finished_one)) {
+	for (uint32_t streak = 0;; ++streak) {
+		task *t = next_in_stash(w, streak);
+		if (!t)
+			break;
 		// The worker's own context is in place already.
 		++context.depth;
 		t->Run();
 		--context.depth;
 		finish_from_stash(w, t);
-		finished_one = true;
 	}
 }
 

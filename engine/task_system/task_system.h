@@ -27,9 +27,11 @@ namespace vx {
 // at max_task_workers so that every worker index fits the byte.
 //
 // A task that a worker's task queues for any worker, with no set, goes to that worker's own stash
-// while no worker is idle or waiting: the worker runs it next (before older shared tasks of the same
-// priority, never before a higher priority) without the system's lock, and idle or waiting threads
-// take it from there when they find nothing else.
+// while no worker is idle or waiting, and a busy worker takes its share of a long shared queue there
+// in one go. The worker runs its stash without the system's lock, in priority then arrival order,
+// ahead of older shared tasks of the same priority (which get a turn after every streak) and never
+// ahead of work bound to it or shared work of a higher priority. Idle and waiting threads take
+// stashed tasks when they find nothing else.
 //
 // A thread that waits (on a set, a task or for all tasks) runs queued work meanwhile: tasks for any
 // worker and, on a worker, the tasks bound to it. It is woken when such work arrives. A thread that
@@ -123,7 +125,7 @@ private:
 	static void count_pending(task *t);
 	void stash_share_locked(worker &w);
 	bool queue_in_stash(task *t, int priority);
-	task *next_in_stash(worker &w, bool finished_one);
+	task *next_in_stash(worker &w, uint32_t streak);
 	void run_stash(worker &w);
 	void finish_from_stash(worker &w, task *t);
 	task *take_from_stash_locked(worker &victim);

@@ -697,3 +697,37 @@ TEST(TaskSystem, QueuedByATaskRunsAfterBoundAndHigherPriorityWork) {
 	system.WaitAllTasks();
 	EXPECT_EQ(j.get_labels(), (std::vector<int>{4, 3, 1, 2, 5}));
 }
+
+// A task that keeps queuing its successor on the only worker must leave shared work a turn.
+class relay : public vx::task {
+public:
+	relay(vx::task_system &system, std::atomic<bool> &stop, std::atomic<int> &laps)
+	    : system(system), stop(stop), laps(laps) {}
+	void Run() override {
+		if (++laps < 1000000 && !stop)
+			system.queue(new relay(system, stop, laps));
+	}
+
+private:
+	vx::task_system &system;
+	std::atomic<bool> &stop;
+	std::atomic<int> &laps;
+};
+
+TEST(TaskSystem, TasksThatKeepQueuingTasksLeaveSharedWorkATurn) {
+	vx::task_system system;
+	system.CreateWorkers(1);
+	std::atomic<bool> stop{false};
+	std::atomic<int> laps{0};
+	gate relaying;
+	system.queue(new call([&] {
+		system.queue(new relay(system, stop, laps));
+		relaying.open();
+	}));
+	relaying.pass();
+	vx::future<int> shared = system.queue_call(new vx::static_call1<int, int>(&square, 3));
+	EXPECT_EQ(shared.get(), 9);
+	stop = true;
+	system.WaitAllTasks();
+	EXPECT_LT(laps.load(), 1000000);
+}
