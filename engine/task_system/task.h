@@ -50,8 +50,8 @@ private:
 	// null while there are none.
 	std::vector<task_dependent> *dependents = nullptr;
 	// Queue, waiter and run holds on this task (pending_count), and pending_dependents while
-	// dependents wait on it. Changed under the task system's lock, except by a worker that finishes
-	// a task it queued for itself.
+	// dependents wait on it. Changed under the task system's lock, except where a worker stashes a
+	// task or finishes a stashed one.
 	std::atomic<int32_t> pending{0};
 	task_affinity affinity = any_task_worker;
 	task_priority priority = default_task_priority;

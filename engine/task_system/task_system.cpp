@@ -566,10 +566,11 @@ void task_system::wait_until_locked(task_set *set, held_lock &held, Done done, b
 		++done_waiters;
 		// Asleep from here: the next change must wake it.
 		waiters_woken = false;
-		if (defer && (queued != 0 || stashed_locked() != 0)) {
+		if (defer) {
 			// The workers are taking the queued work; a thread that joined them would only fight
 			// them for the lock. It helps once they have finished nothing for a while (all of them
-			// held up, perhaps by something only this thread's help releases).
+			// held up, perhaps by something only this thread's help releases). It looks again even
+			// when nothing is queued now: a running task may queue work and then wait for it.
 			const uint64_t finished_before = progress_locked();
 			done_cv.wait_for(held, stall_time);
 			stalled = progress_locked() == finished_before;

@@ -665,7 +665,9 @@ TEST(TaskSystem, WorkQueuedByABlockedTaskIsTakenByWhoeverIsFree) {
 			             child_ran.pass();
 		             }),
 		             nullptr, 0);
-		child_queued.pass();
+		// The wait for all tasks may begin before the work it has to run is queued.
+		if (who != rescuer::waiting_for_all)
+			child_queued.pass();
 		if (who == rescuer::other_worker)
 			held.open();
 		if (who == rescuer::waiting_for_the_task)
