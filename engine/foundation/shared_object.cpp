@@ -18,6 +18,8 @@ void kill_weak_block(weak_block *block) {
 shared_object::~shared_object() {
 	// An owner that never shared the object deletes it directly; its weak references must
 	// then see it dead instead of reading freed memory.
+	if (weak.load(std::memory_order_acquire) == nullptr)
+		return;
 	if (weak_block *block = weak.exchange(nullptr)) {
 		kill_weak_block(block);
 		release_weak_block(block);
@@ -27,6 +29,13 @@ shared_object::~shared_object() {
 void shared_object::delete_shared() { delete this; }
 
 void shared_object::remove_ref() {
+	// The only owner of an object that has no weak references skips the interlocked steps: nobody
+	// else can reach the object to count it up. (Short-lived objects pay for those steps most.)
+	if (ref.load(std::memory_order_acquire) == 1 && weak.load(std::memory_order_acquire) == nullptr) {
+		ref.store(-1, std::memory_order_relaxed);
+		delete_shared();
+		return;
+	}
 	if (ref.fetch_sub(1) - 1 != 0)
 		return;
 	if (weak_block *block = weak.exchange(nullptr)) {

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/shared_object.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -48,11 +49,16 @@ private:
 	// Guarded by the task system's lock: tasks parked until this one has run, in queueing order;
 	// null while there are none.
 	std::vector<task_dependent> *dependents = nullptr;
-	// Guarded by the task system's lock: queue, waiter and run holds on this task.
-	int32_t pending = 0;
+	// Queue, waiter and run holds on this task (pending_count), and pending_dependents while
+	// dependents wait on it. Changed under the task system's lock, except where a worker stashes a
+	// task or finishes a stashed one.
+	std::atomic<int32_t> pending{0};
 	task_affinity affinity = any_task_worker;
 	task_priority priority = default_task_priority;
 };
+
+inline constexpr int32_t pending_count = 0x3fffffff;
+inline constexpr int32_t pending_dependents = 0x40000000;
 
 // A task parked until another task has run; the awaited task keeps the record.
 struct task_dependent {

@@ -60,8 +60,10 @@ void task_queue::took_from(int index) {
 
 task *task_queue::pop() {
 	const int index = highest_ring();
-	if (index < 0)
-		return nullptr;
+	return index < 0 ? nullptr : pop_ring(index);
+}
+
+task *task_queue::pop_ring(int index) {
 	ring &r = rings[index];
 	task *t = nullptr;
 	while (!t) {

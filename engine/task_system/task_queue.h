@@ -32,6 +32,16 @@ public:
 	bool push(task *t, place *where = nullptr);
 	// The first task, or null.
 	task *pop();
+	// The first task when its priority is at least min_priority, else null.
+	task *pop_from(int min_priority) {
+		const int index = highest_ring();
+		return index < 0 || index - 128 < min_priority ? nullptr : pop_ring(index);
+	}
+	// The priority of the first task; fallback when the queue is empty.
+	int top_priority(int fallback) const {
+		const int index = highest_ring();
+		return index < 0 ? fallback : index - 128;
+	}
 	// Takes the task of that push out of the queue; false when it has left the queue already. The
 	// task of a place is never read, so a place may outlive its task.
 	bool take(const place &where);
@@ -50,6 +60,7 @@ private:
 	static constexpr int ring_count = 256;
 	static int ring_index(task_priority priority) { return int(priority) + 128; }
 	int highest_ring() const;
+	task *pop_ring(int index);
 	task **slot_of(const place &where) const;
 	void took_from(int index);
 

@@ -5,7 +5,9 @@
 #include "engine/foundation/log.h"
 #include "engine/foundation/processor.h"
 #include "engine/foundation/thread.h"
+#include "engine/task_system/spin_lock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 
@@ -41,8 +43,21 @@ public:
 	task_queue own;
 	std::condition_variable wake;
 	int32_t idle_slot = -1;
-	int32_t waits = 0;   // waits in progress on this worker (they sleep on the owner's done_cv)
-	bool roused = false; // woken for shared work and not yet back at the lock
+	int32_t waits = 0;         // waits in progress on this worker (they sleep on the owner's done_cv)
+	bool roused = false;       // woken for shared work and not yet back at the lock
+	worker *chained = nullptr; // to be woken by this worker once it has released the lock
+	// Tasks in the own queue, for the stash loop, which reads it without the lock.
+	std::atomic<uint32_t> own_queued{0};
+
+	// The stash: tasks that this worker's tasks queued for any worker.
+	spin_lock stash_lock;
+	task_queue stash; // guarded by stash_lock
+	// Stashed tasks plus the stashed task this worker is running: changed under stash_lock, read by
+	// waiters under the owner's lock.
+	std::atomic<uint32_t> stash_load{0};
+	// Stashed tasks this worker has run, changed by it alone: waiters read it to tell a busy system
+	// from a stalled one.
+	std::atomic<uint64_t> stash_finished{0};
 
 protected:
 	void Run() override {
@@ -143,21 +158,18 @@ bool task_system::place_locked(task *t, worker **deferred_wake, bool caller_take
 		if (!bound) {
 			task_queue::place where;
 			if (shared_queue.push(t, &where)) {
+				if (t->priority > shared_top.load(std::memory_order_relaxed))
+					shared_top.store(t->priority, std::memory_order_relaxed);
 				if (t->set)
 					note_shared_place_locked(t->set, where);
 				placed = true;
 				if (caller_takes) {
 					// The calling worker takes it (or another shared task) next.
 				} else if (!idle.empty()) {
-					// Workers woken for shared work take every shared task before they sleep again:
-					// another is woken only when the queue outnumbers them.
-					if (shared_queue.size() > rousing) {
-						sleeper = idle.back();
-						idle.pop_back();
-						sleeper->idle_slot = -1;
-						sleeper->roused = true;
-						++rousing;
-					}
+					// One worker is woken at a time: each one woken wakes the next when it finds
+					// more shared work than it takes, so that the queuing thread seldom pays for it.
+					if (rousing == 0)
+						sleeper = rouse_locked();
 				} else if (waiting_workers > 0 && wake_waiters_locked()) {
 					// No worker is free and some wait: they run it. (Workers that run tasks take it
 					// once they are done; other waiting threads help whenever they are awake.)
@@ -166,6 +178,7 @@ bool task_system::place_locked(task *t, worker **deferred_wake, bool caller_take
 			}
 		} else if (bound->own.push(t)) {
 			placed = true;
+			bound->own_queued.store(bound->own.size(), std::memory_order_relaxed);
 			if (bound->idle_slot >= 0) {
 				forget_idle_locked(*bound);
 				sleeper = bound;
@@ -192,11 +205,26 @@ bool task_system::place_locked(task *t, worker **deferred_wake, bool caller_take
 	return true;
 }
 
+task_system::worker *task_system::rouse_locked() {
+	worker *sleeper = idle.back();
+	idle.pop_back();
+	note_hungry_locked();
+	sleeper->idle_slot = -1;
+	sleeper->roused = true;
+	++rousing;
+	return sleeper;
+}
+
 void task_system::wake_after_unlock(worker *sleeper) {
 	if (!sleeper)
 		return;
 	sleeper->wake.notify_one();
 	waking.fetch_sub(1);
+}
+
+void task_system::wake_chained(worker &w) {
+	wake_after_unlock(w.chained);
+	w.chained = nullptr;
 }
 
 void task_system::forget_idle_locked(worker &w) {
@@ -205,6 +233,13 @@ void task_system::forget_idle_locked(worker &w) {
 	last->idle_slot = w.idle_slot;
 	idle.pop_back();
 	w.idle_slot = -1;
+	note_hungry_locked();
+}
+
+void task_system::note_hungry_locked() { hungry.store(static_cast<int32_t>(idle.size()) + waiting_workers); }
+
+void task_system::note_shared_top_locked() {
+	shared_top.store(shared_queue.top_priority(no_shared_task), std::memory_order_relaxed);
 }
 
 // True when the sleeping waiters must be woken (by the caller, with or without the lock): not when
@@ -228,6 +263,15 @@ void task_system::run_all(std::vector<task *> &tasks) {
 		run(t);
 }
 
+// A task that is not pending has nobody else changing its count, so it needs no interlocked step.
+inline void task_system::count_pending(task *t) {
+	const int32_t seen = t->pending.load(std::memory_order_relaxed);
+	if (seen == 0)
+		t->pending.store(1, std::memory_order_relaxed);
+	else
+		t->pending.fetch_add(1);
+}
+
 // The common start of every queuing call: a null task is refused (no lock returned); any other is
 // referenced and counted pending, and the lock comes back held.
 task_system::held_lock task_system::admit(task *t) {
@@ -237,7 +281,7 @@ task_system::held_lock task_system::admit(task *t) {
 	}
 	t->add_ref();
 	held_lock held(lock);
-	++t->pending;
+	count_pending(t);
 	return held;
 }
 
@@ -253,6 +297,8 @@ void task_system::queue_now(held_lock &held, task *t, task_set *set, int affinit
 }
 
 void task_system::queue(task *t, task_set *set, int affinity, int priority) {
+	if (!set && affinity == any_task_worker && queue_in_stash(t, priority))
+		return;
 	held_lock held = admit(t);
 	if (!held)
 		return;
@@ -274,7 +320,12 @@ void task_system::queue_after(task *t, task *after, int affinity, int priority) 
 	held_lock held = admit(t);
 	if (!held)
 		return;
-	if (after && after->pending > 0) {
+	// Marked before it is read, so that a worker that finishes `after` without the lock sees it has
+	// dependents to release.
+	int32_t seen = after ? after->pending.load() : 0;
+	while ((seen & pending_count) != 0 && !after->pending.compare_exchange_weak(seen, seen | pending_dependents)) {
+	}
+	if (after && (seen & pending_count) != 0) {
 		if (!after->dependents)
 			after->dependents = new (std::nothrow) std::vector<task_dependent>;
 		if (after->dependents) {
@@ -361,6 +412,7 @@ int32_t task_system::complete_set(task_set *set) {
 void task_system::release_dependents_locked(task *t, finished &done) {
 	std::vector<task_dependent> *dependents = t->dependents;
 	t->dependents = nullptr;
+	t->pending.fetch_and(~pending_dependents);
 	for (const task_dependent &record : *dependents) {
 		prepare_locked(record.waiting, t->set, record.affinity, record.priority);
 		worker *sleeper = nullptr;
@@ -400,14 +452,13 @@ void task_system::finish_locked(task *t, finished &done) {
 		release_dependents_locked(t, done);
 	--running;
 	++finished_count;
-	--t->pending;
+	const int32_t left = (t->pending.fetch_sub(1) - 1) & pending_count;
 	done.t = t;
 	// Kept apart from the task, which another thread may queue again (with another set) from now on.
 	done.set = t->set;
 	// Only the waits this can end are woken: on a task, or for all tasks.
-	done.wake =
-	    ((t->pending == 0 && task_waits > 0) || (all_waits > 0 && queued == 0 && running <= running_in_wait_all)) &&
-	    wake_waiters_locked();
+	done.wake = ((left == 0 && task_waits.load() > 0) || (all_waits > 0 && all_done_locked(running_in_wait_all))) &&
+	            wake_waiters_locked();
 }
 
 void task_system::after_finish(finished &done) {
@@ -427,7 +478,7 @@ void task_system::after_finish(finished &done) {
 
 bool task_system::is_pending(task *t) {
 	held_lock held(lock);
-	return t && t->pending > 0;
+	return t && (t->pending.load() & pending_count) != 0;
 }
 
 void task_system::note_shared_place_locked(task_set *set, const task_queue::place &where) {
@@ -454,27 +505,36 @@ task *task_system::take_of_set_locked(task_set *set) {
 	while (!set->shared_places.empty()) {
 		const task_queue::place where = set->shared_places.front();
 		set->shared_places.pop_front();
-		if (shared_queue.take(where))
+		if (shared_queue.take(where)) {
+			note_shared_top_locked();
 			return where.t;
+		}
 	}
 	return nullptr;
 }
 
 bool task_system::help_locked(task_set *set, held_lock &held) {
+	worker *self = context.system == this ? static_cast<worker *>(context.worker) : nullptr;
 	task *t = nullptr;
-	if (context.system == this && context.worker)
-		t = static_cast<worker *>(context.worker)->own.pop();
+	if (self && (t = self->own.pop()))
+		self->own_queued.store(self->own.size(), std::memory_order_relaxed);
 	if (!t && !shared_queue.empty()) {
 		if (set && set->shared_queued > 0)
 			t = take_of_set_locked(set);
-		if (!t)
+		if (!t) {
 			t = shared_queue.pop();
+			note_shared_top_locked();
+		}
 		left_shared_queue_locked(t);
+	}
+	if (t) {
+		--queued;
+		++running;
+	} else {
+		t = steal_locked(self);
 	}
 	if (!t)
 		return false;
-	--queued;
-	++running;
 	held.unlock();
 	run(t);
 	held.lock();
@@ -488,15 +548,16 @@ void task_system::wait_until_locked(task_set *set, held_lock &held, Done done, b
 	if (self) {
 		++self->waits;
 		++waiting_workers;
+		note_hungry_locked();
 	}
 	bool stalled = false;
 	while (!done()) {
 		const bool defer = help_when_stalled && !stalled && worker_count != 0;
 		if (!defer) {
-			const uint64_t finished_before = finished_count;
+			const uint64_t finished_before = progress_locked();
 			if (help_locked(set, held)) {
 				// Tasks that the workers finished meanwhile show them moving again: leave it to them.
-				if (finished_count - finished_before > 1)
+				if (progress_locked() - finished_before > 1)
 					stalled = false;
 				continue;
 			}
@@ -505,13 +566,14 @@ void task_system::wait_until_locked(task_set *set, held_lock &held, Done done, b
 		++done_waiters;
 		// Asleep from here: the next change must wake it.
 		waiters_woken = false;
-		if (defer && queued != 0) {
+		if (defer) {
 			// The workers are taking the queued work; a thread that joined them would only fight
 			// them for the lock. It helps once they have finished nothing for a while (all of them
-			// held up, perhaps by something only this thread's help releases).
-			const uint64_t finished_before = finished_count;
+			// held up, perhaps by something only this thread's help releases). It looks again even
+			// when nothing is queued now: a running task may queue work and then wait for it.
+			const uint64_t finished_before = progress_locked();
 			done_cv.wait_for(held, stall_time);
-			stalled = finished_count == finished_before;
+			stalled = progress_locked() == finished_before;
 		} else {
 			done_cv.wait(held);
 		}
@@ -520,6 +582,7 @@ void task_system::wait_until_locked(task_set *set, held_lock &held, Done done, b
 	if (self) {
 		--self->waits;
 		--waiting_workers;
+		note_hungry_locked();
 	}
 }
 
@@ -535,7 +598,7 @@ void task_system::wait(task *t) {
 		return;
 	held_lock held(lock);
 	++task_waits;
-	wait_until_locked(nullptr, held, [t] { return t->pending == 0; });
+	wait_until_locked(nullptr, held, [t] { return (t->pending.load() & pending_count) == 0; });
 	--task_waits;
 }
 
@@ -550,7 +613,7 @@ void task_system::WaitAllTasks() {
 	// other); any other caller waits for every task.
 	// Outside the workers, the wait leaves the queued tasks to them while they make progress.
 	wait_until_locked(
-	    nullptr, held, [this, own] { return queued == 0 && running <= (own ? running_in_wait_all : 0); },
+	    nullptr, held, [this, own] { return all_done_locked(own ? running_in_wait_all : 0); },
 	    context.system != this || !context.worker);
 	running_in_wait_all -= own;
 	--all_waits;
@@ -558,19 +621,30 @@ void task_system::WaitAllTasks() {
 
 task *task_system::take_locked(worker &w) {
 	task *t = w.own.pop();
-	if (!t && w.state.load() == worker::run_state::running && !shared_queue.empty()) {
+	if (t) {
+		w.own_queued.store(w.own.size(), std::memory_order_relaxed);
+	} else if (w.state.load() == worker::run_state::running && !shared_queue.empty()) {
 		t = shared_queue.pop();
 		left_shared_queue_locked(t);
+		stash_share_locked(w);
+		note_shared_top_locked();
+		if (!shared_queue.empty() && rousing == 0 && !idle.empty()) {
+			w.chained = rouse_locked();
+			waking.fetch_add(1);
+		}
 	}
 	if (t) {
 		--queued;
 		++running;
+		return t;
 	}
-	return t;
+	// Left in the stash when the stash loop gave way to work that another thread took meanwhile.
+	return take_from_stash_locked(w);
 }
 
 // The bookkeeping of a finished task shares one hold of the lock with taking the next task; what
-// must run without the lock (waking waiters, completing the set, releasing the task) follows.
+// must run without the lock (waking waiters, completing the set, releasing the task) follows. The
+// tasks that a task stashed run next, without the lock.
 void task_system::work(worker &w) {
 	finished done;
 	held_lock held(lock);
@@ -578,6 +652,7 @@ void task_system::work(worker &w) {
 		task *t = take_locked(w);
 		if (done.t) {
 			held.unlock();
+			wake_chained(w);
 			after_finish(done);
 			if (!t) {
 				held.lock();
@@ -585,31 +660,192 @@ void task_system::work(worker &w) {
 			}
 		} else if (t) {
 			held.unlock();
+			wake_chained(w);
 		}
 		if (!t) {
 			if (w.state.load() != worker::run_state::running)
 				break;
 			w.idle_slot = static_cast<int32_t>(idle.size());
 			idle.push_back(&w);
-			w.wake.wait(held);
-			if (w.idle_slot >= 0)
-				forget_idle_locked(w);
-			if (w.roused) {
-				w.roused = false;
-				--rousing;
+			note_hungry_locked();
+			// Now that queuing workers see this one idle they stash nothing more: what they stashed
+			// before is looked for once more.
+			t = steal_locked(&w);
+			if (!t) {
+				w.wake.wait(held);
+				if (w.idle_slot >= 0)
+					forget_idle_locked(w);
+				if (w.roused) {
+					w.roused = false;
+					--rousing;
+				}
+				continue;
 			}
-			continue;
+			forget_idle_locked(w);
+			held.unlock();
 		}
 		run_body(t);
 		held.lock();
-		// With its own queue empty and while running, this worker takes a shared task next.
-		done.taker = w.own.empty() && w.state.load() == worker::run_state::running;
+		// With its own queue and stash empty and while running, this worker takes a shared task next.
+		done.taker = w.own.empty() && w.state.load() == worker::run_state::running &&
+		             w.stash_load.load(std::memory_order_relaxed) == 0;
 		finish_locked(t, done);
 		done.taker = false;
+		// Only this worker adds to its stash, so it is empty when it reads 0.
+		if (w.stash_load.load(std::memory_order_relaxed) != 0) {
+			held.unlock();
+			after_finish(done);
+			run_stash(w);
+			held.lock();
+			if (all_waits > 0 && all_done_locked(running_in_wait_all) && wake_waiters_locked())
+				done_cv.notify_all();
+		}
 	}
 	// Stopped while the lock is held: from here on, work bound to this worker goes to the shared queue.
 	w.state.store(worker::run_state::stopped);
 	held.unlock();
+}
+
+// A busy worker takes its share of a long shared queue into its stash in one go, so that the
+// workers and the queuing threads meet less often on the lock. The stash keeps the tasks' order and
+// gives way to later shared tasks of a higher priority; a worker that runs dry takes from it.
+void task_system::stash_share_locked(worker &w) {
+	if (hungry.load() != 0)
+		return;
+	const uint32_t share = std::min<uint32_t>(stash_batch, shared_queue.size() / worker_count);
+	if (share == 0)
+		return;
+	w.stash_lock.lock();
+	uint32_t moved = 0;
+	for (; moved < share; ++moved) {
+		task *t = shared_queue.pop();
+		if (!w.stash.push(t)) {
+			// No room in the stash: back to the slot it has just left, which cannot fail.
+			[[maybe_unused]] const bool back = shared_queue.push(t);
+			VX_ASSERT(back);
+			break;
+		}
+		left_shared_queue_locked(t);
+	}
+	w.stash_load.store(w.stash_load.load(std::memory_order_relaxed) + moved, std::memory_order_relaxed);
+	w.stash_lock.unlock();
+	queued -= moved;
+}
+
+bool task_system::queue_in_stash(task *t, int priority) {
+	if (!t || context.system != this || !context.worker || t->set)
+		return false;
+	worker &w = *static_cast<worker *>(context.worker);
+	w.stash_lock.lock();
+	// An idle or waiting worker has looked at the stashes already; the shared queue wakes it.
+	bool stashed = hungry.load() == 0;
+	if (stashed) {
+		t->affinity = any_task_worker;
+		t->priority = static_cast<task_priority>(priority);
+		stashed = w.stash.push(t);
+	}
+	if (stashed) {
+		t->add_ref();
+		count_pending(t);
+		w.stash_load.store(w.stash_load.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+	}
+	w.stash_lock.unlock();
+	return stashed;
+}
+
+// The next stashed task for its owner, once the one it ran (if any) is counted out. Work bound to
+// the worker, and shared work of a higher priority, go first; shared work of the same priority gets
+// its turn after every streak of stashed tasks, so that tasks that keep queuing tasks do not starve it.
+task *task_system::next_in_stash(worker &w, uint32_t streak) {
+	w.stash_lock.lock();
+	const uint32_t load = w.stash_load.load(std::memory_order_relaxed) - (streak != 0 ? 1 : 0);
+	task *t = nullptr;
+	const int32_t top = shared_top.load(std::memory_order_relaxed);
+	if (w.own_queued.load(std::memory_order_relaxed) == 0 && (streak < stash_batch || top == no_shared_task))
+		t = w.stash.pop_from(top);
+	w.stash_load.store(load, std::memory_order_relaxed);
+	w.stash_lock.unlock();
+	return t;
+}
+
+void task_system::run_stash(worker &w) {
+	for (uint32_t streak = 0;; ++streak) {
+		task *t = next_in_stash(w, streak);
+		if (!t)
+			break;
+		// The worker's own context is in place already.
+		++context.depth;
+		t->Run();
+		--context.depth;
+		finish_from_stash(w, t);
+	}
+}
+
+// A stashed task counts in its worker's stash load, not in the running tasks: the lock is needed
+// only when dependents wait for it, or a waiter for some task.
+void task_system::finish_from_stash(worker &w, task *t) {
+	// Kept apart from the task, which another thread may queue again (with another set) once it is
+	// no longer pending.
+	shared_ptr<task_set> set = t->set;
+	const int32_t before = t->pending.fetch_sub(1);
+	const bool last = ((before - 1) & pending_count) == 0;
+	w.stash_finished.store(w.stash_finished.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+	if (!(before & pending_dependents) && !(last && task_waits.load() > 0)) {
+		if (set)
+			complete_set(set.get());
+		t->remove_ref();
+		return;
+	}
+	finished done;
+	{
+		held_lock held(lock);
+		if (t->dependents)
+			release_dependents_locked(t, done);
+		done.wake = last && task_waits.load() > 0 && wake_waiters_locked();
+	}
+	done.t = t;
+	done.set = std::move(set);
+	after_finish(done);
+}
+
+// A stashed task taken by another thread than its owner, or left over, counts as running from here.
+task *task_system::take_from_stash_locked(worker &victim) {
+	victim.stash_lock.lock();
+	task *t = victim.stash.pop();
+	if (t)
+		victim.stash_load.store(victim.stash_load.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+	victim.stash_lock.unlock();
+	if (t)
+		++running;
+	return t;
+}
+
+// The first stashed task found, the thief's own stash first; null when every stash is empty.
+task *task_system::steal_locked(worker *thief) {
+	const uint32_t first = thief ? thief->index : 0;
+	for (uint32_t i = 0; i < worker_count; ++i)
+		if (task *t = take_from_stash_locked(workers[(first + i) % worker_count]))
+			return t;
+	return nullptr;
+}
+
+uint32_t task_system::stashed_locked() const {
+	uint32_t total = 0;
+	for (uint32_t i = 0; i < worker_count; ++i)
+		total += workers[i].stash_load.load(std::memory_order_relaxed);
+	return total;
+}
+
+uint64_t task_system::progress_locked() const {
+	uint64_t total = finished_count;
+	for (uint32_t i = 0; i < worker_count; ++i)
+		total += workers[i].stash_finished.load(std::memory_order_relaxed);
+	return total;
+}
+
+// No task queued, stashed or running, but `own` tasks that wait for all tasks.
+bool task_system::all_done_locked(uint32_t own) const {
+	return queued == 0 && running <= own && running + stashed_locked() <= own;
 }
 
 void task_system::CreateWorkers() { CreateWorkers(static_cast<int>(get_system_thread_count())); }
@@ -684,11 +920,17 @@ void task_system::stop_workers() {
 			left_shared_queue_locked(t);
 			leftovers.push_back(t);
 		}
+		note_shared_top_locked();
 		queued -= static_cast<uint32_t>(leftovers.size());
 		running += static_cast<uint32_t>(leftovers.size());
+		// Each worker empties its stash before it stops: this only makes sure.
+		for (uint32_t i = 0; i < count; ++i)
+			while (task *t = take_from_stash_locked(workers[i]))
+				leftovers.push_back(t);
 		stopped = std::move(workers);
 		worker_count = 0;
 		idle.clear();
+		note_hungry_locked();
 		rousing = 0;
 	}
 	while (waking.load() != 0)

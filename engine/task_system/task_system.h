@@ -26,6 +26,13 @@ namespace vx {
 // past the last worker, or below -1, binds the task to the last worker. The worker count is capped
 // at max_task_workers so that every worker index fits the byte.
 //
+// A task that a worker's task queues for any worker, with no set, goes to that worker's own stash
+// while no worker is idle or waiting, and a busy worker takes its share of a long shared queue there
+// in one go. The worker runs its stash without the system's lock, in priority then arrival order,
+// ahead of older shared tasks of the same priority (which get a turn after every streak) and never
+// ahead of work bound to it or shared work of a higher priority. Idle and waiting threads take
+// stashed tasks when they find nothing else.
+//
 // A thread that waits (on a set, a task or for all tasks) runs queued work meanwhile: tasks for any
 // worker and, on a worker, the tasks bound to it. It is woken when such work arrives. A thread that
 // is no worker and waits for all tasks leaves the work to the workers while they finish tasks, and
@@ -115,6 +122,19 @@ private:
 		std::vector<worker *> wake_workers;
 	};
 
+	static void count_pending(task *t);
+	void stash_share_locked(worker &w);
+	bool queue_in_stash(task *t, int priority);
+	task *next_in_stash(worker &w, uint32_t streak);
+	void run_stash(worker &w);
+	void finish_from_stash(worker &w, task *t);
+	task *take_from_stash_locked(worker &victim);
+	task *steal_locked(worker *thief);
+	uint32_t stashed_locked() const;
+	uint64_t progress_locked() const;
+	bool all_done_locked(uint32_t own) const;
+	void note_hungry_locked();
+	void note_shared_top_locked();
 	void run(task *t);
 	void run_body(task *t);
 	void finish_locked(task *t, finished &done);
@@ -129,6 +149,8 @@ private:
 	void prepare_locked(task *t, task_set *set, int affinity, int priority);
 	bool place_locked(task *t, worker **deferred_wake = nullptr, bool caller_takes = false);
 	void wake_after_unlock(worker *sleeper);
+	worker *rouse_locked();
+	void wake_chained(worker &w);
 	void add_to_set_locked(task_set *set);
 	void release_dependents_locked(task *t, finished &done);
 	bool help_locked(task_set *set, held_lock &held);
@@ -142,17 +164,24 @@ private:
 	void forget_idle_locked(worker &w);
 	void run_all(std::vector<task *> &tasks);
 
-	static constexpr std::chrono::milliseconds stall_time{1};
+	static constexpr std::chrono::milliseconds stall_time{10};
+	static constexpr uint32_t stash_batch = 32;
 
 	std::mutex lock; // never held while a task or a destructor of user objects runs
 	std::condition_variable done_cv;
-	int32_t done_waiters = 0;    // threads asleep on done_cv
-	bool waiters_woken = false;  // done_cv notified since the last waiter fell asleep
-	int32_t task_waits = 0;      // waits on a task in progress
-	int32_t all_waits = 0;       // WaitAllTasks in progress
-	int32_t waiting_workers = 0; // waits in progress on workers
+	int32_t done_waiters = 0;           // threads asleep on done_cv
+	bool waiters_woken = false;         // done_cv notified since the last waiter fell asleep
+	std::atomic<int32_t> task_waits{0}; // waits on a task in progress
+	int32_t all_waits = 0;              // WaitAllTasks in progress
+	int32_t waiting_workers = 0;        // waits in progress on workers
 	task_queue shared_queue;
-	uint32_t queued = 0; // in the shared queue and every own queue
+	uint32_t queued = 0; // in the shared queue and every own queue (not the stashes)
+	// Idle and waiting workers, for queuing threads that read it without the lock: work goes to a
+	// stash only while it is 0.
+	std::atomic<int32_t> hungry{0};
+	// The priority of the first shared task, or below any priority when there is none.
+	std::atomic<int32_t> shared_top{no_shared_task};
+	static constexpr int32_t no_shared_task = -1000;
 	uint32_t running = 0;
 	uint64_t finished_count = 0;         // tasks run so far, to tell a stalled system from a busy one
 	uint32_t running_in_wait_all = 0;    // tasks of threads that wait in WaitAllTasks

@@ -643,3 +643,93 @@ TEST(TaskSystem, TasksOfEverySizeAreAllocatedAndFreedInWaves) {
 	}
 	system.DeleteWorkers();
 }
+
+// Work that a worker's task queues for any worker while every worker is busy stays with that
+// worker; whoever has nothing else to do takes it from there, even while the queuing task waits for
+// it by means the system cannot see.
+TEST(TaskSystem, WorkQueuedByABlockedTaskIsTakenByWhoeverIsFree) {
+	enum class rescuer { other_worker, waiting_for_all, waiting_for_the_task };
+	for (rescuer who : {rescuer::other_worker, rescuer::waiting_for_all, rescuer::waiting_for_the_task}) {
+		SCOPED_TRACE(int(who));
+		vx::task_system system;
+		system.CreateWorkers(who == rescuer::other_worker ? 2 : 1);
+		gate held, child_ran, child_queued;
+		if (who == rescuer::other_worker) {
+			system.queue(new call([&] { held.pass(); }), nullptr, 1);
+			held.wait_for_waiting(1);
+		}
+		vx::shared_ptr<vx::task> child(new call([&] { child_ran.open(); }));
+		system.queue(new call([&] {
+			             system.queue(child.get());
+			             child_queued.open();
+			             child_ran.pass();
+		             }),
+		             nullptr, 0);
+		// The wait for all tasks may begin before the work it has to run is queued.
+		if (who != rescuer::waiting_for_all)
+			child_queued.pass();
+		if (who == rescuer::other_worker)
+			held.open();
+		if (who == rescuer::waiting_for_the_task)
+			system.wait(child.get());
+		system.WaitAllTasks();
+		EXPECT_FALSE(system.is_pending(child.get()));
+	}
+}
+
+// A worker runs what its task queued for any worker before older shared work of the same priority,
+// but never before work bound to it or shared work of a higher priority.
+TEST(TaskSystem, QueuedByATaskRunsAfterBoundAndHigherPriorityWork) {
+	vx::task_system system;
+	system.CreateWorkers(1);
+	gate queued_own, queued_others;
+	journal j;
+	vx::shared_ptr<vx::task> first(new call([&] { j.note(1); }));
+	system.queue(new call([&] {
+		system.queue(first.get());
+		system.queue_after(new call([&] { j.note(2); }), first.get());
+		queued_own.open();
+		queued_others.pass();
+	}));
+	queued_own.pass();
+	system.queue(new call([&] { j.note(3); }), nullptr, vx::any_task_worker, 1);
+	system.queue(new call([&] { j.note(4); }), nullptr, 0);
+	system.queue(new call([&] { j.note(5); }), nullptr, vx::any_task_worker, -1);
+	queued_others.open();
+	system.WaitAllTasks();
+	EXPECT_EQ(j.get_labels(), (std::vector<int>{4, 3, 1, 2, 5}));
+}
+
+// A task that keeps queuing its successor on the only worker must leave shared work a turn.
+class relay : public vx::task {
+public:
+	relay(vx::task_system &system, std::atomic<bool> &stop, std::atomic<int> &laps)
+	    : system(system), stop(stop), laps(laps) {}
+	void Run() override {
+		if (++laps < 1000000 && !stop)
+			system.queue(new relay(system, stop, laps));
+	}
+
+private:
+	vx::task_system &system;
+	std::atomic<bool> &stop;
+	std::atomic<int> &laps;
+};
+
+TEST(TaskSystem, TasksThatKeepQueuingTasksLeaveSharedWorkATurn) {
+	vx::task_system system;
+	system.CreateWorkers(1);
+	std::atomic<bool> stop{false};
+	std::atomic<int> laps{0};
+	gate relaying;
+	system.queue(new call([&] {
+		system.queue(new relay(system, stop, laps));
+		relaying.open();
+	}));
+	relaying.pass();
+	vx::future<int> shared = system.queue_call(new vx::static_call1<int, int>(&square, 3));
+	EXPECT_EQ(shared.get(), 9);
+	stop = true;
+	system.WaitAllTasks();
+	EXPECT_LT(laps.load(), 1000000);
+}
