@@ -16,8 +16,10 @@ ClassRecord* const classes[] = {
     &frect_class, &irect_class, &matrix3_class,
 };
 
+const NamespaceRecord* const parts[] = {&math_functions};
+
 } // namespace
 
-const NamespaceRecord math_part{.name = "vx", .classes = classes};
+const NamespaceRecord math_part{.name = "vx", .classes = classes, .parts = parts};
 
 } // namespace vx::binding

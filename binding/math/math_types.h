@@ -62,4 +62,7 @@ extern ClassRecord& frect_class;
 extern ClassRecord& irect_class;
 extern ClassRecord& matrix3_class;
 
+// Math functions outside the classes, installed with the classes.
+extern const NamespaceRecord math_functions;
+
 } // namespace vx::binding
