@@ -322,4 +322,17 @@ check.equal(components(kept), rect(1, 2, 3, 4))
 local kept3 = V3(1, 2, 3)
 pcall(function() kept3:Set(4, "y", 6) end)
 check.equal(components(kept3), v3(1, 2, 3))
+
+-- Set through a view writes into the object that holds the rectangle
+local glyph = vx.GlyphInfo()
+local view = glyph.rect
+check.cases({
+	{ "four", { 1.9, 2, 3, 4 }, rect(1, 2, 3, 4) },
+	{ "two", { 5, 6 }, rect(5, 6, 5, 6) },
+	{ "one", { 7 }, rect(7, 0, 7, 0) },
+	{ "none", {}, rect(0, 0, 0, 0) },
+}, function(case)
+	view:Set(unpack(case[2]))
+	check.equal(components(glyph.rect), case[3])
+end)
 print("overloaded math members dispatch and refuse as declared")
