@@ -56,4 +56,13 @@ inline void RunAlternating(benchmark::State &state, lua_State *L, const std::vec
 	state.SetItemsProcessed(static_cast<int64_t>(calls));
 }
 
+// The three implementations a binding benchmark compares, in this order: the bound one, a
+// hand-written lua_CFunction one and plain Lua, each loop built by code(name) over the global
+// name the state gives it.
+template <class Code>
+void RunBoundHandLua(benchmark::State &state, lua_State *L, Code code, const char *bound, const char *hand,
+                     const char *lua) {
+	RunAlternating(state, L, {{"bound", code(bound)}, {"hand", code(hand)}, {"lua_table", code(lua)}});
+}
+
 } // namespace bench

@@ -128,10 +128,8 @@ std::string LoopCode(const char *constructor, const char *body) {
 
 void Alternate(benchmark::State &state, const char *body) {
 	lua_State *L = NewState();
-	RunAlternating(state, L,
-	               {{"bound", LoopCode("vx.Vector3", body)},
-	                {"hand", LoopCode("HandVector3", body)},
-	                {"lua_table", LoopCode("LuaVector3", body)}});
+	RunBoundHandLua(
+	    state, L, [body](const char *name) { return LoopCode(name, body); }, "vx.Vector3", "HandVector3", "LuaVector3");
 	lua_close(L);
 }
 
