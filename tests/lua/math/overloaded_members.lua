@@ -166,6 +166,8 @@ check.cases({
 	{ "iRect Set(four) truncates", set(function() return IR() end, 1.9, -1.9, 3, 4), rect(1, -1, 3, 4) },
 	{ "iRect Set(x, y) truncates", set(function() return IR(9, 9, 9, 9) end, -2.5, 7.99), rect(-2, 7, -2, 7) },
 	{ "iRect Set(x)", set(function() return IR(9, 9, 9, 9) end, 2), rect(2, 0, 2, 0) },
+	{ "iRect Set past 32 bits", set(function() return IR() end, 2 ^ 33, -2 ^ 33, 2 ^ 31, 0),
+		rect(2147483647, -2147483648, 2147483647, 0) },
 }, function(case)
 	check.near(case[2](), case[3], case[1])
 end)
@@ -188,6 +190,8 @@ check.cases({
 	{ "order 256 is ZYX", 256, 0 },
 	{ "order 260 is YXZ", 260, 4 },
 	{ "numeric text", "5", 5 },
+	{ "past 32 bits: the largest int, low byte 255", 2 ^ 40, 255 },
+	{ "NaN is 0", 0 / 0, 0 },
 }, function(case)
 	check.equal(euler(turned:ToEuler(case[2])), euler(turned:ToEuler(case[3])), "ToEuler")
 	check.equal(components(Q.FromEuler(0.1, 0.2, 0.3, case[2])), components(Q.FromEuler(0.1, 0.2, 0.3, case[3])),
