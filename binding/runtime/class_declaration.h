@@ -338,6 +338,7 @@ using JoinedForms = typename ListOfTuple<decltype(std::tuple_cat(std::declval<Tu
 
 // The Lua function of a list of forms: the wrapper itself when there is one, else a dispatcher.
 template <FixedString Symbol, class List> struct Dispatcher {
+	static_assert(List::size > 1 || List::First::count >= 0, "a listed prototype needs a form beside it");
 	static constexpr OverloadSet<List::size> set{stored<Symbol>, List::candidates};
 	// A single form needs neither prototypes nor tests: only overload sets compute them.
 	static constexpr lua_CFunction function = [] {
