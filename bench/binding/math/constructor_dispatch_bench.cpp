@@ -133,16 +133,11 @@ lua_State *NewState() {
 	return L;
 }
 
-std::string LoopCode(const char *constructor, const char *body) {
-	return std::string("local n = ...\nlocal V = ") + constructor + "\nlocal v = V(1, 2, 3)\nlocal t = {1, 2, 3}\n" +
-	       "local s = 0\nfor i = 1, n do " + body + " end\nreturn s";
-}
-
 void Alternate(benchmark::State &state, const char *body) {
-	lua_State *L = NewState();
-	RunBoundHandLua(
-	    state, L, [body](const char *name) { return LoopCode(name, body); }, "vx.Vector3", "HandVector3", "LuaVector3");
-	lua_close(L);
+	auto code = [body](const std::string &name) {
+		return CountedLoop("local V = " + name + "\nlocal v = V(1, 2, 3)\nlocal t = {1, 2, 3}", body);
+	};
+	RunBoundHandLua(state, NewState, code, "vx.Vector3", "HandVector3", "LuaVector3");
 }
 
 void NewFromNumbers(benchmark::State &state) { Alternate(state, "local r = V(i, 2, 3)"); }
@@ -150,13 +145,11 @@ void NewCopy(benchmark::State &state) { Alternate(state, "local r = V(v)"); }
 void NewFromTable(benchmark::State &state) { Alternate(state, "local r = V(t)"); }
 
 void SegmentClosest(benchmark::State &state) {
-	lua_State *L = NewState();
-	const std::string body = "local n = ...\nlocal a, b, p = {0, 0, 0}, {10, 0, 0}, {5, 3, 0}\nlocal s = 0\n"
-	                         "for i = 1, n do local t, q = F(a, b, p) s = s + t end\nreturn s";
-	RunBoundHandLua(
-	    state, L, [&body](const char *name) { return std::string("local F = ") + name + "\n" + body; },
-	    "vx.SegmentClosestPoint", "HandClosest", "LuaClosest");
-	lua_close(L);
+	auto code = [](const std::string &name) {
+		return CountedLoop("local F = " + name + "\nlocal a, b, p = {0, 0, 0}, {10, 0, 0}, {5, 3, 0}",
+		                   "local t, q = F(a, b, p) s = s + t");
+	};
+	RunBoundHandLua(state, NewState, code, "vx.SegmentClosestPoint", "HandClosest", "LuaClosest");
 }
 
 #define PATH(name) BENCHMARK(name)->UseManualTime()->Arg(100)->Arg(1000)->Arg(10000)
