@@ -61,4 +61,20 @@ inline void RunAlternating(benchmark::State &state, lua_State *L, const std::vec
 	state.SetItemsProcessed(static_cast<int64_t>(calls));
 }
 
+// A chunk running body n times (n its argument) after setup; s is a number the body may add to.
+inline std::string CountedLoop(const std::string &setup, const std::string &body) {
+	return "local n = ...\n" + setup + "\nlocal s = 0\nfor i = 1, n do " + body + " end\nreturn s";
+}
+
+// The three implementations a binding benchmark compares, in this order: the bound one, a
+// hand-written lua_CFunction one and plain Lua, each loop built by code(name) over the global
+// name the state made by new_state gives it.
+template <class Code>
+void RunBoundHandLua(benchmark::State &state, lua_State *(*new_state)(), Code code, const char *bound,
+                     const char *hand, const char *lua) {
+	lua_State *L = new_state();
+	RunAlternating(state, L, {{"bound", code(bound)}, {"hand", code(hand)}, {"lua_table", code(lua)}});
+	lua_close(L);
+}
+
 } // namespace bench

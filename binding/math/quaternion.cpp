@@ -1,6 +1,7 @@
 // The Lua class Quaternion. Division computes in the wrapper; the other members call the engine.
 // The class has no equality of its own: == compares identity.
 #include "binding/math/math_types.h"
+#include "binding/math/rotation_order_argument.h"
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/value_conversion.h"
 
@@ -19,6 +20,8 @@ Q Div(const Q& q, float s) {
 float Distance(const Q& a, const Q& b) { return a.Distance(b); }
 Q FromAxisAngle(float angle, Vector3Arg axis) { return Q::FromAxisAngle(angle, axis); }
 Q LookAt(Vector3Arg direction) { return Q::LookAt(direction); }
+Vector3 ToEuler(const Q& q, RotationOrderArg order) { return q.ToEuler(order); }
+Q FromEuler(float x, float y, float z, RotationOrderArg order) { return Q::FromEuler(x, y, z, order); }
 
 using ByQuaternion = When<Converts<Q>(2)>;
 
@@ -41,10 +44,10 @@ using QuaternionClass = Class<Q,
     Method<"Normalized", &Q::Normalized>,
     Method<"Inversed", &Q::Inversed>,
     Method<"ToMatrix3", &Q::ToMatrix3>,
-    Method<"ToEuler", &Q::ToEuler, Defaults<math::RotationOrder_Default>>,
+    Method<"ToEuler", &ToEuler, Defaults<kDefaultRotationOrder>>,
     Static<"Distance", &Distance>,
     Static<"Slerp", &Q::Slerp>,
-    Static<"FromEuler", &Q::FromEuler, Defaults<math::RotationOrder_Default>>,
+    Static<"FromEuler", &FromEuler, Defaults<kDefaultRotationOrder>>,
     Static<"FromAxisAngle", &FromAxisAngle>,
     Static<"FromMatrix3", &Q::FromMatrix3>,
     Static<"LookAt", &LookAt>>;

@@ -63,7 +63,8 @@ using BothVectors = When<Converts<V>(2), Converts<V>(3)>;
 
 using Vector3Class = Class<V,
     Constructors<Args<float, float, float>, Args<const Vector2&>, Args<const iVector2&>, Args<const Vector4&>,
-                 Args<const V&>, Args<ColorArg>, Args<>>,
+                 Listed<"(float const *)">, Form<&Construct<V, ColorArg>, Otherwise>,
+                 Form<&Construct<V, const V&>, When<Converts<V>(1)>>, Args<>>,
     Attribute<"x", &V::x>,
     Attribute<"y", &V::y>,
     Attribute<"z", &V::z>,

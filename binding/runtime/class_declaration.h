@@ -24,7 +24,8 @@
 // member: Spell<I, "text"> for the interface's own spelling of C++ parameter I (the object is 0 for
 // methods), Outs<I...> for output parameters (listed in prototypes only when spelled), Defaults<v...> for trailing default values, Owned
 // or Unowned for a returned pointer; a form of an overload set may also give When<tests...> (the
-// tests that select it) or Otherwise (it runs when no other form of its count is selected). Operators are entered in ".fn" as well as the metatable;
+// tests that select it) or Otherwise (it runs when no other form of its count is selected), and
+// Listed<"(params)"> stands for a prototype the error lists but no call reaches. Operators are entered in ".fn" as well as the metatable;
 // statics and static values also become module members "<Class>_<name>"; the destructor follows
 // from the type (shared object, list, array, virtual, value) unless given with Destructor<f>.
 
@@ -337,6 +338,7 @@ using JoinedForms = typename ListOfTuple<decltype(std::tuple_cat(std::declval<Tu
 
 // The Lua function of a list of forms: the wrapper itself when there is one, else a dispatcher.
 template <FixedString Symbol, class List> struct Dispatcher {
+	static_assert(List::size > 1 || List::First::count >= 0, "a listed prototype needs a form beside it");
 	static constexpr OverloadSet<List::size> set{stored<Symbol>, List::candidates};
 	// A single form needs neither prototypes nor tests: only overload sets compute them.
 	static constexpr lua_CFunction function = [] {
@@ -396,6 +398,29 @@ template <class F, declaration::Role R, FixedString Qualified, FixedString Symbo
 template <auto F, class... O, declaration::Role R, FixedString Qualified, FixedString Symbol>
 struct FormsFor<Form<F, O...>, R, Qualified, Symbol> {
 	using type = typename declaration::FormsOf<Qualified, Symbol, F, R, O...>::type;
+};
+
+// A prototype the overload error lists although no Lua value can select it (an engine overload
+// taking what the binding never hands out, such as a raw float pointer): Listed<"(float const *)">
+// beside the forms, in its place in the list.
+template <FixedString Parameters> struct Listed {};
+
+namespace declaration {
+template <FixedString Qualified, FixedString Parameters> struct ListedForm {
+	static constexpr lua_CFunction function = nullptr;
+	static constexpr int count = -1; // no call has it
+	static constexpr const char *Text() { return stored<Join<Qualified, Parameters>()>; }
+	static constexpr std::array<ArgTest, kMaxLuaArgs> kinds{};
+	static constexpr const auto &Tests() { return kinds; }
+	static constexpr bool fallback = false;
+	static constexpr bool tested = false;
+	static constexpr std::array<ArgTest, kMaxArgTests> given_tests{};
+};
+} // namespace declaration
+
+template <FixedString Parameters, declaration::Role R, FixedString Qualified, FixedString Symbol>
+struct FormsFor<Listed<Parameters>, R, Qualified, Symbol> {
+	using type = std::tuple<declaration::ListedForm<Qualified, Parameters>>;
 };
 
 // Several C++ members under one Lua name, dispatched by count and then by the first argument
@@ -510,6 +535,10 @@ struct ConstructForms<T, Args<A...>, Qualified, Symbol> {
 template <class T, auto F, class... O, FixedString Qualified, FixedString Symbol>
 struct ConstructForms<T, Form<F, O...>, Qualified, Symbol> {
 	using type = typename FormsOf<Qualified, Symbol, F, Role::Constructor, O...>::type;
+};
+template <class T, FixedString Parameters, FixedString Qualified, FixedString Symbol>
+struct ConstructForms<T, Listed<Parameters>, Qualified, Symbol> {
+	using type = std::tuple<ListedForm<Qualified, Parameters>>;
 };
 } // namespace declaration
 

@@ -121,18 +121,11 @@ lua_State *NewState() {
 	return L;
 }
 
-std::string LoopCode(const char *constructor, const char *body) {
-	return std::string("local n = ...\nlocal a, b = ") + constructor + "(1, 2, 3), " + constructor +
-	       "(4, 5, 6)\nlocal s = 0\nfor i = 1, n do " + body + " end\nreturn s";
-}
-
 void Alternate(benchmark::State &state, const char *body) {
-	lua_State *L = NewState();
-	RunAlternating(state, L,
-	               {{"bound", LoopCode("vx.Vector3", body)},
-	                {"hand", LoopCode("HandVector3", body)},
-	                {"lua_table", LoopCode("LuaVector3", body)}});
-	lua_close(L);
+	auto code = [body](const std::string &name) {
+		return CountedLoop("local a, b = " + name + "(1, 2, 3), " + name + "(4, 5, 6)", body);
+	};
+	RunBoundHandLua(state, NewState, code, "vx.Vector3", "HandVector3", "LuaVector3");
 }
 
 void AddVector(benchmark::State &state) { Alternate(state, "local r = a + b"); }

@@ -257,5 +257,34 @@ TEST(Families, JoinAsOneListWould) {
 	EXPECT_EQ(FamilyShape::constructor, nullptr);
 }
 
+// Prototypes listed for forms no Lua value can reach (an engine overload taking a raw pointer):
+// in the error, in their place, and never chosen, whatever the count.
+using ListedFunctions = vb::NamespaceMembers<
+    vb::FunctionOverloads<"vx::test::echo", vb::Form<&OneText>, vb::Listed<"(float const *)">, vb::Form<&TwoTexts>>>;
+using ListedShape = vb::Class<Shape, vb::Constructors<vb::Args<>, vb::Listed<"(float const *)">, vb::Args<float, float>>>;
+
+TEST_F(Declaration, ListedPrototypesAreNeverChosen) {
+	lua_pushcfunction(L, ListedFunctions::functions[0].function);
+	lua_setglobal(L, "echo");
+	lua_pushcfunction(L, ListedShape::constructor);
+	lua_setglobal(L, "new_shape");
+	ExpectValues({{"echo('a')", "one"}, {"echo('a', 'b')", "two"}, {"new_shape(2, 3).y", "3"}});
+	ExpectErrors({{"echo()", "test:1: Wrong arguments for overloaded function 'echo'\n"
+	                         "  Possible C/C++ prototypes are:\n"
+	                         "    vx::test::echo(char const *)\n"
+	                         "    vx::test::echo(float const *)\n"
+	                         "    vx::test::echo(char const *,char const *)\n"},
+	              {"new_shape(1)", "test:1: Wrong arguments for overloaded function 'new_Shape'\n"
+	                               "  Possible C/C++ prototypes are:\n"
+	                               "    vx::test::Shape::Shape()\n"
+	                               "    vx::test::Shape::Shape(float const *)\n"
+	                               "    vx::test::Shape::Shape(float,float)\n"},
+	              {"new_shape(nil)", "test:1: Wrong arguments for overloaded function 'new_Shape'\n"
+	                                 "  Possible C/C++ prototypes are:\n"
+	                                 "    vx::test::Shape::Shape()\n"
+	                                 "    vx::test::Shape::Shape(float const *)\n"
+	                                 "    vx::test::Shape::Shape(float,float)\n"}});
+}
+
 } // namespace
 } // namespace fixture

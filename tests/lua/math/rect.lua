@@ -146,15 +146,16 @@ check.cases({
 	{ "truncated", function() return I(0.9, 1.9, 2.9, -3.9) end, 0, 1, 2, -3 },
 	{ "divided", function() return I(-7, 7, 9, 10) / 2 end, -3, 3, 4, 5 },
 	{ "times truncated", function() return I(1, 2, 3, 4) * 2.9 end, 2, 4, 6, 8 },
-	{ "smallest by -1", function() return I(min, 0, 1, 2) / -1 end, min, 0, -1, -2 },
+	{ "largest by -1", function() return I(max, 0, 1, 2) / -1 end, -max, 0, -1, -2 },
 	{ "Grow wraps", function() return I(min, 0, max, 0):Grow(1) end, max, -1, min, 1 },
 	{ "Offset wraps", function() return I(0, 0, max, 0):Offset(1, 0) end, 1, 0, min, 0 },
 }, function(case) same(case[2](), case[3], case[4], case[5], case[6], case[1]) end)
 check.equal(I(min, 0, max, 0):GetWidth(), -1, "the width wraps around")
 check.equal(I(0, 0, 10, 10):Inside(2.5, 3), true)
 check.cases({
-	{ "by zero", function() return I(1, 2, 3, 4) / 0 end },
-	{ "by a fraction", function() return I(1, 2, 3, 4) / 0.5 end },
-	{ "as method", function() return I(1, 2, 3, 4):__div(0) end },
-}, function(case) check.raises_exactly("integer division by zero", case[2]) end)
+	{ "by zero", function() return I(1, 2, 3, 4) / 0 end, "integer division by zero" },
+	{ "by a fraction", function() return I(1, 2, 3, 4) / 0.5 end, "integer division by zero" },
+	{ "as method", function() return I(1, 2, 3, 4):__div(0) end, "integer division by zero" },
+	{ "smallest by -1", function() return I(0, 0, 1, min) / -1 end, "integer division overflow" },
+}, function(case) check.raises_exactly(case[3], case[2]) end)
 print("fRect and iRect bind their members")

@@ -173,7 +173,7 @@ check.cases({
 	{ "sub wraps", function() return I(min, 0) - 1 end, max, -1 },
 	{ "mul wraps", function() return I(65536, 3) * I(65536, 1) end, 0, 3 },
 	{ "Reversed wraps", function() return I(min, max):Reversed() end, min, -max },
-	{ "smallest by -1", function() return I(min, 4) / -1 end, min, -4 },
+	{ "largest by -1", function() return I(max, 4) / -1 end, -max, -4 },
 }, function(case) check.equal(xy(case[2]()), { x = case[3], y = case[4] }, case[1]) end)
 check.equal(I(3, 4):Len(), 5)
 check.equal(I(1, 1):Len(), 1)
@@ -185,11 +185,15 @@ local z = I(3, 4)
 z:Normalize()
 check.equal(xy(z), { x = 0, y = 0 })
 
--- Integer division by zero is a Lua error, not the end of the process
+-- The divisions the processor traps on are Lua errors, not the end of the process
+local by_zero, overflow = "integer division by zero", "integer division overflow"
 check.cases({
-	{ "by number", function() return I(1, 2) / 0 end },
-	{ "by truncated number", function() return I(1, 2) / 0.5 end },
-	{ "by vector", function() return I(1, 2) / I(1, 0) end },
-	{ "as method", function() return I(1, 2):__div(I()) end },
-}, function(case) check.raises_exactly("integer division by zero", case[2]) end)
+	{ "by number", function() return I(1, 2) / 0 end, by_zero },
+	{ "by truncated number", function() return I(1, 2) / 0.5 end, by_zero },
+	{ "by vector", function() return I(1, 2) / I(1, 0) end, by_zero },
+	{ "as method", function() return I(1, 2):__div(I()) end, by_zero },
+	{ "smallest by -1", function() return I(min, 4) / -1 end, overflow },
+	{ "smallest by truncated -1", function() return I(4, min) / -1.9 end, overflow },
+	{ "smallest by vector -1", function() return I(4, min) / I(1, -1) end, overflow },
+}, function(case) check.raises_exactly(case[3], case[2]) end)
 print("Vector2 and iVector2 bind their members")

@@ -27,8 +27,9 @@ local new_prototypes = "Wrong arguments for overloaded function 'new_Vector3'\n"
 	"    vx::Vector3::Vector3(vx::tVector2< float > const &)\n" ..
 	"    vx::Vector3::Vector3(vx::tVector2< int > const &)\n" ..
 	"    vx::Vector3::Vector3(vx::Vector4 const &)\n" ..
-	"    vx::Vector3::Vector3(vx::Vector3 const &)\n" ..
+	"    vx::Vector3::Vector3(float const *)\n" ..
 	"    vx::Vector3::Vector3(vx::Color const &)\n" ..
+	"    vx::Vector3::Vector3(vx::Vector3 const &)\n" ..
 	"    vx::Vector3::Vector3()\n"
 
 check.cases({

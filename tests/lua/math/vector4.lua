@@ -25,6 +25,7 @@ local new_prototypes = "Wrong arguments for overloaded function 'new_Vector4'\n"
 	"    vx::Vector4::Vector4(vx::tVector2< float > const &)\n" ..
 	"    vx::Vector4::Vector4(vx::tVector2< int > const &)\n" ..
 	"    vx::Vector4::Vector4(vx::Vector3 const &)\n" ..
+	"    vx::Vector4::Vector4(float const *)\n" ..
 	"    vx::Vector4::Vector4(vx::Color const &)\n" ..
 	"    vx::Vector4::Vector4(vx::Vector4 const &)\n" ..
 	"    vx::Vector4::Vector4()\n"
