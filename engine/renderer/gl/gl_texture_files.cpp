@@ -36,7 +36,7 @@ GlFormat GlFormatOf(gpu::TextureFileFormat format) {
 	case F::RGBX8:
 		return {GL_RGB8, GL_RGBA, GL_UNSIGNED_BYTE};
 	case F::R5G6B5:
-		return {GL_RGB5, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
+		return {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
 	case F::RGB10A2:
 		return {GL_RGB10_A2, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV};
 	case F::BGR10A2:
