@@ -232,6 +232,23 @@ TEST_F(TextureFiles, DdsCubeMapsUploadEachFaceAndGenerateTheirChains) {
 	}
 }
 
+TEST_F(TextureFiles, CompressedDdsCubeMapsGenerateTheirChains) {
+	DdsHeader h;
+	h.four_cc = FourCC("DXT1");
+	h.width = h.height = 8;
+	h.caps = 0x1008;
+	h.caps2 = 0x200 | vx::test::dds_all_faces;
+	Bytes data;
+	for (int face = 0; face < 6; ++face)
+		for (int block = 0; block < 4; ++block)
+			data.insert(data.end(), {0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0});
+	ASSERT_TRUE(Load("cube.dds", DdsFile(h, data)));
+	EXPECT_EQ(Gl(texture)->gl_target, GLenum(GL_TEXTURE_CUBE_MAP));
+	for (uint8_t face = 0; face < 6; ++face)
+		EXPECT_EQ(Pixels(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 3, GL_RGBA, GL_UNSIGNED_BYTE, 4), (Bytes{255, 0, 0, 255}))
+		    << int(face);
+}
+
 TEST_F(TextureFiles, DdsVolumesUploadEveryLevelWithItsSlices) {
 	DdsHeader h;
 	h.four_cc = 32;
@@ -310,6 +327,10 @@ TEST_F(TextureFiles, RefusedFilesLogWhyAndLeaveNoTextureLoaded) {
 	compressed_volume.four_cc = FourCC("DXT1");
 	compressed_volume.caps2 = 0x200000;
 	compressed_volume.depth = 1;
+	DdsHeader partial_cube;
+	partial_cube.four_cc = 32;
+	partial_cube.caps = 0x1008;
+	partial_cube.caps2 = 0x200 | 0x1000 | 0x8000;
 	DdsHeader huge;
 	huge.four_cc = 32;
 	huge.width = 20000;
@@ -323,6 +344,9 @@ TEST_F(TextureFiles, RefusedFilesLogWhyAndLeaveNoTextureLoaded) {
 	     {"error|Cannot create texture 'e.dds', OpenGL refused its storage"}},
 	    {"f.dds", DdsFile(huge, Bytes(20000 * 4)),
 	     {"error|Cannot create texture 'f.dds', OpenGL refused its storage"}},
+	    // No cube map's chain can be generated without all six faces.
+	    {"i.dds", DdsFile(partial_cube, Bytes(128)),
+	     {"error|Cannot create texture 'i.dds', OpenGL refused its storage"}},
 	    {"g.png", Pattern(300), {}},
 	    {"h.dds", Bytes{'D', 'D', 'S'}, {}},
 	};
