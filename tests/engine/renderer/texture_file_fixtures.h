@@ -33,7 +33,7 @@ constexpr uint32_t dds_all_faces = 0xFC00;
 
 // The 128 bytes of magic and header, followed by the data.
 inline Bytes DdsFile(const DdsHeader &h, const Bytes &data = {}) {
-	Bytes bytes(128, 0);
+	Bytes bytes(128 + data.size(), 0);
 	std::memcpy(bytes.data(), "DDS ", 4);
 	PutLittleEndian32(bytes, 4, 124);
 	PutLittleEndian32(bytes, 8, h.flags);
@@ -47,14 +47,15 @@ inline Bytes DdsFile(const DdsHeader &h, const Bytes &data = {}) {
 	PutLittleEndian32(bytes, 88, h.bit_count);
 	PutLittleEndian32(bytes, 108, h.caps);
 	PutLittleEndian32(bytes, 112, h.caps2);
-	bytes.insert(bytes.end(), data.begin(), data.end());
+	if (!data.empty())
+		std::memcpy(bytes.data() + 128, data.data(), data.size());
 	return bytes;
 }
 
 // The legacy 52-byte header, followed by the data.
 inline Bytes PvrFile(uint32_t code, uint32_t width, uint32_t height, uint32_t mip_count, uint32_t data_size,
                      const Bytes &data = {}) {
-	Bytes bytes(52, 0);
+	Bytes bytes(52 + data.size(), 0);
 	PutLittleEndian32(bytes, 0, 52);
 	PutLittleEndian32(bytes, 4, height);
 	PutLittleEndian32(bytes, 8, width);
@@ -63,7 +64,8 @@ inline Bytes PvrFile(uint32_t code, uint32_t width, uint32_t height, uint32_t mi
 	PutLittleEndian32(bytes, 20, data_size);
 	std::memcpy(bytes.data() + 44, "PVR!", 4);
 	PutLittleEndian32(bytes, 48, 1);
-	bytes.insert(bytes.end(), data.begin(), data.end());
+	if (!data.empty())
+		std::memcpy(bytes.data() + 52, data.data(), data.size());
 	return bytes;
 }
 
