@@ -12,23 +12,18 @@ uint32_t UnitBytes(TextureFileFormat format) {
 	case TextureFileFormat::RGBX8:
 	case TextureFileFormat::RGB10A2:
 	case TextureFileFormat::BGR10A2:
-	case TextureFileFormat::RGBA8Unsized:
-		return 4;
+	case TextureFileFormat::RGBA8Unsized: return 4;
 	case TextureFileFormat::BGR8:
-	case TextureFileFormat::RGB8Unsized:
-		return 3;
+	case TextureFileFormat::RGB8Unsized: return 3;
 	case TextureFileFormat::R5G6B5:
 	case TextureFileFormat::R5G6B5Unsized:
-	case TextureFileFormat::RGBA4444:
-		return 2;
+	case TextureFileFormat::RGBA4444: return 2;
 	case TextureFileFormat::RGBA16:
 	case TextureFileFormat::RGBA16F:
-	case TextureFileFormat::DXT1:
-		return 8;
+	case TextureFileFormat::DXT1: return 8;
 	case TextureFileFormat::RGBA32F:
 	case TextureFileFormat::DXT3:
-	case TextureFileFormat::DXT5:
-		return 16;
+	case TextureFileFormat::DXT5: return 16;
 	}
 	return 0;
 }
@@ -40,8 +35,8 @@ bool IsCompressed(TextureFileFormat format) {
 }
 
 uint64_t GetTextureFileImageBytes(TextureFileFormat format, uint32_t width, uint32_t height, uint32_t depth) {
-	const uint64_t units = IsCompressed(format) ? ((uint64_t(width) + 3) / 4) * ((uint64_t(height) + 3) / 4)
-	                                            : uint64_t(width) * height;
+	const uint64_t units =
+	    IsCompressed(format) ? ((uint64_t(width) + 3) / 4) * ((uint64_t(height) + 3) / 4) : uint64_t(width) * height;
 	return units * UnitBytes(format) * depth;
 }
 

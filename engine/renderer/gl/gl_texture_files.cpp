@@ -25,42 +25,27 @@ struct GlFormat {
 GlFormat GlFormatOf(gpu::TextureFileFormat format) {
 	using F = gpu::TextureFileFormat;
 	switch (format) {
-	case F::BGRA8:
-		return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
-	case F::BGRX8:
-		return {GL_RGB8, GL_BGRA, GL_UNSIGNED_BYTE};
-	case F::BGR8:
-		return {GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE};
-	case F::RGBA8:
-		return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
-	case F::RGBX8:
-		return {GL_RGB8, GL_RGBA, GL_UNSIGNED_BYTE};
-	case F::R5G6B5:
-		return {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
-	case F::RGB10A2:
-		return {GL_RGB10_A2, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV};
-	case F::BGR10A2:
-		return {GL_RGB10_A2, GL_BGRA, GL_UNSIGNED_INT_2_10_10_10_REV};
-	case F::RGBA16:
-		return {GL_RGBA16, GL_RGBA, GL_UNSIGNED_SHORT};
-	case F::RGBA16F:
-		return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
-	case F::RGBA32F:
-		return {GL_RGBA32F, GL_RGBA, GL_FLOAT};
+	case F::BGRA8: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
+	case F::BGRX8: return {GL_RGB8, GL_BGRA, GL_UNSIGNED_BYTE};
+	case F::BGR8: return {GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE};
+	case F::RGBA8: return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+	case F::RGBX8: return {GL_RGB8, GL_RGBA, GL_UNSIGNED_BYTE};
+	case F::R5G6B5: return {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
+	case F::RGB10A2: return {GL_RGB10_A2, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV};
+	case F::BGR10A2: return {GL_RGB10_A2, GL_BGRA, GL_UNSIGNED_INT_2_10_10_10_REV};
+	case F::RGBA16: return {GL_RGBA16, GL_RGBA, GL_UNSIGNED_SHORT};
+	case F::RGBA16F: return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
+	case F::RGBA32F: return {GL_RGBA32F, GL_RGBA, GL_FLOAT};
 	case F::DXT1:
 		return {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT};
 	case F::DXT3:
 		return {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT};
 	case F::DXT5:
 		return {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT};
-	case F::RGBA4444:
-		return {GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4};
-	case F::RGBA8Unsized:
-		return {GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE};
-	case F::R5G6B5Unsized:
-		return {GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
-	case F::RGB8Unsized:
-		return {GL_RGB, GL_RGB, GL_UNSIGNED_BYTE};
+	case F::RGBA4444: return {GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4};
+	case F::RGBA8Unsized: return {GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE};
+	case F::R5G6B5Unsized: return {GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
+	case F::RGB8Unsized: return {GL_RGB, GL_RGB, GL_UNSIGNED_BYTE};
 	}
 	return {0, 0, 0};
 }
@@ -142,9 +127,9 @@ bool Renderer::UploadTextureFile(Texture *texture, const gpu::TextureFile &file,
 	const GlFormat gl = GlFormatOf(file.format);
 	const bool compressed = gpu::IsCompressed(file.format);
 	const bool cube = file.target == gpu::TextureFile::Cube;
-	const GLenum target = cube ? GL_TEXTURE_CUBE_MAP
+	const GLenum target = cube                                      ? GL_TEXTURE_CUBE_MAP
 	                      : file.target == gpu::TextureFile::Volume ? GL_TEXTURE_3D
-	                                                                 : GL_TEXTURE_2D;
+	                                                                : GL_TEXTURE_2D;
 	ClearGlErrors();
 	FreeTexture(texture);
 	GLuint name = 0;

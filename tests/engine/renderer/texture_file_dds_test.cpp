@@ -97,9 +97,17 @@ TEST(DdsFile, FormatsOutsideTheTablesAreRefused) {
 	struct Case {
 		uint32_t pixel_flags, four_cc, bit_count;
 	};
-	const Case cases[] = {{0x4, FourCC("DX10"), 0}, {0x4, FourCC("ATI2"), 0}, {0x4, 0, 0},     {0x4, 114, 0},
-	                      {0x20000, 0, 8},          {0x41, 0, 16},          {0x40, 0, 8},    {0x1, 0, 32},
-	                      {0x61, 0, 32},            {0x0, 0, 32},           {0x40, 0, 0}};
+	const Case cases[] = {{0x4, FourCC("DX10"), 0},
+	                      {0x4, FourCC("ATI2"), 0},
+	                      {0x4, 0, 0},
+	                      {0x4, 114, 0},
+	                      {0x20000, 0, 8},
+	                      {0x41, 0, 16},
+	                      {0x40, 0, 8},
+	                      {0x1, 0, 32},
+	                      {0x61, 0, 32},
+	                      {0x0, 0, 32},
+	                      {0x40, 0, 0}};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.pixel_flags << " " << c.four_cc << " " << c.bit_count);
 		DdsHeader h;
@@ -117,11 +125,19 @@ TEST(DdsFile, MipChainsFollowTheHeaderFlagWithinWhatTheSizeAllows) {
 		std::vector<uint64_t> sizes;
 	};
 	const Case cases[] = {
-	    {"nine announced", 0x1007 | vx::test::dds_mip_count_flag, 9, 256, 256,
+	    {"nine announced",
+	     0x1007 | vx::test::dds_mip_count_flag,
+	     9,
+	     256,
+	     256,
 	     {65536, 16384, 4096, 1024, 256, 64, 16, 16, 16}},
 	    {"count without its flag", 0x1007, 9, 256, 256, {65536}},
 	    {"count 0 with its flag", 0x1007 | vx::test::dds_mip_count_flag, 0, 16, 16, {256}},
-	    {"more levels than the sides allow", 0x1007 | vx::test::dds_mip_count_flag, 0xFFFFFFFF, 16, 4,
+	    {"more levels than the sides allow",
+	     0x1007 | vx::test::dds_mip_count_flag,
+	     0xFFFFFFFF,
+	     16,
+	     4,
 	     {64, 32, 16, 16, 16}},
 	    {"a non-square chain", 0x1007 | vx::test::dds_mip_count_flag, 3, 12, 5, {96, 32, 16}},
 	};
@@ -174,14 +190,31 @@ TEST(DdsFile, CubeMapsListTheirFacesInFileOrderWithEachFacesLevels) {
 	};
 	const uint32_t mips = 0x1007 | vx::test::dds_mip_count_flag;
 	const Case cases[] = {
-	    {"six faces", 0x1008, 0x200 | vx::test::dds_all_faces, 0x1007, 0, TextureFile::Cube,
-	     {0, 1, 2, 3, 4, 5}, {128, 192, 256, 320, 384, 448}},
-	    {"six faces of two levels", 0x1008, 0x200 | vx::test::dds_all_faces, mips, 2, TextureFile::Cube,
+	    {"six faces",
+	     0x1008,
+	     0x200 | vx::test::dds_all_faces,
+	     0x1007,
+	     0,
+	     TextureFile::Cube,
+	     {0, 1, 2, 3, 4, 5},
+	     {128, 192, 256, 320, 384, 448}},
+	    {"six faces of two levels",
+	     0x1008,
+	     0x200 | vx::test::dds_all_faces,
+	     mips,
+	     2,
+	     TextureFile::Cube,
 	     {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5},
 	     {128, 192, 208, 272, 288, 352, 368, 432, 448, 512, 528, 592}},
 	    {"+Y and -Z only", 0x1008, 0x200 | 0x1000 | 0x8000, 0x1007, 0, TextureFile::Cube, {2, 5}, {128, 192}},
-	    {"not complex: a 2D texture of its first face", 0x1000, 0x200 | vx::test::dds_all_faces, 0x1007, 0,
-	     TextureFile::Flat, {0}, {128}},
+	    {"not complex: a 2D texture of its first face",
+	     0x1000,
+	     0x200 | vx::test::dds_all_faces,
+	     0x1007,
+	     0,
+	     TextureFile::Flat,
+	     {0},
+	     {128}},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);

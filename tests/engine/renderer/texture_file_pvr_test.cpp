@@ -29,9 +29,9 @@ TEST(PvrFile, EachAcceptedTypeGivesItsLayout) {
 		TextureFileFormat format;
 		uint64_t bytes_of_3x2;
 	};
-	for (const Case &c : {Case{0x10, TextureFileFormat::RGBA4444, 12}, Case{0x12, TextureFileFormat::RGBA8Unsized, 24},
-	                      Case{0x13, TextureFileFormat::R5G6B5Unsized, 12},
-	                      Case{0x15, TextureFileFormat::RGB8Unsized, 18}}) {
+	for (const Case &c :
+	     {Case{0x10, TextureFileFormat::RGBA4444, 12}, Case{0x12, TextureFileFormat::RGBA8Unsized, 24},
+	      Case{0x13, TextureFileFormat::R5G6B5Unsized, 12}, Case{0x15, TextureFileFormat::RGB8Unsized, 18}}) {
 		SCOPED_TRACE(c.code);
 		const TextureFile file = Read(PvrFile(c.code, 3, 2, 1, uint32_t(c.bytes_of_3x2), Bytes(c.bytes_of_3x2)));
 		ASSERT_EQ(file.outcome, TextureFile::Read) << file.problem;

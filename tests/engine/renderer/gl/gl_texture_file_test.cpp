@@ -142,12 +142,12 @@ TEST_F(TextureFiles, DdsChannelsLandWhereTheirNamesSay) {
 	};
 	// One pixel of each packed or padded form, read back as R, G, B, A bytes.
 	const Case cases[] = {
-	    {22, {11, 22, 33, 44}, {33, 22, 11, 255}},  // B, G, R, X
-	    {33, {11, 22, 33, 44}, {11, 22, 33, 255}},  // R, G, B, X
-	    {23, {0x00, 0xF8}, {255, 0, 0, 255}},       // red in the high five bits
-	    {23, {0x1F, 0x00}, {0, 0, 255, 255}},       // blue in the low five bits
-	    {31, {0xFF, 0x03, 0x00, 0xC0}, {255, 0, 0, 255}},  // red in the low ten bits
-	    {35, {0xFF, 0x03, 0x00, 0x00}, {0, 0, 255, 0}},    // blue in the low ten bits
+	    {22, {11, 22, 33, 44}, {33, 22, 11, 255}},        // B, G, R, X
+	    {33, {11, 22, 33, 44}, {11, 22, 33, 255}},        // R, G, B, X
+	    {23, {0x00, 0xF8}, {255, 0, 0, 255}},             // red in the high five bits
+	    {23, {0x1F, 0x00}, {0, 0, 255, 255}},             // blue in the low five bits
+	    {31, {0xFF, 0x03, 0x00, 0xC0}, {255, 0, 0, 255}}, // red in the low ten bits
+	    {35, {0xFF, 0x03, 0x00, 0x00}, {0, 0, 255, 0}},   // blue in the low ten bits
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.four_cc);
@@ -183,7 +183,8 @@ TEST_F(TextureFiles, CompressedDdsUploadsEachStoredLevel) {
 		EXPECT_EQ(Parameter(GL_TEXTURE_MAX_LEVEL), 8);
 		EXPECT_TRUE(texture->flags & Texture::FlagMipmaps);
 		for (GLint level = 0; level < 9; ++level) {
-			EXPECT_EQ(Level(GL_TEXTURE_2D, level, GL_TEXTURE_COMPRESSED_IMAGE_SIZE), blocks[level] * GLint(c.block_bytes))
+			EXPECT_EQ(Level(GL_TEXTURE_2D, level, GL_TEXTURE_COMPRESSED_IMAGE_SIZE),
+			          blocks[level] * GLint(c.block_bytes))
 			    << level;
 			EXPECT_EQ(Level(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH), 256 >> level);
 			EXPECT_EQ(GLenum(Level(GL_TEXTURE_2D, level, GL_TEXTURE_INTERNAL_FORMAT)), c.internal);
@@ -228,7 +229,8 @@ TEST_F(TextureFiles, DdsCubeMapsUploadEachFaceAndGenerateTheirChains) {
 		const GLenum target = GL_TEXTURE_CUBE_MAP_POSITIVE_X + face;
 		EXPECT_EQ(Level(target, 0, GL_TEXTURE_WIDTH), 2);
 		// The generated level is the face's colour, not the stored 1 x 1 level.
-		EXPECT_EQ(Pixels(target, 1, GL_BGRA, GL_UNSIGNED_BYTE, 4), (Bytes{uint8_t(10 * face), uint8_t(100 + face), 7, 255}));
+		EXPECT_EQ(Pixels(target, 1, GL_BGRA, GL_UNSIGNED_BYTE, 4),
+		          (Bytes{uint8_t(10 * face), uint8_t(100 + face), 7, 255}));
 	}
 }
 
@@ -245,7 +247,8 @@ TEST_F(TextureFiles, CompressedDdsCubeMapsGenerateTheirChains) {
 	ASSERT_TRUE(Load("cube.dds", DdsFile(h, data)));
 	EXPECT_EQ(Gl(texture)->gl_target, GLenum(GL_TEXTURE_CUBE_MAP));
 	for (uint8_t face = 0; face < 6; ++face)
-		EXPECT_EQ(Pixels(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 3, GL_RGBA, GL_UNSIGNED_BYTE, 4), (Bytes{255, 0, 0, 255}))
+		EXPECT_EQ(Pixels(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 3, GL_RGBA, GL_UNSIGNED_BYTE, 4),
+		          (Bytes{255, 0, 0, 255}))
 		    << int(face);
 }
 
@@ -274,10 +277,9 @@ TEST_F(TextureFiles, PvrTypesUploadTheirLevelsUpToTheDataSize) {
 		uint32_t code, bytes_per_pixel;
 		GLenum internal, pixel_format, pixel_type;
 	};
-	for (const Case &c : {Case{0x10, 2, GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4},
-	                      Case{0x12, 4, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE},
-	                      Case{0x13, 2, GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5},
-	                      Case{0x15, 3, GL_RGB, GL_RGB, GL_UNSIGNED_BYTE}}) {
+	for (const Case &c :
+	     {Case{0x10, 2, GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4}, Case{0x12, 4, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE},
+	      Case{0x13, 2, GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5}, Case{0x15, 3, GL_RGB, GL_RGB, GL_UNSIGNED_BYTE}}) {
 		SCOPED_TRACE(c.code);
 		// 4 x 2 then 2 x 1: the data size stops the chain before 1 x 1.
 		const size_t level0 = 8 * c.bytes_per_pixel, level1 = 2 * c.bytes_per_pixel;
@@ -291,8 +293,10 @@ TEST_F(TextureFiles, PvrTypesUploadTheirLevelsUpToTheDataSize) {
 		EXPECT_EQ(texture->format, Texture::R16) << "the format field is left as it was";
 		EXPECT_TRUE(texture->flags & Texture::FlagMipmaps);
 		EXPECT_EQ(Parameter(GL_TEXTURE_MAX_LEVEL), 1) << "the chain ends where the data does";
-		EXPECT_EQ(Pixels(GL_TEXTURE_2D, 0, c.pixel_format, c.pixel_type, level0), Bytes(data.begin(), data.begin() + long(level0)));
-		EXPECT_EQ(Pixels(GL_TEXTURE_2D, 1, c.pixel_format, c.pixel_type, level1), Bytes(data.begin() + long(level0), data.end()));
+		EXPECT_EQ(Pixels(GL_TEXTURE_2D, 0, c.pixel_format, c.pixel_type, level0),
+		          Bytes(data.begin(), data.begin() + long(level0)));
+		EXPECT_EQ(Pixels(GL_TEXTURE_2D, 1, c.pixel_format, c.pixel_type, level1),
+		          Bytes(data.begin() + long(level0), data.end()));
 	}
 }
 
@@ -337,15 +341,18 @@ TEST_F(TextureFiles, RefusedFilesLogWhyAndLeaveNoTextureLoaded) {
 	huge.height = 1;
 	const Case cases[] = {
 	    {"a.pvr", PvrFile(0x18, 8, 8, 1, 32, Bytes(32)), {"error|Unsupported PVR format mask (24) in 'a.pvr'"}},
-	    {"b.pvr", PvrFile(0x12, 8, 8, 1, 256, Bytes(255)), {"error|Cannot read PVR file 'b.pvr': the data is truncated"}},
+	    {"b.pvr",
+	     PvrFile(0x12, 8, 8, 1, 256, Bytes(255)),
+	     {"error|Cannot read PVR file 'b.pvr': the data is truncated"}},
 	    {"c.dds", DdsFile(truncated, Bytes(63)), {"error|Cannot read DDS file 'c.dds': the data is truncated"}},
 	    {"d.dds", DdsFile(dx10, Bytes(64)), {}},
-	    {"e.dds", DdsFile(compressed_volume, Bytes(8)),
+	    {"e.dds",
+	     DdsFile(compressed_volume, Bytes(8)),
 	     {"error|Cannot create texture 'e.dds', OpenGL refused its storage"}},
-	    {"f.dds", DdsFile(huge, Bytes(20000 * 4)),
-	     {"error|Cannot create texture 'f.dds', OpenGL refused its storage"}},
+	    {"f.dds", DdsFile(huge, Bytes(20000 * 4)), {"error|Cannot create texture 'f.dds', OpenGL refused its storage"}},
 	    // No cube map's chain can be generated without all six faces.
-	    {"i.dds", DdsFile(partial_cube, Bytes(128)),
+	    {"i.dds",
+	     DdsFile(partial_cube, Bytes(128)),
 	     {"error|Cannot create texture 'i.dds', OpenGL refused its storage"}},
 	    {"g.png", Pattern(300), {}},
 	    {"h.dds", Bytes{'D', 'D', 'S'}, {}},
