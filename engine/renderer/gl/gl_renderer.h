@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+namespace vx::gpu {
+struct TextureFile;
+}
+
 namespace vx::egl {
 
 struct Context;
@@ -176,6 +180,8 @@ public:
 	int32_t GetGlslProfile() const { return glsl_profile; }
 	bool HasContext() const { return main_context != nullptr; }
 	uint32_t GetVertexArray() const { return vertex_array; }
+	// A new GL object for the texture holding the file's images; false (logged) when GL refuses them.
+	bool UploadTextureFile(Texture *texture, const gpu::TextureFile &file, const uint8_t *bytes, const char *path);
 
 private:
 	// A window closed by its user is destroyed right after: the context leaves it first.

@@ -215,13 +215,6 @@ void Renderer::ConfigureTextureAsShadowMap(gpu::Texture *texture) {
 	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
 
-bool Renderer::LoadNativeTexture(gpu::Texture *texture, const char *) {
-	if (texture)
-		texture->SetNotReady();
-	// No DDS or PVR reader is part of this back end yet.
-	return false;
-}
-
 void Renderer::BlitTexture(gpu::Texture *texture, const void *data, uint64_t size, uint32_t width, uint32_t height,
                            uint32_t x, uint32_t y) {
 	if (!texture || !data || !main_context || !BlitFits(*Gl(texture), size, width, height, x, y))
