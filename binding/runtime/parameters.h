@@ -174,7 +174,7 @@ requires(std::is_pointer_v<P> &&BoundClass<std::remove_pointer_t<P>>) struct Par
 		s = nullptr;
 		if (lua_isnil(L, idx))
 			return true;
-		UserdataBox *box = ConvertBox(L, idx, Wanted(), &s);
+		UserdataBox *box = ConvertBoxInCall(L, idx, Wanted(), &s);
 		if constexpr (!std::is_const_v<std::remove_pointer_t<P>>)
 			RefuseImmutable(L, box);
 		return box != nullptr;
@@ -192,7 +192,7 @@ requires(!std::is_pointer_v<P> && BoundClass<Bare<P>> && !std::is_same_v<Bare<P>
 	using Storage = void *;
 	static bool Kind(lua_State *L, int idx, Storage &) { return lua_isuserdata(L, idx); }
 	static bool Convert(lua_State *L, int idx, Storage &s) {
-		UserdataBox *box = ConvertBox(L, idx, Wanted(), &s);
+		UserdataBox *box = ConvertBoxInCall(L, idx, Wanted(), &s);
 		if constexpr (std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>)
 			RefuseImmutable(L, box);
 		return box && s != nullptr;
