@@ -58,8 +58,8 @@ inline UserdataBox *ToBox(lua_State *L, int idx) {
 // ToBox inside a function registered for a class: the metatable of that class is trusted at
 // once (it is the calling closure's own upvalue, out of reach of scripts); any other metatable
 // is looked up in the registry.
-inline UserdataBox *ToBoxInCall(lua_State *L, int idx) {
-	void *block = lua_touserdata(L, idx);
+// The block is the value's lua_touserdata, which the caller may already hold.
+inline UserdataBox *ToBoxInCall(lua_State *L, int idx, void *block) {
 	if (!block || !lua_getmetatable(L, idx))
 		return nullptr;
 	bool ours = lua_rawequal(L, -1, lua_upvalueindex(kClassMetatableUpvalue)) != 0;
@@ -70,6 +70,8 @@ inline UserdataBox *ToBoxInCall(lua_State *L, int idx) {
 	lua_pop(L, 1);
 	return ours ? static_cast<UserdataBox *>(block) : nullptr;
 }
+
+inline UserdataBox *ToBoxInCall(lua_State *L, int idx) { return ToBoxInCall(L, idx, lua_touserdata(L, idx)); }
 
 // Marks the table at idx as a metatable of boxes.
 void MarkBoxMetatable(lua_State *L, int idx);
@@ -95,8 +97,9 @@ inline UserdataBox *ConvertFoundBox(lua_State *L, int idx, UserdataBox *box, con
 inline UserdataBox *ConvertBox(lua_State *L, int idx, const TypeInfo *wanted, void **out) {
 	return ConvertFoundBox(L, idx, ToBox(L, idx), wanted, out);
 }
-inline UserdataBox *ConvertBoxInCall(lua_State *L, int idx, const TypeInfo *wanted, void **out) {
-	return ConvertFoundBox(L, idx, ToBoxInCall(L, idx), wanted, out);
+// In a function registered for a class, with the value's lua_touserdata already at hand.
+inline UserdataBox *ConvertBoxInCall(lua_State *L, int idx, void *block, const TypeInfo *wanted, void **out) {
+	return ConvertFoundBox(L, idx, ToBoxInCall(L, idx, block), wanted, out);
 }
 
 // Raises "This variable is immutable" when the box holds an engine constant: the guard of every
