@@ -3,13 +3,17 @@
 // Lua loops doing the same work through different implementations, run in turn in one state so
 // that each meets the same machine state: the first one's time is the measured time, and the
 // counters give every loop's time per call ("<name>_ns") and the ratio of the first to the second.
-// Each chunk takes the call count as its argument. With collect, a full garbage collection runs
-// untimed before each loop, so that no loop pays for the garbage the one before it left (large
-// objects whose size the collector does not see).
+// On a shared machine other processes only ever add time, so the fastest run of each loop
+// ("<name>_min_ns", "ratio_min") is the steadier comparison. Each chunk takes the call count as
+// its argument. With collect, a full garbage collection runs untimed before each loop, so that no
+// loop pays for the garbage the one before it left (large objects whose size the collector does
+// not see).
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <limits>
 #include <lua.hpp>
 #include <string>
 #include <vector>
@@ -33,6 +37,7 @@ inline void RunAlternating(benchmark::State &state, lua_State *L, const std::vec
 		chunks.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
 	}
 	std::vector<double> seconds(loops.size(), 0.0);
+	std::vector<double> fastest(loops.size(), std::numeric_limits<double>::infinity());
 	for (auto _ : state) {
 		for (std::size_t k = 0; k < chunks.size(); ++k) {
 			if (collect)
@@ -49,15 +54,20 @@ inline void RunAlternating(benchmark::State &state, lua_State *L, const std::vec
 			lua_pop(L, 1);
 			double elapsed = std::chrono::duration<double>(end - start).count();
 			seconds[k] += elapsed;
+			fastest[k] = std::min(fastest[k], elapsed);
 			if (k == 0)
 				state.SetIterationTime(elapsed);
 		}
 	}
 	double calls = static_cast<double>(state.iterations()) * n;
-	for (std::size_t k = 0; k < loops.size(); ++k)
+	for (std::size_t k = 0; k < loops.size(); ++k) {
 		state.counters[std::string(loops[k].name) + "_ns"] = seconds[k] / calls * 1e9;
-	if (loops.size() > 1)
+		state.counters[std::string(loops[k].name) + "_min_ns"] = fastest[k] / n * 1e9;
+	}
+	if (loops.size() > 1) {
 		state.counters["ratio"] = seconds[0] / seconds[1];
+		state.counters["ratio_min"] = fastest[0] / fastest[1];
+	}
 	state.SetItemsProcessed(static_cast<int64_t>(calls));
 }
 

@@ -1,5 +1,6 @@
 // The Lua class Vector3. Members the engine computes call it; the others compute in the wrapper,
 // in single precision, so that scripts see the same results whatever the engine inlines.
+#include "binding/foundation/foundation_types.h"
 #include "binding/math/math_types.h"
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/table_conversion.h"
@@ -55,6 +56,13 @@ float Dist(const V& a, const V& b) { return a.Dist(b); }
 V RandomBetween(float min, float max) { return V::Random(min, max); }
 V RandomIn(const V& a, const V& b) { return V::Random(a, b); }
 void SetTable(V& v, const array<float>& values) { v.Set(values); }
+// The engine reads three floats through the pointer; scripts hand it over as a float array, which
+// must hold them.
+V* FromFloats(lua_State* L, const array<float>* values) {
+	if (!values || values->size() < 3)
+		RaiseKindError(L, "vx::Vector3::Vector3", 1, "float const *");
+	return new V(values->data());
+}
 
 // The interface's spellings where they differ from the C++ declaration.
 using NumberOperand = Spell<1, "float const">;
@@ -63,8 +71,9 @@ using BothVectors = When<Converts<V>(2), Converts<V>(3)>;
 
 using Vector3Class = Class<V,
     Constructors<Args<float, float, float>, Args<const Vector2&>, Args<const iVector2&>, Args<const Vector4&>,
-                 Listed<"(float const *)">, Form<&Construct<V, ColorArg>, Otherwise>,
-                 Form<&Construct<V, const V&>, When<Converts<V>(1)>>, Args<>>,
+                 Form<&FromFloats, Spell<1, "float const *">, When<Converts<array<float>>(1)>>,
+                 Form<&Construct<V, ColorArg>, Otherwise>, Form<&Construct<V, const V&>, When<Converts<V>(1)>>,
+                 Args<>>,
     Attribute<"x", &V::x>,
     Attribute<"y", &V::y>,
     Attribute<"z", &V::z>,

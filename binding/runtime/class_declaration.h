@@ -40,7 +40,6 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -140,7 +139,7 @@ template <auto F, class Params, std::size_t... K, std::size_t... D, class Values
 struct Shortened<F, Params, std::index_sequence<K...>, std::index_sequence<D...>, Values> {
 	static constexpr std::size_t first_default = std::tuple_size_v<decltype(Values::values)> - sizeof...(D);
 	static decltype(auto) Call(std::tuple_element_t<K, Params>... args) {
-		return std::invoke(F, std::forward<std::tuple_element_t<K, Params>>(args)...,
+		return Invoke(F, std::forward<std::tuple_element_t<K, Params>>(args)...,
 		                   std::get<first_default + D>(Values::values)...);
 	}
 };

@@ -1,6 +1,7 @@
 #include "binding/runtime/module.h"
 
 #include "binding/runtime/errors.h"
+#include "binding/runtime/module_lock.h"
 #include "binding/runtime/userdata_box.h"
 
 #include <cstring>
@@ -67,6 +68,37 @@ void RawSetFunction(lua_State *L, int table, const char *name, lua_CFunction fun
 	table = AbsIndex(L, table);
 	lua_pushcfunction(L, function);
 	RawSetField(L, table, name);
+}
+
+// A function of the class whose metatable is at `metatable`, as the closure PushClassFunction makes.
+void RawSetClassFunction(lua_State *L, int table, const char *name, lua_CFunction function, int metatable,
+                         const ClassRecord *record) {
+	table = AbsIndex(L, table);
+	PushClassFunction(L, function, AbsIndex(L, metatable), record);
+	RawSetField(L, table, name);
+}
+
+// When the value on top is a function the runtime registered for the class `from` (a closure
+// over that class's metatable and record), replaces it by the same function registered for
+// `to`, whose metatable is at `metatable`: a class's flat tables hold its own closures for the
+// members it inherits. Any other value is left as it is.
+void RebindClassFunction(lua_State *L, const ClassRecord *from, int metatable, const ClassRecord *to) {
+	lua_CFunction function = lua_tocfunction(L, -1);
+	if (!function || from == to)
+		return;
+	bool registered = false;
+	if (lua_getupvalue(L, -1, kClassRecordUpvalue)) {
+		registered = lua_touserdata(L, -1) == from && lua_islightuserdata(L, -1);
+		lua_pop(L, 1);
+	}
+	if (registered && lua_getupvalue(L, -1, kClassRecordUpvalue + 1)) {
+		lua_pop(L, 1);
+		registered = false;
+	}
+	if (!registered)
+		return;
+	lua_pop(L, 1);
+	PushClassFunction(L, function, metatable, to);
 }
 
 // Calls the function on top with the given values below it taken as arguments (n values).
@@ -369,7 +401,8 @@ void EnsureFastPaths(lua_State *L) {
 
 // Copies the entries of field (".get", ".fn" or ".set") of the metatable at `metatable` that no
 // table of `claimed` holds yet into `into`: the first class of the search order wins a name.
-void ClaimMembers(lua_State *L, int metatable, const char *field, int into, std::initializer_list<int> claimed) {
+void ClaimMembers(lua_State *L, int metatable, const char *field, int into, std::initializer_list<int> claimed,
+                  const ClassRecord *from, int own_metatable, const ClassRecord *record) {
 	RawGetField(L, metatable, field);
 	int source = lua_gettop(L);
 	if (lua_istable(L, source)) {
@@ -386,6 +419,7 @@ void ClaimMembers(lua_State *L, int metatable, const char *field, int into, std:
 				lua_pop(L, 1);
 				continue;
 			}
+			RebindClassFunction(L, from, own_metatable, record);
 			lua_pushvalue(L, -2);
 			lua_insert(L, -2);
 			lua_rawset(L, into);
@@ -397,7 +431,7 @@ void ClaimMembers(lua_State *L, int metatable, const char *field, int into, std:
 // The flat member tables of a class: every method, getter and setter reachable from it, in the
 // order of the full search, up to a class that handles unknown names itself (__getitem,
 // __setitem). Leaves fn, get and set on the stack.
-void PushFlatMembers(lua_State *L, const ClassRecord *record) {
+void PushFlatMembers(lua_State *L, const ClassRecord *record, int own_metatable) {
 	lua_newtable(L);
 	int fn = lua_gettop(L);
 	lua_newtable(L);
@@ -410,14 +444,14 @@ void PushFlatMembers(lua_State *L, const ClassRecord *record) {
 		int metatable = lua_gettop(L);
 		if (lua_istable(L, metatable)) {
 			if (reading) {
-				ClaimMembers(L, metatable, ".get", get, {get, fn});
-				ClaimMembers(L, metatable, ".fn", fn, {get, fn});
+				ClaimMembers(L, metatable, ".get", get, {get, fn}, cls, own_metatable, record);
+				ClaimMembers(L, metatable, ".fn", fn, {get, fn}, cls, own_metatable, record);
 				RawGetField(L, metatable, "__getitem");
 				reading = lua_isnil(L, -1);
 				lua_pop(L, 1);
 			}
 			if (writing) {
-				ClaimMembers(L, metatable, ".set", set, {set});
+				ClaimMembers(L, metatable, ".set", set, {set}, cls, own_metatable, record);
 				RawGetField(L, metatable, "__setitem");
 				writing = lua_isnil(L, -1);
 				lua_pop(L, 1);
@@ -491,7 +525,7 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 	RawSetField(L, metatable, ".set");
 	lua_pushvalue(L, fn);
 	RawSetField(L, metatable, ".fn");
-	RawSetFunction(L, metatable, "__gc", CollectObject);
+	RawSetClassFunction(L, metatable, "__gc", CollectObject, metatable, record);
 
 	lua_pushvalue(L, metatable);
 	RawSetField(L, registry, record->qualified_name);
@@ -510,18 +544,18 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 	}
 	lua_pop(L, 1);
 	for (const AttributeEntry &attribute : record->attributes) {
-		RawSetFunction(L, get, attribute.name, attribute.getter);
+		RawSetClassFunction(L, get, attribute.name, attribute.getter, metatable, record);
 		if (attribute.setter)
-			RawSetFunction(L, set, attribute.name, attribute.setter);
+			RawSetClassFunction(L, set, attribute.name, attribute.setter, metatable, record);
 	}
 	for (const MethodEntry &method : record->methods)
-		RawSetFunction(L, fn, method.name, method.function);
+		RawSetClassFunction(L, fn, method.name, method.function, metatable, record);
 	for (const MethodEntry &method : record->metamethods)
-		RawSetFunction(L, metatable, method.name, method.function);
+		RawSetClassFunction(L, metatable, method.name, method.function, metatable, record);
 	AddInheritedMetamethods(L, record, metatable);
 
 	// "__index" and "__newindex": the Lua fast paths over the flat tables, the C search behind.
-	PushFlatMembers(L, record);
+	PushFlatMembers(L, record, metatable);
 	int flat = lua_gettop(L) - 2;
 	lua_pushnil(L);
 	bool has_getters = lua_next(L, flat + 1) != 0;
@@ -575,22 +609,42 @@ void InstallConstants(lua_State *L, int table, std::span<const ConstantRecord> c
 	}
 }
 
+// Pushes a function of a namespace, or of the static part of a class (then registered for the
+// class, whose metatable is at class_metatable).
+void PushStaticFunction(lua_State *L, lua_CFunction function, int class_metatable, const ClassRecord *record) {
+	if (record)
+		PushClassFunction(L, function, class_metatable, record);
+	else
+		lua_pushcfunction(L, function);
+}
+
 // Functions and constants as raw fields of the table, variables into the metatable's ".get" and
-// ".set".
-void InstallStaticMembers(lua_State *L, int table, int metatable, const NamespaceRecord &ns) {
+// ".set". The statics of a class give their record.
+void InstallStaticMembers(lua_State *L, int table, int metatable, const NamespaceRecord &ns,
+                          const ClassRecord *record = nullptr) {
 	table = AbsIndex(L, table);
 	metatable = AbsIndex(L, metatable);
 	InstallConstants(L, table, ns.constants, false);
-	for (const MethodEntry &function : ns.functions)
-		RawSetFunction(L, table, function.name, function.function);
+	int class_metatable = 0;
+	if (record) {
+		PushClassMetatable(L, record);
+		class_metatable = lua_gettop(L);
+	}
+	for (const MethodEntry &function : ns.functions) {
+		PushStaticFunction(L, function.function, class_metatable, record);
+		RawSetField(L, table, function.name);
+	}
 	RawGetField(L, metatable, ".get");
 	RawGetField(L, metatable, ".set");
 	for (const AttributeEntry &variable : ns.variables) {
-		RawSetFunction(L, -2, variable.name, variable.getter);
-		if (variable.setter)
-			RawSetFunction(L, -1, variable.name, variable.setter);
+		PushStaticFunction(L, variable.getter, class_metatable, record);
+		RawSetField(L, -3, variable.name);
+		if (variable.setter) {
+			PushStaticFunction(L, variable.setter, class_metatable, record);
+			RawSetField(L, -2, variable.name);
+		}
 	}
-	lua_pop(L, 2);
+	lua_pop(L, record ? 3 : 2);
 }
 
 void AddClassStaticDetails(lua_State *L, int table, int metatable, const ClassRecord *record, int depth) {
@@ -599,7 +653,7 @@ void AddClassStaticDetails(lua_State *L, int table, int metatable, const ClassRe
 	for (const auto &slot : record->bases)
 		if (const ClassRecord *base = slot.load(std::memory_order_acquire))
 			AddClassStaticDetails(L, table, metatable, base, depth + 1);
-	InstallStaticMembers(L, table, metatable, record->statics);
+	InstallStaticMembers(L, table, metatable, record->statics, record);
 	InstallConstants(L, table, record->statics.constants, true);
 }
 
@@ -611,7 +665,9 @@ void RegisterClassStatic(lua_State *L, const ClassRecord *record) {
 	if (record->constructor) {
 		lua_pushlightuserdata(L, const_cast<char *>(&kConstructorCallMakerKey));
 		lua_rawget(L, LUA_REGISTRYINDEX);
-		lua_pushcfunction(L, record->constructor);
+		PushClassMetatable(L, record);
+		PushClassFunction(L, record->constructor, lua_gettop(L), record);
+		lua_remove(L, -2);
 		lua_call(L, 1, 1);
 		RawSetField(L, metatable, "__call");
 	}
@@ -622,6 +678,8 @@ void RegisterClassStatic(lua_State *L, const ClassRecord *record) {
 // A class's own static functions, static values and numeric constants are also members of the
 // enclosing namespace, named "<Class>_<name>".
 void ExportStatics(lua_State *L, int ns, const ClassRecord *record) {
+	PushClassMetatable(L, record);
+	int class_metatable = lua_gettop(L);
 	for (const ConstantRecord &constant : record->statics.constants) {
 		if (constant.kind != ConstantInteger && constant.kind != ConstantNumber)
 			continue;
@@ -632,21 +690,23 @@ void ExportStatics(lua_State *L, int ns, const ClassRecord *record) {
 	}
 	for (const MethodEntry &function : record->statics.functions) {
 		lua_pushfstring(L, "%s_%s", record->name, function.name);
-		lua_pushcfunction(L, function.function);
+		PushClassFunction(L, function.function, class_metatable, record);
 		lua_rawset(L, ns);
 	}
-	if (record->statics.variables.empty())
+	if (record->statics.variables.empty()) {
+		lua_settop(L, ns);
 		return;
+	}
 	lua_getmetatable(L, ns);
 	RawGetField(L, -1, ".get");
 	RawGetField(L, -2, ".set");
 	for (const AttributeEntry &variable : record->statics.variables) {
 		lua_pushfstring(L, "%s_%s", record->name, variable.name);
-		lua_pushcfunction(L, variable.getter);
+		PushClassFunction(L, variable.getter, class_metatable, record);
 		lua_rawset(L, -4);
 		if (variable.setter) {
 			lua_pushfstring(L, "%s_%s", record->name, variable.name);
-			lua_pushcfunction(L, variable.setter);
+			PushClassFunction(L, variable.setter, class_metatable, record);
 			lua_rawset(L, -3);
 		}
 	}

@@ -4,7 +4,10 @@
 
 namespace vx::binding {
 
-bool PassesArgTest(lua_State *L, const ArgTest &test) {
+namespace {
+
+// The test, with boxes found as FindBox finds them.
+template <UserdataBox *(*FindBox)(lua_State *, int)> bool Passes(lua_State *L, const ArgTest &test) {
 	int idx = test.arg;
 	switch (test.kind) {
 	case ArgTestKind::None: return true;
@@ -13,7 +16,7 @@ bool PassesArgTest(lua_State *L, const ArgTest &test) {
 			return true;
 		[[fallthrough]];
 	case ArgTestKind::Converts: {
-		UserdataBox *box = ToBox(L, idx);
+		UserdataBox *box = FindBox(L, idx);
 		return box && FindCast(test.type, box->type) != nullptr;
 	}
 	case ArgTestKind::NumbersFrom:
@@ -26,7 +29,7 @@ bool PassesArgTest(lua_State *L, const ArgTest &test) {
 			return true;
 		[[fallthrough]];
 	case ArgTestKind::Exactly: {
-		UserdataBox *box = ToBox(L, idx);
+		UserdataBox *box = FindBox(L, idx);
 		return box && box->type == test.type;
 	}
 	case ArgTestKind::Number: return lua_isnumber(L, idx);
@@ -38,6 +41,10 @@ bool PassesArgTest(lua_State *L, const ArgTest &test) {
 	}
 	return false;
 }
+
+} // namespace
+
+bool PassesArgTest(lua_State *L, const ArgTest &test) { return Passes<ToBox>(L, test); }
 
 int DispatchOverload(lua_State *L, std::span<const Candidate> candidates, const char *symbol,
                      std::span<const char *const> prototypes) {
@@ -55,7 +62,7 @@ int DispatchOverload(lua_State *L, std::span<const Candidate> candidates, const 
 			last = candidates[j].count != count;
 		bool passes = true;
 		for (const ArgTest &test : candidate.tests)
-			passes = passes && PassesArgTest(L, test);
+			passes = passes && Passes<ToBoxInCall>(L, test);
 		if (last || passes)
 			return candidate.body(L);
 	}

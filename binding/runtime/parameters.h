@@ -168,13 +168,18 @@ requires(std::is_pointer_v<P> &&std::is_void_v<std::remove_pointer_t<P>>) struct
 template <class P>
 requires(std::is_pointer_v<P> &&BoundClass<std::remove_pointer_t<P>>) struct Param<P> : ReaderDefaults {
 	using Class = std::remove_cv_t<std::remove_pointer_t<P>>;
+	// Between the passes the storage holds the userdata block, then the object.
 	using Storage = void *;
-	static bool Kind(lua_State *L, int idx, Storage &) { return lua_isuserdata(L, idx) || lua_isnil(L, idx); }
+	static bool Kind(lua_State *L, int idx, Storage &s) {
+		s = lua_touserdata(L, idx);
+		return s || lua_isuserdata(L, idx) || lua_isnil(L, idx);
+	}
 	static bool Convert(lua_State *L, int idx, Storage &s) {
+		void *block = s;
 		s = nullptr;
-		if (lua_isnil(L, idx))
+		if (!block && lua_isnil(L, idx))
 			return true;
-		UserdataBox *box = ConvertBox(L, idx, Wanted(), &s);
+		UserdataBox *box = ConvertBoxInCall(L, idx, block, Wanted(), &s);
 		if constexpr (!std::is_const_v<std::remove_pointer_t<P>>)
 			RefuseImmutable(L, box);
 		return box != nullptr;
@@ -189,10 +194,16 @@ template <class P>
 requires(!std::is_pointer_v<P> && BoundClass<Bare<P>> && !std::is_same_v<Bare<P>, vx::string>) struct Param<P>
     : ReaderDefaults {
 	using Class = Bare<P>;
+	// Between the passes the storage holds the userdata block, then the object.
 	using Storage = void *;
-	static bool Kind(lua_State *L, int idx, Storage &) { return lua_isuserdata(L, idx); }
+	static bool Kind(lua_State *L, int idx, Storage &s) {
+		s = lua_touserdata(L, idx);
+		return s || lua_isuserdata(L, idx);
+	}
 	static bool Convert(lua_State *L, int idx, Storage &s) {
-		UserdataBox *box = ConvertBox(L, idx, Wanted(), &s);
+		void *block = s;
+		s = nullptr;
+		UserdataBox *box = ConvertBoxInCall(L, idx, block, Wanted(), &s);
 		if constexpr (std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>)
 			RefuseImmutable(L, box);
 		return box && s != nullptr;

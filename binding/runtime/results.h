@@ -38,7 +38,8 @@ template <class T> struct PushType {
 	static TypeInfo *Of(const T *) { return TypeOf<T>(); }
 };
 
-template <class T> void PushObject(lua_State *L, T *object, Ownership ownership) {
+// in_call: pushed by a wrapper's own call (see PushPointerInCall).
+template <class T> void PushObject(lua_State *L, T *object, Ownership ownership, bool in_call = false) {
 	using Class = std::remove_cv_t<T>;
 	void *pointer = const_cast<Class *>(object);
 	if (!object) {
@@ -52,11 +53,11 @@ template <class T> void PushObject(lua_State *L, T *object, Ownership ownership)
 	if constexpr (std::is_base_of_v<shared_object, Class>) {
 		if (ownership != Ownership::Unowned) {
 			const_cast<Class *>(object)->add_ref();
-			PushPointer(L, pointer, type, 1, immutable);
+			(in_call ? PushPointerInCall : PushPointer)(L, pointer, type, 1, immutable);
 			return;
 		}
 	}
-	PushPointer(L, pointer, type, ownership == Ownership::Owned ? 1 : 0, immutable);
+	(in_call ? PushPointerInCall : PushPointer)(L, pointer, type, ownership == Ownership::Owned ? 1 : 0, immutable);
 }
 
 template <class R> struct Result { static_assert(sizeof(R) == 0, "no Lua pusher for this result type"); };
@@ -128,7 +129,7 @@ requires(!std::is_reference_v<R> && !std::is_pointer_v<R> && BoundClass<R> &&
 			return 1;
 		}
 		PushObject(L, new Class(std::move(value)),
-		           ownership == Ownership::Unowned ? Ownership::Unowned : Ownership::Owned);
+		           ownership == Ownership::Unowned ? Ownership::Unowned : Ownership::Owned, true);
 		return 1;
 	}
 };
@@ -136,7 +137,7 @@ requires(!std::is_reference_v<R> && !std::is_pointer_v<R> && BoundClass<R> &&
 template <class R>
 requires(std::is_pointer_v<R> &&BoundClass<std::remove_pointer_t<R>>) struct Result<R> {
 	static int Push(lua_State *L, R object, Ownership ownership) {
-		PushObject(L, object, ownership);
+		PushObject(L, object, ownership, true);
 		return 1;
 	}
 };
@@ -144,7 +145,7 @@ requires(std::is_pointer_v<R> &&BoundClass<std::remove_pointer_t<R>>) struct Res
 template <class R>
 requires(std::is_reference_v<R> &&BoundClass<Bare<R>> && !std::is_same_v<Bare<R>, vx::string>) struct Result<R> {
 	static int Push(lua_State *L, R object, Ownership ownership) {
-		PushObject(L, &object, ownership);
+		PushObject(L, &object, ownership, true);
 		return 1;
 	}
 };
@@ -155,7 +156,7 @@ requires requires {
 } && std::is_same_v<Bare<R>, vx::shared_ptr<typename Bare<R>::element_type>>
 struct Result<R> {
 	static int Push(lua_State *L, const Bare<R> &pointer, Ownership ownership) {
-		PushObject(L, pointer.get(), ownership);
+		PushObject(L, pointer.get(), ownership, true);
 		return 1;
 	}
 };

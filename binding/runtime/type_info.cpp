@@ -1,6 +1,7 @@
 #include "binding/runtime/type_info.h"
 
 #include "binding/runtime/class_record.h"
+#include "binding/runtime/module_lock.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <span>
 #include <vector>
 
@@ -80,9 +79,6 @@ inline void *ApplyCast(const CastInfo *cast, void *pointer) {
 	int new_memory = 0;
 	return cast->converter(pointer, &new_memory);
 }
-
-// Serialises the one-time construction of the tables (recursive: the steps nest).
-std::recursive_mutex &ModuleLock();
 
 // On the module's first call in the process: builds its sorted type table, links the cast entries
 // of its types into their ancestors' lists and adds it to the ring of modules.

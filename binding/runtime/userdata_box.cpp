@@ -44,10 +44,13 @@ void SetClassMetatable(lua_State *L, const TypeInfo *type) {
 		lua_pop(L, 1);
 }
 
-void PushPointer(lua_State *L, void *pointer, TypeInfo *type, int own, bool immutable) {
+namespace {
+
+// Pushes a new box; false (and nil pushed) for a null pointer.
+bool PushNewBox(lua_State *L, void *pointer, TypeInfo *type, int own, bool immutable) {
 	if (!pointer) {
 		lua_pushnil(L);
-		return;
+		return false;
 	}
 	auto *box = static_cast<UserdataBox *>(lua_newuserdata(L, sizeof(UserdataBox)));
 	box->type = type;
@@ -55,7 +58,34 @@ void PushPointer(lua_State *L, void *pointer, TypeInfo *type, int own, bool immu
 	box->immutable = immutable ? 1 : 0;
 	box->reference = 0;
 	box->pointer = pointer;
+	return true;
+}
+
+} // namespace
+
+void PushPointer(lua_State *L, void *pointer, TypeInfo *type, int own, bool immutable) {
+	if (PushNewBox(L, pointer, type, own, immutable))
+		SetClassMetatable(L, type);
+}
+
+void PushPointerInCall(lua_State *L, void *pointer, TypeInfo *type, int own, bool immutable) {
+	if (!PushNewBox(L, pointer, type, own, immutable))
+		return;
+	const void *caller_class = lua_touserdata(L, lua_upvalueindex(kClassRecordUpvalue));
+	if (caller_class && type && caller_class == type->class_record.load(std::memory_order_acquire)) {
+		lua_pushvalue(L, lua_upvalueindex(kClassMetatableUpvalue));
+		lua_setmetatable(L, -2);
+		return;
+	}
 	SetClassMetatable(L, type);
+}
+
+void PushClassFunction(lua_State *L, lua_CFunction function, int metatable, const ClassRecord *record) {
+	if (metatable < 0 && metatable > LUA_REGISTRYINDEX)
+		metatable = lua_gettop(L) + metatable + 1;
+	lua_pushvalue(L, metatable);
+	lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
+	lua_pushcclosure(L, function, 2);
 }
 
 void PushMemberReference(lua_State *L, void *pointer, TypeInfo *type, int owner_idx) {
@@ -135,7 +165,7 @@ const char *ArgumentTypeName(lua_State *L, int idx) {
 }
 
 int CollectObject(lua_State *L) {
-	UserdataBox *box = ToBox(L, 1);
+	UserdataBox *box = ToBoxInCall(L, 1);
 	if (!box || !box->own || !box->pointer)
 		return 0;
 	ClassRecord *record = box->type ? box->type->class_record.load(std::memory_order_acquire) : nullptr;

@@ -35,6 +35,14 @@ inline constexpr int kDisown = 1;
 extern const char kBoxMarkerKey;
 extern const char kMarkerMetatableKey;
 
+// The functions the runtime registers for a class (its methods, attributes, operators, statics,
+// constructor and "__gc") are closures over the class's metatable and record, in these upvalues.
+// Inside such a function a box of that class is known by one comparison of metatables, and a new
+// box of it gets its metatable without a registry lookup. Outside a C function the upvalue slots
+// mean nothing: only code reached from a wrapper's own call may use the "InCall" forms below.
+inline constexpr int kClassMetatableUpvalue = 1;
+inline constexpr int kClassRecordUpvalue = 2;
+
 // The box at idx, or null when the value is not one of the module's boxes.
 // (A light userdata has no metatable of its own, so the metatable test refuses it as well.)
 inline UserdataBox *ToBox(lua_State *L, int idx) {
@@ -47,13 +55,29 @@ inline UserdataBox *ToBox(lua_State *L, int idx) {
 	return ours ? static_cast<UserdataBox *>(block) : nullptr;
 }
 
+// ToBox inside a function registered for a class: the metatable of that class is trusted at
+// once (it is the calling closure's own upvalue, out of reach of scripts); any other metatable
+// is looked up in the registry.
+// The block is the value's lua_touserdata, which the caller may already hold.
+inline UserdataBox *ToBoxInCall(lua_State *L, int idx, void *block) {
+	if (!block || !lua_getmetatable(L, idx))
+		return nullptr;
+	bool ours = lua_rawequal(L, -1, lua_upvalueindex(kClassMetatableUpvalue)) != 0;
+	if (!ours) {
+		lua_rawget(L, LUA_REGISTRYINDEX);
+		ours = lua_touserdata(L, -1) == &kBoxMarkerKey;
+	}
+	lua_pop(L, 1);
+	return ours ? static_cast<UserdataBox *>(block) : nullptr;
+}
+
+inline UserdataBox *ToBoxInCall(lua_State *L, int idx) { return ToBoxInCall(L, idx, lua_touserdata(L, idx)); }
+
 // Marks the table at idx as a metatable of boxes.
 void MarkBoxMetatable(lua_State *L, int idx);
 
-// The box whose object converts to wanted, with that object in *out (the hot path of object
-// arguments); null for any other value, nil included.
-inline UserdataBox *ConvertBox(lua_State *L, int idx, const TypeInfo *wanted, void **out) {
-	UserdataBox *box = ToBox(L, idx);
+// The object of a box converting to wanted, in *out; shared by both ways of finding the box.
+inline UserdataBox *ConvertFoundBox(lua_State *L, int idx, UserdataBox *box, const TypeInfo *wanted, void **out) {
 	if (!box)
 		return nullptr;
 	if (box->type == wanted) {
@@ -68,6 +92,16 @@ inline UserdataBox *ConvertBox(lua_State *L, int idx, const TypeInfo *wanted, vo
 	return box;
 }
 
+// The box whose object converts to wanted, with that object in *out (the hot path of object
+// arguments); null for any other value, nil included.
+inline UserdataBox *ConvertBox(lua_State *L, int idx, const TypeInfo *wanted, void **out) {
+	return ConvertFoundBox(L, idx, ToBox(L, idx), wanted, out);
+}
+// In a function registered for a class, with the value's lua_touserdata already at hand.
+inline UserdataBox *ConvertBoxInCall(lua_State *L, int idx, void *block, const TypeInfo *wanted, void **out) {
+	return ConvertFoundBox(L, idx, ToBoxInCall(L, idx, block), wanted, out);
+}
+
 // Raises "This variable is immutable" when the box holds an engine constant: the guard of every
 // parameter through which the engine may change its object.
 void RefuseImmutable(lua_State *L, const UserdataBox *box);
@@ -78,6 +112,12 @@ void SetClassMetatable(lua_State *L, const TypeInfo *type);
 
 // Pushes nil for a null pointer, else a new box with the type's metatable.
 void PushPointer(lua_State *L, void *pointer, TypeInfo *type, int own, bool immutable = false);
+// PushPointer from a function registered for a class: a box of that class takes the metatable
+// from the calling closure.
+void PushPointerInCall(lua_State *L, void *pointer, TypeInfo *type, int own, bool immutable = false);
+
+// Pushes a closure of a function registered for the class whose metatable is at `metatable`.
+void PushClassFunction(lua_State *L, lua_CFunction function, int metatable, const ClassRecord *record);
 
 // Pushes an unowned box of an object living inside the object boxed at owner_idx (an attribute
 // of a class type): the new box keeps the owner alive and inherits its immutability.

@@ -24,7 +24,6 @@
 
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -102,6 +101,19 @@ template <class R, class C, class... A> struct Signature<R (C::*)(A...) const> {
 template <class R, class C, class... A> struct Signature<R (C::*)(A...) noexcept> : Signature<R (C::*)(A...)> {};
 template <class R, class C, class... A>
 struct Signature<R (C::*)(A...) const noexcept> : Signature<R (C::*)(A...) const> {};
+
+// Calls a function, lambda or member function (the object first) as std::invoke does, without
+// the weight of <functional> in every binding source.
+template <class F, class Object, class... A>
+requires std::is_member_function_pointer_v<std::remove_cvref_t<F>>
+constexpr decltype(auto) Invoke(F member, Object &&object, A &&...args) {
+	return (std::forward<Object>(object).*member)(std::forward<A>(args)...);
+}
+template <class F, class... A>
+requires(!std::is_member_function_pointer_v<std::remove_cvref_t<F>>)
+constexpr decltype(auto) Invoke(F &&function, A &&...args) {
+	return std::forward<F>(function)(std::forward<A>(args)...);
+}
 
 // Lua arguments a form may take that overload tests can tell apart.
 inline constexpr int kMaxLuaArgs = 16;
@@ -207,9 +219,9 @@ template <const auto &D> struct Wrapper {
 		(Reader<I>::Read(L, lua_index[I], std::get<I>(storage)), ...);
 		int results = 0;
 		if constexpr (std::is_void_v<R>) {
-			std::invoke(D.function, Reader<I>::Get(std::get<I>(storage))...);
+			Invoke(D.function, Reader<I>::Get(std::get<I>(storage))...);
 		} else {
-			decltype(auto) value = std::invoke(D.function, Reader<I>::Get(std::get<I>(storage))...);
+			decltype(auto) value = Invoke(D.function, Reader<I>::Get(std::get<I>(storage))...);
 			results = Result<R>::Push(L, std::forward<R>(value), D.ownership);
 		}
 		return (results + ... + PushOut<I>(L, std::get<I>(storage)));

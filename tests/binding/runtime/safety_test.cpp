@@ -102,6 +102,33 @@ TEST_F(Safety, RuntimeFunctionsRefuseWhatTheyAreGiven) {
 	          "ok");
 }
 
+// A class's functions know its objects by their metatable; a foreign userdata given every field
+// of that metatable is still no object, and objects of a base or derived class still are.
+TEST_F(Safety, UserdataDressedAsAClassIsNoObject) {
+	EXPECT_EQ(Run(R"(
+		local square = getmetatable(vx.Square(1))
+		local proxy = newproxy(true)
+		for _, u in ipairs{proxy, io.stdout} do
+			for k, v in pairs(square) do getmetatable(u)[k] = v end
+			assert(not pcall(function() return u:Area() end))
+			assert(not pcall(function() return u:Move(1, 1) end))
+			assert(not pcall(function() return u.x end))
+			assert(not pcall(function() u.x = 1 end))
+			assert(not pcall(function() return u + u end))
+			assert(not pcall(square['.fn'].Area, u))
+			assert(not pcall(vx.Square(1).Move, u, 1, 1))
+			assert(not pcall(vx.Shape, u))
+			getmetatable(u).__gc(u)
+		end
+		local s, shape = vx.Square(2), vx.Shape()
+		s.Move(shape, 1, 2)                           -- the square's copy takes a base object
+		shape.Move(s, 3, 4)                           -- and the base's function a square
+		assert(shape.x == 1 and shape.y == 2 and s.x == 3 and s.y == 4)
+		assert(s:Area() == 4 and (s + shape).x == 4)
+	)"),
+	          "ok");
+}
+
 TEST_F(Safety, EditedBaseTablesCannotMakeSearchesLoop) {
 	EXPECT_EQ(Run(R"(
 		local mt = getmetatable(vx.Square(1))

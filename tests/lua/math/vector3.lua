@@ -43,6 +43,8 @@ check.cases({
 		message = "Error in new_Vector3 (arg 1), expected 'vx::Color const &' got 'boolean'" },
 	{ name = "other class", call = function() return V(vx.Clock()) end,
 		message = "Error in new_Vector3 (arg 1), expected 'vx::Color const &' got 'vx::Clock *'" },
+	{ name = "float array without three floats", call = function() return V(vx.FloatArray()) end,
+		message = "Error in vx::Vector3::Vector3 (arg 1), expected 'float const *' got 'vx::array< float > *'" },
 	{ name = "text", call = function() return V(1, "x", 3) end,
 		message = "Error in vx::Vector3::Vector3 (arg 2), expected 'float' got 'string'" },
 }, function(case) check.raises_exactly(case.message, case.call) end)
