@@ -11,11 +11,11 @@ void Scan() { LoadPlugins(nullptr, nullptr); }
 void ScanFolder(const char *folder) { LoadPlugins(folder, nullptr); }
 void ScanFiltered(const char *folder, const char *filter) { LoadPlugins(folder, filter); }
 
-using Members =
+using ModuleMembers =
     NamespaceMembers<FunctionOverloads<"vx::core::LoadPlugins", Form<&ScanFiltered>, Form<&ScanFolder>, Form<&Scan>>>;
 
 } // namespace
 
-const NamespaceRecord plugin_functions{.name = "vx", .functions = Members::functions};
+const NamespaceRecord plugin_functions{.name = "vx", .functions = ModuleMembers::functions};
 
 } // namespace vx::binding

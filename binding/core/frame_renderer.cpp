@@ -22,12 +22,12 @@ Pushed Names(lua_State* L) {
 	return {1};
 }
 
-using Members = NamespaceMembers<
+using ModuleMembers = NamespaceMembers<
     Function<"vx::core::GetFrameRenderer", &Find>,
     Function<"vx::core::GetAvailableFrameRenderers", &Names>>;
 
 } // namespace
 
-const NamespaceRecord frame_renderer_functions{.name = "vx", .functions = Members::functions};
+const NamespaceRecord frame_renderer_functions{.name = "vx", .functions = ModuleMembers::functions};
 
 } // namespace vx::binding

@@ -6,13 +6,13 @@
 namespace vx::binding {
 namespace {
 
-using Members = NamespaceMembers<
+using ModuleMembers = NamespaceMembers<
     Function<"vx::EnableCrashHandlerFiles", &EnableCrashHandlerFiles>,
     Function<"vx::SetCrashDumpFilename", &SetCrashDumpFilename>,
     Function<"vx::SetCrashReportFilename", &SetCrashReportFilename>>;
 
 } // namespace
 
-const NamespaceRecord crash_functions{.name = "vx", .functions = Members::functions};
+const NamespaceRecord crash_functions{.name = "vx", .functions = ModuleMembers::functions};
 
 } // namespace vx::binding

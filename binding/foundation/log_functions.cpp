@@ -15,7 +15,7 @@ void Warn2(const char* message, const char* details) { warn(message, details); }
 void Error1(const char* message) { error(message); }
 void Error2(const char* message, const char* details) { error(message, details); }
 
-using Members = NamespaceMembers<
+using ModuleMembers = NamespaceMembers<
     FunctionOverloads<"vx::log", Form<&Log3>, Form<&Log2>, Form<&Log1>>,
     FunctionOverloads<"vx::warn", Form<&Warn2>, Form<&Warn1>>,
     NamedFunctionOverloads<"log_error", "vx::error", Form<&Error2>, Form<&Error1>>,
@@ -31,6 +31,6 @@ const ConstantRecord constants[] = {
 
 } // namespace
 
-const NamespaceRecord log_functions{.name = "vx", .functions = Members::functions, .constants = constants};
+const NamespaceRecord log_functions{.name = "vx", .functions = ModuleMembers::functions, .constants = constants};
 
 } // namespace vx::binding

@@ -29,7 +29,7 @@ void StartTracking(const shared_object*) {}
 void StopTracking(const shared_object*) {}
 void LogReferences(const shared_object*, const char*) {}
 
-using Members = NamespaceMembers<
+using ModuleMembers = NamespaceMembers<
     Function<"vx::StartTrackingSharedObject", &StartTracking>,
     Function<"vx::StopTrackingSharedObject", &StopTracking>,
     Function<"vx::LogSharedObjectReferences", &LogReferences>>;
@@ -37,6 +37,6 @@ using Members = NamespaceMembers<
 } // namespace
 
 ClassRecord& shared_object_class = SharedObjectClass::record;
-const NamespaceRecord shared_object_functions{.name = "vx", .functions = Members::functions};
+const NamespaceRecord shared_object_functions{.name = "vx", .functions = ModuleMembers::functions};
 
 } // namespace vx::binding

@@ -33,7 +33,7 @@ Pushed Suffixed(LuaValue value) {
 	return {1};
 }
 
-using Members = NamespaceMembers<
+using ModuleMembers = NamespaceMembers<
     Function<"Sleep", &SleepMs>,
     Function<"vx::get_system_thread_count", &get_system_thread_count>,
     Function<"vx::get_system_core_count", &get_system_core_count>,
@@ -44,6 +44,6 @@ using Members = NamespaceMembers<
 
 } // namespace
 
-const NamespaceRecord system_functions{.name = "vx", .functions = Members::functions};
+const NamespaceRecord system_functions{.name = "vx", .functions = ModuleMembers::functions};
 
 } // namespace vx::binding

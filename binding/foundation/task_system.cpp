@@ -15,7 +15,7 @@ using TaskSystemClass = Class<task_system,
 
 task_system* TheTaskSystem() { return GetTaskSystem(); }
 
-using Members = NamespaceMembers<Function<"GetTaskSystem", &TheTaskSystem, Unowned>>;
+using ModuleMembers = NamespaceMembers<Function<"GetTaskSystem", &TheTaskSystem, Unowned>>;
 
 // Stored as signed 32-bit values: any_task_worker reads -1.
 const ConstantRecord constants[] = {
@@ -26,6 +26,6 @@ const ConstantRecord constants[] = {
 } // namespace
 
 ClassRecord& task_system_class = TaskSystemClass::record;
-const NamespaceRecord task_functions{.name = "vx", .functions = Members::functions, .constants = constants};
+const NamespaceRecord task_functions{.name = "vx", .functions = ModuleMembers::functions, .constants = constants};
 
 } // namespace vx::binding

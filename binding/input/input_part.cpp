@@ -9,13 +9,13 @@ namespace {
 ClassRecord* const classes[] = {&device_desc_class, &vector_device_desc_class, &input_system_class,
                                 &input_device_class};
 
-using Members = NamespaceMembers<
+using ModuleMembers = NamespaceMembers<
     Function<"vx::GetInputSystem", &GetInputSystem, Unowned>,
     Function<"vx::GetKeyboard", &GetKeyboard>,
     Function<"vx::GetMouse", &GetMouse>>;
 
 } // namespace
 
-const NamespaceRecord input_part{.name = "vx", .functions = Members::functions, .classes = classes};
+const NamespaceRecord input_part{.name = "vx", .functions = ModuleMembers::functions, .classes = classes};
 
 } // namespace vx::binding

@@ -30,7 +30,7 @@ void UnmountFileDriver(io::Driver* driver) {
 }
 bool ChangeWorkingDirectory(const UncheckedText& path) { return io::SetCurrentWorkingDirectory(path.text); }
 
-using Members = NamespaceMembers<
+using ModuleMembers = NamespaceMembers<
     Function<"vx::MountInternalCoreResources", &vx::MountInternalCoreResources>,
     Function<"vx::BinaryBlobFromByteArray", &vx::BinaryBlobFromByteArray, Spell<0, "vx::ByteArray const &">>,
     Function<"vx::BinaryBlobToByteArray", &vx::BinaryBlobToByteArray>,
@@ -59,6 +59,6 @@ const NamespaceRecord* const parts[] = {&path_functions};
 
 } // namespace
 
-const NamespaceRecord io_part{.name = "vx", .functions = Members::functions, .constants = Members::constants, .classes = classes, .parts = parts};
+const NamespaceRecord io_part{.name = "vx", .functions = ModuleMembers::functions, .constants = ModuleMembers::constants, .classes = classes, .parts = parts};
 
 } // namespace vx::binding

@@ -16,7 +16,7 @@ string Beautify(Text path, bool spaces) { return io::BeautifyPath(path.text, spa
 string BeautifyWithSpaces(Text path) { return io::BeautifyPath(path.text); }
 
 
-using Members = NamespaceMembers<
+using ModuleMembers = NamespaceMembers<
     Function<"vx::io::CleanPath", &OnText<&io::CleanPath>>,
     Function<"vx::io::FactorizePath", &OnText<&io::FactorizePath>>,
     FunctionOverloads<"vx::io::BeautifyPath", Form<&Beautify>, Form<&BeautifyWithSpaces>>,
@@ -33,6 +33,6 @@ using Members = NamespaceMembers<
     Function<"vx::io::IsPathAbsolute", &OnText<&io::IsPathAbsolute>>>;
 } // namespace
 
-const NamespaceRecord path_functions{.name = "vx", .functions = Members::functions};
+const NamespaceRecord path_functions{.name = "vx", .functions = ModuleMembers::functions};
 
 } // namespace vx::binding

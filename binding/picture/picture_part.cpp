@@ -23,7 +23,7 @@ bool Saved(Picture* picture, const char* path, const char* codec, const char* pa
 bool SavedWith(Picture* picture, const char* path, const char* codec) { return Saved(picture, path, codec, nullptr); }
 bool SavedAny(Picture* picture, const char* path) { return Saved(picture, path, nullptr, nullptr); }
 
-using Members = NamespaceMembers<
+using ModuleMembers = NamespaceMembers<
     Function<"GetPictureIO", &GetPictureIO, Unowned>,
     Function<"LoadPicture", &Loaded, Owned>,
     FunctionOverloads<"SavePicture", Form<&Saved>, Form<&SavedWith>, Form<&SavedAny>>,
@@ -95,6 +95,6 @@ using Members = NamespaceMembers<
 } // namespace
 
 const NamespaceRecord picture_part{
-    .name = "vx", .functions = Members::functions, .constants = Members::constants, .classes = classes};
+    .name = "vx", .functions = ModuleMembers::functions, .constants = ModuleMembers::constants, .classes = classes};
 
 } // namespace vx::binding
