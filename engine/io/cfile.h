@@ -67,6 +67,8 @@ private:
 	// link). Unsandboxed places are whole paths from the working directory.
 	bool Locate(const string &path, bool follow_leaf, DirectoryPlace &place) const;
 	Handle *OpenReplacementAt(DirectoryPlace &place);
+	// A handle on the open descriptor, which it owns from here on (closed on failure), or null.
+	Handle *Wrap(int file, Mode mode);
 	void CloseRoot();
 
 	string root;
@@ -77,10 +79,11 @@ private:
 
 class CFileHandle : public Handle {
 public:
-	CFileHandle(CFile *driver, FILE *stream) : Handle(driver), stream(stream) {}
+	CFileHandle(CFile *driver, FILE *stream, int descriptor) : Handle(driver), stream(stream), descriptor(descriptor) {}
 	~CFileHandle() override;
 
-	FILE *stream; // null once closed
+	FILE *stream;   // null once closed
+	int descriptor; // the stream's, which closes it
 	// While a replacement is not yet committed: its folder (owned unless AT_FDCWD), the temporary
 	// file's name and the name it replaces.
 	bool replacing = false;

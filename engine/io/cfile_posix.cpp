@@ -78,6 +78,56 @@ int OpenRegular(int directory, const char *name, int flags, mode_t mode = 0666) 
 	return file;
 }
 
+// The stream reads, writes and seeks the descriptor itself: fdopen would first ask the kernel for
+// the descriptor's flags, a system call on every open.
+ssize_t ReadDescriptor(void *cookie, char *buffer, size_t size) {
+	ssize_t n;
+	do
+		n = read(int(intptr_t(cookie)), buffer, size);
+	while (n < 0 && errno == EINTR);
+	return n;
+}
+
+// Every byte or an error: the stream marks a short count as one.
+ssize_t WriteDescriptor(void *cookie, const char *buffer, size_t size) {
+	size_t done = 0;
+	while (done < size) {
+		const ssize_t n = write(int(intptr_t(cookie)), buffer + done, size - done);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			break;
+		done += size_t(n);
+	}
+	return done ? ssize_t(done) : -1;
+}
+
+int SeekDescriptor(void *cookie, off64_t *offset, int whence) {
+	const off64_t position = lseek64(int(intptr_t(cookie)), *offset, whence);
+	if (position < 0)
+		return -1;
+	*offset = position;
+	return 0;
+}
+
+int CloseDescriptor(void *cookie) { return close(int(intptr_t(cookie))); }
+
+// A buffered stream that owns the descriptor; on failure the descriptor is closed.
+FILE *StreamOver(int file, Mode mode) {
+	static const cookie_io_functions_t functions{ReadDescriptor, WriteDescriptor, SeekDescriptor, CloseDescriptor};
+	FILE *stream = fopencookie(reinterpret_cast<void *>(intptr_t(file)), mode == ModeRead ? "rb" : "wb", functions);
+	if (!stream)
+		close(file);
+	return stream;
+}
+
+// Whether cleaning would leave the host path as it is: then it needs no cleaned copy.
+bool LooksClean(std::string_view path) {
+	return !path.empty() && path.find('\\') == std::string_view::npos && path.find("//") == std::string_view::npos &&
+	       path.find("/./") == std::string_view::npos && path.find("..") == std::string_view::npos &&
+	       !(path.size() > 2 && path[1] == ':');
+}
+
 // A name for the replacement beside the target: hidden, and unique in the folder.
 std::string TemporaryName(const std::string &target, unsigned attempt) {
 	static std::atomic<uint32_t> counter{0};
@@ -140,12 +190,26 @@ string CFile::FullPath(const string &path) const {
 
 bool CFile::Locate(const string &path, bool follow_leaf, DirectoryPlace &place) const {
 	if (!sandbox) {
-		const string host_path = CleanPath(FullPath(path));
+		// Built once in place: most paths are clean already and need no cleaned copy.
+		std::string host_path;
+		const std::string_view prefix = View(root), rest = View(path);
+		host_path.reserve(prefix.size() + 1 + rest.size());
+		if (!prefix.empty())
+			host_path.append(prefix).append(1, '/');
+		host_path.append(rest);
+		if (!LooksClean(host_path)) {
+			const string cleaned = CleanPath(string(host_path.c_str()));
+			host_path.assign(View(cleaned));
+		}
 		if (host_path.empty())
 			return false;
-		place = DirectoryPlace(AT_FDCWD, std::string(View(host_path)));
+		place = DirectoryPlace(AT_FDCWD, std::move(host_path));
 		return true;
 	}
+	const std::string_view text = View(path);
+	// A clean path climbs nowhere: only an absolute one leaves by its text.
+	if (root_directory >= 0 && LooksClean(text))
+		return text[0] != '/' && WalkBeneath(root_directory, root_location, text, follow_leaf, place);
 	if (LeavesByText(path))
 		return false;
 	if (root_directory >= 0)
@@ -177,12 +241,14 @@ Handle *CFile::Open(const string &path, Mode mode) {
 		close(file);
 		return nullptr;
 	}
-	FILE *stream = fdopen(file, mode == ModeRead ? "rb" : "wb");
-	if (!stream) {
-		close(file);
+	return Wrap(file, mode);
+}
+
+Handle *CFile::Wrap(int file, Mode mode) {
+	FILE *stream = StreamOver(file, mode);
+	if (!stream)
 		return nullptr;
-	}
-	CFileHandle *handle = new (std::nothrow) CFileHandle(this, stream);
+	CFileHandle *handle = new (std::nothrow) CFileHandle(this, stream, file);
 	if (!handle)
 		fclose(stream);
 	return handle;
@@ -221,13 +287,8 @@ Handle *CFile::OpenReplacementAt(DirectoryPlace &place) {
 	// The replacement keeps the permissions of the file it replaces.
 	if (exists)
 		fchmod(file, existing.st_mode & 07777);
-	FILE *stream = fdopen(file, "wb");
-	CFileHandle *handle = stream ? new (std::nothrow) CFileHandle(this, stream) : nullptr;
+	CFileHandle *handle = static_cast<CFileHandle *>(Wrap(file, ModeWrite));
 	if (!handle) {
-		if (stream)
-			fclose(stream);
-		else
-			close(file);
 		unlinkat(place.directory, temporary.c_str(), 0);
 		return nullptr;
 	}
@@ -271,7 +332,7 @@ bool CFile::Commit(Handle &handle) {
 	if (!file.replacing)
 		return true;
 	// The bytes reach the disk before the name does, so that a crash leaves one whole file.
-	if (fsync(fileno(file.stream)) != 0 ||
+	if (fsync(file.descriptor) != 0 ||
 	    renameat(file.replace_directory, file.temporary.c_str(), file.replace_directory, file.target.c_str()) != 0)
 		return false;
 	if (file.replace_directory >= 0)
@@ -283,9 +344,9 @@ bool CFile::Commit(Handle &handle) {
 
 bool CFile::Identify(Handle &handle, FileIdentity &identity) {
 	std::lock_guard<critical_section> guard(handle.lock);
-	FILE *stream = Stream(handle);
+	const CFileHandle &file = static_cast<CFileHandle &>(handle);
 	struct stat info;
-	if (!stream || fstat(fileno(stream), &info) != 0)
+	if (!file.stream || fstat(file.descriptor, &info) != 0)
 		return false;
 	// Every host-file driver sees the one host file system.
 	static const char host_files = 0;

@@ -27,10 +27,6 @@ namespace {
 
 const char *Text(const string &text) { return text.text(); }
 
-bool BeginsWith(const string &path, const string &prefix) {
-	const size_t length = prefix.size();
-	return std::strncmp(Text(path), Text(prefix), length) == 0;
-}
 
 } // namespace
 
@@ -93,9 +89,14 @@ void Filesystem::UnmountAll() {
 }
 
 Filesystem::PrefixMount *Filesystem::Claim(const string &path) {
-	for (PrefixMount &mount : prefixed)
-		if (BeginsWith(path, mount.prefix))
+	// Every open asks: the path's length is measured once, and each prefix keeps its own.
+	const char *text = Text(path);
+	const size_t length = std::strlen(text);
+	for (PrefixMount &mount : prefixed) {
+		const size_t prefix_length = mount.prefix.length();
+		if (prefix_length <= length && std::memcmp(text, Text(mount.prefix), prefix_length) == 0)
 			return &mount;
+	}
 	return nullptr;
 }
 
