@@ -2,12 +2,12 @@
 
 #include "engine/foundation/string.h"
 #include "engine/foundation/vector.h"
+#include "engine/io/descriptor_file.h"
 #include "engine/io/driver.h"
 #include "engine/io/handle.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace vx::io {
@@ -79,11 +79,10 @@ private:
 
 class CFileHandle : public Handle {
 public:
-	CFileHandle(CFile *driver, FILE *stream, int descriptor) : Handle(driver), stream(stream), descriptor(descriptor) {}
+	CFileHandle(CFile *driver, int descriptor, Mode mode) : Handle(driver), file(descriptor, mode != ModeRead) {}
 	~CFileHandle() override;
 
-	FILE *stream;   // null once closed
-	int descriptor; // the stream's, which closes it
+	DescriptorFile file; // closed once the handle is
 	// While a replacement is not yet committed: its folder (owned unless AT_FDCWD), the temporary
 	// file's name and the name it replaces.
 	bool replacing = false;

@@ -1,6 +1,7 @@
 #include "engine/io/cfile.h"
 
 #include "engine/io/beneath_walk.h"
+#include "engine/io/descriptor_file.h"
 #include "engine/io/path.h"
 
 #include <algorithm>
@@ -78,49 +79,6 @@ int OpenRegular(int directory, const char *name, int flags, mode_t mode = 0666) 
 	return file;
 }
 
-// The stream reads, writes and seeks the descriptor itself: fdopen would first ask the kernel for
-// the descriptor's flags, a system call on every open.
-ssize_t ReadDescriptor(void *cookie, char *buffer, size_t size) {
-	ssize_t n;
-	do
-		n = read(int(intptr_t(cookie)), buffer, size);
-	while (n < 0 && errno == EINTR);
-	return n;
-}
-
-// Every byte or an error: the stream marks a short count as one.
-ssize_t WriteDescriptor(void *cookie, const char *buffer, size_t size) {
-	size_t done = 0;
-	while (done < size) {
-		const ssize_t n = write(int(intptr_t(cookie)), buffer + done, size - done);
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n <= 0)
-			break;
-		done += size_t(n);
-	}
-	return done ? ssize_t(done) : -1;
-}
-
-int SeekDescriptor(void *cookie, off64_t *offset, int whence) {
-	const off64_t position = lseek64(int(intptr_t(cookie)), *offset, whence);
-	if (position < 0)
-		return -1;
-	*offset = position;
-	return 0;
-}
-
-int CloseDescriptor(void *cookie) { return close(int(intptr_t(cookie))); }
-
-// A buffered stream that owns the descriptor; on failure the descriptor is closed.
-FILE *StreamOver(int file, Mode mode) {
-	static const cookie_io_functions_t functions{ReadDescriptor, WriteDescriptor, SeekDescriptor, CloseDescriptor};
-	FILE *stream = fopencookie(reinterpret_cast<void *>(intptr_t(file)), mode == ModeRead ? "rb" : "wb", functions);
-	if (!stream)
-		close(file);
-	return stream;
-}
-
 // Whether cleaning would leave the host path as it is: then it needs no cleaned copy.
 bool LooksClean(std::string_view path) {
 	return !path.empty() && path.find('\\') == std::string_view::npos && path.find("//") == std::string_view::npos &&
@@ -158,7 +116,7 @@ DirEntry::Type EntryType(const dirent &entry, int directory) {
 	return DirEntry::File;
 }
 
-FILE *Stream(Handle &handle) { return static_cast<CFileHandle &>(handle).stream; }
+DescriptorFile &Opened(Handle &handle) { return static_cast<CFileHandle &>(handle).file; }
 
 } // namespace
 
@@ -245,12 +203,9 @@ Handle *CFile::Open(const string &path, Mode mode) {
 }
 
 Handle *CFile::Wrap(int file, Mode mode) {
-	FILE *stream = StreamOver(file, mode);
-	if (!stream)
-		return nullptr;
-	CFileHandle *handle = new (std::nothrow) CFileHandle(this, stream, file);
+	CFileHandle *handle = new (std::nothrow) CFileHandle(this, file, mode);
 	if (!handle)
-		fclose(stream);
+		close(file);
 	return handle;
 }
 
@@ -317,22 +272,19 @@ void Abandon(CFileHandle &file) {
 void CFile::Close(Handle &handle) {
 	std::lock_guard<critical_section> guard(handle.lock);
 	CFileHandle &file = static_cast<CFileHandle &>(handle);
-	if (file.stream) {
-		fclose(file.stream);
-		file.stream = nullptr;
-	}
+	file.file.Close();
 	Abandon(file);
 }
 
 bool CFile::Commit(Handle &handle) {
 	std::lock_guard<critical_section> guard(handle.lock);
 	CFileHandle &file = static_cast<CFileHandle &>(handle);
-	if (!file.stream || fflush(file.stream) != 0 || ferror(file.stream))
+	if (!file.file.Flush())
 		return false;
 	if (!file.replacing)
 		return true;
 	// The bytes reach the disk before the name does, so that a crash leaves one whole file.
-	if (fsync(file.descriptor) != 0 ||
+	if (fsync(file.file.Descriptor()) != 0 ||
 	    renameat(file.replace_directory, file.temporary.c_str(), file.replace_directory, file.target.c_str()) != 0)
 		return false;
 	if (file.replace_directory >= 0)
@@ -344,9 +296,9 @@ bool CFile::Commit(Handle &handle) {
 
 bool CFile::Identify(Handle &handle, FileIdentity &identity) {
 	std::lock_guard<critical_section> guard(handle.lock);
-	const CFileHandle &file = static_cast<CFileHandle &>(handle);
+	const DescriptorFile &file = Opened(handle);
 	struct stat info;
-	if (!file.stream || fstat(file.descriptor, &info) != 0)
+	if (!file.IsOpen() || fstat(file.Descriptor(), &info) != 0)
 		return false;
 	// Every host-file driver sees the one host file system.
 	static const char host_files = 0;
@@ -366,35 +318,23 @@ bool CFile::Delete(const string &path) {
 
 int64_t CFile::Tell(Handle &handle) {
 	std::lock_guard<critical_section> guard(handle.lock);
-	FILE *stream = Stream(handle);
-	return stream ? int64_t(ftello(stream)) : -1;
+	const DescriptorFile &file = Opened(handle);
+	return file.IsOpen() ? int64_t(file.Tell()) : -1;
 }
 
 int CFile::Seek(Handle &handle, int64_t offset, SeekRef ref) {
 	std::lock_guard<critical_section> guard(handle.lock);
-	FILE *stream = Stream(handle);
-	if (!stream)
-		return -1;
-	int origin;
-	switch (ref) {
-	case SeekStart: origin = SEEK_SET; break;
-	case SeekCurrent: origin = SEEK_CUR; break;
-	case SeekEnd: origin = SEEK_END; break;
-	default: return -1;
-	}
-	return fseeko(stream, off_t(offset), origin) == 0 ? 0 : -1;
+	return Opened(handle).Seek(offset, ref) ? 0 : -1;
 }
 
 size_t CFile::Read(Handle &handle, void *destination, size_t count) {
 	std::lock_guard<critical_section> guard(handle.lock);
-	FILE *stream = Stream(handle);
-	return stream && count ? fread(destination, 1, count, stream) : 0;
+	return Opened(handle).Read(destination, count);
 }
 
 size_t CFile::Write(Handle &handle, const void *source, size_t count) {
 	std::lock_guard<critical_section> guard(handle.lock);
-	FILE *stream = Stream(handle);
-	return stream && count && fwrite(source, count, 1, stream) == 1 ? count : 0;
+	return Opened(handle).Write(source, count);
 }
 
 bool CFile::Dir(const string &path, const string &wildcard, vector<DirEntry> &entries, DirEntry::Type filter) {
