@@ -57,6 +57,7 @@ private:
 	enum class Outcome;
 
 	struct IndexedEntry;
+	struct Inflater;
 
 	void CloseArchive();
 	// Every entry's place and description, read once: opening an entry then walks nothing.
@@ -65,13 +66,9 @@ private:
 	// fault). counted tells whether it is an unpacked copy.
 	Handle *OpenEntry(const string &path, bool &counted);
 	Handle *Unpack(const string &path, const Entry &entry);
-	// The entry's uncompressed bytes into data, which holds its size.
-	Outcome Inflate(const Entry &entry, char *data);
-	Outcome Decrypt(const Entry &entry, char *data);
-	// The entry's bytes as they lie in the archive.
-	Outcome ReadRaw(const Entry &entry, ByteArray &raw);
-	// Unpacks a plain (decrypted) body into data and checks the entry's CRC.
-	Outcome Expand(const Entry &entry, char *body, uint64_t body_size, char *data);
+	// The entry's uncompressed (and deciphered) bytes into data, which holds its size; their CRC
+	// is checked.
+	Outcome Extract(const Entry &entry, char *data);
 	Handle *Segment(const string &path, const Entry &entry);
 	// Reads a stored entry's bytes where they lie and checks their CRC.
 	bool StoredIntact(uint64_t position, const Entry &entry);
@@ -93,6 +90,9 @@ private:
 	std::unordered_map<std::string, IndexedEntry> index;
 	uint32_t open_handles = 0;
 	shared_ptr<Memory> unpacked;
+	// Kept from one entry to the next: the deflate state and the chunk the body is read through.
+	std::unique_ptr<Inflater> inflater;
+	std::unique_ptr<char[]> chunk;
 };
 
 class ZipHandle : public Handle {
