@@ -79,13 +79,6 @@ int OpenRegular(int directory, const char *name, int flags, mode_t mode = 0666) 
 	return file;
 }
 
-// Whether cleaning would leave the host path as it is: then it needs no cleaned copy.
-bool LooksClean(std::string_view path) {
-	return !path.empty() && path.find('\\') == std::string_view::npos && path.find("//") == std::string_view::npos &&
-	       path.find("/./") == std::string_view::npos && path.find("..") == std::string_view::npos &&
-	       !(path.size() > 2 && path[1] == ':');
-}
-
 // A name for the replacement beside the target: hidden, and unique in the folder.
 std::string TemporaryName(const std::string &target, unsigned attempt) {
 	static std::atomic<uint32_t> counter{0};
@@ -155,7 +148,7 @@ bool CFile::Locate(const string &path, bool follow_leaf, DirectoryPlace &place) 
 		if (!prefix.empty())
 			host_path.append(prefix).append(1, '/');
 		host_path.append(rest);
-		if (!LooksClean(host_path)) {
+		if (!IsCleanPath(host_path)) {
 			const string cleaned = CleanPath(string(host_path.c_str()));
 			host_path.assign(View(cleaned));
 		}
@@ -166,7 +159,7 @@ bool CFile::Locate(const string &path, bool follow_leaf, DirectoryPlace &place) 
 	}
 	const std::string_view text = View(path);
 	// A clean path climbs nowhere: only an absolute one leaves by its text.
-	if (root_directory >= 0 && LooksClean(text))
+	if (root_directory >= 0 && IsCleanPath(text))
 		return text[0] != '/' && WalkBeneath(root_directory, root_location, text, follow_leaf, place);
 	if (LeavesByText(path))
 		return false;

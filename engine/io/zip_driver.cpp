@@ -356,7 +356,7 @@ Zip::OpenCount *Zip::CountOpen(const string &name) {
 Handle *Zip::OpenEntry(const string &name, bool &counted) {
 	// minizip moves the archive handle between its own seeks and reads.
 	std::lock_guard<critical_section> archive_guard(archive->lock);
-	const auto found = index.find(std::string(name.c_str(), name.size()));
+	const auto found = index.find(std::string_view(name.text(), name.size()));
 	if (found == index.end())
 		return nullptr;
 	const Entry &entry = found->second.entry;

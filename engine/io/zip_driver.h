@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace vx::io {
@@ -87,7 +88,11 @@ private:
 	string password;
 	auto_array_list<OpenCount *> open_counts;
 	// By the name the directory gives; the first entry of a name wins, as a directory walk finds.
-	std::unordered_map<std::string, IndexedEntry> index;
+	struct NameHash {
+		using is_transparent = void;
+		size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+	};
+	std::unordered_map<std::string, IndexedEntry, NameHash, std::equal_to<>> index;
 	uint32_t open_handles = 0;
 	shared_ptr<Memory> unpacked;
 	// Kept from one entry to the next: the deflate state and the chunk the body is read through.
