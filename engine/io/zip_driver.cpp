@@ -423,7 +423,8 @@ Handle *Zip::Segment(const string &name, const Entry &entry) {
 		located = Outcome::CannotRead;
 	if (!Succeeded(located, name))
 		return nullptr;
-	debug(format("Mapping zip segment to '%1' @%2").arg(name).arg(position).c_str());
+	if (GetLogSystem()) // the line is made only when someone keeps it
+		debug(format("Mapping zip segment to '%1' @%2").arg(name).arg(position).c_str());
 	return new (std::nothrow) HandleSegment(archive, position, entry.size);
 }
 
@@ -509,7 +510,8 @@ Zip::Outcome Zip::Extract(const Entry &entry, char *data) {
 }
 
 Handle *Zip::Unpack(const string &name, const Entry &entry) {
-	debug(format("Mapping unzipped '%1' to memory...").arg(name).c_str());
+	if (GetLogSystem()) // the line is made only when someone keeps it
+		debug(format("Mapping unzipped '%1' to memory...").arg(name).c_str());
 	// Only stored and deflated entries unpack here; minizip would hand any other method over as
 	// its compressed bytes, unchecked.
 	if (entry.method != 0 && entry.method != Z_DEFLATED) {
