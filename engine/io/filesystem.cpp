@@ -47,7 +47,7 @@ bool Filesystem::Mount(Driver *driver, const char *prefix) {
 		for (const PrefixMount &mount : prefixed)
 			if (std::strcmp(Text(mount.prefix), prefix) == 0)
 				return false;
-		prefixed.insert(0u, PrefixMount{string(prefix), shared_ptr<Driver>(driver)});
+		prefixed.insert(0u, PrefixMount{string(prefix), shared_ptr<Driver>(driver), std::strlen(prefix)});
 		return true;
 	}
 	for (const shared_ptr<Driver> &root : roots) {
@@ -93,8 +93,7 @@ Filesystem::PrefixMount *Filesystem::Claim(const string &path) {
 	const char *text = Text(path);
 	const size_t length = std::strlen(text);
 	for (PrefixMount &mount : prefixed) {
-		const size_t prefix_length = mount.prefix.length();
-		if (prefix_length <= length && std::memcmp(text, Text(mount.prefix), prefix_length) == 0)
+		if (mount.length <= length && std::memcmp(text, Text(mount.prefix), mount.length) == 0)
 			return &mount;
 	}
 	return nullptr;
@@ -104,7 +103,7 @@ const Filesystem::PrefixMount *Filesystem::IsPrefixMounted(const string &path) c
 	return const_cast<Filesystem *>(this)->Claim(path);
 }
 
-string Filesystem::Stripped(const PrefixMount &mount, const string &path) { return path.slice(mount.prefix.size()); }
+string Filesystem::Stripped(const PrefixMount &mount, const string &path) { return path.slice(uint32_t(mount.length)); }
 
 string Filesystem::StripPrefix(const string &path) const {
 	const PrefixMount *mount = IsPrefixMounted(path);
