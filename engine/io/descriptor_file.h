@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/io/handle.h"
+#include "engine/io/read_window.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,8 +45,8 @@ private:
 	bool lost = false;
 	uint64_t position = 0;
 	std::unique_ptr<char[]> buffer; // made on first use: opening and closing touch no memory
-	uint64_t window_start = 0;      // file position of the buffer's first byte
-	size_t window_length = 0;       // bytes read into, or gathered in, the buffer
+	// Reading: the bytes read into the buffer. Writing: the bytes gathered there, from start.
+	ReadWindow window;
 };
 
 } // namespace vx::io

@@ -48,8 +48,8 @@ bool DescriptorFile::Size(uint64_t &size) const {
 	if (fstat(descriptor, &info) != 0)
 		return false;
 	size = uint64_t(info.st_size);
-	if (writing && window_length && window_start + window_length > size)
-		size = window_start + window_length;
+	if (writing && window.length && window.start + window.length > size)
+		size = window.start + window.length;
 	return true;
 }
 
@@ -69,34 +69,22 @@ bool DescriptorFile::Seek(int64_t offset, SeekRef ref) {
 size_t DescriptorFile::Read(void *destination, size_t count) {
 	if (descriptor < 0 || writing)
 		return 0;
-	char *out = static_cast<char *>(destination);
-	size_t done = 0;
-	while (done < count) {
-		const uint64_t at = position + done;
-		if (at >= window_start && at - window_start < window_length) {
-			const size_t offset = size_t(at - window_start);
-			const size_t n = window_length - offset < count - done ? window_length - offset : count - done;
-			std::memcpy(out + done, buffer.get() + offset, n);
-			done += n;
-			continue;
-		}
-		// Large reads go straight into the caller's memory.
-		if (count - done >= buffer_size) {
-			const ssize_t n = ReadAt(descriptor, out + done, count - done, at);
-			if (n <= 0)
-				break;
-			done += size_t(n);
-			continue;
-		}
-		window_length = 0;
-		if (!MakeBuffer())
-			break;
-		const ssize_t n = ReadAt(descriptor, buffer.get(), buffer_size, at);
-		if (n <= 0)
-			break;
-		window_start = at;
-		window_length = size_t(n);
-	}
+	const size_t done = ReadThroughWindow(
+	    window, position, static_cast<char *>(destination), count, buffer_size,
+	    [this](uint64_t at) {
+		    window.length = 0;
+		    if (!MakeBuffer())
+			    return false;
+		    const ssize_t n = ReadAt(descriptor, buffer.get(), buffer_size, at);
+		    if (n <= 0)
+			    return false;
+		    window = ReadWindow{buffer.get(), at, size_t(n)};
+		    return true;
+	    },
+	    [this](uint64_t at, char *out, size_t n) {
+		    const ssize_t read = ReadAt(descriptor, out, n, at);
+		    return read > 0 ? size_t(read) : size_t(0);
+	    });
 	position += done;
 	return done;
 }
@@ -105,7 +93,7 @@ size_t DescriptorFile::Write(const void *source, size_t count) {
 	if (descriptor < 0 || !writing || count == 0)
 		return 0;
 	// Gathered bytes stay one run: a write elsewhere, or one that does not fit, sends them first.
-	if (window_length && (position != window_start + window_length || window_length + count > buffer_size)) {
+	if (window.length && (position != window.start + window.length || window.length + count > buffer_size)) {
 		if (!Flush())
 			return 0;
 	}
@@ -117,10 +105,10 @@ size_t DescriptorFile::Write(const void *source, size_t count) {
 	} else {
 		if (!MakeBuffer())
 			return 0;
-		if (!window_length)
-			window_start = position;
-		std::memcpy(buffer.get() + window_length, source, count);
-		window_length += count;
+		if (!window.length)
+			window.start = position;
+		std::memcpy(buffer.get() + window.length, source, count);
+		window.length += count;
 	}
 	position += count;
 	return count;
@@ -129,10 +117,10 @@ size_t DescriptorFile::Write(const void *source, size_t count) {
 bool DescriptorFile::Flush() {
 	if (descriptor < 0)
 		return false;
-	if (writing && window_length) {
-		if (!WriteAll(descriptor, buffer.get(), window_length, window_start))
+	if (writing && window.length) {
+		if (!WriteAll(descriptor, buffer.get(), window.length, window.start))
 			lost = true;
-		window_length = 0;
+		window.length = 0;
 	}
 	return !lost;
 }
@@ -144,7 +132,7 @@ bool DescriptorFile::Close() {
 	const bool closed = close(descriptor) == 0;
 	descriptor = -1;
 	buffer.reset();
-	window_length = 0;
+	window.length = 0;
 	return kept && closed;
 }
 

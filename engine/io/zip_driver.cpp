@@ -5,6 +5,7 @@
 #include "engine/foundation/log.h"
 #include "engine/io/handle_segment.h"
 #include "engine/io/path.h"
+#include "engine/io/read_window.h"
 
 #include <minizip/unzip.h>
 #include <zlib.h>
@@ -47,39 +48,23 @@ struct Zip::ArchiveWindow {
 	Handle *archive;
 	uint64_t size;
 	uint64_t position = 0;
-	uint64_t start = 0; // archive position of the window's first byte
-	size_t length = 0;  // valid bytes in the window
-	char bytes[capacity];
+	ReadWindow window{};
+	char bytes[capacity] = {};
 
 	size_t Read(char *out, size_t count) {
-		size_t done = 0;
-		while (done < count) {
-			const uint64_t at = position + done;
-			if (at >= start && at - start < length) {
-				const size_t offset = size_t(at - start);
-				const size_t n = length - offset < count - done ? length - offset : count - done;
-				std::memcpy(out + done, bytes + offset, n);
-				done += n;
-				continue;
-			}
-			// Larger reads go straight to the archive.
-			if (count - done >= capacity) {
-				if (archive->Seek(int64_t(at), SeekStart) == -1)
-					break;
-				const size_t n = archive->Read(out + done, count - done);
-				done += n;
-				if (n == 0)
-					break;
-				continue;
-			}
-			start = at;
-			length = 0;
-			if (at >= size || archive->Seek(int64_t(at), SeekStart) == -1)
-				break;
-			length = archive->Read(bytes, size - at < capacity ? size_t(size - at) : capacity);
-			if (length == 0)
-				break;
-		}
+		const size_t done = ReadThroughWindow(
+		    window, position, out, count, capacity,
+		    [this](uint64_t at) {
+			    window.length = 0;
+			    if (at >= size || archive->Seek(int64_t(at), SeekStart) == -1)
+				    return false;
+			    window = ReadWindow{bytes, at, archive->Read(bytes, size - at < capacity ? size_t(size - at) : capacity)};
+			    return window.length != 0;
+		    },
+		    // Larger reads go straight to the archive.
+		    [this](uint64_t at, char *into, size_t n) {
+			    return archive->Seek(int64_t(at), SeekStart) == -1 ? size_t(0) : archive->Read(into, n);
+		    });
 		position += done;
 		return done;
 	}
