@@ -125,26 +125,40 @@ inline int64_t BinaryDocumentReader::FindValue(const char *name) const {
 }
 
 int64_t BinaryDocumentReader::FindInLargeScope(int64_t scope, const LargeScope &large, uint16_t key) const {
-	if (large.unique_names && lookup_scope == scope) {
-		const uint32_t next = EndOf(lookup_found);
-		if (next < ChildrenEnd(scope) && KeyOf(next) == key) {
-			lookup_found = next;
-			return next;
+	// Reading in order, from the first child on and again, never needs the sorted index.
+	if (large.unique_names) {
+		const uint32_t first = uint32_t(scope + 1), end = ChildrenEnd(scope);
+		const uint32_t next = lookup_scope == scope ? EndOf(lookup_found) : first;
+		for (uint32_t candidate : {next, first}) {
+			if (candidate < end && KeyOf(candidate) == key) {
+				lookup_scope = scope;
+				lookup_found = candidate;
+				return candidate;
+			}
 		}
 	}
 	LargeScope &index = const_cast<LargeScope &>(large);
-	if (index.sorted.empty()) {
-		index.sorted = SortedChildren(scope);
-		index.sorted_keys.resize(index.sorted.size());
-		for (size_t i = 0; i < index.sorted.size(); ++i)
-			index.sorted_keys[i] = KeyOf(index.sorted[i]);
+	const uint32_t first = uint32_t(scope + 1);
+	const bool near = ChildrenEnd(scope) - first <= 0x10000;
+	if (index.sorted_keys.empty()) {
+		const std::vector<uint32_t> sorted = SortedChildren(scope);
+		index.sorted_keys.resize(sorted.size());
+		(near ? index.near.resize(sorted.size()) : index.far.resize(sorted.size()));
+		for (size_t i = 0; i < sorted.size(); ++i) {
+			index.sorted_keys[i] = KeyOf(sorted[i]);
+			if (near)
+				index.near[i] = uint16_t(sorted[i] - first);
+			else
+				index.far[i] = sorted[i] - first;
+		}
 	}
 	// The first of a name has the lowest element index: it sorts first among its equals.
 	const auto found = std::lower_bound(index.sorted_keys.begin(), index.sorted_keys.end(), key);
 	if (found == index.sorted_keys.end() || *found != key)
 		return -1;
+	const size_t at = size_t(found - index.sorted_keys.begin());
 	lookup_scope = scope;
-	lookup_found = index.sorted[size_t(found - index.sorted_keys.begin())];
+	lookup_found = first + (near ? uint32_t(index.near[at]) : index.far[at]);
 	return lookup_found;
 }
 

@@ -57,10 +57,12 @@ private:
 		// All children have different names: the element after the last one found is tried first,
 		// since whatever it holds is the only element of its name.
 		bool unique_names = false;
-		// Element indices ordered by key, then index, with their keys alongside: a search then
-		// stays in one small array. Made at the first read out of order.
-		std::vector<uint32_t> sorted;
+		// The children ordered by key, then index: their keys, searched in one small array, and
+		// alongside each its distance from the first child, in 16 bits when the scope's elements
+		// allow (near) and else in 32 (far). Made at the first read out of order.
 		std::vector<uint16_t> sorted_keys;
+		std::vector<uint16_t> near;
+		std::vector<uint32_t> far;
 	};
 	// The key of a name that is not in the dictionary: only the empty name can be, since a name
 	// index outside the dictionary reads as the empty name.

@@ -271,6 +271,31 @@ TEST(BinaryDocument, NamesAreFoundByTextThroughLargeNestedScopes) {
 	EXPECT_EQ(value, 99);
 }
 
+// A scope whose elements are too many for 16-bit distances, read out of order.
+TEST(BinaryDocument, ScopesOfVeryManyElementsFindTheirValuesOutOfOrder) {
+	BinaryDocumentWriter writer;
+	writer.EnterScope("outer");
+	writer.EnterScope("bulk");
+	for (int i = 0; i < 70000; ++i)
+		writer.WriteInt("x", i);
+	writer.ExitScope();
+	for (int i = 0; i < 20; ++i)
+		writer.WriteInt(("v" + std::to_string(i)).c_str(), i);
+	writer.ExitScope();
+	BinaryDocumentReader reader;
+	ASSERT_TRUE(LoadImage(reader, Image(writer)));
+	ASSERT_TRUE(reader.EnterScope("outer"));
+	for (int i : {19, 0, 7, 7, 12}) {
+		int value = -1;
+		ASSERT_TRUE(reader.ReadInt(("v" + std::to_string(i)).c_str(), value)) << i;
+		EXPECT_EQ(value, i);
+	}
+	ASSERT_TRUE(reader.EnterScope("bulk"));
+	int value = -1;
+	ASSERT_TRUE(reader.ReadInt("x", value));
+	EXPECT_EQ(value, 0); // the first of its name
+}
+
 TEST(BinaryDocument, NavigationVisitsScopesInOrderAndSkipsValues) {
 	BinaryDocumentWriter writer;
 	for (const char *name : {"slot", "value", "slot", "slot"}) {
