@@ -44,6 +44,25 @@ struct OpenRange {
 } // namespace
 
 // Lookups, defined first so that the reads can inline them.
+inline uint16_t BinaryDocumentReader::NameOf(uint32_t element) const { return Get<uint16_t>(Head(element)); }
+
+inline uint16_t BinaryDocumentReader::KeyOf(uint32_t element) const {
+	const uint16_t name = NameOf(element);
+	if (name >= string_count)
+		return empty_key;
+	return string_keys.count() ? string_keys[name] : name;
+}
+
+inline uint32_t BinaryDocumentReader::EndOf(uint32_t element) const {
+	return TypeOf(element) == nbin::TypeScope ? Get<uint32_t>(Head(element) + nbin::element_head_size) : element + 1;
+}
+
+inline const char *BinaryDocumentReader::PayloadOf(uint32_t element) const {
+	const uint8_t type = TypeOf(element);
+	const bool sized = type == nbin::TypeScope || type == nbin::TypeBlob;
+	return Head(element) + nbin::element_head_size + (sized ? 4 : 0);
+}
+
 inline int32_t BinaryDocumentReader::FindKey(const char *name) const {
 	const size_t length = std::strlen(name);
 	if (!length)
@@ -60,18 +79,18 @@ inline int32_t BinaryDocumentReader::FindKey(const char *name) const {
 	return -1;
 }
 
-inline bool BinaryDocumentReader::AddElement(const Element &element) {
+inline bool BinaryDocumentReader::AddElement(uint32_t offset) {
 	if (element_count == element_capacity) {
-		uint64_t capacity = element_capacity ? uint64_t(element_capacity) * 2 : 256;
+		uint64_t capacity = element_capacity ? uint64_t(element_capacity) * 2 : 64;
 		if (capacity > UINT32_MAX)
 			return false;
-		Element *grown = static_cast<Element *>(std::realloc(elements, capacity * sizeof(Element)));
+		uint32_t *grown = static_cast<uint32_t *>(std::realloc(offsets, capacity * sizeof(uint32_t)));
 		if (!grown)
 			return false;
-		elements = grown;
+		offsets = grown;
 		element_capacity = uint32_t(capacity);
 	}
-	elements[element_count++] = element;
+	offsets[element_count++] = offset;
 	return true;
 }
 
@@ -85,7 +104,7 @@ inline const char *BinaryDocumentReader::String(uint16_t index, uint32_t &length
 }
 
 inline uint32_t BinaryDocumentReader::ChildrenEnd(int64_t scope) const {
-	return scope < 0 ? element_count : elements[scope].end;
+	return scope < 0 ? element_count : EndOf(uint32_t(scope));
 }
 
 inline int64_t BinaryDocumentReader::FindValue(const char *name) const {
@@ -94,86 +113,108 @@ inline int64_t BinaryDocumentReader::FindValue(const char *name) const {
 		return -1;
 	const int64_t scope = Current();
 	const uint32_t first = uint32_t(scope + 1), end = ChildrenEnd(scope);
-	if (scope < 0 ? root_large : elements[scope].large)
-		return FindInLargeScope(scope, uint16_t(key));
-	for (uint32_t i = first; i < end; i = elements[i].end)
-		if (elements[i].key == uint16_t(key))
+	if (!large_scopes.empty()) {
+		const auto large = large_scopes.find(scope);
+		if (large != large_scopes.end())
+			return FindInLargeScope(scope, large->second, uint16_t(key));
+	}
+	for (uint32_t i = first; i < end; i = EndOf(i))
+		if (KeyOf(i) == uint16_t(key))
 			return i;
 	return -1;
 }
 
-int64_t BinaryDocumentReader::FindInLargeScope(int64_t scope, uint16_t key) const {
-	const bool unique = scope < 0 ? root_unique_names : elements[scope].unique_names;
-	if (unique && lookup_scope == scope) {
-		const uint32_t next = elements[lookup_found].end;
-		if (next < ChildrenEnd(scope) && elements[next].key == key) {
-			lookup_found = next;
-			return next;
+int64_t BinaryDocumentReader::FindInLargeScope(int64_t scope, const LargeScope &large, uint16_t key) const {
+	// Reading in order, from the first child on and again, never needs the sorted index.
+	if (large.unique_names) {
+		const uint32_t first = uint32_t(scope + 1), end = ChildrenEnd(scope);
+		const uint32_t next = lookup_scope == scope ? EndOf(lookup_found) : first;
+		for (uint32_t candidate : {next, first}) {
+			if (candidate < end && KeyOf(candidate) == key) {
+				lookup_scope = scope;
+				lookup_found = candidate;
+				return candidate;
+			}
 		}
 	}
-	auto [sorted, made] = sorted_children.try_emplace(scope);
-	if (made)
-		sorted->second = SortedChildren(scope);
+	LargeScope &index = const_cast<LargeScope &>(large);
+	const uint32_t first = uint32_t(scope + 1);
+	const bool near = ChildrenEnd(scope) - first <= 0x10000;
+	if (index.sorted_keys.empty()) {
+		const std::vector<uint32_t> sorted = SortedChildren(scope);
+		index.sorted_keys.resize(sorted.size());
+		(near ? index.near.resize(sorted.size()) : index.far.resize(sorted.size()));
+		for (size_t i = 0; i < sorted.size(); ++i) {
+			index.sorted_keys[i] = KeyOf(sorted[i]);
+			if (near)
+				index.near[i] = uint16_t(sorted[i] - first);
+			else
+				index.far[i] = sorted[i] - first;
+		}
+	}
 	// The first of a name has the lowest element index: it sorts first among its equals.
-	const auto found = std::lower_bound(sorted->second.begin(), sorted->second.end(), std::make_pair(key, uint32_t(0)));
-	if (found == sorted->second.end() || found->first != key)
+	const auto found = std::lower_bound(index.sorted_keys.begin(), index.sorted_keys.end(), key);
+	if (found == index.sorted_keys.end() || *found != key)
 		return -1;
+	const size_t at = size_t(found - index.sorted_keys.begin());
 	lookup_scope = scope;
-	lookup_found = found->second;
-	return found->second;
+	lookup_found = first + (near ? uint32_t(index.near[at]) : index.far[at]);
+	return lookup_found;
 }
 
-std::vector<std::pair<uint16_t, uint32_t>> BinaryDocumentReader::SortedChildren(int64_t scope) const {
-	// Small scopes are walked: the index would cost more than it saves.
-	constexpr size_t large_from = 16;
-	std::vector<std::pair<uint16_t, uint32_t>> children;
-	for (uint32_t i = uint32_t(scope + 1), end = ChildrenEnd(scope); i < end; i = elements[i].end)
-		children.emplace_back(elements[i].key, i);
-	if (children.size() < large_from)
-		return {};
-	std::sort(children.begin(), children.end());
+std::vector<uint32_t> BinaryDocumentReader::SortedChildren(int64_t scope) const {
+	std::vector<uint32_t> children;
+	for (uint32_t i = uint32_t(scope + 1), end = ChildrenEnd(scope); i < end; i = EndOf(i))
+		children.push_back(i);
+	std::sort(children.begin(), children.end(), [this](uint32_t a, uint32_t b) {
+		const uint16_t key_a = KeyOf(a), key_b = KeyOf(b);
+		return key_a != key_b ? key_a < key_b : a < b;
+	});
 	return children;
 }
 
 bool BinaryDocumentReader::MarkLargeScopes() {
-	auto mark = [this](int64_t scope, bool &large, bool &unique) {
-		const std::vector<std::pair<uint16_t, uint32_t>> children = SortedChildren(scope);
-		large = !children.empty();
-		unique = large && std::adjacent_find(children.begin(), children.end(), [](const auto &a, const auto &b) {
-			                  return a.first == b.first;
-		                  }) == children.end();
+	// Small scopes are walked: the index would cost more than it saves.
+	constexpr uint32_t large_from = 16;
+	std::vector<uint16_t> keys;
+	auto mark = [&](int64_t scope) {
+		keys.clear();
+		for (uint32_t i = uint32_t(scope + 1), end = ChildrenEnd(scope); i < end; i = EndOf(i))
+			keys.push_back(KeyOf(i));
+		if (keys.size() < large_from)
+			return;
+		std::sort(keys.begin(), keys.end());
+		large_scopes[scope].unique_names = std::adjacent_find(keys.begin(), keys.end()) == keys.end();
 	};
-	mark(-1, root_large, root_unique_names);
+	mark(-1);
 	for (uint32_t i = 0; i < element_count; ++i)
-		if (elements[i].type == nbin::TypeScope)
-			mark(i, elements[i].large, elements[i].unique_names);
+		if (TypeOf(i) == nbin::TypeScope)
+			mark(i);
 	return true;
 }
 
 inline const char *BinaryDocumentReader::FindPayload(const char *name, uint8_t type) const {
 	int64_t found = FindValue(name);
-	if (found < 0 || elements[found].type != type)
+	if (found < 0 || TypeOf(uint32_t(found)) != type)
 		return nullptr;
-	return image.data() + elements[found].payload;
+	return PayloadOf(uint32_t(found));
 }
 
 BinaryDocumentReader::BinaryDocumentReader() = default;
 
-BinaryDocumentReader::~BinaryDocumentReader() { std::free(elements); }
+BinaryDocumentReader::~BinaryDocumentReader() { std::free(offsets); }
 
 void BinaryDocumentReader::Clear() {
 	image = ByteArray();
 	string_starts = array<uint32_t>();
 	string_count = 0;
 	string_keys = array<uint16_t>();
-	name_slots = array<uint32_t>();
+	name_slots = array<uint16_t>();
 	empty_key = missing_key;
 	element_count = 0;
 	scopes.clear();
-	root_large = false;
-	root_unique_names = false;
+	large_scopes.clear();
 	lookup_scope = -2;
-	sorted_children.clear();
 }
 
 bool BinaryDocumentReader::Load(const char *path) {
@@ -220,8 +261,9 @@ bool BinaryDocumentReader::Parse() {
 	while (depth) {
 		OpenRange &range = open[depth - 1];
 		if (at == range.end) {
+			// The size was needed only to find this place: the field now holds the scope's end.
 			if (range.element >= 0)
-				elements[range.element].end = element_count;
+				std::memcpy(image.data() + offsets[range.element] + nbin::element_head_size, &element_count, 4);
 			--depth;
 			continue;
 		}
@@ -229,13 +271,11 @@ bool BinaryDocumentReader::Parse() {
 			Clear();
 			return false;
 		}
-		Element element = {};
-		element.name = Get<uint16_t>(bytes + at);
-		element.key = element.name < string_count ? string_keys[element.name] : empty_key;
-		element.type = uint8_t(bytes[at + 2]);
+		const uint32_t start = uint32_t(at);
+		const uint8_t type = uint8_t(bytes[at + 2]);
 		at += nbin::element_head_size;
 		uint64_t size = 0, head = 0;
-		switch (element.type) {
+		switch (type) {
 		case nbin::TypeBool: size = 1; break;
 		case nbin::TypeInt:
 		case nbin::TypeUnsignedInt:
@@ -256,14 +296,11 @@ bool BinaryDocumentReader::Parse() {
 			Clear();
 			return false;
 		}
-		element.payload = uint32_t(at + head);
-		element.size = uint32_t(size);
-		element.end = element_count + 1;
-		if (!AddElement(element)) {
+		if (!AddElement(start)) {
 			Clear();
 			return false;
 		}
-		if (element.type == nbin::TypeScope) {
+		if (type == nbin::TypeScope) {
 			if (depth == open.count() && !open.resize(open.count() * 2)) {
 				Clear();
 				return false;
@@ -272,6 +309,13 @@ bool BinaryDocumentReader::Parse() {
 			at += head;
 		} else {
 			at += head + size;
+		}
+	}
+	// The table ends at the element count: growth by doubling leaves up to as much again unused.
+	if (element_count && element_count < element_capacity) {
+		if (uint32_t *fitted = static_cast<uint32_t *>(std::realloc(offsets, element_count * sizeof(uint32_t)))) {
+			offsets = fitted;
+			element_capacity = element_count;
 		}
 	}
 	return MarkLargeScopes();
@@ -305,28 +349,40 @@ bool BinaryDocumentReader::IndexDictionary(uint32_t start) {
 bool BinaryDocumentReader::KeyDictionary() {
 	if (!string_count)
 		return true;
-	uint32_t slot_count = 64;
-	while (slot_count < string_count * 2)
+	// At most three slots in four taken, so that a missing name ends its probe soon.
+	uint32_t slot_count = 16;
+	while (slot_count * 3 < string_count * 4)
 		slot_count *= 2;
-	if (!name_slots.resize(slot_count) || !string_keys.resize(string_count))
+	if (!name_slots.resize(slot_count))
 		return false;
-	for (uint32_t &slot : name_slots)
+	for (uint16_t &slot : name_slots)
 		slot = 0;
+	bool repeated = false;
 	for (uint32_t i = 0; i < string_count; ++i) {
 		uint32_t length = 0;
 		const char *text = String(uint16_t(i), length);
 		uint32_t slot = HashText(text, length) & (slot_count - 1);
-		string_keys[i] = uint16_t(i);
+		uint16_t key = uint16_t(i);
 		for (; name_slots[slot]; slot = (slot + 1) & (slot_count - 1)) {
 			uint32_t other_length = 0;
 			const char *other = String(uint16_t(name_slots[slot] - 1), other_length);
 			if (other_length == length && std::memcmp(other, text, length) == 0) {
-				string_keys[i] = uint16_t(name_slots[slot] - 1);
+				key = uint16_t(name_slots[slot] - 1);
 				break;
 			}
 		}
+		// Keys are kept only once a text repeats; until then every key is its string's index.
+		if (key != i && !repeated) {
+			if (!string_keys.resize(string_count))
+				return false;
+			for (uint32_t j = 0; j < i; ++j)
+				string_keys[j] = uint16_t(j);
+			repeated = true;
+		}
+		if (repeated)
+			string_keys[i] = key;
 		if (!name_slots[slot])
-			name_slots[slot] = i + 1;
+			name_slots[slot] = uint16_t(i + 1);
 		if (!length && empty_key == missing_key)
 			empty_key = uint16_t(i);
 	}
@@ -338,7 +394,7 @@ string BinaryDocumentReader::GetScopeName() const {
 	if (scope < 0)
 		return string("root");
 	uint32_t length = 0;
-	const char *text = String(elements[scope].name, length);
+	const char *text = String(NameOf(uint32_t(scope)), length);
 	string name;
 	name.assign(text, text + length);
 	return name;
@@ -347,8 +403,8 @@ string BinaryDocumentReader::GetScopeName() const {
 bool BinaryDocumentReader::EnterFirstChild() const {
 	const int64_t scope = Current();
 	const uint32_t end = ChildrenEnd(scope);
-	for (uint32_t i = uint32_t(scope + 1); i < end; i = elements[i].end)
-		if (elements[i].type == nbin::TypeScope) {
+	for (uint32_t i = uint32_t(scope + 1); i < end; i = EndOf(i))
+		if (TypeOf(i) == nbin::TypeScope) {
 			scopes.push_back(i);
 			return true;
 		}
@@ -361,8 +417,8 @@ bool BinaryDocumentReader::EnterSibling() const {
 	const uint32_t left = scopes[scopes.size() - 1];
 	scopes.erase(scopes.size() - 1);
 	const uint32_t end = ChildrenEnd(Current());
-	for (uint32_t i = elements[left].end; i < end; i = elements[i].end)
-		if (elements[i].type == nbin::TypeScope) {
+	for (uint32_t i = EndOf(left); i < end; i = EndOf(i))
+		if (TypeOf(i) == nbin::TypeScope) {
 			scopes.push_back(i);
 			return true;
 		}
@@ -428,10 +484,10 @@ bool BinaryDocumentReader::ReadBinaryBlob(const char *name, BinaryBlob &value) {
 
 bool BinaryDocumentReader::ReadBytes(const char *name, const char *&data, uint32_t &size) const {
 	int64_t found = FindValue(name);
-	if (found < 0 || elements[found].type != nbin::TypeBlob)
+	if (found < 0 || TypeOf(uint32_t(found)) != nbin::TypeBlob)
 		return false;
-	data = image.data() + elements[found].payload;
-	size = elements[found].size;
+	data = PayloadOf(uint32_t(found));
+	size = Get<uint32_t>(data - 4);
 	return true;
 }
 

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 namespace vx {
@@ -48,20 +47,22 @@ public:
 	bool Load(const void *data, uint64_t size);
 
 private:
-	// One element of the image. The children of a scope are the elements after it up to its end;
-	// a value's end is the element after it, so end also steps over a whole scope.
-	struct Element {
-		uint32_t payload; // offset in the image
-		uint32_t size;    // payload bytes
-		uint32_t end;
-		uint16_t name; // dictionary index as stored
-		uint16_t key;  // the same text always has the same key
-		uint8_t type;
-		// A scope of many children, looked up through a sorted index of their names.
-		bool large;
-		// A large scope whose children all have different names: the element after the last one
-		// found is tried first, since whatever it holds is the only element of its name.
-		bool unique_names;
+	// Elements are known by their index in the image's order: the children of a scope are the
+	// elements after it up to its end, and a value's end is the element after it, so the end also
+	// steps over a whole scope. The table keeps only where each element starts in the image; its
+	// name, kind and payload are read there. Once parsed, a scope's size field in this private copy
+	// of the image holds the scope's end instead, so that the table needs nothing more.
+	// A scope of many children, looked up through its children sorted by name.
+	struct LargeScope {
+		// All children have different names: the element after the last one found is tried first,
+		// since whatever it holds is the only element of its name.
+		bool unique_names = false;
+		// The children ordered by key, then index: their keys, searched in one small array, and
+		// alongside each its distance from the first child, in 16 bits when the scope's elements
+		// allow (near) and else in 32 (far). Made at the first read out of order.
+		std::vector<uint16_t> sorted_keys;
+		std::vector<uint16_t> near;
+		std::vector<uint32_t> far;
 	};
 	// The key of a name that is not in the dictionary: only the empty name can be, since a name
 	// index outside the dictionary reads as the empty name.
@@ -74,12 +75,12 @@ private:
 	bool KeyDictionary();
 	// The key of that text; -1 when no element can carry the name.
 	int32_t FindKey(const char *name) const;
-	bool AddElement(const Element &element);
-	// Marks the large scopes (and the root), and those whose children all have different names.
+	bool AddElement(uint32_t offset);
+	// Marks the large scopes (the root included), and those whose children all have different names.
 	bool MarkLargeScopes();
-	// The children's keys with their elements, sorted; empty for a small scope.
-	std::vector<std::pair<uint16_t, uint32_t>> SortedChildren(int64_t scope) const;
-	int64_t FindInLargeScope(int64_t scope, uint16_t key) const;
+	// The children in key order; empty for a small scope.
+	std::vector<uint32_t> SortedChildren(int64_t scope) const;
+	int64_t FindInLargeScope(int64_t scope, const LargeScope &large, uint16_t key) const;
 	// The dictionary string, empty when the index lies outside the dictionary.
 	const char *String(uint16_t index, uint32_t &length) const;
 	// The first element of that name in the current scope, whatever its kind; -1 when none.
@@ -90,26 +91,33 @@ private:
 	// The innermost entered scope; -1 at the root.
 	int64_t Current() const { return scopes.empty() ? -1 : int64_t(scopes[scopes.size() - 1]); }
 
+	const char *Head(uint32_t element) const { return image.data() + offsets[element]; }
+	uint16_t NameOf(uint32_t element) const;
+	uint8_t TypeOf(uint32_t element) const { return uint8_t(Head(element)[2]); }
+	uint16_t KeyOf(uint32_t element) const;
+	uint32_t EndOf(uint32_t element) const;
+	const char *PayloadOf(uint32_t element) const;
+
 	ByteArray image;
 	// Start of each string in the image; one more entry marks the dictionary's end.
 	array<uint32_t> string_starts;
 	uint32_t string_count = 0;
+	// Each string's key; empty when the dictionary holds no text twice (a string's key is then
+	// its index).
 	array<uint16_t> string_keys;
 	// Open addressing over the strings by text: slot holds index + 1, 0 when free.
-	array<uint32_t> name_slots;
+	array<uint16_t> name_slots;
 	uint16_t empty_key = missing_key;
-	Element *elements = nullptr;
+	uint32_t *offsets = nullptr; // where each element's head starts in the image
 	uint32_t element_count = 0;
 	uint32_t element_capacity = 0;
 	mutable array_list<uint32_t> scopes;
-	bool root_large = false;
-	bool root_unique_names = false;
+	// By scope element, the root under -1.
+	mutable std::unordered_map<int64_t, LargeScope> large_scopes;
 	// Where the last lookup found its element, and in which scope: reading a scope's values in
 	// their order then costs one step each, without any index.
 	mutable int64_t lookup_scope = -2;
 	mutable uint32_t lookup_found = 0;
-	// The sorted children of each large scope read out of order, made at its first such read.
-	mutable std::unordered_map<int64_t, std::vector<std::pair<uint16_t, uint32_t>>> sorted_children;
 };
 
 } // namespace vx

@@ -113,6 +113,11 @@ bool WalkBeneath(int root, const std::string &root_location, std::string_view pa
                  DirectoryPlace &place) {
 	if (root < 0 || (!path.empty() && path[0] == '/'))
 		return false;
+	// A name right below the root, taken as it is, walks nothing.
+	if (!follow_leaf && !path.empty() && path != "." && path != ".." && path.find('/') == std::string_view::npos) {
+		place = DirectoryPlace(root, std::string(path), false);
+		return true;
+	}
 	std::deque<std::string> parts;
 	PushFront(parts, path);
 	OpenedDirectories directories(root);

@@ -2,12 +2,12 @@
 
 #include "engine/foundation/string.h"
 #include "engine/foundation/vector.h"
+#include "engine/io/descriptor_file.h"
 #include "engine/io/driver.h"
 #include "engine/io/handle.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace vx::io {
@@ -68,6 +68,8 @@ private:
 	// link). Unsandboxed places are whole paths from the working directory.
 	bool Locate(const string &path, bool follow_leaf, DirectoryPlace &place) const;
 	Handle *OpenReplacementAt(DirectoryPlace &place);
+	// A handle on the open descriptor, which it owns from here on (closed on failure), or null.
+	Handle *Wrap(int file, Mode mode);
 	void CloseRoot();
 
 	string root;
@@ -78,10 +80,10 @@ private:
 
 class CFileHandle : public Handle {
 public:
-	CFileHandle(CFile *driver, FILE *stream) : Handle(driver), stream(stream) {}
+	CFileHandle(CFile *driver, int descriptor, Mode mode) : Handle(driver), file(descriptor, mode != ModeRead) {}
 	~CFileHandle() override;
 
-	FILE *stream; // null once closed
+	DescriptorFile file; // closed once the handle is
 	// While a replacement is not yet committed: its folder (owned unless AT_FDCWD), the temporary
 	// file's name and the name it replaces.
 	bool replacing = false;

@@ -1,6 +1,7 @@
 #include "engine/io/cfile.h"
 
 #include "engine/io/beneath_walk.h"
+#include "engine/io/descriptor_file.h"
 #include "engine/io/path.h"
 
 #include <algorithm>
@@ -108,7 +109,7 @@ DirEntry::Type EntryType(const dirent &entry, int directory) {
 	return DirEntry::File;
 }
 
-FILE *Stream(Handle &handle) { return static_cast<CFileHandle &>(handle).stream; }
+DescriptorFile &Opened(Handle &handle) { return static_cast<CFileHandle &>(handle).file; }
 
 } // namespace
 
@@ -140,12 +141,26 @@ string CFile::FullPath(const string &path) const {
 
 bool CFile::Locate(const string &path, bool follow_leaf, DirectoryPlace &place) const {
 	if (!sandbox) {
-		const string host_path = CleanPath(FullPath(path));
+		// Built once in place: most paths are clean already and need no cleaned copy.
+		std::string host_path;
+		const std::string_view prefix = View(root), rest = View(path);
+		host_path.reserve(prefix.size() + 1 + rest.size());
+		if (!prefix.empty())
+			host_path.append(prefix).append(1, '/');
+		host_path.append(rest);
+		if (!IsCleanPath(host_path)) {
+			const string cleaned = CleanPath(string(host_path.c_str()));
+			host_path.assign(View(cleaned));
+		}
 		if (host_path.empty())
 			return false;
-		place = DirectoryPlace(AT_FDCWD, std::string(View(host_path)));
+		place = DirectoryPlace(AT_FDCWD, std::move(host_path));
 		return true;
 	}
+	const std::string_view text = View(path);
+	// A clean path climbs nowhere: only an absolute one leaves by its text.
+	if (root_directory >= 0 && IsCleanPath(text))
+		return text[0] != '/' && WalkBeneath(root_directory, root_location, text, follow_leaf, place);
 	if (LeavesByText(path))
 		return false;
 	if (root_directory >= 0)
@@ -177,14 +192,13 @@ Handle *CFile::Open(const string &path, Mode mode) {
 		close(file);
 		return nullptr;
 	}
-	FILE *stream = fdopen(file, mode == ModeRead ? "rb" : "wb");
-	if (!stream) {
-		close(file);
-		return nullptr;
-	}
-	CFileHandle *handle = new (std::nothrow) CFileHandle(this, stream);
+	return Wrap(file, mode);
+}
+
+Handle *CFile::Wrap(int file, Mode mode) {
+	CFileHandle *handle = new (std::nothrow) CFileHandle(this, file, mode);
 	if (!handle)
-		fclose(stream);
+		close(file);
 	return handle;
 }
 
@@ -221,13 +235,8 @@ Handle *CFile::OpenReplacementAt(DirectoryPlace &place) {
 	// The replacement keeps the permissions of the file it replaces.
 	if (exists)
 		fchmod(file, existing.st_mode & 07777);
-	FILE *stream = fdopen(file, "wb");
-	CFileHandle *handle = stream ? new (std::nothrow) CFileHandle(this, stream) : nullptr;
+	CFileHandle *handle = static_cast<CFileHandle *>(Wrap(file, ModeWrite));
 	if (!handle) {
-		if (stream)
-			fclose(stream);
-		else
-			close(file);
 		unlinkat(place.directory, temporary.c_str(), 0);
 		return nullptr;
 	}
@@ -256,22 +265,19 @@ void Abandon(CFileHandle &file) {
 void CFile::Close(Handle &handle) {
 	std::lock_guard<critical_section> guard(handle.lock);
 	CFileHandle &file = static_cast<CFileHandle &>(handle);
-	if (file.stream) {
-		fclose(file.stream);
-		file.stream = nullptr;
-	}
+	file.file.Close();
 	Abandon(file);
 }
 
 bool CFile::Commit(Handle &handle) {
 	std::lock_guard<critical_section> guard(handle.lock);
 	CFileHandle &file = static_cast<CFileHandle &>(handle);
-	if (!file.stream || fflush(file.stream) != 0 || ferror(file.stream))
+	if (!file.file.Flush())
 		return false;
 	if (!file.replacing)
 		return true;
 	// The bytes reach the disk before the name does, so that a crash leaves one whole file.
-	if (fsync(fileno(file.stream)) != 0 ||
+	if (fsync(file.file.Descriptor()) != 0 ||
 	    renameat(file.replace_directory, file.temporary.c_str(), file.replace_directory, file.target.c_str()) != 0)
 		return false;
 	if (file.replace_directory >= 0)
@@ -283,9 +289,9 @@ bool CFile::Commit(Handle &handle) {
 
 bool CFile::Identify(Handle &handle, FileIdentity &identity) {
 	std::lock_guard<critical_section> guard(handle.lock);
-	FILE *stream = Stream(handle);
+	const DescriptorFile &file = Opened(handle);
 	struct stat info;
-	if (!stream || fstat(fileno(stream), &info) != 0)
+	if (!file.IsOpen() || fstat(file.Descriptor(), &info) != 0)
 		return false;
 	// Every host-file driver sees the one host file system.
 	static const char host_files = 0;
@@ -305,35 +311,23 @@ bool CFile::Delete(const string &path) {
 
 int64_t CFile::Tell(Handle &handle) {
 	std::lock_guard<critical_section> guard(handle.lock);
-	FILE *stream = Stream(handle);
-	return stream ? int64_t(ftello(stream)) : -1;
+	const DescriptorFile &file = Opened(handle);
+	return file.IsOpen() ? int64_t(file.Tell()) : -1;
 }
 
 int CFile::Seek(Handle &handle, int64_t offset, SeekRef ref) {
 	std::lock_guard<critical_section> guard(handle.lock);
-	FILE *stream = Stream(handle);
-	if (!stream)
-		return -1;
-	int origin;
-	switch (ref) {
-	case SeekStart: origin = SEEK_SET; break;
-	case SeekCurrent: origin = SEEK_CUR; break;
-	case SeekEnd: origin = SEEK_END; break;
-	default: return -1;
-	}
-	return fseeko(stream, off_t(offset), origin) == 0 ? 0 : -1;
+	return Opened(handle).Seek(offset, ref) ? 0 : -1;
 }
 
 size_t CFile::Read(Handle &handle, void *destination, size_t count) {
 	std::lock_guard<critical_section> guard(handle.lock);
-	FILE *stream = Stream(handle);
-	return stream && count ? fread(destination, 1, count, stream) : 0;
+	return Opened(handle).Read(destination, count);
 }
 
 size_t CFile::Write(Handle &handle, const void *source, size_t count) {
 	std::lock_guard<critical_section> guard(handle.lock);
-	FILE *stream = Stream(handle);
-	return stream && count && fwrite(source, count, 1, stream) == 1 ? count : 0;
+	return Opened(handle).Write(source, count);
 }
 
 bool CFile::Dir(const string &path, const string &wildcard, vector<DirEntry> &entries, DirEntry::Type filter) {

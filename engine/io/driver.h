@@ -38,10 +38,11 @@ public:
 
 	// A new handle owned by the caller, or null.
 	virtual Handle *Open(const string &path, Mode mode = ModeRead) = 0;
-	// A handle that writes the file's new content; where the driver can, it writes aside and the
-	// content takes the file's place only at a successful Commit, so that a failed write leaves the
-	// old file whole. By default the same as opening with ModeWrite.
-	virtual Handle *OpenReplacement(const string &path) { return Open(path, ModeWrite); }
+	// A handle that writes the file's new content, which takes the file's place only at a
+	// successful Commit, so that a failed or unfinished save leaves the old content whole. By
+	// default the content is gathered in memory and written through Open(ModeWrite) at the commit;
+	// null when the driver cannot write.
+	virtual Handle *OpenReplacement(const string &path);
 	// Releases the file; the handle object stays, and its operations fail from then on.
 	virtual void Close(Handle &handle) = 0;
 	// Whether this driver opened the handle: the only handles its handle operations take.

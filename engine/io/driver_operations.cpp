@@ -1,6 +1,7 @@
 #include "engine/foundation/binary_blob.h"
 #include "engine/foundation/sha1.h"
 #include "engine/io/driver.h"
+#include "engine/io/staged_replacement.h"
 #include "engine/io/whole_file.h"
 
 #include <cstdint>
@@ -14,6 +15,10 @@ string Driver::FileHash(const string &path) {
 	if (!FileLoad(path, data))
 		return string();
 	return SHA1ToHexString(data);
+}
+
+Handle *Driver::OpenReplacement(const string &path) {
+	return GetCaps() & CanWrite ? StagedReplacement::Make(this, path) : nullptr;
 }
 
 bool Driver::FileLoad(const string &path, ByteArray &data) {

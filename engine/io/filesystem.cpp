@@ -27,10 +27,6 @@ namespace {
 
 const char *Text(const string &text) { return text.text(); }
 
-bool BeginsWith(const string &path, const string &prefix) {
-	const size_t length = prefix.size();
-	return std::strncmp(Text(path), Text(prefix), length) == 0;
-}
 
 } // namespace
 
@@ -51,7 +47,7 @@ bool Filesystem::Mount(Driver *driver, const char *prefix) {
 		for (const PrefixMount &mount : prefixed)
 			if (std::strcmp(Text(mount.prefix), prefix) == 0)
 				return false;
-		prefixed.insert(0u, PrefixMount{string(prefix), shared_ptr<Driver>(driver)});
+		prefixed.insert(0u, PrefixMount{string(prefix), shared_ptr<Driver>(driver), std::strlen(prefix)});
 		return true;
 	}
 	for (const shared_ptr<Driver> &root : roots) {
@@ -93,9 +89,13 @@ void Filesystem::UnmountAll() {
 }
 
 Filesystem::PrefixMount *Filesystem::Claim(const string &path) {
-	for (PrefixMount &mount : prefixed)
-		if (BeginsWith(path, mount.prefix))
+	// Every open asks: the path's length is measured once, and each prefix keeps its own.
+	const char *text = Text(path);
+	const size_t length = std::strlen(text);
+	for (PrefixMount &mount : prefixed) {
+		if (mount.length <= length && std::memcmp(text, Text(mount.prefix), mount.length) == 0)
 			return &mount;
+	}
 	return nullptr;
 }
 
@@ -103,7 +103,7 @@ const Filesystem::PrefixMount *Filesystem::IsPrefixMounted(const string &path) c
 	return const_cast<Filesystem *>(this)->Claim(path);
 }
 
-string Filesystem::Stripped(const PrefixMount &mount, const string &path) { return path.slice(mount.prefix.size()); }
+string Filesystem::Stripped(const PrefixMount &mount, const string &path) { return path.slice(uint32_t(mount.length)); }
 
 string Filesystem::StripPrefix(const string &path) const {
 	const PrefixMount *mount = IsPrefixMounted(path);

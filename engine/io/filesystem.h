@@ -25,6 +25,7 @@ public:
 	struct PrefixMount {
 		string prefix;
 		shared_ptr<Driver> driver;
+		size_t length = 0; // the prefix's, measured once at mount
 	};
 
 	Filesystem();

@@ -23,41 +23,74 @@ Memory::File *Memory::Find(const string &name) {
 	return nullptr;
 }
 
+Memory::File *Memory::FindOrMake(const string &name) {
+	if (File *file = Find(name))
+		return file;
+	File *file = new (std::nothrow) File;
+	if (!file)
+		return nullptr;
+	file->name = name;
+	files.push_back(file);
+	return file;
+}
+
 Handle *Memory::Open(const string &name, Mode mode) {
 	if (mode != ModeRead && mode != ModeWrite)
 		return nullptr;
 	std::lock_guard<critical_section> guard(lock);
-	File *file = Find(name);
-	if (mode == ModeWrite) {
-		if (file) {
-			// Like a host file opened for writing: the old content goes.
-			file->size = 0;
-		} else {
-			file = new (std::nothrow) File;
-			if (!file)
-				return nullptr;
-			file->name = name;
-			files.push_back(file);
-		}
-	}
+	File *file = mode == ModeWrite ? FindOrMake(name) : Find(name);
 	if (!file)
 		return nullptr;
+	// Like a host file opened for writing: the old content goes.
+	if (mode == ModeWrite)
+		file->size = 0;
 	MemoryHandle *handle = new (std::nothrow) MemoryHandle(this, file, mode);
 	if (handle)
 		++file->open_handles;
 	return handle;
 }
 
+Handle *Memory::OpenReplacement(const string &name) {
+	File *staging = new (std::nothrow) File;
+	if (!staging)
+		return nullptr;
+	staging->name = name;
+	staging->open_handles = 1;
+	MemoryHandle *handle = new (std::nothrow) MemoryHandle(this, staging, ModeWrite);
+	if (!handle) {
+		delete staging;
+		return nullptr;
+	}
+	handle->replacing = true;
+	return handle;
+}
+
+bool Memory::Commit(Handle &handle) {
+	MemoryHandle &memory = static_cast<MemoryHandle &>(handle);
+	std::lock_guard<critical_section> handle_guard(handle.lock);
+	if (!memory.file)
+		return false;
+	if (!memory.replacing)
+		return true;
+	std::lock_guard<critical_section> guard(lock);
+	File *target = FindOrMake(memory.file->name);
+	if (!target)
+		return false;
+	// Readers take the driver lock around every copy, so the storage may change under open handles.
+	target->storage = std::move(memory.file->storage);
+	target->size = memory.file->size;
+	delete memory.file;
+	memory.file = target;
+	memory.replacing = false;
+	++target->open_handles;
+	return true;
+}
+
 bool Memory::Adopt(const string &name, ByteArray &&bytes) {
 	std::lock_guard<critical_section> guard(lock);
-	File *file = Find(name);
-	if (!file) {
-		file = new (std::nothrow) File;
-		if (!file)
-			return false;
-		file->name = name;
-		files.push_back(file);
-	}
+	File *file = FindOrMake(name);
+	if (!file)
+		return false;
 	// Readers take the driver lock around every copy, so the storage may change under open handles.
 	file->size = bytes.count();
 	file->storage = std::move(bytes);
@@ -69,10 +102,12 @@ void Memory::Close(Handle &handle) {
 	MemoryHandle &memory = static_cast<MemoryHandle &>(handle);
 	std::lock_guard<critical_section> handle_guard(handle.lock);
 	std::lock_guard<critical_section> guard(lock);
-	if (memory.file) {
+	if (memory.replacing)
+		delete memory.file; // never committed: the named file keeps its content
+	else if (memory.file)
 		--memory.file->open_handles;
-		memory.file = nullptr;
-	}
+	memory.file = nullptr;
+	memory.replacing = false;
 }
 
 bool Memory::Delete(const string &name) {

@@ -30,6 +30,10 @@ public:
 
 	// ModeWrite creates a missing file and truncates an existing one.
 	Handle *Open(const string &name, Mode mode = ModeRead) override;
+	// Writes into a file of its own that no name reaches; Commit hands its bytes to the named file
+	// (made when missing) in one step. Readers see the old content whole until then, and a
+	// replacement dropped before its commit leaves it untouched.
+	Handle *OpenReplacement(const string &name) override;
 	// Detaches the handle from its file; its operations fail from then on.
 	void Close(Handle &handle) override;
 	bool Owns(const Handle &handle) const override;
@@ -43,6 +47,8 @@ public:
 	// Grows the storage by the bytes needed plus 16 KiB of slack, and at least to twice its
 	// capacity, so that a file written in small pieces is copied a bounded number of times.
 	size_t Write(Handle &handle, const void *source, size_t count) override;
+	// A replacement's bytes take the named file's place; afterwards the handle writes that file.
+	bool Commit(Handle &handle) override;
 	bool Identify(Handle &handle, FileIdentity &identity) override;
 
 	// Creates the file, or replaces its content, with these bytes, taken over without a copy (the
@@ -54,6 +60,8 @@ public:
 
 private:
 	File *Find(const string &name);
+	// The named file, made when missing; null when it cannot be made. Under the lock.
+	File *FindOrMake(const string &name);
 
 	// Guards the file list and the files' bytes.
 	critical_section lock;
@@ -65,9 +73,11 @@ public:
 	MemoryHandle(Memory *driver, Memory::File *file, Mode mode) : Handle(driver), file(file), mode(mode) {}
 	~MemoryHandle() override;
 
-	Memory::File *file; // not owned; null once closed
+	Memory::File *file; // not owned (unless replacing); null once closed
 	uint64_t position = 0;
 	Mode mode;
+	// Until its commit a replacement owns its file, which is in no list.
+	bool replacing = false;
 };
 
 } // namespace vx::io

@@ -54,7 +54,15 @@ template <class Stop> size_t ScanBack(std::string_view path, Stop stop) {
 
 } // namespace
 
+bool IsCleanPath(std::string_view path) {
+	return !path.empty() && path.find('\\') == std::string_view::npos && path.find("//") == std::string_view::npos &&
+	       path.find("/./") == std::string_view::npos && path.find("..") == std::string_view::npos &&
+	       !HasDriveLetter(path) && (path.back() != '/' || path.size() == 1);
+}
+
 string CleanPath(const string &path) {
+	if (IsCleanPath(View(path)))
+		return path;
 	std::string text(View(path));
 	if (HasDriveLetter(text) && text[0] >= 'A' && text[0] <= 'Z')
 		text[0] = char(text[0] - 'A' + 'a');

@@ -2,12 +2,17 @@
 
 #include "engine/foundation/string.h"
 
+#include <string_view>
+
 // Path texts: '/' separated UTF-8, handled byte by byte. Nothing here touches a file, except the
 // two working-directory functions.
 namespace vx::io {
 
 // '\\' becomes '/', "//" and "/./" collapse, ".." is resolved, a drive letter is lowered.
 string CleanPath(const string &path);
+// Whether CleanPath leaves the non-empty text as it is (it may answer false for some that it
+// leaves): no '\\', "//", "/./" or "..", no drive letter and no separator at the end.
+bool IsCleanPath(std::string_view path);
 // Removes each part that is followed by "..", together with that "..".
 string FactorizePath(const string &path);
 // A display name: each word raised; '_' becomes ' ' (or ' ' becomes '_' when spaces is false).

@@ -5,6 +5,7 @@
 #include "engine/foundation/log.h"
 #include "engine/io/handle_segment.h"
 #include "engine/io/path.h"
+#include "engine/io/read_window.h"
 
 #include <minizip/unzip.h>
 #include <zlib.h>
@@ -47,39 +48,23 @@ struct Zip::ArchiveWindow {
 	Handle *archive;
 	uint64_t size;
 	uint64_t position = 0;
-	uint64_t start = 0; // archive position of the window's first byte
-	size_t length = 0;  // valid bytes in the window
-	char bytes[capacity];
+	ReadWindow window{};
+	char bytes[capacity] = {};
 
 	size_t Read(char *out, size_t count) {
-		size_t done = 0;
-		while (done < count) {
-			const uint64_t at = position + done;
-			if (at >= start && at - start < length) {
-				const size_t offset = size_t(at - start);
-				const size_t n = length - offset < count - done ? length - offset : count - done;
-				std::memcpy(out + done, bytes + offset, n);
-				done += n;
-				continue;
-			}
-			// Larger reads go straight to the archive.
-			if (count - done >= capacity) {
-				if (archive->Seek(int64_t(at), SeekStart) == -1)
-					break;
-				const size_t n = archive->Read(out + done, count - done);
-				done += n;
-				if (n == 0)
-					break;
-				continue;
-			}
-			start = at;
-			length = 0;
-			if (at >= size || archive->Seek(int64_t(at), SeekStart) == -1)
-				break;
-			length = archive->Read(bytes, size - at < capacity ? size_t(size - at) : capacity);
-			if (length == 0)
-				break;
-		}
+		const size_t done = ReadThroughWindow(
+		    window, position, out, count, capacity,
+		    [this](uint64_t at) {
+			    window.length = 0;
+			    if (at >= size || archive->Seek(int64_t(at), SeekStart) == -1)
+				    return false;
+			    window = ReadWindow{bytes, at, archive->Read(bytes, size - at < capacity ? size_t(size - at) : capacity)};
+			    return window.length != 0;
+		    },
+		    // Larger reads go straight to the archive.
+		    [this](uint64_t at, char *into, size_t n) {
+			    return archive->Seek(int64_t(at), SeekStart) == -1 ? size_t(0) : archive->Read(into, n);
+		    });
 		position += done;
 		return done;
 	}
@@ -148,12 +133,65 @@ private:
 
 constexpr uint32_t encryption_header_size = 12;
 
+// Reads an entry's body from the archive a chunk at a time into one buffer kept by the driver,
+// deciphering each chunk when the entry is encrypted: no copy of the whole body is ever made.
+class BodyReader {
+public:
+	BodyReader(Handle &archive, char *chunk, uint64_t position, uint64_t length)
+	    : archive(archive), chunk(chunk), position(position), left(length) {}
+
+	// Checks the password against the encryption header and moves past it.
+	bool StartDeciphering(const char *password, unsigned long expected) {
+		unsigned char header[encryption_header_size];
+		if (left < sizeof(header) || archive.Seek(int64_t(position), SeekStart) == -1 ||
+		    archive.Read(header, sizeof(header)) != sizeof(header))
+			return false;
+		keys = TraditionalKeys(password);
+		deciphering = true;
+		uint8_t check = 0;
+		for (unsigned char c : header)
+			check = keys.Decrypt(c);
+		position += sizeof(header);
+		left -= sizeof(header);
+		return check == uint8_t(expected);
+	}
+	uint64_t Left() const { return left; }
+	// The next chunk, or 0 bytes when none is left or it cannot be read (failed then tells).
+	size_t Next() {
+		const size_t n = left < chunk_size ? size_t(left) : chunk_size;
+		if (n == 0)
+			return 0;
+		if (archive.Seek(int64_t(position), SeekStart) == -1 || archive.Read(chunk, n) != n) {
+			failed = true;
+			return 0;
+		}
+		if (deciphering)
+			for (size_t i = 0; i < n; ++i)
+				chunk[i] = char(keys.Decrypt(uint8_t(chunk[i])));
+		position += n;
+		left -= n;
+		return n;
+	}
+
+	static constexpr size_t chunk_size = 65536;
+	bool failed = false;
+
+private:
+	Handle &archive;
+	char *chunk;
+	uint64_t position;
+	uint64_t left;
+	TraditionalKeys keys{""};
+	bool deciphering = false;
+};
+
 } // namespace
 
 Zip::Zip(Handle *archive, const char *password) : unpacked(new Memory) { SetArchive(archive, password); }
 
 Zip::~Zip() {
 	std::lock_guard<critical_section> guard(lock);
+	inflater.reset();
 	CloseArchive();
 	unpacked = nullptr;
 	open_counts.clear(true);
@@ -303,7 +341,7 @@ Zip::OpenCount *Zip::CountOpen(const string &name) {
 Handle *Zip::OpenEntry(const string &name, bool &counted) {
 	// minizip moves the archive handle between its own seeks and reads.
 	std::lock_guard<critical_section> archive_guard(archive->lock);
-	const auto found = index.find(std::string(name.c_str(), name.size()));
+	const auto found = index.find(std::string_view(name.text(), name.size()));
 	if (found == index.end())
 		return nullptr;
 	const Entry &entry = found->second.entry;
@@ -370,88 +408,95 @@ Handle *Zip::Segment(const string &name, const Entry &entry) {
 		located = Outcome::CannotRead;
 	if (!Succeeded(located, name))
 		return nullptr;
-	debug(format("Mapping zip segment to '%1' @%2").arg(name).arg(position).c_str());
+	if (GetLogSystem()) // the line is made only when someone keeps it
+		debug(format("Mapping zip segment to '%1' @%2").arg(name).arg(position).c_str());
 	return new (std::nothrow) HandleSegment(archive, position, entry.size);
 }
 
-// The entry's bytes as they lie in the archive (compressed, maybe encrypted), read straight from
-// the archive: zlib then inflates them in one call, much faster than minizip's small steps
-// through its window, and minizip's checksum of the raw bytes is not paid for.
-Zip::Outcome Zip::ReadRaw(const Entry &entry, ByteArray &raw) {
-	if (entry.stored > UINT32_MAX)
+// zlib's state for raw deflate streams, made once and reset for each entry.
+struct Zip::Inflater {
+	z_stream stream{};
+	bool ready = false;
+	~Inflater() {
+		if (ready)
+			inflateEnd(&stream);
+	}
+	bool Reset() {
+		if (!ready)
+			ready = inflateInit2(&stream, -MAX_WBITS) == Z_OK;
+		else if (inflateReset(&stream) != Z_OK)
+			return false;
+		return ready;
+	}
+};
+
+// The entry's uncompressed bytes into data, which holds its size, checked against its CRC as they
+// come: damaged data shows here, and each piece is summed while it is still in the cache.
+Zip::Outcome Zip::Extract(const Entry &entry, char *data) {
+	if (entry.encrypted() && (password.empty() || entry.stored < encryption_header_size))
 		return Outcome::CannotOpen;
 	uint64_t position = 0;
 	const Outcome located = Locate(entry, entry.stored, position);
 	if (located != Outcome::Read)
 		return located;
-	if (!raw.allocate(uint32_t(entry.stored)))
+	if (!chunk)
+		chunk.reset(new (std::nothrow) char[BodyReader::chunk_size]);
+	if (!chunk)
 		return Outcome::CannotRead;
-	if (entry.stored && (archive->Seek(int64_t(position), SeekStart) == -1 ||
-	                     archive->Read(raw.data(), size_t(entry.stored)) != entry.stored))
-		return Outcome::CannotRead;
-	return Outcome::Read;
-}
+	BodyReader body(*archive, chunk.get(), position, entry.stored);
+	if (entry.encrypted() &&
+	    !body.StartDeciphering(password.c_str(), (entry.flag & 8) ? entry.dos_date >> 8 : entry.crc >> 24))
+		return body.failed ? Outcome::CannotRead : Outcome::CannotOpen;
 
-// Unpacks the plain body of an entry into data, which holds its size, and checks its CRC: damaged
-// data shows here.
-Zip::Outcome Zip::Expand(const Entry &entry, char *body, uint64_t body_size, char *data) {
+	uLong crc = crc32(0, nullptr, 0);
+	uint64_t produced = 0;
 	if (entry.method == 0) {
-		if (body_size != entry.size)
+		if (body.Left() != entry.size)
 			return Outcome::CannotRead;
-		if (body_size)
-			std::memcpy(data, body, size_t(body_size));
-	} else if (entry.method == Z_DEFLATED) {
-		z_stream stream{};
-		if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-			return Outcome::CannotRead;
-		stream.next_in = reinterpret_cast<Bytef *>(body);
-		stream.avail_in = uInt(body_size);
-		Bytef none; // zlib wants somewhere to write even when there is nothing to write
-		stream.next_out = data ? reinterpret_cast<Bytef *>(data) : &none;
-		stream.avail_out = uInt(entry.size);
-		const int status = inflate(&stream, Z_FINISH);
-		const uint64_t produced = stream.total_out;
-		inflateEnd(&stream);
-		if (status != Z_STREAM_END || produced != entry.size)
-			return Outcome::CannotRead;
+		while (const size_t n = body.Next()) {
+			std::memcpy(data + produced, chunk.get(), n);
+			crc = crc32(crc, reinterpret_cast<const Bytef *>(data + produced), uInt(n));
+			produced += n;
+		}
 	} else {
-		return Outcome::CannotOpen;
+		if (!inflater)
+			inflater.reset(new (std::nothrow) Inflater);
+		if (!inflater || !inflater->Reset())
+			return Outcome::CannotRead;
+		z_stream &stream = inflater->stream;
+		stream.avail_in = 0;
+		Bytef none; // zlib wants somewhere to write even when there is nothing to write
+		constexpr uint64_t piece = 262144;
+		for (;;) {
+			if (!stream.avail_in) {
+				stream.avail_in = uInt(body.Next());
+				stream.next_in = reinterpret_cast<Bytef *>(chunk.get());
+			}
+			const uint64_t room = entry.size - produced < piece ? entry.size - produced : piece;
+			Bytef *out = data ? reinterpret_cast<Bytef *>(data + produced) : &none;
+			stream.next_out = out;
+			stream.avail_out = uInt(room);
+			const uInt offered = stream.avail_in;
+			const int status = inflate(&stream, body.Left() ? Z_NO_FLUSH : Z_FINISH);
+			const uint64_t made = room - stream.avail_out;
+			crc = crc32(crc, out, uInt(made));
+			produced += made;
+			if (status == Z_STREAM_END)
+				break;
+			// Stuck: the body ended early, the stream is damaged, or it holds more than the entry.
+			const bool moved = made || stream.avail_in != offered;
+			if ((status != Z_OK && status != Z_BUF_ERROR) || !moved || body.failed)
+				return Outcome::CannotRead;
+		}
 	}
-	const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(data), uInt(entry.size));
+	if (body.failed || produced != entry.size)
+		return Outcome::CannotRead;
 	return crc == entry.crc ? Outcome::Read : Outcome::CannotRead;
 }
 
-Zip::Outcome Zip::Inflate(const Entry &entry, char *data) {
-	ByteArray raw;
-	const Outcome read = ReadRaw(entry, raw);
-	return read == Outcome::Read ? Expand(entry, raw.data(), entry.stored, data) : read;
-}
-
-// minizip as packaged here cannot decrypt, so encrypted entries are read raw and decrypted here.
-Zip::Outcome Zip::Decrypt(const Entry &entry, char *data) {
-	if (password.empty() || entry.stored < encryption_header_size)
-		return Outcome::CannotOpen;
-	ByteArray raw;
-	const Outcome read = ReadRaw(entry, raw);
-	if (read != Outcome::Read)
-		return read;
-
-	TraditionalKeys keys(password.c_str());
-	uint8_t check = 0;
-	for (uint32_t i = 0; i < encryption_header_size; ++i)
-		check = keys.Decrypt(uint8_t(raw[i]));
-	const unsigned long expected = (entry.flag & 8) ? entry.dos_date >> 8 : entry.crc >> 24;
-	if (check != uint8_t(expected))
-		return Outcome::CannotOpen;
-	char *body = raw.data() + encryption_header_size;
-	const uint64_t body_size = entry.stored - encryption_header_size;
-	for (uint64_t i = 0; i < body_size; ++i)
-		body[i] = char(keys.Decrypt(uint8_t(body[i])));
-	return Expand(entry, body, body_size, data);
-}
-
 Handle *Zip::Unpack(const string &name, const Entry &entry) {
-	debug(format("Mapping unzipped '%1' to memory...").arg(name).c_str());
+	if (GetLogSystem()) // the line is made only when someone keeps it
+		debug(format("Mapping unzipped '%1' to memory...").arg(name).c_str());
 	// Only stored and deflated entries unpack here; minizip would hand any other method over as
 	// its compressed bytes, unchecked.
 	if (entry.method != 0 && entry.method != Z_DEFLATED) {
@@ -470,7 +515,7 @@ Handle *Zip::Unpack(const string &name, const Entry &entry) {
 		error(format("Failed to allocate decompression space for '%1'").arg(name).c_str());
 		return nullptr;
 	}
-	if (!Succeeded(entry.encrypted() ? Decrypt(entry, data.data()) : Inflate(entry, data.data()), name))
+	if (!Succeeded(Extract(entry, data.data()), name))
 		return nullptr;
 
 	// The private memory driver takes the unpacked bytes over: no second copy of the entry.

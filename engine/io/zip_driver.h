@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace vx::io {
@@ -58,6 +59,7 @@ private:
 	enum class Outcome;
 
 	struct IndexedEntry;
+	struct Inflater;
 
 	void CloseArchive();
 	// Every entry's place and description, read once: opening an entry then walks nothing.
@@ -66,13 +68,9 @@ private:
 	// fault). counted tells whether it is an unpacked copy.
 	Handle *OpenEntry(const string &path, bool &counted);
 	Handle *Unpack(const string &path, const Entry &entry);
-	// The entry's uncompressed bytes into data, which holds its size.
-	Outcome Inflate(const Entry &entry, char *data);
-	Outcome Decrypt(const Entry &entry, char *data);
-	// The entry's bytes as they lie in the archive.
-	Outcome ReadRaw(const Entry &entry, ByteArray &raw);
-	// Unpacks a plain (decrypted) body into data and checks the entry's CRC.
-	Outcome Expand(const Entry &entry, char *body, uint64_t body_size, char *data);
+	// The entry's uncompressed (and deciphered) bytes into data, which holds its size; their CRC
+	// is checked.
+	Outcome Extract(const Entry &entry, char *data);
 	Handle *Segment(const string &path, const Entry &entry);
 	// Reads a stored entry's bytes where they lie and checks their CRC.
 	bool StoredIntact(uint64_t position, const Entry &entry);
@@ -91,9 +89,16 @@ private:
 	string password;
 	auto_array_list<OpenCount *> open_counts;
 	// By the name the directory gives; the first entry of a name wins, as a directory walk finds.
-	std::unordered_map<std::string, IndexedEntry> index;
+	struct NameHash {
+		using is_transparent = void;
+		size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+	};
+	std::unordered_map<std::string, IndexedEntry, NameHash, std::equal_to<>> index;
 	uint32_t open_handles = 0;
 	shared_ptr<Memory> unpacked;
+	// Kept from one entry to the next: the deflate state and the chunk the body is read through.
+	std::unique_ptr<Inflater> inflater;
+	std::unique_ptr<char[]> chunk;
 };
 
 class ZipHandle : public Handle {

@@ -74,6 +74,9 @@ void NbinReadsEveryValueByName(benchmark::State &state) {
 	reader.Load(image);
 	state.counters["memory_per_file_byte"] = double(mallinfo2().uordblks - before) / double(image.GetDataSize());
 	ReadEveryValue(state, reader, Order(names, state.range(1) != 0));
+	// Reading out of order adds the scope's sorted index.
+	state.counters["memory_after_reads_per_file_byte"] =
+	    double(mallinfo2().uordblks - before) / double(image.GetDataSize());
 }
 BENCHMARK(NbinReadsEveryValueByName)->ArgNames({"values", "scattered"})->ArgsProduct({{100, 1000, 10000}, {0, 1}});
 

@@ -230,6 +230,72 @@ TEST(BinaryDocument, LargeScopesFindTheFirstValueOfANameInAnyReadingOrder) {
 	}
 }
 
+// A dictionary holding one text twice, names given through either copy, and large scopes nested
+// in large scopes: every name is found by its text, and every scope is stepped over whole.
+TEST(BinaryDocument, NamesAreFoundByTextThroughLargeNestedScopes) {
+	auto Int = [](uint16_t name, int32_t value) { return Le16(name) + Kind(2) + Le32(uint32_t(value)); };
+	auto Scope = [](uint16_t name, const std::string &children) {
+		return Le16(name) + Kind(0) + Le32(uint32_t(children.size())) + children;
+	};
+	// 0 "s", 1 ... 20 "n0" ... "n19", 21 "n4" again.
+	std::string dictionary = std::string("s") + '\0';
+	for (int i = 0; i < 20; ++i)
+		dictionary += "n" + std::to_string(i) + '\0';
+	dictionary += std::string("n4") + '\0';
+	std::string inner, outer;
+	for (int i = 0; i < 17; ++i)
+		inner += Int(uint16_t(1 + i), 100 + i);
+	outer += Scope(0, inner);
+	for (int i = 0; i < 20; ++i)
+		outer += Int(uint16_t(i == 4 ? 21 : 1 + i), i);
+	const std::string image = MakeImage(Scope(0, outer) + Int(1, 99), dictionary);
+
+	BinaryDocumentReader reader;
+	ASSERT_TRUE(LoadImage(reader, image));
+	ASSERT_TRUE(reader.EnterScope("s"));
+	for (int i : {4, 19, 0, 7, 4, 13}) {
+		int value = -1;
+		ASSERT_TRUE(reader.ReadInt(("n" + std::to_string(i)).c_str(), value)) << i;
+		EXPECT_EQ(value, i);
+	}
+	ASSERT_TRUE(reader.EnterFirstChild());
+	for (int i : {16, 4, 0}) {
+		int value = -1;
+		ASSERT_TRUE(reader.ReadInt(("n" + std::to_string(i)).c_str(), value)) << i;
+		EXPECT_EQ(value, 100 + i);
+	}
+	EXPECT_FALSE(reader.EnterSibling()); // the values after the inner scope are no scopes
+	ASSERT_TRUE(reader.ExitScope());
+	int value = -1;
+	ASSERT_TRUE(reader.ReadInt("n0", value));
+	EXPECT_EQ(value, 99);
+}
+
+// A scope whose elements are too many for 16-bit distances, read out of order.
+TEST(BinaryDocument, ScopesOfVeryManyElementsFindTheirValuesOutOfOrder) {
+	BinaryDocumentWriter writer;
+	writer.EnterScope("outer");
+	writer.EnterScope("bulk");
+	for (int i = 0; i < 70000; ++i)
+		writer.WriteInt("x", i);
+	writer.ExitScope();
+	for (int i = 0; i < 20; ++i)
+		writer.WriteInt(("v" + std::to_string(i)).c_str(), i);
+	writer.ExitScope();
+	BinaryDocumentReader reader;
+	ASSERT_TRUE(LoadImage(reader, Image(writer)));
+	ASSERT_TRUE(reader.EnterScope("outer"));
+	for (int i : {19, 0, 7, 7, 12}) {
+		int value = -1;
+		ASSERT_TRUE(reader.ReadInt(("v" + std::to_string(i)).c_str(), value)) << i;
+		EXPECT_EQ(value, i);
+	}
+	ASSERT_TRUE(reader.EnterScope("bulk"));
+	int value = -1;
+	ASSERT_TRUE(reader.ReadInt("x", value));
+	EXPECT_EQ(value, 0); // the first of its name
+}
+
 TEST(BinaryDocument, NavigationVisitsScopesInOrderAndSkipsValues) {
 	BinaryDocumentWriter writer;
 	for (const char *name : {"slot", "value", "slot", "slot"}) {

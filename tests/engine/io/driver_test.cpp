@@ -276,3 +276,40 @@ TEST_F(DriverTest, SavingABlobWritesItsDataNotItsCursor) {
 }
 
 } // namespace
+
+TEST_F(DriverTest, ByDefaultAReplacementRewritesTheFileOnlyAtItsCommit) {
+	driver->files["out"] = "old content";
+	{
+		std::unique_ptr<Handle> abandoned(driver->OpenReplacement("out"));
+		ASSERT_TRUE(abandoned);
+		EXPECT_EQ(abandoned->Write("half", 4), 4u);
+		EXPECT_EQ(driver->files["out"], "old content");
+	}
+	EXPECT_EQ(driver->files["out"], "old content");
+	EXPECT_EQ(driver->open_handles, 0);
+
+	std::unique_ptr<Handle> replacement(driver->OpenReplacement("out"));
+	EXPECT_EQ(replacement->Write("new", 3), 3u);
+	EXPECT_EQ(replacement->Seek(0, vx::io::SeekStart), 0);
+	EXPECT_EQ(replacement->Write("N", 1), 1u);
+	EXPECT_EQ(replacement->GetSize(), 3u);
+	EXPECT_TRUE(replacement->Commit());
+	EXPECT_EQ(driver->files["out"], "New");
+	EXPECT_EQ(driver->open_handles, 0);
+
+	// A file too large for the disk fails at its commit.
+	driver->write_limit = 2;
+	std::unique_ptr<Handle> too_large(driver->OpenReplacement("out"));
+	EXPECT_EQ(too_large->Write("abc", 3), 3u);
+	EXPECT_FALSE(too_large->Commit());
+}
+
+TEST_F(DriverTest, ADriverThatCannotWriteGivesNoReplacement) {
+	class ReadOnly : public TestDriver {
+		uint32_t GetCaps() const override { return CanRead; }
+	};
+	vx::shared_ptr<ReadOnly> read_only(new ReadOnly);
+	EXPECT_EQ(read_only->OpenReplacement("out"), nullptr);
+	EXPECT_FALSE(read_only->FileSave("out", vx::ByteArray()));
+	EXPECT_TRUE(read_only->files.empty());
+}

@@ -205,4 +205,40 @@ TEST_F(MemoryDriverTest, HandlesLeftBehindByATruncationStaySafe) {
 	EXPECT_EQ(Read("f"), std::string("xy\0\0\0\0z", 7));
 }
 
+TEST_F(MemoryDriverTest, AReplacementTakesTheFilesPlaceOnlyWhenCommitted) {
+	Write("f", "old content");
+	HandleOwner reader(memory->Open("f", ModeRead));
+	{
+		// Dropped half-way: the file keeps its content, and no file appears for a new name.
+		HandleOwner abandoned(memory->OpenReplacement("f"));
+		HandleOwner unfinished(memory->OpenReplacement("new"));
+		ASSERT_NE(abandoned, nullptr);
+		ASSERT_NE(unfinished, nullptr);
+		ASSERT_EQ(abandoned->Write("half", 4), 4u);
+		ASSERT_EQ(unfinished->Write("x", 1), 1u);
+		EXPECT_EQ(Read("f"), "old content");
+		EXPECT_EQ(Read("new"), "<missing>");
+	}
+	EXPECT_EQ(Read("f"), "old content");
+	EXPECT_EQ(Read("new"), "<missing>");
+
+	HandleOwner replacement(memory->OpenReplacement("f"));
+	ASSERT_EQ(replacement->Write("new", 3), 3u);
+	EXPECT_EQ(ReadAll(*reader), "old content"); // readers see the old content whole until the commit
+	ASSERT_TRUE(replacement->Commit());
+	EXPECT_EQ(Read("f"), "new");
+	// After its commit the handle writes the file itself, and holds it open.
+	EXPECT_FALSE(memory->Delete("f"));
+	ASSERT_EQ(replacement->Write("er", 2), 2u);
+	EXPECT_TRUE(replacement->Commit());
+	replacement.reset();
+	EXPECT_EQ(Read("f"), "newer");
+
+	EXPECT_TRUE(memory->FileSave("made", vx::ByteArray()));
+	EXPECT_EQ(Read("made"), "");
+	vx::array<vx::string> names;
+	memory->GetToc(names);
+	EXPECT_EQ(names.count(), 2u);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -179,3 +180,29 @@ TEST(PathLong, VeryLongPathsCleanWhole) {
 }
 
 } // namespace
+
+// Every text of up to six bytes from the bytes cleaning cares about: whatever is called clean
+// comes out of cleaning unchanged.
+TEST(PathClean, WhatIsCalledCleanStaysAsItIs) {
+	const char alphabet[] = {'a', '/', '.', '\\', ':', 'C'};
+	std::string text;
+	size_t checked = 0;
+	for (size_t length = 1; length <= 6; ++length) {
+		std::vector<size_t> digits(length, 0);
+		for (;;) {
+			text.clear();
+			for (size_t digit : digits)
+				text += alphabet[digit];
+			if (vx::io::IsCleanPath(text)) {
+				++checked;
+				ASSERT_STREQ(vx::io::CleanPath(vx::string(text.c_str())).c_str(), text.c_str());
+			}
+			size_t i = 0;
+			while (i < length && ++digits[i] == sizeof(alphabet))
+				digits[i++] = 0;
+			if (i == length)
+				break;
+		}
+	}
+	EXPECT_GT(checked, 100u);
+}

@@ -256,6 +256,28 @@ TEST_F(ZipDriverTest, EncryptedEntriesNeedTheirPassword) {
 	}
 }
 
+// Bodies longer than the pieces the driver reads and unpacks them in, at odd sizes.
+TEST_F(ZipDriverTest, LargeEntriesUnpackWholeInEveryForm) {
+	std::string noisy(700001, '\0');
+	uint32_t state = 7;
+	for (char &c : noisy) {
+		state = state * 1664525u + 1013904223u;
+		c = char(state >> 24);
+	}
+	const std::string text = Filler("ipsum", 900007);
+	const std::vector<ZipEntrySpec> entries = {
+	    {"text.txt", text, Z_DEFLATED},
+	    {"noisy.bin", noisy, Z_DEFLATED}, // barely shrinks: many input pieces
+	    {"secret_text.txt", text, Z_DEFLATED, "key"},
+	    {"secret_noisy.bin", noisy, 0, "key"},
+	};
+	vx::shared_ptr<Zip> zip = Archive(entries, "key");
+	for (const ZipEntrySpec &entry : entries) {
+		SCOPED_TRACE(entry.name);
+		EXPECT_EQ(Digest(Read(*zip, entry.name.c_str())), Digest(entry.content));
+	}
+}
+
 TEST_F(ZipDriverTest, DamagedCompressedDataIsRefused) {
 	const std::string bytes = BuildZip({{"data.txt", long_text, Z_DEFLATED}});
 	// The deflate stream starts after the 30-byte local header and the name.

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/io/handle.h"
+#include "engine/io/read_window.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace vx::io {
+
+// A host file descriptor with its own buffer: reads are served from a window of the file, small
+// writes gather until they are flushed. It keeps its position itself and reads and writes at
+// explicit offsets, so that telling and seeking cost no system call. A reading file never
+// writes, a writing one never reads. Owns the descriptor.
+class DescriptorFile {
+public:
+	static constexpr size_t buffer_size = 65536;
+
+	DescriptorFile(int descriptor, bool writing) : descriptor(descriptor), writing(writing) {}
+	DescriptorFile(const DescriptorFile &) = delete;
+	DescriptorFile &operator=(const DescriptorFile &) = delete;
+	~DescriptorFile() { Close(); }
+
+	bool IsOpen() const { return descriptor >= 0; }
+	int Descriptor() const { return descriptor; }
+	uint64_t Tell() const { return position; }
+	// A position before the start fails and leaves the position; one past the end is allowed.
+	bool Seek(int64_t offset, SeekRef ref);
+	size_t Read(void *destination, size_t count);
+	// The whole block or nothing: count, or 0 when it cannot be taken.
+	size_t Write(const void *source, size_t count);
+	// Writes what is gathered; false when any byte written so far was lost.
+	bool Flush();
+	// Flushes and closes; false when any byte was lost.
+	bool Close();
+
+private:
+	bool MakeBuffer();
+	// The file's size, with the bytes still gathered here.
+	bool Size(uint64_t &size) const;
+
+	int descriptor;
+	bool writing;
+	bool lost = false;
+	uint64_t position = 0;
+	std::unique_ptr<char[]> buffer; // made on first use: opening and closing touch no memory
+	// Reading: the bytes read into the buffer. Writing: the bytes gathered there, from start.
+	ReadWindow window;
+};
+
+} // namespace vx::io
