@@ -16,6 +16,7 @@ using vx::gpu::TextureFileFormat;
 using vx::test::Bytes;
 using vx::test::DdsFile;
 using vx::test::DdsHeader;
+using vx::test::DdsHeader5x3;
 using vx::test::FourCC;
 
 TextureFile Read(const Bytes &bytes) { return vx::gpu::ReadDdsFile(bytes.data(), bytes.size()); }
@@ -73,12 +74,7 @@ TEST(DdsFile, EachAcceptedPixelFormatGivesItsLayoutAndImageSize) {
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.pixel_flags << " " << c.four_cc << " " << c.bit_count);
-		DdsHeader h;
-		h.pixel_flags = c.pixel_flags;
-		h.four_cc = c.four_cc;
-		h.bit_count = c.bit_count;
-		h.width = 5;
-		h.height = 3;
+		const DdsHeader h = DdsHeader5x3(c.pixel_flags, c.four_cc, c.bit_count);
 		const TextureFile file = Read(DdsFile(h, Bytes(c.bytes_of_5x3)));
 		ASSERT_EQ(file.outcome, TextureFile::Read) << file.problem;
 		EXPECT_EQ(file.format, c.format);

@@ -28,6 +28,17 @@ struct DdsHeader {
 	uint32_t caps = 0x1000, caps2 = 0;
 };
 
+// A 5 x 3 picture of that pixel format: odd sides, so that rows and blocks do not divide evenly.
+inline DdsHeader DdsHeader5x3(uint32_t pixel_flags, uint32_t four_cc, uint32_t bit_count) {
+	DdsHeader h;
+	h.pixel_flags = pixel_flags;
+	h.four_cc = four_cc;
+	h.bit_count = bit_count;
+	h.width = 5;
+	h.height = 3;
+	return h;
+}
+
 constexpr uint32_t dds_mip_count_flag = 0x20000;
 constexpr uint32_t dds_all_faces = 0xFC00;
 

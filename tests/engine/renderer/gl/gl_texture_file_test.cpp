@@ -21,6 +21,7 @@ using vx::gpu::Texture;
 using vx::test::Bytes;
 using vx::test::DdsFile;
 using vx::test::DdsHeader;
+using vx::test::DdsHeader5x3;
 using vx::test::FourCC;
 using vx::test::Pattern;
 using vx::test::PvrFile;
@@ -108,12 +109,7 @@ TEST_F(TextureFiles, UncompressedDdsFormatsUploadTheirBytes) {
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.pixel_flags << " " << c.four_cc << " " << c.bit_count);
-		DdsHeader h;
-		h.pixel_flags = c.pixel_flags;
-		h.four_cc = c.four_cc;
-		h.bit_count = c.bit_count;
-		h.width = 5;
-		h.height = 3;
+		const DdsHeader h = DdsHeader5x3(c.pixel_flags, c.four_cc, c.bit_count);
 		Bytes data = Pattern(15 * c.bytes_per_pixel);
 		// Half floats and floats of small exponents, which GL keeps as they are.
 		if (c.four_cc == 113 || c.four_cc == 116)
