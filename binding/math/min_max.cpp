@@ -38,7 +38,7 @@ bool Equal(const B& a, const B& b) {
 using AxisText = Spell<2, "vx::math::Axis">;
 
 using MinMaxClass = Class<B,
-    Constructors<Args<Vector3Arg, Vector3Arg>, Args<>>,
+    Constructors<Args<>, Args<Vector3Arg, Vector3Arg>>,
     Operator<"__eq", &Equal>,
     Vector3Attribute<"mn", &B::mn>,
     Vector3Attribute<"mx", &B::mx>,

@@ -106,7 +106,7 @@ local overlap = "Wrong arguments for overloaded function 'MinMax_TestOverlap'\n 
 	"    vx::MinMax::TestOverlap(vx::MinMax const &,vx::math::Axis) const\n" ..
 	"    vx::MinMax::TestOverlap(vx::MinMax const &) const\n"
 local new = "Wrong arguments for overloaded function 'new_MinMax'\n  Possible C/C++ prototypes are:\n" ..
-	"    vx::MinMax::MinMax(vx::Vector3 const &,vx::Vector3 const &)\n    vx::MinMax::MinMax()\n"
+	"    vx::MinMax::MinMax()\n    vx::MinMax::MinMax(vx::Vector3 const &,vx::Vector3 const &)\n"
 check.cases({
 	{ "constructor count", function() return B({ 1, 2, 3 }) end, new },
 	{ "constructor vector", function() return B({ 1, 2 }, { 1, 2, 3 }) end,
