@@ -11,6 +11,7 @@
 #include "engine/foundation/log.h"
 
 #include <algorithm>
+#include <cstring>
 #include <lua.hpp>
 
 namespace vx::binding {
@@ -105,13 +106,15 @@ inline void SetColorTextures(R &renderer, RT *target, TextureSlots &slots, uint3
 
 // The pixels of a rectangle as blue, green, red, alpha bytes, the bottom row first. A blob is
 // refilled from its start with exactly those bytes (its cursor back at 0); a picture becomes a
-// BGRA8 picture of the rectangle's size. Rectangles wider or taller than any GL frame buffer
-// read nothing.
+// BGRA8 picture of the rectangle's size. Only a rectangle inside the first colour texture is
+// read: GL has no pixels outside it, and no script can ask for more memory than the target holds.
 inline void ReadRenderTargetColorPixels(R &renderer, RT *target, PixelSink &sink, const iRect &rect) {
-	constexpr int64_t largest_side = 65535;
+	if (!target || (!sink.blob && !sink.picture) || target->color_count == 0 || !target->color_textures[0])
+		return;
+	const gpu::Texture &colour = *target->color_textures[0];
 	const int64_t width = int64_t(rect.ex) - rect.sx, height = int64_t(rect.ey) - rect.sy;
-	if (!target || (!sink.blob && !sink.picture) || width <= 0 || height <= 0 || width > largest_side ||
-	    height > largest_side)
+	if (rect.sx < 0 || rect.sy < 0 || width <= 0 || height <= 0 || rect.ex > int64_t(colour.GetWidth()) ||
+	    rect.ey > int64_t(colour.GetHeight()))
 		return;
 	const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
 	void *pixels = nullptr;
@@ -128,6 +131,8 @@ inline void ReadRenderTargetColorPixels(R &renderer, RT *target, PixelSink &sink
 			return;
 		pixels = sink.picture->GetData();
 	}
+	// GL writes nothing when the target is incomplete: the script then reads zeros, not old memory.
+	std::memset(pixels, 0, bytes);
 	renderer.ReadRenderTargetColorPixels(target, pixels, rect);
 }
 

@@ -83,6 +83,9 @@ check.cases({
 	{ name = "a reversed rectangle", target = target, rect = vx.iRect(4, 4, 1, 1) },
 	{ name = "a rectangle past any frame buffer", target = target, rect = vx.iRect(0, 0, 2 ^ 31 - 1, 2 ^ 31 - 1) },
 	{ name = "no target", target = nil, rect = vx.iRect(0, 0, 2, 2) },
+	{ name = "a rectangle past the texture", target = target, rect = vx.iRect(0, 0, size + 1, size) },
+	{ name = "a rectangle below the texture", target = target, rect = vx.iRect(0, -1, 2, 2) },
+	{ name = "a target without colour", target = renderer:NewRenderTarget(), rect = vx.iRect(0, 0, 1, 1) },
 }, function(case)
 	local blob = vx.BinaryBlob()
 	blob:WriteUnsignedInt(7)
