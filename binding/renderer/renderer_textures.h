@@ -5,11 +5,11 @@
 
 #include "binding/io/io_types.h"
 #include "binding/picture/picture_types.h"
+#include "binding/renderer/cache_content.h"
 #include "binding/renderer/renderer_types.h"
 #include "binding/runtime/class_declaration.h"
 
 #include <lua.hpp>
-#include <mutex>
 
 namespace vx::binding::renderer_textures {
 
@@ -87,21 +87,8 @@ inline Pushed LoadTexture(R &renderer, lua_State *L, const char *path, bool cach
 	return {1};
 }
 
-// The cached textures in the cache's order, each holding its own reference.
 inline Pushed GetTextureCacheContent(R &renderer, lua_State *L) {
-	gpu::ResourceCache &cache = renderer.GetTextureCache();
-	std::lock_guard guard(cache.GetLock());
-	const uint32_t count = cache.GetCount();
-	lua_createtable(L, int(count), 0);
-	int at = 0;
-	for (uint32_t i = 0; i < count; ++i) {
-		auto *texture = dynamic_cast<T *>(cache.GetAt(i));
-		if (!texture)
-			continue;
-		PushObject(L, texture, Ownership::Auto);
-		lua_rawseti(L, -2, ++at);
-	}
-	return {1};
+	return PushCacheContent<T>(L, renderer.GetTextureCache());
 }
 
 inline constexpr T::Format default_format = T::RGBA8;
