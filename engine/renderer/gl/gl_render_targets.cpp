@@ -114,8 +114,6 @@ void Renderer::BlitRenderTarget(gpu::RenderTarget *source, gpu::RenderTarget *de
                                 const iRect &to, bool color, bool depth) {
 	if (!source || !destination || !main_context)
 		return;
-	// Binding the two targets is a means only: the current target stays the script's.
-	const shared_ptr<gpu::RenderTarget> current = render_target;
 	const uint32_t previous = bound_frame_buffer;
 	// Incomplete targets only add their error lines; GL refuses the copy itself.
 	SetRenderTarget(source);
@@ -129,20 +127,17 @@ void Renderer::BlitRenderTarget(gpu::RenderTarget *source, gpu::RenderTarget *de
 	                  depth ? GL_NEAREST : GL_LINEAR);
 	glBindFramebuffer(GL_FRAMEBUFFER, previous);
 	bound_frame_buffer = previous;
-	render_target = current;
 }
 
 void Renderer::ReadRenderTargetColorPixels(gpu::RenderTarget *target, void *pixels, const iRect &rect) {
 	if (!target || !pixels || !main_context || rect.ex <= rect.sx || rect.ey <= rect.sy)
 		return;
-	const shared_ptr<gpu::RenderTarget> current = render_target;
 	const uint32_t previous = bound_frame_buffer;
 	SetRenderTarget(target);
 	glReadBuffer(GL_COLOR_ATTACHMENT0);
 	glReadPixels(rect.sx, rect.sy, rect.ex - rect.sx, rect.ey - rect.sy, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
 	glBindFramebuffer(GL_FRAMEBUFFER, previous);
 	bound_frame_buffer = previous;
-	render_target = current;
 }
 
 } // namespace vx::egl

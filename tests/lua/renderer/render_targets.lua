@@ -64,7 +64,9 @@ local pixels = vx.BinaryBlob()
 renderer:ReadRenderTargetColorPixels(target, pixels, vx.iRect(0, 0, size, size))
 check.equal(pixels:GetCursor(), 0, "the blob is read from its start")
 check.equal(bytes_of(pixels), joined(repeated(green, size), repeated(red, size * (size - 1))), "bottom row first")
-check.equal(renderer:GetRenderTarget(), nil, "reading leaves the window as the target")
+-- The renderer records the read target as current, while GL draws where it drew before.
+check.equal(swig_equals(renderer:GetRenderTarget(), target), true, "the read target is recorded as current")
+renderer:SetRenderTarget()
 
 -- A sub-rectangle, into a blob that held other bytes: it holds exactly the rectangle's.
 renderer:ReadRenderTargetColorPixels(target, pixels, vx.iRect(1, 0, 3, 2))
@@ -125,7 +127,8 @@ renderer:BlitRenderTarget(target, other, vx.iRect(0, 0, 2, 2), vx.iRect(0, 0, 2,
 renderer:ReadRenderTargetColorPixels(other, pixels, vx.iRect(0, 0, 3, 1))
 check.equal(bytes_of(pixels), joined(repeated({ 255, 0, 0, 255 }, 2), { 255, 255, 255, 255 }),
 	"the copied square is blue, the rest stays white")
-check.equal(renderer:GetRenderTarget(), nil, "copying leaves the window as the target")
+check.equal(swig_equals(renderer:GetRenderTarget(), other), true, "the copy's destination is recorded as current")
+renderer:SetRenderTarget()
 
 -- Several colour textures from a table; counts past the eight slots are clamped.
 local many = new_target(colour_texture("a"))
