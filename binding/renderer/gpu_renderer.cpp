@@ -3,9 +3,11 @@
 // constants.
 #include "binding/renderer/renderer_capture.h"
 #include "binding/renderer/renderer_lifecycle.h"
+#include "binding/renderer/renderer_render_targets.h"
 #include "binding/renderer/renderer_resources.h"
 #include "binding/renderer/renderer_shaders.h"
 #include "binding/renderer/renderer_states.h"
+#include "binding/renderer/renderer_textures.h"
 #include "binding/renderer/renderer_types.h"
 #include "binding/runtime/class_declaration.h"
 
@@ -49,6 +51,8 @@ using GpuRendererClass = Class<R,
     GpuRendererShaders,
     GpuRendererResources,
     GpuRendererCapture,
+    GpuRendererRenderTargets,
+    GpuRendererTextures,
     GpuRendererConstants>;
 
 } // namespace

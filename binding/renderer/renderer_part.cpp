@@ -13,7 +13,7 @@ ClassRecord *const classes[] = {&gpu_renderer_class,   &egl_renderer_class,     
                                 &gpu_hardware_info_class, &gpu_resource_class,  &gpu_texture_class,
                                 &gpu_shader_class,     &gpu_buffer_class,       &vertex_layout_class,
                                 &vertex_attribute_class, &core_shader_class,    &gpu_shader_list_class,
-                                &gpu_texture_list_class};
+                                &gpu_texture_list_class, &render_target_class};
 
 // The value holds a reference: a renderer deleted behind a script's back would leave it dangling.
 gpu::Renderer *CurrentRenderer() { return GetRenderer(); }

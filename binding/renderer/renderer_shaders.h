@@ -3,10 +3,9 @@
 // The GpuRenderer members that create, load and free GPU shaders, make one current and set the
 // values of its variables by name.
 
+#include "binding/renderer/cache_content.h"
 #include "binding/renderer/renderer_types.h"
 #include "binding/runtime/class_declaration.h"
-
-#include <mutex>
 
 namespace vx::binding::renderer_shaders {
 
@@ -66,21 +65,8 @@ inline void SetShaderTexture(R &renderer, const char *name, gpu::Texture *textur
 	renderer.SetShaderTexture(renderer.GetShaderVariable(name), texture);
 }
 
-// The cached shaders in the cache's order, each holding its own reference.
 inline Pushed GetShaderCacheContent(R &renderer, lua_State *L) {
-	gpu::ResourceCache &cache = renderer.GetShaderCache();
-	std::lock_guard guard(cache.GetLock());
-	const uint32_t count = cache.GetCount();
-	lua_createtable(L, int(count), 0);
-	int at = 0;
-	for (uint32_t i = 0; i < count; ++i) {
-		auto *shader = dynamic_cast<gpu::Shader *>(cache.GetAt(i));
-		if (!shader)
-			continue;
-		PushObject(L, shader, Ownership::Auto);
-		lua_rawseti(L, -2, ++at);
-	}
-	return {1};
+	return PushCacheContent<gpu::Shader>(L, renderer.GetShaderCache());
 }
 
 } // namespace vx::binding::renderer_shaders

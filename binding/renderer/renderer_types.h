@@ -30,6 +30,8 @@ template <> struct vx::binding::Bound<vx::gpu::Shader>
     : BoundAs<vx::gpu::Shader, "vx::gpu::Shader", "GpuShader", vx::gpu::Resource> {};
 template <> struct vx::binding::Bound<vx::gpu::Buffer>
     : BoundAs<vx::gpu::Buffer, "vx::gpu::Buffer", "GpuBuffer", vx::shared_object> {};
+template <> struct vx::binding::Bound<vx::gpu::RenderTarget>
+    : BoundAs<vx::gpu::RenderTarget, "vx::gpu::RenderTarget", "RenderTarget", vx::shared_object> {};
 template <> struct vx::binding::Bound<vx::gpu::VertexLayout>
     : BoundAs<vx::gpu::VertexLayout, "vx::gpu::VertexLayout", "VertexLayout"> {};
 template <> struct vx::binding::Bound<vx::core::VertexAttribute>
@@ -55,6 +57,9 @@ template <> struct vx::binding::TypeName<vx::gpu::Buffer::Type> : Named<"vx::gpu
 template <> struct vx::binding::TypeName<vx::gpu::Buffer::Usage> : Named<"vx::gpu::Buffer::Usage"> {};
 template <>
 struct vx::binding::TypeName<vx::core::VertexAttribute::Semantic> : Named<"vx::core::VertexAttribute::Semantic"> {};
+template <> struct vx::binding::TypeName<vx::gpu::Texture::Format> : Named<"vx::gpu::Texture::Format"> {};
+template <> struct vx::binding::TypeName<vx::gpu::Texture::AA> : Named<"vx::gpu::Texture::AA"> {};
+template <> struct vx::binding::TypeName<vx::gpu::Texture::Usage> : Named<"vx::gpu::Texture::Usage"> {};
 template <> struct vx::binding::TypeName<vx::Window::Visibility> : Named<"vx::Window::Visibility"> {};
 
 namespace vx::binding {
@@ -113,5 +118,6 @@ extern ClassRecord &vertex_attribute_class;
 extern ClassRecord &core_shader_class;
 extern ClassRecord &gpu_shader_list_class;
 extern ClassRecord &gpu_texture_list_class;
+extern ClassRecord &render_target_class;
 
 } // namespace vx::binding

@@ -1,0 +1,159 @@
+#pragma once
+
+// The GpuRenderer members that make, fill, bind, check, copy between and read back render
+// targets.
+
+#include "binding/io/io_types.h"
+#include "binding/picture/picture_types.h"
+#include "binding/renderer/renderer_types.h"
+#include "binding/runtime/class_declaration.h"
+
+#include "engine/foundation/log.h"
+
+#include <algorithm>
+#include <cstring>
+#include <lua.hpp>
+
+namespace vx::binding {
+
+// The colour textures of a target as a Lua table of GpuTexture values (nil leaves a slot empty).
+// Only the slots a target has are read, so no count can reach past them.
+struct TextureSlots {
+	gpu::Texture *textures[gpu::RenderTarget::max_color_textures] = {};
+	bool given = false;
+};
+template <> struct TypeName<TextureSlots> : Named<"vx::gpu::Texture *[]"> {};
+template <class P>
+requires std::is_same_v<Bare<P>, TextureSlots>
+struct Param<P> : ReaderDefaults {
+	using Storage = TextureSlots;
+	static bool Kind(lua_State *L, int idx, Storage &) { return lua_istable(L, idx) || lua_isnil(L, idx); }
+	static bool Convert(lua_State *L, int idx, Storage &s) {
+		if (lua_isnil(L, idx))
+			return true;
+		s.given = true;
+		for (uint32_t i = 0; i < gpu::RenderTarget::max_color_textures; ++i) {
+			lua_rawgeti(L, idx, int(i) + 1);
+			void *texture = nullptr;
+			const bool taken = lua_isnil(L, -1) || ConvertBox(L, -1, Wanted(), &texture);
+			lua_pop(L, 1);
+			if (!taken)
+				return false;
+			s.textures[i] = static_cast<gpu::Texture *>(texture);
+		}
+		return true;
+	}
+	static Storage &Get(Storage &s) { return s; }
+	static const TypeInfo *Wanted() { return TypeOf<gpu::Texture>(); }
+};
+
+// Where read-back pixels go: a BinaryBlob or a Picture, sized by the reader to hold them. Any
+// other object is refused, since its memory has no room that the rectangle could be checked
+// against.
+struct PixelSink {
+	BinaryBlob *blob = nullptr;
+	Picture *picture = nullptr;
+};
+template <> struct TypeName<PixelSink> : Named<"void *"> {};
+template <class P>
+requires std::is_same_v<Bare<P>, PixelSink>
+struct Param<P> : ReaderDefaults {
+	static constexpr bool untyped = true;
+	using Storage = PixelSink;
+	static bool Kind(lua_State *L, int idx, Storage &) { return lua_isuserdata(L, idx) || lua_isnil(L, idx); }
+	static bool Convert(lua_State *L, int idx, Storage &s) {
+		if (lua_isnil(L, idx))
+			return true;
+		void *object = nullptr;
+		if (UserdataBox *box = ConvertBox(L, idx, TypeOf<BinaryBlob>(), &object)) {
+			RefuseImmutable(L, box);
+			s.blob = static_cast<BinaryBlob *>(object);
+			return object != nullptr;
+		}
+		if (UserdataBox *box = ConvertBox(L, idx, TypeOf<Picture>(), &object)) {
+			RefuseImmutable(L, box);
+			s.picture = static_cast<Picture *>(object);
+			return object != nullptr;
+		}
+		return false;
+	}
+	static Storage &Get(Storage &s) { return s; }
+};
+
+} // namespace vx::binding
+
+namespace vx::binding::renderer_render_targets {
+
+using R = gpu::Renderer;
+using RT = gpu::RenderTarget;
+
+inline RT *NewRenderTarget(R &renderer) { return renderer.NewRenderTarget(); }
+// No target, nothing created.
+inline bool CreateRenderTarget(R &renderer, RT *target) { return target && renderer.CreateRenderTarget(target); }
+inline RT *GetRenderTarget(const R &renderer) { return renderer.GetRenderTarget(); }
+inline void SetRenderTargetTo(R &renderer, RT *target) { renderer.SetRenderTarget(target); }
+inline void SetRenderTargetToWindow(R &renderer) { renderer.SetRenderTarget(nullptr); }
+
+inline void SetColorTexture(R &renderer, RT *target, gpu::Texture *texture) {
+	renderer.SetRenderTargetColorTexture(target, texture);
+}
+// Counts past the target's slots are clamped to them; no list sets nothing.
+inline void SetColorTextures(R &renderer, RT *target, TextureSlots &slots, uint32_t count) {
+	if (!slots.given)
+		return;
+	renderer.SetRenderTargetColorTexture(target, slots.textures, std::min(count, RT::max_color_textures));
+}
+
+// The pixels of a rectangle as blue, green, red, alpha bytes, the bottom row first. A blob is
+// refilled from its start with exactly those bytes (its cursor back at 0); a picture becomes a
+// BGRA8 picture of the rectangle's size. Only a rectangle inside the first colour texture is
+// read: GL has no pixels outside it, and no script can ask for more memory than the target holds.
+inline void ReadRenderTargetColorPixels(R &renderer, RT *target, PixelSink &sink, const iRect &rect) {
+	if (!target || (!sink.blob && !sink.picture) || target->color_count == 0 || !target->color_textures[0])
+		return;
+	const gpu::Texture &colour = *target->color_textures[0];
+	const int64_t width = int64_t(rect.ex) - rect.sx, height = int64_t(rect.ey) - rect.sy;
+	if (rect.sx < 0 || rect.sy < 0 || width <= 0 || height <= 0 || rect.ex > int64_t(colour.GetWidth()) ||
+	    rect.ey > int64_t(colour.GetHeight()))
+		return;
+	const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
+	void *pixels = nullptr;
+	if (sink.blob) {
+		sink.blob->Reset();
+		if (!sink.blob->Commit(bytes) || !sink.blob->SetCursor(0)) {
+			sink.blob->Reset();
+			error("ReadRenderTargetColorPixels: the blob cannot grow to hold the pixels");
+			return;
+		}
+		pixels = sink.blob->GetData();
+	} else {
+		if (!sink.picture->AllocAs(unsigned(width), unsigned(height), Picture::BGRA8))
+			return;
+		pixels = sink.picture->GetData();
+	}
+	// GL writes nothing when the target is incomplete: the script then reads zeros, not old memory.
+	std::memset(pixels, 0, bytes);
+	renderer.ReadRenderTargetColorPixels(target, pixels, rect);
+}
+
+} // namespace vx::binding::renderer_render_targets
+
+namespace vx::binding {
+
+namespace rt = renderer_render_targets;
+
+using GpuRendererRenderTargets = Family<
+    Method<"NewRenderTarget", &rt::NewRenderTarget>,
+    Method<"CreateRenderTarget", &rt::CreateRenderTarget>,
+    Method<"FreeRenderTarget", &gpu::Renderer::FreeRenderTarget>,
+    Overloads<"SetRenderTarget", Form<&rt::SetRenderTargetTo>, Form<&rt::SetRenderTargetToWindow>>,
+    Method<"GetRenderTarget", &rt::GetRenderTarget>,
+    Method<"CheckRenderTarget", &gpu::Renderer::CheckRenderTarget>,
+    Overloads<"SetRenderTargetColorTexture", Form<&rt::SetColorTexture>, Form<&rt::SetColorTextures, Spell<2, "vx::gpu::Texture *[]">, Spell<3, "uint">>>,
+    Method<"SetRenderTargetDepthTexture", &gpu::Renderer::SetRenderTargetDepthTexture>,
+    Method<"BlitRenderTarget", &gpu::Renderer::BlitRenderTarget, Spell<3, "vx::iRect const &">,
+        Spell<4, "vx::iRect const &">, Defaults<true, true>>,
+    Method<"ReadRenderTargetColorPixels", &rt::ReadRenderTargetColorPixels, Spell<2, "void *">,
+        Spell<3, "vx::iRect const &">>>;
+
+} // namespace vx::binding
