@@ -70,18 +70,33 @@ endfunction()
 # (";;" keeps the default path after it).
 set(MORVANE_LUA_TEST_PATH "LUA_PATH=${CMAKE_SOURCE_DIR}/tests/lua/?.lua\\;\\;")
 
-# morvane_lua_tests([ENV VAR=value...] [SCRATCH stem...])
+# morvane_lua_tests([ENV VAR=value...] [SCRATCH stem...] [SHARES count])
 # Every .lua file of the calling folder is a test: morvane runs it and it must exit with 0. The
 # scripts named by SCRATCH run in a folder of their own, made empty for each run and removed
-# after it, so that whatever they write cannot land in the source tree.
+# after it, so that whatever they write cannot land in the source tree. With SHARES, each of them
+# runs as that many tests side by side, each given its share number and the count
+# (<folder>.<stem>.1 of 4 runs "script 1 4"), each in its own folder.
 function(morvane_lua_tests)
-  cmake_parse_arguments(ARG "" "" "ENV;SCRATCH" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARES" "ENV;SCRATCH" ${ARGN})
+  if(NOT ARG_SHARES)
+    set(ARG_SHARES 1)
+  endif()
   file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.lua)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "." prefix ${rel})
   foreach(script IN LISTS scripts)
     get_filename_component(stem ${script} NAME_WE)
-    if(stem IN_LIST ARG_SCRATCH)
+    if(stem IN_LIST ARG_SCRATCH AND ARG_SHARES GREATER 1)
+      foreach(share RANGE 1 ${ARG_SHARES})
+        add_test(NAME ${prefix}.${stem}.${share}
+          COMMAND ${CMAKE_COMMAND} "-DPROGRAM=$<TARGET_FILE:morvane>" "-DSCRIPT=${script}"
+            "-DSHARE=${share}" "-DSHARES=${ARG_SHARES}" "-DFOLDER=${CMAKE_CURRENT_BINARY_DIR}/${stem}.${share}.scratch"
+            -P ${CMAKE_SOURCE_DIR}/cmake/run_in_scratch_folder.cmake)
+        set_tests_properties(${prefix}.${stem}.${share} PROPERTIES
+          ENVIRONMENT "${MORVANE_LUA_TEST_PATH};${ARG_ENV}")
+      endforeach()
+      continue()
+    elseif(stem IN_LIST ARG_SCRATCH)
       add_test(NAME ${prefix}.${stem}
         COMMAND ${CMAKE_COMMAND} "-DPROGRAM=$<TARGET_FILE:morvane>" "-DSCRIPT=${script}"
           "-DFOLDER=${CMAKE_CURRENT_BINARY_DIR}/${stem}.scratch"

@@ -8,6 +8,12 @@
 local module = vx
 assert(type(module) == "table", "the module is open")
 
+-- One share of the walk: "sweep.lua 2 4" calls the second of four interleaved shares of the
+-- wrappers, so that the shares can run side by side. Without arguments it calls them all.
+local given = rawget(_G, "sys") and sys.argc >= 2
+local share = given and tonumber(sys.argv[1]) or 1
+local shares = given and tonumber(sys.argv[2]) or 1
+
 -- Wrappers that would stop or stall the walk rather than answer.
 local skipped = {
 	Sleep = "waits for as long as it is told",
@@ -103,10 +109,13 @@ local function largest_count(f)
 	return 4
 end
 
-local walked = {}
+local walked, found = {}, 0
 local function sweep(label, f)
 	if type(f) ~= "function" or walked[f] then return end
 	walked[f] = true
+	-- Every share finds the wrappers in the same order and keeps every shares-th one.
+	found = found + 1
+	if (found - 1) % shares ~= share - 1 then return end
 	local most = math.min(largest_count(f), 8)
 	local pool = values()
 	local size = #pool
