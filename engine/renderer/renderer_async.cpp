@@ -225,7 +225,16 @@ Buffer *RendererAsync::NewBuffer() { return renderer->NewBuffer(); }
 
 future<bool> RendererAsync::CreateBuffer(Buffer *buffer, const void *data, size_t size, Buffer::Type type,
                                          Buffer::Usage usage) {
-	return CreateBuffer(buffer, CopyBytes(data, size), type, usage);
+	if (!data) {
+		// Storage of that size without contents.
+		return Queue<bool>([r = renderer, b = shared_ptr<Buffer>(buffer), size, type, usage] {
+			return r->CreateBuffer(b.get(), nullptr, size, type, usage);
+		});
+	}
+	BinaryBlob copy = CopyBytes(data, size);
+	if (copy.GetDataSize() != size)
+		return Queue<bool>([] { return false; });
+	return CreateBuffer(buffer, copy, type, usage);
 }
 
 future<bool> RendererAsync::CreateBuffer(Buffer *buffer, const BinaryBlob &blob, Buffer::Type type,
@@ -236,7 +245,11 @@ future<bool> RendererAsync::CreateBuffer(Buffer *buffer, const BinaryBlob &blob,
 }
 
 future<bool> RendererAsync::UpdateBuffer(Buffer *buffer, const void *data, size_t offset, size_t size) {
-	return Queue<bool>([r = renderer, b = shared_ptr<Buffer>(buffer), copy = CopyBytes(data, size), offset] {
+	BinaryBlob copy = CopyBytes(data, size);
+	// A failed copy (or no data for a count) must not read as an update of fewer bytes.
+	if (copy.GetDataSize() != size)
+		return Queue<bool>([] { return false; });
+	return Queue<bool>([r = renderer, b = shared_ptr<Buffer>(buffer), copy = std::move(copy), offset] {
 		return r->UpdateBuffer(b.get(), copy.GetData(), offset, copy.GetDataSize());
 	});
 }

@@ -307,4 +307,56 @@ TEST_F(AsyncFront, ShutDownMidQueueCompletesEveryFuture) {
 	EXPECT_EQ(vx::GetRenderer(), nullptr);
 }
 
+// The inert base renderer needs no graphics context, so its calls may run on any worker.
+class InertRecordingRenderer : public vx::gpu::Renderer {
+public:
+	void Clear(const vx::Color &, float, ClearFunction) override { clear_thread = vx::CurrentThreadId(); }
+	std::atomic<uint32_t> clear_thread{0};
+};
+
+TEST_F(AsyncFront, AffinitiesThatNameNoWorkerNeverSynchronise) {
+	uint32_t last_worker = 0;
+	OnWorker([&] { last_worker = vx::CurrentThreadId(); });
+	const struct {
+		uint8_t affinity;
+		bool on_last_worker;
+	} cases[] = {{RendererAsync::any_worker, false}, {5, true}, {200, true}};
+	for (const auto &c : cases) {
+		auto *inert = new InertRecordingRenderer;
+		shared_ptr<RendererAsync> front(new RendererAsync(inert, c.affinity));
+		EXPECT_EQ(front->GetQueuedCallCount(), 0u) << int(c.affinity);
+		for (int i = 0; i < 200; ++i)
+			front->ShowFrame();
+		front->Clear(vx::Color(0, 0, 0, 1));
+		front->SetViewport(vx::fRect(1, 2, 3, 4));
+		const future<vx::fRect> viewport = front->GetViewport();
+		EXPECT_EQ(viewport.get().ey, 4) << int(c.affinity);
+		if (c.on_last_worker)
+			EXPECT_EQ(inert->clear_thread.load(), last_worker) << int(c.affinity);
+		front.reset();
+		tasks.WaitAllTasks();
+		for (int i = 0; i < 10000 && vx::GetRenderer(); ++i)
+			vx::future<void>().wait_for(1);
+	}
+	EXPECT_FALSE(Logged("forcing synchronization"));
+}
+
+TEST_F(AsyncFront, BufferDataMayGoAtOnceAndAFailedCopyIsNoSuccess) {
+	shared_ptr<RendererAsync> front(new RendererAsync(new vx::egl::Renderer, rendering_worker));
+	ASSERT_TRUE(front->Open(64, 48, 32, vx::Window::Hidden).get());
+	shared_ptr<Buffer> buffer(front->NewBuffer());
+	std::vector<uint8_t> data(256, 7);
+	EXPECT_TRUE(front->CreateBuffer(buffer, nullptr, 1024, Buffer::Vertex, Buffer::Dynamic).get());
+	EXPECT_EQ(front->GetBufferSize(buffer).get(), 1024u);
+	const future<bool> updated = front->UpdateBuffer(buffer, data.data(), 16, data.size());
+	data.clear();
+	data.shrink_to_fit();
+	EXPECT_TRUE(updated.get());
+	EXPECT_TRUE(front->UpdateBuffer(buffer, nullptr).get()) << "the default update is of 0 bytes";
+	EXPECT_FALSE(front->UpdateBuffer(buffer, nullptr, 0, 8).get()) << "no data for 8 bytes";
+	front->FreeBuffer(buffer);
+	buffer.reset();
+	front->Close().get();
+}
+
 } // namespace
