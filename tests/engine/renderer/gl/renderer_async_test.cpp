@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -287,6 +288,28 @@ TEST_F(AsyncFront, ASecondFrontMovesBothToItsWorker) {
 		EXPECT_EQ(recording->clear_threads[0], worker_thread);
 		EXPECT_EQ(recording->clear_threads[1], worker_thread);
 	});
+}
+
+TEST_F(AsyncFront, TwoThreadsDriveOneFront) {
+	auto *recording = new ThreadRecordingRenderer;
+	shared_ptr<RendererAsync> front(new RendererAsync(recording, rendering_worker));
+	ASSERT_TRUE(front->Open(64, 48, 32, vx::Window::Hidden).get());
+	auto produce = [&front] {
+		std::vector<future<vx::Matrix4>> matrices;
+		for (int i = 0; i < 200; ++i) {
+			front->Clear(vx::Color(0, 0, 0, 1));
+			front->ShowFrame();
+			matrices.push_back(front->GetWorldMatrix());
+		}
+		for (const future<vx::Matrix4> &m : matrices)
+			m.wait();
+	};
+	std::thread other(produce);
+	produce();
+	other.join();
+	front->Sync();
+	OnWorker([&] { EXPECT_EQ(recording->clear_threads.size(), 400u); });
+	front->Close().get();
 }
 
 TEST_F(AsyncFront, ShutDownMidQueueCompletesEveryFuture) {
