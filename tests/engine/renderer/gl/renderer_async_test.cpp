@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -205,11 +206,9 @@ TEST_F(AsyncFront, AFreedRenderTargetsQueuedCallsStillRunSafely) {
 	ASSERT_TRUE(front->Open(64, 48, 32, vx::Window::Hidden).get());
 	// The worker is held busy so that every call below waits in its queue.
 	vx::promise<void> gate;
-	const future<void> opened = gate.get_future();
-	OnWorker([] {});
-	auto *block = new vx::static_call1<void, future<void> *>([](future<void> *f) { f->wait(); },
-	                                                       const_cast<future<void> *>(&opened));
-	tasks.queue_call(block, rendering_worker, 0);
+	future<void> released = gate.get_future();
+	tasks.queue_call(new vx::static_call1<void, future<void> *>([](future<void> *f) { f->wait(); }, &released),
+	                 rendering_worker, 0);
 	{
 		shared_ptr<vx::gpu::RenderTarget> target(front->NewRenderTarget());
 		shared_ptr<vx::gpu::Texture> texture(front->NewTexture("colour"));
@@ -238,7 +237,6 @@ TEST_F(AsyncFront, ShowFrameSynchronisesPastSixtyFourWaitingCalls) {
 	ASSERT_TRUE(front->Open(64, 48, 32, vx::Window::Hidden).get());
 	vx::promise<void> gate;
 	future<void> held = gate.get_future();
-	OnWorker([] {});
 	tasks.queue_call(new vx::static_call1<void, future<void> *>([](future<void> *f) { f->wait(); }, &held),
 	                 rendering_worker, 0);
 	// The blocking call may not have started yet: wait until the worker has taken it.
