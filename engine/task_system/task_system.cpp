@@ -944,6 +944,13 @@ uint32_t task_system::GetWorkerCount() {
 	return worker_count;
 }
 
+uint32_t task_system::GetWorkerQueueLength(int index) {
+	held_lock held(lock);
+	if (index < 0 || static_cast<uint32_t>(index) >= worker_count)
+		return 0;
+	return workers[index].own.size();
+}
+
 task_system *GetTaskSystem() { return process_task_system.load(); }
 void SetTaskSystem(task_system *system) { process_task_system.store(system); }
 

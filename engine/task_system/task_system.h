@@ -103,6 +103,9 @@ public:
 	// from one of the workers.
 	void DeleteWorkers();
 	uint32_t GetWorkerCount();
+	// The tasks waiting in the own queue of the worker of that index; 0 for an index that names no
+	// worker.
+	uint32_t GetWorkerQueueLength(int index);
 
 private:
 	class worker;

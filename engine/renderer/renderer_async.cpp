@@ -1,0 +1,434 @@
+#include "engine/renderer/renderer_async.h"
+
+#include "engine/foundation/log.h"
+#include "engine/picture/picture.h"
+#include "engine/task_system/task_system.h"
+
+namespace vx::gpu {
+
+namespace {
+
+// A queued operation: the closure holds the renderer, the GPU objects and copies of the values.
+template <class R, class F> class queued_call : public stored_call_rval<R> {
+public:
+	explicit queued_call(F f) : f(std::move(f)) {}
+	void Run() override { detail::complete_with(this->future, f); }
+
+private:
+	F f;
+};
+
+// The caller's bytes may be reused once the method returns.
+BinaryBlob CopyBytes(const void *data, size_t size) {
+	BinaryBlob copy;
+	if (data && size != 0 && !copy.Write(data, size))
+		error("Failed to copy the data of a queued renderer call");
+	return copy;
+}
+
+int TaskAffinity(uint8_t affinity) { return affinity == RendererAsync::any_worker ? any_task_worker : affinity; }
+
+} // namespace
+
+template <class R, class F> future<R> RendererAsync::Queue(F f, int priority) {
+	auto *call = new queued_call<R, F>(std::move(f));
+	if (task_system *tasks = GetTaskSystem())
+		return tasks->queue_call(call, TaskAffinity(renderer->GetWorkerAffinity()), priority);
+	shared_ptr<stored_call> held(call);
+	call->Run();
+	return call->future;
+}
+
+RendererAsync::RendererAsync(Renderer *renderer, uint8_t affinity) : renderer(renderer) {
+	renderer->SetWorkerAffinity(affinity);
+}
+
+RendererAsync::~RendererAsync() = default;
+
+future<bool> RendererAsync::Open(uint32_t width, uint32_t height, int8_t bits_per_pixel,
+                                 vx::Window::Visibility visibility, vx::Window::Handle handle, bool debug) {
+	return Queue<bool>([r = renderer, width, height, bits_per_pixel, visibility, handle, debug] {
+		return r->Open(width, height, bits_per_pixel, visibility, handle, debug);
+	});
+}
+
+future<void> RendererAsync::Close() {
+	return Queue<void>([r = renderer] { r->Close(); });
+}
+
+future<uint32_t> RendererAsync::PurgeCache() {
+	return Queue<uint32_t>([r = renderer] { return r->PurgeCache(); });
+}
+
+void RendererAsync::RefreshCacheEntry(const char *name) {
+	Post([r = renderer, name = string(name ? name : "")] { r->RefreshCacheEntry(name.text()); });
+}
+
+void RendererAsync::SetFillMode(Renderer::FillMode mode) {
+	Post([r = renderer, mode] { r->SetFillMode(mode); });
+}
+
+void RendererAsync::SetCullFunc(Renderer::CullFunc func) {
+	Post([r = renderer, func] { r->SetCullFunc(func); });
+}
+
+void RendererAsync::EnableCulling(bool enable) {
+	Post([r = renderer, enable] { r->EnableCulling(enable); });
+}
+
+void RendererAsync::EnableDepthTest(bool enable) {
+	Post([r = renderer, enable] { r->EnableDepthTest(enable); });
+}
+
+void RendererAsync::EnableDepthWrite(bool enable) {
+	Post([r = renderer, enable] { r->EnableDepthWrite(enable); });
+}
+
+void RendererAsync::EnableBlending(bool enable) {
+	Post([r = renderer, enable] { r->EnableBlending(enable); });
+}
+
+void RendererAsync::EnableAlphaToCoverage(bool enable) {
+	Post([r = renderer, enable] { r->EnableAlphaToCoverage(enable); });
+}
+
+void RendererAsync::SetVSync(bool enable) {
+	Post([r = renderer, enable] { r->SetVSync(enable); });
+}
+
+void RendererAsync::SetDepthFunc(Renderer::DepthFunc func) {
+	Post([r = renderer, func] { r->SetDepthFunc(func); });
+}
+
+void RendererAsync::SetBlendFunc(Renderer::BlendFunc source, Renderer::BlendFunc destination) {
+	Post([r = renderer, source, destination] { r->SetBlendFunc(source, destination); });
+}
+
+void RendererAsync::SetDefaultStates() {
+	Post([r = renderer] { r->SetDefaultStates(); });
+}
+
+void RendererAsync::SetIdentityMatrices() {
+	Post([r = renderer] { r->SetIdentityMatrices(); });
+}
+
+void RendererAsync::Set2DMatrices(bool y_up) {
+	Post([r = renderer, y_up] { r->Set2DMatrices(y_up); });
+}
+
+void RendererAsync::SetViewMatrix(const Matrix4 &m) {
+	Post([r = renderer, m] { r->SetViewMatrix(m); });
+}
+
+void RendererAsync::SetWorldMatrix(const Matrix4 &m) {
+	Post([r = renderer, m] { r->SetWorldMatrix(m); });
+}
+
+void RendererAsync::SetProjectionMatrix(const Matrix44 &m) {
+	Post([r = renderer, m] { r->SetProjectionMatrix(m); });
+}
+
+future<Matrix4> RendererAsync::GetViewMatrix() {
+	return Queue<Matrix4>([r = renderer] { return r->GetViewMatrix(); });
+}
+
+future<Matrix4> RendererAsync::GetInverseViewMatrix() {
+	return Queue<Matrix4>([r = renderer] { return r->GetInverseViewMatrix(); });
+}
+
+future<Matrix4> RendererAsync::GetWorldMatrix() {
+	return Queue<Matrix4>([r = renderer] { return r->GetWorldMatrix(); });
+}
+
+future<Matrix4> RendererAsync::GetInverseWorldMatrix() {
+	return Queue<Matrix4>([r = renderer] { return r->GetInverseWorldMatrix(); });
+}
+
+future<Matrix44> RendererAsync::GetProjectionMatrix() {
+	return Queue<Matrix44>([r = renderer] { return r->GetProjectionMatrix(); });
+}
+
+void RendererAsync::ClearClippingPlane() {
+	Post([r = renderer] { r->ClearClippingPlane(); });
+}
+
+void RendererAsync::SetClippingPlane(const Vector3 &point, const Vector3 &normal) {
+	Post([r = renderer, point, normal] { r->SetClippingPlane(point, normal); });
+}
+
+void RendererAsync::ClearClippingRect() {
+	Post([r = renderer] { r->ClearClippingRect(); });
+}
+
+void RendererAsync::SetClippingRect(const fRect &rect) {
+	Post([r = renderer, rect] { r->SetClippingRect(rect); });
+}
+
+future<fRect> RendererAsync::GetClippingRect() {
+	return Queue<fRect>([r = renderer] { return r->GetClippingRect(); });
+}
+
+void RendererAsync::SetViewport(const fRect &rect) {
+	Post([r = renderer, rect] { r->SetViewport(rect); });
+}
+
+future<fRect> RendererAsync::GetViewport() {
+	return Queue<fRect>([r = renderer] { return r->GetViewport(); });
+}
+
+future<Vector2> RendererAsync::GetAspectRatio() {
+	return Queue<Vector2>([r = renderer] { return r->GetAspectRatio(); });
+}
+
+void RendererAsync::Clear(const Color &color, float depth, Renderer::ClearFunction function) {
+	Post([r = renderer, color, depth, function] { r->Clear(color, depth, function); });
+}
+
+void RendererAsync::DrawFrame() {
+	Post([r = renderer] { r->DrawFrame(); });
+}
+
+uint32_t RendererAsync::GetQueuedCallCount() const {
+	task_system *tasks = GetTaskSystem();
+	const uint8_t affinity = renderer->GetWorkerAffinity();
+	return tasks && affinity != any_worker ? tasks->GetWorkerQueueLength(affinity) : 0;
+}
+
+void RendererAsync::ShowFrame() {
+	Post([r = renderer] { r->ShowFrame(); });
+	if (GetQueuedCallCount() > max_queued_calls) {
+		debug("The rendering thread task queue is too large, forcing synchronization");
+		Sync();
+	}
+}
+
+void RendererAsync::Sync() {
+	// Priority 128 overtakes the waiting calls: this waits for the running call only.
+	const future<void> done = Queue<void>([] {}, 128);
+	if (done.wait_for(sync_steps) != future_ready)
+		debug("Timeout while waiting for the rendering thread during synchronization");
+}
+
+void RendererAsync::DrawBuffers(uint32_t index_count, Buffer *index_buffer, Buffer *vertex_buffer,
+                                const VertexLayout &layout, ValueType index_type, PrimitiveType primitive) {
+	Post([r = renderer, index_count, indices = shared_ptr<Buffer>(index_buffer),
+	      vertices = shared_ptr<Buffer>(vertex_buffer), layout, index_type, primitive] {
+		gpu::DrawBuffers(*r, index_count, indices.get(), vertices.get(), layout, index_type, primitive);
+	});
+}
+
+future<bool> RendererAsync::CaptureFramebuffer(Picture *picture) {
+	return Queue<bool>([r = renderer, p = shared_ptr<Picture>(picture)] { return p && r->CaptureFramebuffer(*p); });
+}
+
+Buffer *RendererAsync::NewBuffer() { return renderer->NewBuffer(); }
+
+future<bool> RendererAsync::CreateBuffer(Buffer *buffer, const void *data, size_t size, Buffer::Type type,
+                                         Buffer::Usage usage) {
+	if (!data) {
+		// Storage of that size without contents.
+		return Queue<bool>([r = renderer, b = shared_ptr<Buffer>(buffer), size, type, usage] {
+			return r->CreateBuffer(b.get(), nullptr, size, type, usage);
+		});
+	}
+	BinaryBlob copy = CopyBytes(data, size);
+	if (copy.GetDataSize() != size)
+		return Queue<bool>([] { return false; });
+	return CreateBuffer(buffer, copy, type, usage);
+}
+
+future<bool> RendererAsync::CreateBuffer(Buffer *buffer, const BinaryBlob &blob, Buffer::Type type,
+                                         Buffer::Usage usage) {
+	return Queue<bool>([r = renderer, b = shared_ptr<Buffer>(buffer), blob, type, usage] {
+		return r->CreateBuffer(b.get(), blob.GetData(), blob.GetDataSize(), type, usage);
+	});
+}
+
+future<bool> RendererAsync::UpdateBuffer(Buffer *buffer, const void *data, size_t offset, size_t size) {
+	BinaryBlob copy = CopyBytes(data, size);
+	// A failed copy (or no data for a count) must not read as an update of fewer bytes.
+	if (copy.GetDataSize() != size)
+		return Queue<bool>([] { return false; });
+	return Queue<bool>([r = renderer, b = shared_ptr<Buffer>(buffer), copy = std::move(copy), offset] {
+		return r->UpdateBuffer(b.get(), copy.GetData(), offset, copy.GetDataSize());
+	});
+}
+
+future<size_t> RendererAsync::GetBufferSize(Buffer *buffer) {
+	return Queue<size_t>([r = renderer, b = shared_ptr<Buffer>(buffer)] { return size_t(r->GetBufferSize(b.get())); });
+}
+
+void RendererAsync::SetIndexSource(Buffer *buffer) {
+	Post([r = renderer, b = shared_ptr<Buffer>(buffer)] { r->SetIndexSource(b.get()); });
+}
+
+void RendererAsync::SetVertexSource(Buffer *buffer, const VertexLayout &layout) {
+	Post([r = renderer, b = shared_ptr<Buffer>(buffer), layout] { r->SetVertexSource(b.get(), layout); });
+}
+
+void RendererAsync::FreeBuffer(Buffer *buffer) {
+	Post([r = renderer, b = shared_ptr<Buffer>(buffer)] { r->FreeBuffer(b.get()); });
+}
+
+shared_ptr<Shader> RendererAsync::LoadShader(const char *path, bool) { return renderer->LoadShader(path, true); }
+
+future<Shader *> RendererAsync::GetShader() {
+	return Queue<Shader *>([r = renderer] { return r->GetShader(); });
+}
+
+future<bool> RendererAsync::SetShader(Shader *shader) {
+	return Queue<bool>([r = renderer, s = shared_ptr<Shader>(shader)] { return r->SetShader(s.get()); });
+}
+
+void RendererAsync::FreeShader(Shader *shader) {
+	Post([r = renderer, s = shared_ptr<Shader>(shader)] { r->FreeShader(s.get()); });
+}
+
+void RendererAsync::SetShaderValue(const char *name, int32_t value) {
+	Post([r = renderer, name = string(name ? name : ""), value] {
+		r->SetShaderInt(r->GetShaderVariable(name.text()), &value, 1);
+	});
+}
+
+void RendererAsync::SetShaderValue(const char *name, float value) {
+	Post([r = renderer, name = string(name ? name : ""), value] {
+		r->SetShaderFloat(r->GetShaderVariable(name.text()), &value, 1);
+	});
+}
+
+void RendererAsync::SetShaderValue(const char *name, const Matrix3 &value) {
+	Post([r = renderer, name = string(name ? name : ""), value] {
+		r->SetShaderMatrix3(r->GetShaderVariable(name.text()), &value, 1);
+	});
+}
+
+void RendererAsync::SetShaderValue(const char *name, const Matrix4 &value) {
+	Post([r = renderer, name = string(name ? name : ""), value] {
+		r->SetShaderMatrix4(r->GetShaderVariable(name.text()), &value, 1);
+	});
+}
+
+void RendererAsync::SetShaderTexture(const char *name, Texture *texture) {
+	Post([r = renderer, name = string(name ? name : ""), t = shared_ptr<Texture>(texture)] {
+		r->SetShaderTexture(r->GetShaderVariable(name.text()), t.get());
+	});
+}
+
+Texture *RendererAsync::NewTexture(const char *name) { return renderer->NewTexture(name); }
+
+shared_ptr<Texture> RendererAsync::LoadTexture(const char *path, bool) { return renderer->LoadTexture(path, true); }
+
+future<bool> RendererAsync::CreateTexture(Texture *texture, int32_t width, int32_t height, Texture::Format format,
+                                          Texture::AA aa, Texture::Usage usage, bool mipmapped) {
+	const TextureConfig config{format, aa, usage, mipmapped};
+	return Queue<bool>([r = renderer, t = shared_ptr<Texture>(texture), width, height, config] {
+		return r->CreateTexture(t.get(), nullptr, 0, width, height, config.format, config.aa, config.usage,
+		                        config.mipmapped);
+	});
+}
+
+future<bool> RendererAsync::CreateTexture(Texture *texture, Picture *picture, Texture::Usage usage, bool mipmapped) {
+	return Queue<bool>([r = renderer, t = shared_ptr<Texture>(texture), p = shared_ptr<Picture>(picture), usage,
+	                    mipmapped] { return p && r->CreateTexture(t.get(), *p, usage, mipmapped); });
+}
+
+future<bool> RendererAsync::CaptureTexture(Texture *texture, Picture *picture) {
+	return Queue<bool>([r = renderer, t = shared_ptr<Texture>(texture), p = shared_ptr<Picture>(picture)] {
+		return p && r->CaptureTexture(t.get(), *p);
+	});
+}
+
+void RendererAsync::BlitTexture(Texture *texture, const BinaryBlob *data, uint32_t width, uint32_t height, uint32_t x,
+                                uint32_t y) {
+	if (!data) {
+		error("BlitTexture needs data");
+		return;
+	}
+	Post([r = renderer, t = shared_ptr<Texture>(texture), blob = *data, width, height, x, y] {
+		r->BlitTexture(t.get(), blob.GetData(), blob.GetDataSize(), width, height, x, y);
+	});
+}
+
+void RendererAsync::ResizeTexture(Texture *texture, uint32_t width, uint32_t height) {
+	Post([r = renderer, t = shared_ptr<Texture>(texture), width, height] { r->ResizeTexture(t.get(), width, height); });
+}
+
+void RendererAsync::GenerateTextureMipmap(Texture *texture) {
+	Post([r = renderer, t = shared_ptr<Texture>(texture)] { r->GenerateTextureMipmap(t.get()); });
+}
+
+void RendererAsync::ConfigureTextureAsShadowMap(Texture *texture) {
+	Post([r = renderer, t = shared_ptr<Texture>(texture)] { r->ConfigureTextureAsShadowMap(t.get()); });
+}
+
+void RendererAsync::FreeTexture(Texture *texture) {
+	Post([r = renderer, t = shared_ptr<Texture>(texture)] { r->FreeTexture(t.get()); });
+}
+
+RenderTarget *RendererAsync::NewRenderTarget() { return renderer->NewRenderTarget(); }
+
+future<bool> RendererAsync::CreateRenderTarget(RenderTarget *target) {
+	return Queue<bool>([r = renderer, t = shared_ptr<RenderTarget>(target)] { return r->CreateRenderTarget(t.get()); });
+}
+
+void RendererAsync::SetRenderTarget(RenderTarget *target) {
+	Post([r = renderer, t = shared_ptr<RenderTarget>(target)] { r->SetRenderTarget(t.get()); });
+}
+
+future<bool> RendererAsync::CheckRenderTarget() {
+	return Queue<bool>([r = renderer] { return r->CheckRenderTarget(); });
+}
+
+void RendererAsync::SetRenderTargetColorTexture(RenderTarget *target, Texture *texture) {
+	Post([r = renderer, rt = shared_ptr<RenderTarget>(target), t = shared_ptr<Texture>(texture)] {
+		r->SetRenderTargetColorTexture(rt.get(), t.get());
+	});
+}
+
+void RendererAsync::SetRenderTargetDepthTexture(RenderTarget *target, Texture *texture) {
+	Post([r = renderer, rt = shared_ptr<RenderTarget>(target), t = shared_ptr<Texture>(texture)] {
+		r->SetRenderTargetDepthTexture(rt.get(), t.get());
+	});
+}
+
+void RendererAsync::BlitRenderTarget(RenderTarget *source, RenderTarget *destination, const iRect &source_rect,
+                                     const iRect &destination_rect, bool color, bool depth) {
+	Post([r = renderer, s = shared_ptr<RenderTarget>(source), d = shared_ptr<RenderTarget>(destination), source_rect,
+	      destination_rect, color, depth] {
+		r->BlitRenderTarget(s.get(), d.get(), source_rect, destination_rect, color, depth);
+	});
+}
+
+void RendererAsync::FreeRenderTarget(RenderTarget *target) {
+	Post([r = renderer, t = shared_ptr<RenderTarget>(target)] { r->FreeRenderTarget(t.get()); });
+}
+
+Window *RendererAsync::NewOutputWindow(uint32_t width, uint32_t height, int8_t bits_per_pixel,
+                                       vx::Window::Visibility visibility, vx::Window::Handle handle) {
+	return Queue<Window *>([r = renderer, width, height, bits_per_pixel, visibility, handle] {
+		       return r->NewOutputWindow(width, height, bits_per_pixel, visibility, handle);
+	       })
+	    .get();
+}
+
+Window *RendererAsync::GetDefaultOutputWindow() {
+	return Queue<Window *>([r = renderer] { return r->GetDefaultOutputWindow(); }).get();
+}
+
+Window *RendererAsync::GetCurrentOutputWindow() {
+	return Queue<Window *>([r = renderer] { return r->GetCurrentOutputWindow(); }).get();
+}
+
+void RendererAsync::SetOutputWindow(Window *window) {
+	Post([r = renderer, w = shared_ptr<Window>(window)] { r->SetOutputWindow(w.get()); });
+}
+
+void RendererAsync::UpdateOutputWindow(Window *window) {
+	Post([r = renderer, w = shared_ptr<Window>(window)] { r->UpdateOutputWindow(w.get()); });
+}
+
+void RendererAsync::FreeOutputWindow(Window *window) {
+	Post([r = renderer, w = shared_ptr<Window>(window)] { r->FreeOutputWindow(w.get()); });
+}
+
+} // namespace vx::gpu

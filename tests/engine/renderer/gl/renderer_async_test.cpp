@@ -1,0 +1,383 @@
+#include "engine/renderer/renderer_async.h"
+
+#include "engine/foundation/log.h"
+#include "engine/foundation/thread.h"
+#include "engine/picture/picture.h"
+#include "engine/renderer/gl/gl_renderer.h"
+#include "engine/task_system/task_system.h"
+
+#include "tests/engine/renderer/gl/open_renderer.h"
+#include "tests/engine/renderer/gl/test_shader.h"
+#include "tests/engine/renderer/run_on_task_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using vx::Picture;
+using vx::future;
+using vx::shared_ptr;
+using vx::gpu::Buffer;
+using vx::gpu::Renderer;
+using vx::gpu::RendererAsync;
+
+constexpr int rendering_worker = 1;
+
+// Records the thread of every clear, to show where the queued calls ran.
+class ThreadRecordingRenderer : public vx::egl::Renderer {
+public:
+	void Clear(const vx::Color &color, float depth, ClearFunction function) override {
+		clear_threads.push_back(vx::CurrentThreadId());
+		vx::egl::Renderer::Clear(color, depth, function);
+	}
+	std::vector<uint32_t> clear_threads; // written on the rendering worker only
+};
+
+// A task system with two workers and a log whose tail the tests read.
+class AsyncFront : public ::testing::Test {
+protected:
+	void SetUp() override {
+		vx::test::RegisterTypesOnce();
+		vx::SetLogSystem(&log);
+		vx::SetTaskSystem(&tasks);
+		tasks.CreateWorkers(2);
+	}
+	void TearDown() override {
+		// A finished call may release the renderer's last reference just after its task counts as
+		// done: the deletion it queues is then waited for too.
+		for (int i = 0; i < 10000 && vx::GetRenderer(); ++i) {
+			tasks.WaitAllTasks();
+			vx::future<void>().wait_for(1);
+		}
+		EXPECT_EQ(vx::GetRenderer(), nullptr) << "the test released its renderer";
+		tasks.DeleteWorkers();
+		vx::SetTaskSystem(nullptr);
+		vx::SetLogSystem(nullptr);
+	}
+	bool Logged(const char *text) {
+		vx::FlushLog();
+		return std::strstr(log.GetTail(), text) != nullptr;
+	}
+	template <class F> void OnWorker(F f) { vx::test::RunOnTaskWorker(tasks, rendering_worker, f); }
+
+	vx::log_system log;
+	vx::task_system tasks;
+};
+
+// The same small scene through either front: a clear and two triangles of a test shader made on
+// the rendering worker.
+struct Scene {
+	static constexpr float vertices[] = {-1, -1, 0, 0, 0, 0.5f, -1, 0, 0, 0, -1, 0.5f, 0, 0, 0,
+	                                     0, 0, 0, 0, 0, 1, 0.2f, 0, 0, 0, 0.3f, 1, 0, 0, 0};
+	static constexpr uint16_t indices[] = {0, 1, 2, 3, 4, 5};
+	static constexpr vx::Color background{0.2f, 0.4f, 0.6f, 1.0f};
+};
+
+Picture DrawSynchronously(vx::test::TestShader *shader, Renderer &r) {
+	r.EnableCulling(false);
+	r.EnableDepthTest(false);
+	r.Clear(Scene::background, 1, Renderer::ClearAll);
+	EXPECT_TRUE(r.SetShader(shader));
+	shared_ptr<Buffer> vertex(r.NewBuffer(Scene::vertices, sizeof(Scene::vertices), Buffer::Vertex));
+	shared_ptr<Buffer> index(r.NewBuffer(Scene::indices, sizeof(Scene::indices), Buffer::Index));
+	vx::gpu::DrawBuffers(r, 6, index, vertex, vx::gpu::VertexLayoutPositionUV0);
+	Picture picture;
+	EXPECT_TRUE(r.CaptureFramebuffer(picture));
+	r.SetShader(nullptr);
+	return picture;
+}
+
+// The caller's references and data go before the queued calls run.
+shared_ptr<Picture> DrawThroughFront(vx::test::TestShader *shader, RendererAsync &front) {
+	front.EnableCulling(false);
+	front.EnableDepthTest(false);
+	front.Clear(Scene::background);
+	const future<bool> shader_set = front.SetShader(shader);
+	std::vector<char> data(reinterpret_cast<const char *>(Scene::vertices),
+	                       reinterpret_cast<const char *>(Scene::vertices) + sizeof(Scene::vertices));
+	shared_ptr<Buffer> vertex(front.NewBuffer());
+	shared_ptr<Buffer> index(front.NewBuffer());
+	const future<bool> made_vertex = front.CreateBuffer(vertex, data.data(), data.size(), Buffer::Vertex);
+	const future<bool> made_index = front.CreateBuffer(index, Scene::indices, sizeof(Scene::indices), Buffer::Index);
+	std::fill(data.begin(), data.end(), 0);
+	vx::gpu::VertexLayout layout = vx::gpu::VertexLayoutPositionUV0;
+	front.DrawBuffers(6, index, vertex, layout);
+	layout = vx::gpu::VertexLayoutPosition;
+	vertex.reset();
+	index.reset();
+	shared_ptr<Picture> picture(new Picture);
+	const future<bool> captured = front.CaptureFramebuffer(picture);
+	front.SetShader(nullptr);
+	EXPECT_TRUE(captured.get());
+	EXPECT_TRUE(shader_set.is_ready() && shader_set.get());
+	EXPECT_TRUE(made_vertex.is_ready() && made_vertex.get());
+	EXPECT_TRUE(made_index.is_ready() && made_index.get());
+	return picture;
+}
+
+bool SamePixels(const Picture &a, const Picture &b) {
+	if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() || a.GetFormat() != b.GetFormat())
+		return false;
+	for (uint32_t y = 0; y < a.GetHeight(); ++y)
+		if (std::memcmp(a.GetPixelAddress(0, y), b.GetPixelAddress(0, y), a.GetWidth() * 4) != 0)
+			return false;
+	return true;
+}
+
+TEST(AsyncFrontWithoutWorkers, EveryFutureIsReadyWhenItsMethodReturns) {
+	vx::test::RegisterTypesOnce();
+	shared_ptr<RendererAsync> front(new RendererAsync(new vx::egl::Renderer));
+	const future<bool> opened = front->Open(64, 48, 32, vx::Window::Hidden);
+	ASSERT_TRUE(opened.is_ready());
+	ASSERT_TRUE(opened.get());
+	front->SetViewport(vx::fRect(0, 0, 32, 0));
+	const future<vx::fRect> viewport = front->GetViewport();
+	const future<vx::Vector2> aspect = front->GetAspectRatio();
+	ASSERT_TRUE(viewport.is_ready() && aspect.is_ready());
+	EXPECT_EQ(viewport.get().ex, 32);
+	EXPECT_FALSE(std::isfinite(aspect.get().x)) << "a viewport of zero height";
+	EXPECT_EQ(aspect.get().y, 1);
+	EXPECT_EQ(front->GetQueuedCallCount(), 0u);
+	front->ShowFrame();
+	front->Sync();
+	EXPECT_NE(front->GetDefaultOutputWindow(), nullptr);
+	const future<void> closed = front->Close();
+	EXPECT_TRUE(closed.is_ready());
+	EXPECT_FALSE(front->GetRenderer()->IsOpen());
+	front.reset();
+	EXPECT_EQ(vx::GetRenderer(), nullptr);
+}
+
+TEST_F(AsyncFront, CallsRunInOrderOnTheRenderingWorker) {
+	auto *recording = new ThreadRecordingRenderer;
+	shared_ptr<RendererAsync> front(new RendererAsync(recording, rendering_worker));
+	ASSERT_TRUE(front->Open(64, 48, 32, vx::Window::Hidden).get());
+	uint32_t worker_thread = 0;
+	OnWorker([&] { worker_thread = vx::CurrentThreadId(); });
+	std::vector<future<vx::fRect>> viewports;
+	for (int i = 0; i < 500; ++i) {
+		front->SetViewport(vx::fRect(0, 0, float(i + 1), 48));
+		front->Clear(vx::Color(0, 0, 0, 1));
+		viewports.push_back(front->GetViewport());
+	}
+	for (int i = 0; i < 500; ++i)
+		ASSERT_EQ(viewports[i].get().ex, float(i + 1)) << "a getter sees every call queued before it";
+	OnWorker([&] {
+		ASSERT_EQ(recording->clear_threads.size(), 500u);
+		for (uint32_t thread : recording->clear_threads)
+			ASSERT_EQ(thread, worker_thread);
+	});
+	EXPECT_NE(worker_thread, vx::CurrentThreadId());
+	front->Close().get();
+}
+
+TEST_F(AsyncFront, DrawsTheSamePixelsAsTheSynchronousRenderer) {
+	Picture expected;
+	OnWorker([&] {
+		shared_ptr<vx::egl::Renderer> renderer(new vx::egl::Renderer);
+		renderer->SetWorkerAffinity(rendering_worker);
+		ASSERT_TRUE(renderer->Open(64, 48, 32, vx::Window::Hidden));
+		shared_ptr<vx::test::TestShader> shader(new vx::test::TestShader);
+		expected = DrawSynchronously(shader, *renderer);
+	});
+	tasks.WaitAllTasks();
+	ASSERT_EQ(vx::GetRenderer(), nullptr);
+
+	shared_ptr<RendererAsync> front(new RendererAsync(new vx::egl::Renderer, rendering_worker));
+	ASSERT_TRUE(front->Open(64, 48, 32, vx::Window::Hidden).get());
+	shared_ptr<vx::test::TestShader> shader;
+	OnWorker([&] { shader = new vx::test::TestShader; });
+	const shared_ptr<Picture> drawn = DrawThroughFront(shader, *front);
+	EXPECT_TRUE(SamePixels(*drawn, expected));
+	EXPECT_EQ(drawn->GetWidth(), 64u);
+	OnWorker([&] { shader.reset(); });
+	front->Close().get();
+}
+
+TEST_F(AsyncFront, AFreedRenderTargetsQueuedCallsStillRunSafely) {
+	shared_ptr<RendererAsync> front(new RendererAsync(new vx::egl::Renderer, rendering_worker));
+	ASSERT_TRUE(front->Open(64, 48, 32, vx::Window::Hidden).get());
+	// The worker is held busy so that every call below waits in its queue.
+	vx::promise<void> gate;
+	future<void> released = gate.get_future();
+	tasks.queue_call(new vx::static_call1<void, future<void> *>([](future<void> *f) { f->wait(); }, &released),
+	                 rendering_worker, 0);
+	{
+		shared_ptr<vx::gpu::RenderTarget> target(front->NewRenderTarget());
+		shared_ptr<vx::gpu::Texture> texture(front->NewTexture("colour"));
+		front->CreateTexture(texture, 32, 32, vx::gpu::Texture::RGBA8, vx::gpu::Texture::NoAA,
+		                     vx::gpu::Texture::Usage(vx::gpu::Texture::IsRenderTarget |
+		                                             vx::gpu::Texture::IsShaderResource),
+		                     false);
+		front->SetRenderTargetColorTexture(target, texture);
+		front->CreateRenderTarget(target);
+		front->SetRenderTarget(target);
+		front->Clear(vx::Color(1, 0, 0, 1));
+		front->BlitRenderTarget(target, nullptr, vx::iRect(0, 0, 32, 32), vx::iRect(0, 0, 32, 32), true, false);
+		front->SetRenderTarget(nullptr);
+		front->FreeRenderTarget(target);
+		front->FreeTexture(texture);
+	}
+	const future<bool> check = front->CheckRenderTarget();
+	EXPECT_FALSE(check.is_ready());
+	gate.set_value();
+	check.get();
+	front->Close().get();
+}
+
+TEST_F(AsyncFront, ShowFrameSynchronisesPastSixtyFourWaitingCalls) {
+	shared_ptr<RendererAsync> front(new RendererAsync(new vx::egl::Renderer, rendering_worker));
+	ASSERT_TRUE(front->Open(64, 48, 32, vx::Window::Hidden).get());
+	vx::promise<void> gate;
+	future<void> held = gate.get_future();
+	tasks.queue_call(new vx::static_call1<void, future<void> *>([](future<void> *f) { f->wait(); }, &held),
+	                 rendering_worker, 0);
+	// The blocking call may not have started yet: wait until the worker has taken it.
+	while (tasks.GetWorkerQueueLength(rendering_worker) != 0)
+		vx::future<void>().wait_for(1);
+	for (int i = 0; i < 63; ++i)
+		front->Clear(vx::Color(0, 0, 0, 1));
+	front->ShowFrame();
+	EXPECT_EQ(front->GetQueuedCallCount(), 64u);
+	EXPECT_FALSE(Logged("forcing synchronization")) << "64 waiting calls are allowed";
+	front->ShowFrame();
+	EXPECT_TRUE(Logged("The rendering thread task queue is too large, forcing synchronization"));
+	EXPECT_TRUE(Logged("Timeout while waiting for the rendering thread during synchronization"));
+	gate.set_value();
+	front->Sync();
+	front->Close().get();
+	EXPECT_EQ(front->GetQueuedCallCount(), 0u);
+}
+
+TEST_F(AsyncFront, SyncOnTheRenderingWorkerRunsInline) {
+	shared_ptr<RendererAsync> front(new RendererAsync(new vx::egl::Renderer, rendering_worker));
+	ASSERT_TRUE(front->Open(64, 48, 32, vx::Window::Hidden).get());
+	OnWorker([&] {
+		front->Sync();
+		const future<vx::fRect> viewport = front->GetViewport();
+		EXPECT_TRUE(viewport.is_ready());
+		EXPECT_NE(front->GetCurrentOutputWindow(), nullptr);
+	});
+	EXPECT_FALSE(Logged("Timeout while waiting"));
+	front->Close().get();
+}
+
+TEST_F(AsyncFront, ASecondFrontMovesBothToItsWorker) {
+	auto *recording = new ThreadRecordingRenderer;
+	shared_ptr<RendererAsync> first(new RendererAsync(recording, 0));
+	shared_ptr<RendererAsync> second(new RendererAsync(recording, rendering_worker));
+	EXPECT_EQ(recording->GetWorkerAffinity(), rendering_worker);
+	ASSERT_TRUE(first->Open(64, 48, 32, vx::Window::Hidden).get());
+	uint32_t worker_thread = 0;
+	OnWorker([&] { worker_thread = vx::CurrentThreadId(); });
+	first->Clear(vx::Color(0, 0, 0, 1));
+	second->Clear(vx::Color(0, 0, 0, 1));
+	second->Sync();
+	first->Close().get();
+	OnWorker([&] {
+		ASSERT_EQ(recording->clear_threads.size(), 2u);
+		EXPECT_EQ(recording->clear_threads[0], worker_thread);
+		EXPECT_EQ(recording->clear_threads[1], worker_thread);
+	});
+}
+
+TEST_F(AsyncFront, TwoThreadsDriveOneFront) {
+	auto *recording = new ThreadRecordingRenderer;
+	shared_ptr<RendererAsync> front(new RendererAsync(recording, rendering_worker));
+	ASSERT_TRUE(front->Open(64, 48, 32, vx::Window::Hidden).get());
+	auto produce = [&front] {
+		std::vector<future<vx::Matrix4>> matrices;
+		for (int i = 0; i < 200; ++i) {
+			front->Clear(vx::Color(0, 0, 0, 1));
+			front->ShowFrame();
+			matrices.push_back(front->GetWorldMatrix());
+		}
+		for (const future<vx::Matrix4> &m : matrices)
+			m.wait();
+	};
+	std::thread other(produce);
+	produce();
+	other.join();
+	front->Sync();
+	OnWorker([&] { EXPECT_EQ(recording->clear_threads.size(), 400u); });
+	front->Close().get();
+}
+
+TEST_F(AsyncFront, ShutDownMidQueueCompletesEveryFuture) {
+	std::vector<future<vx::fRect>> viewports;
+	{
+		shared_ptr<RendererAsync> front(new RendererAsync(new vx::egl::Renderer, rendering_worker));
+		front->Open(64, 48, 32, vx::Window::Hidden);
+		for (int i = 0; i < 300; ++i) {
+			front->Clear(vx::Color(0, 0, 0, 1));
+			viewports.push_back(front->GetViewport());
+		}
+		front->Close();
+		// The front and the renderer go while their calls wait.
+	}
+	tasks.DeleteWorkers();
+	for (const future<vx::fRect> &viewport : viewports)
+		EXPECT_TRUE(viewport.is_ready());
+	EXPECT_EQ(vx::GetRenderer(), nullptr);
+}
+
+// The inert base renderer needs no graphics context, so its calls may run on any worker.
+class InertRecordingRenderer : public vx::gpu::Renderer {
+public:
+	void Clear(const vx::Color &, float, ClearFunction) override { clear_thread = vx::CurrentThreadId(); }
+	std::atomic<uint32_t> clear_thread{0};
+};
+
+TEST_F(AsyncFront, AffinitiesThatNameNoWorkerNeverSynchronise) {
+	uint32_t last_worker = 0;
+	OnWorker([&] { last_worker = vx::CurrentThreadId(); });
+	const struct {
+		uint8_t affinity;
+		bool on_last_worker;
+	} cases[] = {{RendererAsync::any_worker, false}, {5, true}, {200, true}};
+	for (const auto &c : cases) {
+		auto *inert = new InertRecordingRenderer;
+		shared_ptr<RendererAsync> front(new RendererAsync(inert, c.affinity));
+		EXPECT_EQ(front->GetQueuedCallCount(), 0u) << int(c.affinity);
+		for (int i = 0; i < 200; ++i)
+			front->ShowFrame();
+		front->Clear(vx::Color(0, 0, 0, 1));
+		front->SetViewport(vx::fRect(1, 2, 3, 4));
+		const future<vx::fRect> viewport = front->GetViewport();
+		EXPECT_EQ(viewport.get().ey, 4) << int(c.affinity);
+		if (c.on_last_worker)
+			EXPECT_EQ(inert->clear_thread.load(), last_worker) << int(c.affinity);
+		front.reset();
+		tasks.WaitAllTasks();
+		for (int i = 0; i < 10000 && vx::GetRenderer(); ++i)
+			vx::future<void>().wait_for(1);
+	}
+	EXPECT_FALSE(Logged("forcing synchronization"));
+}
+
+TEST_F(AsyncFront, BufferDataMayGoAtOnceAndAFailedCopyIsNoSuccess) {
+	shared_ptr<RendererAsync> front(new RendererAsync(new vx::egl::Renderer, rendering_worker));
+	ASSERT_TRUE(front->Open(64, 48, 32, vx::Window::Hidden).get());
+	shared_ptr<Buffer> buffer(front->NewBuffer());
+	std::vector<uint8_t> data(256, 7);
+	EXPECT_TRUE(front->CreateBuffer(buffer, nullptr, 1024, Buffer::Vertex, Buffer::Dynamic).get());
+	EXPECT_EQ(front->GetBufferSize(buffer).get(), 1024u);
+	const future<bool> updated = front->UpdateBuffer(buffer, data.data(), 16, data.size());
+	data.clear();
+	data.shrink_to_fit();
+	EXPECT_TRUE(updated.get());
+	EXPECT_TRUE(front->UpdateBuffer(buffer, nullptr).get()) << "the default update is of 0 bytes";
+	EXPECT_FALSE(front->UpdateBuffer(buffer, nullptr, 0, 8).get()) << "no data for 8 bytes";
+	front->FreeBuffer(buffer);
+	buffer.reset();
+	front->Close().get();
+}
+
+} // namespace
