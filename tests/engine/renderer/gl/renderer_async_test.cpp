@@ -349,11 +349,14 @@ TEST_F(AsyncFront, AffinitiesThatNameNoWorkerNeverSynchronise) {
 		for (int i = 0; i < 200; ++i)
 			front->ShowFrame();
 		front->Clear(vx::Color(0, 0, 0, 1));
-		front->SetViewport(vx::fRect(1, 2, 3, 4));
-		const future<vx::fRect> viewport = front->GetViewport();
-		EXPECT_EQ(viewport.get().ey, 4) << int(c.affinity);
-		if (c.on_last_worker)
+		// Calls for any worker may run side by side and out of order: only a named worker's are
+		// read back in order.
+		if (c.on_last_worker) {
+			front->SetViewport(vx::fRect(1, 2, 3, 4));
+			const future<vx::fRect> viewport = front->GetViewport();
+			EXPECT_EQ(viewport.get().ey, 4) << int(c.affinity);
 			EXPECT_EQ(inert->clear_thread.load(), last_worker) << int(c.affinity);
+		}
 		front.reset();
 		tasks.WaitAllTasks();
 		for (int i = 0; i < 10000 && vx::GetRenderer(); ++i)
