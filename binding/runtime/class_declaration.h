@@ -676,28 +676,18 @@ template <class... Listed> struct Family {
 };
 
 template <class T, class... Members> struct Class {
-	template <class M> using C = typename declaration::Of<M, T>::type;
+	// The members joined as one family: the class is the family of all its lines.
+	using All = typename Family<Members...>::template For<T>;
 
-	static constexpr auto methods = declaration::Concat(declaration::Contribution::methods, C<Members>::methods...);
-	static constexpr auto attributes =
-	    declaration::Concat(declaration::Contribution::attributes, C<Members>::attributes...);
-	static constexpr auto metamethods =
-	    declaration::Concat(declaration::Contribution::metamethods, C<Members>::metamethods...);
-	static constexpr auto statics = declaration::Concat(declaration::Contribution::statics, C<Members>::statics...);
-	static constexpr auto static_variables =
-	    declaration::Concat(declaration::Contribution::static_variables, C<Members>::static_variables...);
-	static constexpr auto constants =
-	    declaration::Concat(declaration::Contribution::constants, C<Members>::constants...);
-	static constexpr lua_CFunction constructor = [] {
-		lua_CFunction found = nullptr;
-		((found = C<Members>::has_constructor ? C<Members>::constructor : found), ...);
-		return found;
-	}();
-	static constexpr void (*destructor)(void *) = [] {
-		void (*found)(void *) = declaration::DefaultDestructor<T>();
-		((found = C<Members>::has_destructor ? C<Members>::destructor : found), ...);
-		return found;
-	}();
+	static constexpr auto methods = All::methods;
+	static constexpr auto attributes = All::attributes;
+	static constexpr auto metamethods = All::metamethods;
+	static constexpr auto statics = All::statics;
+	static constexpr auto static_variables = All::static_variables;
+	static constexpr auto constants = All::constants;
+	static constexpr lua_CFunction constructor = All::constructor;
+	static constexpr void (*destructor)(void *) =
+	    All::has_destructor ? All::destructor : declaration::DefaultDestructor<T>();
 
 	static inline ClassRecord record{
 	    .name = stored<Bound<T>::lua_name>,

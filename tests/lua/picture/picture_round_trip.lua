@@ -1,5 +1,6 @@
--- Pictures saved as PNG through the "STB" codec into a folder the script mounts, and loaded back
--- pixel for pixel; saving where no folder is mounted fails.
+-- Pictures saved as PNG and TGA through the "STB" codec (the plug-in beside the program) into a
+-- folder the script mounts, and loaded back pixel for pixel; saving where no folder is mounted
+-- fails.
 local check = require("support.assertions")
 local P = vx.Picture
 
@@ -51,6 +52,32 @@ check.equal(vx.SavePicture(P(2, 2, P.RGB8), "@nowhere/a.png", "STB"), false)
 check.equal(vx.SavePicture(P(2, 2, P.RGB8), "@w/../escape.png", "STB"), false)
 check.equal(io.open(dir .. "/../escape.png", "rb"), nil)
 check.equal(vx.LoadPicture("@w/missing.png"):GetWidth(), 0)
+
+-- A drawn picture with shapes and text, through PNG and TGA: every pixel and the hash come back.
+vx.MountInternalCoreResources()
+local drawn = P(64, 32, P.RGBA8)
+drawn:ClearRGBA(0.2, 0.3, 0.4)
+drawn:SetFillColorRGBA(1, 0.5, 0)
+drawn:DrawCircle(16, 16, 10)
+local font = vx.FontEngine()
+font:SetSize(14)
+drawn:SetFillColorRGBA(1, 1, 1)
+drawn:DrawText(font, "Vx", 30, 24)
+for _, case in ipairs({ { "drawn.png" }, { "drawn.tga", "format: tga" } }) do
+	local path = "@w/" .. case[1]
+	check.equal(vx.GetPictureIO():Save(drawn, path, "STB", case[2]), true, path)
+	local q = vx.LoadPicture(path)
+	check.equal({ q:GetWidth(), q:GetHeight() }, { 64, 32 }, path)
+	check.equal(q:Compare(drawn), true, path)
+	check.equal(vx.ComputePictureAvgHash(q):IsEquivalent(vx.ComputePictureAvgHash(drawn)), true, path)
+	check.equal(folder:Delete(case[1]), true)
+end
+
+-- A file that is not a picture loads empty; a folder that does not exist takes no file.
+check.equal(vx.GetFilesystem():StringToFile("@w/damaged.png", "\137PNG\r\n\26\n not really"), true)
+check.equal(vx.LoadPicture("@w/damaged.png"):GetWidth(), 0)
+check.equal(folder:Delete("damaged.png"), true)
+check.equal(vx.SavePicture(drawn, "@w/sub/none.png", "STB"), false)
 
 vx.UnmountFileDriver(folder)
 os.remove(dir)
