@@ -6,11 +6,13 @@
 #include "engine/io/handle_segment.h"
 #include "engine/io/path.h"
 #include "engine/io/read_window.h"
+#include "engine/io/seek_target.h"
 
 #include <minizip/unzip.h>
 #include <zlib.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -28,16 +30,22 @@ struct Zip::Entry {
 	unsigned long dos_date;
 	unz64_file_pos place;           // where minizip finds it in the directory
 	uint64_t local = unknown_local; // where its local header starts in the archive
+	// What usually follows the local header before the body: the name and the extra field as the
+	// directory gives them. Reading that much with the header mostly gets the body's start too.
+	uint32_t header_tail = 0;
+	UnpackedCopy *copy = nullptr; // while handles are open on it
 
 	static constexpr uint64_t unknown_local = UINT64_MAX;
 	bool encrypted() const { return flag & 1; }
+	bool unpacks() const { return method != 0 || encrypted(); }
 };
 
-struct Zip::IndexedEntry {
-	Entry entry;
+struct Zip::UnpackedCopy {
+	uint32_t handles; // open on it
+	uint32_t number;  // its entry's
+	uint64_t size;
+	char *bytes() { return reinterpret_cast<char *>(this + 1); }
 };
-
-namespace {} // namespace
 
 // A read window over the archive handle for minizip, which reads its headers two and four bytes
 // at a time: each of those would otherwise be a call through the archive's driver and its locks.
@@ -133,72 +141,134 @@ private:
 
 constexpr uint32_t encryption_header_size = 12;
 
+uint32_t Le32(const unsigned char *bytes) {
+	return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+uint16_t Le16(const unsigned char *bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
+
+} // namespace
+
+// How reading an entry's bytes ended.
+enum class Zip::Outcome { Read, CannotOpen, CannotRead };
+
 // Reads an entry's body from the archive a chunk at a time into one buffer kept by the driver,
-// deciphering each chunk when the entry is encrypted: no copy of the whole body is ever made.
-class BodyReader {
+// deciphering each chunk when the entry is encrypted: no copy of the whole body is ever made. The
+// first read takes the local header together with the start of the body.
+class Zip::BodyReader {
 public:
-	BodyReader(Handle &archive, char *chunk, uint64_t position, uint64_t length)
-	    : archive(archive), chunk(chunk), position(position), left(length) {}
+	static constexpr size_t chunk_size = 65536;
+
+	BodyReader(Handle &archive, uint64_t archive_size, char *chunk)
+	    : archive(archive), archive_size(archive_size), chunk(chunk) {}
+
+	// Reads the local header at local and, after it, what the tail guesses of the name and extra
+	// field, and as much of the body as fits the chunk.
+	Outcome StartAtHeader(uint64_t local, uint32_t tail, uint64_t length) {
+		constexpr uint64_t header_size = 30;
+		if (local > archive_size || archive_size - local < header_size)
+			return Outcome::CannotOpen;
+		uint64_t want = header_size + tail + (length < chunk_size ? length : chunk_size);
+		if (want > chunk_size)
+			want = chunk_size;
+		if (want > archive_size - local)
+			want = archive_size - local;
+		if (archive.Seek(int64_t(local), SeekStart) == -1 || archive.Read(chunk, size_t(want)) != want ||
+		    std::memcmp(chunk, "PK\x03\x04", 4) != 0)
+			return Outcome::CannotOpen;
+		const unsigned char *header = reinterpret_cast<const unsigned char *>(chunk);
+		const uint64_t skip = header_size + Le16(header + 26) + Le16(header + 28);
+		const Outcome placed = StartAtBody(local + skip, length);
+		// The bytes of the body that came with the header need no second read.
+		if (placed == Outcome::Read && skip < want) {
+			begin = chunk + skip;
+			end = chunk + want;
+			if (uint64_t(end - begin) > left)
+				end = begin + left;
+		}
+		return placed;
+	}
+	Outcome StartAtBody(uint64_t at, uint64_t length) {
+		position = at;
+		left = length;
+		begin = end = chunk;
+		return length > archive_size || at > archive_size - length ? Outcome::CannotRead : Outcome::Read;
+	}
+	uint64_t Position() const { return position; }
+	uint64_t Left() const { return left; }
 
 	// Checks the password against the encryption header and moves past it.
 	bool StartDeciphering(const char *password, unsigned long expected) {
-		unsigned char header[encryption_header_size];
-		if (left < sizeof(header) || archive.Seek(int64_t(position), SeekStart) == -1 ||
-		    archive.Read(header, sizeof(header)) != sizeof(header))
+		if (left < encryption_header_size)
 			return false;
+		if (size_t(end - begin) < encryption_header_size) {
+			begin = end = chunk; // read again from the header on
+			if (!Refill())
+				return false;
+		}
 		keys = TraditionalKeys(password);
 		deciphering = true;
 		uint8_t check = 0;
-		for (unsigned char c : header)
-			check = keys.Decrypt(c);
-		position += sizeof(header);
-		left -= sizeof(header);
+		for (uint32_t i = 0; i < encryption_header_size; ++i)
+			check = keys.Decrypt(uint8_t(begin[i]));
+		Consume(encryption_header_size);
 		return check == uint8_t(expected);
 	}
-	uint64_t Left() const { return left; }
-	// The next chunk, or 0 bytes when none is left or it cannot be read (failed then tells).
-	size_t Next() {
-		const size_t n = left < chunk_size ? size_t(left) : chunk_size;
-		if (n == 0)
+	// The next piece of the body, or 0 bytes when none is left or it cannot be read (failed then
+	// tells).
+	size_t Next(const char *&bytes) {
+		if (begin == end && left && !Refill())
 			return 0;
-		if (archive.Seek(int64_t(position), SeekStart) == -1 || archive.Read(chunk, n) != n) {
-			failed = true;
-			return 0;
-		}
+		const size_t n = size_t(end - begin);
 		if (deciphering)
-			for (size_t i = 0; i < n; ++i)
-				chunk[i] = char(keys.Decrypt(uint8_t(chunk[i])));
-		position += n;
-		left -= n;
+			for (char *c = begin; c != end; ++c)
+				*c = char(keys.Decrypt(uint8_t(*c)));
+		bytes = begin;
+		Consume(n);
 		return n;
 	}
 
-	static constexpr size_t chunk_size = 65536;
 	bool failed = false;
 
 private:
+	bool Refill() {
+		const size_t n = left < chunk_size ? size_t(left) : chunk_size;
+		if (archive.Seek(int64_t(position), SeekStart) == -1 || archive.Read(chunk, n) != n) {
+			failed = true;
+			return false;
+		}
+		begin = chunk;
+		end = chunk + n;
+		return true;
+	}
+	void Consume(size_t n) {
+		begin += n;
+		position += n;
+		left -= n;
+	}
+
 	Handle &archive;
+	uint64_t archive_size;
 	char *chunk;
-	uint64_t position;
-	uint64_t left;
+	char *begin = nullptr; // the body's bytes read and not yet handed out, from position on
+	char *end = nullptr;
+	uint64_t position = 0;
+	uint64_t left = 0;
 	TraditionalKeys keys{""};
 	bool deciphering = false;
 };
 
-} // namespace
-
-Zip::Zip(Handle *archive, const char *password) : unpacked(new Memory) { SetArchive(archive, password); }
+Zip::Zip(Handle *archive, const char *password) { SetArchive(archive, password); }
 
 Zip::~Zip() {
 	std::lock_guard<critical_section> guard(lock);
 	inflater.reset();
 	CloseArchive();
-	unpacked = nullptr;
-	open_counts.clear(true);
 }
 
 void Zip::CloseArchive() {
-	index.clear();
+	names.Clear();
+	entries.clear();
 	window.reset();
 	archive_size = 0;
 	if (opened) {
@@ -241,15 +311,6 @@ bool Zip::SetArchive(Handle *handle, const char *new_password) {
 	return opened != nullptr && IndexDirectory();
 }
 
-namespace {
-
-uint32_t Le32(const unsigned char *bytes) {
-	return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-
-uint16_t Le16(const unsigned char *bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
-
-} // namespace
 
 // The local header's position, read from the current entry's directory record where minizip
 // read it: opening the entry then reads its local header alone, without minizip. Unknown when the
@@ -266,7 +327,8 @@ static uint64_t LocalHeaderPosition(Zip::ArchiveWindow &window, uint64_t record)
 }
 
 bool Zip::IndexDirectory() {
-	index.clear();
+	names.Clear();
+	entries.clear();
 	int status = unzGoToFirstFile(opened);
 	// A name's length is 16 bits.
 	std::unique_ptr<char[]> name(new (std::nothrow) char[65536]);
@@ -285,8 +347,13 @@ bool Zip::IndexDirectory() {
 		entry.crc = info.crc;
 		entry.dos_date = info.dosDate;
 		entry.local = LocalHeaderPosition(*window, unzGetOffset64(opened));
-		index.emplace(std::string(name.get(), info.size_filename < 65536 ? size_t(info.size_filename) : 65535),
-		              IndexedEntry{entry});
+		entry.header_tail = uint32_t(info.size_filename + info.size_file_extra);
+		const uint32_t number =
+		    names.Add(std::string_view(name.get(), info.size_filename < 65536 ? size_t(info.size_filename) : 65535));
+		if (number == NameIndex::none)
+			break;
+		if (number == entries.size())
+			entries.push_back(entry);
 		status = unzGoToNextFile(opened);
 	}
 	// A directory cut short keeps the entries read before the damage.
@@ -301,57 +368,43 @@ Handle *Zip::Open(const string &path, Mode mode) {
 	}
 	if (mode != ModeRead)
 		return nullptr;
-	const string name = CleanPath(path);
-	if (name.empty())
+	// Most names come clean: they are looked up as they are, without a copy.
+	const bool clean = IsCleanPath(std::string_view(path.text(), path.size()));
+	const string cleaned = clean ? string() : CleanPath(path);
+	const string &name = clean ? path : cleaned;
+	const uint32_t number = names.Find(std::string_view(name.text(), name.size()));
+	if (name.empty() || number == NameIndex::none)
 		return nullptr;
-
-	bool counted = true;
-	Handle *inner = unpacked->Open(name, mode);
-	if (!inner)
-		inner = OpenEntry(name, counted);
-	if (!inner)
-		return nullptr;
-	ZipHandle *handle = new (std::nothrow) ZipHandle(this, inner);
-	if (handle)
-		++open_handles; // Close counts it down, however the handle goes
+	ZipHandle *handle = new (std::nothrow) ZipHandle(this);
 	if (!handle)
-		delete inner;
-	else if (counted && !(handle->open_count = CountOpen(name))) {
+		return nullptr;
+	if (!OpenEntry(name, number, *handle)) {
 		delete handle;
-		handle = nullptr;
+		return nullptr;
 	}
-	// A copy that no handle counts on is not kept (it stays while other handles use it).
-	if (!handle && counted)
-		unpacked->Delete(name);
+	++open_handles; // Close counts it down, however the handle goes
 	return handle;
 }
 
-Zip::OpenCount *Zip::CountOpen(const string &name) {
-	for (OpenCount *entry : open_counts)
-		if (entry->name == name) {
-			++entry->count;
-			return entry;
-		}
-	OpenCount *entry = new (std::nothrow) OpenCount{name, 1};
-	if (entry)
-		open_counts.push_back(entry);
-	return entry;
-}
-
-Handle *Zip::OpenEntry(const string &name, bool &counted) {
-	// minizip moves the archive handle between its own seeks and reads.
-	std::lock_guard<critical_section> archive_guard(archive->lock);
-	const auto found = index.find(std::string_view(name.text(), name.size()));
-	if (found == index.end())
-		return nullptr;
-	const Entry &entry = found->second.entry;
+bool Zip::OpenEntry(const string &name, uint32_t number, ZipHandle &handle) {
+	Entry &entry = entries[number];
 	// An encrypted entry is never served as it lies: that would be its ciphertext.
-	counted = entry.method != 0 || entry.encrypted();
-	return counted ? Unpack(name, entry) : Segment(name, entry);
+	if (!entry.unpacks()) {
+		// minizip moves the archive handle between its own seeks and reads.
+		std::lock_guard<critical_section> archive_guard(archive->lock);
+		handle.inner = Segment(name, entry);
+		return handle.inner != nullptr;
+	}
+	if (!entry.copy) {
+		std::lock_guard<critical_section> archive_guard(archive->lock);
+		entry.copy = Unpack(name, number);
+	}
+	if (!entry.copy)
+		return false;
+	++entry.copy->handles;
+	handle.copy = entry.copy;
+	return true;
 }
-
-// How reading an entry's bytes ended.
-enum class Zip::Outcome { Read, CannotOpen, CannotRead };
 
 // Logs why an entry's bytes could not be had; true when they could.
 bool Zip::Succeeded(Outcome outcome, const string &name) {
@@ -362,50 +415,40 @@ bool Zip::Succeeded(Outcome outcome, const string &name) {
 	return outcome == Outcome::Read;
 }
 
-// Where the entry's bytes start in the archive, checked against the archive's end for length
-// bytes: a damaged directory may claim bytes beyond it.
-Zip::Outcome Zip::Locate(const Entry &entry, uint64_t length, uint64_t &position) {
-	unsigned char header[30];
-	if (entry.local != Entry::unknown_local) {
-		// Straight from the archive: a window refill would read far more than the header.
-		if (archive->Seek(int64_t(entry.local), SeekStart) == -1 ||
-		    archive->Read(header, sizeof(header)) != sizeof(header) || std::memcmp(header, "PK\x03\x04", 4) != 0)
-			return Outcome::CannotOpen;
-		position = entry.local + sizeof(header) + Le16(header + 26) + Le16(header + 28);
-	} else {
-		unz64_file_pos place = entry.place;
-		if (unzGoToFilePos64(opened, &place) != UNZ_OK || unzOpenCurrentFile2(opened, nullptr, nullptr, 1) != UNZ_OK)
-			return Outcome::CannotOpen;
-		position = unzGetCurrentFileZStreamPos64(opened);
-		unzCloseCurrentFile(opened);
-	}
-	return length > archive_size || position > archive_size - length ? Outcome::CannotRead : Outcome::Read;
+Zip::Outcome Zip::Locate(const Entry &entry, uint64_t length, BodyReader &body) {
+	if (entry.local != Entry::unknown_local)
+		return body.StartAtHeader(entry.local, entry.header_tail, length);
+	unz64_file_pos place = entry.place;
+	if (unzGoToFilePos64(opened, &place) != UNZ_OK || unzOpenCurrentFile2(opened, nullptr, nullptr, 1) != UNZ_OK)
+		return Outcome::CannotOpen;
+	const uint64_t position = unzGetCurrentFileZStreamPos64(opened);
+	unzCloseCurrentFile(opened);
+	return body.StartAtBody(position, length);
 }
 
-bool Zip::StoredIntact(uint64_t position, const Entry &entry) {
-	if (entry.stored != entry.size || archive->Seek(int64_t(position), SeekStart) == -1)
-		return false;
-	const uint64_t chunk_size = entry.size < 65536 ? entry.size : 65536;
-	std::unique_ptr<char[]> chunk(new (std::nothrow) char[size_t(chunk_size) + 1]);
+bool Zip::ChunkReady() {
 	if (!chunk)
-		return false;
-	uLong crc = crc32(0, nullptr, 0);
-	for (uint64_t left = entry.size; left;) {
-		const size_t want = left < chunk_size ? size_t(left) : size_t(chunk_size);
-		if (archive->Read(chunk.get(), want) != want)
-			return false;
-		crc = crc32(crc, reinterpret_cast<const Bytef *>(chunk.get()), uInt(want));
-		left -= want;
-	}
-	return crc == entry.crc;
+		chunk.reset(new (std::nothrow) char[BodyReader::chunk_size]);
+	return chunk != nullptr;
 }
 
 Handle *Zip::Segment(const string &name, const Entry &entry) {
-	uint64_t position = 0;
-	Outcome located = Locate(entry, entry.size, position);
+	if (!ChunkReady())
+		return nullptr;
+	BodyReader body(*archive, archive_size, chunk.get());
+	Outcome located = Locate(entry, entry.size, body);
+	const uint64_t position = body.Position();
 	// A damaged entry, or one whose directory claims more than it holds, never reads as content.
-	if (located == Outcome::Read && !StoredIntact(position, entry))
+	if (located == Outcome::Read && entry.stored != entry.size)
 		located = Outcome::CannotRead;
+	if (located == Outcome::Read) {
+		uLong crc = crc32(0, nullptr, 0);
+		const char *bytes = nullptr;
+		while (const size_t n = body.Next(bytes))
+			crc = crc32(crc, reinterpret_cast<const Bytef *>(bytes), uInt(n));
+		if (body.failed || crc != entry.crc)
+			located = Outcome::CannotRead;
+	}
 	if (!Succeeded(located, name))
 		return nullptr;
 	if (GetLogSystem()) // the line is made only when someone keeps it
@@ -435,26 +478,24 @@ struct Zip::Inflater {
 Zip::Outcome Zip::Extract(const Entry &entry, char *data) {
 	if (entry.encrypted() && (password.empty() || entry.stored < encryption_header_size))
 		return Outcome::CannotOpen;
-	uint64_t position = 0;
-	const Outcome located = Locate(entry, entry.stored, position);
+	if (!ChunkReady())
+		return Outcome::CannotRead;
+	BodyReader body(*archive, archive_size, chunk.get());
+	const Outcome located = Locate(entry, entry.stored, body);
 	if (located != Outcome::Read)
 		return located;
-	if (!chunk)
-		chunk.reset(new (std::nothrow) char[BodyReader::chunk_size]);
-	if (!chunk)
-		return Outcome::CannotRead;
-	BodyReader body(*archive, chunk.get(), position, entry.stored);
 	if (entry.encrypted() &&
 	    !body.StartDeciphering(password.c_str(), (entry.flag & 8) ? entry.dos_date >> 8 : entry.crc >> 24))
 		return body.failed ? Outcome::CannotRead : Outcome::CannotOpen;
 
 	uLong crc = crc32(0, nullptr, 0);
 	uint64_t produced = 0;
+	const char *bytes = nullptr;
 	if (entry.method == 0) {
 		if (body.Left() != entry.size)
 			return Outcome::CannotRead;
-		while (const size_t n = body.Next()) {
-			std::memcpy(data + produced, chunk.get(), n);
+		while (const size_t n = body.Next(bytes)) {
+			std::memcpy(data + produced, bytes, n);
 			crc = crc32(crc, reinterpret_cast<const Bytef *>(data + produced), uInt(n));
 			produced += n;
 		}
@@ -469,8 +510,8 @@ Zip::Outcome Zip::Extract(const Entry &entry, char *data) {
 		constexpr uint64_t piece = 262144;
 		for (;;) {
 			if (!stream.avail_in) {
-				stream.avail_in = uInt(body.Next());
-				stream.next_in = reinterpret_cast<Bytef *>(chunk.get());
+				stream.avail_in = uInt(body.Next(bytes));
+				stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes));
 			}
 			const uint64_t room = entry.size - produced < piece ? entry.size - produced : piece;
 			Bytef *out = data ? reinterpret_cast<Bytef *>(data + produced) : &none;
@@ -494,7 +535,8 @@ Zip::Outcome Zip::Extract(const Entry &entry, char *data) {
 	return crc == entry.crc ? Outcome::Read : Outcome::CannotRead;
 }
 
-Handle *Zip::Unpack(const string &name, const Entry &entry) {
+Zip::UnpackedCopy *Zip::Unpack(const string &name, uint32_t number) {
+	const Entry &entry = entries[number];
 	if (GetLogSystem()) // the line is made only when someone keeps it
 		debug(format("Mapping unzipped '%1' to memory...").arg(name).c_str());
 	// Only stored and deflated entries unpack here; minizip would hand any other method over as
@@ -510,58 +552,67 @@ Handle *Zip::Unpack(const string &name, const Entry &entry) {
 		error(format("Failed to read file '%1'").arg(name).c_str());
 		return nullptr;
 	}
-	ByteArray data;
-	if (entry.size > UINT32_MAX || !data.allocate(uint32_t(entry.size))) {
+	// Sized once from the directory and inflated straight into place.
+	UnpackedCopy *copy = entry.size > UINT32_MAX
+	                         ? nullptr
+	                         : static_cast<UnpackedCopy *>(std::malloc(sizeof(UnpackedCopy) + size_t(entry.size)));
+	if (!copy) {
 		error(format("Failed to allocate decompression space for '%1'").arg(name).c_str());
 		return nullptr;
 	}
-	if (!Succeeded(Extract(entry, data.data()), name))
-		return nullptr;
-
-	// The private memory driver takes the unpacked bytes over: no second copy of the entry.
-	if (!unpacked->Adopt(name, std::move(data))) {
-		error(format("Failed to allocate decompression space for '%1'").arg(name).c_str());
+	*copy = UnpackedCopy{0, number, entry.size};
+	if (!Succeeded(Extract(entry, copy->bytes()), name)) {
+		std::free(copy);
 		return nullptr;
 	}
-	return unpacked->Open(name, ModeRead);
+	return copy;
 }
 
 void Zip::Close(Handle &handle) {
 	ZipHandle &zip = static_cast<ZipHandle &>(handle);
 	std::lock_guard<critical_section> guard(lock);
 	std::lock_guard<critical_section> handle_guard(handle.lock);
-	// The copy can only go once no handle is open on it.
-	if (zip.inner)
+	if (zip.inner || zip.copy)
 		--open_handles;
 	delete zip.inner;
 	zip.inner = nullptr;
-	OpenCount *entry = zip.open_count;
-	zip.open_count = nullptr;
-	if (!entry || --entry->count > 0)
+	UnpackedCopy *copy = zip.copy;
+	zip.copy = nullptr;
+	// The copy can only go once no handle is open on it.
+	if (!copy || --copy->handles > 0)
 		return;
-	unpacked->Delete(entry->name);
-	for (uint32_t i = 0; i < open_counts.size(); ++i)
-		if (open_counts[i] == entry) {
-			open_counts.erase(i);
-			break;
-		}
+	entries[copy->number].copy = nullptr;
+	std::free(copy);
 }
 
 int64_t Zip::Tell(Handle &handle) {
 	ZipHandle &zip = static_cast<ZipHandle &>(handle);
 	std::lock_guard<critical_section> guard(handle.lock);
+	if (zip.copy)
+		return int64_t(zip.position);
 	return zip.inner ? zip.inner->Tell() : -1;
 }
 
 int Zip::Seek(Handle &handle, int64_t offset, SeekRef ref) {
 	ZipHandle &zip = static_cast<ZipHandle &>(handle);
 	std::lock_guard<critical_section> guard(handle.lock);
+	if (zip.copy)
+		return SeekClamped(zip.position, zip.copy->size, offset, ref) ? 0 : -1;
 	return zip.inner ? zip.inner->Seek(offset, ref) : -1;
 }
 
 size_t Zip::Read(Handle &handle, void *destination, size_t count) {
 	ZipHandle &zip = static_cast<ZipHandle &>(handle);
 	std::lock_guard<critical_section> guard(handle.lock);
+	if (UnpackedCopy *copy = zip.copy) {
+		// The copy never changes while a handle is open on it.
+		const uint64_t left = copy->size - zip.position;
+		const size_t n = count < left ? count : size_t(left);
+		if (n)
+			std::memcpy(destination, copy->bytes() + zip.position, n);
+		zip.position += n;
+		return n;
+	}
 	return zip.inner ? zip.inner->Read(destination, count) : 0;
 }
 
