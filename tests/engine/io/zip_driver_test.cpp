@@ -278,6 +278,35 @@ TEST_F(ZipDriverTest, LargeEntriesUnpackWholeInEveryForm) {
 	}
 }
 
+// The directory's extra field only hints at where an entry's body starts: the local header says
+// where it does, however long its own extra field is.
+TEST_F(ZipDriverTest, LocalExtraFieldsOfAnyLengthAreSkipped) {
+	struct Case {
+		size_t local, central; // extra data lengths
+	};
+	// Shorter and longer than the directory's, one leaving 3 bytes of a 21-byte body in the first
+	// read (less than an encryption header), one longer than the first read.
+	for (const Case &c : {Case{0, 96}, Case{96, 0}, Case{14, 0}, Case{60000, 0}, Case{50, 50}}) {
+		SCOPED_TRACE(std::to_string(c.local) + " / " + std::to_string(c.central));
+		const std::string local = UnknownExtraField(c.local), central = UnknownExtraField(c.central);
+		std::vector<ZipEntrySpec> entries = {
+		    {"stored.txt", small_text, 0},
+		    {"deflated.txt", long_text, Z_DEFLATED},
+		    {"secret_stored.txt", small_text, 0, "key"},
+		    {"secret_deflated.txt", "tiny", Z_DEFLATED, "key"},
+		};
+		for (ZipEntrySpec &entry : entries) {
+			entry.local_extra = local;
+			entry.central_extra = central;
+		}
+		vx::shared_ptr<Zip> zip = Archive(entries, "key");
+		for (const ZipEntrySpec &entry : entries)
+			EXPECT_EQ(Digest(Read(*zip, entry.name.c_str())), Digest(entry.content)) << entry.name;
+		for (const std::string &line : Logged())
+			EXPECT_EQ(line.rfind("debug|", 0), 0u) << line;
+	}
+}
+
 TEST_F(ZipDriverTest, DamagedCompressedDataIsRefused) {
 	const std::string bytes = BuildZip({{"data.txt", long_text, Z_DEFLATED}});
 	// The deflate stream starts after the 30-byte local header and the name.

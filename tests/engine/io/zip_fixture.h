@@ -16,7 +16,16 @@ struct ZipEntrySpec {
 	std::string content;
 	int method = Z_DEFLATED; // 0 stores the bytes as they are
 	const char *password = nullptr;
+	// Extra fields as written: the local header's and the directory's may differ.
+	std::string local_extra = {};
+	std::string central_extra = {};
 };
+
+// An extra field block of one field, of the given data length, that no reader interprets.
+inline std::string UnknownExtraField(size_t length) {
+	std::string field = {char(0xfe), char(0xca), char(length & 0xff), char(length >> 8)};
+	return field + std::string(length, 'x');
+}
 
 namespace zip_fixture {
 
@@ -89,20 +98,25 @@ inline std::string BuildZip(const std::vector<ZipEntrySpec> &entries) {
 	bool ok = true;
 	for (const ZipEntrySpec &entry : entries) {
 		zip_fileinfo info{};
+		const void *local_extra = entry.local_extra.empty() ? nullptr : entry.local_extra.data();
+		const void *central_extra = entry.central_extra.empty() ? nullptr : entry.central_extra.data();
+		const uInt local_size = uInt(entry.local_extra.size()), central_size = uInt(entry.central_extra.size());
 		const uint32_t crc = zip_fixture::Crc(entry.content);
 		if (entry.password) {
 			// Written raw: the bytes are compressed and encrypted here.
 			const std::string body = zip_fixture::Encrypt(
 			    entry.method ? zip_fixture::RawDeflate(entry.content) : entry.content, entry.password, crc);
 			ok = ok &&
-			     zipOpenNewFileInZip2(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, entry.method,
+			     zipOpenNewFileInZip2(zip, entry.name.c_str(), &info, local_extra, local_size, central_extra,
+			                          central_size, nullptr, entry.method,
 			                          Z_DEFAULT_COMPRESSION, 1) == ZIP_OK &&
 			     zipWriteInFileInZip(zip, body.data(), unsigned(body.size())) == ZIP_OK &&
 			     zipCloseFileInZipRaw(zip, uLong(entry.content.size()), crc) == ZIP_OK;
 			continue;
 		}
 		ok = ok &&
-		     zipOpenNewFileInZip(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, entry.method,
+		     zipOpenNewFileInZip(zip, entry.name.c_str(), &info, local_extra, local_size, central_extra, central_size,
+		                         nullptr, entry.method,
 		                         entry.method ? Z_DEFAULT_COMPRESSION : 0) == ZIP_OK &&
 		     zipWriteInFileInZip(zip, entry.content.data(), unsigned(entry.content.size())) == ZIP_OK &&
 		     zipCloseFileInZip(zip) == ZIP_OK;
