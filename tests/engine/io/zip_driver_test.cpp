@@ -458,4 +458,20 @@ TEST(ZipSafety, EveryEntryOfALargeArchiveOpensByName) {
 	EXPECT_EQ(HandleOwner(zip->Open("DIR/1.txt")), nullptr);
 }
 
+// More entries than a 16-bit count holds: the directory ends in its zip64 form.
+TEST(ZipSafety, EntriesPastSixteenBitCountsOpenByName) {
+	constexpr int count = 70000;
+	std::vector<ZipEntrySpec> entries;
+	for (int i = 0; i < count; ++i)
+		entries.push_back({std::to_string(i), std::to_string(i * 3), 0});
+	entries.back().method = Z_DEFLATED;
+	vx::shared_ptr<Zip> zip(new Zip(ArchiveHandle(BuildZip(entries))));
+	for (int i : {0, 1, 65534, 65535, 65536, 65537, count - 2, count - 1}) {
+		HandleOwner handle(zip->Open(vx::string(std::to_string(i).c_str())));
+		ASSERT_NE(handle, nullptr) << i;
+		EXPECT_EQ(ReadAll(*handle), std::to_string(i * 3)) << i;
+	}
+	EXPECT_EQ(HandleOwner(zip->Open(vx::string(std::to_string(count).c_str()))), nullptr);
+}
+
 } // namespace
