@@ -124,6 +124,16 @@ TEST_F(ZipDriverTest, ServesStoredAndCompressedEntries) {
 			EXPECT_EQ(handle->Seek(2, SeekStart), 0);
 			EXPECT_EQ(handle->ReadByte(), c.content[2]);
 		}
+		if (std::string(c.mapping).find("unzipped") != std::string::npos) {
+			// Unpacked copies seek as memory files do: clamped to the copy.
+			EXPECT_EQ(handle->Seek(100, SeekEnd), 0);
+			EXPECT_EQ(handle->Tell(), int64_t(c.content.size()));
+			EXPECT_EQ(ReadAll(*handle), "");
+			EXPECT_EQ(handle->Seek(-1, SeekStart), 0);
+			EXPECT_EQ(handle->Tell(), 0);
+			EXPECT_EQ(handle->Seek(1, vx::io::SeekRef(7)), -1);
+			EXPECT_EQ(handle->Tell(), 0);
+		}
 		EXPECT_EQ(handle->Write("x", 1), 0u);
 	}
 	EXPECT_EQ(zip->GetCaps(), 11u);
