@@ -101,6 +101,48 @@ TEST_F(FilesystemTest, TheNewestClaimingPrefixDecidesAlone) {
 	EXPECT_EQ(handle->ReadByte(), 'A');
 }
 
+TEST_F(FilesystemTest, PrefixesOfEveryLengthClaimOnlyTheirOwnPaths) {
+	// Prefixes of 1 to 12 bytes, each with its own first byte so that none claims another's paths.
+	std::vector<std::string> prefixes;
+	for (int length = 1; length <= 12; ++length) {
+		prefixes.push_back(std::string(size_t(length), char('A' + length)));
+		vx::shared_ptr<Memory> memory = MemoryWith({{"f", prefixes.back().c_str()}});
+		ASSERT_TRUE(fs.Mount(memory, prefixes.back().c_str()));
+	}
+	for (const std::string &prefix : prefixes) {
+		EXPECT_EQ(Read((prefix + "f").c_str()), prefix);
+		EXPECT_EQ(Read(prefix.substr(0, prefix.size() - 1).c_str()), "<none>") << prefix; // too short
+		for (size_t at : {size_t(0), prefix.size() / 2, prefix.size() - 1}) {
+			std::string miss = prefix + "f";
+			miss[at] = '#';
+			EXPECT_EQ(Read(miss.c_str()), "<none>") << miss;
+		}
+	}
+}
+
+// Opens another file through the filesystem from within its own Open.
+class OpensThroughTheFilesystem : public Memory {
+public:
+	explicit OpensThroughTheFilesystem(Filesystem &fs) : fs(fs) {}
+	Handle *Open(const vx::string &path, vx::io::Mode mode) override {
+		const std::string before = path.text();
+		HandleOwner inner(fs.Open("@inner/other/file"));
+		seen = inner ? before + "|" + path.text() : "no inner file";
+		return Memory::Open(path, mode);
+	}
+	Filesystem &fs;
+	std::string seen;
+};
+
+TEST_F(FilesystemTest, AnOpenWithinADriversOpenLeavesItsPathAlone) {
+	vx::shared_ptr<OpensThroughTheFilesystem> outer(new OpensThroughTheFilesystem(fs));
+	HandleOwner(outer->Memory::Open("a/name", ModeWrite))->Write("outer", 5);
+	fs.Mount(MemoryWith({{"other/file", "inner"}}), "@inner/");
+	fs.Mount(outer, "@outer/");
+	EXPECT_EQ(Read("@outer/a/name"), "outer");
+	EXPECT_EQ(outer->seen, "a/name|a/name");
+}
+
 TEST_F(FilesystemTest, AnEmptyPrefixClaimsEveryPath) {
 	vx::shared_ptr<Memory> all = MemoryWith({{"@x/f", "all"}});
 	vx::shared_ptr<Memory> root = MemoryWith({{"g", "root"}});
