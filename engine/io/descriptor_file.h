@@ -21,6 +21,7 @@ namespace vx::io {
 class DescriptorFile {
 public:
 	static constexpr size_t buffer_size = 65536;
+	static constexpr size_t first_fill = 4096;
 
 	DescriptorFile(int descriptor, bool writing, bool known_regular = false)
 	    : descriptor(descriptor), writing(writing), kind(known_regular ? Kind::Regular : Kind::Unknown) {}
@@ -61,6 +62,9 @@ private:
 	bool refusal_told = false;
 	bool lost = false;
 	uint64_t position = 0;
+	// How much the next refill of the window reads: small at first, so that a file opened for a
+	// few bytes copies no more than stdio would, then doubling up to the buffer.
+	size_t fill = first_fill;
 	std::unique_ptr<char[]> buffer; // made on first use: opening and closing touch no memory
 	// Reading: the bytes read into the buffer. Writing: the bytes gathered there, from start.
 	ReadWindow window;

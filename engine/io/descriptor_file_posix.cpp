@@ -117,9 +117,10 @@ size_t DescriptorFile::Read(void *destination, size_t count) {
 		    window.length = 0;
 		    if (!MakeBuffer())
 			    return false;
-		    const ssize_t n = ReadAt(descriptor, buffer.get(), buffer_size, at);
+		    const ssize_t n = ReadAt(descriptor, buffer.get(), fill, at);
 		    if (n <= 0)
 			    return false;
+		    fill = fill * 2 < buffer_size ? fill * 2 : buffer_size;
 		    window = ReadWindow{buffer.get(), at, size_t(n)};
 		    return true;
 	    },

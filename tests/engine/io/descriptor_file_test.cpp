@@ -56,6 +56,13 @@ TEST_F(DescriptorFileTest, ReadsAcrossWindowsAndSeeksReadTheRightBytes) {
 		EXPECT_EQ(read, content.substr(at, step.count)) << "at " << at;
 		EXPECT_EQ(file.Tell(), at + n);
 	}
+	// Small reads from the start, through windows that grow from a first small one to the buffer.
+	ASSERT_TRUE(file.Seek(0, vx::io::SeekStart));
+	std::string sequential;
+	char piece[1000];
+	while (size_t n = file.Read(piece, sizeof(piece)))
+		sequential.append(piece, n);
+	EXPECT_EQ(sequential, content);
 	EXPECT_FALSE(file.Seek(-1, vx::io::SeekStart));
 	EXPECT_EQ(file.Write("x", 1), 0u); // a reading file never writes
 	EXPECT_TRUE(file.Close());
