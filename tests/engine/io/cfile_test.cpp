@@ -81,6 +81,7 @@ TEST_F(CFileTest, AClosedHandleFails) {
 	EXPECT_EQ(handle->Write("x", 1), 0u);
 	EXPECT_EQ(handle->Tell(), -1);
 	EXPECT_EQ(handle->Seek(0, vx::io::SeekStart), -1);
+	EXPECT_TRUE(handle->IsEOF()); // a loop that reads until the end ends
 }
 
 TEST_F(CFileTest, OpenRefusesDirectoriesAndMissingFiles) {
@@ -102,6 +103,7 @@ void ExpectEveryUseRefused(Handle &handle, const std::string &what) {
 	for (vx::io::SeekRef ref : {vx::io::SeekStart, vx::io::SeekCurrent, vx::io::SeekEnd})
 		EXPECT_EQ(handle.Seek(0, ref), -1) << what << " " << ref;
 	EXPECT_EQ(handle.GetSize(), 0u) << what;
+	EXPECT_TRUE(handle.IsEOF()) << what;
 	EXPECT_FALSE(handle.Identify(identity)) << what;
 	EXPECT_FALSE(handle.Commit()) << what;
 }

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -118,6 +120,28 @@ TEST_F(FilesystemTest, PrefixesOfEveryLengthClaimOnlyTheirOwnPaths) {
 			EXPECT_EQ(Read(miss.c_str()), "<none>") << miss;
 		}
 	}
+}
+
+TEST_F(FilesystemTest, ThreadsRouteTheirOwnPathsAtOnce) {
+	for (const char *prefix : {"@0/", "@1/", "@2/", "@3/"}) {
+		const std::string content(1, prefix[1]);
+		fs.Mount(MemoryWith({{"f", content.c_str()}}), prefix);
+	}
+	std::atomic<int> wrong{0};
+	std::vector<std::thread> threads;
+	for (int t = 0; t < 8; ++t) {
+		threads.emplace_back([&, t] {
+			const std::string path = "@" + std::to_string(t % 4) + "/f";
+			for (int i = 0; i < 2000; ++i) {
+				HandleOwner handle(fs.Open(path.c_str()));
+				if (!handle || handle->ReadByte() != path[1])
+					++wrong;
+			}
+		});
+	}
+	for (std::thread &thread : threads)
+		thread.join();
+	EXPECT_EQ(wrong.load(), 0);
 }
 
 // Opens another file through the filesystem from within its own Open.
