@@ -121,7 +121,8 @@ void CFile::SetRootPath(const char *root_path, bool sandboxed) {
 		root_slash.push_back('/');
 	// Then a clean path that begins with neither '/' nor '.' makes a clean whole: no "//", "/./"
 	// or ".." can form where the two meet.
-	root_joins_clean = IsCleanPath(root_slash + "x") && root_slash.size() >= 2 && root_slash[root_slash.size() - 2] != '.';
+	root_joins_clean =
+	    IsCleanPath(root_slash + "x") && root_slash.size() >= 2 && root_slash[root_slash.size() - 2] != '.';
 	sandbox = sandboxed;
 	CloseRoot();
 	if (sandbox) {
