@@ -164,6 +164,32 @@ TEST_F(CFileTest, OnlyRegularFilesAreUsedAndNothingWaitsOnAFifo) {
 	EXPECT_TRUE(std::filesystem::is_directory(temp / "dir"));
 }
 
+// However root and path meet, the file opened is the one at the cleaned full path.
+TEST_F(CFileTest, RootsAndPathsJoinToTheCleanedFullPath) {
+	std::filesystem::create_directories(temp / "d/sub");
+	WriteHostFile(temp / "d/f", "in d");
+	const std::string d = temp / "d";
+	for (const std::string &root : {d, d + "/", d + "/.", d + "/sub/..", d + "//", d + "/./"}) {
+		vx::shared_ptr<CFile> joined(new CFile(root.c_str()));
+		for (const char *path : {"f", "./f", "sub/../f", "/f", "sub//../f", ".//f"}) {
+			HandleOwner handle(joined->Open(path, ModeRead));
+			char text[8] = {};
+			ASSERT_NE(handle, nullptr) << root << " + " << path;
+			EXPECT_EQ(handle->Read(text, sizeof(text)), 4u) << root << " + " << path;
+			EXPECT_STREQ(text, "in d") << root << " + " << path;
+		}
+	}
+	// ".." is resolved in the text, not through a link as the system would.
+	WriteHostFile(temp / "f", "in temp");
+	std::filesystem::create_directory_symlink(temp / "d/sub", temp / "link");
+	const std::string link = temp / "link";
+	for (const auto &[root, path] : {std::pair<std::string, const char *>{link + "/..", "f"}, {link, "../f"},
+	                                 {link, "x/../../f"}, {link + "/", "sub/../../f"}}) {
+		vx::shared_ptr<CFile> joined(new CFile(root.c_str()));
+		EXPECT_EQ(Text(joined->FileToString(path)), "in temp") << root << " + " << path;
+	}
+}
+
 TEST_F(CFileTest, PositionsBeyondFourGigabytes) {
 	const int64_t far = (int64_t(5) << 30) + 3;
 	{
