@@ -39,12 +39,13 @@ uint64_t HeadWord(const char *text, size_t count) {
 
 // The path each thread's outermost open hands its driver, kept between opens so that routing
 // allocates nothing once the block is big enough. An open reached from within a driver's open on
-// the same thread gets a string of its own.
+// the same thread gets a string of its own, and so does one made while the thread ends, once
+// the kept string is gone.
 class RoutedPath {
 public:
 	RoutedPath(const string &path, size_t from) : shared(!busy) {
 		busy = true;
-		string &text = shared ? kept : own;
+		string &text = shared ? kept.text : own;
 		const char *start = path.text() + from;
 		text.assign(start, start + std::strlen(start));
 	}
@@ -55,16 +56,20 @@ public:
 	RoutedPath(const RoutedPath &) = delete;
 	RoutedPath &operator=(const RoutedPath &) = delete;
 
-	const string &Text() const { return shared ? kept : own; }
+	const string &Text() const { return shared ? kept.text : own; }
 
 private:
-	static thread_local string kept;
+	struct Kept {
+		string text;
+		~Kept() { busy = true; } // for good: busy itself is never destroyed
+	};
+	static thread_local Kept kept;
 	static thread_local bool busy;
 	bool shared;
 	string own;
 };
 
-thread_local string RoutedPath::kept;
+thread_local RoutedPath::Kept RoutedPath::kept;
 thread_local bool RoutedPath::busy = false;
 
 } // namespace

@@ -144,6 +144,34 @@ TEST_F(FilesystemTest, ThreadsRouteTheirOwnPathsAtOnce) {
 	EXPECT_EQ(wrong.load(), 0);
 }
 
+// Reads a file through the filesystem when the thread that made it ends.
+struct ReadsWhenTheThreadEnds {
+	Filesystem *fs = nullptr;
+	std::string *read = nullptr;
+	~ReadsWhenTheThreadEnds() {
+		HandleOwner handle(fs ? fs->Open("@m/f") : nullptr);
+		char text[8] = {};
+		if (handle)
+			handle->Read(text, sizeof(text) - 1);
+		if (read)
+			*read = text;
+	}
+};
+
+TEST_F(FilesystemTest, AnOpenWhileTheThreadEndsStillRoutes) {
+	fs.Mount(MemoryWith({{"f", "late"}}), "@m/");
+	std::string first, late;
+	std::thread([&] {
+		// Made before the thread's first open, so ended after what that open leaves behind.
+		thread_local ReadsWhenTheThreadEnds reader;
+		reader.fs = &fs;
+		reader.read = &late;
+		first = Read("@m/f");
+	}).join();
+	EXPECT_EQ(first, "late");
+	EXPECT_EQ(late, "late");
+}
+
 // Opens another file through the filesystem from within its own Open.
 class OpensThroughTheFilesystem : public Memory {
 public:
