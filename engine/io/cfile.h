@@ -15,11 +15,12 @@ namespace vx::io {
 class DirectoryPlace;
 
 // Regular files of the host's file system, optionally below a root directory; anything else (a
-// directory, a FIFO, a device) is refused, never waited on. A sandboxed driver refuses every path
-// that would lead outside its root: paths that climb above it, absolute paths, and paths whose
-// real location leaves it through a symbolic link. It resolves and touches a path in steps the
-// kernel guarantees, from a descriptor of the root, so that swapping a folder for a link between
-// a check and an operation cannot lead it outside.
+// directory, a FIFO, a device) is refused, never waited on: at open when writing, else from the
+// handle's first use (see DescriptorFile). A sandboxed driver refuses every path that would lead
+// outside its root: paths that climb above it, absolute paths, and paths whose real location
+// leaves it through a symbolic link. It resolves and touches a path in steps the kernel
+// guarantees, from a descriptor of the root, so that swapping a folder for a link between a check
+// and an operation cannot lead it outside.
 class CFile : public Driver {
 public:
 	explicit CFile(const char *root = nullptr, bool sandbox = false) { SetRootPath(root, sandbox); }
@@ -68,11 +69,16 @@ private:
 	// link). Unsandboxed places are whole paths from the working directory.
 	bool Locate(const string &path, bool follow_leaf, DirectoryPlace &place) const;
 	Handle *OpenReplacementAt(DirectoryPlace &place);
+	// An open descriptor, of a file whose kind its handle learns on first use, or -1.
+	int OpenUnsandboxed(const string &path, int flags) const;
+	int OpenBeneath(const string &path, int flags) const;
 	// A handle on the open descriptor, which it owns from here on (closed on failure), or null.
 	Handle *Wrap(int file, Mode mode);
 	void CloseRoot();
 
 	string root;
+	std::string root_slash;        // put before unsandboxed paths: the root and '/', or empty
+	bool root_joins_clean = false; // see SetRootPath
 	bool sandbox = false;
 	int root_directory = -1;   // held open by a sandbox
 	std::string root_location; // the root's resolved location, for links that name it
@@ -80,7 +86,9 @@ private:
 
 class CFileHandle : public Handle {
 public:
-	CFileHandle(CFile *driver, int descriptor, Mode mode) : Handle(driver), file(descriptor, mode != ModeRead) {}
+	// A writer's file is known to be regular: its opener truncated or created it.
+	CFileHandle(CFile *driver, int descriptor, Mode mode)
+	    : Handle(driver), file(descriptor, mode != ModeRead, mode != ModeRead) {}
 	~CFileHandle() override;
 
 	DescriptorFile file; // closed once the handle is

@@ -64,19 +64,11 @@ bool LeavesByText(const string &path) {
 	return text == ".." || text.starts_with("../") || IsPathAbsolute(cleaned) || ClimbsAboveStart(View(path));
 }
 
-// Opens without waiting: a FIFO would otherwise block the open until a writer came. Only a
-// regular file is kept, on which the non-blocking flag changes nothing.
-int OpenRegular(int directory, const char *name, int flags, mode_t mode = 0666) {
-	const int file = openat(directory, name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
-	if (file < 0)
-		return -1;
-	struct stat info;
-	if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
-		close(file);
-		errno = EISDIR; // not a regular file, whatever it is
-		return -1;
-	}
-	return file;
+// Opens without waiting: a FIFO would otherwise block the open until a writer came. What kind
+// of file it is the handle learns on first use (a writer's truncation already refuses all but a
+// regular file); on a regular file the non-blocking flag changes nothing.
+int OpenWithoutWaiting(int directory, const char *name, int flags, mode_t mode = 0666) {
+	return openat(directory, name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
 }
 
 // A name for the replacement beside the target: hidden, and unique in the folder.
@@ -124,6 +116,13 @@ void CFile::CloseRoot() {
 
 void CFile::SetRootPath(const char *root_path, bool sandboxed) {
 	root = root_path ? string(root_path) : string();
+	root_slash.assign(View(root));
+	if (!root_slash.empty())
+		root_slash.push_back('/');
+	// Then a clean path that begins with neither '/' nor '.' makes a clean whole: no "//", "/./"
+	// or ".." can form where the two meet.
+	root_joins_clean =
+	    IsCleanPath(root_slash + "x") && root_slash.size() >= 2 && root_slash[root_slash.size() - 2] != '.';
 	sandbox = sandboxed;
 	CloseRoot();
 	if (sandbox) {
@@ -172,27 +171,47 @@ bool CFile::Locate(const string &path, bool follow_leaf, DirectoryPlace &place) 
 }
 
 Handle *CFile::Open(const string &path, Mode mode) {
-	DirectoryPlace place;
-	// A sandbox opens the last part without following a link; only when it is one is the path
-	// walked again with the link followed, and a link put there since is refused, not followed.
-	const int no_follow = sandbox ? O_NOFOLLOW : 0;
-	const int flags = (mode == ModeRead ? O_RDONLY : O_WRONLY | O_CREAT) | no_follow;
-	int file = -1;
-	for (bool follow : {false, true}) {
-		if ((follow && !sandbox) || !Locate(path, follow, place))
-			break;
-		file = OpenRegular(place.directory, place.name.c_str(), flags);
-		if (file >= 0 || errno != ELOOP)
-			break;
-	}
+	const int flags = mode == ModeRead ? O_RDONLY : O_WRONLY | O_CREAT;
+	const int file = sandbox ? OpenBeneath(path, flags) : OpenUnsandboxed(path, flags);
 	if (file < 0)
 		return nullptr;
-	// Truncated only once known to be a regular file.
+	// Only a regular file can be truncated: this refuses the rest before anything is written.
 	if (mode != ModeRead && ftruncate(file, 0) != 0) {
 		close(file);
 		return nullptr;
 	}
 	return Wrap(file, mode);
+}
+
+int CFile::OpenUnsandboxed(const string &path, int flags) const {
+	// Built on the stack: most paths are clean already and need neither a cleaned copy nor the
+	// heap. Only the path's own bytes are checked: the root's were when it was set.
+	const std::string_view rest = View(path);
+	char built[PATH_MAX];
+	const size_t length = root_slash.size() + rest.size();
+	if (length < sizeof(built) && IsCleanPath(rest) &&
+	    (root_slash.empty() || (root_joins_clean && rest[0] != '/' && rest[0] != '.'))) {
+		std::memcpy(built, root_slash.data(), root_slash.size());
+		std::memcpy(built + root_slash.size(), rest.data(), rest.size());
+		built[length] = 0;
+		return OpenWithoutWaiting(AT_FDCWD, built, flags);
+	}
+	DirectoryPlace place;
+	return Locate(path, true, place) ? OpenWithoutWaiting(place.directory, place.name.c_str(), flags) : -1;
+}
+
+int CFile::OpenBeneath(const string &path, int flags) const {
+	// The last part is opened without following a link; only when it is one is the path walked
+	// again with the link followed, and a link put there since is refused, not followed.
+	DirectoryPlace place;
+	for (bool follow : {false, true}) {
+		if (!Locate(path, follow, place))
+			return -1;
+		const int file = OpenWithoutWaiting(place.directory, place.name.c_str(), flags | O_NOFOLLOW);
+		if (file >= 0 || errno != ELOOP)
+			return file;
+	}
+	return -1;
 }
 
 Handle *CFile::Wrap(int file, Mode mode) {
@@ -226,7 +245,7 @@ Handle *CFile::OpenReplacementAt(DirectoryPlace &place) {
 	int file = -1;
 	for (unsigned attempt = 0; attempt < 8 && file < 0; ++attempt) {
 		temporary = TemporaryName(place.name, attempt);
-		file = OpenRegular(place.directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+		file = OpenWithoutWaiting(place.directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
 		if (file < 0 && errno != EEXIST)
 			break;
 	}
@@ -289,9 +308,9 @@ bool CFile::Commit(Handle &handle) {
 
 bool CFile::Identify(Handle &handle, FileIdentity &identity) {
 	std::lock_guard<critical_section> guard(handle.lock);
-	const DescriptorFile &file = Opened(handle);
+	DescriptorFile &file = Opened(handle);
 	struct stat info;
-	if (!file.IsOpen() || fstat(file.Descriptor(), &info) != 0)
+	if (!file.Usable() || fstat(file.Descriptor(), &info) != 0)
 		return false;
 	// Every host-file driver sees the one host file system.
 	static const char host_files = 0;
@@ -311,8 +330,7 @@ bool CFile::Delete(const string &path) {
 
 int64_t CFile::Tell(Handle &handle) {
 	std::lock_guard<critical_section> guard(handle.lock);
-	const DescriptorFile &file = Opened(handle);
-	return file.IsOpen() ? int64_t(file.Tell()) : -1;
+	return Opened(handle).Tell();
 }
 
 int CFile::Seek(Handle &handle, int64_t offset, SeekRef ref) {

@@ -1,8 +1,13 @@
 #include "engine/io/descriptor_file.h"
 
+#include "engine/foundation/format.h"
+#include "engine/foundation/log.h"
+#include "engine/foundation/string.h"
 #include "engine/io/seek_target.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <sys/stat.h>
@@ -35,7 +40,44 @@ ssize_t ReadAt(int descriptor, char *bytes, size_t count, uint64_t at) {
 	return n;
 }
 
+// The name the descriptor was opened by, for a log line; empty when the system does not say.
+string OpenedName(int descriptor) {
+	char link[32], name[PATH_MAX];
+	std::snprintf(link, sizeof(link), "/proc/self/fd/%d", descriptor);
+	const ssize_t length = readlink(link, name, sizeof(name) - 1);
+	string text;
+	if (length > 0)
+		text.assign(name, name + length);
+	return text;
+}
+
 } // namespace
+
+bool DescriptorFile::IsRegular() {
+	if (descriptor < 0)
+		return false;
+	if (kind == Kind::Unknown) {
+		struct stat info;
+		if (fstat(descriptor, &info) != 0)
+			return false; // asked again next time: the failure may pass
+		kind = S_ISREG(info.st_mode) ? Kind::Regular : Kind::Refused;
+	}
+	return kind == Kind::Regular;
+}
+
+bool DescriptorFile::Usable() {
+	if (IsRegular())
+		return true;
+	if (kind == Kind::Refused && !refusal_told) {
+		refusal_told = true;
+		warn(string(format("Host file '%1' is not a regular file: it cannot be used").arg(OpenedName(descriptor)))
+		         .c_str());
+	}
+	return false;
+}
+
+// A question, not a use: it says nothing in the log.
+int64_t DescriptorFile::Tell() { return IsRegular() ? int64_t(position) : -1; }
 
 bool DescriptorFile::MakeBuffer() {
 	if (!buffer)
@@ -54,7 +96,7 @@ bool DescriptorFile::Size(uint64_t &size) const {
 }
 
 bool DescriptorFile::Seek(int64_t offset, SeekRef ref) {
-	if (descriptor < 0)
+	if (!Usable())
 		return false;
 	uint64_t size = 0;
 	if (ref == SeekEnd && !Size(size))
@@ -67,7 +109,7 @@ bool DescriptorFile::Seek(int64_t offset, SeekRef ref) {
 }
 
 size_t DescriptorFile::Read(void *destination, size_t count) {
-	if (descriptor < 0 || writing)
+	if (writing || !Usable())
 		return 0;
 	const size_t done = ReadThroughWindow(
 	    window, position, static_cast<char *>(destination), count, buffer_size,
@@ -75,9 +117,10 @@ size_t DescriptorFile::Read(void *destination, size_t count) {
 		    window.length = 0;
 		    if (!MakeBuffer())
 			    return false;
-		    const ssize_t n = ReadAt(descriptor, buffer.get(), buffer_size, at);
+		    const ssize_t n = ReadAt(descriptor, buffer.get(), fill, at);
 		    if (n <= 0)
 			    return false;
+		    fill = fill * 2 < buffer_size ? fill * 2 : buffer_size;
 		    window = ReadWindow{buffer.get(), at, size_t(n)};
 		    return true;
 	    },
@@ -90,7 +133,7 @@ size_t DescriptorFile::Read(void *destination, size_t count) {
 }
 
 size_t DescriptorFile::Write(const void *source, size_t count) {
-	if (descriptor < 0 || !writing || count == 0)
+	if (!writing || count == 0 || !Usable())
 		return 0;
 	// Gathered bytes stay one run: a write elsewhere, or one that does not fit, sends them first.
 	if (window.length && (position != window.start + window.length || window.length + count > buffer_size)) {
@@ -114,7 +157,9 @@ size_t DescriptorFile::Write(const void *source, size_t count) {
 	return count;
 }
 
-bool DescriptorFile::Flush() {
+bool DescriptorFile::Flush() { return Usable() && Drain(); }
+
+bool DescriptorFile::Drain() {
 	if (descriptor < 0)
 		return false;
 	if (writing && window.length) {
@@ -128,7 +173,7 @@ bool DescriptorFile::Flush() {
 bool DescriptorFile::Close() {
 	if (descriptor < 0)
 		return false;
-	const bool kept = Flush();
+	const bool kept = Drain() && kind != Kind::Refused;
 	const bool closed = close(descriptor) == 0;
 	descriptor = -1;
 	buffer.reset();

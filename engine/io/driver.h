@@ -28,7 +28,7 @@ class Driver : public shared_object {
 public:
 	enum Caps { IsCaseSensitive = 1, CanRead = 2, CanWrite = 4, CanSeek = 8, CanDelete = 16, CanMkDir = 32 };
 
-	// Whether the file opens for reading.
+	// Whether the file opens for reading and can be used (IsUsable).
 	virtual bool FileExists(const string &path);
 	// SHA-1 of the content as 40 lower-case hexadecimal characters; empty on any failure.
 	virtual string FileHash(const string &path);

@@ -8,7 +8,7 @@
 
 namespace vx::io {
 
-bool Driver::FileExists(const string &path) { return HandleOwner(Open(path, ModeRead)) != nullptr; }
+bool Driver::FileExists(const string &path) { return IsUsable(HandleOwner(Open(path, ModeRead)).get()); }
 
 string Driver::FileHash(const string &path) {
 	ByteArray data;

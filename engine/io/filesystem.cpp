@@ -27,6 +27,50 @@ namespace {
 
 const char *Text(const string &text) { return text.text(); }
 
+// Up to the first 8 bytes of the text, as they lie in memory, zero past count.
+uint64_t HeadWord(const char *text, size_t count) {
+	uint64_t word = 0;
+	if (count >= sizeof(word))
+		std::memcpy(&word, text, sizeof(word));
+	else
+		std::memcpy(&word, text, count);
+	return word;
+}
+
+// The path each thread's outermost open hands its driver, kept between opens so that routing
+// allocates nothing once the block is big enough. An open reached from within a driver's open on
+// the same thread gets a string of its own, and so does one made while the thread ends, once
+// the kept string is gone.
+class RoutedPath {
+public:
+	RoutedPath(const string &path, size_t from) : shared(!busy) {
+		busy = true;
+		string &text = shared ? kept.text : own;
+		const char *start = path.text() + from;
+		text.assign(start, start + std::strlen(start));
+	}
+	~RoutedPath() {
+		if (shared)
+			busy = false;
+	}
+	RoutedPath(const RoutedPath &) = delete;
+	RoutedPath &operator=(const RoutedPath &) = delete;
+
+	const string &Text() const { return shared ? kept.text : own; }
+
+private:
+	struct Kept {
+		string text;
+		~Kept() { busy = true; } // for good: busy itself is never destroyed
+	};
+	static thread_local Kept kept;
+	static thread_local bool busy;
+	bool shared;
+	string own;
+};
+
+thread_local RoutedPath::Kept RoutedPath::kept;
+thread_local bool RoutedPath::busy = false;
 
 } // namespace
 
@@ -47,7 +91,10 @@ bool Filesystem::Mount(Driver *driver, const char *prefix) {
 		for (const PrefixMount &mount : prefixed)
 			if (std::strcmp(Text(mount.prefix), prefix) == 0)
 				return false;
-		prefixed.insert(0u, PrefixMount{string(prefix), shared_ptr<Driver>(driver), std::strlen(prefix)});
+		PrefixMount mount{string(prefix), shared_ptr<Driver>(driver), std::strlen(prefix)};
+		mount.head = HeadWord(prefix, mount.length);
+		mount.head_mask = HeadWord("\xff\xff\xff\xff\xff\xff\xff\xff", mount.length);
+		prefixed.insert(0u, std::move(mount));
 		return true;
 	}
 	for (const shared_ptr<Driver> &root : roots) {
@@ -91,9 +138,12 @@ void Filesystem::UnmountAll() {
 Filesystem::PrefixMount *Filesystem::Claim(const string &path) {
 	// Every open asks: the path's length is measured once, and each prefix keeps its own.
 	const char *text = Text(path);
-	const size_t length = std::strlen(text);
+	const size_t length = path.size();
+	const uint64_t head = HeadWord(text, length);
 	for (PrefixMount &mount : prefixed) {
-		if (mount.length <= length && std::memcmp(text, Text(mount.prefix), mount.length) == 0)
+		if (mount.length <= length && (head & mount.head_mask) == mount.head &&
+		    (mount.length <= sizeof(head) ||
+		     std::memcmp(text + sizeof(head), Text(mount.prefix) + sizeof(head), mount.length - sizeof(head)) == 0))
 			return &mount;
 	}
 	return nullptr;
@@ -114,7 +164,7 @@ template <class Opener> Handle *Filesystem::Route(const string &path, Opener ope
 	if (path.empty())
 		return nullptr;
 	if (PrefixMount *mount = Claim(path))
-		return open(*mount->driver, Stripped(*mount, path));
+		return open(*mount->driver, RoutedPath(path, mount->length).Text());
 	for (const shared_ptr<Driver> &root : roots)
 		if (Handle *handle = open(*root, path))
 			return handle;
@@ -136,11 +186,11 @@ void Filesystem::Close(Handle *handle) {
 	driver->Close(*handle);
 }
 
-bool Filesystem::Exists(const string &path) { return HandleOwner(Open(path, ModeRead)) != nullptr; }
+bool Filesystem::Exists(const string &path) { return IsUsable(HandleOwner(Open(path, ModeRead)).get()); }
 
 uint64_t Filesystem::FileSize(const string &path) {
 	HandleOwner handle(Open(path, ModeRead));
-	return handle ? handle->GetSize() : 0;
+	return IsUsable(handle.get()) ? handle->GetSize() : 0;
 }
 
 bool Filesystem::Delete(const string &path) {
@@ -206,7 +256,7 @@ bool Filesystem::StringToFile(const string &path, const string &text) {
 
 Filesystem::CopyOutcome Filesystem::Copy(const string &source, const string &destination) {
 	HandleOwner input(Open(source, ModeRead));
-	if (!input)
+	if (!IsUsable(input.get()))
 		return CopyOutcome::Failed;
 	// Writing a file over itself, under whatever name, gains nothing and would lose it on failure.
 	if (CleanPath(source) == CleanPath(destination))

@@ -26,6 +26,9 @@ public:
 		string prefix;
 		shared_ptr<Driver> driver;
 		size_t length = 0; // the prefix's, measured once at mount
+		// Its first bytes as one word (zero past its end) and the mask of those bytes: most
+		// prefixes that do not claim a path are told apart by one comparison.
+		uint64_t head = 0, head_mask = 0;
 	};
 
 	Filesystem();
@@ -52,6 +55,7 @@ public:
 	Handle *OpenReplacement(const string &path);
 	// Closes the handle's file through its driver; the handle object is not deleted.
 	void Close(Handle *handle);
+	// Open for reading gives a usable handle (IsUsable).
 	bool Exists(const string &path);
 	// 0 when the file cannot be opened.
 	uint64_t FileSize(const string &path);

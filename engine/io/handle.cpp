@@ -20,7 +20,12 @@ uint64_t Handle::GetSize() {
 
 void Handle::Rewind() { Seek(0, SeekStart); }
 
-bool Handle::IsEOF() { return Tell() >= int64_t(GetSize()); }
+// A handle that cannot tell its position (closed, or on a file that cannot be used) has nothing
+// left to read: a loop that reads until the end must end.
+bool Handle::IsEOF() {
+	const int64_t position = Tell();
+	return position < 0 || position >= int64_t(GetSize());
+}
 
 int64_t Handle::Tell() { return driver ? driver->Tell(*this) : -1; }
 

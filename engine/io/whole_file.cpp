@@ -4,8 +4,11 @@
 
 namespace vx::io {
 
+bool IsUsable(Handle *handle) { return handle && handle->Tell() >= 0; }
+
 LoadOutcome LoadWholeFile(HandleOwner handle, ByteArray &data) {
-	if (!handle)
+	// A file that cannot be used would otherwise read as an empty one.
+	if (!IsUsable(handle.get()))
 		return LoadOutcome::NotOpened;
 	const uint64_t size = handle->GetSize();
 	// Exactly the file's size: a larger array would keep stale bytes behind the file.

@@ -14,6 +14,10 @@ namespace vx::io {
 // Deletes the handle (closing its file) when the operation ends.
 using HandleOwner = std::unique_ptr<Handle>;
 
+// Whether the handle's file can be used: open, and answering its position. A host handle opened
+// for reading on something other than a regular file answers -1 from its first use.
+bool IsUsable(Handle *handle);
+
 enum class LoadOutcome { Loaded, NotOpened, NoMemory, ShortRead };
 
 // The whole file into data, which ends at exactly the file's size.

@@ -78,26 +78,13 @@ void BM_ReadHostFileWithFread(benchmark::State &state) {
 }
 BENCHMARK(BM_ReadHostFileWithFread)->Unit(benchmark::kMillisecond);
 
-// Ten prefixed mounts; the file's driver was mounted first, so every other prefix is tried before it.
-void BM_OpenCloseThroughTenMounts(benchmark::State &state) {
+// The host driver under "@data/", then memory drivers up to the count of mounts: the file's
+// driver was mounted first, so every other prefix is tried before it. Then the file is opened and
+// closed again, as often as the state asks.
+void OpenCloseThroughMounts(benchmark::State &state, vx::io::CFile *host, int64_t mounts) {
 	vx::io::Filesystem fs;
-	fs.Mount(new vx::io::CFile(File().directory.c_str()), "@data/");
-	for (int i = 1; i < 10; ++i)
-		fs.Mount(new vx::io::Memory, ("@mount" + std::to_string(i) + "/").c_str());
-	const vx::string path("@data/big.bin");
-	for (auto _ : state) {
-		vx::io::Handle *handle = fs.Open(path);
-		benchmark::DoNotOptimize(handle);
-		delete handle;
-	}
-}
-BENCHMARK(BM_OpenCloseThroughTenMounts);
-
-// The same with the file's driver sandboxed: each open walks from the root's descriptor.
-void BM_OpenCloseThroughTenMountsSandboxed(benchmark::State &state) {
-	vx::io::Filesystem fs;
-	fs.Mount(new vx::io::CFile(File().directory.c_str(), true), "@data/");
-	for (int i = 1; i < 10; ++i)
+	fs.Mount(host, "@data/");
+	for (int64_t i = 1; i < mounts; ++i)
 		fs.Mount(new vx::io::Memory, ("@mount" + std::to_string(i) + "/").c_str());
 	const vx::string path("@data/big.bin");
 	for (auto _ : state) {
@@ -108,7 +95,55 @@ void BM_OpenCloseThroughTenMountsSandboxed(benchmark::State &state) {
 		delete handle;
 	}
 }
+
+void BM_OpenCloseThroughTenMounts(benchmark::State &state) {
+	OpenCloseThroughMounts(state, new vx::io::CFile(File().directory.c_str()), 10);
+}
+BENCHMARK(BM_OpenCloseThroughTenMounts);
+
+// The same with the file's driver sandboxed: each open walks from the root's descriptor.
+void BM_OpenCloseThroughTenMountsSandboxed(benchmark::State &state) {
+	OpenCloseThroughMounts(state, new vx::io::CFile(File().directory.c_str(), true), 10);
+}
 BENCHMARK(BM_OpenCloseThroughTenMountsSandboxed);
+
+// Growth with the number of mounts.
+void BM_OpenCloseThroughMounts(benchmark::State &state) {
+	OpenCloseThroughMounts(state, new vx::io::CFile(File().directory.c_str()), state.range(0));
+}
+BENCHMARK(BM_OpenCloseThroughMounts)->Arg(1)->Arg(10)->Arg(100);
+
+// An open that is used: the first read also asks the file's type, as stdio's asks its block size.
+void BM_OpenReadCloseThroughTenMounts(benchmark::State &state) {
+	vx::io::Filesystem fs;
+	fs.Mount(new vx::io::CFile(File().directory.c_str()), "@data/");
+	for (int i = 1; i < 10; ++i)
+		fs.Mount(new vx::io::Memory, ("@mount" + std::to_string(i) + "/").c_str());
+	const vx::string path("@data/big.bin");
+	char bytes[16];
+	for (auto _ : state) {
+		vx::io::Handle *handle = fs.Open(path);
+		if (!handle || handle->Read(bytes, sizeof(bytes)) != sizeof(bytes))
+			state.SkipWithError("read failed");
+		benchmark::DoNotOptimize(bytes);
+		delete handle;
+	}
+}
+BENCHMARK(BM_OpenReadCloseThroughTenMounts);
+
+void BM_OpenReadCloseWithFopen(benchmark::State &state) {
+	const std::string path = File().path;
+	char bytes[16];
+	for (auto _ : state) {
+		FILE *file = std::fopen(path.c_str(), "rb");
+		if (!file || std::fread(bytes, 1, sizeof(bytes), file) != sizeof(bytes))
+			state.SkipWithError("read failed");
+		benchmark::DoNotOptimize(bytes);
+		if (file)
+			std::fclose(file);
+	}
+}
+BENCHMARK(BM_OpenReadCloseWithFopen);
 
 void BM_OpenCloseWithFopen(benchmark::State &state) {
 	const std::string path = File().path;

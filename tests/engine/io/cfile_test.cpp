@@ -1,13 +1,18 @@
 #include "engine/io/cfile.h"
 
+#include "engine/io/filesystem.h"
 #include "engine/io/path.h"
+#include "engine/io/whole_file.h"
 #include "temporary_directory.h"
+#include "tests/engine/foundation/recorded_log.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 #include <algorithm>
@@ -76,30 +81,113 @@ TEST_F(CFileTest, AClosedHandleFails) {
 	EXPECT_EQ(handle->Write("x", 1), 0u);
 	EXPECT_EQ(handle->Tell(), -1);
 	EXPECT_EQ(handle->Seek(0, vx::io::SeekStart), -1);
+	EXPECT_TRUE(handle->IsEOF()); // a loop that reads until the end ends
 }
 
 TEST_F(CFileTest, OpenRefusesDirectoriesAndMissingFiles) {
 	std::filesystem::create_directory(temp / "dir");
-	EXPECT_EQ(driver->Open("dir", ModeRead), nullptr);
 	EXPECT_EQ(driver->Open("dir", ModeWrite), nullptr);
-	EXPECT_EQ(driver->Open("", ModeRead), nullptr);
+	EXPECT_FALSE(vx::io::IsUsable(HandleOwner(driver->Open("", ModeRead)).get())); // the root, a directory
 	EXPECT_EQ(driver->Open("missing", ModeRead), nullptr);
 	EXPECT_EQ(driver->Open("missing_dir/f", ModeWrite), nullptr);
 	EXPECT_FALSE(driver->FileExists("dir"));
 }
 
-TEST_F(CFileTest, OnlyRegularFilesOpenAndNothingWaitsOnAFifo) {
+// Every use of the handle fails as on a closed one.
+void ExpectEveryUseRefused(Handle &handle, const std::string &what) {
+	char buffer[4] = {};
+	vx::io::FileIdentity identity;
+	EXPECT_EQ(handle.Read(buffer, sizeof(buffer)), 0u) << what;
+	EXPECT_EQ(handle.Write("x", 1), 0u) << what;
+	EXPECT_EQ(handle.Tell(), -1) << what;
+	for (vx::io::SeekRef ref : {vx::io::SeekStart, vx::io::SeekCurrent, vx::io::SeekEnd})
+		EXPECT_EQ(handle.Seek(0, ref), -1) << what << " " << ref;
+	EXPECT_EQ(handle.GetSize(), 0u) << what;
+	EXPECT_TRUE(handle.IsEOF()) << what;
+	EXPECT_FALSE(handle.Identify(identity)) << what;
+	EXPECT_FALSE(handle.Commit()) << what;
+}
+
+// Only regular files are used, and nothing waits, not even on a FIFO no one writes to. A writer
+// is refused at open; a reader at open or, at the latest, at its first use, with one log line.
+TEST_F(CFileTest, OnlyRegularFilesAreUsedAndNothingWaitsOnAFifo) {
 	ASSERT_EQ(mkfifo((temp / "fifo").c_str(), 0600), 0);
+	std::filesystem::create_directory(temp / "dir");
 	std::filesystem::create_symlink("/dev/null", temp / "device");
-	for (const char *name : {"fifo", "device"}) {
-		for (vx::io::Mode mode : {ModeRead, ModeWrite})
-			EXPECT_EQ(HandleOwner(driver->Open(name, mode)), nullptr) << name << " " << mode;
-		EXPECT_EQ(HandleOwner(driver->OpenReplacement(name)), nullptr) << name;
-		EXPECT_FALSE(driver->FileExists(name)) << name;
-	}
+	std::filesystem::create_symlink("/dev/zero", temp / "endless");
+	WriteHostFile(temp / "regular", "abc");
 	vx::shared_ptr<CFile> sandboxed(new CFile(temp.path.c_str(), true));
-	EXPECT_EQ(HandleOwner(sandboxed->Open("fifo", ModeRead)), nullptr);
+	vx::test::RecordedLog log;
+	for (CFile *each : {driver.get(), sandboxed.get()}) {
+		vx::io::Filesystem fs;
+		fs.Mount(each, "@");
+		for (const char *name : {"fifo", "dir", "device", "endless"}) {
+			const std::string what = std::string(name) + (each == sandboxed.get() ? " sandboxed" : "");
+			EXPECT_EQ(HandleOwner(each->Open(name, ModeWrite)), nullptr) << what;
+			EXPECT_EQ(HandleOwner(each->OpenReplacement(name)), nullptr) << what;
+			EXPECT_FALSE(each->FileExists(name)) << what;
+			vx::ByteArray data;
+			EXPECT_FALSE(each->FileLoad(name, data)) << what;
+			EXPECT_EQ(Text(each->FileHash(name)), "") << what;
+			EXPECT_EQ(Text(each->FileToString(name)), "") << what;
+			const std::string routed = std::string("@") + name;
+			EXPECT_FALSE(fs.Exists(routed.c_str())) << what;
+			EXPECT_EQ(fs.FileSize(routed.c_str()), 0u) << what;
+			EXPECT_FALSE(fs.FileCopy(routed.c_str(), "@copy")) << what;
+			EXPECT_FALSE(fs.FileMove(routed.c_str(), "@copy")) << what;
+			EXPECT_FALSE(fs.FileCopy(routed.c_str(), routed.c_str())) << what;
+			EXPECT_FALSE(std::filesystem::exists(temp / "copy")) << what;
+			EXPECT_TRUE(log.Take().empty()) << what; // questions, not uses
+
+			HandleOwner reader(each->Open(name, ModeRead));
+			if (!reader)
+				continue;
+			ExpectEveryUseRefused(*reader, what);
+			const std::vector<std::string> lines = log.Take();
+			ASSERT_EQ(lines.size(), 1u) << what;
+			EXPECT_NE(lines[0].find("is not a regular file"), std::string::npos) << lines[0];
+		}
+		// A reader waiting on the FIFO does not let a writer in either.
+		const int waiting = open((temp / "fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+		ASSERT_GE(waiting, 0);
+		EXPECT_EQ(HandleOwner(each->Open("fifo", ModeWrite)), nullptr);
+		close(waiting);
+		// A regular file opened for reading is used as ever, without a word.
+		HandleOwner regular(each->Open("regular", ModeRead));
+		ASSERT_NE(regular, nullptr);
+		EXPECT_EQ(regular->Tell(), 0);
+		EXPECT_EQ(regular->GetSize(), 3u);
+		EXPECT_TRUE(fs.Exists("@regular"));
+		EXPECT_TRUE(log.Take().empty());
+	}
 	EXPECT_TRUE(std::filesystem::is_fifo(temp / "fifo"));
+	EXPECT_TRUE(std::filesystem::is_directory(temp / "dir"));
+}
+
+// However root and path meet, the file opened is the one at the cleaned full path.
+TEST_F(CFileTest, RootsAndPathsJoinToTheCleanedFullPath) {
+	std::filesystem::create_directories(temp / "d/sub");
+	WriteHostFile(temp / "d/f", "in d");
+	const std::string d = temp / "d";
+	for (const std::string &root : {d, d + "/", d + "/.", d + "/sub/..", d + "//", d + "/./"}) {
+		vx::shared_ptr<CFile> joined(new CFile(root.c_str()));
+		for (const char *path : {"f", "./f", "sub/../f", "/f", "sub//../f", ".//f"}) {
+			HandleOwner handle(joined->Open(path, ModeRead));
+			char text[8] = {};
+			ASSERT_NE(handle, nullptr) << root << " + " << path;
+			EXPECT_EQ(handle->Read(text, sizeof(text)), 4u) << root << " + " << path;
+			EXPECT_STREQ(text, "in d") << root << " + " << path;
+		}
+	}
+	// ".." is resolved in the text, not through a link as the system would.
+	WriteHostFile(temp / "f", "in temp");
+	std::filesystem::create_directory_symlink(temp / "d/sub", temp / "link");
+	const std::string link = temp / "link";
+	for (const auto &[root, path] : {std::pair<std::string, const char *>{link + "/..", "f"}, {link, "../f"},
+	                                 {link, "x/../../f"}, {link + "/", "sub/../../f"}}) {
+		vx::shared_ptr<CFile> joined(new CFile(root.c_str()));
+		EXPECT_EQ(Text(joined->FileToString(path)), "in temp") << root << " + " << path;
+	}
 }
 
 TEST_F(CFileTest, PositionsBeyondFourGigabytes) {

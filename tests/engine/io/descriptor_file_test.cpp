@@ -1,9 +1,11 @@
 #include "engine/io/descriptor_file.h"
 #include "temporary_directory.h"
+#include "tests/engine/foundation/recorded_log.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 
@@ -54,6 +56,13 @@ TEST_F(DescriptorFileTest, ReadsAcrossWindowsAndSeeksReadTheRightBytes) {
 		EXPECT_EQ(read, content.substr(at, step.count)) << "at " << at;
 		EXPECT_EQ(file.Tell(), at + n);
 	}
+	// Small reads from the start, through windows that grow from a first small one to the buffer.
+	ASSERT_TRUE(file.Seek(0, vx::io::SeekStart));
+	std::string sequential;
+	char piece[1000];
+	while (size_t n = file.Read(piece, sizeof(piece)))
+		sequential.append(piece, n);
+	EXPECT_EQ(sequential, content);
 	EXPECT_FALSE(file.Seek(-1, vx::io::SeekStart));
 	EXPECT_EQ(file.Write("x", 1), 0u); // a reading file never writes
 	EXPECT_TRUE(file.Close());
@@ -91,6 +100,45 @@ TEST_F(DescriptorFileTest, ALostWriteFailsEveryLaterFlush) {
 	EXPECT_EQ(file.Write(large.data(), large.size()), 0u);
 	EXPECT_FALSE(file.Close());
 	EXPECT_EQ(ReadHostFile(directory / "f"), "old");
+}
+
+// A descriptor whose opener did not ask the file's type: a regular file is used as ever; anything
+// else fails every use from the first, says so once, and never waits.
+TEST_F(DescriptorFileTest, OnlyARegularFileIsUsed) {
+	WriteHostFile(directory / "regular", "abc");
+	ASSERT_EQ(mkfifo((directory / "fifo").c_str(), 0600), 0);
+	struct Case {
+		std::string path;
+		bool writing;
+		bool regular;
+	} cases[] = {
+	    {directory / "regular", false, true}, {directory / "regular", true, true},
+	    {directory.path, false, false},       {directory / "fifo", false, false},
+	    {"/dev/zero", false, false},          {"/dev/null", true, false},
+	};
+	vx::test::RecordedLog log;
+	for (const Case &c : cases) {
+		const int descriptor = open(c.path.c_str(), (c.writing ? O_WRONLY : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+		ASSERT_GE(descriptor, 0) << c.path;
+		DescriptorFile file(descriptor, c.writing);
+		char buffer[4] = {};
+		EXPECT_EQ(file.Tell(), c.regular ? 0 : -1) << c.path;
+		EXPECT_TRUE(log.Take().empty()) << c.path; // a question, not a use
+		EXPECT_EQ(file.Seek(0, vx::io::SeekEnd), c.regular) << c.path;
+		if (c.writing) {
+			EXPECT_EQ(file.Write("xy", 2), c.regular ? 2u : 0u) << c.path;
+		} else {
+			EXPECT_EQ(file.Read(buffer, sizeof(buffer)), 0u) << c.path; // at the end, or refused
+		}
+		EXPECT_EQ(file.Seek(0, vx::io::SeekStart), c.regular) << c.path;
+		if (!c.writing) {
+			EXPECT_EQ(file.Read(buffer, sizeof(buffer)), c.regular ? 3u : 0u) << c.path;
+		}
+		EXPECT_EQ(file.Flush(), c.regular) << c.path;
+		EXPECT_EQ(file.Close(), c.regular) << c.path;
+		EXPECT_EQ(log.Take().size(), c.regular ? 0u : 1u) << c.path;
+	}
+	EXPECT_EQ(ReadHostFile(directory / "regular"), "abcxy");
 }
 
 } // namespace

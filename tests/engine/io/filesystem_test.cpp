@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -99,6 +101,98 @@ TEST_F(FilesystemTest, TheNewestClaimingPrefixDecidesAlone) {
 	HandleOwner handle(other.Open("@core/shaders/x.isl"));
 	ASSERT_NE(handle, nullptr);
 	EXPECT_EQ(handle->ReadByte(), 'A');
+}
+
+TEST_F(FilesystemTest, PrefixesOfEveryLengthClaimOnlyTheirOwnPaths) {
+	// Prefixes of 1 to 12 bytes, each with its own first byte so that none claims another's paths.
+	std::vector<std::string> prefixes;
+	for (int length = 1; length <= 12; ++length) {
+		prefixes.push_back(std::string(size_t(length), char('A' + length)));
+		vx::shared_ptr<Memory> memory = MemoryWith({{"f", prefixes.back().c_str()}});
+		ASSERT_TRUE(fs.Mount(memory, prefixes.back().c_str()));
+	}
+	for (const std::string &prefix : prefixes) {
+		EXPECT_EQ(Read((prefix + "f").c_str()), prefix);
+		EXPECT_EQ(Read(prefix.substr(0, prefix.size() - 1).c_str()), "<none>") << prefix; // too short
+		for (size_t at : {size_t(0), prefix.size() / 2, prefix.size() - 1}) {
+			std::string miss = prefix + "f";
+			miss[at] = '#';
+			EXPECT_EQ(Read(miss.c_str()), "<none>") << miss;
+		}
+	}
+}
+
+TEST_F(FilesystemTest, ThreadsRouteTheirOwnPathsAtOnce) {
+	for (const char *prefix : {"@0/", "@1/", "@2/", "@3/"}) {
+		const std::string content(1, prefix[1]);
+		fs.Mount(MemoryWith({{"f", content.c_str()}}), prefix);
+	}
+	std::atomic<int> wrong{0};
+	std::vector<std::thread> threads;
+	for (int t = 0; t < 8; ++t) {
+		threads.emplace_back([&, t] {
+			const std::string path = "@" + std::to_string(t % 4) + "/f";
+			for (int i = 0; i < 2000; ++i) {
+				HandleOwner handle(fs.Open(path.c_str()));
+				if (!handle || handle->ReadByte() != path[1])
+					++wrong;
+			}
+		});
+	}
+	for (std::thread &thread : threads)
+		thread.join();
+	EXPECT_EQ(wrong.load(), 0);
+}
+
+// Reads a file through the filesystem when the thread that made it ends.
+struct ReadsWhenTheThreadEnds {
+	Filesystem *fs = nullptr;
+	std::string *read = nullptr;
+	~ReadsWhenTheThreadEnds() {
+		HandleOwner handle(fs ? fs->Open("@m/f") : nullptr);
+		char text[8] = {};
+		if (handle)
+			handle->Read(text, sizeof(text) - 1);
+		if (read)
+			*read = text;
+	}
+};
+
+TEST_F(FilesystemTest, AnOpenWhileTheThreadEndsStillRoutes) {
+	fs.Mount(MemoryWith({{"f", "late"}}), "@m/");
+	std::string first, late;
+	std::thread([&] {
+		// Made before the thread's first open, so ended after what that open leaves behind.
+		thread_local ReadsWhenTheThreadEnds reader;
+		reader.fs = &fs;
+		reader.read = &late;
+		first = Read("@m/f");
+	}).join();
+	EXPECT_EQ(first, "late");
+	EXPECT_EQ(late, "late");
+}
+
+// Opens another file through the filesystem from within its own Open.
+class OpensThroughTheFilesystem : public Memory {
+public:
+	explicit OpensThroughTheFilesystem(Filesystem &fs) : fs(fs) {}
+	Handle *Open(const vx::string &path, vx::io::Mode mode) override {
+		const std::string before = path.text();
+		HandleOwner inner(fs.Open("@inner/other/file"));
+		seen = inner ? before + "|" + path.text() : "no inner file";
+		return Memory::Open(path, mode);
+	}
+	Filesystem &fs;
+	std::string seen;
+};
+
+TEST_F(FilesystemTest, AnOpenWithinADriversOpenLeavesItsPathAlone) {
+	vx::shared_ptr<OpensThroughTheFilesystem> outer(new OpensThroughTheFilesystem(fs));
+	HandleOwner(outer->Memory::Open("a/name", ModeWrite))->Write("outer", 5);
+	fs.Mount(MemoryWith({{"other/file", "inner"}}), "@inner/");
+	fs.Mount(outer, "@outer/");
+	EXPECT_EQ(Read("@outer/a/name"), "outer");
+	EXPECT_EQ(outer->seen, "a/name|a/name");
 }
 
 TEST_F(FilesystemTest, AnEmptyPrefixClaimsEveryPath) {

@@ -49,3 +49,9 @@ execute_process(COMMAND mkfifo ${ROOT}/fifo/game.dat RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "cannot make fifo/game.dat")
 endif()
+
+# Nor is a folder or a device named like one: the next name is tried.
+archive(folder_game app.dat "boot.json={ \"command_line\": \"demo.exe main.lua one two\" }" "${report}")
+file(MAKE_DIRECTORY ${ROOT}/folder_game/game.dat)
+file(MAKE_DIRECTORY ${ROOT}/device_game)
+file(CREATE_LINK /dev/zero ${ROOT}/device_game/game.dat SYMBOLIC)

@@ -38,6 +38,24 @@ check.equal(fs:StringToFile("@t/empty", ""), true)
 check.equal(driver:FileHash("empty"), "da39a3ee5e6b4b0d3255bfef95601890afd80709")
 check.equal(fs:Delete("@t/empty"), true)
 check.equal(fs:Delete("@t/inside.txt"), true)
+-- A folder or a FIFO is no file: a reader, if it opens at all, reads nothing and knows no
+-- position, and nothing waits for a writer.
+assert(os.execute("mkdir " .. dir .. "/folder && mkfifo " .. dir .. "/fifo") == 0)
+for _, name in ipairs({ "folder", "fifo" }) do
+	check.equal({ fs:Exists("@t/" .. name), fs:FileSize("@t/" .. name), fs:FileToString("@t/" .. name) },
+		{ false, 0, "" })
+	check.equal(fs:Open("@t/" .. name, vx.ModeWrite), nil)
+	local reader = fs:Open("@t/" .. name)
+	if reader then
+		-- -1 reaches scripts as the largest unsigned 64-bit value
+		check.equal({ reader:Tell(), reader:ReadByte(), reader:Seek(0, vx.SeekStart) }, { 2 ^ 64, "\0", 2 ^ 64 })
+		fs:Close(reader)
+	end
+end
+check.equal(fs:FileCopy("@t/fifo", "@t/copy"), false)
+check.equal(fs:Exists("@t/copy"), false)
+os.remove(dir .. "/fifo")
+os.remove(dir .. "/folder")
 os.remove(dir)
 
 local new_prototypes = "Wrong arguments for overloaded function 'new_StdFileDriver'\n" ..
