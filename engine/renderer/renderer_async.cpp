@@ -12,10 +12,15 @@ namespace {
 // A queued operation: the closure holds the renderer, the GPU objects and copies of the values.
 template <class R, class F> class queued_call : public stored_call_rval<R> {
 public:
-	explicit queued_call(F f) : f(std::move(f)) {}
-	void Run() override { detail::complete_with(this->future, f); }
+	// The closure holds the renderer, so the plain pointer lives as long as the call.
+	queued_call(Renderer *renderer, F f) : renderer(renderer), f(std::move(f)) {}
+	void Run() override {
+		renderer->BindContextHere();
+		detail::complete_with(this->future, f);
+	}
 
 private:
+	Renderer *renderer;
 	F f;
 };
 
@@ -27,12 +32,29 @@ BinaryBlob CopyBytes(const void *data, size_t size) {
 	return copy;
 }
 
+// A copy that lost bytes must not pass for data of fewer bytes.
+bool CopyBlob(const BinaryBlob &blob, BinaryBlob &copy) {
+	copy = blob;
+	if (copy.GetDataSize() == blob.GetDataSize())
+		return true;
+	error("Failed to copy the data of a queued renderer call");
+	return false;
+}
+
+// The worker's half of CreateBuffer, over bytes already copied.
+auto CreateBufferWith(const shared_ptr<Renderer> &renderer, Buffer *buffer, BinaryBlob &&bytes, Buffer::Type type,
+                      Buffer::Usage usage) {
+	return [r = renderer, b = shared_ptr<Buffer>(buffer), bytes = std::move(bytes), type, usage] {
+		return r->CreateBuffer(b.get(), bytes.GetData(), bytes.GetDataSize(), type, usage);
+	};
+}
+
 int TaskAffinity(uint8_t affinity) { return affinity == RendererAsync::any_worker ? any_task_worker : affinity; }
 
 } // namespace
 
 template <class R, class F> future<R> RendererAsync::Queue(F f, int priority) {
-	auto *call = new queued_call<R, F>(std::move(f));
+	auto *call = new queued_call<R, F>(renderer.get(), std::move(f));
 	if (task_system *tasks = GetTaskSystem())
 		return tasks->queue_call(call, TaskAffinity(renderer->GetWorkerAffinity()), priority);
 	shared_ptr<stored_call> held(call);
@@ -205,7 +227,7 @@ void RendererAsync::ShowFrame() {
 
 void RendererAsync::Sync() {
 	// Priority 128 overtakes the waiting calls: this waits for the running call only.
-	const future<void> done = Queue<void>([] {}, 128);
+	const future<void> done = Queue<void>([r = renderer] { (void)r; }, 128);
 	if (done.wait_for(sync_steps) != future_ready)
 		debug("Timeout while waiting for the rendering thread during synchronization");
 }
@@ -235,14 +257,15 @@ future<bool> RendererAsync::CreateBuffer(Buffer *buffer, const void *data, size_
 	BinaryBlob copy = CopyBytes(data, size);
 	if (copy.GetDataSize() != size)
 		return Queue<bool>([] { return false; });
-	return CreateBuffer(buffer, copy, type, usage);
+	return Queue<bool>(CreateBufferWith(renderer, buffer, std::move(copy), type, usage));
 }
 
 future<bool> RendererAsync::CreateBuffer(Buffer *buffer, const BinaryBlob &blob, Buffer::Type type,
                                          Buffer::Usage usage) {
-	return Queue<bool>([r = renderer, b = shared_ptr<Buffer>(buffer), blob, type, usage] {
-		return r->CreateBuffer(b.get(), blob.GetData(), blob.GetDataSize(), type, usage);
-	});
+	BinaryBlob copy;
+	if (!CopyBlob(blob, copy))
+		return Queue<bool>([] { return false; });
+	return Queue<bool>(CreateBufferWith(renderer, buffer, std::move(copy), type, usage));
 }
 
 future<bool> RendererAsync::UpdateBuffer(Buffer *buffer, const void *data, size_t offset, size_t size) {
@@ -353,8 +376,11 @@ void RendererAsync::BlitTexture(Texture *texture, const BinaryBlob *data, uint32
 		error("BlitTexture needs data");
 		return;
 	}
-	Post([r = renderer, t = shared_ptr<Texture>(texture), blob = *data, width, height, x, y] {
-		r->BlitTexture(t.get(), blob.GetData(), blob.GetDataSize(), width, height, x, y);
+	BinaryBlob copy;
+	if (!CopyBlob(*data, copy))
+		return;
+	Post([r = renderer, t = shared_ptr<Texture>(texture), copy = std::move(copy), width, height, x, y] {
+		r->BlitTexture(t.get(), copy.GetData(), copy.GetDataSize(), width, height, x, y);
 	});
 }
 
@@ -364,11 +390,9 @@ void RendererAsync::BlitTextureBackground(Texture *texture, const BinaryBlob *da
 		error("BlitTextureBackground needs a texture and data");
 		return;
 	}
-	BinaryBlob copy(*data);
-	if (copy.GetDataSize() != data->GetDataSize()) {
-		error("Failed to copy the data of a queued renderer call");
+	BinaryBlob copy;
+	if (!CopyBlob(*data, copy))
 		return;
-	}
 	// Queued rather than handed over here: the texture may still wait for its creation, and the
 	// hand-over touches the rendering worker's texture units. The renderer copies the bytes it
 	// keeps, so this copy may go with the call.
