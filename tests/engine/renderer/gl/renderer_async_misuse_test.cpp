@@ -114,6 +114,20 @@ TEST_F(AsyncFront, SizesNoGpuObjectCanHaveAreRefused) {
 	EXPECT_FALSE(front->UpdateBuffer(buffer, bytes, 14, 4).get());
 	EXPECT_EQ(front->GetBufferSize(buffer).get(), 16u);
 	front->FreeBuffer(buffer);
+	// Rectangles spanning the whole int range, both ways round.
+	shared_ptr<vx::gpu::RenderTarget> target(front->NewRenderTarget());
+	shared_ptr<Texture> colour(front->NewTexture("colour"));
+	front->CreateTexture(colour, 8, 8, Texture::RGBA8, Texture::NoAA,
+	                     Texture::Usage(Texture::IsRenderTarget | Texture::IsShaderResource), false);
+	front->SetRenderTargetColorTexture(target, colour);
+	front->CreateRenderTarget(target);
+	const int32_t low = std::numeric_limits<int32_t>::min(), high = std::numeric_limits<int32_t>::max();
+	for (const vx::iRect &rect : {vx::iRect(low, low, high, high), vx::iRect(high, high, low, low)}) {
+		front->BlitRenderTarget(target, target, rect, vx::iRect(0, 0, 8, 8), true, false);
+		front->BlitRenderTarget(target, target, vx::iRect(0, 0, 8, 8), rect, true, false);
+	}
+	front->FreeRenderTarget(target);
+	front->FreeTexture(colour);
 	// A viewport and clipping far past 32 bits and upside down draw nothing and break nothing.
 	const float huge = std::numeric_limits<float>::max();
 	front->SetViewport(vx::fRect(-huge, -huge, huge, huge));

@@ -224,6 +224,17 @@ TEST_F(AsyncFrontResources, ARectangleOutsideTheColourTextureLeavesThePictureAlo
 	front->FreeRenderTarget(without_colour);
 }
 
+TEST_F(AsyncFrontResources, AFreedTargetReadsAsZerosAndNotAsTheWindow) {
+	front->Clear(vx::Color(0, 1, 0, 1));
+	shared_ptr<RenderTarget> target = RedTarget(8, 8);
+	front->FreeRenderTarget(target);
+	shared_ptr<Picture> picture(new Picture);
+	front->ReadRenderTargetColorPixels(target, picture, iRect(0, 0, 8, 8));
+	Drain();
+	ASSERT_EQ(picture->GetWidth(), 8u);
+	EXPECT_EQ(Bytes(picture->GetData(), picture->GetData() + picture->GetBufferSize()), Bytes(8 * 8 * 4, 0));
+}
+
 TEST_F(AsyncFrontResources, TheTargetAndPictureOfAWaitingReadStayAlive) {
 	shared_ptr<Picture> kept(new Picture);
 	{
