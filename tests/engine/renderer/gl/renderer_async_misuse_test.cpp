@@ -47,12 +47,16 @@ uint32_t Rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 TEST_F(AsyncFront, WorkersDeletedAndCreatedAgainMidQueueKeepTheFrontDrawing) {
 	const struct {
 		int workers_after;
+		bool draw_after;
 		const char *why;
-	} cases[] = {{2, "the same worker index on a new thread"},
-	             {1, "an affinity past the new worker count, clamped to the last worker"}};
+	} cases[] = {{2, true, "the same worker index on a new thread"},
+	             {1, true, "an affinity past the new worker count, clamped to the last worker"},
+	             {2, false, "a texture and the renderer released first on the new thread"}};
 	for (const auto &c : cases) {
 		shared_ptr<RendererAsync> front(new RendererAsync(new vx::egl::Renderer, rendering_worker));
 		ASSERT_TRUE(front->Open(16, 16, 32, vx::Window::Hidden).get()) << c.why;
+		shared_ptr<Texture> texture(front->NewTexture("kept"));
+		ASSERT_TRUE(front->CreateTexture(texture, 4, 4).get()) << c.why;
 		std::vector<future<vx::fRect>> viewports;
 		for (int i = 0; i < 200; ++i) {
 			front->Clear(vx::Color(0, 0, 1, 1));
@@ -62,11 +66,15 @@ TEST_F(AsyncFront, WorkersDeletedAndCreatedAgainMidQueueKeepTheFrontDrawing) {
 		for (const future<vx::fRect> &viewport : viewports)
 			ASSERT_TRUE(viewport.is_ready()) << c.why;
 		tasks.CreateWorkers(c.workers_after);
-		front->Clear(vx::Color(1, 0, 0, 1));
-		EXPECT_EQ(CornerPixel(*front), Rgba(255, 0, 0, 255)) << c.why;
-		front->Close().get();
+		texture.reset();
+		if (c.draw_after) {
+			front->Clear(vx::Color(1, 0, 0, 1));
+			EXPECT_EQ(CornerPixel(*front), Rgba(255, 0, 0, 255)) << c.why;
+			front->Close().get();
+		}
 		front.reset();
 		WaitForRendererDeletion();
+		EXPECT_EQ(vx::GetRenderer(), nullptr) << c.why;
 		tasks.DeleteWorkers();
 		tasks.CreateWorkers(2);
 	}
