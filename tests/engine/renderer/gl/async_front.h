@@ -13,7 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <mutex>
+#include <string>
 
 namespace vx::test {
 
@@ -24,6 +25,7 @@ protected:
 	void SetUp() override {
 		RegisterTypesOnce();
 		SetLogSystem(&log);
+		log.signal.Connect(this, &AsyncFront::Record);
 		SetTaskSystem(&tasks);
 		tasks.CreateWorkers(2);
 	}
@@ -42,14 +44,31 @@ protected:
 			future<void>().wait_for(1);
 		}
 	}
+	// Workers log while the test reads: what was flushed is read under a lock.
 	bool Logged(const char *text) {
 		FlushLog();
-		return std::strstr(log.GetTail(), text) != nullptr;
+		std::lock_guard<std::mutex> held(logged_lock);
+		return logged.find(text) != std::string::npos;
+	}
+	std::string LoggedText() {
+		FlushLog();
+		std::lock_guard<std::mutex> held(logged_lock);
+		return logged;
 	}
 	template <class F> void OnWorker(F f) { RunOnTaskWorker(tasks, rendering_worker, f); }
 
 	log_system log;
 	task_system tasks;
+
+private:
+	void Record(const log_queue &batch) {
+		std::lock_guard<std::mutex> held(logged_lock);
+		for (const log_entry &entry : batch)
+			logged.append(entry.message.text()).append("\n");
+	}
+
+	std::mutex logged_lock;
+	std::string logged;
 };
 
 // Holds a worker busy from construction until Release, so that the calls queued meanwhile wait

@@ -135,7 +135,7 @@ TEST_F(AsyncFrontResources, MappingNoBufferOrAFreedOneGivesNull) {
 		front->UnmapBuffer(buffer);
 	}
 	Drain();
-	EXPECT_FALSE(Logged("OpenGL error")) << log.GetTail();
+	EXPECT_FALSE(Logged("OpenGL error")) << LoggedText();
 }
 
 TEST_F(AsyncFrontResources, ABufferDroppedWhileItsMapWaitsIsHeldUntilTheMapHasRun) {
