@@ -80,6 +80,20 @@ TEST_F(AsyncFront, WorkersDeletedAndCreatedAgainMidQueueKeepTheFrontDrawing) {
 	}
 }
 
+TEST_F(AsyncFront, WaitsBeforeAnyWorkOrOnAClosedRendererReturn) {
+	shared_ptr<RendererAsync> front(new RendererAsync(new vx::egl::Renderer, rendering_worker));
+	front->Sync();
+	EXPECT_EQ(front->GetOutputWindow(nullptr), nullptr);
+	EXPECT_EQ(front->GetDefaultOutputWindow(), nullptr);
+	EXPECT_EQ(front->MapBuffer(nullptr).get(), nullptr);
+	ASSERT_TRUE(front->Open(16, 16, 32, vx::Window::Hidden).get());
+	front->Close();
+	int unknown = 0;
+	EXPECT_EQ(front->GetOutputWindow(&unknown), nullptr);
+	EXPECT_EQ(front->GetCurrentOutputWindow(), nullptr);
+	front->Sync();
+}
+
 TEST_F(AsyncFront, AFutureOutlivesItsFront) {
 	future<vx::fRect> viewport;
 	future<void *> mapped;
