@@ -1,6 +1,7 @@
 #include "engine/foundation/binary_blob.h"
 
 #include <cstring>
+#include <utility>
 
 namespace vx {
 
@@ -19,6 +20,17 @@ BinaryBlob &BinaryBlob::operator=(const BinaryBlob &other) {
 	Reset();
 	Write(other.storage.data(), other.data_size);
 	SetCursor(other.cursor);
+	return *this;
+}
+
+BinaryBlob::BinaryBlob(BinaryBlob &&other) noexcept { *this = std::move(other); }
+
+BinaryBlob &BinaryBlob::operator=(BinaryBlob &&other) noexcept {
+	if (this == &other)
+		return *this;
+	storage = std::move(other.storage);
+	data_size = std::exchange(other.data_size, 0);
+	cursor = std::exchange(other.cursor, 0);
 	return *this;
 }
 

@@ -15,6 +15,9 @@ public:
 	BinaryBlob() = default;
 	BinaryBlob(const BinaryBlob &other);
 	BinaryBlob &operator=(const BinaryBlob &other);
+	// Moves hand the bytes over without copying them; the source is left empty.
+	BinaryBlob(BinaryBlob &&other) noexcept;
+	BinaryBlob &operator=(BinaryBlob &&other) noexcept;
 
 	uint64_t GetDataSize() const { return data_size; }
 	uint64_t GetCursor() const { return cursor; }

@@ -7,7 +7,7 @@ namespace vx::gpu {
 namespace {
 
 void FreeAndDeleteBuffer(Buffer *buffer) {
-	if (gpu::Renderer *renderer = GetRenderer())
+	if (gpu::Renderer *renderer = RendererBoundHere())
 		renderer->FreeBuffer(buffer);
 	delete buffer;
 }

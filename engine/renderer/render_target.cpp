@@ -10,7 +10,7 @@ namespace {
 
 void FreeAndDeleteRenderTarget(RenderTarget *target) {
 	debug(format("FreeAndDeleteRenderTarget(%1)").arg(static_cast<const void *>(target)).c_str());
-	if (gpu::Renderer *renderer = GetRenderer())
+	if (gpu::Renderer *renderer = RendererBoundHere())
 		renderer->FreeRenderTarget(target);
 	delete target;
 }

@@ -24,6 +24,8 @@ namespace {
 std::atomic<RendererSignals *> process_signals{nullptr};
 
 void CloseAndDeleteRenderer(Renderer *renderer) {
+	// The rendering worker may be a new thread since the task workers were made again.
+	renderer->BindContextHere();
 	renderer->Close();
 	delete renderer;
 }

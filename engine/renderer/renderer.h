@@ -262,6 +262,9 @@ public:
 		return false;
 	}
 	virtual void CloseBackend() {}
+	// Binds the back end's context to the calling thread when it is not bound there already: the
+	// rendering worker is a new thread once the task workers have been made again.
+	virtual void BindContextHere() {}
 
 	virtual void DrawFrame() {}
 	virtual void ShowFrame() {}

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/log.h"
 #include "engine/picture/picture.h"
+#include "engine/renderer/render_target_pixels.h"
 #include "engine/task_system/task_system.h"
 
 namespace vx::gpu {
@@ -11,10 +12,15 @@ namespace {
 // A queued operation: the closure holds the renderer, the GPU objects and copies of the values.
 template <class R, class F> class queued_call : public stored_call_rval<R> {
 public:
-	explicit queued_call(F f) : f(std::move(f)) {}
-	void Run() override { detail::complete_with(this->future, f); }
+	// The closure holds the renderer, so the plain pointer lives as long as the call.
+	queued_call(Renderer *renderer, F f) : renderer(renderer), f(std::move(f)) {}
+	void Run() override {
+		renderer->BindContextHere();
+		detail::complete_with(this->future, f);
+	}
 
 private:
+	Renderer *renderer;
 	F f;
 };
 
@@ -26,12 +32,29 @@ BinaryBlob CopyBytes(const void *data, size_t size) {
 	return copy;
 }
 
+// A copy that lost bytes must not pass for data of fewer bytes.
+bool CopyBlob(const BinaryBlob &blob, BinaryBlob &copy) {
+	copy = blob;
+	if (copy.GetDataSize() == blob.GetDataSize())
+		return true;
+	error("Failed to copy the data of a queued renderer call");
+	return false;
+}
+
+// The worker's half of CreateBuffer, over bytes already copied.
+auto CreateBufferWith(const shared_ptr<Renderer> &renderer, Buffer *buffer, BinaryBlob &&bytes, Buffer::Type type,
+                      Buffer::Usage usage) {
+	return [r = renderer, b = shared_ptr<Buffer>(buffer), bytes = std::move(bytes), type, usage] {
+		return r->CreateBuffer(b.get(), bytes.GetData(), bytes.GetDataSize(), type, usage);
+	};
+}
+
 int TaskAffinity(uint8_t affinity) { return affinity == RendererAsync::any_worker ? any_task_worker : affinity; }
 
 } // namespace
 
 template <class R, class F> future<R> RendererAsync::Queue(F f, int priority) {
-	auto *call = new queued_call<R, F>(std::move(f));
+	auto *call = new queued_call<R, F>(renderer.get(), std::move(f));
 	if (task_system *tasks = GetTaskSystem())
 		return tasks->queue_call(call, TaskAffinity(renderer->GetWorkerAffinity()), priority);
 	shared_ptr<stored_call> held(call);
@@ -204,7 +227,7 @@ void RendererAsync::ShowFrame() {
 
 void RendererAsync::Sync() {
 	// Priority 128 overtakes the waiting calls: this waits for the running call only.
-	const future<void> done = Queue<void>([] {}, 128);
+	const future<void> done = Queue<void>([r = renderer] { (void)r; }, 128);
 	if (done.wait_for(sync_steps) != future_ready)
 		debug("Timeout while waiting for the rendering thread during synchronization");
 }
@@ -234,14 +257,15 @@ future<bool> RendererAsync::CreateBuffer(Buffer *buffer, const void *data, size_
 	BinaryBlob copy = CopyBytes(data, size);
 	if (copy.GetDataSize() != size)
 		return Queue<bool>([] { return false; });
-	return CreateBuffer(buffer, copy, type, usage);
+	return Queue<bool>(CreateBufferWith(renderer, buffer, std::move(copy), type, usage));
 }
 
 future<bool> RendererAsync::CreateBuffer(Buffer *buffer, const BinaryBlob &blob, Buffer::Type type,
                                          Buffer::Usage usage) {
-	return Queue<bool>([r = renderer, b = shared_ptr<Buffer>(buffer), blob, type, usage] {
-		return r->CreateBuffer(b.get(), blob.GetData(), blob.GetDataSize(), type, usage);
-	});
+	BinaryBlob copy;
+	if (!CopyBlob(blob, copy))
+		return Queue<bool>([] { return false; });
+	return Queue<bool>(CreateBufferWith(renderer, buffer, std::move(copy), type, usage));
 }
 
 future<bool> RendererAsync::UpdateBuffer(Buffer *buffer, const void *data, size_t offset, size_t size) {
@@ -264,6 +288,14 @@ void RendererAsync::SetIndexSource(Buffer *buffer) {
 
 void RendererAsync::SetVertexSource(Buffer *buffer, const VertexLayout &layout) {
 	Post([r = renderer, b = shared_ptr<Buffer>(buffer), layout] { r->SetVertexSource(b.get(), layout); });
+}
+
+future<void *> RendererAsync::MapBuffer(Buffer *buffer) {
+	return Queue<void *>([r = renderer, b = shared_ptr<Buffer>(buffer)] { return r->MapBuffer(b.get()); });
+}
+
+void RendererAsync::UnmapBuffer(Buffer *buffer) {
+	Post([r = renderer, b = shared_ptr<Buffer>(buffer)] { r->UnmapBuffer(b.get()); });
 }
 
 void RendererAsync::FreeBuffer(Buffer *buffer) {
@@ -344,8 +376,29 @@ void RendererAsync::BlitTexture(Texture *texture, const BinaryBlob *data, uint32
 		error("BlitTexture needs data");
 		return;
 	}
-	Post([r = renderer, t = shared_ptr<Texture>(texture), blob = *data, width, height, x, y] {
-		r->BlitTexture(t.get(), blob.GetData(), blob.GetDataSize(), width, height, x, y);
+	BinaryBlob copy;
+	if (!CopyBlob(*data, copy))
+		return;
+	Post([r = renderer, t = shared_ptr<Texture>(texture), copy = std::move(copy), width, height, x, y] {
+		r->BlitTexture(t.get(), copy.GetData(), copy.GetDataSize(), width, height, x, y);
+	});
+}
+
+void RendererAsync::BlitTextureBackground(Texture *texture, const BinaryBlob *data, uint32_t width, uint32_t height,
+                                          uint32_t x, uint32_t y, int flags) {
+	if (!texture || !data) {
+		error("BlitTextureBackground needs a texture and data");
+		return;
+	}
+	BinaryBlob copy;
+	if (!CopyBlob(*data, copy))
+		return;
+	// Queued rather than handed over here: the texture may still wait for its creation, and the
+	// hand-over touches the rendering worker's texture units. The renderer copies the bytes it
+	// keeps, so this copy may go with the call.
+	flags &= ~int(Renderer::BlitTextureBackgroundNoDataCopy);
+	Post([r = renderer, t = shared_ptr<Texture>(texture), copy = std::move(copy), width, height, x, y, flags] {
+		r->BlitTextureBackground(t.get(), copy.GetData(), copy.GetDataSize(), width, height, x, y, flags);
 	});
 }
 
@@ -403,6 +456,14 @@ void RendererAsync::FreeRenderTarget(RenderTarget *target) {
 	Post([r = renderer, t = shared_ptr<RenderTarget>(target)] { r->FreeRenderTarget(t.get()); });
 }
 
+void RendererAsync::ReadRenderTargetColorPixels(RenderTarget *target, Picture *picture, const iRect &rect) {
+	if (!target || !picture)
+		return;
+	Post([r = renderer, t = shared_ptr<RenderTarget>(target), p = shared_ptr<Picture>(picture), rect] {
+		gpu::ReadRenderTargetColorPixels(*r, t.get(), *p, rect);
+	});
+}
+
 Window *RendererAsync::NewOutputWindow(uint32_t width, uint32_t height, int8_t bits_per_pixel,
                                        vx::Window::Visibility visibility, vx::Window::Handle handle) {
 	return Queue<Window *>([r = renderer, width, height, bits_per_pixel, visibility, handle] {
@@ -417,6 +478,10 @@ Window *RendererAsync::GetDefaultOutputWindow() {
 
 Window *RendererAsync::GetCurrentOutputWindow() {
 	return Queue<Window *>([r = renderer] { return r->GetCurrentOutputWindow(); }).get();
+}
+
+Window *RendererAsync::GetOutputWindow(const void *handle) {
+	return Queue<Window *>([r = renderer, h = const_cast<void *>(handle)] { return r->GetOutputWindow(h); }).get();
 }
 
 void RendererAsync::SetOutputWindow(Window *window) {

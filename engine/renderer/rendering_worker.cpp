@@ -21,4 +21,11 @@ void QueueOnRenderingWorker(stored_call_rval<void> *call) {
 
 namespace vx::gpu {
 bool RendererExists() { return GetRenderer() != nullptr; }
+
+Renderer *RendererBoundHere() {
+	Renderer *renderer = GetRenderer();
+	if (renderer)
+		renderer->BindContextHere();
+	return renderer;
+}
 } // namespace vx::gpu

@@ -15,6 +15,11 @@ template <class T> void QueueFreeAndDelete(T *object, void (*free_and_delete)(T 
 
 bool RendererExists();
 
+class Renderer;
+// The current renderer, its context bound to this thread (the rendering worker may be a new thread
+// since the task workers were made again); null without one.
+Renderer *RendererBoundHere();
+
 template <class T> void QueueFreeAndDelete(T *object, void (*free_and_delete)(T *)) {
 	if (!RendererExists()) {
 		delete object;

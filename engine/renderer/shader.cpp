@@ -10,7 +10,7 @@ namespace {
 
 void FreeAndDeleteShader(Shader *shader) {
 	debug(format("FreeAndDeleteShader(%1) (%2)").arg(shader->GetName()).arg(static_cast<const void *>(shader)).c_str());
-	if (gpu::Renderer *renderer = GetRenderer())
+	if (gpu::Renderer *renderer = RendererBoundHere())
 		renderer->FreeShader(shader);
 	delete shader;
 }

@@ -13,7 +13,7 @@ void FreeAndDeleteTexture(Texture *texture) {
 	          .arg(texture->GetName())
 	          .arg(static_cast<const void *>(texture))
 	          .c_str());
-	if (gpu::Renderer *renderer = GetRenderer())
+	if (gpu::Renderer *renderer = RendererBoundHere())
 		renderer->FreeTexture(texture);
 	delete texture;
 }

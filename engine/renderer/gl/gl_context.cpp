@@ -81,9 +81,21 @@ bool AttachWindow(Context *context, vx::Window *window) {
 bool MakeCurrent(Context *context, vx::Window *window) {
 	if (!context)
 		return SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr) == 0;
+	// A context left bound to a thread that has ended can never be bound again: task workers
+	// deleted and made anew would find the renderer's context stuck on the old thread.
+	struct ReleasedAtThreadExit {
+		~ReleasedAtThreadExit() {
+			if (SDL_GL_GetCurrentContext())
+				SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
+		}
+	};
+	thread_local ReleasedAtThreadExit release;
+	(void)release;
 	SDL_Window *native = window ? Native(window) : nullptr;
 	return SDL_GL_MakeCurrent(native ? native : context->surface, context->gl) == 0;
 }
+
+bool IsCurrent(const Context *context) { return context && SDL_GL_GetCurrentContext() == context->gl; }
 
 void SwapWindow(vx::Window *window) {
 	if (SDL_Window *native = Native(window))

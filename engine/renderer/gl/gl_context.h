@@ -13,8 +13,11 @@ struct Context;
 Context *CreateContext(vx::Window *window, bool debug, Context *share);
 // Makes the context current on the window on this thread; false when the window has no surface.
 bool AttachWindow(Context *context, vx::Window *window);
-// Null context: none current on this thread. Null window: the context's own surface.
+// Null context: none current on this thread. Null window: the context's own surface. A thread
+// that ends with a context current lets go of it, so that another thread can take it.
 bool MakeCurrent(Context *context, vx::Window *window);
+// True when the context is current on this thread.
+bool IsCurrent(const Context *context);
 void SwapWindow(vx::Window *window);
 // True when this thread's current context draws into the window.
 bool IsCurrentOn(vx::Window *window);

@@ -130,7 +130,8 @@ void Renderer::BlitRenderTarget(gpu::RenderTarget *source, gpu::RenderTarget *de
 }
 
 void Renderer::ReadRenderTargetColorPixels(gpu::RenderTarget *target, void *pixels, const iRect &rect) {
-	if (!target || !pixels || !main_context || rect.ex <= rect.sx || rect.ey <= rect.sy)
+	// A target without its frame buffer (never created, or freed) would bind the window's.
+	if (!target || !pixels || !main_context || !Gl(target)->fbo || rect.ex <= rect.sx || rect.ey <= rect.sy)
 		return;
 	const uint32_t previous = bound_frame_buffer;
 	SetRenderTarget(target);

@@ -102,6 +102,13 @@ void Renderer::CloseBackend() {
 		FreeOutputWindow(output_windows[0]);
 }
 
+void Renderer::BindContextHere() {
+	if (!main_context || IsCurrent(main_context))
+		return;
+	Window *current = Find(current_output_window);
+	MakeCurrent(main_context, current ? current->GetRecord() : nullptr);
+}
+
 TypeValue Renderer::GetCapability(uint32_t id) {
 	TypeRegistry &types = GetTypeRegistry();
 	if (id == CapabilityBlitAndMultisample) {

@@ -114,6 +114,7 @@ public:
 	bool OpenBackend(uint32_t width, uint32_t height, int8_t bits_per_pixel, vx::Window::Visibility visibility,
 	                 vx::Window::Handle handle, bool debug) override;
 	void CloseBackend() override;
+	void BindContextHere() override;
 
 	void DrawFrame() override;
 	void ShowFrame() override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -128,6 +129,31 @@ TEST(BinaryBlob, CopiesAndByteArrays) {
 	EXPECT_EQ(empty.GetCapacity(), 0u);
 	EXPECT_EQ(empty.GetDataSize(), 0u);
 	EXPECT_EQ(vx::BinaryBlobToByteArray(empty).count(), 0u);
+}
+
+TEST(BinaryBlob, MovesHandTheBytesOverAndLeaveTheSourceEmpty) {
+	vx::BinaryBlob blob;
+	blob.WriteInt(33);
+	blob.WriteInt(44);
+	const char *bytes = blob.GetData();
+	vx::BinaryBlob moved(std::move(blob));
+	EXPECT_EQ(moved.GetData(), bytes) << "no copy";
+	EXPECT_EQ(moved.GetDataSize(), 8u);
+	EXPECT_EQ(moved.GetCursor(), 8u);
+	EXPECT_EQ(moved.ReadIntAt(4), 44);
+	EXPECT_EQ(blob.GetDataSize(), 0u);
+	EXPECT_EQ(blob.GetCapacity(), 0u);
+	EXPECT_TRUE(blob.WriteInt(5)) << "the source is usable again";
+
+	vx::BinaryBlob assigned;
+	assigned.WriteInt(1);
+	assigned = std::move(moved);
+	EXPECT_EQ(assigned.GetData(), bytes);
+	EXPECT_EQ(assigned.ReadIntAt(0), 33);
+	EXPECT_EQ(moved.GetDataSize(), 0u);
+	vx::BinaryBlob &self = assigned;
+	assigned = std::move(self);
+	EXPECT_EQ(assigned.ReadIntAt(0), 33) << "moving onto itself keeps the bytes";
 }
 
 std::vector<float> blur(std::vector<float> values, unsigned nx, unsigned ny, unsigned nz) {
