@@ -17,7 +17,7 @@ template <UserdataBox *(*FindBox)(lua_State *, int)> bool Passes(lua_State *L, c
 		[[fallthrough]];
 	case ArgTestKind::Converts: {
 		UserdataBox *box = FindBox(L, idx);
-		return box && FindCast(test.type, box->type) != nullptr;
+		return box && FindCast(test.type, box->Type()) != nullptr;
 	}
 	case ArgTestKind::NumbersFrom:
 		for (int top = lua_gettop(L); idx <= top; ++idx)
@@ -30,7 +30,7 @@ template <UserdataBox *(*FindBox)(lua_State *, int)> bool Passes(lua_State *L, c
 		[[fallthrough]];
 	case ArgTestKind::Exactly: {
 		UserdataBox *box = FindBox(L, idx);
-		return box && box->type == test.type;
+		return box && box->Type() == test.type;
 	}
 	case ArgTestKind::Number: return lua_isnumber(L, idx);
 	case ArgTestKind::String: return lua_isstring(L, idx);
