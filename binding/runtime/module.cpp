@@ -18,7 +18,6 @@ constexpr int kMaxNamespaceDepth = 8;
 // Lua halves of the hot paths, so that LuaJIT traces them. Every class gets flat tables of the
 // members it can reach (its own and its bases', in lookup order), so a method or attribute of any
 // depth costs one or two table reads; anything else goes to the C search over the live tables.
-// (Assignments take a C path of their own: a setter is called in place, see SetterAssign.)
 // A constructor call through the class table is a tail call, so its errors show the script's
 // position.
 const char kFastPathSource[] = R"(
@@ -31,12 +30,20 @@ local function member_lookup(fn, get, slow)
 		return slow(object, key)
 	end
 end
+local function member_assign(set, slow)
+	return function(object, key, value)
+		local f = set[key]
+		if f ~= nil then return f(object, value) end
+		return slow(object, key, value)
+	end
+end
 local function constructor_call(constructor)
 	return function(_, ...) return constructor(...) end
 end
-return member_lookup, constructor_call
+return member_lookup, member_assign, constructor_call
 )";
 const char kMemberLookupMakerKey = 0;
+const char kMemberAssignMakerKey = 0;
 const char kConstructorCallMakerKey = 0;
 
 const char *const kInheritableMetamethods[] = {"__add", "__sub",    "__mul", "__div", "__mod", "__pow",  "__unm",
@@ -75,28 +82,21 @@ void RawSetClassFunction(lua_State *L, int table, const char *name, lua_CFunctio
 // over that class's metatable and record), replaces it by the same function registered for
 // `to`, whose metatable is at `metatable`: a class's flat tables hold its own closures for the
 // members it inherits. Any other value is left as it is.
-// The class the function on top was registered for by the runtime (a C closure over a class
-// metatable and record, and nothing more); null for any other value.
-const ClassRecord *RegisteredClass(lua_State *L) {
-	if (!lua_tocfunction(L, -1))
-		return nullptr;
-	const ClassRecord *record = nullptr;
-	if (lua_getupvalue(L, -1, kClassRecordUpvalue)) {
-		if (lua_islightuserdata(L, -1))
-			record = static_cast<const ClassRecord *>(lua_touserdata(L, -1));
-		lua_pop(L, 1);
-	}
-	if (record && lua_getupvalue(L, -1, kClassRecordUpvalue + 1)) {
-		lua_pop(L, 1);
-		record = nullptr;
-	}
-	return record;
-}
-
 void RebindClassFunction(lua_State *L, const ClassRecord *from, int metatable, const ClassRecord *to) {
-	if (from == to || !from || RegisteredClass(L) != from)
-		return;
 	lua_CFunction function = lua_tocfunction(L, -1);
+	if (!function || from == to)
+		return;
+	bool registered = false;
+	if (lua_getupvalue(L, -1, kClassRecordUpvalue)) {
+		registered = lua_touserdata(L, -1) == from && lua_islightuserdata(L, -1);
+		lua_pop(L, 1);
+	}
+	if (registered && lua_getupvalue(L, -1, kClassRecordUpvalue + 1)) {
+		lua_pop(L, 1);
+		registered = false;
+	}
+	if (!registered)
+		return;
 	lua_pop(L, 1);
 	PushClassFunction(L, function, metatable, to);
 }
@@ -238,71 +238,6 @@ int MemberAssign(lua_State *L) {
 	PushErrorString(L, "Assignment not possible. No setter/member with this name. For custom assignments implement "
 	                   "__setitem method.");
 	RaiseTop(L);
-}
-
-// "__newindex" of instance metatables. A setter registered for the class shares this closure's
-// upvalues (the class metatable and record), so it is called in place, as a hand-written
-// "__newindex" would set the field: no Lua frame and no second call between the assignment and
-// the wrapper. Anything else goes to the full search. Upvalues: the metatable, the class record,
-// the class's attribute entries by name (those of its flat setter table that are its own
-// registered setters).
-int SetterAssign(lua_State *L) {
-	lua_settop(L, 3);
-	lua_pushvalue(L, 2);
-	lua_rawget(L, lua_upvalueindex(3));
-	const auto *entry = static_cast<const AttributeEntry *>(lua_touserdata(L, -1));
-	lua_settop(L, 3);
-	if (!entry)
-		return MemberAssign(L);
-	lua_remove(L, 2);
-	return entry->setter(L);
-}
-
-// The attribute entry of the class or a base whose setter is the given function under that name.
-const AttributeEntry *FindSetterEntry(const ClassRecord *record, const char *name, lua_CFunction setter) {
-	const AttributeEntry *found = nullptr;
-	ForEachClass(record, 0, [&](const ClassRecord *cls) {
-		for (const AttributeEntry &attribute : cls->attributes)
-			if (attribute.setter == setter && std::strcmp(attribute.name, name) == 0) {
-				found = &attribute;
-				return true;
-			}
-		return false;
-	});
-	return found;
-}
-
-// Whether the function on top is one the runtime registered for the class whose metatable is at
-// `metatable` (a closure over exactly that metatable and record).
-bool IsClassFunctionOf(lua_State *L, int metatable, const ClassRecord *record) {
-	if (RegisteredClass(L) != record || !lua_getupvalue(L, -1, kClassMetatableUpvalue))
-		return false;
-	bool ours = lua_rawequal(L, -1, metatable) != 0;
-	lua_pop(L, 1);
-	return ours;
-}
-
-// Pushes the "__newindex" of a class over its flat setter table.
-void PushSetterAssign(lua_State *L, int setters, int metatable, const ClassRecord *record) {
-	setters = AbsIndex(L, setters);
-	metatable = AbsIndex(L, metatable);
-	lua_pushvalue(L, metatable);
-	lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
-	lua_newtable(L);
-	int entries = lua_gettop(L);
-	lua_pushnil(L);
-	while (lua_next(L, setters)) {
-		const AttributeEntry *entry = nullptr;
-		if (lua_type(L, -2) == LUA_TSTRING && IsClassFunctionOf(L, metatable, record))
-			entry = FindSetterEntry(record, lua_tostring(L, -2), lua_tocfunction(L, -1));
-		lua_pop(L, 1);
-		if (entry) {
-			lua_pushvalue(L, -1);
-			lua_pushlightuserdata(L, const_cast<AttributeEntry *>(entry));
-			lua_rawset(L, entries);
-		}
-	}
-	lua_pushcclosure(L, SetterAssign, 3);
 }
 
 // "__index" of namespace and static tables. Upvalue: the namespace metatable.
@@ -456,8 +391,8 @@ void EnsureFastPaths(lua_State *L) {
 	if (present)
 		return;
 	luaL_loadbuffer(L, kFastPathSource, sizeof kFastPathSource - 1, kInternalChunkName);
-	lua_call(L, 0, 2);
-	for (const char *key : {&kConstructorCallMakerKey, &kMemberLookupMakerKey}) {
+	lua_call(L, 0, 3);
+	for (const char *key : {&kConstructorCallMakerKey, &kMemberAssignMakerKey, &kMemberLookupMakerKey}) {
 		lua_pushlightuserdata(L, const_cast<char *>(key));
 		lua_insert(L, -2);
 		lua_rawset(L, LUA_REGISTRYINDEX);
@@ -638,7 +573,7 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 		PushFastPath(L, &kMemberLookupMakerKey, {flat, flat + 1}, metatable, record, MemberLookup);
 	}
 	RawSetField(L, metatable, "__index");
-	PushSetterAssign(L, flat + 2, metatable, record);
+	PushFastPath(L, &kMemberAssignMakerKey, {flat + 2}, metatable, record, MemberAssign);
 	RawSetField(L, metatable, "__newindex");
 	lua_settop(L, registry - 1);
 }
@@ -883,7 +818,7 @@ void RegisterNamespace(lua_State *L, const NamespaceRecord &ns, bool store, cons
 }
 
 bool IsRuntimeMetamethod(lua_CFunction function) {
-	return function == MemberLookup || function == MemberAssign || function == SetterAssign || function == MethodLookup ||
+	return function == MemberLookup || function == MemberAssign || function == MethodLookup ||
 	       function == NamespaceLookup || function == NamespaceAssign || function == MetamethodProxy;
 }
 
