@@ -60,10 +60,14 @@ int DispatchOverload(lua_State *L, std::span<const Candidate> candidates, const 
 		bool last = fallback == nullptr;
 		for (std::size_t j = i + 1; j < candidates.size() && last; ++j)
 			last = candidates[j].count != count;
+		if (last)
+			return candidate.body(L);
+		// Most slots hold no test: they are skipped before the dispatch on the kind.
 		bool passes = true;
 		for (const ArgTest &test : candidate.tests)
-			passes = passes && Passes<ToBoxInCall>(L, test);
-		if (last || passes)
+			if (test.kind != ArgTestKind::None && !(passes = Passes<ToBoxInCall>(L, test)))
+				break;
+		if (passes)
 			return candidate.body(L);
 	}
 	if (fallback)
