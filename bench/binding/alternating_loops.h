@@ -1,13 +1,22 @@
 #pragma once
 
 // Lua loops doing the same work through different implementations, run in turn in one state so
-// that each meets the same machine state: the first one's time is the measured time, and the
-// counters give every loop's time per call ("<name>_ns") and the ratio of the first to the second.
-// On a shared machine other processes only ever add time, so the fastest run of each loop
-// ("<name>_min_ns", "ratio_min") is the steadier comparison. Each chunk takes the call count as
-// its argument. With collect, a full garbage collection runs untimed before each loop, so that no
-// loop pays for the garbage the one before it left (large objects whose size the collector does
-// not see).
+// that each meets the same machine state. The counters give every loop's time per call
+// ("<name>_ns") and the ratio of the first to the second ("ratio"); the manual time is the first
+// loop's.
+//
+// What keeps the comparison fair:
+// - every loop runs once untimed before the first round, so that no loop pays for compiling its
+//   traces;
+// - the loop that starts a round moves on by one each round, so that none always follows the same
+//   neighbour (the caches and branch history it leaves behind) or always runs first;
+// - a full garbage collection runs untimed before each loop (unless collect is false), so that
+//   every loop starts from the same collector state and no loop pays for the garbage the one
+//   before it left; each loop still pays for the collector steps its own allocations cause;
+// - on a shared machine other processes only ever add time, so besides the totals the counters
+//   give the fastest run of each loop ("<name>_min_ns", "ratio_min") and the median of the
+//   per-round ratios ("ratio_med"), which one slow round cannot move.
+// Each chunk takes the call count as its argument.
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -25,8 +34,16 @@ struct Loop {
 	std::string code;
 };
 
+inline double Median(std::vector<double> values) {
+	if (values.empty())
+		return 0;
+	auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+	std::nth_element(values.begin(), middle, values.end());
+	return *middle;
+}
+
 inline void RunAlternating(benchmark::State &state, lua_State *L, const std::vector<Loop> &loops,
-                           bool collect = false) {
+                           bool collect = true) {
 	const int n = static_cast<int>(state.range(0));
 	std::vector<int> chunks;
 	for (const Loop &loop : loops) {
@@ -36,37 +53,55 @@ inline void RunAlternating(benchmark::State &state, lua_State *L, const std::vec
 		}
 		chunks.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
 	}
-	std::vector<double> seconds(loops.size(), 0.0);
-	std::vector<double> fastest(loops.size(), std::numeric_limits<double>::infinity());
+	// Runs loop k once; the elapsed seconds, or a negative value after an error.
+	auto run = [&](std::size_t k) {
+		if (collect)
+			lua_gc(L, LUA_GCCOLLECT, 0);
+		lua_rawgeti(L, LUA_REGISTRYINDEX, chunks[k]);
+		lua_pushinteger(L, n);
+		auto start = std::chrono::steady_clock::now();
+		int failed = lua_pcall(L, 1, 1, 0);
+		auto end = std::chrono::steady_clock::now();
+		if (failed) {
+			state.SkipWithError(lua_tostring(L, -1));
+			return -1.0;
+		}
+		lua_pop(L, 1);
+		return std::chrono::duration<double>(end - start).count();
+	};
+	for (std::size_t k = 0; k < chunks.size(); ++k)
+		if (run(k) < 0)
+			return;
+	const std::size_t count = chunks.size();
+	std::vector<double> seconds(count, 0.0);
+	std::vector<double> fastest(count, std::numeric_limits<double>::infinity());
+	std::vector<double> round(count, 0.0);
+	std::vector<double> ratios;
+	std::size_t first = 0;
 	for (auto _ : state) {
-		for (std::size_t k = 0; k < chunks.size(); ++k) {
-			if (collect)
-				lua_gc(L, LUA_GCCOLLECT, 0);
-			lua_rawgeti(L, LUA_REGISTRYINDEX, chunks[k]);
-			lua_pushinteger(L, n);
-			auto start = std::chrono::steady_clock::now();
-			int failed = lua_pcall(L, 1, 1, 0);
-			auto end = std::chrono::steady_clock::now();
-			if (failed) {
-				state.SkipWithError(lua_tostring(L, -1));
+		for (std::size_t j = 0; j < count; ++j) {
+			const std::size_t k = (first + j) % count;
+			double elapsed = run(k);
+			if (elapsed < 0)
 				return;
-			}
-			lua_pop(L, 1);
-			double elapsed = std::chrono::duration<double>(end - start).count();
+			round[k] = elapsed;
 			seconds[k] += elapsed;
 			fastest[k] = std::min(fastest[k], elapsed);
-			if (k == 0)
-				state.SetIterationTime(elapsed);
 		}
+		first = (first + 1) % count;
+		state.SetIterationTime(round[0]);
+		if (count > 1 && round[1] > 0)
+			ratios.push_back(round[0] / round[1]);
 	}
 	double calls = static_cast<double>(state.iterations()) * n;
-	for (std::size_t k = 0; k < loops.size(); ++k) {
+	for (std::size_t k = 0; k < count; ++k) {
 		state.counters[std::string(loops[k].name) + "_ns"] = seconds[k] / calls * 1e9;
 		state.counters[std::string(loops[k].name) + "_min_ns"] = fastest[k] / n * 1e9;
 	}
-	if (loops.size() > 1) {
+	if (count > 1) {
 		state.counters["ratio"] = seconds[0] / seconds[1];
 		state.counters["ratio_min"] = fastest[0] / fastest[1];
+		state.counters["ratio_med"] = Median(ratios);
 	}
 	state.SetItemsProcessed(static_cast<int64_t>(calls));
 }

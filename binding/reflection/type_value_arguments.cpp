@@ -47,7 +47,7 @@ int PushAccessObject(lua_State* L, void* made, TypeInfo* type, int owner_idx) {
 	lua_pushvalue(L, owner_idx);
 	lua_rawseti(L, -2, 1);
 	lua_setfenv(L, -2);
-	static_cast<UserdataBox*>(lua_touserdata(L, -1))->reference = 1;
+	static_cast<UserdataBox*>(lua_touserdata(L, -1))->MarkReference();
 	return 1;
 }
 

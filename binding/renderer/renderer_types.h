@@ -83,7 +83,7 @@ struct Param<P> : ReaderDefaults {
 		if (lua_isnil(L, idx))
 			return true;
 		UserdataBox *box = ToBox(L, idx);
-		if (!box || box->type != &window_handle_type.info)
+		if (!box || box->Type() != &window_handle_type.info)
 			return false;
 		s.handle = box->pointer;
 		return true;

@@ -56,7 +56,8 @@ template <class Self, FixedString Mangled, FixedString Display, class... Bases> 
 private:
 	template <class... A> static constexpr auto MakeUpcasts(TypeList<A...>) {
 		return std::array<UpcastEntry, sizeof...(A)>{
-		    UpcastEntry{&Bound<A>::info, CastInfo{&BoundType::info, &Upcast<Self, A>, nullptr}}...};
+		    UpcastEntry{&Bound<A>::info, CastInfo{&BoundType::info, &Upcast<Self, A>, nullptr,
+		                                          std::is_pointer_interconvertible_base_of_v<A, Self>}}...};
 	}
 
 public:

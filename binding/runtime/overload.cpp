@@ -17,7 +17,7 @@ template <UserdataBox *(*FindBox)(lua_State *, int)> bool Passes(lua_State *L, c
 		[[fallthrough]];
 	case ArgTestKind::Converts: {
 		UserdataBox *box = FindBox(L, idx);
-		return box && FindCast(test.type, box->type) != nullptr;
+		return box && FindCast(test.type, box->Type()) != nullptr;
 	}
 	case ArgTestKind::NumbersFrom:
 		for (int top = lua_gettop(L); idx <= top; ++idx)
@@ -30,7 +30,7 @@ template <UserdataBox *(*FindBox)(lua_State *, int)> bool Passes(lua_State *L, c
 		[[fallthrough]];
 	case ArgTestKind::Exactly: {
 		UserdataBox *box = FindBox(L, idx);
-		return box && box->type == test.type;
+		return box && box->Type() == test.type;
 	}
 	case ArgTestKind::Number: return lua_isnumber(L, idx);
 	case ArgTestKind::String: return lua_isstring(L, idx);
@@ -60,10 +60,14 @@ int DispatchOverload(lua_State *L, std::span<const Candidate> candidates, const 
 		bool last = fallback == nullptr;
 		for (std::size_t j = i + 1; j < candidates.size() && last; ++j)
 			last = candidates[j].count != count;
+		if (last)
+			return candidate.body(L);
+		// Most slots hold no test: they are skipped before the dispatch on the kind.
 		bool passes = true;
 		for (const ArgTest &test : candidate.tests)
-			passes = passes && Passes<ToBoxInCall>(L, test);
-		if (last || passes)
+			if (test.kind != ArgTestKind::None && !(passes = Passes<ToBoxInCall>(L, test)))
+				break;
+		if (passes)
 			return candidate.body(L);
 	}
 	if (fallback)

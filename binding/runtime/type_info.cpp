@@ -108,15 +108,6 @@ TypeInfo *FindType(ModuleTypes *ring, const char *name) {
 
 TypeInfo *FindTypeInProcess(const char *name) { return FindType(nullptr, name); }
 
-const CastInfo *FindCast(const TypeInfo *wanted, const TypeInfo *source) {
-	if (wanted == source)
-		return &wanted->self_cast;
-	for (const CastInfo *entry = wanted->casts.load(std::memory_order_acquire); entry; entry = entry->next)
-		if (entry->source == source)
-			return entry;
-	return nullptr;
-}
-
 const CastInfo *FindCastByName(const TypeInfo *wanted, const char *source_mangled_name) {
 	if (std::strcmp(wanted->mangled_name, source_mangled_name) == 0)
 		return &wanted->self_cast;

@@ -20,8 +20,11 @@ using CastFunction = void *(*)(void *pointer, int *new_memory);
 
 struct CastInfo {
 	TypeInfo *source = nullptr;       // the type whose pointer this entry accepts
-	CastFunction converter = nullptr; // null: the pointer is used as it is
+	CastFunction converter = nullptr; // null: the pointer is used as it is (the types are one)
 	CastInfo *next = nullptr;         // fixed before the entry is published
+	// The converter never moves the pointer (a base at the start of its derived class): the hot
+	// path of inherited members skips the call.
+	bool same_address = false;
 };
 
 // An entry offered by a derived type to one of its ancestors' lists.
@@ -69,12 +72,20 @@ TypeInfo *FindTypeByMangledName(ModuleTypes *ring, const char *mangled);
 TypeInfo *FindType(ModuleTypes *ring, const char *name);
 
 // The entry of wanted's list whose source is the given type; null when source does not convert.
-const CastInfo *FindCast(const TypeInfo *wanted, const TypeInfo *source);
+// Inline: every inherited member call goes through it.
+inline const CastInfo *FindCast(const TypeInfo *wanted, const TypeInfo *source) {
+	if (wanted == source)
+		return &wanted->self_cast;
+	for (const CastInfo *entry = wanted->casts.load(std::memory_order_acquire); entry; entry = entry->next)
+		if (entry->source == source)
+			return entry;
+	return nullptr;
+}
 const CastInfo *FindCastByName(const TypeInfo *wanted, const char *source_mangled_name);
 
 // Applies an entry's converter (if any) to a pointer of its source type.
 inline void *ApplyCast(const CastInfo *cast, void *pointer) {
-	if (!cast->converter)
+	if (!cast->converter || cast->same_address)
 		return pointer;
 	int new_memory = 0;
 	return cast->converter(pointer, &new_memory);

@@ -141,20 +141,20 @@ bool LuaToTypeValue(lua_State *L, TypeValue &destination, int idx, const char *t
 	}
 
 	binding::UserdataBox *box = binding::ToBox(L, idx);
-	if (!box || !box->type)
+	if (!box || !box->Type())
 		return false;
 	void *pointer = binding::BoxObject(L, idx, box);
 	std::string registered_name;
 	if (type_name) {
 		TypeInfo *wanted = Cache().ByName(type_name);
-		const binding::CastInfo *cast = wanted ? binding::FindCast(wanted, box->type) : nullptr;
+		const binding::CastInfo *cast = wanted ? binding::FindCast(wanted, box->Type()) : nullptr;
 		if (!cast)
 			return false;
 		if (pointer)
 			pointer = binding::ApplyCast(cast, pointer);
 		registered_name = type_name;
 	} else
-		registered_name = RegisteredNameOf(box->type);
+		registered_name = RegisteredNameOf(box->Type());
 
 	const Type *type = GetTypeRegistry().GetType(registered_name.c_str());
 	destination.Set(type, pointer);
@@ -226,10 +226,10 @@ bool TypeValueToLua(lua_State *L, const TypeValue &value) {
 
 void *BoxObjectAsType(lua_State *L, int idx, const Type *wanted) {
 	binding::UserdataBox *box = binding::ToBox(L, idx);
-	if (!box || !box->type || !wanted)
+	if (!box || !box->Type() || !wanted)
 		return nullptr;
 	void *pointer = binding::BoxObject(L, idx, box);
-	const Type *own = pointer ? GetTypeRegistry().FindType(RegisteredNameOf(box->type).c_str()) : nullptr;
+	const Type *own = pointer ? GetTypeRegistry().FindType(RegisteredNameOf(box->Type()).c_str()) : nullptr;
 	if (!own || !own->Inherits(wanted))
 		return nullptr;
 	return own->Cast(pointer, wanted);

@@ -4,6 +4,8 @@
 #include "binding/runtime/errors.h"
 #include "binding/runtime/module.h"
 
+#include <new>
+
 namespace vx::binding {
 
 const char kBoxMarkerKey = 0;
@@ -52,12 +54,7 @@ bool PushNewBox(lua_State *L, void *pointer, TypeInfo *type, int own, bool immut
 		lua_pushnil(L);
 		return false;
 	}
-	auto *box = static_cast<UserdataBox *>(lua_newuserdata(L, sizeof(UserdataBox)));
-	box->type = type;
-	box->own = own;
-	box->immutable = immutable ? 1 : 0;
-	box->reference = 0;
-	box->pointer = pointer;
+	new (lua_newuserdata(L, sizeof(UserdataBox))) UserdataBox(pointer, type, own != 0, immutable);
 	return true;
 }
 
@@ -92,7 +89,7 @@ void PushMemberReference(lua_State *L, void *pointer, TypeInfo *type, int owner_
 	if (owner_idx < 0)
 		owner_idx = lua_gettop(L) + owner_idx + 1;
 	const UserdataBox *owner = ToBox(L, owner_idx);
-	PushPointer(L, pointer, type, 0, owner && owner->immutable);
+	PushPointer(L, pointer, type, 0, owner && owner->IsImmutable());
 	if (!pointer || !owner)
 		return;
 	// The environment table of a userdata is reachable from it alone: the owner lives as long as
@@ -101,7 +98,7 @@ void PushMemberReference(lua_State *L, void *pointer, TypeInfo *type, int owner_
 	lua_pushvalue(L, owner_idx);
 	lua_rawseti(L, -2, 1);
 	lua_setfenv(L, -2);
-	static_cast<UserdataBox *>(lua_touserdata(L, -1))->reference = 1;
+	static_cast<UserdataBox *>(lua_touserdata(L, -1))->MarkReference();
 }
 
 void *ReferencedObject(lua_State *L, int idx, const UserdataBox *box) {
@@ -114,7 +111,7 @@ void *ReferencedObject(lua_State *L, int idx, const UserdataBox *box) {
 }
 
 void RefuseImmutable(lua_State *L, const UserdataBox *box) {
-	if (box && box->immutable) {
+	if (box && box->IsImmutable()) {
 		PushErrorString(L, "This variable is immutable");
 		RaiseTop(L);
 	}
@@ -130,7 +127,7 @@ int ConvertPointer(lua_State *L, int idx, void **out, const TypeInfo *wanted, in
 		return -1;
 	void *pointer = BoxObject(L, idx, box);
 	if (wanted) {
-		const CastInfo *cast = FindCast(wanted, box->type);
+		const CastInfo *cast = FindCast(wanted, box->Type());
 		if (!cast)
 			return -1;
 		if (pointer)
@@ -138,7 +135,7 @@ int ConvertPointer(lua_State *L, int idx, void **out, const TypeInfo *wanted, in
 	}
 	// Disowned only once the conversion succeeded: a refused argument keeps its owner.
 	if (flags & kDisown)
-		box->own = 0;
+		box->Disown();
 	*out = pointer;
 	return 0;
 }
@@ -147,9 +144,9 @@ bool SurrenderObject(lua_State *L, int idx) {
 	UserdataBox *box = ToBox(L, idx);
 	if (!box || !box->pointer)
 		return true;
-	if (!box->own || box->reference)
+	if (!box->Owns() || box->IsReference())
 		return false;
-	box->own = 0;
+	box->Disown();
 	box->pointer = nullptr;
 	return true;
 }
@@ -157,8 +154,8 @@ bool SurrenderObject(lua_State *L, int idx) {
 const char *ArgumentTypeName(lua_State *L, int idx) {
 	if (lua_isuserdata(L, idx)) {
 		UserdataBox *box = ToBox(L, idx);
-		if (box && box->type && box->type->display_name)
-			return box->type->display_name;
+		if (box && box->Type() && box->Type()->display_name)
+			return box->Type()->display_name;
 		return "userdata (unknown type)";
 	}
 	return lua_typename(L, lua_type(L, idx));
@@ -166,22 +163,22 @@ const char *ArgumentTypeName(lua_State *L, int idx) {
 
 int CollectObject(lua_State *L) {
 	UserdataBox *box = ToBoxInCall(L, 1);
-	if (!box || !box->own || !box->pointer)
+	if (!box || !box->Owns() || !box->pointer)
 		return 0;
-	ClassRecord *record = box->type ? box->type->class_record.load(std::memory_order_acquire) : nullptr;
+	ClassRecord *record = box->Type() ? box->Type()->class_record.load(std::memory_order_acquire) : nullptr;
 	if (!record || !record->destructor)
 		return 0;
 	// Cleared first: a script calling "__gc" by hand must not destroy the object twice.
 	void *pointer = box->pointer;
 	box->pointer = nullptr;
-	box->own = 0;
+	box->Disown();
 	record->destructor(pointer);
 	return 0;
 }
 
 int DisownObject(lua_State *L) {
 	if (UserdataBox *box = ToBox(L, 1))
-		box->own = 0;
+		box->Disown();
 	return 0;
 }
 

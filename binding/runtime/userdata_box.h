@@ -13,19 +13,39 @@
 
 namespace vx::binding {
 
-struct UserdataBox {
-	TypeInfo *type;
-	int32_t own;        // 1 when Lua owns the object and destroys it at collection
-	uint16_t immutable; // 1 for the engine's constants: only const members may use the object
-	uint16_t reference; // 1 for an object inside another box's object (its owner, kept alive)
+// Two words, the object pointer and the type with the box's flags in its low bits: the smallest
+// box that still knows its type. Every box a script makes is garbage the collector paces by its
+// size, so each word here costs on every call that returns an object.
+class UserdataBox {
+public:
 	void *pointer;
+
+	UserdataBox(void *object, TypeInfo *type, bool own, bool immutable)
+	    : pointer(object),
+	      tagged_type_(reinterpret_cast<std::uintptr_t>(type) | (own ? kOwn : 0) | (immutable ? kImmutable : 0)) {}
+
+	TypeInfo *Type() const { return reinterpret_cast<TypeInfo *>(tagged_type_ & ~kFlags); }
+	// Lua owns the object and destroys it at collection.
+	bool Owns() const { return tagged_type_ & kOwn; }
+	void Disown() { tagged_type_ &= ~kOwn; }
+	// One of the engine's constants: only const members may use the object.
+	bool IsImmutable() const { return tagged_type_ & kImmutable; }
+	// An object inside another box's object (its owner, kept alive).
+	bool IsReference() const { return tagged_type_ & kReference; }
+	void MarkReference() { tagged_type_ |= kReference; }
+
+private:
+	static constexpr std::uintptr_t kOwn = 1, kImmutable = 2, kReference = 4, kFlags = 7;
+	static_assert(alignof(TypeInfo) > kFlags, "the flags live in the alignment bits of the type");
+	std::uintptr_t tagged_type_;
 };
+static_assert(sizeof(UserdataBox) == 2 * sizeof(void *));
 
 // The object of a box: null once it is destroyed, or once the owner of a member reference was
 // destroyed (a "__gc" called by hand while the reference lives).
 void *ReferencedObject(lua_State *L, int idx, const UserdataBox *box);
 inline void *BoxObject(lua_State *L, int idx, const UserdataBox *box) {
-	return box->reference ? ReferencedObject(L, idx, box) : box->pointer;
+	return box->IsReference() ? ReferencedObject(L, idx, box) : box->pointer;
 }
 
 // Flag of ConvertPointer: hand the object to the engine (the box no longer owns it).
@@ -80,11 +100,11 @@ void MarkBoxMetatable(lua_State *L, int idx);
 inline UserdataBox *ConvertFoundBox(lua_State *L, int idx, UserdataBox *box, const TypeInfo *wanted, void **out) {
 	if (!box)
 		return nullptr;
-	if (box->type == wanted) {
+	if (box->Type() == wanted) {
 		*out = BoxObject(L, idx, box);
 		return box;
 	}
-	const CastInfo *cast = FindCast(wanted, box->type);
+	const CastInfo *cast = FindCast(wanted, box->Type());
 	if (!cast)
 		return nullptr;
 	void *object = BoxObject(L, idx, box);

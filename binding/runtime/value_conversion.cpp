@@ -62,7 +62,7 @@ bool ReadVector4Arg(lua_State *L, int idx, Vector4 &destination) { return ReadFo
 
 bool IsVector3(lua_State *L, int idx) {
 	UserdataBox *box = ToBox(L, idx);
-	return box && box->type && box->type == ValueType<Vector3>();
+	return box && box->Type() && box->Type() == ValueType<Vector3>();
 }
 
 bool IsStringOrNil(lua_State *L, int idx) { return lua_isstring(L, idx) || lua_isnil(L, idx); }

@@ -1,7 +1,7 @@
 // Every call path of a bound class against a hand-written lua_CFunction doing the same work, the
-// two alternated in one Lua state: each iteration runs the bound loop and then the hand-written
-// one, and the counters report the hand-written time per call and the ratio of the two. The
-// loops run 100, 1000 and 10000 calls, so that a cost growing with use shows.
+// two alternated in one Lua state (see alternating_loops.h for what keeps that fair), and the
+// counters report the time per call of each and the ratio of the two. The loops run 100, 1000 and
+// 10000 calls, so that a cost growing with use shows.
 //
 // Paths: a method of the object's own class (with and without attributes beside it), one
 // inherited one and three levels down, an

@@ -83,10 +83,15 @@ TEST_F(Safety, RuntimeFunctionsRefuseWhatTheyAreGiven) {
 	    {"getmetatable(vx).__newindex()", "test:1: Error in __newindex (arg 1), expected 'table' got 'nil'"},
 	    {"getmetatable(vx)['.set'].origin()", std::string("test:1: ") + kImmutable},
 	    {"getmetatable(vx)['.set'].origin(1, 2, 3)", std::string("test:1: ") + kImmutable},
+	    // An instance "__newindex" called by hand checks its object as the setter does.
+	    {"getmetatable(vx.Square(1)).__newindex(vx.Label(), 'x', 1)",
+	     "test:1: Error in Shape_x_set (arg 1), expected 'vx::test::Shape *' got 'vx::test::Label *'"},
+	    {"getmetatable(vx.Square(1)).__newindex(vx.unit, 'x', 1)", std::string("test:1: ") + kImmutable},
 	});
 	EXPECT_EQ(Run(R"(
 		local mt = getmetatable(vx.Square(1))
-		for _, args in ipairs{{}, {1}, {1, 'x'}, {nil, 'x', 3}, {io.stdout, 'Sum'}, {vx.Label(), 'Area'}} do
+		for _, args in ipairs{{}, {1}, {1, 'x'}, {nil, 'x', 3}, {io.stdout, 'Sum'}, {vx.Label(), 'Area'},
+		                      {io.stdout, 'x', 1}, {vx.Label(), 'x', 2}, {newproxy(), 'side', 3}, {vx.Square(1), 'x'}} do
 			pcall(mt.__index, unpack(args, 1, 3))
 			pcall(mt.__newindex, unpack(args, 1, 3))
 			pcall(mt.__add, unpack(args, 1, 3))

@@ -224,7 +224,7 @@ TEST_F(TypeValueConversion, PushedObjectsAreOwnedByLua) {
 		EXPECT_EQ(Push(value), "vx::test::Point *");
 		ASSERT_TRUE(vx::script::TypeValueToLua(L, value));
 		auto *box = static_cast<vb::UserdataBox *>(lua_touserdata(L, -1));
-		EXPECT_EQ(box->own, 1);
+		EXPECT_TRUE(box->Owns());
 		EXPECT_NE(box->pointer, &point);
 		EXPECT_EQ(static_cast<Point *>(box->pointer)->y, 9);
 		lua_settop(L, 0);

@@ -100,7 +100,7 @@ TEST_F(Values, PushedCopiesAreOwnedByTheirBox) {
 	ASSERT_TRUE(vb::PushMatrix44(L, original));
 	vb::UserdataBox *box = vb::ToBox(L, -1);
 	ASSERT_NE(box, nullptr);
-	EXPECT_EQ(box->own, 1);
+	EXPECT_TRUE(box->Owns());
 	EXPECT_NE(box->pointer, &original);
 	original.e[0] = 100;
 	lua_setglobal(L, "m");
