@@ -56,12 +56,17 @@ Vector3 TableOrBox(lua_State *L, int idx) {
 	if (lua_isuserdata(L, idx))
 		return *Checked(L, idx);
 	luaL_checktype(L, idx, LUA_TTABLE);
+	// The binding reads a table's values in traversal order (lua_next), not by index: so does this.
 	float values[3];
-	for (int i = 0; i < 3; ++i) {
-		lua_rawgeti(L, idx, i + 1);
-		values[i] = float(luaL_checknumber(L, -1));
+	int count = 0;
+	lua_pushnil(L);
+	while (count < 3 && lua_next(L, idx)) {
+		values[count++] = float(luaL_checknumber(L, -1));
 		lua_pop(L, 1);
 	}
+	if (count < 3)
+		luaL_error(L, "fewer than three numbers");
+	lua_pop(L, 1); // the key the walk stopped at
 	return Vector3(values[0], values[1], values[2]);
 }
 
