@@ -32,13 +32,15 @@ namespace vx {
 // ahead of work bound to it or shared work of a higher priority. Idle and waiting threads take
 // stashed tasks when they find nothing else.
 //
-// A thread that is no worker queues a task for any worker, with no set, without the lock while no
-// worker is idle or waiting: it joins a list that whoever next takes work under the lock moves into
-// the shared queue, in queuing order.
+// A thread that is no worker queues a task for any worker, with no set and the default priority,
+// without the lock while no worker is idle or waiting and no waiting thread sleeps: the task takes a
+// slot of a ring that whoever next takes work under the lock moves into the shared queue, in queuing
+// order.
 //
-// A thread that waits (on a set, a task or for all tasks) runs queued work meanwhile: tasks for any
-// worker and, on a worker, the tasks bound to it. It is woken when such work arrives. A waiting
-// thread that is no worker keeps a stash of its own while it waits, as a worker does.
+// A thread that waits (on a set, a task or for all tasks) runs queued work at once meanwhile: tasks
+// for any worker and, on a worker, the tasks bound to it. It is woken when such work arrives. A
+// waiting thread that is no worker keeps a stash of its own while it waits, as a worker does, from
+// which idle workers take; a thief takes up to half of a stash at once.
 class task_system {
 public:
 	static constexpr int max_task_workers = 128;
