@@ -117,12 +117,26 @@ struct task_system::stash {
 		}
 		if (!ring || default_task_priority < min_priority)
 			return nullptr;
-		task *t = slots[first & (capacity - 1)];
-		head.store(first + 1, std::memory_order_release);
+		task *t = take_ring_slot(first);
 		if (priority)
 			*priority = default_task_priority;
 		return t;
 	}
+
+	// Under lock, with the ring not empty. The next tasks are read soon after: they are fetched
+	// while this one runs, the next at once and one further ahead, so that its fetch has time to
+	// finish when tasks are short.
+	task *take_ring_slot(uint32_t first) {
+		task *t = slots[first & (capacity - 1)];
+		head.store(first + 1, std::memory_order_release);
+		const uint32_t left = tail.load(std::memory_order_acquire) - (first + 1);
+		if (left > 0)
+			__builtin_prefetch(slots[(first + 1) & (capacity - 1)], 1);
+		if (left > prefetch_distance)
+			__builtin_prefetch(slots[(first + 1 + prefetch_distance) & (capacity - 1)], 1);
+		return t;
+	}
+	static constexpr uint32_t prefetch_distance = 4;
 
 	// Under lock: the first task of the ring, unless others go first.
 	task *pop_default_locked() {
@@ -131,9 +145,7 @@ struct task_system::stash {
 		const uint32_t first = head.load(std::memory_order_relaxed);
 		if (tail.load(std::memory_order_acquire) == first)
 			return nullptr;
-		task *t = slots[first & (capacity - 1)];
-		head.store(first + 1, std::memory_order_release);
-		return t;
+		return take_ring_slot(first);
 	}
 
 	// Exact for the owner; a moment old for others.
@@ -186,6 +198,8 @@ task_system::task_system() {
 	pthread_mutexattr_settype(&kind, PTHREAD_MUTEX_ADAPTIVE_NP);
 	pthread_mutex_init(lock.native_handle(), &kind);
 	pthread_mutexattr_destroy(&kind);
+	for (uint32_t i = 0; i < intake_size; ++i)
+		intake_slots[i].turn.store(i, std::memory_order_relaxed);
 }
 
 task_system::~task_system() {
@@ -438,17 +452,27 @@ bool task_system::queue_in_intake(task *t, int priority) {
 	if (!t || t->set || priority != default_task_priority || hungry.load() != 0 || helpers_asleep.load() != 0 ||
 	    !intake_open.load())
 		return false;
+	// A slot is free for ticket n when its turn reads n; it reads n + 1 once filled, and n + size once
+	// emptied, for the ticket of the next round.
 	uint32_t ticket = intake_tail.load(std::memory_order_relaxed);
-	do {
-		// A slot that is not empty yet holds the task of one round before: full, the lock takes it.
-		if (intake_slots[ticket % intake_size].load(std::memory_order_acquire))
-			return false;
-	} while (!intake_tail.compare_exchange_weak(ticket, ticket + 1));
+	for (;;) {
+		const uint32_t turn = intake_slots[ticket % intake_size].turn.load(std::memory_order_acquire);
+		if (turn == ticket) {
+			if (intake_tail.compare_exchange_weak(ticket, ticket + 1))
+				break;
+		} else if (int32_t(turn - ticket) < 0) {
+			return false; // full, with the task of one round before: the lock takes it
+		} else {
+			ticket = intake_tail.load(std::memory_order_relaxed);
+		}
+	}
 	t->add_first_ref();
 	count_pending(t);
 	t->affinity = any_task_worker;
 	t->priority = default_task_priority;
-	intake_slots[ticket % intake_size].store(t, std::memory_order_release);
+	intake_slot &slot = intake_slots[ticket % intake_size];
+	slot.t = t;
+	slot.turn.store(ticket + 1, std::memory_order_release);
 	// After the task, so that a stash loop never sees the intake without it once it is there.
 	if (intake_top.load(std::memory_order_relaxed) < default_task_priority)
 		intake_top.store(default_task_priority, std::memory_order_relaxed);
@@ -477,10 +501,10 @@ void task_system::take_intake_locked(std::vector<task *> &spilled) {
 		intake_top.store(no_shared_task);
 	bool moved = false;
 	for (;; ++head) {
-		std::atomic<task *> &slot = intake_slots[head % intake_size];
-		task *t = slot.load(std::memory_order_acquire);
-		if (!t)
+		intake_slot &slot = intake_slots[head % intake_size];
+		if (slot.turn.load(std::memory_order_acquire) != head + 1)
 			break;
+		task *t = slot.t;
 		if (worker_count == 0) {
 			spilled.push_back(t);
 			++running;
@@ -490,7 +514,7 @@ void task_system::take_intake_locked(std::vector<task *> &spilled) {
 		} else {
 			break; // no room now: it waits for the next look
 		}
-		slot.store(nullptr, std::memory_order_relaxed);
+		slot.turn.store(head + intake_size, std::memory_order_release);
 	}
 	intake_head.store(head, std::memory_order_release);
 	if (intake_tail.load() != head)

@@ -207,12 +207,16 @@ private:
 	uint32_t running_in_wait_all = 0;    // tasks of threads that wait in WaitAllTasks
 	std::vector<task_set *> active_sets; // each holds one reference
 	// Tasks queued without the lock, in queuing order: threads take a ticket at the tail when its slot
-	// is empty, then fill the slot; whoever holds the lock moves them on from the head and empties
-	// their slots.
+	// is free, then fill the slot; whoever holds the lock moves them on from the head and frees their
+	// slots. Each slot's turn tells which ticket may use it and whether it is filled.
+	struct intake_slot {
+		std::atomic<uint32_t> turn{0};
+		task *t = nullptr;
+	};
 	static constexpr uint32_t intake_size = 1024;
 	alignas(64) std::atomic<uint32_t> intake_tail{0};
 	alignas(64) std::atomic<uint32_t> intake_head{0};
-	std::atomic<task *> intake_slots[intake_size];
+	intake_slot intake_slots[intake_size];
 	// Stashes of waiting threads that are no workers.
 	std::vector<stash *> guests;
 	std::unique_ptr<worker[]> workers;
