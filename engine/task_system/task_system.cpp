@@ -967,33 +967,40 @@ void task_system::work(worker &w) {
 		if (!t) {
 			if (w.state.load() != worker::run_state::running)
 				break;
-			w.idle_slot = static_cast<int32_t>(idle.size());
-			idle.push_back(&w);
-			note_hungry_locked();
-			// Now that queuing threads see this one idle they stash nothing more, nor queue without
-			// the lock: what they left there before is looked for once more.
-			heavy_fence();
+			// Others' stashes first, while it still counts as busy: going idle costs every running
+			// thread a fence.
 			t = steal_locked(&w.local);
-			if (!t && intake_pending()) {
-				// A slot taken and not filled yet: its thread fills it in a moment.
+			if (t) {
+				held.unlock();
+			} else {
+				w.idle_slot = static_cast<int32_t>(idle.size());
+				idle.push_back(&w);
+				note_hungry_locked();
+				// Now that queuing threads see this one idle they stash nothing more, nor queue without
+				// the lock: what they left there before is looked for once more.
+				heavy_fence();
+				t = steal_locked(&w.local);
+				if (!t && intake_pending()) {
+					// A slot taken and not filled yet: its thread fills it in a moment.
+					forget_idle_locked(w);
+					held.unlock();
+					YieldThread();
+					held.lock();
+					continue;
+				}
+				if (!t) {
+					w.wake.wait(held);
+					if (w.idle_slot >= 0)
+						forget_idle_locked(w);
+					if (w.roused) {
+						w.roused = false;
+						--rousing;
+					}
+					continue;
+				}
 				forget_idle_locked(w);
 				held.unlock();
-				YieldThread();
-				held.lock();
-				continue;
 			}
-			if (!t) {
-				w.wake.wait(held);
-				if (w.idle_slot >= 0)
-					forget_idle_locked(w);
-				if (w.roused) {
-					w.roused = false;
-					--rousing;
-				}
-				continue;
-			}
-			forget_idle_locked(w);
-			held.unlock();
 		}
 		run_body(t);
 		held.lock();
