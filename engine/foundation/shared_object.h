@@ -28,6 +28,14 @@ public:
 	virtual void delete_shared();
 
 	void add_ref() { ref.fetch_add(1); }
+	// The first reference to an object that nobody holds yet takes no interlocked step: no other
+	// thread can be counting it. Any later one does.
+	void add_first_ref() {
+		if (ref.load(std::memory_order_relaxed) == 0)
+			ref.store(1, std::memory_order_relaxed);
+		else
+			ref.fetch_add(1);
+	}
 	void remove_ref();
 	int32_t get_refcount() const { return ref.load(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/foundation/shared_object.h"
+#include "engine/task_system/task_pool.h"
 
 #include <atomic>
 #include <cstddef>
@@ -30,9 +31,9 @@ public:
 
 	virtual void Run() = 0;
 
-	static void *operator new(size_t size) noexcept;
+	static void *operator new(size_t size) noexcept { return task_pool_alloc(size); }
 	// Sized: a task deleted through its base still passes the size of what was allocated.
-	static void operator delete(void *memory, size_t size);
+	static void operator delete(void *memory, size_t size) { task_pool_free(memory, size); }
 
 	task_set *get_set() const { return set; }
 	task_affinity get_affinity() const { return affinity; }

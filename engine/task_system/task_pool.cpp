@@ -162,12 +162,8 @@ int class_of(size_t size) {
 	return -1;
 }
 
-} // namespace
-
-void *task_pool_alloc(size_t size) {
-	const int index = class_of(size);
-	if (index < 0)
-		return std::malloc(size);
+// The paths that meet the shared pool, kept out of the short ones below.
+[[gnu::noinline]] void *alloc_slow(int index) {
 	size_class_pool &p = pool().classes[index];
 	if (cache.closed) {
 		std::lock_guard<std::mutex> guard(p.lock);
@@ -178,19 +174,57 @@ void *task_pool_alloc(size_t size) {
 		// A whole block even from the heap: it joins the pool when it is released.
 		return std::malloc(p.block_size);
 	}
+	(void)&flusher; // registers the hand-back at thread end
 	magazine &loaded = cache.loaded[index];
-	if (loaded.count == 0) {
-		(void)&flusher; // registers the hand-back at thread end
+	magazine &spare = cache.spare[index];
+	if (spare.count != 0) {
+		std::swap(loaded, spare);
+	} else {
+		std::lock_guard<std::mutex> guard(p.lock);
+		loaded = p.take_magazine();
+	}
+	if (loaded.count == 0)
+		return std::malloc(p.block_size);
+	free_block *block = loaded.head;
+	loaded.head = block->next;
+	--loaded.count;
+	return block;
+}
+
+[[gnu::noinline]] void free_slow(free_block *block, int index) {
+	size_class_pool &p = pool().classes[index];
+	if (cache.closed) {
+		std::lock_guard<std::mutex> guard(p.lock);
+		block->next = p.loose;
+		p.loose = block;
+		return;
+	}
+	(void)&flusher;
+	magazine &loaded = cache.loaded[index];
+	if (loaded.count == batch) {
 		magazine &spare = cache.spare[index];
 		if (spare.count != 0) {
-			std::swap(loaded, spare);
-		} else {
 			std::lock_guard<std::mutex> guard(p.lock);
-			loaded = p.take_magazine();
+			p.give_magazine(spare);
 		}
-		if (loaded.count == 0)
-			return std::malloc(p.block_size);
+		spare = loaded;
+		loaded = {nullptr, 0};
 	}
+	block->next = loaded.head;
+	loaded.head = block;
+	++loaded.count;
+}
+
+} // namespace
+
+void *task_pool_alloc(size_t size) {
+	const int index = class_of(size);
+	if (index < 0)
+		return std::malloc(size);
+	// A thread whose cache is closed has nothing loaded, so it takes the slow path.
+	magazine &loaded = cache.loaded[index];
+	if (loaded.count == 0)
+		return alloc_slow(index);
 	free_block *block = loaded.head;
 	loaded.head = block->next;
 	--loaded.count;
@@ -209,23 +243,12 @@ void task_pool_free(void *memory, size_t size) {
 		return;
 	}
 	auto *block = static_cast<free_block *>(memory);
-	size_class_pool &p = pool().classes[index];
-	if (cache.closed) {
-		std::lock_guard<std::mutex> guard(p.lock);
-		block->next = p.loose;
-		p.loose = block;
-		return;
-	}
-	(void)&flusher;
+	// An empty magazine may be the first block this thread keeps (which registers its hand-back) or
+	// a closed cache; a full one spills.
 	magazine &loaded = cache.loaded[index];
-	if (loaded.count == batch) {
-		magazine &spare = cache.spare[index];
-		if (spare.count != 0) {
-			std::lock_guard<std::mutex> guard(p.lock);
-			p.give_magazine(spare);
-		}
-		spare = loaded;
-		loaded = {nullptr, 0};
+	if (loaded.count == 0 || loaded.count == batch) {
+		free_slow(block, index);
+		return;
 	}
 	block->next = loaded.head;
 	loaded.head = block;

@@ -2,6 +2,7 @@
 
 #include "engine/task_system/task.h"
 
+#include <bit>
 #include <cstdint>
 
 namespace vx {
@@ -29,9 +30,32 @@ public:
 
 	// False when the queue cannot grow; the task is then not queued. Otherwise where it went, when
 	// asked.
-	bool push(task *t, place *where = nullptr);
+	bool push(task *t, place *where = nullptr) { return push_at(t, t->priority, where); }
+	// The same for a task whose priority the caller knows, so that the task itself is not read.
+	bool push_at(task *t, task_priority priority, place *where = nullptr) {
+		const int index = ring_index(priority);
+		ring &r = rings[index];
+		if (r.used == r.capacity && !grow(r))
+			return false;
+		r.slots[(r.head + r.used) & (r.capacity - 1)] = t;
+		if (where)
+			*where = {t, r.first + r.used, int16_t(index)};
+		++r.used;
+		if (r.live++ == 0)
+			nonempty[index / 64] |= uint64_t(1) << (index % 64);
+		++live;
+		return true;
+	}
 	// The first task, or null.
 	task *pop();
+	// The same, telling the task's priority.
+	task *pop(task_priority &priority) {
+		const int index = highest_ring();
+		if (index < 0)
+			return nullptr;
+		priority = static_cast<task_priority>(index - 128);
+		return pop_ring(index);
+	}
 	// The first task when its priority is at least min_priority, else null.
 	task *pop_from(int min_priority) {
 		const int index = highest_ring();
@@ -59,10 +83,46 @@ private:
 
 	static constexpr int ring_count = 256;
 	static int ring_index(task_priority priority) { return int(priority) + 128; }
-	int highest_ring() const;
-	task *pop_ring(int index);
+	int highest_ring() const {
+		for (int word = ring_count / 64 - 1; word >= 0; --word)
+			if (nonempty[word])
+				return word * 64 + 63 - std::countl_zero(nonempty[word]);
+		return -1;
+	}
+	static bool grow(ring &r);
+	task *pop_ring(int index) {
+		ring &r = rings[index];
+		task *t = nullptr;
+		while (!t) {
+			t = r.slots[r.head];
+			r.head = (r.head + 1) & (r.capacity - 1);
+			--r.used;
+			++r.first;
+		}
+		// The next tasks are read soon after: fetch them while this one runs, the next at once and one
+		// further ahead, so that its fetch has time to finish when tasks are short.
+		if (r.used)
+			if (const task *next = r.slots[r.head])
+				__builtin_prefetch(next, 1);
+		if (r.used > prefetch_distance)
+			if (const task *ahead = r.slots[(r.head + prefetch_distance) & (r.capacity - 1)])
+				__builtin_prefetch(ahead, 1);
+		took_from(index);
+		return t;
+	}
 	task **slot_of(const place &where) const;
-	void took_from(int index);
+	void took_from(int index) {
+		ring &r = rings[index];
+		--live;
+		if (--r.live == 0) {
+			// Only holes remain: forget them.
+			r.first += r.used;
+			r.head = 0;
+			r.used = 0;
+			nonempty[index / 64] &= ~(uint64_t(1) << (index % 64));
+		}
+	}
+	static constexpr uint32_t prefetch_distance = 4;
 
 	ring rings[ring_count];
 	uint64_t nonempty[ring_count / 64] = {};

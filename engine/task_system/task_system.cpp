@@ -5,10 +5,12 @@
 #include "engine/foundation/log.h"
 #include "engine/foundation/processor.h"
 #include "engine/foundation/thread.h"
+#include "engine/task_system/asymmetric_fence.h"
 #include "engine/task_system/spin_lock.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <new>
 
 #include <pthread.h>
@@ -23,12 +25,143 @@ struct thread_context {
 	task_system *system = nullptr;
 	void *worker = nullptr;
 	uint32_t depth = 0;
+	void *stash = nullptr; // the stash that its tasks' tasks go to, if any
 };
 thread_local thread_context context;
 
 std::atomic<task_system *> process_task_system{nullptr};
 
+
 } // namespace
+
+// Tasks that a thread's tasks queued for any worker: that thread (the owner) runs them without the
+// system's lock, and others take them under it when they have nothing else to do. Tasks of the
+// default priority wait in a ring that the owner fills without any lock (the slot, then the tail);
+// whoever takes from it holds the stash's lock. Other priorities wait in a queue under that lock.
+struct task_system::stash {
+	spin_lock lock;
+	task **slots = nullptr; // replaced by the owner under lock
+	uint32_t capacity = 0;  // a power of two
+	std::atomic<uint32_t> tail{0};
+	std::atomic<uint32_t> head{0};
+	task_queue others; // guarded by lock
+	std::atomic<uint32_t> others_live{0};
+	// Stash loops of the owner in progress: each runs at most one stashed task at a time, which has
+	// left the stash and not finished.
+	std::atomic<uint32_t> active{0};
+	// Tasks bound to the owner, which go first (workers only); read without the system's lock.
+	std::atomic<uint32_t> own_queued{0};
+
+	stash() = default;
+	stash(const stash &) = delete;
+	stash &operator=(const stash &) = delete;
+	~stash() { std::free(slots); }
+
+	// Owner only; false when there is no room.
+	bool push(task *t, task_priority priority) {
+		if (priority != default_task_priority) {
+			lock.lock();
+			const bool pushed = others.push_at(t, priority);
+			others_live.store(others.size(), std::memory_order_release);
+			lock.unlock();
+			return pushed;
+		}
+		const uint32_t end = tail.load(std::memory_order_relaxed);
+		if (end - head.load(std::memory_order_acquire) >= capacity && !grow())
+			return false;
+		slots[end & (capacity - 1)] = t;
+		tail.store(end + 1, std::memory_order_release);
+		return true;
+	}
+
+	// Owner only: room for `count` more tasks of the default priority without growing.
+	bool reserve(uint32_t count) {
+		while (capacity - (tail.load(std::memory_order_relaxed) - head.load(std::memory_order_acquire)) < count)
+			if (!grow())
+				return false;
+		return true;
+	}
+
+	// Owner only: under the lock, so that no taker reads the slots meanwhile.
+	bool grow() {
+		lock.lock();
+		const uint32_t first = head.load(std::memory_order_relaxed);
+		const uint32_t end = tail.load(std::memory_order_relaxed);
+		const uint32_t larger = capacity ? capacity * 2 : 64;
+		auto **fresh = static_cast<task **>(std::malloc(sizeof(task *) * larger));
+		if (fresh) {
+			for (uint32_t i = first; i != end; ++i)
+				fresh[i & (larger - 1)] = slots[i & (capacity - 1)];
+			std::free(slots);
+			slots = fresh;
+			capacity = larger;
+		}
+		lock.unlock();
+		return fresh != nullptr;
+	}
+
+	// Under lock: the first task of at least that priority, or null.
+	task *pop_locked(int min_priority, task_priority *priority = nullptr) {
+		const int other_top = others.top_priority(no_shared_task);
+		const uint32_t first = head.load(std::memory_order_relaxed);
+		const bool ring = tail.load(std::memory_order_acquire) != first;
+		if (other_top > default_task_priority || (!ring && other_top != no_shared_task)) {
+			if (other_top < min_priority)
+				return nullptr;
+			task_priority popped;
+			task *t = others.pop(popped);
+			others_live.store(others.size(), std::memory_order_release);
+			if (priority)
+				*priority = popped;
+			return t;
+		}
+		if (!ring || default_task_priority < min_priority)
+			return nullptr;
+		task *t = take_ring_slot(first);
+		if (priority)
+			*priority = default_task_priority;
+		return t;
+	}
+
+	// Under lock, with the ring not empty. The next tasks are read soon after: they are fetched
+	// while this one runs, the next at once and one further ahead, so that its fetch has time to
+	// finish when tasks are short.
+	task *take_ring_slot(uint32_t first) {
+		task *t = slots[first & (capacity - 1)];
+		head.store(first + 1, std::memory_order_release);
+		const uint32_t left = tail.load(std::memory_order_acquire) - (first + 1);
+		if (left > 0)
+			__builtin_prefetch(slots[(first + 1) & (capacity - 1)], 1);
+		if (left > prefetch_distance)
+			__builtin_prefetch(slots[(first + 1 + prefetch_distance) & (capacity - 1)], 1);
+		return t;
+	}
+	static constexpr uint32_t prefetch_distance = 4;
+
+	// Under lock: the first task of the ring, unless others go first.
+	task *pop_default_locked() {
+		if (others.top_priority(no_shared_task) > default_task_priority)
+			return nullptr;
+		const uint32_t first = head.load(std::memory_order_relaxed);
+		if (tail.load(std::memory_order_acquire) == first)
+			return nullptr;
+		return take_ring_slot(first);
+	}
+
+	// Exact for the owner; a moment old for others.
+	uint32_t waiting() const {
+		const uint32_t first = head.load(std::memory_order_acquire);
+		return tail.load(std::memory_order_acquire) - first + others_live.load(std::memory_order_acquire);
+	}
+
+	// For threads that hold the system's lock: waiting and running, never below the truth (a task
+	// on its way from the stash to its run is counted by one of the two looks at the loops).
+	uint32_t load() const {
+		const uint32_t before = active.load();
+		const uint32_t now = waiting();
+		return now + std::max(before, active.load());
+	}
+};
 
 class task_system::worker : public thread {
 public:
@@ -46,23 +179,12 @@ public:
 	int32_t waits = 0;         // waits in progress on this worker (they sleep on the owner's done_cv)
 	bool roused = false;       // woken for shared work and not yet back at the lock
 	worker *chained = nullptr; // to be woken by this worker once it has released the lock
-	// Tasks in the own queue, for the stash loop, which reads it without the lock.
-	std::atomic<uint32_t> own_queued{0};
-
-	// The stash: tasks that this worker's tasks queued for any worker.
-	spin_lock stash_lock;
-	task_queue stash; // guarded by stash_lock
-	// Stashed tasks plus the stashed task this worker is running: changed under stash_lock, read by
-	// waiters under the owner's lock.
-	std::atomic<uint32_t> stash_load{0};
-	// Stashed tasks this worker has run, changed by it alone: waiters read it to tell a busy system
-	// from a stalled one.
-	std::atomic<uint64_t> stash_finished{0};
+	stash local;
 
 protected:
 	void Run() override {
 		SetCurrentThreadName(format("Task worker #%1").arg(index).c_str());
-		context = {owner, this, 0};
+		context = {owner, this, 0, &local};
 		owner->work(*this);
 		context = {};
 	}
@@ -76,6 +198,8 @@ task_system::task_system() {
 	pthread_mutexattr_settype(&kind, PTHREAD_MUTEX_ADAPTIVE_NP);
 	pthread_mutex_init(lock.native_handle(), &kind);
 	pthread_mutexattr_destroy(&kind);
+	for (uint32_t i = 0; i < intake_size; ++i)
+		intake_slots[i].turn.store(i, std::memory_order_relaxed);
 }
 
 task_system::~task_system() {
@@ -170,15 +294,15 @@ bool task_system::place_locked(task *t, worker **deferred_wake, bool caller_take
 					// more shared work than it takes, so that the queuing thread seldom pays for it.
 					if (rousing == 0)
 						sleeper = rouse_locked();
-				} else if (waiting_workers > 0 && wake_waiters_locked()) {
-					// No worker is free and some wait: they run it. (Workers that run tasks take it
-					// once they are done; other waiting threads help whenever they are awake.)
+				} else if ((waiting_workers > 0 || helpers_asleep.load() > 0) && wake_waiters_locked()) {
+					// No worker is free and some threads wait: they run it. (Workers that run tasks
+					// take it once they are done.)
 					done_cv.notify_all();
 				}
 			}
 		} else if (bound->own.push(t)) {
 			placed = true;
-			bound->own_queued.store(bound->own.size(), std::memory_order_relaxed);
+			bound->local.own_queued.store(bound->own.size(), std::memory_order_relaxed);
 			if (bound->idle_slot >= 0) {
 				forget_idle_locked(*bound);
 				sleeper = bound;
@@ -236,10 +360,17 @@ void task_system::forget_idle_locked(worker &w) {
 	note_hungry_locked();
 }
 
-void task_system::note_hungry_locked() { hungry.store(static_cast<int32_t>(idle.size()) + waiting_workers); }
+// Stored only when it changes, so that the threads that read it keep their copy.
+void task_system::note_hungry_locked() {
+	const int32_t now = static_cast<int32_t>(idle.size()) + waiting_workers;
+	if (hungry.load(std::memory_order_relaxed) != now)
+		hungry.store(now);
+}
 
 void task_system::note_shared_top_locked() {
-	shared_top.store(shared_queue.top_priority(no_shared_task), std::memory_order_relaxed);
+	const int32_t now = shared_queue.top_priority(no_shared_task);
+	if (shared_top.load(std::memory_order_relaxed) != now)
+		shared_top.store(now, std::memory_order_relaxed);
 }
 
 // True when the sleeping waiters must be woken (by the caller, with or without the lock): not when
@@ -279,30 +410,131 @@ task_system::held_lock task_system::admit(task *t) {
 		VX_ASSERT(t != nullptr);
 		return {};
 	}
-	t->add_ref();
+	t->add_first_ref();
 	held_lock held(lock);
 	count_pending(t);
 	return held;
 }
 
-// The common end of every queuing call: the lock is held on entry and released on return.
-void task_system::queue_now(held_lock &held, task *t, task_set *set, int affinity, int priority) {
+// The common end of every queuing call: the lock is held on entry and released on return. Tasks
+// queued without the lock go first, so that one thread's tasks keep their order.
+void task_system::queue_now(held_lock &held, task *t, task_set *set, int affinity, int priority,
+                            std::vector<task *> &spilled) {
+	take_intake_locked(spilled);
 	prepare_locked(t, set, affinity, priority);
 	worker *sleeper = nullptr;
 	const bool now = place_locked(t, &sleeper);
 	held.unlock();
 	wake_after_unlock(sleeper);
+	run_all(spilled);
 	if (now)
 		run(t);
 }
 
+void task_system::queue_now(held_lock &held, task *t, task_set *set, int affinity, int priority) {
+	std::vector<task *> spilled;
+	queue_now(held, t, set, affinity, priority, spilled);
+}
+
 void task_system::queue(task *t, task_set *set, int affinity, int priority) {
-	if (!set && affinity == any_task_worker && queue_in_stash(t, priority))
+	if (!set && affinity == any_task_worker && (queue_in_stash(t, priority) || queue_in_intake(t, priority)))
 		return;
 	held_lock held = admit(t);
 	if (!held)
 		return;
 	queue_now(held, t, set, affinity, priority);
+}
+
+// One interlocked step, no lock, while every worker is busy and no waiting thread sleeps: the first
+// thread that takes work under the lock moves the task on. Only tasks of the default priority come
+// this way, so that the lock-free path needs no order of its own.
+bool task_system::queue_in_intake(task *t, int priority) {
+	if (!t || t->set || priority != default_task_priority || hungry.load() != 0 || helpers_asleep.load() != 0 ||
+	    !intake_open.load())
+		return false;
+	// A slot is free for ticket n when its turn reads n; it reads n + 1 once filled, and n + size once
+	// emptied, for the ticket of the next round.
+	uint32_t ticket = intake_tail.load(std::memory_order_relaxed);
+	for (;;) {
+		const uint32_t turn = intake_slots[ticket % intake_size].turn.load(std::memory_order_acquire);
+		if (turn == ticket) {
+			if (intake_tail.compare_exchange_weak(ticket, ticket + 1))
+				break;
+		} else if (int32_t(turn - ticket) < 0) {
+			return false; // full, with the task of one round before: the lock takes it
+		} else {
+			ticket = intake_tail.load(std::memory_order_relaxed);
+		}
+	}
+	t->add_first_ref();
+	count_pending(t);
+	t->affinity = any_task_worker;
+	t->priority = default_task_priority;
+	intake_slot &slot = intake_slots[ticket % intake_size];
+	slot.t = t;
+	slot.turn.store(ticket + 1, std::memory_order_release);
+	// After the task, so that a stash loop never sees the intake without it once it is there.
+	if (intake_top.load(std::memory_order_relaxed) < default_task_priority)
+		intake_top.store(default_task_priority, std::memory_order_relaxed);
+	// A thread that has begun to idle, sleep or stop since the first look may not have seen the
+	// task: the lock settles it.
+	if (hungry.load() != 0 || helpers_asleep.load() != 0 || !intake_open.load()) {
+		std::vector<task *> spilled;
+		held_lock held(lock);
+		take_intake_locked(spilled);
+		held.unlock();
+		run_all(spilled);
+	}
+	return true;
+}
+
+// Moves the tasks queued without the lock into the shared queue, oldest first, and wakes a thread for
+// them. Those that find no worker left go to `spilled`, counted as running: the caller runs them. A
+// slot that is taken but not yet filled stops the move; its thread settles it.
+void task_system::take_intake_locked(std::vector<task *> &spilled) {
+	uint32_t head = intake_head.load(std::memory_order_relaxed);
+	if (intake_tail.load() == head)
+		return;
+	// Before the tasks are taken (and seen by all first), so that one queued after them raises it
+	// again.
+	if (intake_top.load(std::memory_order_relaxed) != no_shared_task)
+		intake_top.store(no_shared_task);
+	bool moved = false;
+	for (;; ++head) {
+		intake_slot &slot = intake_slots[head % intake_size];
+		if (slot.turn.load(std::memory_order_acquire) != head + 1)
+			break;
+		task *t = slot.t;
+		if (worker_count == 0) {
+			spilled.push_back(t);
+			++running;
+		} else if (shared_queue.push_at(t, default_task_priority)) {
+			++queued;
+			moved = true;
+		} else {
+			break; // no room now: it waits for the next look
+		}
+		slot.turn.store(head + intake_size, std::memory_order_release);
+	}
+	intake_head.store(head, std::memory_order_release);
+	if (intake_tail.load() != head)
+		intake_top.store(default_task_priority, std::memory_order_relaxed);
+	if (!moved)
+		return;
+	note_shared_top_locked();
+	if (!idle.empty()) {
+		if (rousing == 0)
+			rouse_locked()->wake.notify_one();
+	} else if ((waiting_workers > 0 || helpers_asleep.load() > 0) && wake_waiters_locked()) {
+		done_cv.notify_all();
+	}
+}
+
+// True while a task queued without the lock has not reached the shared queue.
+bool task_system::intake_pending() const { return intake_tail.load() != intake_head.load(std::memory_order_relaxed); }
+
+int32_t task_system::top_waiting_priority() const {
+	return std::max(shared_top.load(std::memory_order_relaxed), intake_top.load(std::memory_order_relaxed));
 }
 
 void task_system::queue(task *t, task_set *after_set, task_set *set, int affinity, int priority) {
@@ -320,6 +552,10 @@ void task_system::queue_after(task *t, task *after, int affinity, int priority) 
 	held_lock held = admit(t);
 	if (!held)
 		return;
+	// `after` may wait among the tasks queued without the lock, where its link shares the room of
+	// its dependents.
+	std::vector<task *> spilled;
+	take_intake_locked(spilled);
 	// Marked before it is read, so that a worker that finishes `after` without the lock sees it has
 	// dependents to release.
 	int32_t seen = after ? after->pending.load() : 0;
@@ -330,11 +566,13 @@ void task_system::queue_after(task *t, task *after, int affinity, int priority) 
 			after->dependents = new (std::nothrow) std::vector<task_dependent>;
 		if (after->dependents) {
 			after->dependents->push_back({t, affinity, priority});
+			held.unlock();
+			run_all(spilled);
 			return;
 		}
 		error("Failed to park a task after another: it is queued at once");
 	}
-	queue_now(held, t, after ? after->set : nullptr, affinity, priority);
+	queue_now(held, t, after ? after->set : nullptr, affinity, priority, spilled);
 }
 
 void task_system::link_sets(task_set *child, task_set *parent) {
@@ -451,7 +689,6 @@ void task_system::finish_locked(task *t, finished &done) {
 	if (t->dependents)
 		release_dependents_locked(t, done);
 	--running;
-	++finished_count;
 	const int32_t left = (t->pending.fetch_sub(1) - 1) & pending_count;
 	done.t = t;
 	// Kept apart from the task, which another thread may queue again (with another set) from now on.
@@ -513,17 +750,30 @@ task *task_system::take_of_set_locked(task_set *set) {
 	return nullptr;
 }
 
-bool task_system::help_locked(task_set *set, held_lock &held) {
+// One step of a wait: runs one task, and then what it stashed (a streak at a time, so that the wait
+// looks at its condition again). `mine` is the calling thread's stash; a thread that has none gets
+// one as a guest when it first finds work.
+bool task_system::help_locked(task_set *set, held_lock &held, stash *&mine) {
+	std::vector<task *> spilled;
+	take_intake_locked(spilled);
+	if (!spilled.empty()) {
+		held.unlock();
+		run_all(spilled);
+		held.lock();
+		return true;
+	}
 	worker *self = context.system == this ? static_cast<worker *>(context.worker) : nullptr;
 	task *t = nullptr;
 	if (self && (t = self->own.pop()))
-		self->own_queued.store(self->own.size(), std::memory_order_relaxed);
+		self->local.own_queued.store(self->own.size(), std::memory_order_relaxed);
+	bool from_shared = false;
 	if (!t && !shared_queue.empty()) {
 		if (set && set->shared_queued > 0)
 			t = take_of_set_locked(set);
 		if (!t) {
 			t = shared_queue.pop();
 			note_shared_top_locked();
+			from_shared = true;
 		}
 		left_shared_queue_locked(t);
 	}
@@ -531,18 +781,59 @@ bool task_system::help_locked(task_set *set, held_lock &held) {
 		--queued;
 		++running;
 	} else {
-		t = steal_locked(self);
+		t = steal_locked(mine);
 	}
 	if (!t)
 		return false;
+	if (!mine)
+		mine = join_as_guest_locked();
+	if (mine && from_shared)
+		stash_share_locked(*mine);
 	held.unlock();
 	run(t);
+	const bool stashed = mine && mine->waiting() != 0;
+	if (stashed)
+		run_stash(*mine, stash_batch);
 	held.lock();
+	// Stashed tasks finish without the lock: a wait for all tasks that they end is told here.
+	if (stashed && all_waits > 0 && all_done_locked(running_in_wait_all) && wake_waiters_locked())
+		done_cv.notify_all();
 	return true;
 }
 
-template <class Done>
-void task_system::wait_until_locked(task_set *set, held_lock &held, Done done, bool help_when_stalled) {
+// A waiting thread that is no worker stashes what its tasks queue, as a worker does, while workers
+// run; the stash is registered so that others take from it.
+task_system::stash *task_system::join_as_guest_locked() {
+	if (worker_count == 0 || (context.system && context.system != this))
+		return nullptr;
+	stash *guest = new (std::nothrow) stash;
+	if (!guest)
+		return nullptr;
+	guests.push_back(guest);
+	if (context.system != this)
+		context = {this, nullptr, 0, guest};
+	else
+		context.stash = guest;
+	return guest;
+}
+
+// What the guest still holds goes where any thread finds it; what cannot wait (no workers left) is
+// handed back to run.
+void task_system::leave_as_guest_locked(stash *guest, std::vector<task *> &run_now) {
+	for (;;) {
+		guest->lock.lock();
+		task *t = guest->pop_locked(no_shared_task);
+		guest->lock.unlock();
+		if (!t)
+			break;
+		if (place_locked(t))
+			run_now.push_back(t);
+	}
+	guests.erase(std::find(guests.begin(), guests.end(), guest));
+	delete guest;
+}
+
+template <class Done> void task_system::wait_until_locked(task_set *set, held_lock &held, Done done) {
 	// A waiting worker is told when work bound to it arrives.
 	worker *self = context.system == this ? static_cast<worker *>(context.worker) : nullptr;
 	if (self) {
@@ -550,34 +841,44 @@ void task_system::wait_until_locked(task_set *set, held_lock &held, Done done, b
 		++waiting_workers;
 		note_hungry_locked();
 	}
-	bool stalled = false;
+	const thread_context outer = context;
+	stash *const inherited = context.system == this ? static_cast<stash *>(context.stash) : nullptr;
+	stash *mine = inherited;
 	while (!done()) {
-		const bool defer = help_when_stalled && !stalled && worker_count != 0;
-		if (!defer) {
-			const uint64_t finished_before = progress_locked();
-			if (help_locked(set, held)) {
-				// Tasks that the workers finished meanwhile show them moving again: leave it to them.
-				if (progress_locked() - finished_before > 1)
-					stalled = false;
-				continue;
-			}
-		}
-		stalled = false;
-		++done_waiters;
-		// Asleep from here: the next change must wake it.
-		waiters_woken = false;
-		if (defer) {
-			// The workers are taking the queued work; a thread that joined them would only fight
-			// them for the lock. It helps once they have finished nothing for a while (all of them
-			// held up, perhaps by something only this thread's help releases). It looks again even
-			// when nothing is queued now: a running task may queue work and then wait for it.
-			const uint64_t finished_before = progress_locked();
-			done_cv.wait_for(held, stall_time);
-			stalled = progress_locked() == finished_before;
-		} else {
+		if (help_locked(set, held, mine))
+			continue;
+		// Announced before the last look, so that work queued from then on wakes it. (Waiting workers
+		// count among the hungry ones instead.)
+		if (!self)
+			helpers_asleep.fetch_add(1);
+		heavy_fence();
+		const bool helped = help_locked(set, held, mine);
+		const bool filling = !helped && intake_pending();
+		if (!helped && !filling) {
+			++done_waiters;
+			// Asleep from here: the next change must wake it.
+			waiters_woken = false;
 			done_cv.wait(held);
+			--done_waiters;
 		}
-		--done_waiters;
+		if (!self)
+			helpers_asleep.fetch_sub(1);
+		if (filling) {
+			// A slot taken and not filled yet: its thread fills it in a moment.
+			held.unlock();
+			YieldThread();
+			held.lock();
+		}
+	}
+	if (mine != inherited) {
+		std::vector<task *> run_now;
+		leave_as_guest_locked(mine, run_now);
+		context = outer;
+		if (!run_now.empty()) {
+			held.unlock();
+			run_all(run_now);
+			held.lock();
+		}
 	}
 	if (self) {
 		--self->waits;
@@ -611,22 +912,23 @@ void task_system::WaitAllTasks() {
 		done_cv.notify_all();
 	// A caller inside tasks does not wait for tasks that wait here as well (they would wait for each
 	// other); any other caller waits for every task.
-	// Outside the workers, the wait leaves the queued tasks to them while they make progress.
-	wait_until_locked(
-	    nullptr, held, [this, own] { return all_done_locked(own ? running_in_wait_all : 0); },
-	    context.system != this || !context.worker);
+	wait_until_locked(nullptr, held, [this, own] { return all_done_locked(own ? running_in_wait_all : 0); });
 	running_in_wait_all -= own;
 	--all_waits;
 }
 
 task *task_system::take_locked(worker &w) {
+	// A running worker leaves no worker count of 0, so nothing comes back to run here.
+	std::vector<task *> spilled;
+	take_intake_locked(spilled);
+	VX_ASSERT(spilled.empty());
 	task *t = w.own.pop();
 	if (t) {
-		w.own_queued.store(w.own.size(), std::memory_order_relaxed);
+		w.local.own_queued.store(w.own.size(), std::memory_order_relaxed);
 	} else if (w.state.load() == worker::run_state::running && !shared_queue.empty()) {
 		t = shared_queue.pop();
 		left_shared_queue_locked(t);
-		stash_share_locked(w);
+		stash_share_locked(w.local);
 		note_shared_top_locked();
 		if (!shared_queue.empty() && rousing == 0 && !idle.empty()) {
 			w.chained = rouse_locked();
@@ -639,7 +941,7 @@ task *task_system::take_locked(worker &w) {
 		return t;
 	}
 	// Left in the stash when the stash loop gave way to work that another thread took meanwhile.
-	return take_from_stash_locked(w);
+	return take_from_stash_locked(w.local);
 }
 
 // The bookkeeping of a finished task shares one hold of the lock with taking the next task; what
@@ -665,37 +967,52 @@ void task_system::work(worker &w) {
 		if (!t) {
 			if (w.state.load() != worker::run_state::running)
 				break;
-			w.idle_slot = static_cast<int32_t>(idle.size());
-			idle.push_back(&w);
-			note_hungry_locked();
-			// Now that queuing workers see this one idle they stash nothing more: what they stashed
-			// before is looked for once more.
-			t = steal_locked(&w);
-			if (!t) {
-				w.wake.wait(held);
-				if (w.idle_slot >= 0)
+			// Others' stashes first, while it still counts as busy: going idle costs every running
+			// thread a fence.
+			t = steal_locked(&w.local);
+			if (t) {
+				held.unlock();
+			} else {
+				w.idle_slot = static_cast<int32_t>(idle.size());
+				idle.push_back(&w);
+				note_hungry_locked();
+				// Now that queuing threads see this one idle they stash nothing more, nor queue without
+				// the lock: what they left there before is looked for once more.
+				heavy_fence();
+				t = steal_locked(&w.local);
+				if (!t && intake_pending()) {
+					// A slot taken and not filled yet: its thread fills it in a moment.
 					forget_idle_locked(w);
-				if (w.roused) {
-					w.roused = false;
-					--rousing;
+					held.unlock();
+					YieldThread();
+					held.lock();
+					continue;
 				}
-				continue;
+				if (!t) {
+					w.wake.wait(held);
+					if (w.idle_slot >= 0)
+						forget_idle_locked(w);
+					if (w.roused) {
+						w.roused = false;
+						--rousing;
+					}
+					continue;
+				}
+				forget_idle_locked(w);
+				held.unlock();
 			}
-			forget_idle_locked(w);
-			held.unlock();
 		}
 		run_body(t);
 		held.lock();
 		// With its own queue and stash empty and while running, this worker takes a shared task next.
-		done.taker = w.own.empty() && w.state.load() == worker::run_state::running &&
-		             w.stash_load.load(std::memory_order_relaxed) == 0;
+		done.taker = w.own.empty() && w.state.load() == worker::run_state::running && w.local.waiting() == 0;
 		finish_locked(t, done);
 		done.taker = false;
 		// Only this worker adds to its stash, so it is empty when it reads 0.
-		if (w.stash_load.load(std::memory_order_relaxed) != 0) {
+		if (w.local.waiting() != 0) {
 			held.unlock();
 			after_finish(done);
-			run_stash(w);
+			run_stash(w.local, UINT32_MAX);
 			held.lock();
 			if (all_waits > 0 && all_done_locked(running_in_wait_all) && wake_waiters_locked())
 				done_cv.notify_all();
@@ -706,90 +1023,109 @@ void task_system::work(worker &w) {
 	held.unlock();
 }
 
-// A busy worker takes its share of a long shared queue into its stash in one go, so that the
-// workers and the queuing threads meet less often on the lock. The stash keeps the tasks' order and
-// gives way to later shared tasks of a higher priority; a worker that runs dry takes from it.
-void task_system::stash_share_locked(worker &w) {
+// A busy thread takes its share of a long shared queue into its stash in one go, so that the workers
+// and the queuing threads meet less often on the lock. The stash keeps the tasks' order and gives
+// way to later shared tasks of a higher priority; a worker that runs dry takes from it.
+void task_system::stash_share_locked(stash &s) {
 	if (hungry.load() != 0)
 		return;
 	const uint32_t share = std::min<uint32_t>(stash_batch, shared_queue.size() / worker_count);
-	if (share == 0)
-		return;
-	w.stash_lock.lock();
 	uint32_t moved = 0;
 	for (; moved < share; ++moved) {
-		task *t = shared_queue.pop();
-		if (!w.stash.push(t)) {
+		task_priority priority = default_task_priority;
+		task *t = shared_queue.pop(priority);
+		if (!s.push(t, priority)) {
 			// No room in the stash: back to the slot it has just left, which cannot fail.
-			[[maybe_unused]] const bool back = shared_queue.push(t);
+			[[maybe_unused]] const bool back = shared_queue.push_at(t, priority);
 			VX_ASSERT(back);
 			break;
 		}
 		left_shared_queue_locked(t);
 	}
-	w.stash_load.store(w.stash_load.load(std::memory_order_relaxed) + moved, std::memory_order_relaxed);
-	w.stash_lock.unlock();
 	queued -= moved;
+	if (moved)
+		note_shared_top_locked();
 }
 
 bool task_system::queue_in_stash(task *t, int priority) {
-	if (!t || context.system != this || !context.worker || t->set)
+	if (!t || context.system != this || !context.stash || t->set || !intake_open.load(std::memory_order_relaxed))
 		return false;
-	worker &w = *static_cast<worker *>(context.worker);
-	w.stash_lock.lock();
-	// An idle or waiting worker has looked at the stashes already; the shared queue wakes it.
-	bool stashed = hungry.load() == 0;
-	if (stashed) {
-		t->affinity = any_task_worker;
-		t->priority = static_cast<task_priority>(priority);
-		stashed = w.stash.push(t);
+	// An idle or waiting worker, or a waiting thread asleep, has looked at the stashes already; the
+	// shared queue wakes it.
+	if (hungry.load(std::memory_order_relaxed) != 0 || helpers_asleep.load(std::memory_order_relaxed) != 0)
+		return false;
+	stash &s = *static_cast<stash *>(context.stash);
+	t->affinity = any_task_worker;
+	t->priority = static_cast<task_priority>(priority);
+	t->add_first_ref();
+	count_pending(t);
+	if (!s.push(t, t->priority)) {
+		held_lock held(lock);
+		queue_now(held, t, nullptr, any_task_worker, priority);
+		return true;
 	}
-	if (stashed) {
-		t->add_ref();
-		count_pending(t);
-		w.stash_load.store(w.stash_load.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+	// A thread that began to idle or sleep since the first look may have missed the task: it is
+	// woken. (Such a thread passes the heavy fence between saying so and its last look.)
+	light_fence();
+	if (hungry.load(std::memory_order_relaxed) != 0 || helpers_asleep.load(std::memory_order_relaxed) != 0) {
+		held_lock held(lock);
+		if (!idle.empty()) {
+			if (rousing == 0)
+				rouse_locked()->wake.notify_one();
+		} else if (wake_waiters_locked()) {
+			done_cv.notify_all();
+		}
 	}
-	w.stash_lock.unlock();
-	return stashed;
+	return true;
 }
 
-// The next stashed task for its owner, once the one it ran (if any) is counted out. Work bound to
-// the worker, and shared work of a higher priority, go first; shared work of the same priority gets
-// its turn after every streak of stashed tasks, so that tasks that keep queuing tasks do not starve it.
-task *task_system::next_in_stash(worker &w, uint32_t streak) {
-	w.stash_lock.lock();
-	const uint32_t load = w.stash_load.load(std::memory_order_relaxed) - (streak != 0 ? 1 : 0);
-	task *t = nullptr;
-	const int32_t top = shared_top.load(std::memory_order_relaxed);
-	if (w.own_queued.load(std::memory_order_relaxed) == 0 && (streak < stash_batch || top == no_shared_task))
-		t = w.stash.pop_from(top);
-	w.stash_load.store(load, std::memory_order_relaxed);
-	w.stash_lock.unlock();
+// The next stashed task for its owner. Work bound to the thread, and shared work of a higher
+// priority, go first; shared work of the same priority gets its turn after every streak of stashed
+// tasks, so that tasks that keep queuing tasks do not starve it.
+task *task_system::next_in_stash(stash &s, uint32_t streak) {
+	const int32_t top = top_waiting_priority();
+	if (s.own_queued.load(std::memory_order_relaxed) != 0 || (streak >= stash_batch && top != no_shared_task))
+		return nullptr;
+	s.lock.lock();
+	task *t = s.pop_locked(top);
+	s.lock.unlock();
 	return t;
 }
 
-void task_system::run_stash(worker &w) {
-	for (uint32_t streak = 0;; ++streak) {
-		task *t = next_in_stash(w, streak);
+// Runs stashed tasks until the stash gives way or `limit` have run.
+void task_system::run_stash(stash &s, uint32_t limit) {
+	// Seen by all before a task leaves the stash, so that waiters never miss it on its way.
+	s.active.store(s.active.load(std::memory_order_relaxed) + 1);
+	for (uint32_t streak = 0; streak < limit; ++streak) {
+		task *t = next_in_stash(s, streak);
 		if (!t)
 			break;
-		// The worker's own context is in place already.
+		// The thread's own context is in place already.
 		++context.depth;
 		t->Run();
 		--context.depth;
-		finish_from_stash(w, t);
+		finish_from_stash(t);
 	}
+	s.active.store(s.active.load(std::memory_order_relaxed) - 1, std::memory_order_release);
 }
 
-// A stashed task counts in its worker's stash load, not in the running tasks: the lock is needed
+// A stashed task counts in its thread's stash load, not in the running tasks: the lock is needed
 // only when dependents wait for it, or a waiter for some task.
-void task_system::finish_from_stash(worker &w, task *t) {
+void task_system::finish_from_stash(task *t) {
+	// Held by the system alone, nobody can wait for the task or park work behind it: its pending
+	// count has no reader left.
+	if (t->get_refcount() == 1 && !(t->pending.load(std::memory_order_relaxed) & pending_dependents)) {
+		t->pending.store(0, std::memory_order_relaxed);
+		if (task_set *set = t->set)
+			complete_set(set);
+		t->remove_ref();
+		return;
+	}
 	// Kept apart from the task, which another thread may queue again (with another set) once it is
 	// no longer pending.
 	shared_ptr<task_set> set = t->set;
 	const int32_t before = t->pending.fetch_sub(1);
 	const bool last = ((before - 1) & pending_count) == 0;
-	w.stash_finished.store(w.stash_finished.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 	if (!(before & pending_dependents) && !(last && task_waits.load() > 0)) {
 		if (set)
 			complete_set(set.get());
@@ -809,22 +1145,49 @@ void task_system::finish_from_stash(worker &w, task *t) {
 }
 
 // A stashed task taken by another thread than its owner, or left over, counts as running from here.
-task *task_system::take_from_stash_locked(worker &victim) {
-	victim.stash_lock.lock();
-	task *t = victim.stash.pop();
-	if (t)
-		victim.stash_load.store(victim.stash_load.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-	victim.stash_lock.unlock();
+task *task_system::take_from_stash_locked(stash &victim) {
+	victim.lock.lock();
+	task *t = victim.pop_locked(no_shared_task);
+	victim.lock.unlock();
 	if (t)
 		++running;
 	return t;
 }
 
-// The first stashed task found, the thief's own stash first; null when every stash is empty.
-task *task_system::steal_locked(worker *thief) {
-	const uint32_t first = thief ? thief->index : 0;
+// The first stashed task found, the thief's own stash first, then the workers', then the guests';
+// null when every stash is empty. A thief with a stash takes up to half of another's (at most a
+// streak) at once, so that two threads do not meet at every task when the tasks are short.
+task *task_system::steal_locked(stash *thief) {
+	if (thief)
+		if (task *t = take_from_stash_locked(*thief))
+			return t;
+	auto rob = [this, thief](stash &victim) -> task * {
+		if (&victim == thief)
+			return nullptr;
+		// Tasks of the default priority beyond the first, for which the thief has room.
+		task *more[stash_batch];
+		uint32_t count = 0;
+		const uint32_t room = thief && thief->reserve(stash_batch) ? stash_batch : 0;
+		victim.lock.lock();
+		task *first = victim.pop_locked(no_shared_task);
+		const uint32_t want = std::min(room, victim.waiting() / 2);
+		while (first && count < want && (more[count] = victim.pop_default_locked()))
+			++count;
+		victim.lock.unlock();
+		if (!first)
+			return nullptr;
+		++running;
+		for (uint32_t i = 0; i < count; ++i) {
+			[[maybe_unused]] const bool pushed = thief->push(more[i], default_task_priority);
+			VX_ASSERT(pushed);
+		}
+		return first;
+	};
 	for (uint32_t i = 0; i < worker_count; ++i)
-		if (task *t = take_from_stash_locked(workers[(first + i) % worker_count]))
+		if (task *t = rob(workers[i].local))
+			return t;
+	for (stash *guest : guests)
+		if (task *t = rob(*guest))
 			return t;
 	return nullptr;
 }
@@ -832,20 +1195,16 @@ task *task_system::steal_locked(worker *thief) {
 uint32_t task_system::stashed_locked() const {
 	uint32_t total = 0;
 	for (uint32_t i = 0; i < worker_count; ++i)
-		total += workers[i].stash_load.load(std::memory_order_relaxed);
-	return total;
-}
-
-uint64_t task_system::progress_locked() const {
-	uint64_t total = finished_count;
-	for (uint32_t i = 0; i < worker_count; ++i)
-		total += workers[i].stash_finished.load(std::memory_order_relaxed);
+		total += workers[i].local.load();
+	for (const stash *guest : guests)
+		total += guest->load();
 	return total;
 }
 
 // No task queued, stashed or running, but `own` tasks that wait for all tasks.
 bool task_system::all_done_locked(uint32_t own) const {
-	return queued == 0 && running <= own && running + stashed_locked() <= own;
+	return queued == 0 && !intake_pending() && running <= own &&
+	       running + stashed_locked() <= own;
 }
 
 void task_system::CreateWorkers() { CreateWorkers(static_cast<int>(get_system_thread_count())); }
@@ -874,6 +1233,7 @@ void task_system::CreateWorkers(int count) {
 			workers[i].state.store(worker::run_state::running);
 		}
 		worker_count = static_cast<uint32_t>(count);
+		intake_open.store(true);
 	}
 	for (int i = 0; i < count; ++i) {
 		if (!workers[i].Start()) {
@@ -898,6 +1258,9 @@ void task_system::stop_workers() {
 	{
 		held_lock held(lock);
 		count = worker_count;
+		// Threads that queue without the lock look at this after they have queued: from here on,
+		// they settle what they queued under the lock.
+		intake_open.store(false);
 		for (uint32_t i = 0; i < count; ++i) {
 			workers[i].state.store(worker::run_state::stop_requested);
 			wake_locked(workers[i]);
@@ -912,10 +1275,12 @@ void task_system::stop_workers() {
 	std::unique_ptr<worker[]> stopped;
 	{
 		held_lock held(lock);
-		// Tasks that reached a worker's queue after it had drained it, then those for any worker.
+		// Tasks that reached a worker's queue after it had drained it, then those for any worker
+		// (with those queued without the lock, which the worker count still sends there).
 		for (uint32_t i = 0; i < count; ++i)
 			while (task *t = workers[i].own.pop())
 				leftovers.push_back(t);
+		take_intake_locked(leftovers);
 		while (task *t = shared_queue.pop()) {
 			left_shared_queue_locked(t);
 			leftovers.push_back(t);
@@ -925,7 +1290,7 @@ void task_system::stop_workers() {
 		running += static_cast<uint32_t>(leftovers.size());
 		// Each worker empties its stash before it stops: this only makes sure.
 		for (uint32_t i = 0; i < count; ++i)
-			while (task *t = take_from_stash_locked(workers[i]))
+			while (task *t = take_from_stash_locked(workers[i].local))
 				leftovers.push_back(t);
 		stopped = std::move(workers);
 		worker_count = 0;

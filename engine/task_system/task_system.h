@@ -8,7 +8,6 @@
 #include "engine/task_system/task_set.h"
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -33,10 +32,15 @@ namespace vx {
 // ahead of work bound to it or shared work of a higher priority. Idle and waiting threads take
 // stashed tasks when they find nothing else.
 //
-// A thread that waits (on a set, a task or for all tasks) runs queued work meanwhile: tasks for any
-// worker and, on a worker, the tasks bound to it. It is woken when such work arrives. A thread that
-// is no worker and waits for all tasks leaves the work to the workers while they finish tasks, and
-// helps once they have finished none for a moment.
+// A thread that is no worker queues a task for any worker, with no set and the default priority,
+// without the lock while no worker is idle or waiting and no waiting thread sleeps: the task takes a
+// slot of a ring that whoever next takes work under the lock moves into the shared queue, in queuing
+// order.
+//
+// A thread that waits (on a set, a task or for all tasks) runs queued work at once meanwhile: tasks
+// for any worker and, on a worker, the tasks bound to it. It is woken when such work arrives. A
+// waiting thread that is no worker keeps a stash of its own while it waits, as a worker does, from
+// which idle workers take; a thief takes up to half of a stash at once.
 class task_system {
 public:
 	static constexpr int max_task_workers = 128;
@@ -109,6 +113,7 @@ public:
 
 private:
 	class worker;
+	struct stash;
 	using held_lock = std::unique_lock<std::mutex>;
 
 	static void run_call_inline(stored_call *call);
@@ -126,15 +131,20 @@ private:
 	};
 
 	static void count_pending(task *t);
-	void stash_share_locked(worker &w);
+	void stash_share_locked(stash &s);
 	bool queue_in_stash(task *t, int priority);
-	task *next_in_stash(worker &w, uint32_t streak);
-	void run_stash(worker &w);
-	void finish_from_stash(worker &w, task *t);
-	task *take_from_stash_locked(worker &victim);
-	task *steal_locked(worker *thief);
+	bool queue_in_intake(task *t, int priority);
+	void take_intake_locked(std::vector<task *> &spilled);
+	bool intake_pending() const;
+	int32_t top_waiting_priority() const;
+	task *next_in_stash(stash &s, uint32_t streak);
+	void run_stash(stash &s, uint32_t limit);
+	void finish_from_stash(task *t);
+	task *take_from_stash_locked(stash &victim);
+	task *steal_locked(stash *thief);
+	stash *join_as_guest_locked();
+	void leave_as_guest_locked(stash *guest, std::vector<task *> &run_now);
 	uint32_t stashed_locked() const;
-	uint64_t progress_locked() const;
 	bool all_done_locked(uint32_t own) const;
 	void note_hungry_locked();
 	void note_shared_top_locked();
@@ -149,6 +159,7 @@ private:
 	task_affinity clamp_affinity_locked(int affinity) const;
 	held_lock admit(task *t);
 	void queue_now(held_lock &held, task *t, task_set *set, int affinity, int priority);
+	void queue_now(held_lock &held, task *t, task_set *set, int affinity, int priority, std::vector<task *> &spilled);
 	void prepare_locked(task *t, task_set *set, int affinity, int priority);
 	bool place_locked(task *t, worker **deferred_wake = nullptr, bool caller_takes = false);
 	void wake_after_unlock(worker *sleeper);
@@ -156,18 +167,17 @@ private:
 	void wake_chained(worker &w);
 	void add_to_set_locked(task_set *set);
 	void release_dependents_locked(task *t, finished &done);
-	bool help_locked(task_set *set, held_lock &held);
+	bool help_locked(task_set *set, held_lock &held, stash *&mine);
 	void note_shared_place_locked(task_set *set, const task_queue::place &where);
 	void left_shared_queue_locked(task *t);
 	task *take_of_set_locked(task_set *set);
 	template <class Done>
-	void wait_until_locked(task_set *set, held_lock &held, Done done, bool help_when_stalled = false);
+	void wait_until_locked(task_set *set, held_lock &held, Done done);
 	void wake_locked(worker &w);
 	bool wake_waiters_locked();
 	void forget_idle_locked(worker &w);
 	void run_all(std::vector<task *> &tasks);
 
-	static constexpr std::chrono::milliseconds stall_time{10};
 	static constexpr uint32_t stash_batch = 32;
 
 	std::mutex lock; // never held while a task or a destructor of user objects runs
@@ -179,16 +189,36 @@ private:
 	int32_t waiting_workers = 0;        // waits in progress on workers
 	task_queue shared_queue;
 	uint32_t queued = 0; // in the shared queue and every own queue (not the stashes)
-	// Idle and waiting workers, for queuing threads that read it without the lock: work goes to a
-	// stash only while it is 0.
-	std::atomic<int32_t> hungry{0};
+	static constexpr int32_t no_shared_task = -1000;
+	// Read at every task by threads that hold no lock, and written seldom: a cache line of their
+	// own, which the bookkeeping under the lock does not keep taking away.
+	// Idle and waiting workers: work goes to a stash, or is queued without the lock, only while it
+	// is 0.
+	alignas(64) std::atomic<int32_t> hungry{0};
 	// The priority of the first shared task, or below any priority when there is none.
 	std::atomic<int32_t> shared_top{no_shared_task};
-	static constexpr int32_t no_shared_task = -1000;
-	uint32_t running = 0;
-	uint64_t finished_count = 0;         // tasks run so far, to tell a stalled system from a busy one
+	// Whether threads may queue without the lock (while workers run), and the highest priority of
+	// what they queued so, or higher.
+	std::atomic<bool> intake_open{false};
+	std::atomic<int32_t> intake_top{no_shared_task};
+	// Threads that are no workers asleep in a wait: work that arrives wakes them.
+	std::atomic<int32_t> helpers_asleep{0};
+	alignas(64) uint32_t running = 0;
 	uint32_t running_in_wait_all = 0;    // tasks of threads that wait in WaitAllTasks
 	std::vector<task_set *> active_sets; // each holds one reference
+	// Tasks queued without the lock, in queuing order: threads take a ticket at the tail when its slot
+	// is free, then fill the slot; whoever holds the lock moves them on from the head and frees their
+	// slots. Each slot's turn tells which ticket may use it and whether it is filled.
+	struct intake_slot {
+		std::atomic<uint32_t> turn{0};
+		task *t = nullptr;
+	};
+	static constexpr uint32_t intake_size = 1024;
+	alignas(64) std::atomic<uint32_t> intake_tail{0};
+	alignas(64) std::atomic<uint32_t> intake_head{0};
+	intake_slot intake_slots[intake_size];
+	// Stashes of waiting threads that are no workers.
+	std::vector<stash *> guests;
 	std::unique_ptr<worker[]> workers;
 	uint32_t worker_count = 0;
 	std::vector<worker *> idle;

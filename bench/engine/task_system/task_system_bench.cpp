@@ -12,9 +12,9 @@
 
 // Every task-system benchmark has a yardstick beside it: a plain queue (one mutex, one condition
 // variable, a deque of functions) with the same number of threads, doing the same work. Sizes grow
-// 1x, 10x, 100x so that a cost that is not linear shows. The waiting threads are alike: the
-// yardstick's sleeps until its queue is empty, and WaitAllTasks on a thread that is no worker leaves
-// the work to the workers while they make progress.
+// 1x, 10x, 100x so that a cost that is not linear shows. The worker counts are alike; the waiting
+// threads are not: the yardstick's sleeps until its queue is empty, while WaitAllTasks runs queued
+// work meanwhile, as the task system does by design.
 namespace {
 
 class plain_queue {

@@ -695,9 +695,12 @@ TEST(TaskSystem, QueuedByATaskRunsAfterBoundAndHigherPriorityWork) {
 	system.queue(new call([&] { j.note(3); }), nullptr, vx::any_task_worker, 1);
 	system.queue(new call([&] { j.note(4); }), nullptr, 0);
 	system.queue(new call([&] { j.note(5); }), nullptr, vx::any_task_worker, -1);
+	// A future wait does not help (a wait for all tasks would), so the worker alone runs the queue.
+	vx::future<int> last = system.queue_call(new vx::static_call1<int, int>(&square, 2), vx::any_task_worker, -128);
 	queued_others.open();
-	system.WaitAllTasks();
+	last.wait();
 	EXPECT_EQ(j.get_labels(), (std::vector<int>{4, 3, 1, 2, 5}));
+	system.WaitAllTasks();
 }
 
 // A task that keeps queuing its successor on the only worker must leave shared work a turn.
@@ -732,4 +735,96 @@ TEST(TaskSystem, TasksThatKeepQueuingTasksLeaveSharedWorkATurn) {
 	stop = true;
 	system.WaitAllTasks();
 	EXPECT_LT(laps.load(), 1000000);
+}
+
+// Tasks for any worker from one thread run in queuing order on a single worker, whether they pass
+// the lock (with a set) or not (no set, the default priority), also past the room of the lock-free
+// path.
+TEST(TaskSystem, OneThreadsTasksKeepTheirOrderOnEveryPath) {
+	vx::task_system system;
+	system.CreateWorkers(1);
+	gate held;
+	journal j;
+	system.queue(new call([&] { held.pass(); }));
+	held.wait_for_waiting(1);
+	vx::shared_ptr<vx::task_set> set(new vx::task_set);
+	constexpr int count = 3000;
+	std::vector<int> expected;
+	for (int i = 0; i < count; ++i) {
+		system.queue(new call([&j, i] { j.note(i); }), i % 7 == 3 ? set.get() : nullptr);
+		expected.push_back(i);
+	}
+	// A future wait does not help, so the worker alone runs the queue.
+	vx::future<int> last = system.queue_call(new vx::static_call1<int, int>(&square, 2));
+	held.open();
+	last.wait();
+	EXPECT_EQ(j.get_labels(), expected);
+	system.WaitAllTasks();
+}
+
+// A thread that waits runs queued work at once; what the tasks it runs queue stays with it while the
+// workers are busy, and a worker that runs dry takes it from there, even while the queuing task waits
+// for it by means the system cannot see.
+TEST(TaskSystem, WorkQueuedByATaskOfAWaitingThreadIsTakenByTheWorkers) {
+	vx::task_system system;
+	system.CreateWorkers(1);
+	gate held, child_ran;
+	system.queue(new call([&] { held.pass(); }));
+	held.wait_for_waiting(1);
+	std::atomic<uint32_t> parent_thread{0}, child_thread{0};
+	system.queue(new call([&] {
+		parent_thread = vx::CurrentThreadId();
+		system.queue(new call([&] {
+			child_thread = vx::CurrentThreadId();
+			child_ran.open();
+		}));
+		held.open();
+		child_ran.pass();
+	}));
+	system.WaitAllTasks();
+	EXPECT_EQ(parent_thread.load(), vx::CurrentThreadId());
+	EXPECT_NE(child_thread.load(), vx::CurrentThreadId());
+}
+
+// Threads that queue without the lock while others wait, and while the workers come and go: every
+// task runs once, and every wait returns.
+TEST(TaskSystem, TasksQueuedByManyThreadsAllRunWhileWorkersComeAndGo) {
+	vx::task_system system;
+	system.CreateWorkers(2);
+	constexpr int producers = 4;
+	constexpr int per_producer = 5000;
+	std::atomic<int> ran{0};
+
+	class producer : public vx::thread {
+	public:
+		vx::task_system *system = nullptr;
+		std::atomic<int> *ran = nullptr;
+		~producer() override { Join(); }
+
+	protected:
+		void Run() override {
+			for (int i = 0; i < per_producer; ++i) {
+				std::atomic<int> *counter = ran;
+				system->queue(new call([counter] { ++*counter; }));
+				if (i % 1000 == 999)
+					system->WaitAllTasks();
+			}
+		}
+	} threads[producers];
+
+	for (auto &p : threads) {
+		p.system = &system;
+		p.ran = &ran;
+		ASSERT_TRUE(p.Start());
+	}
+	for (int round = 0; round < 4; ++round) {
+		vx::ThreadSleep(1);
+		system.DeleteWorkers();
+		system.CreateWorkers(1 + round % 3);
+	}
+	for (auto &p : threads)
+		p.Join();
+	system.WaitAllTasks();
+	EXPECT_EQ(ran.load(), producers * per_producer);
+	system.DeleteWorkers();
 }
