@@ -1,10 +1,11 @@
 #pragma once
 
 // The GpuRenderer members that make, fill, bind, check, copy between and read back render
-// targets.
+// targets; those both fronts share are written once, for either.
 
 #include "binding/io/io_types.h"
 #include "binding/picture/picture_types.h"
+#include "binding/renderer/refused_call.h"
 #include "binding/renderer/renderer_types.h"
 #include "binding/runtime/class_declaration.h"
 
@@ -87,14 +88,17 @@ namespace vx::binding::renderer_render_targets {
 using R = gpu::Renderer;
 using RT = gpu::RenderTarget;
 
-inline RT *NewRenderTarget(R &renderer) { return renderer.NewRenderTarget(); }
+template <class Front> RT *NewRenderTarget(Front &renderer) { return renderer.NewRenderTarget(); }
 // No target, nothing created.
-inline bool CreateRenderTarget(R &renderer, RT *target) { return target && renderer.CreateRenderTarget(target); }
+template <class Front> auto CreateRenderTarget(Front &renderer, RT *target) {
+	using Answer = decltype(renderer.CreateRenderTarget(target));
+	return target ? renderer.CreateRenderTarget(target) : Refused<Answer>();
+}
 inline RT *GetRenderTarget(const R &renderer) { return renderer.GetRenderTarget(); }
-inline void SetRenderTargetTo(R &renderer, RT *target) { renderer.SetRenderTarget(target); }
-inline void SetRenderTargetToWindow(R &renderer) { renderer.SetRenderTarget(nullptr); }
+template <class Front> void SetRenderTargetTo(Front &renderer, RT *target) { renderer.SetRenderTarget(target); }
+template <class Front> void SetRenderTargetToWindow(Front &renderer) { renderer.SetRenderTarget(nullptr); }
 
-inline void SetColorTexture(R &renderer, RT *target, gpu::Texture *texture) {
+template <class Front> void SetColorTexture(Front &renderer, RT *target, gpu::Texture *texture) {
 	renderer.SetRenderTargetColorTexture(target, texture);
 }
 // Counts past the target's slots are clamped to them; no list sets nothing.
@@ -142,17 +146,21 @@ namespace vx::binding {
 
 namespace rt = renderer_render_targets;
 
+// What both fronts do with render targets alike.
+template <class R> using RendererTargetWork = Family<
+    Method<"NewRenderTarget", &rt::NewRenderTarget<R>>,
+    Method<"CreateRenderTarget", &rt::CreateRenderTarget<R>>,
+    Method<"FreeRenderTarget", &R::FreeRenderTarget>,
+    Overloads<"SetRenderTarget", Form<&rt::SetRenderTargetTo<R>>, Form<&rt::SetRenderTargetToWindow<R>>>,
+    Method<"CheckRenderTarget", &R::CheckRenderTarget>,
+    Method<"SetRenderTargetDepthTexture", &R::SetRenderTargetDepthTexture>,
+    Method<"BlitRenderTarget", &R::BlitRenderTarget, Spell<3, "vx::iRect const &">, Spell<4, "vx::iRect const &">,
+        Defaults<true, true>>>;
+
 using GpuRendererRenderTargets = Family<
-    Method<"NewRenderTarget", &rt::NewRenderTarget>,
-    Method<"CreateRenderTarget", &rt::CreateRenderTarget>,
-    Method<"FreeRenderTarget", &gpu::Renderer::FreeRenderTarget>,
-    Overloads<"SetRenderTarget", Form<&rt::SetRenderTargetTo>, Form<&rt::SetRenderTargetToWindow>>,
+    RendererTargetWork<gpu::Renderer>,
     Method<"GetRenderTarget", &rt::GetRenderTarget>,
-    Method<"CheckRenderTarget", &gpu::Renderer::CheckRenderTarget>,
-    Overloads<"SetRenderTargetColorTexture", Form<&rt::SetColorTexture>, Form<&rt::SetColorTextures, Spell<2, "vx::gpu::Texture *[]">, Spell<3, "uint">>>,
-    Method<"SetRenderTargetDepthTexture", &gpu::Renderer::SetRenderTargetDepthTexture>,
-    Method<"BlitRenderTarget", &gpu::Renderer::BlitRenderTarget, Spell<3, "vx::iRect const &">,
-        Spell<4, "vx::iRect const &">, Defaults<true, true>>,
+    Overloads<"SetRenderTargetColorTexture", Form<&rt::SetColorTexture<gpu::Renderer>>, Form<&rt::SetColorTextures, Spell<2, "vx::gpu::Texture *[]">, Spell<3, "uint">>>,
     Method<"ReadRenderTargetColorPixels", &rt::ReadRenderTargetColorPixels, Spell<2, "void *">,
         Spell<3, "vx::iRect const &">>>;
 

@@ -1,9 +1,11 @@
 #pragma once
 
-// The bound types of the renderer area: the renderer and its OpenGL implementation, output windows,
-// GPU resources, buffers, vertex layouts, the shader lists and the parsed shader program.
+// The bound types of the renderer area: the renderer, its OpenGL implementation and its
+// asynchronous front, output windows, GPU resources, buffers, vertex layouts, the shader lists, the
+// parsed shader program, and the futures of the front that no other area binds.
 
 #include "binding/foundation/foundation_types.h"
+#include "binding/foundation/future_types.h"
 #include "binding/math/math_types.h"
 #include "binding/runtime/bound_type.h"
 #include "binding/runtime/class_record.h"
@@ -13,9 +15,18 @@
 #include "engine/foundation/array_list.h"
 #include "engine/renderer/gl/gl_renderer.h"
 #include "engine/renderer/renderer.h"
+#include "engine/renderer/renderer_async.h"
 
 template <> struct vx::binding::Bound<vx::gpu::Renderer>
     : BoundAs<vx::gpu::Renderer, "vx::gpu::Renderer", "GpuRenderer", vx::shared_object> {};
+template <> struct vx::binding::Bound<vx::gpu::RendererAsync>
+    : BoundAs<vx::gpu::RendererAsync, "vx::gpu::RendererAsync", "GpuRendererAsync", vx::shared_object> {};
+template <> struct vx::binding::Bound<vx::future<vx::Matrix44>>
+    : BoundInstance<vx::future<vx::Matrix44>, "vx::future< vx::Matrix44 >", "FutureMatrix44",
+                    "vx::future< vx::Matrix44 > *"> {};
+template <> struct vx::binding::Bound<vx::future<vx::gpu::Shader *>>
+    : BoundInstance<vx::future<vx::gpu::Shader *>, "vx::future< vx::gpu::Shader * >", "FutureGpuShader",
+                    "vx::future< vx::gpu::Shader * > *"> {};
 template <> struct vx::binding::Bound<vx::egl::Renderer>
     : BoundAs<vx::egl::Renderer, "vx::egl::Renderer", "EglRenderer", vx::gpu::Renderer> {};
 template <> struct vx::binding::Bound<vx::gpu::Window>
@@ -119,5 +130,8 @@ extern ClassRecord &core_shader_class;
 extern ClassRecord &gpu_shader_list_class;
 extern ClassRecord &gpu_texture_list_class;
 extern ClassRecord &render_target_class;
+extern ClassRecord &gpu_renderer_async_class;
+extern ClassRecord &matrix44_future_class;
+extern ClassRecord &shader_future_class;
 
 } // namespace vx::binding

@@ -376,6 +376,9 @@ protected:
 void DrawBuffers(Renderer &renderer, uint32_t index_count, Buffer *index_buffer, Buffer *vertex_buffer,
                  const VertexLayout &layout, ValueType index_type = ValueUShort,
                  PrimitiveType primitive = PrimitiveTriangle);
+// Whether the index buffer holds that many indices (a count of 0 needs none); logs why not. GL
+// would otherwise read past the buffer, or without one take the offset as client memory.
+bool HoldsIndices(Renderer &renderer, uint32_t index_count, Buffer *index_buffer, ValueType index_type);
 
 // The renderer-created and renderer-deleted signals of the process.
 struct RendererSignals {

@@ -213,7 +213,9 @@ void RendererAsync::DrawBuffers(uint32_t index_count, Buffer *index_buffer, Buff
                                 const VertexLayout &layout, ValueType index_type, PrimitiveType primitive) {
 	Post([r = renderer, index_count, indices = shared_ptr<Buffer>(index_buffer),
 	      vertices = shared_ptr<Buffer>(vertex_buffer), layout, index_type, primitive] {
-		gpu::DrawBuffers(*r, index_count, indices.get(), vertices.get(), layout, index_type, primitive);
+		// The buffer's size is known only once the calls before this one have run.
+		if (HoldsIndices(*r, index_count, indices.get(), index_type))
+			gpu::DrawBuffers(*r, index_count, indices.get(), vertices.get(), layout, index_type, primitive);
 	});
 }
 

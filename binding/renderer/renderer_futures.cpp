@@ -1,0 +1,11 @@
+// The Lua classes FutureMatrix44 and FutureGpuShader: the futures of the asynchronous front whose
+// values no other area binds a future for, so that a script can wait on them and read them.
+#include "binding/foundation/future_members.h"
+#include "binding/renderer/renderer_types.h"
+
+namespace vx::binding {
+
+ClassRecord &matrix44_future_class = FutureClass<Matrix44>::record;
+ClassRecord &shader_future_class = FutureClass<gpu::Shader *>::record;
+
+} // namespace vx::binding
