@@ -2,6 +2,7 @@
 
 #include "engine/foundation/log.h"
 #include "engine/picture/picture.h"
+#include "engine/renderer/render_target_pixels.h"
 #include "engine/task_system/task_system.h"
 
 namespace vx::gpu {
@@ -268,6 +269,14 @@ void RendererAsync::SetVertexSource(Buffer *buffer, const VertexLayout &layout) 
 	Post([r = renderer, b = shared_ptr<Buffer>(buffer), layout] { r->SetVertexSource(b.get(), layout); });
 }
 
+future<void *> RendererAsync::MapBuffer(Buffer *buffer) {
+	return Queue<void *>([r = renderer, b = shared_ptr<Buffer>(buffer)] { return r->MapBuffer(b.get()); });
+}
+
+void RendererAsync::UnmapBuffer(Buffer *buffer) {
+	Post([r = renderer, b = shared_ptr<Buffer>(buffer)] { r->UnmapBuffer(b.get()); });
+}
+
 void RendererAsync::FreeBuffer(Buffer *buffer) {
 	Post([r = renderer, b = shared_ptr<Buffer>(buffer)] { r->FreeBuffer(b.get()); });
 }
@@ -351,6 +360,26 @@ void RendererAsync::BlitTexture(Texture *texture, const BinaryBlob *data, uint32
 	});
 }
 
+void RendererAsync::BlitTextureBackground(Texture *texture, const BinaryBlob *data, uint32_t width, uint32_t height,
+                                          uint32_t x, uint32_t y, int flags) {
+	if (!texture || !data) {
+		error("BlitTextureBackground needs a texture and data");
+		return;
+	}
+	BinaryBlob copy(*data);
+	if (copy.GetDataSize() != data->GetDataSize()) {
+		error("Failed to copy the data of a queued renderer call");
+		return;
+	}
+	// Queued rather than handed over here: the texture may still wait for its creation, and the
+	// hand-over touches the rendering worker's texture units. The renderer copies the bytes it
+	// keeps, so this copy may go with the call.
+	flags &= ~int(Renderer::BlitTextureBackgroundNoDataCopy);
+	Post([r = renderer, t = shared_ptr<Texture>(texture), copy = std::move(copy), width, height, x, y, flags] {
+		r->BlitTextureBackground(t.get(), copy.GetData(), copy.GetDataSize(), width, height, x, y, flags);
+	});
+}
+
 void RendererAsync::ResizeTexture(Texture *texture, uint32_t width, uint32_t height) {
 	Post([r = renderer, t = shared_ptr<Texture>(texture), width, height] { r->ResizeTexture(t.get(), width, height); });
 }
@@ -405,6 +434,14 @@ void RendererAsync::FreeRenderTarget(RenderTarget *target) {
 	Post([r = renderer, t = shared_ptr<RenderTarget>(target)] { r->FreeRenderTarget(t.get()); });
 }
 
+void RendererAsync::ReadRenderTargetColorPixels(RenderTarget *target, Picture *picture, const iRect &rect) {
+	if (!target || !picture)
+		return;
+	Post([r = renderer, t = shared_ptr<RenderTarget>(target), p = shared_ptr<Picture>(picture), rect] {
+		gpu::ReadRenderTargetColorPixels(*r, t.get(), *p, rect);
+	});
+}
+
 Window *RendererAsync::NewOutputWindow(uint32_t width, uint32_t height, int8_t bits_per_pixel,
                                        vx::Window::Visibility visibility, vx::Window::Handle handle) {
 	return Queue<Window *>([r = renderer, width, height, bits_per_pixel, visibility, handle] {
@@ -419,6 +456,10 @@ Window *RendererAsync::GetDefaultOutputWindow() {
 
 Window *RendererAsync::GetCurrentOutputWindow() {
 	return Queue<Window *>([r = renderer] { return r->GetCurrentOutputWindow(); }).get();
+}
+
+Window *RendererAsync::GetOutputWindow(const void *handle) {
+	return Queue<Window *>([r = renderer, h = const_cast<void *>(handle)] { return r->GetOutputWindow(h); }).get();
 }
 
 void RendererAsync::SetOutputWindow(Window *window) {

@@ -104,6 +104,10 @@ public:
 	future<size_t> GetBufferSize(Buffer *buffer);
 	void SetIndexSource(Buffer *buffer);
 	void SetVertexSource(Buffer *buffer, const VertexLayout &layout);
+	// The mapped storage, freshly specified, once the call has run; null when refused. The caller
+	// writes it from any thread and then queues UnmapBuffer before drawing with the buffer.
+	future<void *> MapBuffer(Buffer *buffer);
+	void UnmapBuffer(Buffer *buffer);
 	void FreeBuffer(Buffer *buffer);
 
 	// Shaders.
@@ -128,6 +132,12 @@ public:
 	future<bool> CaptureTexture(Texture *texture, Picture *picture);
 	void BlitTexture(Texture *texture, const BinaryBlob *data, uint32_t width, uint32_t height, uint32_t x = 0,
 	                 uint32_t y = 0);
+	// The bytes are always copied here, whatever the flags; the upload then follows the calls
+	// queued before it and goes on to the renderer's background thread.
+	void BlitTextureBackground(Texture *texture, const BinaryBlob *data, uint32_t width, uint32_t height,
+	                           uint32_t x = 0, uint32_t y = 0, int flags = Renderer::BlitTextureBackgroundDefault);
+	// Needs no graphics state: answered on the calling thread.
+	const char *GetNativeTextureExt() const { return renderer->GetNativeTextureExt(); }
 	void ResizeTexture(Texture *texture, uint32_t width, uint32_t height);
 	void GenerateTextureMipmap(Texture *texture);
 	void ConfigureTextureAsShadowMap(Texture *texture);
@@ -143,6 +153,10 @@ public:
 	void BlitRenderTarget(RenderTarget *source, RenderTarget *destination, const iRect &source_rect,
 	                      const iRect &destination_rect, bool color = true, bool depth = true);
 	void FreeRenderTarget(RenderTarget *target);
+	// Makes the picture a BGRA8 picture of the rectangle's size holding the target's first colour
+	// texture there, the bottom row first, once the call has run. Nothing happens unless the
+	// rectangle lies inside that texture; an incomplete target leaves the picture zeroed.
+	void ReadRenderTargetColorPixels(RenderTarget *target, Picture *picture, const iRect &rect);
 
 	// Output windows; the window getters wait for their answer.
 	Window *NewOutputWindow(uint32_t width, uint32_t height, int8_t bits_per_pixel = 32,
@@ -150,6 +164,7 @@ public:
 	                        vx::Window::Handle handle = nullptr);
 	Window *GetDefaultOutputWindow();
 	Window *GetCurrentOutputWindow();
+	Window *GetOutputWindow(const void *handle);
 	void SetOutputWindow(Window *window = nullptr);
 	void UpdateOutputWindow(Window *window = nullptr);
 	void FreeOutputWindow(Window *window);

@@ -6,6 +6,7 @@
 #include "engine/renderer/gl/gl_renderer.h"
 #include "engine/task_system/task_system.h"
 
+#include "tests/engine/renderer/gl/async_front.h"
 #include "tests/engine/renderer/gl/open_renderer.h"
 #include "tests/engine/renderer/gl/test_shader.h"
 #include "tests/engine/renderer/run_on_task_worker.h"
@@ -28,7 +29,8 @@ using vx::gpu::Buffer;
 using vx::gpu::Renderer;
 using vx::gpu::RendererAsync;
 
-constexpr int rendering_worker = 1;
+using vx::test::AsyncFront;
+using vx::test::rendering_worker;
 
 // Records the thread of every clear, to show where the queued calls ran.
 class ThreadRecordingRenderer : public vx::egl::Renderer {
@@ -38,37 +40,6 @@ public:
 		vx::egl::Renderer::Clear(color, depth, function);
 	}
 	std::vector<uint32_t> clear_threads; // written on the rendering worker only
-};
-
-// A task system with two workers and a log whose tail the tests read.
-class AsyncFront : public ::testing::Test {
-protected:
-	void SetUp() override {
-		vx::test::RegisterTypesOnce();
-		vx::SetLogSystem(&log);
-		vx::SetTaskSystem(&tasks);
-		tasks.CreateWorkers(2);
-	}
-	void TearDown() override {
-		// A finished call may release the renderer's last reference just after its task counts as
-		// done: the deletion it queues is then waited for too.
-		for (int i = 0; i < 10000 && vx::GetRenderer(); ++i) {
-			tasks.WaitAllTasks();
-			vx::future<void>().wait_for(1);
-		}
-		EXPECT_EQ(vx::GetRenderer(), nullptr) << "the test released its renderer";
-		tasks.DeleteWorkers();
-		vx::SetTaskSystem(nullptr);
-		vx::SetLogSystem(nullptr);
-	}
-	bool Logged(const char *text) {
-		vx::FlushLog();
-		return std::strstr(log.GetTail(), text) != nullptr;
-	}
-	template <class F> void OnWorker(F f) { vx::test::RunOnTaskWorker(tasks, rendering_worker, f); }
-
-	vx::log_system log;
-	vx::task_system tasks;
 };
 
 // The same small scene through either front: a clear and two triangles of a test shader made on
@@ -205,10 +176,7 @@ TEST_F(AsyncFront, AFreedRenderTargetsQueuedCallsStillRunSafely) {
 	shared_ptr<RendererAsync> front(new RendererAsync(new vx::egl::Renderer, rendering_worker));
 	ASSERT_TRUE(front->Open(64, 48, 32, vx::Window::Hidden).get());
 	// The worker is held busy so that every call below waits in its queue.
-	vx::promise<void> gate;
-	future<void> released = gate.get_future();
-	tasks.queue_call(new vx::static_call1<void, future<void> *>([](future<void> *f) { f->wait(); }, &released),
-	                 rendering_worker, 0);
+	vx::test::HeldWorker held(tasks, rendering_worker);
 	{
 		shared_ptr<vx::gpu::RenderTarget> target(front->NewRenderTarget());
 		shared_ptr<vx::gpu::Texture> texture(front->NewTexture("colour"));
@@ -227,7 +195,7 @@ TEST_F(AsyncFront, AFreedRenderTargetsQueuedCallsStillRunSafely) {
 	}
 	const future<bool> check = front->CheckRenderTarget();
 	EXPECT_FALSE(check.is_ready());
-	gate.set_value();
+	held.Release();
 	check.get();
 	front->Close().get();
 }
@@ -235,13 +203,7 @@ TEST_F(AsyncFront, AFreedRenderTargetsQueuedCallsStillRunSafely) {
 TEST_F(AsyncFront, ShowFrameSynchronisesPastSixtyFourWaitingCalls) {
 	shared_ptr<RendererAsync> front(new RendererAsync(new vx::egl::Renderer, rendering_worker));
 	ASSERT_TRUE(front->Open(64, 48, 32, vx::Window::Hidden).get());
-	vx::promise<void> gate;
-	future<void> held = gate.get_future();
-	tasks.queue_call(new vx::static_call1<void, future<void> *>([](future<void> *f) { f->wait(); }, &held),
-	                 rendering_worker, 0);
-	// The blocking call may not have started yet: wait until the worker has taken it.
-	while (tasks.GetWorkerQueueLength(rendering_worker) != 0)
-		vx::future<void>().wait_for(1);
+	vx::test::HeldWorker held(tasks, rendering_worker);
 	for (int i = 0; i < 63; ++i)
 		front->Clear(vx::Color(0, 0, 0, 1));
 	front->ShowFrame();
@@ -250,7 +212,7 @@ TEST_F(AsyncFront, ShowFrameSynchronisesPastSixtyFourWaitingCalls) {
 	front->ShowFrame();
 	EXPECT_TRUE(Logged("The rendering thread task queue is too large, forcing synchronization"));
 	EXPECT_TRUE(Logged("Timeout while waiting for the rendering thread during synchronization"));
-	gate.set_value();
+	held.Release();
 	front->Sync();
 	front->Close().get();
 	EXPECT_EQ(front->GetQueuedCallCount(), 0u);
@@ -358,9 +320,7 @@ TEST_F(AsyncFront, AffinitiesThatNameNoWorkerNeverSynchronise) {
 			EXPECT_EQ(inert->clear_thread.load(), last_worker) << int(c.affinity);
 		}
 		front.reset();
-		tasks.WaitAllTasks();
-		for (int i = 0; i < 10000 && vx::GetRenderer(); ++i)
-			vx::future<void>().wait_for(1);
+		WaitForRendererDeletion();
 	}
 	EXPECT_FALSE(Logged("forcing synchronization"));
 }
