@@ -44,9 +44,13 @@ namespace rar = renderer_async_resources;
 using GpuRendererAsyncResources = Family<
     RendererTargetWork<gpu::RendererAsync>,
     Method<"SetRenderTargetColorTexture", &rt::SetColorTexture<gpu::RendererAsync>>,
+    Method<"ReadRenderTargetColorPixels", &gpu::RendererAsync::ReadRenderTargetColorPixels,
+        Spell<3, "vx::iRect const &">>,
     Method<"CaptureFramebuffer", &gpu::RendererAsync::CaptureFramebuffer>,
     Method<"NewBuffer", &rr::NewEmpty<gpu::RendererAsync>>,
     Method<"GetBufferSize", &gpu::RendererAsync::GetBufferSize>,
+    Method<"MapBuffer", &gpu::RendererAsync::MapBuffer>,
+    Method<"UnmapBuffer", &gpu::RendererAsync::UnmapBuffer>,
     Method<"UpdateBuffer", &rar::UpdateFromBytes, Spell<3, "size_t">, Spell<4, "size_t">,
         Defaults<size_t(0), size_t(0)>>,
     Overloads<"CreateBuffer",

@@ -1,8 +1,8 @@
 #pragma once
 
 // The GpuRendererAsync members that make, fill, copy into, read back, load and free textures.
-// Creation answers with a future; making, loading and background uploads run on the calling
-// thread, everything else is queued.
+// Creation answers with a future; making and loading run on the calling thread, everything else
+// is queued.
 
 #include "binding/io/io_types.h"
 #include "binding/picture/picture_types.h"
@@ -21,19 +21,10 @@ inline void BlitBlob(A &front, T *texture, const BinaryBlob *blob, uint32_t widt
 	if (texture)
 		front.BlitTexture(texture, blob, width, height, x, y);
 }
-// The renderer checks the region and copies the bytes on this thread, then uploads them on its
-// own worker.
-inline void BlitBlobBackground(A &front, T *texture, const BinaryBlob *blob, uint32_t width, uint32_t height,
-                               uint32_t x, uint32_t y, int32_t flags) {
-	if (blob)
-		renderer_textures::BlitBlobBackground(*front.GetRenderer(), texture, *blob, width, height, x, y, flags);
-}
 
 inline future<bool> CaptureTexture(A &front, T *texture, Picture *picture) {
 	return texture ? front.CaptureTexture(texture, picture) : Refused<future<bool>>();
 }
-
-inline const char *GetNativeTextureExt(const A &front) { return front.GetRenderer()->GetNativeTextureExt(); }
 
 } // namespace vx::binding::renderer_async_textures
 
@@ -46,10 +37,10 @@ using GpuRendererAsyncTextures = Family<
     RendererTextureWork<gpu::RendererAsync>,
     Method<"BlitTexture", &rax::BlitBlob, Spell<3, "uint">, Spell<4, "uint">, Spell<5, "uint">, Spell<6, "uint">,
         Defaults<0u, 0u>>,
-    Method<"BlitTextureBackground", &rax::BlitBlobBackground, Spell<3, "uint">, Spell<4, "uint">, Spell<5, "uint">,
+    Method<"BlitTextureBackground", &gpu::RendererAsync::BlitTextureBackground, Spell<3, "uint">, Spell<4, "uint">, Spell<5, "uint">,
         Spell<6, "uint">, Defaults<0u, 0u, 0>>,
     Method<"CaptureTexture", &rax::CaptureTexture>,
-    Method<"GetNativeTextureExt", &rax::GetNativeTextureExt>,
+    Method<"GetNativeTextureExt", &gpu::RendererAsync::GetNativeTextureExt>,
     Method<"RefreshCacheEntry", &gpu::RendererAsync::RefreshCacheEntry>>;
 
 } // namespace vx::binding

@@ -43,7 +43,9 @@ gpu::Window *NewOutputWindow(Front &renderer, uint32_t width, uint32_t height, i
 	return renderer.NewOutputWindow(width, height, bits_per_pixel, visibility, handle.handle);
 }
 
-inline gpu::Window *GetOutputWindow(R &renderer, WindowHandleArg handle) { return renderer.GetOutputWindow(handle.handle); }
+template <class Front> gpu::Window *GetOutputWindow(Front &renderer, WindowHandleArg handle) {
+	return renderer.GetOutputWindow(handle.handle);
+}
 
 // A copy: the renderer's own record would dangle once the renderer is deleted.
 inline gpu::HardwareInfo GetHardwareInfo(const R &renderer) { return renderer.GetHardwareInfo(); }
@@ -60,6 +62,7 @@ template <class R> using RendererOutputWindows = Family<
         Spell<3, "char">, Defaults<int8_t(32), vx::Window::Windowed, WindowHandleArg{}>>,
     Method<"GetDefaultOutputWindow", &R::GetDefaultOutputWindow>,
     Method<"GetCurrentOutputWindow", &R::GetCurrentOutputWindow>,
+    Method<"GetOutputWindow", &renderer_lifecycle::GetOutputWindow<R>>,
     Method<"SetOutputWindow", &R::SetOutputWindow, Defaults<renderer_lifecycle::no_window>>,
     Method<"UpdateOutputWindow", &R::UpdateOutputWindow, Defaults<renderer_lifecycle::no_window>>,
     Method<"FreeOutputWindow", &R::FreeOutputWindow>>;
@@ -74,7 +77,6 @@ using GpuRendererLifecycle = Family<
     Method<"GetDescription", &gpu::Renderer::GetDescription>,
     Method<"GetVersion", &gpu::Renderer::GetVersion>,
     Method<"GetHardwareInfo", &renderer_lifecycle::GetHardwareInfo>,
-    RendererOutputWindows<gpu::Renderer>,
-    Method<"GetOutputWindow", &renderer_lifecycle::GetOutputWindow>>;
+    RendererOutputWindows<gpu::Renderer>>;
 
 } // namespace vx::binding

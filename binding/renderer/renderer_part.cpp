@@ -14,7 +14,8 @@ ClassRecord *const classes[] = {&gpu_renderer_class,   &egl_renderer_class,     
                                 &gpu_shader_class,     &gpu_buffer_class,       &vertex_layout_class,
                                 &vertex_attribute_class, &core_shader_class,    &gpu_shader_list_class,
                                 &gpu_texture_list_class, &render_target_class,
-                                &gpu_renderer_async_class, &matrix44_future_class, &shader_future_class};
+                                &gpu_renderer_async_class, &matrix44_future_class, &shader_future_class,
+                                &mapped_storage_future_class};
 
 // The value holds a reference: a renderer deleted behind a script's back would leave it dangling.
 gpu::Renderer *CurrentRenderer() { return GetRenderer(); }

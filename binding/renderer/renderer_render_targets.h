@@ -10,6 +10,8 @@
 #include "binding/runtime/class_declaration.h"
 
 #include "engine/foundation/log.h"
+#include "engine/picture/picture.h"
+#include "engine/renderer/render_target_pixels.h"
 
 #include <algorithm>
 #include <cstring>
@@ -110,34 +112,23 @@ inline void SetColorTextures(R &renderer, RT *target, TextureSlots &slots, uint3
 
 // The pixels of a rectangle as blue, green, red, alpha bytes, the bottom row first. A blob is
 // refilled from its start with exactly those bytes (its cursor back at 0); a picture becomes a
-// BGRA8 picture of the rectangle's size. Only a rectangle inside the first colour texture is
-// read: GL has no pixels outside it, and no script can ask for more memory than the target holds.
+// BGRA8 picture of the rectangle's size. Only a rectangle inside the first colour texture is read.
 inline void ReadRenderTargetColorPixels(R &renderer, RT *target, PixelSink &sink, const iRect &rect) {
-	if (!target || (!sink.blob && !sink.picture) || target->color_count == 0 || !target->color_textures[0])
+	if (sink.picture) {
+		gpu::ReadRenderTargetColorPixels(renderer, target, *sink.picture, rect);
 		return;
-	const gpu::Texture &colour = *target->color_textures[0];
-	const int64_t width = int64_t(rect.ex) - rect.sx, height = int64_t(rect.ey) - rect.sy;
-	if (rect.sx < 0 || rect.sy < 0 || width <= 0 || height <= 0 || rect.ex > int64_t(colour.GetWidth()) ||
-	    rect.ey > int64_t(colour.GetHeight()))
-		return;
-	const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
-	void *pixels = nullptr;
-	if (sink.blob) {
-		sink.blob->Reset();
-		if (!sink.blob->Commit(bytes) || !sink.blob->SetCursor(0)) {
-			sink.blob->Reset();
-			error("ReadRenderTargetColorPixels: the blob cannot grow to hold the pixels");
-			return;
-		}
-		pixels = sink.blob->GetData();
-	} else {
-		if (!sink.picture->AllocAs(unsigned(width), unsigned(height), Picture::BGRA8))
-			return;
-		pixels = sink.picture->GetData();
 	}
-	// GL writes nothing when the target is incomplete: the script then reads zeros, not old memory.
-	std::memset(pixels, 0, bytes);
-	renderer.ReadRenderTargetColorPixels(target, pixels, rect);
+	Picture pixels;
+	if (!sink.blob || !gpu::ReadRenderTargetColorPixels(renderer, target, pixels, rect))
+		return;
+	const uint64_t bytes = pixels.GetBufferSize();
+	sink.blob->Reset();
+	if (!sink.blob->Commit(bytes) || !sink.blob->SetCursor(0)) {
+		sink.blob->Reset();
+		error("ReadRenderTargetColorPixels: the blob cannot grow to hold the pixels");
+		return;
+	}
+	std::memcpy(sink.blob->GetData(), pixels.GetData(), bytes);
 }
 
 } // namespace vx::binding::renderer_render_targets

@@ -10,6 +10,7 @@
 #include "binding/runtime/bound_type.h"
 #include "binding/runtime/class_record.h"
 #include "binding/runtime/parameters.h"
+#include "binding/runtime/results.h"
 #include "binding/runtime/type_text.h"
 #include "binding/runtime/value_conversion.h"
 #include "engine/foundation/array_list.h"
@@ -27,6 +28,8 @@ template <> struct vx::binding::Bound<vx::future<vx::Matrix44>>
 template <> struct vx::binding::Bound<vx::future<vx::gpu::Shader *>>
     : BoundInstance<vx::future<vx::gpu::Shader *>, "vx::future< vx::gpu::Shader * >", "FutureGpuShader",
                     "vx::future< vx::gpu::Shader * > *"> {};
+template <> struct vx::binding::Bound<vx::future<void *>>
+    : BoundInstance<vx::future<void *>, "vx::future< void * >", "FutureVoidPointer", "vx::future< void * > *"> {};
 template <> struct vx::binding::Bound<vx::egl::Renderer>
     : BoundAs<vx::egl::Renderer, "vx::egl::Renderer", "EglRenderer", vx::gpu::Renderer> {};
 template <> struct vx::binding::Bound<vx::gpu::Window>
@@ -103,6 +106,18 @@ struct Param<P> : ReaderDefaults {
 	static const TypeInfo *Wanted() { return &window_handle_type.info; }
 };
 
+// Mapped buffer storage as a script receives it: an opaque value of its own type, which no
+// parameter takes as readable bytes (its size is unknown here).
+inline PlainType<"_p_void", "void *"> mapped_storage_type;
+template <class R>
+requires std::is_same_v<Bare<R>, void *>
+struct Result<R> {
+	static int Push(lua_State *L, void *storage, Ownership) {
+		PushPointer(L, storage, &mapped_storage_type.info, 0);
+		return 1;
+	}
+};
+
 // A projection matrix: a Matrix44 box only (tables are not read).
 struct Matrix44Arg : Matrix44 {};
 template <> struct TypeName<Matrix44Arg> : Named<"vx::Matrix44 const &"> {};
@@ -133,5 +148,6 @@ extern ClassRecord &render_target_class;
 extern ClassRecord &gpu_renderer_async_class;
 extern ClassRecord &matrix44_future_class;
 extern ClassRecord &shader_future_class;
+extern ClassRecord &mapped_storage_future_class;
 
 } // namespace vx::binding
