@@ -25,6 +25,7 @@
 #include "engine/renderer/vertex_layout.h"
 #include "engine/window/window.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -365,7 +366,8 @@ protected:
 	shared_array_list<Window *> output_windows;
 	shared_ptr<Window> current_output_window;
 	shared_ptr<Window> default_output_window;
-	bool open = false;
+	// Read from any thread: a front asks it while the rendering worker opens or closes.
+	std::atomic<bool> open{false};
 	Matrix4 view_matrix, inverse_view_matrix, world_matrix, inverse_world_matrix;
 	Matrix44 projection_matrix = Matrix44::Identity;
 	fRect clipping_rect{-1, -1, -1, -1};

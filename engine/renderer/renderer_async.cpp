@@ -1,5 +1,6 @@
 #include "engine/renderer/renderer_async.h"
 
+#include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
 #include "engine/picture/picture.h"
 #include "engine/renderer/render_target_pixels.h"
@@ -41,6 +42,12 @@ template <class R, class F> future<R> RendererAsync::Queue(F f, int priority) {
 }
 
 RendererAsync::RendererAsync(Renderer *renderer, uint8_t affinity) : renderer(renderer) {
+	// An open renderer's graphics context lives on the worker that opened it: sending its calls to
+	// another worker would run GL there without a context.
+	if (renderer->IsOpen() && affinity != renderer->GetWorkerAffinity()) {
+		error(format("The renderer is open on worker %1: its front stays there").arg(int(renderer->GetWorkerAffinity())).c_str());
+		return;
+	}
 	renderer->SetWorkerAffinity(affinity);
 }
 
