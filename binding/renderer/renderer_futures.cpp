@@ -7,7 +7,7 @@
 namespace vx::binding {
 
 ClassRecord &matrix44_future_class = FutureClass<Matrix44>::record;
-ClassRecord &shader_future_class = FutureClass<gpu::Shader *>::record;
+ClassRecord &shader_future_class = FutureClass<shared_ptr<gpu::Shader>>::record;
 ClassRecord &mapped_storage_future_class = FutureClass<void *>::record;
 
 } // namespace vx::binding

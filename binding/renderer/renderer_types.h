@@ -25,8 +25,8 @@ template <> struct vx::binding::Bound<vx::gpu::RendererAsync>
 template <> struct vx::binding::Bound<vx::future<vx::Matrix44>>
     : BoundInstance<vx::future<vx::Matrix44>, "vx::future< vx::Matrix44 >", "FutureMatrix44",
                     "vx::future< vx::Matrix44 > *"> {};
-template <> struct vx::binding::Bound<vx::future<vx::gpu::Shader *>>
-    : BoundInstance<vx::future<vx::gpu::Shader *>, "vx::future< vx::gpu::Shader * >", "FutureGpuShader",
+template <> struct vx::binding::Bound<vx::future<vx::shared_ptr<vx::gpu::Shader>>>
+    : BoundInstance<vx::future<vx::shared_ptr<vx::gpu::Shader>>, "vx::future< vx::gpu::Shader * >", "FutureGpuShader",
                     "vx::future< vx::gpu::Shader * > *"> {};
 template <> struct vx::binding::Bound<vx::future<void *>>
     : BoundInstance<vx::future<void *>, "vx::future< void * >", "FutureVoidPointer", "vx::future< void * > *"> {};

@@ -290,8 +290,8 @@ void RendererAsync::FreeBuffer(Buffer *buffer) {
 
 shared_ptr<Shader> RendererAsync::LoadShader(const char *path, bool) { return renderer->LoadShader(path, true); }
 
-future<Shader *> RendererAsync::GetShader() {
-	return Queue<Shader *>([r = renderer] { return r->GetShader(); });
+future<shared_ptr<Shader>> RendererAsync::GetShader() {
+	return Queue<shared_ptr<Shader>>([r = renderer] { return shared_ptr<Shader>(r->GetShader()); });
 }
 
 future<bool> RendererAsync::SetShader(Shader *shader) {

@@ -263,6 +263,27 @@ check.equal(shader, nil, "no such file")
 local made = front:GetShader()
 check.contains(tostring(made), "FutureGpuShader", "a future of the shader")
 check.equal(made:get(), nil, "no shader is current")
+-- The answer holds the shader: it outlives the script's value and a purge of the cache.
+check.equal(vx.GetFilesystem():Mount(vx.StdFileDriver(), "@here/"), true, "the test folder")
+local loaded = front:LoadShader("@here/same_pixels.isl", false)
+tasks:WaitAllTasks()
+check.equal(front:SetShader(loaded):get(), true, "a loaded shader is current")
+local current = front:GetShader()
+front:SetShader(nil)
+loaded = nil
+collectgarbage()
+front:PurgeCache()
+tasks:WaitAllTasks()
+check.equal(current:get():GetName(), "@here/same_pixels.isl", "the shader that was current")
+current = nil
+collectgarbage()
+-- A freed shader stops being the current one.
+loaded = front:LoadShader("@here/same_pixels.isl")
+tasks:WaitAllTasks()
+check.equal(front:SetShader(loaded):get(), true, "current again")
+front:FreeShader(loaded)
+check.equal(front:GetShader():get(), nil, "freed, it is current no more")
+loaded = nil
 front:SetShaderValue("u", 2.9)
 front:SetShaderValue("u", vx.Matrix3())
 front:SetShaderValue("u", vx.Matrix4())

@@ -19,6 +19,11 @@ end
 -- an int value is set and where DrawBuffers lives. Creation answers are kept and read at the end,
 -- so that the asynchronous calls stay queued behind each other.
 local answers = {}
+local function new_target(r)
+	local target = r:NewRenderTarget()
+	answers[#answers + 1] = r:CreateRenderTarget(target)
+	return target
+end
 local fronts = {
 	async = {
 		answer = function(future) return future:get() end,
@@ -32,11 +37,7 @@ local fronts = {
 			answers[#answers + 1] = r:CreateTexture(texture, width, height, T.RGBA8, T.NoAA, usage, false)
 			return texture
 		end,
-		target = function(r)
-			local target = r:NewRenderTarget()
-			answers[#answers + 1] = r:CreateRenderTarget(target)
-			return target
-		end,
+		target = new_target,
 		set_int = function(r, name, value) r:SetShaderValue(name, value) end,
 		draw = function(r, count, indices, vertices, layout) r:DrawBuffers(count, indices, vertices, layout) end,
 	},
@@ -46,11 +47,7 @@ local fronts = {
 		texture = function(r, name, width, height, usage)
 			return r:NewTexture(name, width, height, T.RGBA8, T.NoAA, usage, false)
 		end,
-		target = function(r)
-			local target = r:NewRenderTarget()
-			answers[#answers + 1] = r:CreateRenderTarget(target)
-			return target
-		end,
+		target = new_target,
 		set_int = function(r, name, value) r:SetShaderInt(name, value) end,
 		draw = function(r, count, indices, vertices, layout) vx.DrawBuffers(r, count, indices, vertices, layout) end,
 	},
@@ -83,10 +80,19 @@ local function prepare(r, kit)
 	return made
 end
 
+-- The quad covering the frame, or the triangle, drawn with the shader, a texture and a tint.
 local function textured(r, kit, made, texture, tint)
 	r:SetShader(made.shader)
 	r:SetShaderTexture("u_texture", texture)
 	kit.set_int(r, "u_tint", tint)
+end
+local function quad(r, kit, made, texture, tint)
+	textured(r, kit, made, texture, tint)
+	kit.draw(r, 6, made.quad_indices, made.quad, made.layout)
+end
+local function triangle(r, kit, made, texture, tint)
+	textured(r, kit, made, texture, tint)
+	kit.draw(r, 3, made.triangle_indices, made.triangle, made.layout)
 end
 
 -- The drawings, each starting from the default states.
@@ -94,39 +100,33 @@ local drawings = {
 	{ name = "a cleared frame", draw = function(r) r:Clear({ 0.2, 0.4, 0.6, 1 }) end },
 	{ name = "a textured quad", draw = function(r, kit, made)
 		r:Clear({ 0, 0, 0, 1 })
-		textured(r, kit, made, made.texels, 0)
-		kit.draw(r, 6, made.quad_indices, made.quad, made.layout)
+		quad(r, kit, made, made.texels, 0)
 	end },
 	{ name = "a tinted triangle blended over a clear", draw = function(r, kit, made)
 		r:Clear({ 0, 0.5, 1, 1 })
 		r:EnableBlending(true)
 		r:SetBlendFunc(vx.GpuRenderer_BlendSrcAlpha, vx.GpuRenderer_BlendOneMinusSrcAlpha)
-		textured(r, kit, made, made.texels, 1)
-		kit.draw(r, 3, made.triangle_indices, made.triangle, made.layout)
+		triangle(r, kit, made, made.texels, 1)
 	end },
 	{ name = "wireframe inside a clipping rectangle", draw = function(r, kit, made)
 		r:Clear({ 1, 1, 0, 1 })
 		r:SetFillMode(vx.GpuRenderer_FillWireframe)
 		r:SetClippingRect(vx.fRect(2, 3, 13, 11))
-		textured(r, kit, made, made.texels, 0)
-		kit.draw(r, 6, made.quad_indices, made.quad, made.layout)
+		quad(r, kit, made, made.texels, 0)
 		r:ClearClippingRect()
 	end },
 	{ name = "a render target drawn onto the frame", draw = function(r, kit, made)
 		r:SetRenderTarget(made.target)
 		r:Clear({ 0, 1, 0, 1 })
-		textured(r, kit, made, made.texels, 1)
-		kit.draw(r, 3, made.triangle_indices, made.triangle, made.layout)
+		triangle(r, kit, made, made.texels, 1)
 		r:SetRenderTarget()
 		r:Clear({ 0, 0, 0, 1 })
-		textured(r, kit, made, made.colour, 0)
-		kit.draw(r, 6, made.quad_indices, made.quad, made.layout)
+		quad(r, kit, made, made.colour, 0)
 	end },
 	{ name = "a half viewport", draw = function(r, kit, made)
 		r:Clear({ 0.5, 0, 0.5, 1 })
 		r:SetViewport(vx.fRect(0, 0, size / 2, size))
-		textured(r, kit, made, made.texels, 0)
-		kit.draw(r, 6, made.quad_indices, made.quad, made.layout)
+		quad(r, kit, made, made.texels, 0)
 	end },
 }
 
