@@ -32,8 +32,10 @@ template <class C> void RunOnRenderingWorker(C *object, void (C::*method)()) {
 bool Shutdown() {
 	if (render::RenderSystem *render_system = GetRenderSystem())
 		RunOnRenderingWorker(render_system, &render::RenderSystem::Free);
-	if (gpu::Renderer *renderer = GetRenderer())
-		RunOnRenderingWorker(renderer, &gpu::Renderer::Close);
+	// Held while it closes: calls still queued by a front hold the renderer too, and the last of
+	// them to finish would otherwise delete it under this call.
+	if (shared_ptr<gpu::Renderer> renderer = GetRenderer())
+		RunOnRenderingWorker(renderer.get(), &gpu::Renderer::Close);
 
 	if (GetLogSystem())
 		GetLogSystem()->Shutdown();

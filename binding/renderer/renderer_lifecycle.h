@@ -37,12 +37,15 @@ inline Pushed Open(R &renderer, lua_State *L, uint32_t width, uint32_t height, i
 	return {1};
 }
 
-inline gpu::Window *NewOutputWindow(R &renderer, uint32_t width, uint32_t height, int8_t bits_per_pixel,
-                                    vx::Window::Visibility visibility, WindowHandleArg handle) {
+template <class Front>
+gpu::Window *NewOutputWindow(Front &renderer, uint32_t width, uint32_t height, int8_t bits_per_pixel,
+                             vx::Window::Visibility visibility, WindowHandleArg handle) {
 	return renderer.NewOutputWindow(width, height, bits_per_pixel, visibility, handle.handle);
 }
 
-inline gpu::Window *GetOutputWindow(R &renderer, WindowHandleArg handle) { return renderer.GetOutputWindow(handle.handle); }
+template <class Front> gpu::Window *GetOutputWindow(Front &renderer, WindowHandleArg handle) {
+	return renderer.GetOutputWindow(handle.handle);
+}
 
 // A copy: the renderer's own record would dangle once the renderer is deleted.
 inline gpu::HardwareInfo GetHardwareInfo(const R &renderer) { return renderer.GetHardwareInfo(); }
@@ -53,21 +56,27 @@ inline constexpr gpu::Window *no_window = nullptr;
 
 namespace vx::binding {
 
+// The output windows of both fronts (the asynchronous front waits for the window getters).
+template <class R> using RendererOutputWindows = Family<
+    Method<"NewOutputWindow", &renderer_lifecycle::NewOutputWindow<R>, Spell<1, "uint">, Spell<2, "uint">,
+        Spell<3, "char">, Defaults<int8_t(32), vx::Window::Windowed, WindowHandleArg{}>>,
+    Method<"GetDefaultOutputWindow", &R::GetDefaultOutputWindow>,
+    Method<"GetCurrentOutputWindow", &R::GetCurrentOutputWindow>,
+    Method<"GetOutputWindow", &renderer_lifecycle::GetOutputWindow<R>>,
+    Method<"SetOutputWindow", &R::SetOutputWindow, Defaults<renderer_lifecycle::no_window>>,
+    Method<"UpdateOutputWindow", &R::UpdateOutputWindow, Defaults<renderer_lifecycle::no_window>>,
+    Method<"FreeOutputWindow", &R::FreeOutputWindow>>;
+
+// Open's trailing defaults on both fronts.
+using OpenDefaults = Defaults<int8_t(32), vx::Window::Windowed, WindowHandleArg{}, false>;
+
 using GpuRendererLifecycle = Family<
-    Method<"Open", &renderer_lifecycle::Open, Spell<2, "uint">, Spell<3, "uint">, Spell<4, "char">,
-        Defaults<int8_t(32), vx::Window::Windowed, WindowHandleArg{}, false>>,
+    Method<"Open", &renderer_lifecycle::Open, Spell<2, "uint">, Spell<3, "uint">, Spell<4, "char">, OpenDefaults>,
     Method<"Close", &gpu::Renderer::Close>,
     Method<"GetName", &gpu::Renderer::GetName>,
     Method<"GetDescription", &gpu::Renderer::GetDescription>,
     Method<"GetVersion", &gpu::Renderer::GetVersion>,
     Method<"GetHardwareInfo", &renderer_lifecycle::GetHardwareInfo>,
-    Method<"NewOutputWindow", &renderer_lifecycle::NewOutputWindow, Spell<1, "uint">, Spell<2, "uint">,
-        Spell<3, "char">, Defaults<int8_t(32), vx::Window::Windowed, WindowHandleArg{}>>,
-    Method<"GetDefaultOutputWindow", &gpu::Renderer::GetDefaultOutputWindow>,
-    Method<"GetCurrentOutputWindow", &gpu::Renderer::GetCurrentOutputWindow>,
-    Method<"GetOutputWindow", &renderer_lifecycle::GetOutputWindow>,
-    Method<"SetOutputWindow", &gpu::Renderer::SetOutputWindow, Defaults<renderer_lifecycle::no_window>>,
-    Method<"UpdateOutputWindow", &gpu::Renderer::UpdateOutputWindow, Defaults<renderer_lifecycle::no_window>>,
-    Method<"FreeOutputWindow", &gpu::Renderer::FreeOutputWindow>>;
+    RendererOutputWindows<gpu::Renderer>>;
 
 } // namespace vx::binding

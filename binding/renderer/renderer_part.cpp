@@ -13,22 +13,19 @@ ClassRecord *const classes[] = {&gpu_renderer_class,   &egl_renderer_class,     
                                 &gpu_hardware_info_class, &gpu_resource_class,  &gpu_texture_class,
                                 &gpu_shader_class,     &gpu_buffer_class,       &vertex_layout_class,
                                 &vertex_attribute_class, &core_shader_class,    &gpu_shader_list_class,
-                                &gpu_texture_list_class, &render_target_class};
+                                &gpu_texture_list_class, &render_target_class,
+                                &gpu_renderer_async_class, &matrix44_future_class, &shader_future_class,
+                                &mapped_storage_future_class};
 
 // The value holds a reference: a renderer deleted behind a script's back would leave it dangling.
 gpu::Renderer *CurrentRenderer() { return GetRenderer(); }
 
-// Indices are read only from an index buffer that holds them all: GL would otherwise read past
-// the buffer (or, without one, take the offset as client memory).
+// Indices are read only from an index buffer that holds them all.
 void DrawBuffersChecked(gpu::Renderer &renderer, uint32_t index_count, gpu::Buffer *index_buffer,
                         gpu::Buffer *vertex_buffer, const gpu::VertexLayout &layout, gpu::ValueType index_type,
                         gpu::PrimitiveType primitive) {
-	const uint64_t bytes = uint64_t(index_count) * gpu::GetValueTypeSize(index_type);
-	if (index_count && (!index_buffer || bytes > renderer.GetBufferSize(index_buffer))) {
-		error("DrawBuffers: the index buffer does not hold that many indices");
-		return;
-	}
-	gpu::DrawBuffers(renderer, index_count, index_buffer, vertex_buffer, layout, index_type, primitive);
+	if (gpu::HoldsIndices(renderer, index_count, index_buffer, index_type))
+		gpu::DrawBuffers(renderer, index_count, index_buffer, vertex_buffer, layout, index_type, primitive);
 }
 
 using Members = NamespaceMembers<

@@ -1,14 +1,17 @@
 #pragma once
 
 // The GpuRenderer members that make, fill, bind, check, copy between and read back render
-// targets.
+// targets; those both fronts share are written once, for either.
 
 #include "binding/io/io_types.h"
 #include "binding/picture/picture_types.h"
+#include "binding/renderer/refused_call.h"
 #include "binding/renderer/renderer_types.h"
 #include "binding/runtime/class_declaration.h"
 
 #include "engine/foundation/log.h"
+#include "engine/picture/picture.h"
+#include "engine/renderer/render_target_pixels.h"
 
 #include <algorithm>
 #include <cstring>
@@ -87,14 +90,17 @@ namespace vx::binding::renderer_render_targets {
 using R = gpu::Renderer;
 using RT = gpu::RenderTarget;
 
-inline RT *NewRenderTarget(R &renderer) { return renderer.NewRenderTarget(); }
+template <class Front> RT *NewRenderTarget(Front &renderer) { return renderer.NewRenderTarget(); }
 // No target, nothing created.
-inline bool CreateRenderTarget(R &renderer, RT *target) { return target && renderer.CreateRenderTarget(target); }
+template <class Front> auto CreateRenderTarget(Front &renderer, RT *target) {
+	using Answer = decltype(renderer.CreateRenderTarget(target));
+	return target ? renderer.CreateRenderTarget(target) : Refused<Answer>();
+}
 inline RT *GetRenderTarget(const R &renderer) { return renderer.GetRenderTarget(); }
-inline void SetRenderTargetTo(R &renderer, RT *target) { renderer.SetRenderTarget(target); }
-inline void SetRenderTargetToWindow(R &renderer) { renderer.SetRenderTarget(nullptr); }
+template <class Front> void SetRenderTargetTo(Front &renderer, RT *target) { renderer.SetRenderTarget(target); }
+template <class Front> void SetRenderTargetToWindow(Front &renderer) { renderer.SetRenderTarget(nullptr); }
 
-inline void SetColorTexture(R &renderer, RT *target, gpu::Texture *texture) {
+template <class Front> void SetColorTexture(Front &renderer, RT *target, gpu::Texture *texture) {
 	renderer.SetRenderTargetColorTexture(target, texture);
 }
 // Counts past the target's slots are clamped to them; no list sets nothing.
@@ -106,34 +112,23 @@ inline void SetColorTextures(R &renderer, RT *target, TextureSlots &slots, uint3
 
 // The pixels of a rectangle as blue, green, red, alpha bytes, the bottom row first. A blob is
 // refilled from its start with exactly those bytes (its cursor back at 0); a picture becomes a
-// BGRA8 picture of the rectangle's size. Only a rectangle inside the first colour texture is
-// read: GL has no pixels outside it, and no script can ask for more memory than the target holds.
+// BGRA8 picture of the rectangle's size. Only a rectangle inside the first colour texture is read.
 inline void ReadRenderTargetColorPixels(R &renderer, RT *target, PixelSink &sink, const iRect &rect) {
-	if (!target || (!sink.blob && !sink.picture) || target->color_count == 0 || !target->color_textures[0])
+	if (sink.picture) {
+		gpu::ReadRenderTargetColorPixels(renderer, target, *sink.picture, rect);
 		return;
-	const gpu::Texture &colour = *target->color_textures[0];
-	const int64_t width = int64_t(rect.ex) - rect.sx, height = int64_t(rect.ey) - rect.sy;
-	if (rect.sx < 0 || rect.sy < 0 || width <= 0 || height <= 0 || rect.ex > int64_t(colour.GetWidth()) ||
-	    rect.ey > int64_t(colour.GetHeight()))
-		return;
-	const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
-	void *pixels = nullptr;
-	if (sink.blob) {
-		sink.blob->Reset();
-		if (!sink.blob->Commit(bytes) || !sink.blob->SetCursor(0)) {
-			sink.blob->Reset();
-			error("ReadRenderTargetColorPixels: the blob cannot grow to hold the pixels");
-			return;
-		}
-		pixels = sink.blob->GetData();
-	} else {
-		if (!sink.picture->AllocAs(unsigned(width), unsigned(height), Picture::BGRA8))
-			return;
-		pixels = sink.picture->GetData();
 	}
-	// GL writes nothing when the target is incomplete: the script then reads zeros, not old memory.
-	std::memset(pixels, 0, bytes);
-	renderer.ReadRenderTargetColorPixels(target, pixels, rect);
+	Picture pixels;
+	if (!sink.blob || !gpu::ReadRenderTargetColorPixels(renderer, target, pixels, rect))
+		return;
+	const uint64_t bytes = pixels.GetBufferSize();
+	sink.blob->Reset();
+	if (!sink.blob->Commit(bytes) || !sink.blob->SetCursor(0)) {
+		sink.blob->Reset();
+		error("ReadRenderTargetColorPixels: the blob cannot grow to hold the pixels");
+		return;
+	}
+	std::memcpy(sink.blob->GetData(), pixels.GetData(), bytes);
 }
 
 } // namespace vx::binding::renderer_render_targets
@@ -142,17 +137,21 @@ namespace vx::binding {
 
 namespace rt = renderer_render_targets;
 
+// What both fronts do with render targets alike.
+template <class R> using RendererTargetWork = Family<
+    Method<"NewRenderTarget", &rt::NewRenderTarget<R>>,
+    Method<"CreateRenderTarget", &rt::CreateRenderTarget<R>>,
+    Method<"FreeRenderTarget", &R::FreeRenderTarget>,
+    Overloads<"SetRenderTarget", Form<&rt::SetRenderTargetTo<R>>, Form<&rt::SetRenderTargetToWindow<R>>>,
+    Method<"CheckRenderTarget", &R::CheckRenderTarget>,
+    Method<"SetRenderTargetDepthTexture", &R::SetRenderTargetDepthTexture>,
+    Method<"BlitRenderTarget", &R::BlitRenderTarget, Spell<3, "vx::iRect const &">, Spell<4, "vx::iRect const &">,
+        Defaults<true, true>>>;
+
 using GpuRendererRenderTargets = Family<
-    Method<"NewRenderTarget", &rt::NewRenderTarget>,
-    Method<"CreateRenderTarget", &rt::CreateRenderTarget>,
-    Method<"FreeRenderTarget", &gpu::Renderer::FreeRenderTarget>,
-    Overloads<"SetRenderTarget", Form<&rt::SetRenderTargetTo>, Form<&rt::SetRenderTargetToWindow>>,
+    RendererTargetWork<gpu::Renderer>,
     Method<"GetRenderTarget", &rt::GetRenderTarget>,
-    Method<"CheckRenderTarget", &gpu::Renderer::CheckRenderTarget>,
-    Overloads<"SetRenderTargetColorTexture", Form<&rt::SetColorTexture>, Form<&rt::SetColorTextures, Spell<2, "vx::gpu::Texture *[]">, Spell<3, "uint">>>,
-    Method<"SetRenderTargetDepthTexture", &gpu::Renderer::SetRenderTargetDepthTexture>,
-    Method<"BlitRenderTarget", &gpu::Renderer::BlitRenderTarget, Spell<3, "vx::iRect const &">,
-        Spell<4, "vx::iRect const &">, Defaults<true, true>>,
+    Overloads<"SetRenderTargetColorTexture", Form<&rt::SetColorTexture<gpu::Renderer>>, Form<&rt::SetColorTextures, Spell<2, "vx::gpu::Texture *[]">, Spell<3, "uint">>>,
     Method<"ReadRenderTargetColorPixels", &rt::ReadRenderTargetColorPixels, Spell<2, "void *">,
         Spell<3, "vx::iRect const &">>>;
 

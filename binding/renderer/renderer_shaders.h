@@ -1,7 +1,7 @@
 #pragma once
 
 // The GpuRenderer members that create, load and free GPU shaders, make one current and set the
-// values of its variables by name.
+// values of its variables by name. Loading and freeing are written once for both fronts.
 
 #include "binding/renderer/cache_content.h"
 #include "binding/renderer/renderer_types.h"
@@ -16,7 +16,7 @@ inline gpu::Shader *NewShaderUnnamed(R &renderer) { return NewShaderNamed(render
 
 // The loaded shader is pushed while the returned pointer still holds it (an uncached one has no
 // other owner).
-inline Pushed LoadFile(R &renderer, lua_State *L, const char *path, bool cache) {
+template <class Front> Pushed LoadFile(Front &renderer, lua_State *L, const char *path, bool cache) {
 	shared_ptr<gpu::Shader> shader = renderer.LoadShader(path, cache);
 	PushObject(L, shader.get(), Ownership::Auto);
 	return {1};
@@ -28,7 +28,7 @@ inline Pushed LoadSource(R &renderer, lua_State *L, const char *name, const char
 }
 
 // A null shader is no shader to free.
-inline void FreeShader(R &renderer, gpu::Shader *shader) {
+template <class Front> void FreeShader(Front &renderer, gpu::Shader *shader) {
 	if (shader)
 		renderer.FreeShader(shader);
 }
@@ -75,11 +75,15 @@ namespace vx::binding {
 
 namespace rs = renderer_shaders;
 
+// Freeing a shader and making one current, on both fronts.
+template <class R> using RendererShaderUse = Family<
+    Method<"FreeShader", &rs::FreeShader<R>>,
+    Method<"SetShader", &R::SetShader>>;
+
 using GpuRendererShaders = Family<
     Overloads<"NewShader", Form<&rs::NewShaderNamed>, Form<&rs::NewShaderUnnamed>>,
-    Overloads<"LoadShader", Form<&rs::LoadFile, Defaults<true>>, Form<&rs::LoadSource, Defaults<true>>>,
-    Method<"FreeShader", &rs::FreeShader>,
-    Method<"SetShader", &gpu::Renderer::SetShader>,
+    Overloads<"LoadShader", Form<&rs::LoadFile<gpu::Renderer>, Defaults<true>>, Form<&rs::LoadSource, Defaults<true>>>,
+    RendererShaderUse<gpu::Renderer>,
     Method<"SetShaderInt", rs::by_name<int32_t, 1, &gpu::Renderer::SetShaderInt>>,
     Method<"SetShaderInt2", rs::by_name<int32_t, 2, &gpu::Renderer::SetShaderInt2>>,
     Method<"SetShaderInt3", rs::by_name<int32_t, 3, &gpu::Renderer::SetShaderInt3>>,

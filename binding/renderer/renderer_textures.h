@@ -1,13 +1,16 @@
 #pragma once
 
 // The GpuRenderer members that make, fill, copy into, read back, load and free textures, and the
-// texture cache.
+// texture cache. What both fronts (the renderer and its asynchronous front) do alike is written
+// once, for either.
 
 #include "binding/io/io_types.h"
 #include "binding/picture/picture_types.h"
 #include "binding/renderer/cache_content.h"
+#include "binding/renderer/refused_call.h"
 #include "binding/renderer/renderer_types.h"
 #include "binding/runtime/class_declaration.h"
+#include "engine/renderer/renderer_async.h"
 
 #include <lua.hpp>
 
@@ -16,8 +19,8 @@ namespace vx::binding::renderer_textures {
 using R = gpu::Renderer;
 using T = gpu::Texture;
 
-inline T *NewUnnamed(R &renderer) { return renderer.NewTexture(nullptr); }
-inline T *NewNamed(R &renderer, const char *name) { return renderer.NewTexture(name); }
+template <class Front> T *NewUnnamed(Front &renderer) { return renderer.NewTexture(nullptr); }
+template <class Front> T *NewNamed(Front &renderer, const char *name) { return renderer.NewTexture(name); }
 // The texture whatever the creation answered: a refused one has no storage.
 inline T *NewOfSize(R &renderer, const char *name, int32_t width, int32_t height, T::Format format, T::AA aa,
                     T::Usage usage, bool mipmaps) {
@@ -33,20 +36,43 @@ inline T *NewFromPicture(R &renderer, const char *name, const Picture *picture, 
 	return texture;
 }
 
-inline bool CreateOfSize(R &renderer, T *texture, int32_t width, int32_t height, T::Format format, T::AA aa,
-                         T::Usage usage, bool mipmaps) {
-	return texture && renderer.CreateTexture(texture, nullptr, 0, width, height, format, aa, usage, mipmaps);
+// Creation without data: the renderer takes no bytes, its front a configuration.
+inline bool CreateSized(R &renderer, T *texture, int32_t width, int32_t height, T::Format format, T::AA aa,
+                        T::Usage usage, bool mipmaps) {
+	return renderer.CreateTexture(texture, nullptr, 0, width, height, format, aa, usage, mipmaps);
 }
-inline bool CreateFromPicture(R &renderer, T *texture, Picture *picture, T::Usage usage, bool mipmaps) {
-	return texture && picture && renderer.CreateTexture(texture, *picture, usage, mipmaps);
+inline future<bool> CreateSized(gpu::RendererAsync &renderer, T *texture, int32_t width, int32_t height,
+                                T::Format format, T::AA aa, T::Usage usage, bool mipmaps) {
+	return renderer.CreateTexture(texture, width, height, format, aa, usage, mipmaps);
+}
+inline bool CreatePictured(R &renderer, T *texture, Picture *picture, T::Usage usage, bool mipmaps) {
+	return picture && renderer.CreateTexture(texture, *picture, usage, mipmaps);
+}
+// The queued call holds the picture and answers false without one.
+inline future<bool> CreatePictured(gpu::RendererAsync &renderer, T *texture, Picture *picture, T::Usage usage,
+                                   bool mipmaps) {
+	return renderer.CreateTexture(texture, picture, usage, mipmaps);
+}
+
+// No texture, nothing created: false (or a ready future of false).
+template <class Front>
+auto CreateOfSize(Front &renderer, T *texture, int32_t width, int32_t height, T::Format format, T::AA aa,
+                  T::Usage usage, bool mipmaps) {
+	using Answer = decltype(CreateSized(renderer, texture, width, height, format, aa, usage, mipmaps));
+	return texture ? CreateSized(renderer, texture, width, height, format, aa, usage, mipmaps) : Refused<Answer>();
+}
+template <class Front>
+auto CreateFromPicture(Front &renderer, T *texture, Picture *picture, T::Usage usage, bool mipmaps) {
+	using Answer = decltype(CreatePictured(renderer, texture, picture, usage, mipmaps));
+	return texture ? CreatePictured(renderer, texture, picture, usage, mipmaps) : Refused<Answer>();
 }
 
 // A null texture is no texture to work on.
-template <void (R::*Operation)(T *)> void IfTexture(R &renderer, T *texture) {
+template <class Front, void (Front::*Operation)(T *)> void IfTexture(Front &renderer, T *texture) {
 	if (texture)
 		(renderer.*Operation)(texture);
 }
-inline void ResizeTexture(R &renderer, T *texture, uint32_t width, uint32_t height) {
+template <class Front> void ResizeTexture(Front &renderer, T *texture, uint32_t width, uint32_t height) {
 	if (texture)
 		renderer.ResizeTexture(texture, width, height);
 }
@@ -81,7 +107,7 @@ inline bool CaptureTexture(R &renderer, const T *texture, Picture *picture) {
 }
 
 // The loaded texture is pushed while the returned pointer still holds it.
-inline Pushed LoadTexture(R &renderer, lua_State *L, const char *path, bool cache) {
+template <class Front> Pushed LoadTexture(Front &renderer, lua_State *L, const char *path, bool cache) {
 	shared_ptr<T> texture = renderer.LoadTexture(path, cache);
 	PushObject(L, texture.get(), Ownership::Auto);
 	return {1};
@@ -101,19 +127,25 @@ namespace vx::binding {
 
 namespace rx = renderer_textures;
 
+// Creating, working on and loading textures, on both fronts.
+template <class R> using RendererTextureWork = Family<
+    Overloads<"CreateTexture",
+        Form<&rx::CreateOfSize<R>, Defaults<rx::default_format, rx::default_aa, rx::default_usage, true>>,
+        Form<&rx::CreateFromPicture<R>, Defaults<rx::default_usage, true>>>,
+    Method<"FreeTexture", &rx::IfTexture<R, &R::FreeTexture>>,
+    Method<"ConfigureTextureAsShadowMap", &rx::IfTexture<R, &R::ConfigureTextureAsShadowMap>>,
+    Method<"GenerateTextureMipmap", &rx::IfTexture<R, &R::GenerateTextureMipmap>>,
+    Method<"ResizeTexture", &rx::ResizeTexture<R>, Spell<2, "uint">, Spell<3, "uint">>,
+    Overloads<"LoadTexture", Form<&rx::LoadTexture<R>, Defaults<true>>>,
+    Method<"PurgeCache", &R::PurgeCache>>;
+
 using GpuRendererTextures = Family<
     Overloads<"NewTexture",
-        Form<&rx::NewNamed>,
-        Form<&rx::NewUnnamed>,
+        Form<&rx::NewNamed<gpu::Renderer>>,
+        Form<&rx::NewUnnamed<gpu::Renderer>>,
         Form<&rx::NewOfSize, Defaults<rx::default_format, rx::default_aa, rx::default_usage, true>>,
         Form<&rx::NewFromPicture, Defaults<rx::default_usage, true>>>,
-    Overloads<"CreateTexture",
-        Form<&rx::CreateOfSize, Defaults<rx::default_format, rx::default_aa, rx::default_usage, true>>,
-        Form<&rx::CreateFromPicture, Defaults<rx::default_usage, true>>>,
-    Method<"FreeTexture", &rx::IfTexture<&gpu::Renderer::FreeTexture>>,
-    Method<"ConfigureTextureAsShadowMap", &rx::IfTexture<&gpu::Renderer::ConfigureTextureAsShadowMap>>,
-    Method<"GenerateTextureMipmap", &rx::IfTexture<&gpu::Renderer::GenerateTextureMipmap>>,
-    Method<"ResizeTexture", &rx::ResizeTexture, Spell<2, "uint">, Spell<3, "uint">>,
+    RendererTextureWork<gpu::Renderer>,
     Overloads<"BlitTexture",
         Form<&rx::BlitPicture, Spell<3, "uint">, Spell<4, "uint">, Defaults<0u, 0u>>,
         Form<&rx::BlitBlob, Spell<3, "uint">, Spell<4, "uint">, Spell<5, "uint">, Spell<6, "uint">, Defaults<0u, 0u>>>,
@@ -123,8 +155,6 @@ using GpuRendererTextures = Family<
             Defaults<0u, 0u, 0>>>,
     Method<"CaptureTexture", &rx::CaptureTexture>,
     Method<"GetNativeTextureExt", &gpu::Renderer::GetNativeTextureExt>,
-    Overloads<"LoadTexture", Form<&rx::LoadTexture, Defaults<true>>>,
-    Method<"GetTextureCacheContent", &rx::GetTextureCacheContent>,
-    Method<"PurgeCache", &gpu::Renderer::PurgeCache>>;
+    Method<"GetTextureCacheContent", &rx::GetTextureCacheContent>>;
 
 } // namespace vx::binding

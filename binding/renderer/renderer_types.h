@@ -1,21 +1,35 @@
 #pragma once
 
-// The bound types of the renderer area: the renderer and its OpenGL implementation, output windows,
-// GPU resources, buffers, vertex layouts, the shader lists and the parsed shader program.
+// The bound types of the renderer area: the renderer, its OpenGL implementation and its
+// asynchronous front, output windows, GPU resources, buffers, vertex layouts, the shader lists, the
+// parsed shader program, and the futures of the front that no other area binds.
 
 #include "binding/foundation/foundation_types.h"
+#include "binding/foundation/future_types.h"
 #include "binding/math/math_types.h"
 #include "binding/runtime/bound_type.h"
 #include "binding/runtime/class_record.h"
 #include "binding/runtime/parameters.h"
+#include "binding/runtime/results.h"
 #include "binding/runtime/type_text.h"
 #include "binding/runtime/value_conversion.h"
 #include "engine/foundation/array_list.h"
 #include "engine/renderer/gl/gl_renderer.h"
 #include "engine/renderer/renderer.h"
+#include "engine/renderer/renderer_async.h"
 
 template <> struct vx::binding::Bound<vx::gpu::Renderer>
     : BoundAs<vx::gpu::Renderer, "vx::gpu::Renderer", "GpuRenderer", vx::shared_object> {};
+template <> struct vx::binding::Bound<vx::gpu::RendererAsync>
+    : BoundAs<vx::gpu::RendererAsync, "vx::gpu::RendererAsync", "GpuRendererAsync", vx::shared_object> {};
+template <> struct vx::binding::Bound<vx::future<vx::Matrix44>>
+    : BoundInstance<vx::future<vx::Matrix44>, "vx::future< vx::Matrix44 >", "FutureMatrix44",
+                    "vx::future< vx::Matrix44 > *"> {};
+template <> struct vx::binding::Bound<vx::future<vx::shared_ptr<vx::gpu::Shader>>>
+    : BoundInstance<vx::future<vx::shared_ptr<vx::gpu::Shader>>, "vx::future< vx::gpu::Shader * >", "FutureGpuShader",
+                    "vx::future< vx::gpu::Shader * > *"> {};
+template <> struct vx::binding::Bound<vx::future<void *>>
+    : BoundInstance<vx::future<void *>, "vx::future< void * >", "FutureVoidPointer", "vx::future< void * > *"> {};
 template <> struct vx::binding::Bound<vx::egl::Renderer>
     : BoundAs<vx::egl::Renderer, "vx::egl::Renderer", "EglRenderer", vx::gpu::Renderer> {};
 template <> struct vx::binding::Bound<vx::gpu::Window>
@@ -92,6 +106,18 @@ struct Param<P> : ReaderDefaults {
 	static const TypeInfo *Wanted() { return &window_handle_type.info; }
 };
 
+// Mapped buffer storage as a script receives it: an opaque value of its own type, which no
+// parameter takes as readable bytes (its size is unknown here).
+inline PlainType<"_p_void", "void *"> mapped_storage_type;
+template <class R>
+requires std::is_same_v<Bare<R>, void *>
+struct Result<R> {
+	static int Push(lua_State *L, void *storage, Ownership) {
+		PushPointer(L, storage, &mapped_storage_type.info, 0);
+		return 1;
+	}
+};
+
 // A projection matrix: a Matrix44 box only (tables are not read).
 struct Matrix44Arg : Matrix44 {};
 template <> struct TypeName<Matrix44Arg> : Named<"vx::Matrix44 const &"> {};
@@ -119,5 +145,9 @@ extern ClassRecord &core_shader_class;
 extern ClassRecord &gpu_shader_list_class;
 extern ClassRecord &gpu_texture_list_class;
 extern ClassRecord &render_target_class;
+extern ClassRecord &gpu_renderer_async_class;
+extern ClassRecord &matrix44_future_class;
+extern ClassRecord &shader_future_class;
+extern ClassRecord &mapped_storage_future_class;
 
 } // namespace vx::binding

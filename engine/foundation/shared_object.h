@@ -60,6 +60,8 @@ template <class T> class shared_ptr {
 	template <class U> friend class shared_ptr;
 
 public:
+	using element_type = T;
+
 	shared_ptr() = default;
 	shared_ptr(std::nullptr_t) {}
 	shared_ptr(T *p) : object(p) { acquire(object); }

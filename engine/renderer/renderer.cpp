@@ -160,6 +160,15 @@ void DrawBuffers(Renderer &renderer, uint32_t index_count, Buffer *index_buffer,
 	renderer.DrawIndexed(primitive, index_count, index_type, 0);
 }
 
+bool HoldsIndices(Renderer &renderer, uint32_t index_count, Buffer *index_buffer, ValueType index_type) {
+	const uint64_t bytes = uint64_t(index_count) * GetValueTypeSize(index_type);
+	if (index_count && (!index_buffer || bytes > renderer.GetBufferSize(index_buffer))) {
+		error("DrawBuffers: the index buffer does not hold that many indices");
+		return false;
+	}
+	return true;
+}
+
 Buffer *Renderer::NewBuffer(Buffer::Type type, Buffer::Usage usage) { return NewBuffer(nullptr, 0, type, usage); }
 
 Buffer *Renderer::NewBuffer(const void *data, size_t size, Buffer::Type type, Buffer::Usage usage) {

@@ -25,6 +25,7 @@
 #include "engine/renderer/vertex_layout.h"
 #include "engine/window/window.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -368,7 +369,8 @@ protected:
 	shared_array_list<Window *> output_windows;
 	shared_ptr<Window> current_output_window;
 	shared_ptr<Window> default_output_window;
-	bool open = false;
+	// Read from any thread: a front asks it while the rendering worker opens or closes.
+	std::atomic<bool> open{false};
 	Matrix4 view_matrix, inverse_view_matrix, world_matrix, inverse_world_matrix;
 	Matrix44 projection_matrix = Matrix44::Identity;
 	fRect clipping_rect{-1, -1, -1, -1};
@@ -379,6 +381,9 @@ protected:
 void DrawBuffers(Renderer &renderer, uint32_t index_count, Buffer *index_buffer, Buffer *vertex_buffer,
                  const VertexLayout &layout, ValueType index_type = ValueUShort,
                  PrimitiveType primitive = PrimitiveTriangle);
+// Whether the index buffer holds that many indices (a count of 0 needs none); logs why not. GL
+// would otherwise read past the buffer, or without one take the offset as client memory.
+bool HoldsIndices(Renderer &renderer, uint32_t index_count, Buffer *index_buffer, ValueType index_type);
 
 // The renderer-created and renderer-deleted signals of the process.
 struct RendererSignals {

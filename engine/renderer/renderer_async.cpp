@@ -1,5 +1,6 @@
 #include "engine/renderer/renderer_async.h"
 
+#include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
 #include "engine/picture/picture.h"
 #include "engine/renderer/render_target_pixels.h"
@@ -63,6 +64,12 @@ template <class R, class F> future<R> RendererAsync::Queue(F f, int priority) {
 }
 
 RendererAsync::RendererAsync(Renderer *renderer, uint8_t affinity) : renderer(renderer) {
+	// An open renderer's graphics context lives on the worker that opened it: sending its calls to
+	// another worker would run GL there without a context.
+	if (renderer->IsOpen() && affinity != renderer->GetWorkerAffinity()) {
+		error(format("The renderer is open on worker %1: its front stays there").arg(int(renderer->GetWorkerAffinity())).c_str());
+		return;
+	}
 	renderer->SetWorkerAffinity(affinity);
 }
 
@@ -236,7 +243,9 @@ void RendererAsync::DrawBuffers(uint32_t index_count, Buffer *index_buffer, Buff
                                 const VertexLayout &layout, ValueType index_type, PrimitiveType primitive) {
 	Post([r = renderer, index_count, indices = shared_ptr<Buffer>(index_buffer),
 	      vertices = shared_ptr<Buffer>(vertex_buffer), layout, index_type, primitive] {
-		gpu::DrawBuffers(*r, index_count, indices.get(), vertices.get(), layout, index_type, primitive);
+		// The buffer's size is known only once the calls before this one have run.
+		if (HoldsIndices(*r, index_count, indices.get(), index_type))
+			gpu::DrawBuffers(*r, index_count, indices.get(), vertices.get(), layout, index_type, primitive);
 	});
 }
 
@@ -304,8 +313,8 @@ void RendererAsync::FreeBuffer(Buffer *buffer) {
 
 shared_ptr<Shader> RendererAsync::LoadShader(const char *path, bool) { return renderer->LoadShader(path, true); }
 
-future<Shader *> RendererAsync::GetShader() {
-	return Queue<Shader *>([r = renderer] { return r->GetShader(); });
+future<shared_ptr<Shader>> RendererAsync::GetShader() {
+	return Queue<shared_ptr<Shader>>([r = renderer] { return shared_ptr<Shader>(r->GetShader()); });
 }
 
 future<bool> RendererAsync::SetShader(Shader *shader) {

@@ -112,7 +112,8 @@ public:
 
 	// Shaders.
 	shared_ptr<Shader> LoadShader(const char *path, bool cache = true);
-	future<Shader *> GetShader();
+	// The answer holds the shader, so that it outlives a shader freed before it is read.
+	future<shared_ptr<Shader>> GetShader();
 	future<bool> SetShader(Shader *shader);
 	virtual void FreeShader(Shader *shader);
 	void SetShaderValue(const char *name, int32_t value);

@@ -79,6 +79,9 @@ gpu::Shader *Renderer::NewShader(const string &name) { return new Shader(name); 
 void Renderer::FreeShader(gpu::Shader *shader) {
 	if (!shader)
 		return;
+	// A freed shader draws no more, and its object may go next: it stops being the current one.
+	if (shader == current_shader)
+		SetShader(nullptr);
 	shader->SetNotReady();
 	// A shader made elsewhere owns its program.
 	Shader *s = dynamic_cast<Shader *>(shader);

@@ -43,6 +43,10 @@ protected:
 			tasks.WaitAllTasks();
 			future<void>().wait_for(1);
 		}
+		// The renderer leaves the process before its destructor ends (which still logs): a call on
+		// every worker runs only after the task that deletes it.
+		for (int worker = 0; worker < int(tasks.GetWorkerCount()); ++worker)
+			RunOnTaskWorker(tasks, worker, [] {});
 	}
 	// Workers log while the test reads: what was flushed is read under a lock.
 	bool Logged(const char *text) {

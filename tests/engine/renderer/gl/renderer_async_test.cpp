@@ -250,6 +250,29 @@ TEST_F(AsyncFront, ASecondFrontMovesBothToItsWorker) {
 	});
 }
 
+// The context lives on the worker that opened the renderer: a later front cannot send its calls
+// elsewhere, where GL would run without a context.
+TEST_F(AsyncFront, AnOpenRendererKeepsItsWorker) {
+	auto *recording = new ThreadRecordingRenderer;
+	shared_ptr<RendererAsync> first(new RendererAsync(recording, rendering_worker));
+	ASSERT_TRUE(first->Open(64, 48, 32, vx::Window::Hidden).get());
+	shared_ptr<RendererAsync> second(new RendererAsync(recording, 0));
+	EXPECT_EQ(recording->GetWorkerAffinity(), rendering_worker);
+	EXPECT_TRUE(Logged("The renderer is open on worker 1: its front stays there"));
+	uint32_t worker_thread = 0;
+	OnWorker([&] { worker_thread = vx::CurrentThreadId(); });
+	second->Clear(vx::Color(0, 0, 0, 1));
+	second->Sync();
+	first->Close().get();
+	// Closed, it may move again.
+	shared_ptr<RendererAsync> third(new RendererAsync(recording, 0));
+	EXPECT_EQ(recording->GetWorkerAffinity(), 0);
+	OnWorker([&] {
+		ASSERT_EQ(recording->clear_threads.size(), 1u);
+		EXPECT_EQ(recording->clear_threads[0], worker_thread);
+	});
+}
+
 TEST_F(AsyncFront, TwoThreadsDriveOneFront) {
 	auto *recording = new ThreadRecordingRenderer;
 	shared_ptr<RendererAsync> front(new RendererAsync(recording, rendering_worker));
