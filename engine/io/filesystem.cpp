@@ -46,8 +46,7 @@ public:
 	RoutedPath(const string &path, size_t from) : shared(!busy) {
 		busy = true;
 		string &text = shared ? kept.text : own;
-		const char *start = path.text() + from;
-		text.assign(start, start + std::strlen(start));
+		text.assign(path.text() + from, path.text() + path.size());
 	}
 	~RoutedPath() {
 		if (shared)
