@@ -170,10 +170,11 @@ void FuzzStoredEntries(const uint8_t *data, size_t size) {
 			continue;
 		}
 		const std::string read = ReadToEnd(*entry);
-		bool known = false;
+		// A damaged method may make it a compressed entry, which opens and is refused at its read.
+		bool known = read.empty() && damage != 0;
 		for (const std::string &content : contents)
 			known = known || read == content;
-		Expect(known, "a stored entry reads as bytes that were stored");
+		Expect(known, "a stored entry reads as bytes that were stored, or nothing");
 		if (damage == 0)
 			Expect(read == contents[i], "an intact stored entry reads as its content");
 	}
