@@ -511,14 +511,41 @@ TEST_F(ZipDriverTest, HandlesWorkFromSeveralThreads) {
 		threads.emplace_back([&, t] {
 			for (int i = 0; i < 100; ++i) {
 				const bool stored = (i + t) % 2 == 0;
+				const std::string &text = stored ? small_text : long_text;
 				HandleOwner handle(zip->Open(stored ? "stored.txt" : "deflated.txt"));
-				if (!handle || ReadAll(*handle) != (stored ? small_text : long_text))
+				if (!handle) {
+					++failures[t];
+					continue;
+				}
+				// Every third read of the compressed entry is whole, the others in pieces.
+				std::string whole(i % 3 ? 0 : text.size(), '\0');
+				whole.resize(handle->Read(whole.data(), whole.size()));
+				if (whole + ReadAll(*handle) != text)
 					++failures[t];
 			}
 		});
 	for (std::thread &thread : threads)
 		thread.join();
 	EXPECT_EQ(failures, std::vector<int>(4, 0));
+}
+
+// Threads racing for the first read of one handle: one of them reads the entry whole, the others
+// read nothing, however the race ends.
+TEST_F(ZipDriverTest, OneHandleReadWholeFromSeveralThreadsAtOnce) {
+	vx::shared_ptr<Zip> zip = Archive(sample_entries);
+	for (int round = 0; round < 20; ++round) {
+		HandleOwner handle(zip->Open("deflated.txt"));
+		ASSERT_NE(handle, nullptr);
+		std::vector<std::string> read(4, std::string(long_text.size(), '\0'));
+		std::vector<std::thread> threads;
+		for (std::string &into : read)
+			threads.emplace_back([&] { into.resize(handle->Read(into.data(), into.size())); });
+		for (std::thread &thread : threads)
+			thread.join();
+		std::sort(read.begin(), read.end(), [](const std::string &a, const std::string &b) { return a.size() < b.size(); });
+		EXPECT_EQ(read[0] + read[1] + read[2], "");
+		EXPECT_EQ(Digest(read[3]), Digest(long_text));
+	}
 }
 
 TEST(ZipSafety, TheArchiveIsNotReplacedWhileItsFilesAreOpen) {
