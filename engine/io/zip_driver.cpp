@@ -634,9 +634,10 @@ size_t ReadCopy(ZipHandle &zip, const char *bytes, void *destination, size_t cou
 }
 
 // Whether a read on the handle is served without the driver: from a segment or a copy, or with
-// nothing to give.
+// nothing to give. The first read always checks the entry, even an empty one.
 bool ServedByHandle(const ZipHandle &zip) {
-	return zip.inner || zip.copy || zip.entry == ZipHandle::no_entry || zip.refused || zip.position >= zip.size;
+	return zip.inner || zip.copy || zip.entry == ZipHandle::no_entry || zip.refused ||
+	       (zip.read_before && zip.position >= zip.size);
 }
 
 } // namespace

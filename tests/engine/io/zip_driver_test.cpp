@@ -365,6 +365,26 @@ TEST_F(ZipDriverTest, DamagedCompressedDataIsRefused) {
 	EXPECT_EQ(handle->ReadInt(), 0);
 }
 
+// An entry the directory calls empty is checked at its first read too: here its data holds more.
+TEST_F(ZipDriverTest, AnEmptyEntryIsCheckedAtItsFirstRead) {
+	std::string bytes = BuildZip({{"e.txt", small_text, Z_DEFLATED}});
+	const size_t central = bytes.find("PK\x01\x02");
+	ASSERT_NE(central, std::string::npos);
+	// The uncompressed sizes, in the local header (at 22) and in the directory (at 24).
+	for (size_t field : {size_t(22), central + 24})
+		bytes.replace(field, 4, std::string(4, '\0'));
+	vx::shared_ptr<Zip> zip(new Zip(ArchiveHandle(bytes)));
+	for (size_t count : {size_t(0), size_t(10)}) {
+		HandleOwner handle(zip->Open("e.txt"));
+		ASSERT_NE(handle, nullptr);
+		EXPECT_EQ(handle->GetSize(), 0u);
+		Logged();
+		char buffer[10];
+		EXPECT_EQ(handle->Read(buffer, count), 0u);
+		EXPECT_EQ(Logged(), std::vector<std::string>{"error|Failed to read file 'e.txt'"}) << count;
+	}
+}
+
 // A stored entry reaching past the archive's end, or a compressed one claiming more than deflate
 // can expand to, comes from a damaged directory.
 TEST_F(ZipDriverTest, EntriesClaimingImpossibleSizesAreRefused) {
