@@ -465,6 +465,12 @@ bool Zip::ChunkReady() {
 	return chunk != nullptr;
 }
 
+char *Zip::ScratchReady() {
+	if (!scratch)
+		scratch.reset(new (std::nothrow) char[small_entry + inflate_slack]);
+	return scratch.get();
+}
+
 Handle *Zip::Segment(const string &name, uint32_t number) {
 	const Entry &entry = entries[number];
 	if (!ChunkReady())
@@ -507,9 +513,10 @@ struct Zip::Inflater {
 	}
 };
 
-// The entry's uncompressed bytes into data, which holds its size, checked against its CRC as they
-// come: damaged data shows here, and each piece is summed while it is still in the cache.
-Zip::Outcome Zip::Extract(const Entry &entry, char *data) {
+// The entry's uncompressed bytes into data, which holds its size and room bytes in all, checked
+// against its CRC as they come: damaged data shows here, and each piece is summed while it is
+// still in the cache. Room past the size lets zlib's fast decoder run to the stream's end.
+Zip::Outcome Zip::Extract(const Entry &entry, char *data, uint64_t room) {
 	if (entry.encrypted() && (password.empty() || entry.stored < encryption_header_size))
 		return Outcome::CannotOpen;
 	if (!ChunkReady())
@@ -547,13 +554,13 @@ Zip::Outcome Zip::Extract(const Entry &entry, char *data) {
 				stream.avail_in = uInt(body.Next(bytes));
 				stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes));
 			}
-			const uint64_t room = entry.size - produced < piece ? entry.size - produced : piece;
+			const uint64_t space = room - produced < piece ? room - produced : piece;
 			Bytef *out = data ? reinterpret_cast<Bytef *>(data + produced) : &none;
 			stream.next_out = out;
-			stream.avail_out = uInt(room);
+			stream.avail_out = uInt(space);
 			const uInt offered = stream.avail_in;
 			const int status = inflate(&stream, body.Left() ? Z_NO_FLUSH : Z_FINISH);
-			const uint64_t made = room - stream.avail_out;
+			const uint64_t made = space - stream.avail_out;
 			crc = crc32(crc, out, uInt(made));
 			produced += made;
 			if (status == Z_STREAM_END)
@@ -572,15 +579,15 @@ Zip::Outcome Zip::Extract(const Entry &entry, char *data) {
 Zip::UnpackedCopy *Zip::Unpack(uint32_t number) {
 	const Entry &entry = entries[number];
 	// Sized once from the directory and inflated straight into place.
-	UnpackedCopy *copy = entry.size > UINT32_MAX
-	                         ? nullptr
-	                         : static_cast<UnpackedCopy *>(std::malloc(sizeof(UnpackedCopy) + size_t(entry.size)));
+	UnpackedCopy *copy = entry.size > UINT32_MAX ? nullptr
+	                                             : static_cast<UnpackedCopy *>(std::malloc(
+	                                                   sizeof(UnpackedCopy) + size_t(entry.size) + inflate_slack));
 	if (!copy) {
 		error(format("Failed to allocate decompression space for '%1'").arg(EntryName(number)).c_str());
 		return nullptr;
 	}
 	copy->size = entry.size;
-	if (!Succeeded(Extract(entry, copy->bytes()), number)) {
+	if (!Succeeded(Extract(entry, copy->bytes(), entry.size + inflate_slack), number)) {
 		std::free(copy);
 		return nullptr;
 	}
@@ -666,18 +673,24 @@ size_t Zip::ReadUnpacking(ZipHandle &zip, void *destination, size_t count) {
 	const bool whole = !entry.copy && !zip.read_before && zip.position == 0 && count >= zip.size;
 	zip.read_before = true;
 	if (whole) {
-		// Inflated straight into the caller's memory: no copy is made, none is kept.
+		// No copy is made, none is kept. A small entry is inflated into the scratch block, whose
+		// room past the entry keeps zlib on its fast path, then copied out; a large one straight
+		// into the caller's memory, where the caller's bytes past the entry are never written.
+		char *const scratch_block = zip.size <= small_entry ? ScratchReady() : nullptr;
+		char *const into = scratch_block ? scratch_block : static_cast<char *>(destination);
 		Outcome outcome;
 		{
 			std::lock_guard<critical_section> archive_guard(archive->lock);
-			outcome = Extract(entry, static_cast<char *>(destination));
+			outcome = Extract(entry, into, scratch_block ? zip.size + inflate_slack : zip.size);
 		}
 		if (Succeeded(outcome, zip.entry)) {
+			if (into != destination && zip.size)
+				std::memcpy(destination, into, size_t(zip.size));
 			zip.position = zip.size;
 			return size_t(zip.size);
 		}
 		// Nothing was read: no half-checked bytes are left behind.
-		if (zip.size)
+		if (into == destination && zip.size)
 			std::memset(destination, 0, size_t(zip.size));
 		zip.refused = true;
 		return 0;

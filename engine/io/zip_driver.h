@@ -77,12 +77,14 @@ private:
 	string EntryName(uint32_t number) const;
 	// The entry's uncompressed (and deciphered) bytes into data, which holds its size; their CRC
 	// is checked.
-	Outcome Extract(const Entry &entry, char *data);
+	Outcome Extract(const Entry &entry, char *data, uint64_t room);
 	Handle *Segment(const string &path, uint32_t number);
 	// Starts reading the entry's body, whose length is given; checks that it lies in the archive.
 	Outcome Locate(const Entry &entry, uint64_t length, BodyReader &body);
 	// The chunk bodies are read through, made on first use; false without memory.
 	bool ChunkReady();
+	// The block small entries read whole are inflated into, made on first use; null without memory.
+	char *ScratchReady();
 	bool Succeeded(Outcome outcome, uint32_t number);
 
 	// Taken by Open, Close and SetArchive; before any handle's lock.
@@ -101,6 +103,11 @@ private:
 	// Kept from one entry to the next: the deflate state and the chunk the body is read through.
 	std::unique_ptr<Inflater> inflater;
 	std::unique_ptr<char[]> chunk;
+	std::unique_ptr<char[]> scratch;
+	// zlib decodes at full speed only with at least this much output room left; entries read
+	// whole up to small_entry bytes go through the scratch block to have it.
+	static constexpr uint64_t inflate_slack = 258;
+	static constexpr uint64_t small_entry = 8192;
 };
 
 class ZipHandle : public Handle {

@@ -356,13 +356,17 @@ TEST_F(ZipDriverTest, DamagedCompressedDataIsRefused) {
 			EXPECT_EQ(Logged(), std::vector<std::string>{}); // refused once
 		}
 	}
-	// A typed read of a damaged entry gives 0, as a read of nothing does.
+	// A small entry is checked before any of its bytes reach the caller: a failed whole read leaves
+	// the buffer as it was, and a typed read gives 0, as a read of nothing does.
 	std::string tiny = BuildZip({{"tiny", "abcd", Z_DEFLATED}});
 	tiny[30 + 4 + 1] ^= 0x40;
 	vx::shared_ptr<Zip> zip(new Zip(ArchiveHandle(tiny)));
-	HandleOwner handle(zip->Open("tiny"));
-	ASSERT_NE(handle, nullptr);
-	EXPECT_EQ(handle->ReadInt(), 0);
+	HandleOwner whole(zip->Open("tiny")), typed(zip->Open("tiny"));
+	ASSERT_TRUE(whole && typed);
+	char buffer[8] = {'#', '#', '#', '#', '#', '#', '#', '#'};
+	EXPECT_EQ(whole->Read(buffer, sizeof(buffer)), 0u);
+	EXPECT_EQ(std::string(buffer, sizeof(buffer)), "########");
+	EXPECT_EQ(typed->ReadInt(), 0);
 }
 
 // An entry the directory calls empty is checked at its first read too: here its data holds more.
@@ -457,6 +461,9 @@ TEST_F(ZipDriverTest, WholeReadsAndReadsInPiecesAgree) {
 	const std::vector<ZipEntrySpec> entries = {
 	    {"deflated.txt", long_text, Z_DEFLATED},
 	    {"large.txt", Filler("large", 900007), Z_DEFLATED}, // more than one piece of output
+	    {"small.txt", Filler("small", 8192), Z_DEFLATED},   // the largest unpacked on the side
+	    {"larger.txt", Filler("small", 8193), Z_DEFLATED},  // the smallest unpacked in place
+	    {"tiny.txt", "tiny", Z_DEFLATED},
 	    {"stored.txt", long_text, 0},
 	    {"empty.txt", "", Z_DEFLATED},
 	};
