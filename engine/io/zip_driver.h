@@ -21,10 +21,11 @@ class ZipHandle;
 // same time.
 //
 // A compressed entry is unpacked at its first read, not at its open: a first read from its start
-// that asks for the whole entry inflates it straight into the caller's memory and makes no copy.
-// Its data is checked then, so a damaged compressed entry opens and its first read gives nothing
-// (a whole read leaves zeros where it had begun to write). Encrypted entries unpack at their open,
-// where a wrong password is refused.
+// that asks for the whole entry inflates it into the caller's memory and keeps no copy. Its data
+// is checked then, so a damaged compressed entry opens and every read of it gives nothing. A
+// failed whole read leaves the caller's buffer as it was (entries up to small_entry bytes) or
+// zeros where it had begun to write; never a byte past the entry. Encrypted entries unpack at
+// their open, where a wrong password is refused.
 class Zip : public Driver {
 public:
 	// The bytes of a compressed or encrypted entry, unpacked once and shared by the handles open
@@ -75,8 +76,8 @@ private:
 	// The first read of a compressed entry's handle, under the driver's and the handle's locks.
 	size_t ReadUnpacking(ZipHandle &handle, void *destination, size_t count);
 	string EntryName(uint32_t number) const;
-	// The entry's uncompressed (and deciphered) bytes into data, which holds its size; their CRC
-	// is checked.
+	// The entry's uncompressed (and deciphered) bytes into data, which has room bytes, at least
+	// its size; their CRC is checked.
 	Outcome Extract(const Entry &entry, char *data, uint64_t room);
 	Handle *Segment(const string &path, uint32_t number);
 	// Starts reading the entry's body, whose length is given; checks that it lies in the archive.
