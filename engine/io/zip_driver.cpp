@@ -615,6 +615,9 @@ void Zip::Close(Handle &handle) {
 int64_t Zip::Tell(Handle &handle) {
 	ZipHandle &zip = static_cast<ZipHandle &>(handle);
 	std::lock_guard<critical_section> guard(handle.lock);
+	// A refused entry has no position: a loop reading until the end must end.
+	if (zip.refused)
+		return -1;
 	if (zip.entry != ZipHandle::no_entry)
 		return int64_t(zip.position);
 	return zip.inner ? zip.inner->Tell() : -1;
@@ -623,6 +626,8 @@ int64_t Zip::Tell(Handle &handle) {
 int Zip::Seek(Handle &handle, int64_t offset, SeekRef ref) {
 	ZipHandle &zip = static_cast<ZipHandle &>(handle);
 	std::lock_guard<critical_section> guard(handle.lock);
+	if (zip.refused)
+		return -1;
 	if (zip.entry != ZipHandle::no_entry)
 		return SeekClamped(zip.position, zip.size, offset, ref) ? 0 : -1;
 	return zip.inner ? zip.inner->Seek(offset, ref) : -1;

@@ -350,9 +350,11 @@ TEST_F(ZipDriverTest, DamagedCompressedDataIsRefused) {
 				EXPECT_EQ(buffer, std::string(long_text.size(), '\0') + "########");
 			else
 				EXPECT_EQ(buffer, std::string(long_text.size() + 8, '#'));
-			EXPECT_EQ(handle->Seek(0, SeekStart), 0);
+			// Refused for good: no position, so a loop reading until the end ends.
+			EXPECT_EQ(handle->Seek(0, SeekStart), -1);
 			EXPECT_EQ(ReadAll(*handle), "");
-			EXPECT_EQ(handle->Tell(), 0);
+			EXPECT_EQ(handle->Tell(), -1);
+			EXPECT_TRUE(handle->IsEOF());
 			EXPECT_EQ(Logged(), std::vector<std::string>{}); // refused once
 		}
 	}

@@ -105,8 +105,10 @@ do
 	check.equal({ broken:FileToString("d.txt"), broken:FileHash("d.txt") }, { "", "" })
 	local handle = broken:Open("d.txt")
 	check.equal(broken:Read(handle, vx.BinaryBlob(), #long), 0)
-	check.equal(broken:Seek(handle, 0, vx.SeekStart), 0)
+	check.equal(broken:Seek(handle, 0, vx.SeekStart), 2 ^ 64) -- -1 as an unsigned number
 	check.equal(broken:Read(handle, vx.BinaryBlob(), 10), 0)
+	-- A loop reading until the end ends.
+	check.equal({ broken:Tell(handle), handle:IsEOF() }, { 2 ^ 64, true })
 	broken:Close(handle)
 end
 
