@@ -1,5 +1,6 @@
 // Opens the input as a zip archive through a memory handle, then opens and reads every entry the
-// archive's directory lists, twice at once (the second handle shares an unpacked copy). An input
+// archive's directory lists, twice at once: whole in one read, then in pieces (from an unpacked
+// copy). A compressed entry whose data is damaged opens, and its reads give nothing. An input
 // whose first byte is odd instead describes stored entries: a sound archive of them is built and
 // one of its bytes damaged, and an entry may then be refused but never read as other bytes.
 #include "engine/foundation/shared_object.h"
@@ -101,17 +102,28 @@ vx::io::Handle *ArchiveHandle(const uint8_t *data, size_t size) {
 	return memory->Open(vx::string("archive.zip"), vx::io::ModeRead);
 }
 
-// Reads the handle to its end (or the bound) and checks that position and size agree.
+// Reads the handle to its end (or the bound), a byte first so that even a small entry is read in
+// pieces, and checks that position and size agree.
 std::string ReadToEnd(vx::io::Handle &handle) {
 	const uint64_t size = handle.GetSize();
 	Expect(handle.Tell() == 0, "an entry opens at its start");
 	std::string content;
 	char buffer[4096];
-	for (size_t n; content.size() < max_entry_read && (n = handle.Read(buffer, sizeof(buffer))) > 0;)
+	for (size_t n, piece = 1; content.size() < max_entry_read && (n = handle.Read(buffer, piece)) > 0;
+	     piece = sizeof(buffer))
 		content.append(buffer, n);
 	if (content.size() < max_entry_read)
-		Expect(content.size() == size, "an entry reads as many bytes as its size");
+		Expect(content.size() == size || content.empty(), "an entry reads as many bytes as its size, or none");
 	return content;
+}
+
+// The whole entry in one read into a buffer larger than it; what lies past the entry stays.
+std::string ReadWhole(vx::io::Handle &handle, uint64_t size) {
+	std::string buffer(size_t(size) + 3, '#');
+	const size_t n = handle.Read(buffer.data(), buffer.size());
+	Expect(n == size || n == 0, "a whole read gives the entry or nothing");
+	Expect(buffer.compare(size_t(size), 3, "###") == 0, "a whole read stays within the entry");
+	return buffer.substr(0, n);
 }
 
 std::string Le16(uint32_t v) { return {char(v), char(v >> 8)}; }
@@ -158,10 +170,11 @@ void FuzzStoredEntries(const uint8_t *data, size_t size) {
 			continue;
 		}
 		const std::string read = ReadToEnd(*entry);
-		bool known = false;
+		// A damaged method may make it a compressed entry, which opens and is refused at its read.
+		bool known = read.empty() && damage != 0;
 		for (const std::string &content : contents)
 			known = known || read == content;
-		Expect(known, "a stored entry reads as bytes that were stored");
+		Expect(known, "a stored entry reads as bytes that were stored, or nothing");
 		if (damage == 0)
 			Expect(read == contents[i], "an intact stored entry reads as its content");
 	}
@@ -180,11 +193,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		std::unique_ptr<vx::io::Handle> first(zip->Open(vx::string(name.c_str())));
 		if (!first)
 			continue;
-		const std::string content = ReadToEnd(*first);
+		const uint64_t size = first->GetSize();
+		if (size >= max_entry_read)
+			continue;
+		const std::string content = ReadWhole(*first, size);
 		std::unique_ptr<vx::io::Handle> second(zip->Open(vx::string(name.c_str())));
 		Expect(second != nullptr, "an entry that opened once opens again");
-		Expect(ReadToEnd(*second) == content, "an entry reads the same through every handle");
-		if (!content.empty() && content.size() < max_entry_read) {
+		Expect(ReadToEnd(*second) == content, "an entry reads the same through every handle and every way");
+		if (!content.empty()) {
 			// Back to a middle byte from the end.
 			const int64_t middle = int64_t(content.size() / 2);
 			Expect(second->Seek(middle - int64_t(content.size()), vx::io::SeekEnd) == 0,

@@ -33,7 +33,8 @@ struct Zip::Entry {
 	// What usually follows the local header before the body: the name and the extra field as the
 	// directory gives them. Reading that much with the header mostly gets the body's start too.
 	uint32_t header_tail = 0;
-	UnpackedCopy *copy = nullptr; // while handles are open on it
+	UnpackedCopy *copy = nullptr; // made at a read, kept while handles are open on the entry
+	uint32_t handles = 0;         // open on an unpacking entry
 
 	static constexpr uint64_t unknown_local = UINT64_MAX;
 	bool encrypted() const { return flag & 1; }
@@ -41,8 +42,6 @@ struct Zip::Entry {
 };
 
 struct Zip::UnpackedCopy {
-	uint32_t handles; // open on it
-	uint32_t number;  // its entry's
 	uint64_t size;
 	char *bytes() { return reinterpret_cast<char *>(this + 1); }
 };
@@ -392,26 +391,60 @@ bool Zip::OpenEntry(const string &name, uint32_t number, ZipHandle &handle) {
 	if (!entry.unpacks()) {
 		// minizip moves the archive handle between its own seeks and reads.
 		std::lock_guard<critical_section> archive_guard(archive->lock);
-		handle.inner = Segment(name, entry);
+		handle.inner = Segment(name, number);
 		return handle.inner != nullptr;
 	}
-	if (!entry.copy) {
-		std::lock_guard<critical_section> archive_guard(archive->lock);
-		entry.copy = Unpack(name, number);
+	// One line per burst of use, as one copy serves the burst.
+	if (!entry.handles) {
+		if (GetLogSystem()) // the line is made only when someone keeps it
+			debug(format("Mapping unzipped '%1' to memory...").arg(name).c_str());
+		if (!Unpackable(name, entry))
+			return false;
 	}
-	if (!entry.copy)
-		return false;
-	++entry.copy->handles;
+	// The password is checked here, so that a wrong one refuses the open.
+	if (entry.encrypted() && !entry.copy) {
+		std::lock_guard<critical_section> archive_guard(archive->lock);
+		entry.copy = Unpack(number);
+		if (!entry.copy)
+			return false;
+	}
+	++entry.handles;
+	handle.entry = number;
 	handle.copy = entry.copy;
+	handle.size = entry.size;
 	return true;
 }
 
-// Logs why an entry's bytes could not be had; true when they could.
-bool Zip::Succeeded(Outcome outcome, const string &name) {
-	if (outcome == Outcome::CannotOpen)
+bool Zip::Unpackable(const string &name, const Entry &entry) {
+	// Only stored and deflated entries unpack here; minizip would hand any other method over as
+	// its compressed bytes, unchecked.
+	if (entry.method != 0 && entry.method != Z_DEFLATED) {
 		error(format("Failed to open file '%1'").arg(name).c_str());
-	else if (outcome == Outcome::CannotRead)
+		return false;
+	}
+	// The entry's bytes lie inside the archive, and deflate expands at most 1032 to 1; a larger
+	// claim comes from a damaged directory and would only make an allocation enormous.
+	const uint64_t expands = entry.method == Z_DEFLATED ? 1032 : 1;
+	if (entry.stored > archive_size || entry.size / expands > entry.stored) {
 		error(format("Failed to read file '%1'").arg(name).c_str());
+		return false;
+	}
+	return true;
+}
+
+string Zip::EntryName(uint32_t number) const {
+	const std::string_view name = names.Name(number);
+	string text;
+	text.assign(name.data(), name.data() + name.size());
+	return text;
+}
+
+// Logs why an entry's bytes could not be had; true when they could.
+bool Zip::Succeeded(Outcome outcome, uint32_t number) {
+	if (outcome == Outcome::CannotOpen)
+		error(format("Failed to open file '%1'").arg(EntryName(number)).c_str());
+	else if (outcome == Outcome::CannotRead)
+		error(format("Failed to read file '%1'").arg(EntryName(number)).c_str());
 	return outcome == Outcome::Read;
 }
 
@@ -432,7 +465,14 @@ bool Zip::ChunkReady() {
 	return chunk != nullptr;
 }
 
-Handle *Zip::Segment(const string &name, const Entry &entry) {
+char *Zip::ScratchReady() {
+	if (!scratch)
+		scratch.reset(new (std::nothrow) char[small_entry + inflate_slack]);
+	return scratch.get();
+}
+
+Handle *Zip::Segment(const string &name, uint32_t number) {
+	const Entry &entry = entries[number];
 	if (!ChunkReady())
 		return nullptr;
 	BodyReader body(*archive, archive_size, chunk.get());
@@ -449,7 +489,7 @@ Handle *Zip::Segment(const string &name, const Entry &entry) {
 		if (body.failed || crc != entry.crc)
 			located = Outcome::CannotRead;
 	}
-	if (!Succeeded(located, name))
+	if (!Succeeded(located, number))
 		return nullptr;
 	if (GetLogSystem()) // the line is made only when someone keeps it
 		debug(format("Mapping zip segment to '%1' @%2").arg(name).arg(position).c_str());
@@ -473,9 +513,10 @@ struct Zip::Inflater {
 	}
 };
 
-// The entry's uncompressed bytes into data, which holds its size, checked against its CRC as they
-// come: damaged data shows here, and each piece is summed while it is still in the cache.
-Zip::Outcome Zip::Extract(const Entry &entry, char *data) {
+// The entry's uncompressed bytes into data, which holds its size and room bytes in all, checked
+// against its CRC as they come: damaged data shows here, and each piece is summed while it is
+// still in the cache. Room past the size lets zlib's fast decoder run to the stream's end.
+Zip::Outcome Zip::Extract(const Entry &entry, char *data, uint64_t room) {
 	if (entry.encrypted() && (password.empty() || entry.stored < encryption_header_size))
 		return Outcome::CannotOpen;
 	if (!ChunkReady())
@@ -513,13 +554,13 @@ Zip::Outcome Zip::Extract(const Entry &entry, char *data) {
 				stream.avail_in = uInt(body.Next(bytes));
 				stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes));
 			}
-			const uint64_t room = entry.size - produced < piece ? entry.size - produced : piece;
+			const uint64_t space = room - produced < piece ? room - produced : piece;
 			Bytef *out = data ? reinterpret_cast<Bytef *>(data + produced) : &none;
 			stream.next_out = out;
-			stream.avail_out = uInt(room);
+			stream.avail_out = uInt(space);
 			const uInt offered = stream.avail_in;
 			const int status = inflate(&stream, body.Left() ? Z_NO_FLUSH : Z_FINISH);
-			const uint64_t made = room - stream.avail_out;
+			const uint64_t made = space - stream.avail_out;
 			crc = crc32(crc, out, uInt(made));
 			produced += made;
 			if (status == Z_STREAM_END)
@@ -535,33 +576,18 @@ Zip::Outcome Zip::Extract(const Entry &entry, char *data) {
 	return crc == entry.crc ? Outcome::Read : Outcome::CannotRead;
 }
 
-Zip::UnpackedCopy *Zip::Unpack(const string &name, uint32_t number) {
+Zip::UnpackedCopy *Zip::Unpack(uint32_t number) {
 	const Entry &entry = entries[number];
-	if (GetLogSystem()) // the line is made only when someone keeps it
-		debug(format("Mapping unzipped '%1' to memory...").arg(name).c_str());
-	// Only stored and deflated entries unpack here; minizip would hand any other method over as
-	// its compressed bytes, unchecked.
-	if (entry.method != 0 && entry.method != Z_DEFLATED) {
-		error(format("Failed to open file '%1'").arg(name).c_str());
-		return nullptr;
-	}
-	// The entry's bytes lie inside the archive, and deflate expands at most 1032 to 1; a larger
-	// claim comes from a damaged directory and would only make the allocation below enormous.
-	const uint64_t expands = entry.method == Z_DEFLATED ? 1032 : 1;
-	if (entry.stored > archive_size || entry.size / expands > entry.stored) {
-		error(format("Failed to read file '%1'").arg(name).c_str());
-		return nullptr;
-	}
 	// Sized once from the directory and inflated straight into place.
-	UnpackedCopy *copy = entry.size > UINT32_MAX
-	                         ? nullptr
-	                         : static_cast<UnpackedCopy *>(std::malloc(sizeof(UnpackedCopy) + size_t(entry.size)));
+	UnpackedCopy *copy = entry.size > UINT32_MAX ? nullptr
+	                                             : static_cast<UnpackedCopy *>(std::malloc(
+	                                                   sizeof(UnpackedCopy) + size_t(entry.size) + inflate_slack));
 	if (!copy) {
-		error(format("Failed to allocate decompression space for '%1'").arg(name).c_str());
+		error(format("Failed to allocate decompression space for '%1'").arg(EntryName(number)).c_str());
 		return nullptr;
 	}
-	*copy = UnpackedCopy{0, number, entry.size};
-	if (!Succeeded(Extract(entry, copy->bytes()), name)) {
+	copy->size = entry.size;
+	if (!Succeeded(Extract(entry, copy->bytes(), entry.size + inflate_slack), number)) {
 		std::free(copy);
 		return nullptr;
 	}
@@ -572,23 +598,27 @@ void Zip::Close(Handle &handle) {
 	ZipHandle &zip = static_cast<ZipHandle &>(handle);
 	std::lock_guard<critical_section> guard(lock);
 	std::lock_guard<critical_section> handle_guard(handle.lock);
-	if (zip.inner || zip.copy)
+	if (zip.inner || zip.entry != ZipHandle::no_entry)
 		--open_handles;
 	delete zip.inner;
 	zip.inner = nullptr;
-	UnpackedCopy *copy = zip.copy;
+	const uint32_t number = zip.entry;
+	zip.entry = ZipHandle::no_entry;
 	zip.copy = nullptr;
-	// The copy can only go once no handle is open on it.
-	if (!copy || --copy->handles > 0)
+	// The copy can only go once no handle is open on its entry.
+	if (number == ZipHandle::no_entry || --entries[number].handles > 0)
 		return;
-	entries[copy->number].copy = nullptr;
-	std::free(copy);
+	std::free(entries[number].copy);
+	entries[number].copy = nullptr;
 }
 
 int64_t Zip::Tell(Handle &handle) {
 	ZipHandle &zip = static_cast<ZipHandle &>(handle);
 	std::lock_guard<critical_section> guard(handle.lock);
-	if (zip.copy)
+	// A refused entry has no position: a loop reading until the end must end.
+	if (zip.refused)
+		return -1;
+	if (zip.entry != ZipHandle::no_entry)
 		return int64_t(zip.position);
 	return zip.inner ? zip.inner->Tell() : -1;
 }
@@ -596,24 +626,87 @@ int64_t Zip::Tell(Handle &handle) {
 int Zip::Seek(Handle &handle, int64_t offset, SeekRef ref) {
 	ZipHandle &zip = static_cast<ZipHandle &>(handle);
 	std::lock_guard<critical_section> guard(handle.lock);
-	if (zip.copy)
-		return SeekClamped(zip.position, zip.copy->size, offset, ref) ? 0 : -1;
+	if (zip.refused)
+		return -1;
+	if (zip.entry != ZipHandle::no_entry)
+		return SeekClamped(zip.position, zip.size, offset, ref) ? 0 : -1;
 	return zip.inner ? zip.inner->Seek(offset, ref) : -1;
 }
 
+namespace {
+
+// Reads from the handle's unpacked copy, which never changes while a handle is open on its entry.
+size_t ReadCopy(ZipHandle &zip, const char *bytes, void *destination, size_t count) {
+	const uint64_t left = zip.size - zip.position;
+	const size_t n = count < left ? count : size_t(left);
+	if (n)
+		std::memcpy(destination, bytes + zip.position, n);
+	zip.position += n;
+	return n;
+}
+
+// Whether a read on the handle is served without the driver: from a segment or a copy, or with
+// nothing to give. The first read always checks the entry, even an empty one.
+bool ServedByHandle(const ZipHandle &zip) {
+	return zip.inner || zip.copy || zip.entry == ZipHandle::no_entry || zip.refused ||
+	       (zip.read_before && zip.position >= zip.size);
+}
+
+} // namespace
+
 size_t Zip::Read(Handle &handle, void *destination, size_t count) {
 	ZipHandle &zip = static_cast<ZipHandle &>(handle);
-	std::lock_guard<critical_section> guard(handle.lock);
-	if (UnpackedCopy *copy = zip.copy) {
-		// The copy never changes while a handle is open on it.
-		const uint64_t left = copy->size - zip.position;
-		const size_t n = count < left ? count : size_t(left);
-		if (n)
-			std::memcpy(destination, copy->bytes() + zip.position, n);
-		zip.position += n;
-		return n;
+	{
+		std::lock_guard<critical_section> guard(handle.lock);
+		if (ServedByHandle(zip)) {
+			if (zip.copy)
+				return ReadCopy(zip, zip.copy->bytes(), destination, count);
+			return zip.inner ? zip.inner->Read(destination, count) : 0;
+		}
 	}
-	return zip.inner ? zip.inner->Read(destination, count) : 0;
+	// The entry's bytes are to be had first: that takes the driver's lock, which comes before the
+	// handle's.
+	std::lock_guard<critical_section> guard(lock);
+	std::lock_guard<critical_section> handle_guard(handle.lock);
+	if (ServedByHandle(zip)) // another thread's read on this handle got there first
+		return zip.copy ? ReadCopy(zip, zip.copy->bytes(), destination, count) : 0;
+	return ReadUnpacking(zip, destination, count);
+}
+
+size_t Zip::ReadUnpacking(ZipHandle &zip, void *destination, size_t count) {
+	Entry &entry = entries[zip.entry];
+	const bool whole = !entry.copy && !zip.read_before && zip.position == 0 && count >= zip.size;
+	zip.read_before = true;
+	if (whole) {
+		// No copy is made, none is kept. A small entry is inflated into the scratch block, whose
+		// room past the entry keeps zlib on its fast path, then copied out; a large one straight
+		// into the caller's memory, where the caller's bytes past the entry are never written.
+		char *const scratch_block = zip.size <= small_entry ? ScratchReady() : nullptr;
+		char *const into = scratch_block ? scratch_block : static_cast<char *>(destination);
+		Outcome outcome;
+		{
+			std::lock_guard<critical_section> archive_guard(archive->lock);
+			outcome = Extract(entry, into, scratch_block ? zip.size + inflate_slack : zip.size);
+		}
+		if (Succeeded(outcome, zip.entry)) {
+			if (into != destination && zip.size)
+				std::memcpy(destination, into, size_t(zip.size));
+			zip.position = zip.size;
+			return size_t(zip.size);
+		}
+		// Nothing was read: no half-checked bytes are left behind.
+		if (into == destination && zip.size)
+			std::memset(destination, 0, size_t(zip.size));
+		zip.refused = true;
+		return 0;
+	}
+	if (!entry.copy) {
+		std::lock_guard<critical_section> archive_guard(archive->lock);
+		entry.copy = Unpack(zip.entry);
+	}
+	zip.copy = entry.copy;
+	zip.refused = !zip.copy;
+	return zip.copy ? ReadCopy(zip, zip.copy->bytes(), destination, count) : 0;
 }
 
 ZipHandle::~ZipHandle() {

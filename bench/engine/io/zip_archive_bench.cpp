@@ -120,20 +120,20 @@ BENCHMARK(ZipDriverReadsEveryEntry)
     ->Args({10000, 1, 0})
     ->Unit(benchmark::kMillisecond);
 
-// The yardstick: each entry's stream inflated by zlib into fresh memory, as the driver keeps it.
-void ZlibInflatesEveryEntry(benchmark::State &state) {
+// Each entry's stream inflated by zlib into fresh memory of the entry's size and slack bytes more.
+void InflateEveryEntry(benchmark::State &state, size_t slack) {
 	const int entries = int(state.range(0));
 	const Archive &archive = Get(entries, Z_DEFLATED);
 	for (auto _ : state) {
 		for (const std::string &deflated : archive.streams) {
-			std::unique_ptr<char[]> out(new char[entry_size]);
+			std::unique_ptr<char[]> out(new char[entry_size + slack]);
 			z_stream stream{};
 			inflateInit2(&stream, -MAX_WBITS);
 			stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(deflated.data()));
 			stream.avail_in = uInt(deflated.size());
 			stream.next_out = reinterpret_cast<Bytef *>(out.get());
-			stream.avail_out = uInt(entry_size);
-			const bool done = inflate(&stream, Z_FINISH) == Z_STREAM_END;
+			stream.avail_out = uInt(entry_size + slack);
+			const bool done = inflate(&stream, Z_FINISH) == Z_STREAM_END && stream.total_out == entry_size;
 			inflateEnd(&stream);
 			if (!done) {
 				state.SkipWithError("inflate failed");
@@ -144,6 +144,15 @@ void ZlibInflatesEveryEntry(benchmark::State &state) {
 	}
 	state.SetBytesProcessed(int64_t(state.iterations()) * entries * int64_t(entry_size));
 }
+
+// The yardstick: each entry's stream inflated by zlib into fresh memory of its size, as a reader
+// of a file of known size would.
+void ZlibInflatesEveryEntry(benchmark::State &state) { InflateEveryEntry(state, 0); }
 BENCHMARK(ZlibInflatesEveryEntry)->ArgName("entries")->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same with 258 bytes of room past the entry, as the driver gives zlib when it reads a small
+// entry whole: zlib's fast decoder then runs to the stream's end.
+void ZlibInflatesEveryEntryWithRoom(benchmark::State &state) { InflateEveryEntry(state, 258); }
+BENCHMARK(ZlibInflatesEveryEntryWithRoom)->ArgName("entries")->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

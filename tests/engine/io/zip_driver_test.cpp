@@ -1,5 +1,6 @@
 #include "engine/io/zip_driver.h"
 
+#include "engine/foundation/array.h"
 #include "engine/io/cfile.h"
 #include "engine/io/memory_driver.h"
 #include "tests/engine/foundation/recorded_log.h"
@@ -317,26 +318,77 @@ TEST_F(ZipDriverTest, LocalExtraFieldsOfAnyLengthAreSkipped) {
 	}
 }
 
+// A compressed entry's data is checked at its first read: the entry opens, and that read, whole or
+// in pieces, gives nothing, as does every later one.
 TEST_F(ZipDriverTest, DamagedCompressedDataIsRefused) {
 	const std::string bytes = BuildZip({{"data.txt", long_text, Z_DEFLATED}});
 	// The deflate stream starts after the 30-byte local header and the name.
 	const size_t data_start = 30 + std::string("data.txt").size();
-	for (size_t offset : {size_t(0), size_t(40), size_t(500), size_t(1000)}) {
-		SCOPED_TRACE(offset);
-		std::string damaged = bytes;
-		damaged[data_start + offset] ^= 0x55;
-		vx::shared_ptr<Zip> zip(new Zip(ArchiveHandle(damaged)));
-		Logged();
-		EXPECT_EQ(Read(*zip, "data.txt"), "<none>");
-		EXPECT_EQ(Logged().back(), "error|Failed to read file 'data.txt'");
-	}
-
 	std::string bad_header = bytes;
 	bad_header[0] = 'X'; // the local header's signature
-	vx::shared_ptr<Zip> zip(new Zip(ArchiveHandle(bad_header)));
-	Logged();
-	EXPECT_EQ(Read(*zip, "data.txt"), "<none>");
-	EXPECT_EQ(Logged().back(), "error|Failed to open file 'data.txt'");
+	struct Case {
+		std::string archive;
+		const char *error;
+	};
+	std::vector<Case> cases = {{bad_header, "error|Failed to open file 'data.txt'"}};
+	for (size_t offset : {size_t(0), size_t(40), size_t(500), size_t(1000)}) {
+		cases.push_back({bytes, "error|Failed to read file 'data.txt'"});
+		cases.back().archive[data_start + offset] ^= 0x55;
+	}
+	for (const Case &c : cases) {
+		for (size_t first_read : {long_text.size() + 8, size_t(100)}) {
+			SCOPED_TRACE(std::to_string(&c - cases.data()) + ", first read " + std::to_string(first_read));
+			vx::shared_ptr<Zip> zip(new Zip(ArchiveHandle(c.archive)));
+			HandleOwner handle(zip->Open("data.txt"));
+			ASSERT_NE(handle, nullptr);
+			Logged();
+			// Whatever a whole read had begun to write is zeroed; nothing past the entry is touched.
+			std::string buffer(long_text.size() + 8, '#');
+			EXPECT_EQ(handle->Read(buffer.data(), first_read), 0u);
+			EXPECT_EQ(Logged(), std::vector<std::string>{c.error});
+			if (first_read > long_text.size())
+				EXPECT_EQ(buffer, std::string(long_text.size(), '\0') + "########");
+			else
+				EXPECT_EQ(buffer, std::string(long_text.size() + 8, '#'));
+			// Refused for good: no position, so a loop reading until the end ends.
+			EXPECT_EQ(handle->Seek(0, SeekStart), -1);
+			EXPECT_EQ(ReadAll(*handle), "");
+			EXPECT_EQ(handle->Tell(), -1);
+			EXPECT_TRUE(handle->IsEOF());
+			EXPECT_EQ(Logged(), std::vector<std::string>{}); // refused once
+		}
+	}
+	// A small entry is checked before any of its bytes reach the caller: a failed whole read leaves
+	// the buffer as it was, and a typed read gives 0, as a read of nothing does.
+	std::string tiny = BuildZip({{"tiny", "abcd", Z_DEFLATED}});
+	tiny[30 + 4 + 1] ^= 0x40;
+	vx::shared_ptr<Zip> zip(new Zip(ArchiveHandle(tiny)));
+	HandleOwner whole(zip->Open("tiny")), typed(zip->Open("tiny"));
+	ASSERT_TRUE(whole && typed);
+	char buffer[8] = {'#', '#', '#', '#', '#', '#', '#', '#'};
+	EXPECT_EQ(whole->Read(buffer, sizeof(buffer)), 0u);
+	EXPECT_EQ(std::string(buffer, sizeof(buffer)), "########");
+	EXPECT_EQ(typed->ReadInt(), 0);
+}
+
+// An entry the directory calls empty is checked at its first read too: here its data holds more.
+TEST_F(ZipDriverTest, AnEmptyEntryIsCheckedAtItsFirstRead) {
+	std::string bytes = BuildZip({{"e.txt", small_text, Z_DEFLATED}});
+	const size_t central = bytes.find("PK\x01\x02");
+	ASSERT_NE(central, std::string::npos);
+	// The uncompressed sizes, in the local header (at 22) and in the directory (at 24).
+	for (size_t field : {size_t(22), central + 24})
+		bytes.replace(field, 4, std::string(4, '\0'));
+	vx::shared_ptr<Zip> zip(new Zip(ArchiveHandle(bytes)));
+	for (size_t count : {size_t(0), size_t(10)}) {
+		HandleOwner handle(zip->Open("e.txt"));
+		ASSERT_NE(handle, nullptr);
+		EXPECT_EQ(handle->GetSize(), 0u);
+		Logged();
+		char buffer[10];
+		EXPECT_EQ(handle->Read(buffer, count), 0u);
+		EXPECT_EQ(Logged(), std::vector<std::string>{"error|Failed to read file 'e.txt'"}) << count;
+	}
 }
 
 // A stored entry reaching past the archive's end, or a compressed one claiming more than deflate
@@ -370,15 +422,26 @@ TEST_F(ZipDriverTest, AnyDamageGivesTheContentOrARefusal) {
 	    {"three.txt", "three", 0},
 	};
 	const std::string bytes = BuildZip(entries);
+	// Read whole through one handle, in small pieces through another.
 	auto check = [&](const std::string &damaged) {
 		vx::shared_ptr<Zip> zip(new Zip(ArchiveHandle(damaged)));
 		for (const ZipEntrySpec &entry : entries) {
-			HandleOwner handle(zip->Open(entry.name.c_str()));
-			if (!handle)
+			HandleOwner whole(zip->Open(entry.name.c_str())), pieces(zip->Open(entry.name.c_str()));
+			if (!whole || !pieces) {
+				EXPECT_EQ(whole, pieces) << entry.name;
 				continue;
-			const std::string content = ReadAll(*handle);
+			}
+			std::string content(entry.content.size(), '\0');
+			content.resize(whole->Read(content.data(), content.size()));
+			std::string in_pieces;
+			char piece[7];
+			for (size_t n; (n = pieces->Read(piece, sizeof(piece))) > 0;)
+				in_pieces.append(piece, n);
 			if (entry.method) {
-				EXPECT_EQ(Digest(content), Digest(entry.content)) << entry.name;
+				if (!content.empty())
+					EXPECT_EQ(Digest(content), Digest(entry.content)) << entry.name;
+				if (!in_pieces.empty())
+					EXPECT_EQ(Digest(in_pieces), Digest(entry.content)) << entry.name;
 			}
 		}
 		Logged();
@@ -394,6 +457,81 @@ TEST_F(ZipDriverTest, AnyDamageGivesTheContentOrARefusal) {
 	}
 }
 
+// A first read from the start that takes in the whole entry inflates it into the caller's memory;
+// any later read after a seek back, and any read through another handle, works as before.
+TEST_F(ZipDriverTest, WholeReadsAndReadsInPiecesAgree) {
+	const std::vector<ZipEntrySpec> entries = {
+	    {"deflated.txt", long_text, Z_DEFLATED},
+	    {"large.txt", Filler("large", 900007), Z_DEFLATED}, // more than one piece of output
+	    {"small.txt", Filler("small", 8192), Z_DEFLATED},   // the largest unpacked on the side
+	    {"larger.txt", Filler("small", 8193), Z_DEFLATED},  // the smallest unpacked in place
+	    {"tiny.txt", "tiny", Z_DEFLATED},
+	    {"stored.txt", long_text, 0},
+	    {"empty.txt", "", Z_DEFLATED},
+	};
+	vx::shared_ptr<Zip> zip = Archive(entries);
+	for (const ZipEntrySpec &entry : entries) {
+		SCOPED_TRACE(entry.name);
+		const std::string &text = entry.content;
+		for (size_t extra : {size_t(0), size_t(1), size_t(4096)}) {
+			HandleOwner handle(zip->Open(entry.name.c_str()));
+			ASSERT_NE(handle, nullptr);
+			// Bytes past the entry stay as they were.
+			std::string buffer(text.size() + extra, '#');
+			ASSERT_EQ(handle->Read(buffer.data(), buffer.size()), text.size());
+			EXPECT_EQ(Digest(buffer), Digest(text + std::string(extra, '#')));
+			EXPECT_EQ(handle->Tell(), int64_t(text.size()));
+			EXPECT_TRUE(handle->IsEOF());
+			EXPECT_EQ(ReadAll(*handle), "");
+			// Back into the entry: it is unpacked now, and read from there.
+			if (text.size() > 100) {
+				EXPECT_EQ(handle->Seek(100, SeekStart), 0);
+				EXPECT_EQ(Digest(ReadAll(*handle)), Digest(text.substr(100)));
+				EXPECT_EQ(handle->Seek(-10, SeekEnd), 0);
+				EXPECT_EQ(handle->Tell(), int64_t(text.size() - 10));
+				handle->Rewind();
+				std::string again(text.size(), '\0');
+				EXPECT_EQ(handle->Read(again.data(), again.size()), text.size());
+				EXPECT_EQ(Digest(again), Digest(text));
+			}
+		}
+		// Two handles at once, in either order: one reads whole, the other in pieces.
+		for (bool whole_first : {true, false}) {
+			HandleOwner whole(zip->Open(entry.name.c_str())), pieces(zip->Open(entry.name.c_str()));
+			ASSERT_TRUE(whole && pieces);
+			std::string first(text.size() > 10 ? 10 : text.size(), '\0');
+			std::string all(text.size(), '\0');
+			if (whole_first)
+				EXPECT_EQ(whole->Read(all.data(), all.size()), text.size());
+			EXPECT_EQ(pieces->Read(first.data(), first.size()), first.size());
+			if (!whole_first)
+				EXPECT_EQ(whole->Read(all.data(), all.size()), text.size());
+			EXPECT_EQ(first, text.substr(0, first.size()));
+			EXPECT_EQ(Digest(first + ReadAll(*pieces)), Digest(text));
+			EXPECT_EQ(Digest(all), Digest(text));
+		}
+		// A first read after a seek, or smaller than the entry, reads the shared copy.
+		HandleOwner seeking(zip->Open(entry.name.c_str()));
+		EXPECT_EQ(seeking->Seek(3, SeekStart), 0);
+		EXPECT_EQ(seeking->Seek(-3, vx::io::SeekCurrent), 0);
+		EXPECT_EQ(Digest(ReadAll(*seeking)), Digest(text));
+	}
+	// Only the mapping lines: nothing was refused.
+	for (const std::string &line : Logged())
+		EXPECT_EQ(line.rfind("debug|Mapping", 0), 0u) << line;
+}
+
+// Every whole-file helper reads a compressed entry in one read.
+TEST_F(ZipDriverTest, WholeFileHelpersReadCompressedEntries) {
+	vx::shared_ptr<Zip> zip = Archive(sample_entries);
+	vx::ByteArray data;
+	ASSERT_TRUE(zip->FileLoad("deflated.txt", data));
+	EXPECT_EQ(Digest(std::string(data.data(), data.data() + data.count())), Digest(long_text));
+	EXPECT_EQ(Digest(zip->FileToString("a/b.txt").text()), Digest("nested"));
+	EXPECT_TRUE(zip->FileExists("deflated.txt"));
+	EXPECT_EQ(zip->FileHash("empty.txt"), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+}
+
 TEST_F(ZipDriverTest, HandlesWorkFromSeveralThreads) {
 	vx::shared_ptr<Zip> zip = Archive(sample_entries);
 	std::vector<std::thread> threads;
@@ -402,14 +540,41 @@ TEST_F(ZipDriverTest, HandlesWorkFromSeveralThreads) {
 		threads.emplace_back([&, t] {
 			for (int i = 0; i < 100; ++i) {
 				const bool stored = (i + t) % 2 == 0;
+				const std::string &text = stored ? small_text : long_text;
 				HandleOwner handle(zip->Open(stored ? "stored.txt" : "deflated.txt"));
-				if (!handle || ReadAll(*handle) != (stored ? small_text : long_text))
+				if (!handle) {
+					++failures[t];
+					continue;
+				}
+				// Every third read of the compressed entry is whole, the others in pieces.
+				std::string whole(i % 3 ? 0 : text.size(), '\0');
+				whole.resize(handle->Read(whole.data(), whole.size()));
+				if (whole + ReadAll(*handle) != text)
 					++failures[t];
 			}
 		});
 	for (std::thread &thread : threads)
 		thread.join();
 	EXPECT_EQ(failures, std::vector<int>(4, 0));
+}
+
+// Threads racing for the first read of one handle: one of them reads the entry whole, the others
+// read nothing, however the race ends.
+TEST_F(ZipDriverTest, OneHandleReadWholeFromSeveralThreadsAtOnce) {
+	vx::shared_ptr<Zip> zip = Archive(sample_entries);
+	for (int round = 0; round < 20; ++round) {
+		HandleOwner handle(zip->Open("deflated.txt"));
+		ASSERT_NE(handle, nullptr);
+		std::vector<std::string> read(4, std::string(long_text.size(), '\0'));
+		std::vector<std::thread> threads;
+		for (std::string &into : read)
+			threads.emplace_back([&] { into.resize(handle->Read(into.data(), into.size())); });
+		for (std::thread &thread : threads)
+			thread.join();
+		std::sort(read.begin(), read.end(), [](const std::string &a, const std::string &b) { return a.size() < b.size(); });
+		EXPECT_EQ(read[0] + read[1] + read[2], "");
+		EXPECT_EQ(Digest(read[3]), Digest(long_text));
+	}
 }
 
 TEST(ZipSafety, TheArchiveIsNotReplacedWhileItsFilesAreOpen) {

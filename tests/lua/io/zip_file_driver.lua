@@ -79,6 +79,39 @@ do
 	check.equal({ listed, #list }, { false, 0 })
 end
 
+-- A compressed entry read whole in one read, then again after a seek back.
+do
+	local handle = zip:Open("dir/deflated.txt")
+	local blob = vx.BinaryBlob()
+	check.equal(zip:Read(handle, blob, #long + 100), #long)
+	check.equal(blob:Commit(#long), true)
+	check.equal(text_of(blob) == long, true)
+	check.equal({ zip:Tell(handle), handle:IsEOF() }, { #long, true })
+	check.equal(zip:Seek(handle, 16 * 100 + 3, vx.SeekStart), 0)
+	check.equal(handle:ReadByte(), "3")
+	zip:Close(handle)
+end
+
+-- A compressed entry whose data is damaged opens, and every read of it gives nothing.
+do
+	local intact = zip_archive.build({ { name = "d.txt", data = long, method = "deflate" } })
+	local at = 30 + #"d.txt" + 100 -- inside the entry's data
+	local damaged = intact:sub(1, at - 1) .. string.char(bit.bxor(intact:byte(at), 1)) .. intact:sub(at + 1)
+	local holder = vx.MemoryFileDriver()
+	holder:FileSave("d.zip", vx.BinaryBlobFromByteArray(bytes_of(damaged)))
+	local broken = vx.ZipFileDriver(holder:Open("d.zip"))
+	check.equal(broken:FileExists("d.txt"), true)
+	check.equal(broken:FileLoad("d.txt"), false)
+	check.equal({ broken:FileToString("d.txt"), broken:FileHash("d.txt") }, { "", "" })
+	local handle = broken:Open("d.txt")
+	check.equal(broken:Read(handle, vx.BinaryBlob(), #long), 0)
+	check.equal(broken:Seek(handle, 0, vx.SeekStart), 2 ^ 64) -- -1 as an unsigned number
+	check.equal(broken:Read(handle, vx.BinaryBlob(), 10), 0)
+	-- A loop reading until the end ends.
+	check.equal({ broken:Tell(handle), handle:IsEOF() }, { 2 ^ 64, true })
+	broken:Close(handle)
+end
+
 -- The driver owns the archive handle: the script's value of it is emptied, so that it can neither
 -- close the archive under the driver nor reach it after the driver deleted it.
 check.raises("vx::io::Handle", function() return archive_handle:Tell() end)
