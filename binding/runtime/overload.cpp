@@ -103,15 +103,19 @@ private:
 bool PassesArgTest(lua_State *L, const ArgTest &test) { return ArgumentFacts<ToBox>(L).Passes(test); }
 
 int DispatchOverload(lua_State *L, const Candidate *candidates, std::span<const CountPlan> by_count,
-                     const uint16_t *order, const char *symbol, std::span<const char *const> prototypes) {
+                     const PlannedForm *order, const char *symbol, std::span<const char *const> prototypes) {
 	const int count = lua_gettop(L);
 	if (static_cast<std::size_t>(count) < by_count.size()) {
 		const CountPlan &plan = by_count[static_cast<std::size_t>(count)];
 		if (plan.tested) {
 			ArgumentFacts<ToBoxInCall> facts(L);
-			for (const uint16_t *at = order + plan.first, *end = at + plan.tested; at != end; ++at)
-				if (facts.PassesAll(candidates[*at].tests))
-					return candidates[*at].body(L);
+			for (const PlannedForm *form = order + plan.first, *end = form + plan.tested; form != end; ++form) {
+				if (form->arg && !(form->types & TypeBit(facts.Type(form->arg))))
+					continue;
+				const Candidate &candidate = candidates[form->candidate];
+				if (facts.PassesAll(candidate.tests))
+					return candidate.body(L);
+			}
 		}
 		if (plan.untested >= 0)
 			return candidates[plan.untested].body(L);

@@ -98,10 +98,54 @@ struct CountPlan {
 	int16_t untested = -1;
 };
 
+// A tested form, with a screen for its first test: the Lua types of argument `arg` that test can
+// pass (bit t + 1 for lua_type t, LUA_TNONE included), so that a form whose first test cannot
+// pass is passed over on the argument's type alone. arg 0: no screen.
+struct PlannedForm {
+	uint16_t candidate = 0;
+	uint16_t arg = 0;
+	uint16_t types = 0;
+};
+
 template <std::size_t N, std::size_t Counts> struct DispatchPlan {
 	std::array<CountPlan, Counts> by_count{};
-	std::array<uint16_t, N> order{};
+	std::array<PlannedForm, N> order{};
 };
+
+constexpr uint16_t TypeBit(int lua_type) { return static_cast<uint16_t>(1u << (lua_type + 1)); }
+
+// The Lua types of its argument that a test can pass.
+constexpr uint16_t PassingTypes(ArgTestKind kind) {
+	constexpr uint16_t any = 0xfff; // LUA_TNONE..LUA_TTHREAD, and 10, LuaJIT's type of an FFI cdata
+	constexpr uint16_t userdata = TypeBit(LUA_TUSERDATA) | TypeBit(LUA_TLIGHTUSERDATA);
+	constexpr uint16_t number_or_string = TypeBit(LUA_TNUMBER) | TypeBit(LUA_TSTRING);
+	switch (kind) {
+	case ArgTestKind::None: return any;
+	case ArgTestKind::Converts:
+	case ArgTestKind::Exactly: return userdata;
+	case ArgTestKind::ConvertsOrNil: return userdata | TypeBit(LUA_TNIL);
+	case ArgTestKind::TableOrExactly: return userdata | TypeBit(LUA_TTABLE);
+	case ArgTestKind::Number:
+	case ArgTestKind::String: return number_or_string;
+	case ArgTestKind::Table: return TypeBit(LUA_TTABLE);
+	case ArgTestKind::Boolean: return TypeBit(LUA_TBOOLEAN);
+	case ArgTestKind::Nil: return TypeBit(LUA_TNIL);
+	case ArgTestKind::NotUserdata: return any & ~userdata;
+	case ArgTestKind::NumbersFrom: return number_or_string | TypeBit(LUA_TNONE); // none from there on passes
+	}
+	return any;
+}
+
+constexpr PlannedForm PlanForm(const Candidate &candidate, std::size_t index) {
+	PlannedForm form{static_cast<uint16_t>(index), 0, 0};
+	for (const ArgTest &test : candidate.tests)
+		if (test.kind != ArgTestKind::None && test.arg >= 1 && test.arg <= 0xffff) {
+			form.arg = static_cast<uint16_t>(test.arg);
+			form.types = PassingTypes(test.kind);
+			break;
+		}
+	return form;
+}
 
 // One more than the largest count a candidate takes (a listed prototype takes none).
 template <std::size_t N> constexpr std::size_t PlannedCounts(const std::array<Candidate, N> &candidates) {
@@ -127,7 +171,7 @@ constexpr DispatchPlan<N, Counts> PlanDispatch(const std::array<Candidate, N> &c
 		for (std::size_t i = 0; i < N; ++i)
 			if (candidates[i].count == static_cast<int>(count) && !candidates[i].fallback &&
 			    (fallback >= 0 || static_cast<int>(i) != last))
-				plan.order[next++] = static_cast<uint16_t>(i);
+				plan.order[next++] = PlanForm(candidates[i], i);
 		entry.tested = static_cast<uint16_t>(next - entry.first);
 		entry.untested = static_cast<int16_t>(fallback >= 0 ? fallback : last);
 	}
@@ -135,7 +179,7 @@ constexpr DispatchPlan<N, Counts> PlanDispatch(const std::array<Candidate, N> &c
 }
 
 int DispatchOverload(lua_State *L, const Candidate *candidates, std::span<const CountPlan> by_count,
-                     const uint16_t *order, const char *symbol, std::span<const char *const> prototypes);
+                     const PlannedForm *order, const char *symbol, std::span<const char *const> prototypes);
 
 template <const auto &Set> int Dispatch(lua_State *L) {
 	static constexpr auto prototypes = [] {

@@ -67,6 +67,7 @@ TEST_F(OverloadChoice, EachArgumentListReachesItsForm) {
 	    {"true", "2"},
 	    {"io.stdout", "2"}, // a userdata that is no box
 	    {"print", "2"},
+	    {"require('ffi').new('int', 1)", "2"},
 	    // Two: both tests of a form must pass; the last form of the count runs untested.
 	    {"'a', nil", "5"},
 	    {"1, nil", "5"}, // a number passes the string test
@@ -85,6 +86,8 @@ TEST_F(OverloadChoice, EachArgumentListReachesItsForm) {
 	    {"{}, vx.Shape(), true", "10"}, // a Shape does not convert to a Square
 	    {"{}, nil, 1", "10"},
 	    {"io.stdout, 1, 1", "11"},
+	    {"nil, nil, nil", "10"},
+	    {"require('ffi').new('int', 1), nil, true", "10"}, // LuaJIT's own type of a C value
 	    // Five: the last fallback of the count runs when the tested form fails.
 	    {"1, 2, 3, 4, 5", "13"},
 	    {"'x', 2, 3, 4, 5", "14"},
