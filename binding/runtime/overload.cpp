@@ -6,8 +6,8 @@ namespace vx::binding {
 
 namespace {
 
-// What the tests of one call know of its arguments, each learnt once: the Lua type, and for a
-// userdata the box it is (null when it is not one of the module's). Several candidates often
+// What the tests of one call know of its arguments, each learnt once when first asked: the Lua
+// type, and the box the value is (null when it is none of the module's). Several candidates often
 // test the same argument (every class a constructor takes tests argument 1), so the box lookup,
 // a metatable read and a registry read, is paid once.
 template <UserdataBox *(*FindBox)(lua_State *, int)> class ArgumentFacts {
@@ -26,9 +26,6 @@ public:
 	}
 
 	UserdataBox *Box(int idx) {
-		const int type = Type(idx);
-		if (type != LUA_TUSERDATA && type != LUA_TLIGHTUSERDATA)
-			return nullptr;
 		if (!Cached(idx))
 			return FindBox(L_, idx);
 		const uint32_t bit = 1u << idx;
@@ -110,7 +107,8 @@ int DispatchOverload(lua_State *L, const Candidate *candidates, std::span<const 
 		if (plan.tested) {
 			ArgumentFacts<ToBoxInCall> facts(L);
 			for (const PlannedForm *form = order + plan.first, *end = form + plan.tested; form != end; ++form) {
-				if (form->arg && !(form->types & TypeBit(facts.Type(form->arg))))
+				if (form->arg && (form->types ? !(form->types & TypeBit(facts.Type(form->arg)))
+				                              : facts.Box(form->arg) == nullptr))
 					continue;
 				const Candidate &candidate = candidates[form->candidate];
 				if (facts.PassesAll(candidate.tests))

@@ -10,11 +10,13 @@
 //
 // The candidates taking the given number of arguments are tried in table order; each one runs
 // when its tests pass, and the last one of that count runs untested, so that its own checks
-// report a wrong argument. Each argument a test looks at is classified once per call (its Lua
-// type, and the box it is), however many candidates test it. A candidate marked as fallback instead runs, untested, when no other
+// report a wrong argument. A candidate marked as fallback instead runs, untested, when no other
 // one of its count passes, wherever it stands in the table (the table order is also the order of
-// the prototypes in the error, which need not be the order of the tests). Only a count that no candidate takes raises "Wrong arguments for
-// overloaded function", listing every prototype in table order.
+// the prototypes in the error, which need not be the order of the tests). Only a count that no
+// candidate takes raises "Wrong arguments for overloaded function", listing every prototype in
+// table order. Which forms a count tries is worked out at compile time, and each argument a test
+// looks at is classified once per call (its Lua type, and the box it is), however many forms
+// test it.
 
 #include "binding/runtime/bound_type.h"
 #include "binding/runtime/errors.h"
@@ -98,9 +100,10 @@ struct CountPlan {
 	int16_t untested = -1;
 };
 
-// A tested form, with a screen for its first test: the Lua types of argument `arg` that test can
-// pass (bit t + 1 for lua_type t, LUA_TNONE included), so that a form whose first test cannot
-// pass is passed over on the argument's type alone. arg 0: no screen.
+// A tested form, with a screen for its first test, so that a form whose first test cannot pass
+// is passed over without running it: the Lua types of argument `arg` that test can pass (bit t + 1
+// for lua_type t, LUA_TNONE included), or 0 for a test that wants a box (passed over once the
+// argument is known to be none). arg 0: no screen.
 struct PlannedForm {
 	uint16_t candidate = 0;
 	uint16_t arg = 0;
@@ -114,7 +117,7 @@ template <std::size_t N, std::size_t Counts> struct DispatchPlan {
 
 constexpr uint16_t TypeBit(int lua_type) { return static_cast<uint16_t>(1u << (lua_type + 1)); }
 
-// The Lua types of its argument that a test can pass.
+// The Lua types of its argument that a test can pass; 0 for a test that wants a box.
 constexpr uint16_t PassingTypes(ArgTestKind kind) {
 	constexpr uint16_t any = 0xfff; // LUA_TNONE..LUA_TTHREAD, and 10, LuaJIT's type of an FFI cdata
 	constexpr uint16_t userdata = TypeBit(LUA_TUSERDATA) | TypeBit(LUA_TLIGHTUSERDATA);
@@ -122,7 +125,7 @@ constexpr uint16_t PassingTypes(ArgTestKind kind) {
 	switch (kind) {
 	case ArgTestKind::None: return any;
 	case ArgTestKind::Converts:
-	case ArgTestKind::Exactly: return userdata;
+	case ArgTestKind::Exactly: return 0; // the box lookup answers without the type
 	case ArgTestKind::ConvertsOrNil: return userdata | TypeBit(LUA_TNIL);
 	case ArgTestKind::TableOrExactly: return userdata | TypeBit(LUA_TTABLE);
 	case ArgTestKind::Number:

@@ -33,7 +33,19 @@ inline constexpr vb::OverloadSet choice_set{
     vb::Candidate{5, {}, &Chosen<12>, "first fallback", true},
     vb::Candidate{5, {vb::IsNumber(1)}, &Chosen<13>, "five numbers"},
     vb::Candidate{5, {}, &Chosen<14>, "second fallback", true},
+    // Tests of arguments past 31.
+    vb::Candidate{33, {vb::NumbersFrom(30)}, &Chosen<15>, "numbers from 30"},
+    vb::Candidate{33, {vb::IsString(32)}, &Chosen<16>, "a text at 32"},
+    vb::Candidate{33, {}, &Chosen<17>, "last of 33, untested"},
 };
+
+// count values, each "1" but those given.
+std::string Values(int count, int at = 0, const char *value = "") {
+	std::string list;
+	for (int i = 1; i <= count; ++i)
+		list += std::string(i > 1 ? ", " : "") + (i == at ? value : "1");
+	return list;
+}
 
 class OverloadChoice : public LuaTest {
 protected:
@@ -94,17 +106,28 @@ TEST_F(OverloadChoice, EachArgumentListReachesItsForm) {
 	};
 	for (const auto &c : cases)
 		EXPECT_EQ(Eval(std::string("choose(") + c.arguments + ")"), c.form) << c.arguments;
+	const struct {
+		std::string arguments;
+		const char *form;
+	} long_cases[] = {
+	    {Values(33), "15"},
+	    {Values(33, 29, "'x'"), "15"},
+	    {Values(33, 32, "'x'"), "16"},
+	    {Values(33, 32, "{}"), "17"},
+	};
+	for (const auto &c : long_cases)
+		EXPECT_EQ(Eval("choose(" + c.arguments + ")"), c.form) << c.arguments;
 }
 
 TEST_F(OverloadChoice, ACountNoFormTakesListsEveryPrototype) {
-	for (const char *arguments : {"1, 2, 3, 4", "nil, nil, nil, nil, nil, nil"})
-		EXPECT_EQ(Run(std::string("choose(") + arguments + ")"),
+	for (const std::string &arguments : {Values(4), Values(6), Values(34)})
+		EXPECT_EQ(Run("choose(" + arguments + ")"),
 		          "test:1: Wrong arguments for overloaded function 'Choice'\n"
 		          "  Possible C/C++ prototypes are:\n"
 		          "    shape\n    number\n    fallback\n    table\n    label\n    string, nil\n    numbers\n"
 		          "    last of two, untested\n    none\n    table or shape, square or nil, boolean\n"
 		          "    not userdata\n    last of three, untested\n    first fallback\n    five numbers\n"
-		          "    second fallback\n")
+		          "    second fallback\n    numbers from 30\n    a text at 32\n    last of 33, untested\n")
 		    << arguments;
 }
 
