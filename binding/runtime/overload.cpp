@@ -6,72 +6,118 @@ namespace vx::binding {
 
 namespace {
 
-// The test, with boxes found as FindBox finds them.
-template <UserdataBox *(*FindBox)(lua_State *, int)> bool Passes(lua_State *L, const ArgTest &test) {
-	int idx = test.arg;
-	switch (test.kind) {
-	case ArgTestKind::None: return true;
-	case ArgTestKind::ConvertsOrNil:
-		if (lua_isnil(L, idx))
-			return true;
-		[[fallthrough]];
-	case ArgTestKind::Converts: {
-		UserdataBox *box = FindBox(L, idx);
-		return box && FindCast(test.type, box->Type()) != nullptr;
+// What the tests of one call know of its arguments, each learnt once when first asked: the Lua
+// type, and the box the value is (null when it is none of the module's). Several candidates often
+// test the same argument (every class a constructor takes tests argument 1), so the box lookup,
+// a metatable read and a registry read, is paid once.
+template <UserdataBox *(*FindBox)(lua_State *, int)> class ArgumentFacts {
+public:
+	explicit ArgumentFacts(lua_State *L) : L_(L) {}
+
+	int Type(int idx) {
+		if (!Cached(idx))
+			return lua_type(L_, idx);
+		const uint32_t bit = 1u << idx;
+		if (!(typed_ & bit)) {
+			types_[idx] = static_cast<signed char>(lua_type(L_, idx));
+			typed_ |= bit;
+		}
+		return types_[idx];
 	}
-	case ArgTestKind::NumbersFrom:
-		for (int top = lua_gettop(L); idx <= top; ++idx)
-			if (!lua_isnumber(L, idx))
+
+	UserdataBox *Box(int idx) {
+		if (!Cached(idx))
+			return FindBox(L_, idx);
+		const uint32_t bit = 1u << idx;
+		if (!(boxed_ & bit)) {
+			boxes_[idx] = FindBox(L_, idx);
+			boxed_ |= bit;
+		}
+		return boxes_[idx];
+	}
+
+	// Lua's number test: numbers, and strings that convert to one.
+	bool IsNumber(int idx) {
+		const int type = Type(idx);
+		return type == LUA_TNUMBER || (type == LUA_TSTRING && lua_isnumber(L_, idx));
+	}
+
+	bool Passes(const ArgTest &test) {
+		int idx = test.arg;
+		switch (test.kind) {
+		case ArgTestKind::None: return true;
+		case ArgTestKind::ConvertsOrNil:
+			if (Type(idx) == LUA_TNIL)
+				return true;
+			[[fallthrough]];
+		case ArgTestKind::Converts: {
+			UserdataBox *box = Box(idx);
+			return box && FindCast(test.type, box->Type()) != nullptr;
+		}
+		case ArgTestKind::NumbersFrom:
+			for (int top = lua_gettop(L_); idx <= top; ++idx)
+				if (!IsNumber(idx))
+					return false;
+			return true;
+		case ArgTestKind::TableOrExactly:
+			if (Type(idx) == LUA_TTABLE)
+				return true;
+			[[fallthrough]];
+		case ArgTestKind::Exactly: {
+			UserdataBox *box = Box(idx);
+			return box && box->Type() == test.type;
+		}
+		case ArgTestKind::Number: return IsNumber(idx);
+		case ArgTestKind::String: return Type(idx) == LUA_TSTRING || Type(idx) == LUA_TNUMBER;
+		case ArgTestKind::Table: return Type(idx) == LUA_TTABLE;
+		case ArgTestKind::Boolean: return Type(idx) == LUA_TBOOLEAN;
+		case ArgTestKind::Nil: return Type(idx) == LUA_TNIL;
+		case ArgTestKind::NotUserdata: return Type(idx) != LUA_TUSERDATA && Type(idx) != LUA_TLIGHTUSERDATA;
+		}
+		return false;
+	}
+
+	// Every test of a candidate; most slots hold none.
+	bool PassesAll(const std::array<ArgTest, kMaxArgTests> &tests) {
+		for (const ArgTest &test : tests)
+			if (test.kind != ArgTestKind::None && !Passes(test))
 				return false;
 		return true;
-	case ArgTestKind::TableOrExactly:
-		if (lua_istable(L, idx))
-			return true;
-		[[fallthrough]];
-	case ArgTestKind::Exactly: {
-		UserdataBox *box = FindBox(L, idx);
-		return box && box->Type() == test.type;
 	}
-	case ArgTestKind::Number: return lua_isnumber(L, idx);
-	case ArgTestKind::String: return lua_isstring(L, idx);
-	case ArgTestKind::Table: return lua_istable(L, idx);
-	case ArgTestKind::Boolean: return lua_isboolean(L, idx);
-	case ArgTestKind::Nil: return lua_isnil(L, idx);
-	case ArgTestKind::NotUserdata: return !lua_isuserdata(L, idx);
-	}
-	return false;
-}
+
+private:
+	static constexpr int kCached = 31; // argument positions 1..31 fit the bit sets
+	static bool Cached(int idx) { return idx >= 1 && idx <= kCached; }
+
+	lua_State *L_;
+	uint32_t typed_ = 0, boxed_ = 0;
+	signed char types_[kCached + 1];
+	UserdataBox *boxes_[kCached + 1];
+};
 
 } // namespace
 
-bool PassesArgTest(lua_State *L, const ArgTest &test) { return Passes<ToBox>(L, test); }
+bool PassesArgTest(lua_State *L, const ArgTest &test) { return ArgumentFacts<ToBox>(L).Passes(test); }
 
-int DispatchOverload(lua_State *L, std::span<const Candidate> candidates, const char *symbol,
-                     std::span<const char *const> prototypes) {
-	int count = lua_gettop(L);
-	const Candidate *fallback = nullptr;
-	for (const Candidate &candidate : candidates)
-		if (candidate.count == count && candidate.fallback)
-			fallback = &candidate;
-	for (std::size_t i = 0; i < candidates.size(); ++i) {
-		const Candidate &candidate = candidates[i];
-		if (candidate.count != count || candidate.fallback)
-			continue;
-		bool last = fallback == nullptr;
-		for (std::size_t j = i + 1; j < candidates.size() && last; ++j)
-			last = candidates[j].count != count;
-		if (last)
-			return candidate.body(L);
-		// Most slots hold no test: they are skipped before the dispatch on the kind.
-		bool passes = true;
-		for (const ArgTest &test : candidate.tests)
-			if (test.kind != ArgTestKind::None && !(passes = Passes<ToBoxInCall>(L, test)))
-				break;
-		if (passes)
-			return candidate.body(L);
+int DispatchOverload(lua_State *L, const Candidate *candidates, std::span<const CountPlan> by_count,
+                     const PlannedForm *order, const char *symbol, std::span<const char *const> prototypes) {
+	const int count = lua_gettop(L);
+	if (static_cast<std::size_t>(count) < by_count.size()) {
+		const CountPlan &plan = by_count[static_cast<std::size_t>(count)];
+		if (plan.tested) {
+			ArgumentFacts<ToBoxInCall> facts(L);
+			for (const PlannedForm *form = order + plan.first, *end = form + plan.tested; form != end; ++form) {
+				if (form->arg && (form->types ? !(form->types & TypeBit(facts.Type(form->arg)))
+				                              : facts.Box(form->arg) == nullptr))
+					continue;
+				const Candidate &candidate = candidates[form->candidate];
+				if (facts.PassesAll(candidate.tests))
+					return candidate.body(L);
+			}
+		}
+		if (plan.untested >= 0)
+			return candidates[plan.untested].body(L);
 	}
-	if (fallback)
-		return fallback->body(L);
 	RaiseOverloadError(L, symbol, prototypes);
 }
 

@@ -12,11 +12,13 @@ int ReadLeadingNumbers(lua_State *L, int idx, float *values, int wanted) {
 	int count = 0;
 	lua_pushnil(L);
 	while (count < wanted && lua_next(L, idx)) {
-		if (!lua_isnumber(L, -1)) {
+		// lua_tonumber answers 0 for what is not a number: only a 0 needs the number test.
+		const lua_Number value = lua_tonumber(L, -1);
+		if (value == 0 && !lua_isnumber(L, -1)) {
 			lua_pop(L, 2);
 			return -1;
 		}
-		values[count++] = static_cast<float>(lua_tonumber(L, -1));
+		values[count++] = static_cast<float>(value);
 		lua_pop(L, 1);
 	}
 	// The walk stopped early: its last key is still on the stack.
