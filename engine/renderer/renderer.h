@@ -17,6 +17,7 @@
 #include "engine/renderer/hardware_info.h"
 #include "engine/renderer/output_window.h"
 #include "engine/renderer/render_target.h"
+#include "engine/renderer/renderer_call_queue.h"
 #include "engine/renderer/resource_cache.h"
 #include "engine/renderer/shader.h"
 #include "engine/renderer/shader_compiler.h"
@@ -338,6 +339,8 @@ public:
 	uint8_t GetWorkerAffinity() const { return worker_affinity; }
 	// Set by the asynchronous front that drives the renderer.
 	void SetWorkerAffinity(uint8_t affinity) { worker_affinity = affinity; }
+	// Where every front of the renderer queues its calls, so that they keep one order.
+	RendererCallQueue &GetCallQueue() { return call_queue; }
 
 	uint8_t GetCapabilityFlags() const { return capability_flags; }
 	uint8_t GetMaxAnisotropy() const { return max_anisotropy; }
@@ -360,6 +363,7 @@ protected:
 	ResourceCache texture_cache;
 	ResourceCache shader_cache;
 	uint8_t worker_affinity = 0;
+	RendererCallQueue call_queue;
 	shared_ptr<RenderTarget> render_target;
 	uint32_t non_power_of_two_level = 2;
 	uint8_t capability_flags = 3;
