@@ -86,6 +86,11 @@ public:
 	// Releases the caches and the quad buffers and closes the back end; nothing when closed.
 	virtual void Close();
 	bool IsOpen() const { return open; }
+	// Whether the worker that owns the graphics context is settled: the renderer is open, or a
+	// front has queued its opening there.
+	bool IsWorkerSettled() const { return open || opens_queued.load() != 0; }
+	// A front queued an opening (+1), or that opening has run (-1).
+	void CountQueuedOpen(int32_t change) { opens_queued.fetch_add(change); }
 
 	// Buffers.
 	virtual Buffer *NewBuffer() { return new Buffer; }
@@ -375,6 +380,7 @@ protected:
 	shared_ptr<Window> default_output_window;
 	// Read from any thread: a front asks it while the rendering worker opens or closes.
 	std::atomic<bool> open{false};
+	std::atomic<int32_t> opens_queued{0};
 	Matrix4 view_matrix, inverse_view_matrix, world_matrix, inverse_world_matrix;
 	Matrix44 projection_matrix = Matrix44::Identity;
 	fRect clipping_rect{-1, -1, -1, -1};

@@ -15,7 +15,8 @@ namespace {
 template <class R, class F> class queued_call final : public RendererCallQueue::Call {
 public:
 	// The closure holds the renderer, so the plain pointer lives as long as the call.
-	queued_call(Renderer *renderer, F f, const future<R> &result) : renderer(renderer), f(std::move(f)), result(result) {}
+	queued_call(Renderer *renderer, F f, const future<R> &result)
+	    : renderer(renderer), f(std::move(f)), result(result) {}
 	void Run() override {
 		renderer->BindContextHere();
 		detail::complete_with(result, f);
@@ -79,35 +80,33 @@ int TaskAffinity(uint8_t affinity) { return affinity == RendererAsync::any_worke
 
 } // namespace
 
-template <class R, class F> future<R> RendererAsync::Queue(F f) {
-	future<R> result;
+template <class MakeCall> bool RendererAsync::Append(MakeCall make) {
 	task_system *tasks = GetTaskSystem();
 	const int affinity = TaskAffinity(renderer->GetWorkerAffinity());
-	if (tasks && !tasks->RunsAtOnce(affinity)) {
-		renderer->GetCallQueue().Append(new queued_call<R, F>(renderer.get(), std::move(f), result), *renderer,
-		                                *tasks, affinity);
-		return result;
+	if (!tasks || tasks->RunsAtOnce(affinity)) {
+		renderer->BindContextHere();
+		return false;
 	}
-	renderer->BindContextHere();
-	detail::complete_with(result, f);
+	renderer->GetCallQueue().Append(make(), *renderer, *tasks, affinity);
+	return true;
+}
+
+template <class R, class F> future<R> RendererAsync::Queue(F f) {
+	future<R> result;
+	if (!Append([&] { return new queued_call<R, F>(renderer.get(), std::move(f), result); }))
+		detail::complete_with(result, f);
 	return result;
 }
 
 template <class F> void RendererAsync::Post(F f) {
-	task_system *tasks = GetTaskSystem();
-	const int affinity = TaskAffinity(renderer->GetWorkerAffinity());
-	if (tasks && !tasks->RunsAtOnce(affinity)) {
-		renderer->GetCallQueue().Append(new posted_call<F>(renderer.get(), std::move(f)), *renderer, *tasks, affinity);
-		return;
-	}
-	renderer->BindContextHere();
-	f();
+	if (!Append([&] { return new posted_call<F>(renderer.get(), std::move(f)); }))
+		f();
 }
 
 RendererAsync::RendererAsync(Renderer *renderer, uint8_t affinity) : renderer(renderer) {
 	// An open renderer's graphics context lives on the worker that opened it: sending its calls to
 	// another worker would run GL there without a context.
-	if (renderer->IsOpen() && affinity != renderer->GetWorkerAffinity()) {
+	if (renderer->IsWorkerSettled() && affinity != renderer->GetWorkerAffinity()) {
 		error(format("The renderer is open on worker %1: its front stays there").arg(int(renderer->GetWorkerAffinity())).c_str());
 		return;
 	}
@@ -118,8 +117,12 @@ RendererAsync::~RendererAsync() = default;
 
 future<bool> RendererAsync::Open(uint32_t width, uint32_t height, int8_t bits_per_pixel,
                                  vx::Window::Visibility visibility, vx::Window::Handle handle, bool debug) {
+	// From here on the renderer's worker is settled, though the opening has not run yet.
+	renderer->CountQueuedOpen(1);
 	return Queue<bool>([r = renderer, width, height, bits_per_pixel, visibility, handle, debug] {
-		return r->Open(width, height, bits_per_pixel, visibility, handle, debug);
+		const bool opened = r->Open(width, height, bits_per_pixel, visibility, handle, debug);
+		r->CountQueuedOpen(-1);
+		return opened;
 	});
 }
 

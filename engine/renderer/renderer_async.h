@@ -177,6 +177,9 @@ public:
 	uint32_t GetQueuedCallCount() const;
 
 private:
+	// Queues the call that make builds on the rendering worker; false, with the graphics context
+	// bound here, when the call is to run at once on this thread instead.
+	template <class MakeCall> bool Append(MakeCall make);
 	// Runs f on the rendering worker after the calls queued before; its result is the future's.
 	template <class R, class F> future<R> Queue(F f);
 	// The form without a result, which keeps no future.

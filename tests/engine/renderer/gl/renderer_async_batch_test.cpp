@@ -4,6 +4,7 @@
 
 #include "engine/renderer/renderer_async.h"
 
+#include "engine/foundation/thread.h"
 #include "engine/renderer/renderer_call_queue.h"
 
 #include "tests/engine/renderer/gl/async_front.h"
@@ -43,20 +44,18 @@ public:
 			vx::GetTaskSystem()->WaitAllTasks();
 		}
 		order.push_back(int(color.g) * 100000 + int(color.r));
+		threads.push_back(vx::CurrentThreadId());
 	}
-	std::vector<int> order; // the rendering worker's only
+	// The rendering worker's only, like the threads the clears ran on.
+	std::vector<int> order;
+	std::vector<uint32_t> threads;
 	promise<void> entered;
 	promise<void> gate;
 };
 
 // Queues f on the rendering worker without waiting for it.
 template <class F> future<void> QueueOnWorker(vx::task_system &tasks, int priority, F f) {
-	struct Call : vx::stored_call_rval<void> {
-		F f;
-		explicit Call(F f) : f(f) {}
-		void Run() override { vx::detail::complete_with(future, f); }
-	};
-	return tasks.queue_call(new Call(f), rendering_worker, priority);
+	return vx::test::QueueOnTaskWorker(tasks, rendering_worker, f, priority);
 }
 
 std::vector<int> Numbers(int first, int count, int thread = 0) {
@@ -189,6 +188,39 @@ TEST_F(AsyncFrontBatches, ACallThatWaitsOnTheWorkerKeepsTheNextBatchInOrder) {
 	const std::vector<int> rest = Numbers(2, 39);
 	expected.insert(expected.end(), rest.begin(), rest.end());
 	EXPECT_EQ(Order(), expected);
+}
+
+// A renderer moved to another worker before it opens runs its calls there, those queued before the
+// move too, even when the new worker's queue stamp reads what the last batch's worker read.
+TEST_F(AsyncFrontBatches, ARendererMovedToAnotherWorkerRunsItsCallsThere) {
+	shared_ptr<RendererAsync> first(new RendererAsync(recording, 0));
+	vx::test::HeldWorker held(tasks, 0);
+	uint32_t stamp_0 = 0, stamp_1 = 0;
+	ASSERT_TRUE(tasks.GetBoundQueueStamp(0, stamp_0));
+	ASSERT_TRUE(tasks.GetBoundQueueStamp(1, stamp_1));
+	// Worker 1's stamp is made to read what worker 0's will once the first batch's drain is queued.
+	ASSERT_LE(stamp_1, stamp_0 + 1);
+	while (stamp_1 != stamp_0 + 1) {
+		QueueOnWorker(tasks, 0, [] {}).wait();
+		ASSERT_TRUE(tasks.GetBoundQueueStamp(1, stamp_1));
+	}
+	first->Clear(Label(1));
+	first->Clear(Label(2));
+	shared_ptr<RendererAsync> second(new RendererAsync(recording, rendering_worker));
+	ASSERT_EQ(recording->GetWorkerAffinity(), rendering_worker);
+	second->Clear(Label(3));
+	const future<vx::fRect> viewport = second->GetViewport();
+	uint32_t worker_1 = 0;
+	OnWorker([&] { worker_1 = vx::CurrentThreadId(); });
+	held.Release();
+	viewport.wait();
+	vx::test::RunOnTaskWorker(tasks, 0, [] {});
+	EXPECT_EQ(Order(), (std::vector<int>{1, 2, 3}));
+	OnWorker([&] {
+		ASSERT_EQ(recording->threads.size(), 3u);
+		for (uint32_t thread : recording->threads)
+			EXPECT_EQ(thread, worker_1);
+	});
 }
 
 // Workers deleted while a batch runs: its drain finishes it, and every call runs once, in order.
