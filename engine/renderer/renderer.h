@@ -341,9 +341,9 @@ public:
 	RenderTarget *GetRenderTarget() const { return render_target; }
 
 	// The task worker that owns the graphics context; every call on the renderer is queued there.
-	uint8_t GetWorkerAffinity() const { return worker_affinity; }
+	uint8_t GetWorkerAffinity() const { return worker_affinity.load(std::memory_order_relaxed); }
 	// Set by the asynchronous front that drives the renderer.
-	void SetWorkerAffinity(uint8_t affinity) { worker_affinity = affinity; }
+	void SetWorkerAffinity(uint8_t affinity) { worker_affinity.store(affinity, std::memory_order_relaxed); }
 	// Where every front of the renderer queues its calls, so that they keep one order.
 	RendererCallQueue &GetCallQueue() { return call_queue; }
 
@@ -367,7 +367,8 @@ protected:
 	HardwareInfo hardware_info;
 	ResourceCache texture_cache;
 	ResourceCache shader_cache;
-	uint8_t worker_affinity = 0;
+	// Read by the workers' tasks while a front made on another thread may move a closed renderer.
+	std::atomic<uint8_t> worker_affinity{0};
 	RendererCallQueue call_queue;
 	shared_ptr<RenderTarget> render_target;
 	uint32_t non_power_of_two_level = 2;
