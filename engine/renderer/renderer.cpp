@@ -75,7 +75,7 @@ void Renderer::delete_shared() {
 	using call_type = basic_static_call<void, type_list<Renderer *>, type_list<Renderer *>>;
 	auto *call = new call_type(CloseAndDeleteRenderer, this);
 	if (task_system *tasks = GetTaskSystem()) {
-		tasks->queue_call(call, worker_affinity, 0);
+		tasks->queue_call(call, GetWorkerAffinity(), 0);
 		return;
 	}
 	shared_ptr<stored_call> held(call);

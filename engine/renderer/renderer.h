@@ -17,6 +17,7 @@
 #include "engine/renderer/hardware_info.h"
 #include "engine/renderer/output_window.h"
 #include "engine/renderer/render_target.h"
+#include "engine/renderer/renderer_call_queue.h"
 #include "engine/renderer/resource_cache.h"
 #include "engine/renderer/shader.h"
 #include "engine/renderer/shader_compiler.h"
@@ -85,6 +86,11 @@ public:
 	// Releases the caches and the quad buffers and closes the back end; nothing when closed.
 	virtual void Close();
 	bool IsOpen() const { return open; }
+	// Whether the worker that owns the graphics context is settled: the renderer is open, or a
+	// front has queued its opening there.
+	bool IsWorkerSettled() const { return open || opens_queued.load() != 0; }
+	// A front queued an opening (+1), or that opening has run (-1).
+	void CountQueuedOpen(int32_t change) { opens_queued.fetch_add(change); }
 
 	// Buffers.
 	virtual Buffer *NewBuffer() { return new Buffer; }
@@ -335,9 +341,11 @@ public:
 	RenderTarget *GetRenderTarget() const { return render_target; }
 
 	// The task worker that owns the graphics context; every call on the renderer is queued there.
-	uint8_t GetWorkerAffinity() const { return worker_affinity; }
+	uint8_t GetWorkerAffinity() const { return worker_affinity.load(std::memory_order_relaxed); }
 	// Set by the asynchronous front that drives the renderer.
-	void SetWorkerAffinity(uint8_t affinity) { worker_affinity = affinity; }
+	void SetWorkerAffinity(uint8_t affinity) { worker_affinity.store(affinity, std::memory_order_relaxed); }
+	// Where every front of the renderer queues its calls, so that they keep one order.
+	RendererCallQueue &GetCallQueue() { return call_queue; }
 
 	uint8_t GetCapabilityFlags() const { return capability_flags; }
 	uint8_t GetMaxAnisotropy() const { return max_anisotropy; }
@@ -359,7 +367,9 @@ protected:
 	HardwareInfo hardware_info;
 	ResourceCache texture_cache;
 	ResourceCache shader_cache;
-	uint8_t worker_affinity = 0;
+	// Read by the workers' tasks while a front made on another thread may move a closed renderer.
+	std::atomic<uint8_t> worker_affinity{0};
+	RendererCallQueue call_queue;
 	shared_ptr<RenderTarget> render_target;
 	uint32_t non_power_of_two_level = 2;
 	uint8_t capability_flags = 3;
@@ -371,6 +381,7 @@ protected:
 	shared_ptr<Window> default_output_window;
 	// Read from any thread: a front asks it while the rendering worker opens or closes.
 	std::atomic<bool> open{false};
+	std::atomic<int32_t> opens_queued{0};
 	Matrix4 view_matrix, inverse_view_matrix, world_matrix, inverse_world_matrix;
 	Matrix44 projection_matrix = Matrix44::Identity;
 	fRect clipping_rect{-1, -1, -1, -1};

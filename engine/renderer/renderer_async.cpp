@@ -11,18 +11,44 @@ namespace vx::gpu {
 namespace {
 
 // A queued operation: the closure holds the renderer, the GPU objects and copies of the values.
-template <class R, class F> class queued_call : public stored_call_rval<R> {
+// Those without a result keep no future.
+template <class R, class F> class queued_call final : public RendererCallQueue::Call {
 public:
 	// The closure holds the renderer, so the plain pointer lives as long as the call.
-	queued_call(Renderer *renderer, F f) : renderer(renderer), f(std::move(f)) {}
+	queued_call(Renderer *renderer, F f, const future<R> &result)
+	    : renderer(renderer), f(std::move(f)), result(result) {}
 	void Run() override {
 		renderer->BindContextHere();
-		detail::complete_with(this->future, f);
+		detail::complete_with(result, f);
 	}
 
 private:
 	Renderer *renderer;
 	F f;
+	future<R> result;
+};
+
+template <class F> class posted_call final : public RendererCallQueue::Call {
+public:
+	posted_call(Renderer *renderer, F f) : renderer(renderer), f(std::move(f)) {}
+	void Run() override {
+		renderer->BindContextHere();
+		f();
+	}
+
+private:
+	Renderer *renderer;
+	F f;
+};
+
+// Sync's empty call, which holds the renderer.
+class sync_call final : public stored_call_rval<void> {
+public:
+	explicit sync_call(Renderer *renderer) : renderer(renderer) {}
+	void Run() override { detail::complete_with(future, [] {}); }
+
+private:
+	shared_ptr<Renderer> renderer;
 };
 
 // The caller's bytes may be reused once the method returns.
@@ -50,23 +76,37 @@ auto CreateBufferWith(const shared_ptr<Renderer> &renderer, Buffer *buffer, Bina
 	};
 }
 
-int TaskAffinity(uint8_t affinity) { return affinity == RendererAsync::any_worker ? any_task_worker : affinity; }
+int TaskAffinity(uint8_t affinity) { return affinity == RendererAsync::any_worker ? int(any_task_worker) : affinity; }
 
 } // namespace
 
-template <class R, class F> future<R> RendererAsync::Queue(F f, int priority) {
-	auto *call = new queued_call<R, F>(renderer.get(), std::move(f));
-	if (task_system *tasks = GetTaskSystem())
-		return tasks->queue_call(call, TaskAffinity(renderer->GetWorkerAffinity()), priority);
-	shared_ptr<stored_call> held(call);
-	call->Run();
-	return call->future;
+template <class MakeCall> bool RendererAsync::Append(MakeCall make) {
+	task_system *tasks = GetTaskSystem();
+	const int affinity = TaskAffinity(renderer->GetWorkerAffinity());
+	if (!tasks || tasks->RunsAtOnce(affinity)) {
+		renderer->BindContextHere();
+		return false;
+	}
+	renderer->GetCallQueue().Append(make(), *renderer, *tasks, affinity);
+	return true;
+}
+
+template <class R, class F> future<R> RendererAsync::Queue(F f) {
+	future<R> result;
+	if (!Append([&] { return new queued_call<R, F>(renderer.get(), std::move(f), result); }))
+		detail::complete_with(result, f);
+	return result;
+}
+
+template <class F> void RendererAsync::Post(F f) {
+	if (!Append([&] { return new posted_call<F>(renderer.get(), std::move(f)); }))
+		f();
 }
 
 RendererAsync::RendererAsync(Renderer *renderer, uint8_t affinity) : renderer(renderer) {
 	// An open renderer's graphics context lives on the worker that opened it: sending its calls to
 	// another worker would run GL there without a context.
-	if (renderer->IsOpen() && affinity != renderer->GetWorkerAffinity()) {
+	if (renderer->IsWorkerSettled() && affinity != renderer->GetWorkerAffinity()) {
 		error(format("The renderer is open on worker %1: its front stays there").arg(int(renderer->GetWorkerAffinity())).c_str());
 		return;
 	}
@@ -77,8 +117,12 @@ RendererAsync::~RendererAsync() = default;
 
 future<bool> RendererAsync::Open(uint32_t width, uint32_t height, int8_t bits_per_pixel,
                                  vx::Window::Visibility visibility, vx::Window::Handle handle, bool debug) {
+	// From here on the renderer's worker is settled, though the opening has not run yet.
+	renderer->CountQueuedOpen(1);
 	return Queue<bool>([r = renderer, width, height, bits_per_pixel, visibility, handle, debug] {
-		return r->Open(width, height, bits_per_pixel, visibility, handle, debug);
+		const bool opened = r->Open(width, height, bits_per_pixel, visibility, handle, debug);
+		r->CountQueuedOpen(-1);
+		return opened;
 	});
 }
 
@@ -221,7 +265,13 @@ void RendererAsync::DrawFrame() {
 uint32_t RendererAsync::GetQueuedCallCount() const {
 	task_system *tasks = GetTaskSystem();
 	const uint8_t affinity = renderer->GetWorkerAffinity();
-	return tasks && affinity != any_worker ? tasks->GetWorkerQueueLength(affinity) : 0;
+	if (!tasks || affinity == any_worker || affinity >= tasks->GetWorkerCount())
+		return 0;
+	// The drain tasks that wait for their batches are no calls of their own.
+	const RendererCallQueue &calls = renderer->GetCallQueue();
+	const uint32_t queued = tasks->GetWorkerQueueLength(affinity);
+	const uint32_t drains = calls.GetQueuedDrains();
+	return calls.GetWaitingCalls() + (queued > drains ? queued - drains : 0);
 }
 
 void RendererAsync::ShowFrame() {
@@ -233,8 +283,15 @@ void RendererAsync::ShowFrame() {
 }
 
 void RendererAsync::Sync() {
-	// Priority 128 overtakes the waiting calls: this waits for the running call only.
-	const future<void> done = Queue<void>([r = renderer] { (void)r; }, 128);
+	// The highest priority overtakes the waiting calls: this waits for the running call only.
+	auto *call = new sync_call(renderer.get());
+	task_system *tasks = GetTaskSystem();
+	if (!tasks) {
+		shared_ptr<stored_call> held(call);
+		call->Run();
+		return;
+	}
+	const future<void> done = tasks->queue_call(call, TaskAffinity(renderer->GetWorkerAffinity()), sync_priority);
 	if (done.wait_for(sync_steps) != future_ready)
 		debug("Timeout while waiting for the rendering thread during synchronization");
 }

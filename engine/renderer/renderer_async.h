@@ -24,6 +24,8 @@ public:
 	static constexpr uint32_t max_queued_calls = 64;
 	// Sync waits at most this many steps of 1 ms.
 	static constexpr int32_t sync_steps = 8;
+	// Sync's empty call overtakes every waiting call: the highest priority of the signed byte.
+	static constexpr int sync_priority = 127;
 	static constexpr uint8_t any_worker = 0xFF;
 
 	struct TextureConfig {
@@ -170,15 +172,18 @@ public:
 	void UpdateOutputWindow(Window *window = nullptr);
 	void FreeOutputWindow(Window *window);
 
-	// The number of calls waiting in the rendering worker's own queue; 0 when the affinity names
-	// no worker.
+	// The number of calls waiting for the rendering worker: in the renderer's call queue and in the
+	// worker's own queue. 0 when the affinity names no worker.
 	uint32_t GetQueuedCallCount() const;
 
 private:
-	// Runs f on the rendering worker with priority; its result is the future's.
-	template <class R, class F> future<R> Queue(F f, int priority = 0);
-	// Fire-and-forget form.
-	template <class F> void Post(F f) { (void)Queue<void>(std::move(f)); }
+	// Queues the call that make builds on the rendering worker; false, with the graphics context
+	// bound here, when the call is to run at once on this thread instead.
+	template <class MakeCall> bool Append(MakeCall make);
+	// Runs f on the rendering worker after the calls queued before; its result is the future's.
+	template <class R, class F> future<R> Queue(F f);
+	// The form without a result, which keeps no future.
+	template <class F> void Post(F f);
 
 	shared_ptr<Renderer> renderer;
 };

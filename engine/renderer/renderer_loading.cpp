@@ -133,7 +133,7 @@ shared_ptr<Texture> Renderer::LoadTexture(const char *path, bool cache) {
 	if (existed)
 		return texture;
 	shared_ptr<Renderer> self(this);
-	QueueStep([self, texture, name] { LoadTextureSequence(self, texture, name); }, worker_affinity, 0);
+	QueueStep([self, texture, name] { LoadTextureSequence(self, texture, name); }, GetWorkerAffinity(), 0);
 	return texture;
 }
 
@@ -186,7 +186,7 @@ void Renderer::CreateShader(Shader *shader, const shared_ptr<core::Shader> &prog
 		    LoadDefaultTextures(*self, *held);
 		    held->SetReady();
 	    },
-	    worker_affinity, 255);
+	    GetWorkerAffinity(), 255);
 }
 
 uint32_t Renderer::PurgeCache() {

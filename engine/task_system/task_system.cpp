@@ -302,6 +302,8 @@ bool task_system::place_locked(task *t, worker **deferred_wake, bool caller_take
 			}
 		} else if (bound->own.push(t)) {
 			placed = true;
+			std::atomic<uint32_t> &stamp = bound_stamps[bound->index];
+			stamp.store(stamp.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 			bound->local.own_queued.store(bound->own.size(), std::memory_order_relaxed);
 			if (bound->idle_slot >= 0) {
 				forget_idle_locked(*bound);
@@ -1233,6 +1235,7 @@ void task_system::CreateWorkers(int count) {
 			workers[i].state.store(worker::run_state::running);
 		}
 		worker_count = static_cast<uint32_t>(count);
+		live_workers.store(worker_count);
 		intake_open.store(true);
 	}
 	for (int i = 0; i < count; ++i) {
@@ -1294,6 +1297,7 @@ void task_system::stop_workers() {
 				leftovers.push_back(t);
 		stopped = std::move(workers);
 		worker_count = 0;
+		live_workers.store(0);
 		idle.clear();
 		note_hungry_locked();
 		rousing = 0;
@@ -1314,6 +1318,43 @@ uint32_t task_system::GetWorkerQueueLength(int index) {
 	if (index < 0 || static_cast<uint32_t>(index) >= worker_count)
 		return 0;
 	return workers[index].own.size();
+}
+
+// A running worker of this system keeps the worker count as it is: it is set before the workers
+// start and changed only once they have all been joined.
+bool task_system::RunsBoundHere(int affinity) const {
+	if (context.system != this || !context.worker || affinity == any_task_worker)
+		return false;
+	const auto *self = static_cast<const worker *>(context.worker);
+	return static_cast<task_affinity>(self->index) == clamp_affinity_locked(affinity);
+}
+
+void task_system::RunBoundWorkAbove(int priority) {
+	if (context.system != this || !context.worker)
+		return;
+	auto *self = static_cast<worker *>(context.worker);
+	while (self->local.own_queued.load(std::memory_order_relaxed) != 0) {
+		held_lock held(lock);
+		if (self->own.top_priority(no_shared_task) <= priority)
+			return;
+		task *t = self->own.pop();
+		self->local.own_queued.store(self->own.size(), std::memory_order_relaxed);
+		--queued;
+		++running;
+		held.unlock();
+		run(t);
+	}
+}
+
+bool task_system::RunsAtOnce(int affinity) const { return live_workers.load() == 0 || RunsBoundHere(affinity); }
+
+bool task_system::GetBoundQueueStamp(int affinity, uint32_t &stamp) const {
+	const uint32_t count = live_workers.load();
+	if (count == 0 || affinity == any_task_worker)
+		return false;
+	const uint32_t index = static_cast<uint32_t>(affinity) >= count ? count - 1 : static_cast<uint32_t>(affinity);
+	stamp = bound_stamps[index].load(std::memory_order_acquire);
+	return true;
 }
 
 task_system *GetTaskSystem() { return process_task_system.load(); }

@@ -111,6 +111,20 @@ public:
 	// worker.
 	uint32_t GetWorkerQueueLength(int index);
 
+	// True when the calling thread is the worker that tasks of that affinity are bound to (clamped
+	// as queue clamps it): such a task queued here runs at once.
+	bool RunsBoundHere(int affinity) const;
+	// True when a task of that affinity queued here runs at once: there are no workers, or this is
+	// its worker. Read without the lock.
+	bool RunsAtOnce(int affinity) const;
+	// On a worker: runs at once the tasks bound to it that wait with a priority above the given one,
+	// so that a task that runs long lets them overtake the rest of its work.
+	void RunBoundWorkAbove(int priority);
+	// The number of tasks queued so far into the own queue of the worker that tasks of that affinity
+	// are bound to, read without the lock (wrapping past 32 bits): while it reads the same, nothing
+	// has been queued there. False while there are no workers, or for any_task_worker.
+	bool GetBoundQueueStamp(int affinity, uint32_t &stamp) const;
+
 private:
 	class worker;
 	struct stash;
@@ -225,6 +239,10 @@ private:
 	uint32_t rousing = 0;           // workers woken for shared work that have not taken the lock yet
 	std::atomic<int32_t> waking{0}; // wake-ups promised to workers outside the lock
 	std::mutex workers_change;      // serialises CreateWorkers and DeleteWorkers
+	// The worker count for readers without the lock.
+	std::atomic<uint32_t> live_workers{0};
+	// Tasks ever pushed into each worker's own queue; written under the lock.
+	std::atomic<uint32_t> bound_stamps[max_task_workers] = {};
 };
 
 // The process's task system, set once by start-up.

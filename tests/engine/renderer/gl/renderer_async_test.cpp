@@ -273,6 +273,32 @@ TEST_F(AsyncFront, AnOpenRendererKeepsItsWorker) {
 	});
 }
 
+// The opening waits in the worker's queue: a later front already cannot move the renderer, whose
+// opening would then run on one worker and its calls on another.
+TEST_F(AsyncFront, AQueuedOpenAlreadyKeepsTheRenderersWorker) {
+	auto *recording = new ThreadRecordingRenderer;
+	shared_ptr<RendererAsync> first(new RendererAsync(recording, rendering_worker));
+	vx::test::HeldWorker held(tasks, rendering_worker);
+	const future<bool> opened = first->Open(64, 48, 32, vx::Window::Hidden);
+	shared_ptr<RendererAsync> second(new RendererAsync(recording, 0));
+	EXPECT_EQ(recording->GetWorkerAffinity(), rendering_worker);
+	EXPECT_TRUE(Logged("The renderer is open on worker 1: its front stays there"));
+	second->Clear(vx::Color(0, 0, 0, 1));
+	held.Release();
+	ASSERT_TRUE(opened.get());
+	uint32_t worker_thread = 0;
+	OnWorker([&] { worker_thread = vx::CurrentThreadId(); });
+	second->Sync();
+	first->Close().get();
+	OnWorker([&] {
+		ASSERT_EQ(recording->clear_threads.size(), 1u);
+		EXPECT_EQ(recording->clear_threads[0], worker_thread);
+	});
+	// Closed, with no opening queued, it may move again.
+	shared_ptr<RendererAsync> third(new RendererAsync(recording, 0));
+	EXPECT_EQ(recording->GetWorkerAffinity(), 0);
+}
+
 TEST_F(AsyncFront, TwoThreadsDriveOneFront) {
 	auto *recording = new ThreadRecordingRenderer;
 	shared_ptr<RendererAsync> front(new RendererAsync(recording, rendering_worker));
