@@ -24,8 +24,8 @@ public:
 	static constexpr uint32_t max_queued_calls = 64;
 	// Sync waits at most this many steps of 1 ms.
 	static constexpr int32_t sync_steps = 8;
-	// Sync's empty call overtakes every waiting call: the highest priority of the signed byte.
-	static constexpr int sync_priority = 127;
+	// Sync's empty call overtakes the front's waiting calls, which have priority 0.
+	static constexpr int sync_priority = 128;
 	static constexpr uint8_t any_worker = 0xFF;
 
 	struct TextureConfig {

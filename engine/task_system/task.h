@@ -11,7 +11,8 @@
 namespace vx {
 
 using task_affinity = int8_t;
-using task_priority = int8_t;
+// 0 to 255, larger first: the loaders' finishing steps at 255 go before default work at 0.
+using task_priority = uint8_t;
 
 // Any worker may take the task.
 inline constexpr task_affinity any_task_worker = -1;

@@ -53,18 +53,18 @@ public:
 		const int index = highest_ring();
 		if (index < 0)
 			return nullptr;
-		priority = static_cast<task_priority>(index - 128);
+		priority = static_cast<task_priority>(index);
 		return pop_ring(index);
 	}
 	// The first task when its priority is at least min_priority, else null.
 	task *pop_from(int min_priority) {
 		const int index = highest_ring();
-		return index < 0 || index - 128 < min_priority ? nullptr : pop_ring(index);
+		return index < 0 || index < min_priority ? nullptr : pop_ring(index);
 	}
 	// The priority of the first task; fallback when the queue is empty.
 	int top_priority(int fallback) const {
 		const int index = highest_ring();
-		return index < 0 ? fallback : index - 128;
+		return index < 0 ? fallback : index;
 	}
 	// Takes the task of that push out of the queue; false when it has left the queue already. The
 	// task of a place is never read, so a place may outlive its task.
@@ -82,7 +82,7 @@ private:
 	};
 
 	static constexpr int ring_count = 256;
-	static int ring_index(task_priority priority) { return int(priority) + 128; }
+	static int ring_index(task_priority priority) { return int(priority); }
 	int highest_ring() const {
 		for (int word = ring_count / 64 - 1; word >= 0; --word)
 			if (nonempty[word])

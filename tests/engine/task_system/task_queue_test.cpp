@@ -39,7 +39,8 @@ protected:
 };
 
 TEST_F(TaskQueueTest, HigherPriorityFirstThenArrivalOrder) {
-	const int priorities[] = {0, 5, 5, 3, -128, 127, -1, 3, 0};
+	// One unsigned byte: 255 is the highest priority, 0 the lowest.
+	const int priorities[] = {10, 15, 15, 13, 0, 255, 9, 13, 10};
 	for (int i = 0; i < 9; ++i)
 		ASSERT_TRUE(queue.push(make(i, priorities[i])));
 	EXPECT_EQ(queue.size(), 9u);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -94,11 +95,12 @@ TEST(TaskSystem, SharedTasksRunByPriorityThenArrival) {
 	journal j;
 	system.queue(new call([&] { g.pass(); }));
 	g.wait_for_waiting(1);
-	const int priorities[] = {0, 5, 5, 3};
+	// Priorities are one unsigned byte: 255 is the highest, 128 above the default 0.
+	const int priorities[] = {0, 255, 255, 128};
 	for (int i = 0; i < 4; ++i)
 		system.queue(new call([&j, i] { j.note(i); }), nullptr, vx::any_task_worker, priorities[i]);
 	// A future wait does not help, so the worker alone runs the queue.
-	vx::future<int> last = system.queue_call(new vx::static_call1<int, int>(&square, 2), vx::any_task_worker, -128);
+	vx::future<int> last = system.queue_call(new vx::static_call1<int, int>(&square, 2), vx::any_task_worker, 0);
 	g.open();
 	last.wait();
 	EXPECT_EQ(j.get_labels(), (std::vector<int>{1, 2, 3, 0}));
@@ -677,29 +679,30 @@ TEST(TaskSystem, WorkQueuedByABlockedTaskIsTakenByWhoeverIsFree) {
 	}
 }
 
-// A worker runs what its task queued for any worker before older shared work of the same priority,
-// but never before work bound to it or shared work of a higher priority.
+// A worker runs what its task queued for any worker, but never before work bound to it or shared
+// work of a higher priority.
 TEST(TaskSystem, QueuedByATaskRunsAfterBoundAndHigherPriorityWork) {
 	vx::task_system system;
 	system.CreateWorkers(1);
 	gate queued_own, queued_others;
 	journal j;
 	vx::shared_ptr<vx::task> first(new call([&] { j.note(1); }));
+	vx::shared_ptr<vx::task> second(new call([&] { j.note(2); }));
+	std::promise<void> done;
 	system.queue(new call([&] {
 		system.queue(first.get());
-		system.queue_after(new call([&] { j.note(2); }), first.get());
+		system.queue_after(second.get(), first.get());
 		queued_own.open();
 		queued_others.pass();
 	}));
 	queued_own.pass();
 	system.queue(new call([&] { j.note(3); }), nullptr, vx::any_task_worker, 1);
 	system.queue(new call([&] { j.note(4); }), nullptr, 0);
-	system.queue(new call([&] { j.note(5); }), nullptr, vx::any_task_worker, -1);
-	// A future wait does not help (a wait for all tasks would), so the worker alone runs the queue.
-	vx::future<int> last = system.queue_call(new vx::static_call1<int, int>(&square, 2), vx::any_task_worker, -128);
+	// A plain wait does not help (a wait for all tasks would), so the worker alone runs the queue.
+	system.queue_after(new call([&] { done.set_value(); }), second.get());
 	queued_others.open();
-	last.wait();
-	EXPECT_EQ(j.get_labels(), (std::vector<int>{4, 3, 1, 2, 5}));
+	done.get_future().wait();
+	EXPECT_EQ(j.get_labels(), (std::vector<int>{4, 3, 1, 2}));
 	system.WaitAllTasks();
 }
 
@@ -907,8 +910,8 @@ TEST(TaskSystem, RunBoundWorkAboveRunsOnlyHigherPriorityWorkOfTheCallingWorker) 
 	g.wait_for_waiting(1);
 	system.queue(new call([&] { j.note(10); }), nullptr, 1, 0);
 	system.queue(new call([&] { j.note(11); }), nullptr, 1, 5);
-	system.queue(new call([&] { j.note(12); }), nullptr, 1, 127);
-	system.queue(new call([&] { j.note(13); }), nullptr, 1, -128);
+	system.queue(new call([&] { j.note(12); }), nullptr, 1, 255);
+	system.queue(new call([&] { j.note(13); }), nullptr, 1, 0);
 	g.open();
 	system.WaitAllTasks();
 	EXPECT_EQ(j.get_labels(), (std::vector<int>{0, 12, 11, 1, 10, 13}));
