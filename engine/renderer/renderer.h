@@ -20,6 +20,7 @@
 #include "engine/renderer/renderer_call_queue.h"
 #include "engine/renderer/resource_cache.h"
 #include "engine/renderer/shader.h"
+#include "engine/task_system/task.h"
 #include "engine/renderer/shader_compiler.h"
 #include "engine/renderer/texture.h"
 #include "engine/renderer/value_type.h"
@@ -342,6 +343,9 @@ public:
 
 	// The task worker that owns the graphics context; every call on the renderer is queued there.
 	uint8_t GetWorkerAffinity() const { return worker_affinity.load(std::memory_order_relaxed); }
+	// The same in the task system's form, where any worker (0xFF here) is any_task_worker.
+	int GetTaskAffinity() const { return ToTaskAffinity(GetWorkerAffinity()); }
+	static int ToTaskAffinity(uint8_t affinity) { return affinity == 0xFF ? int(any_task_worker) : affinity; }
 	// Set by the asynchronous front that drives the renderer.
 	void SetWorkerAffinity(uint8_t affinity) { worker_affinity.store(affinity, std::memory_order_relaxed); }
 	// Where every front of the renderer queues its calls, so that they keep one order.

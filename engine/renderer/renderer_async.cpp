@@ -76,13 +76,11 @@ auto CreateBufferWith(const shared_ptr<Renderer> &renderer, Buffer *buffer, Bina
 	};
 }
 
-int TaskAffinity(uint8_t affinity) { return affinity == RendererAsync::any_worker ? int(any_task_worker) : affinity; }
-
 } // namespace
 
 template <class MakeCall> bool RendererAsync::Append(MakeCall make) {
 	task_system *tasks = GetTaskSystem();
-	const int affinity = TaskAffinity(renderer->GetWorkerAffinity());
+	const int affinity = renderer->GetTaskAffinity();
 	if (!tasks || tasks->RunsAtOnce(affinity)) {
 		renderer->BindContextHere();
 		return false;
@@ -291,7 +289,7 @@ void RendererAsync::Sync() {
 		call->Run();
 		return;
 	}
-	const future<void> done = tasks->queue_call(call, TaskAffinity(renderer->GetWorkerAffinity()), sync_priority);
+	const future<void> done = tasks->queue_call(call, renderer->GetTaskAffinity(), sync_priority);
 	if (done.wait_for(sync_steps) != future_ready)
 		debug("Timeout while waiting for the rendering thread during synchronization");
 }

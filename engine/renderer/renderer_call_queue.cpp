@@ -18,8 +18,6 @@ private:
 	int affinity;
 };
 
-int TaskAffinity(uint8_t affinity) { return affinity == 0xFF ? int(any_task_worker) : affinity; }
-
 } // namespace
 
 RendererCallQueue::~RendererCallQueue() {
@@ -84,7 +82,7 @@ void RendererCallQueue::Drain(Renderer &renderer, int affinity) {
 	uint32_t batches_left = 1;
 	for (;;) {
 		task_system *tasks = GetTaskSystem();
-		const int now = TaskAffinity(renderer.GetWorkerAffinity());
+		const int now = renderer.GetTaskAffinity();
 		if (tasks && now != affinity) {
 			Retarget(renderer, *tasks, now, batches_left);
 			return;

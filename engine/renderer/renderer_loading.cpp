@@ -43,7 +43,7 @@ template <class F> void QueueStep(F step, int affinity, int priority) {
 		call->Run();
 		return;
 	}
-	tasks->queue_call(call, affinity == any_worker ? int(any_task_worker) : affinity, priority);
+	tasks->queue_call(call, Renderer::ToTaskAffinity(uint8_t(affinity)), priority);
 }
 
 // Picture files are read by the codecs of the process's registry.

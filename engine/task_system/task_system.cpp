@@ -1322,11 +1322,20 @@ uint32_t task_system::GetWorkerQueueLength(int index) {
 
 // A running worker of this system keeps the worker count as it is: it is set before the workers
 // start and changed only once they have all been joined.
-bool task_system::RunsBoundHere(int affinity) const {
-	if (context.system != this || !context.worker || affinity == any_task_worker)
+// The worker a task of that affinity is bound to, read without the lock; false for any worker or
+// while there are no workers.
+bool task_system::bound_worker_unlocked(int affinity, uint32_t &index) const {
+	const uint32_t count = live_workers.load();
+	if (count == 0 || affinity == any_task_worker)
 		return false;
-	const auto *self = static_cast<const worker *>(context.worker);
-	return static_cast<task_affinity>(self->index) == clamp_affinity_locked(affinity);
+	index = static_cast<uint32_t>(affinity) >= count ? count - 1 : static_cast<uint32_t>(affinity);
+	return true;
+}
+
+bool task_system::RunsBoundHere(int affinity) const {
+	uint32_t index = 0;
+	return context.system == this && context.worker && bound_worker_unlocked(affinity, index) &&
+	       static_cast<const worker *>(context.worker)->index == index;
 }
 
 void task_system::RunBoundWorkAbove(int priority) {
@@ -1349,10 +1358,9 @@ void task_system::RunBoundWorkAbove(int priority) {
 bool task_system::RunsAtOnce(int affinity) const { return live_workers.load() == 0 || RunsBoundHere(affinity); }
 
 bool task_system::GetBoundQueueStamp(int affinity, uint32_t &stamp) const {
-	const uint32_t count = live_workers.load();
-	if (count == 0 || affinity == any_task_worker)
+	uint32_t index = 0;
+	if (!bound_worker_unlocked(affinity, index))
 		return false;
-	const uint32_t index = static_cast<uint32_t>(affinity) >= count ? count - 1 : static_cast<uint32_t>(affinity);
 	stamp = bound_stamps[index].load(std::memory_order_acquire);
 	return true;
 }

@@ -128,6 +128,8 @@ public:
 private:
 	class worker;
 	struct stash;
+
+	bool bound_worker_unlocked(int affinity, uint32_t &index) const;
 	using held_lock = std::unique_lock<std::mutex>;
 
 	static void run_call_inline(stored_call *call);
