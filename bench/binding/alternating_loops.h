@@ -42,8 +42,7 @@ inline double Median(std::vector<double> values) {
 	return *middle;
 }
 
-inline void RunAlternating(benchmark::State &state, lua_State *L, const std::vector<Loop> &loops,
-                           bool collect = true) {
+inline void RunAlternating(benchmark::State &state, lua_State *L, const std::vector<Loop> &loops, bool collect = true) {
 	const int n = static_cast<int>(state.range(0));
 	std::vector<int> chunks;
 	for (const Loop &loop : loops) {
@@ -115,8 +114,8 @@ inline std::string CountedLoop(const std::string &setup, const std::string &body
 // hand-written lua_CFunction one and plain Lua, each loop built by code(name) over the global
 // name the state made by new_state gives it.
 template <class Code>
-void RunBoundHandLua(benchmark::State &state, lua_State *(*new_state)(), Code code, const char *bound,
-                     const char *hand, const char *lua) {
+void RunBoundHandLua(benchmark::State &state, lua_State *(*new_state)(), Code code, const char *bound, const char *hand,
+                     const char *lua) {
 	lua_State *L = new_state();
 	RunAlternating(state, L, {{"bound", code(bound)}, {"hand", code(hand)}, {"lua_table", code(lua)}});
 	lua_close(L);

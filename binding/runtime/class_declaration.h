@@ -140,7 +140,7 @@ struct Shortened<F, Params, std::index_sequence<K...>, std::index_sequence<D...>
 	static constexpr std::size_t first_default = std::tuple_size_v<decltype(Values::values)> - sizeof...(D);
 	static decltype(auto) Call(std::tuple_element_t<K, Params>... args) {
 		return Invoke(F, std::forward<std::tuple_element_t<K, Params>>(args)...,
-		                   std::get<first_default + D>(Values::values)...);
+		              std::get<first_default + D>(Values::values)...);
 	}
 };
 
@@ -686,8 +686,8 @@ template <class T, class... Members> struct Class {
 	static constexpr auto static_variables = All::static_variables;
 	static constexpr auto constants = All::constants;
 	static constexpr lua_CFunction constructor = All::constructor;
-	static constexpr void (*destructor)(void *) =
-	    All::has_destructor ? All::destructor : declaration::DefaultDestructor<T>();
+	static constexpr void (*destructor)(void *) = All::has_destructor ? All::destructor
+	                                                                  : declaration::DefaultDestructor<T>();
 
 	static inline ClassRecord record{
 	    .name = stored<Bound<T>::lua_name>,

@@ -107,8 +107,8 @@ int DispatchOverload(lua_State *L, const Candidate *candidates, std::span<const 
 		if (plan.tested) {
 			ArgumentFacts<ToBoxInCall> facts(L);
 			for (const PlannedForm *form = order + plan.first, *end = form + plan.tested; form != end; ++form) {
-				if (form->arg && (form->types ? !(form->types & TypeBit(facts.Type(form->arg)))
-				                              : facts.Box(form->arg) == nullptr))
+				if (form->arg &&
+				    (form->types ? !(form->types & TypeBit(facts.Type(form->arg))) : facts.Box(form->arg) == nullptr))
 					continue;
 				const Candidate &candidate = candidates[form->candidate];
 				if (facts.PassesAll(candidate.tests))

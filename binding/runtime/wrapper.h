@@ -110,8 +110,8 @@ constexpr decltype(auto) Invoke(F member, Object &&object, A &&...args) {
 	return (std::forward<Object>(object).*member)(std::forward<A>(args)...);
 }
 template <class F, class... A>
-requires(!std::is_member_function_pointer_v<std::remove_cvref_t<F>>)
-constexpr decltype(auto) Invoke(F &&function, A &&...args) {
+requires(!std::is_member_function_pointer_v<std::remove_cvref_t<F>>) constexpr decltype(auto)
+    Invoke(F &&function, A &&...args) {
 	return std::forward<F>(function)(std::forward<A>(args)...);
 }
 

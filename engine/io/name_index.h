@@ -34,8 +34,8 @@ private:
 	size_t Probe(std::string_view name, uint32_t hash) const;
 	bool Grow();
 
-	std::vector<Slot> slots;           // a power of two, at most half in use
-	std::vector<uint64_t> starts{0};   // name i is names[starts[i], starts[i + 1])
+	std::vector<Slot> slots;         // a power of two, at most half in use
+	std::vector<uint64_t> starts{0}; // name i is names[starts[i], starts[i + 1])
 	std::string names;
 };
 

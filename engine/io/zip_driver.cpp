@@ -65,7 +65,8 @@ struct Zip::ArchiveWindow {
 			    window.length = 0;
 			    if (at >= size || archive->Seek(int64_t(at), SeekStart) == -1)
 				    return false;
-			    window = ReadWindow{bytes, at, archive->Read(bytes, size - at < capacity ? size_t(size - at) : capacity)};
+			    window =
+			        ReadWindow{bytes, at, archive->Read(bytes, size - at < capacity ? size_t(size - at) : capacity)};
 			    return window.length != 0;
 		    },
 		    // Larger reads go straight to the archive.
@@ -309,7 +310,6 @@ bool Zip::SetArchive(Handle *handle, const char *new_password) {
 	opened = unzOpen2_64(nullptr, &functions);
 	return opened != nullptr && IndexDirectory();
 }
-
 
 // The local header's position, read from the current entry's directory record where minizip
 // read it: opening the entry then reads its local header alone, without minizip. Unknown when the
@@ -579,9 +579,10 @@ Zip::Outcome Zip::Extract(const Entry &entry, char *data, uint64_t room) {
 Zip::UnpackedCopy *Zip::Unpack(uint32_t number) {
 	const Entry &entry = entries[number];
 	// Sized once from the directory and inflated straight into place.
-	UnpackedCopy *copy = entry.size > UINT32_MAX ? nullptr
-	                                             : static_cast<UnpackedCopy *>(std::malloc(
-	                                                   sizeof(UnpackedCopy) + size_t(entry.size) + inflate_slack));
+	UnpackedCopy *copy =
+	    entry.size > UINT32_MAX
+	        ? nullptr
+	        : static_cast<UnpackedCopy *>(std::malloc(sizeof(UnpackedCopy) + size_t(entry.size) + inflate_slack));
 	if (!copy) {
 		error(format("Failed to allocate decompression space for '%1'").arg(EntryName(number)).c_str());
 		return nullptr;

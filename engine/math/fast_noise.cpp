@@ -50,15 +50,15 @@ float Lerp(float a, float b, float t) { return a + t * (b - a); }
 // A hash byte as a lattice value in [-1, 1].
 float LatticeValue(uint32_t h) { return static_cast<float>(h) * (2.f / 255.f) - 1.f; }
 
-constexpr float kGradients3[12][3] = {{1, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {1, 0, 1},  {-1, 0, 1},
-                                      {1, 0, -1}, {-1, 0, -1}, {0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1}};
+constexpr float kGradients3[12][3] = {{1, 1, 0},  {-1, 1, 0},  {1, -1, 0}, {-1, -1, 0}, {1, 0, 1},  {-1, 0, 1},
+                                      {1, 0, -1}, {-1, 0, -1}, {0, 1, 1},  {0, -1, 1},  {0, 1, -1}, {0, -1, -1}};
 constexpr float kGradients2[8][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 constexpr float kGradients4[32][4] = {
-    {0, 1, 1, 1},  {0, 1, 1, -1},  {0, 1, -1, 1},  {0, 1, -1, -1},  {0, -1, 1, 1},  {0, -1, 1, -1},  {0, -1, -1, 1},
-    {0, -1, -1, -1}, {1, 0, 1, 1},  {1, 0, 1, -1},  {1, 0, -1, 1},  {1, 0, -1, -1},  {-1, 0, 1, 1},  {-1, 0, 1, -1},
-    {-1, 0, -1, 1}, {-1, 0, -1, -1}, {1, 1, 0, 1},  {1, 1, 0, -1},  {1, -1, 0, 1},  {1, -1, 0, -1},  {-1, 1, 0, 1},
-    {-1, 1, 0, -1}, {-1, -1, 0, 1}, {-1, -1, 0, -1}, {1, 1, 1, 0},  {1, 1, -1, 0},  {1, -1, 1, 0},  {1, -1, -1, 0},
-    {-1, 1, 1, 0}, {-1, 1, -1, 0}, {-1, -1, 1, 0}, {-1, -1, -1, 0}};
+    {0, 1, 1, 1},    {0, 1, 1, -1},   {0, 1, -1, 1},   {0, 1, -1, -1}, {0, -1, 1, 1},  {0, -1, 1, -1}, {0, -1, -1, 1},
+    {0, -1, -1, -1}, {1, 0, 1, 1},    {1, 0, 1, -1},   {1, 0, -1, 1},  {1, 0, -1, -1}, {-1, 0, 1, 1},  {-1, 0, 1, -1},
+    {-1, 0, -1, 1},  {-1, 0, -1, -1}, {1, 1, 0, 1},    {1, 1, 0, -1},  {1, -1, 0, 1},  {1, -1, 0, -1}, {-1, 1, 0, 1},
+    {-1, 1, 0, -1},  {-1, -1, 0, 1},  {-1, -1, 0, -1}, {1, 1, 1, 0},   {1, 1, -1, 0},  {1, -1, 1, 0},  {1, -1, -1, 0},
+    {-1, 1, 1, 0},   {-1, 1, -1, 0},  {-1, -1, 1, 0},  {-1, -1, -1, 0}};
 
 float Dot2(uint32_t h, float x, float y) {
 	const float *g = kGradients2[h & 7u];
@@ -123,9 +123,7 @@ void FastNoise::SetSeed(int seed) {
 		std::swap(perm_[i], perm_[generator() % (i + 1)]);
 }
 
-uint32_t FastNoise::Hash(uint32_t o, uint32_t x, uint32_t y) const {
-	return Permuted(x + Permuted(y + Permuted(o)));
-}
+uint32_t FastNoise::Hash(uint32_t o, uint32_t x, uint32_t y) const { return Permuted(x + Permuted(y + Permuted(o))); }
 uint32_t FastNoise::Hash(uint32_t o, uint32_t x, uint32_t y, uint32_t z) const {
 	return Permuted(x + Permuted(y + Permuted(z + Permuted(o))));
 }
@@ -135,12 +133,9 @@ uint32_t FastNoise::Hash(uint32_t o, uint32_t x, uint32_t y, uint32_t z, uint32_
 
 float FastNoise::Interpolate(float t) const {
 	switch (interp_) {
-	case InterpLinear:
-		return t;
-	case InterpHermite:
-		return t * t * (3.f - 2.f * t);
-	default:
-		return t * t * t * (t * (t * 6.f - 15.f) + 10.f);
+	case InterpLinear: return t;
+	case InterpHermite: return t * t * (3.f - 2.f * t);
+	default: return t * t * t * (t * (t * 6.f - 15.f) + 10.f);
 	}
 }
 
@@ -258,11 +253,10 @@ float FastNoise::SingleSimplex(uint32_t o, float x, float y, float z) const {
 	            z2 = z0 - static_cast<float>(k2) + 2.f * G3;
 	const float x3 = x0 - 1.f + 3.f * G3, y3 = y0 - 1.f + 3.f * G3, z3 = z0 - 1.f + 3.f * G3;
 	const uint32_t i = ci.index, j = cj.index, k = ck.index;
-	const float n =
-	    Corner(0.6f - x0 * x0 - y0 * y0 - z0 * z0, Dot3(Hash(o, i, j, k), x0, y0, z0)) +
-	    Corner(0.6f - x1 * x1 - y1 * y1 - z1 * z1, Dot3(Hash(o, i + i1, j + j1, k + k1), x1, y1, z1)) +
-	    Corner(0.6f - x2 * x2 - y2 * y2 - z2 * z2, Dot3(Hash(o, i + i2, j + j2, k + k2), x2, y2, z2)) +
-	    Corner(0.6f - x3 * x3 - y3 * y3 - z3 * z3, Dot3(Hash(o, i + 1, j + 1, k + 1), x3, y3, z3));
+	const float n = Corner(0.6f - x0 * x0 - y0 * y0 - z0 * z0, Dot3(Hash(o, i, j, k), x0, y0, z0)) +
+	                Corner(0.6f - x1 * x1 - y1 * y1 - z1 * z1, Dot3(Hash(o, i + i1, j + j1, k + k1), x1, y1, z1)) +
+	                Corner(0.6f - x2 * x2 - y2 * y2 - z2 * z2, Dot3(Hash(o, i + i2, j + j2, k + k2), x2, y2, z2)) +
+	                Corner(0.6f - x3 * x3 - y3 * y3 - z3 * z3, Dot3(Hash(o, i + 1, j + 1, k + 1), x3, y3, z3));
 	return Clamped(32.f * n);
 }
 
@@ -301,18 +295,12 @@ float FastNoise::SingleSimplex(uint32_t o, float x, float y, float z, float w) c
 
 float FastNoise::CellularResult(float d1, float d2, uint32_t nearest_hash) const {
 	switch (return_type_) {
-	case Distance:
-		return d1 - 1.f;
-	case Distance2:
-		return d2 - 1.f;
-	case Distance2Add:
-		return d2 + d1 - 1.f;
-	case Distance2Sub:
-		return d2 - d1 - 1.f;
-	case Distance2Mul:
-		return d2 * d1 - 1.f;
-	case Distance2Div:
-		return (d2 > 0.f ? d1 / d2 : 0.f) - 1.f;
+	case Distance: return d1 - 1.f;
+	case Distance2: return d2 - 1.f;
+	case Distance2Add: return d2 + d1 - 1.f;
+	case Distance2Sub: return d2 - d1 - 1.f;
+	case Distance2Mul: return d2 * d1 - 1.f;
+	case Distance2Div: return (d2 > 0.f ? d1 / d2 : 0.f) - 1.f;
 	default: // CellValue, and NoiseLookup without a look-up generator
 		return LatticeValue(nearest_hash);
 	}
@@ -476,44 +464,28 @@ float FastNoise::GetWhiteNoiseInt(int x, int y, int z, int w) const { return Whi
 
 float FastNoise::GetNoise(float x, float y) const {
 	switch (noise_type_) {
-	case Value:
-		return GetValue(x, y);
-	case ValueFractal:
-		return GetValueFractal(x, y);
-	case Gradient:
-		return GetGradient(x, y);
-	case GradientFractal:
-		return GetGradientFractal(x, y);
-	case Simplex:
-		return GetSimplex(x, y);
-	case SimplexFractal:
-		return GetSimplexFractal(x, y);
-	case Cellular:
-		return GetCellular(x, y);
-	case WhiteNoise:
-		return GetWhiteNoise(x * frequency_, y * frequency_);
+	case Value: return GetValue(x, y);
+	case ValueFractal: return GetValueFractal(x, y);
+	case Gradient: return GetGradient(x, y);
+	case GradientFractal: return GetGradientFractal(x, y);
+	case Simplex: return GetSimplex(x, y);
+	case SimplexFractal: return GetSimplexFractal(x, y);
+	case Cellular: return GetCellular(x, y);
+	case WhiteNoise: return GetWhiteNoise(x * frequency_, y * frequency_);
 	}
 	return 0.f;
 }
 
 float FastNoise::GetNoise(float x, float y, float z) const {
 	switch (noise_type_) {
-	case Value:
-		return GetValue(x, y, z);
-	case ValueFractal:
-		return GetValueFractal(x, y, z);
-	case Gradient:
-		return GetGradient(x, y, z);
-	case GradientFractal:
-		return GetGradientFractal(x, y, z);
-	case Simplex:
-		return GetSimplex(x, y, z);
-	case SimplexFractal:
-		return GetSimplexFractal(x, y, z);
-	case Cellular:
-		return GetCellular(x, y, z);
-	case WhiteNoise:
-		return GetWhiteNoise(x * frequency_, y * frequency_, z * frequency_);
+	case Value: return GetValue(x, y, z);
+	case ValueFractal: return GetValueFractal(x, y, z);
+	case Gradient: return GetGradient(x, y, z);
+	case GradientFractal: return GetGradientFractal(x, y, z);
+	case Simplex: return GetSimplex(x, y, z);
+	case SimplexFractal: return GetSimplexFractal(x, y, z);
+	case Cellular: return GetCellular(x, y, z);
+	case WhiteNoise: return GetWhiteNoise(x * frequency_, y * frequency_, z * frequency_);
 	}
 	return 0.f;
 }

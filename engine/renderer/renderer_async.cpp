@@ -45,7 +45,9 @@ private:
 class sync_call final : public stored_call_rval<void> {
 public:
 	explicit sync_call(Renderer *renderer) : renderer(renderer) {}
-	void Run() override { detail::complete_with(future, [] {}); }
+	void Run() override {
+		detail::complete_with(future, [] {});
+	}
 
 private:
 	shared_ptr<Renderer> renderer;
@@ -105,7 +107,9 @@ RendererAsync::RendererAsync(Renderer *renderer, uint8_t affinity) : renderer(re
 	// An open renderer's graphics context lives on the worker that opened it: sending its calls to
 	// another worker would run GL there without a context.
 	if (renderer->IsWorkerSettled() && affinity != renderer->GetWorkerAffinity()) {
-		error(format("The renderer is open on worker %1: its front stays there").arg(int(renderer->GetWorkerAffinity())).c_str());
+		error(format("The renderer is open on worker %1: its front stays there")
+		          .arg(int(renderer->GetWorkerAffinity()))
+		          .c_str());
 		return;
 	}
 	renderer->SetWorkerAffinity(affinity);
@@ -511,9 +515,8 @@ void RendererAsync::SetRenderTargetDepthTexture(RenderTarget *target, Texture *t
 void RendererAsync::BlitRenderTarget(RenderTarget *source, RenderTarget *destination, const iRect &source_rect,
                                      const iRect &destination_rect, bool color, bool depth) {
 	Post([r = renderer, s = shared_ptr<RenderTarget>(source), d = shared_ptr<RenderTarget>(destination), source_rect,
-	      destination_rect, color, depth] {
-		r->BlitRenderTarget(s.get(), d.get(), source_rect, destination_rect, color, depth);
-	});
+	      destination_rect, color,
+	      depth] { r->BlitRenderTarget(s.get(), d.get(), source_rect, destination_rect, color, depth); });
 }
 
 void RendererAsync::FreeRenderTarget(RenderTarget *target) {

@@ -31,7 +31,6 @@ thread_local thread_context context;
 
 std::atomic<task_system *> process_task_system{nullptr};
 
-
 } // namespace
 
 // Tasks that a thread's tasks queued for any worker: that thread (the owner) runs them without the
@@ -1205,8 +1204,7 @@ uint32_t task_system::stashed_locked() const {
 
 // No task queued, stashed or running, but `own` tasks that wait for all tasks.
 bool task_system::all_done_locked(uint32_t own) const {
-	return queued == 0 && !intake_pending() && running <= own &&
-	       running + stashed_locked() <= own;
+	return queued == 0 && !intake_pending() && running <= own && running + stashed_locked() <= own;
 }
 
 void task_system::CreateWorkers() { CreateWorkers(static_cast<int>(get_system_thread_count())); }

@@ -187,8 +187,7 @@ private:
 	void note_shared_place_locked(task_set *set, const task_queue::place &where);
 	void left_shared_queue_locked(task *t);
 	task *take_of_set_locked(task_set *set);
-	template <class Done>
-	void wait_until_locked(task_set *set, held_lock &held, Done done);
+	template <class Done> void wait_until_locked(task_set *set, held_lock &held, Done done);
 	void wake_locked(worker &w);
 	bool wake_waiters_locked();
 	void forget_idle_locked(worker &w);

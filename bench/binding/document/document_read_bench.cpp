@@ -34,12 +34,11 @@ void ReadNamedValue(benchmark::State &state) {
 	    (lua_pushinteger(L, static_cast<lua_Integer>(state.range(1))), lua_pcall(L, 1, 0, 0))) {
 		state.SkipWithError(lua_tostring(L, -1));
 	} else {
-		RunAlternating(state, L,
-		               {{"read_int",
-		                 "local ok, v local k = #names for i = 1, ... do ok, v = reader:ReadInt(names[i % k + 1]) end "
-		                 "assert(ok) return v"},
-		                {"lua_table",
-		                 "local v local k = #names for i = 1, ... do v = values[names[i % k + 1]] end return v"}});
+		RunAlternating(
+		    state, L,
+		    {{"read_int", "local ok, v local k = #names for i = 1, ... do ok, v = reader:ReadInt(names[i % k + 1]) end "
+		                  "assert(ok) return v"},
+		     {"lua_table", "local v local k = #names for i = 1, ... do v = values[names[i % k + 1]] end return v"}});
 		state.counters["values"] = static_cast<double>(state.range(1));
 	}
 	lua_close(L);

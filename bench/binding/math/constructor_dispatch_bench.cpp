@@ -25,9 +25,7 @@ using vx::Vector3;
 
 const char kMetatable[] = "HandConstructedVector3";
 
-Vector3 *Checked(lua_State *L, int idx) {
-	return *static_cast<Vector3 **>(luaL_checkudata(L, idx, kMetatable));
-}
+Vector3 *Checked(lua_State *L, int idx) { return *static_cast<Vector3 **>(luaL_checkudata(L, idx, kMetatable)); }
 
 void PushNew(lua_State *L, const Vector3 &value) {
 	*static_cast<Vector3 **>(lua_newuserdata(L, sizeof(Vector3 *))) = new Vector3(value);
@@ -73,7 +71,8 @@ Vector3 TableOrBox(lua_State *L, int idx) {
 int New(lua_State *L) {
 	const int count = lua_gettop(L);
 	if (count == 3) {
-		PushNew(L, Vector3(float(luaL_checknumber(L, 1)), float(luaL_checknumber(L, 2)), float(luaL_checknumber(L, 3))));
+		PushNew(L,
+		        Vector3(float(luaL_checknumber(L, 1)), float(luaL_checknumber(L, 2)), float(luaL_checknumber(L, 3))));
 		return 1;
 	}
 	if (count == 0) {
@@ -82,8 +81,8 @@ int New(lua_State *L) {
 	}
 	if (count != 1)
 		return luaL_error(L, "wrong count");
-	if (lua_isuserdata(L, 1) && (IsClass(L, 1, "HandVector2") || IsClass(L, 1, "HandIVector2") ||
-	                             IsClass(L, 1, "HandVector4")))
+	if (lua_isuserdata(L, 1) &&
+	    (IsClass(L, 1, "HandVector2") || IsClass(L, 1, "HandIVector2") || IsClass(L, 1, "HandVector4")))
 		return luaL_error(L, "not built here");
 	PushNew(L, TableOrBox(L, 1));
 	return 1;

@@ -49,8 +49,7 @@ template <int Dimensions> void Fill(benchmark::State &state, FastNoise::NoiseTyp
 	luaopen_vx(L);
 	lua_settop(L, 0);
 	lua_register(L, "CppFill", CppFill);
-	RunAlternating(state, L,
-	               {{"lua_call", LuaLoop(type, Dimensions)}, {"cpp_loop", CppLoop(type, Dimensions)}});
+	RunAlternating(state, L, {{"lua_call", LuaLoop(type, Dimensions)}, {"cpp_loop", CppLoop(type, Dimensions)}});
 	lua_close(L);
 }
 
@@ -58,7 +57,7 @@ void Fill2D(benchmark::State &state, FastNoise::NoiseType type) { Fill<2>(state,
 void Fill3D(benchmark::State &state, FastNoise::NoiseType type) { Fill<3>(state, type); }
 
 #define FILL(type)                                                                                                     \
-	BENCHMARK_CAPTURE(Fill2D, type, FastNoise::type)->UseManualTime()->Arg(656)->Arg(6560)->Arg(65536);         \
+	BENCHMARK_CAPTURE(Fill2D, type, FastNoise::type)->UseManualTime()->Arg(656)->Arg(6560)->Arg(65536);                \
 	BENCHMARK_CAPTURE(Fill3D, type, FastNoise::type)->UseManualTime()->Arg(656)->Arg(6560)->Arg(65536)
 FILL(Value);
 FILL(ValueFractal);

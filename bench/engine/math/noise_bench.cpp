@@ -55,7 +55,7 @@ void Noise2D(benchmark::State &state, FastNoise::NoiseType type) { Noise<2>(stat
 void Noise3D(benchmark::State &state, FastNoise::NoiseType type) { Noise<3>(state, type); }
 
 #define NOISE(type)                                                                                                    \
-	BENCHMARK_CAPTURE(Noise2D, type, FastNoise::type)->UseManualTime()->Arg(656)->Arg(6560)->Arg(65536);        \
+	BENCHMARK_CAPTURE(Noise2D, type, FastNoise::type)->UseManualTime()->Arg(656)->Arg(6560)->Arg(65536);               \
 	BENCHMARK_CAPTURE(Noise3D, type, FastNoise::type)->UseManualTime()->Arg(656)->Arg(6560)->Arg(65536)
 NOISE(Value);
 NOISE(ValueFractal);

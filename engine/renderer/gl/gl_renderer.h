@@ -156,8 +156,8 @@ public:
 	void FreeRenderTarget(gpu::RenderTarget *target) override;
 	void SetRenderTarget(gpu::RenderTarget *target = nullptr) override;
 	bool CheckRenderTarget() override;
-	void BlitRenderTarget(gpu::RenderTarget *source, gpu::RenderTarget *destination, const iRect &from,
-	                      const iRect &to, bool color = true, bool depth = true) override;
+	void BlitRenderTarget(gpu::RenderTarget *source, gpu::RenderTarget *destination, const iRect &from, const iRect &to,
+	                      bool color = true, bool depth = true) override;
 	void ReadRenderTargetColorPixels(gpu::RenderTarget *target, void *pixels, const iRect &rect) override;
 	// The frame buffer bound to GL_FRAMEBUFFER last; 0 for the window's.
 	uint32_t GetBoundFrameBuffer() const { return bound_frame_buffer; }

@@ -110,7 +110,9 @@ std::vector<std::string> texts;
 std::vector<int> numbers;
 std::vector<vx::Vector4> vectors;
 void OnText(vx::string text) { texts.emplace_back(text.c_str() ? text.c_str() : ""); }
-void OnTexts(vx::string a, vx::string b) { texts.emplace_back(std::string(a.c_str() ? a.c_str() : "") + "|" + (b.c_str() ? b.c_str() : "")); }
+void OnTexts(vx::string a, vx::string b) {
+	texts.emplace_back(std::string(a.c_str() ? a.c_str() : "") + "|" + (b.c_str() ? b.c_str() : ""));
+}
 void OnNumber(int number) { numbers.push_back(number); }
 void OnVector4(vx::Vector4 &v) { vectors.push_back(v); }
 void OnVector3(vx::Vector3 &v) { v.x = 100; }

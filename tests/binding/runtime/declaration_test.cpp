@@ -243,7 +243,7 @@ TEST_F(Declaration, RenamedMembersAndAnyValues) {
 
 // A class declared in families, each a Family list of its own, gets what one flat list gives.
 using ShapeNaming = vb::Family<vb::NamedOverloads<"plus", "operator +=", vb::Form<&AddOne, vb::Otherwise>,
-                                                   vb::Form<&AddShape, vb::When<vb::Converts<Shape>(2)>>>>;
+                                                  vb::Form<&AddShape, vb::When<vb::Converts<Shape>(2)>>>>;
 using SquareFamilies = vb::Family<vb::Constructor<float>>;
 using FamilyShape = vb::Class<Shape, ShapeNaming, vb::Family<>>;
 using FamilySquare = vb::Class<Square, SquareFamilies, vb::Family<vb::Method<"Area", &Square::Area>>>;
@@ -261,7 +261,8 @@ TEST(Families, JoinAsOneListWould) {
 // in the error, in their place, and never chosen, whatever the count.
 using ListedFunctions = vb::NamespaceMembers<
     vb::FunctionOverloads<"vx::test::echo", vb::Form<&OneText>, vb::Listed<"(float const *)">, vb::Form<&TwoTexts>>>;
-using ListedShape = vb::Class<Shape, vb::Constructors<vb::Args<>, vb::Listed<"(float const *)">, vb::Args<float, float>>>;
+using ListedShape =
+    vb::Class<Shape, vb::Constructors<vb::Args<>, vb::Listed<"(float const *)">, vb::Args<float, float>>>;
 
 TEST_F(Declaration, ListedPrototypesAreNeverChosen) {
 	lua_pushcfunction(L, ListedFunctions::functions[0].function);

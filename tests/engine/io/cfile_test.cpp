@@ -183,8 +183,10 @@ TEST_F(CFileTest, RootsAndPathsJoinToTheCleanedFullPath) {
 	WriteHostFile(temp / "f", "in temp");
 	std::filesystem::create_directory_symlink(temp / "d/sub", temp / "link");
 	const std::string link = temp / "link";
-	for (const auto &[root, path] : {std::pair<std::string, const char *>{link + "/..", "f"}, {link, "../f"},
-	                                 {link, "x/../../f"}, {link + "/", "sub/../../f"}}) {
+	for (const auto &[root, path] : {std::pair<std::string, const char *>{link + "/..", "f"},
+	                                 {link, "../f"},
+	                                 {link, "x/../../f"},
+	                                 {link + "/", "sub/../../f"}}) {
 		vx::shared_ptr<CFile> joined(new CFile(root.c_str()));
 		EXPECT_EQ(Text(joined->FileToString(path)), "in temp") << root << " + " << path;
 	}

@@ -15,7 +15,9 @@ using vx::io::DescriptorFile;
 
 class DescriptorFileTest : public ::testing::Test {
 protected:
-	int OpenHost(const std::string &name, int flags) { return open((directory / name).c_str(), flags | O_CLOEXEC, 0644); }
+	int OpenHost(const std::string &name, int flags) {
+		return open((directory / name).c_str(), flags | O_CLOEXEC, 0644);
+	}
 
 	TemporaryDirectory directory;
 };
@@ -41,9 +43,9 @@ TEST_F(DescriptorFileTest, ReadsAcrossWindowsAndSeeksReadTheRightBytes) {
 		size_t count; // read after the seek
 	};
 	const Step steps[] = {
-	    {0, vx::io::SeekStart, 10},                          // fills a window
-	    {0, vx::io::SeekCurrent, DescriptorFile::buffer_size}, // ends past the window: part copied, part read
-	    {-5, vx::io::SeekEnd, 100},                          // short at the end
+	    {0, vx::io::SeekStart, 10},                              // fills a window
+	    {0, vx::io::SeekCurrent, DescriptorFile::buffer_size},   // ends past the window: part copied, part read
+	    {-5, vx::io::SeekEnd, 100},                              // short at the end
 	    {3, vx::io::SeekStart, DescriptorFile::buffer_size * 2}, // large: straight into the caller's memory
 	    {-1, vx::io::SeekCurrent, 1},
 	};
@@ -112,9 +114,8 @@ TEST_F(DescriptorFileTest, OnlyARegularFileIsUsed) {
 		bool writing;
 		bool regular;
 	} cases[] = {
-	    {directory / "regular", false, true}, {directory / "regular", true, true},
-	    {directory.path, false, false},       {directory / "fifo", false, false},
-	    {"/dev/zero", false, false},          {"/dev/null", true, false},
+	    {directory / "regular", false, true}, {directory / "regular", true, true}, {directory.path, false, false},
+	    {directory / "fifo", false, false},   {"/dev/zero", false, false},         {"/dev/null", true, false},
 	};
 	vx::test::RecordedLog log;
 	for (const Case &c : cases) {

@@ -571,7 +571,8 @@ TEST_F(ZipDriverTest, OneHandleReadWholeFromSeveralThreadsAtOnce) {
 			threads.emplace_back([&] { into.resize(handle->Read(into.data(), into.size())); });
 		for (std::thread &thread : threads)
 			thread.join();
-		std::sort(read.begin(), read.end(), [](const std::string &a, const std::string &b) { return a.size() < b.size(); });
+		std::sort(read.begin(), read.end(),
+		          [](const std::string &a, const std::string &b) { return a.size() < b.size(); });
 		EXPECT_EQ(read[0] + read[1] + read[2], "");
 		EXPECT_EQ(Digest(read[3]), Digest(long_text));
 	}

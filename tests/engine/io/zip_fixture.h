@@ -108,16 +108,14 @@ inline std::string BuildZip(const std::vector<ZipEntrySpec> &entries) {
 			    entry.method ? zip_fixture::RawDeflate(entry.content) : entry.content, entry.password, crc);
 			ok = ok &&
 			     zipOpenNewFileInZip2(zip, entry.name.c_str(), &info, local_extra, local_size, central_extra,
-			                          central_size, nullptr, entry.method,
-			                          Z_DEFAULT_COMPRESSION, 1) == ZIP_OK &&
+			                          central_size, nullptr, entry.method, Z_DEFAULT_COMPRESSION, 1) == ZIP_OK &&
 			     zipWriteInFileInZip(zip, body.data(), unsigned(body.size())) == ZIP_OK &&
 			     zipCloseFileInZipRaw(zip, uLong(entry.content.size()), crc) == ZIP_OK;
 			continue;
 		}
 		ok = ok &&
 		     zipOpenNewFileInZip(zip, entry.name.c_str(), &info, local_extra, local_size, central_extra, central_size,
-		                         nullptr, entry.method,
-		                         entry.method ? Z_DEFAULT_COMPRESSION : 0) == ZIP_OK &&
+		                         nullptr, entry.method, entry.method ? Z_DEFAULT_COMPRESSION : 0) == ZIP_OK &&
 		     zipWriteInFileInZip(zip, entry.content.data(), unsigned(entry.content.size())) == ZIP_OK &&
 		     zipCloseFileInZip(zip) == ZIP_OK;
 	}

@@ -43,8 +43,7 @@ std::vector<Named3> Coherent3() {
 	    {"gradient fractal",
 	     [](const FastNoise &n, float x, float y, float z) { return n.GetGradientFractal(x, y, z); }},
 	    {"simplex", [](const FastNoise &n, float x, float y, float z) { return n.GetSimplex(x, y, z); }},
-	    {"simplex fractal",
-	     [](const FastNoise &n, float x, float y, float z) { return n.GetSimplexFractal(x, y, z); }},
+	    {"simplex fractal", [](const FastNoise &n, float x, float y, float z) { return n.GetSimplexFractal(x, y, z); }},
 	    {"simplex 4D", [](const FastNoise &n, float x, float y, float z) { return n.GetSimplex(x, y, z, x - y); }},
 	};
 }
@@ -60,11 +59,11 @@ std::vector<Named2> Bounded2() {
 }
 std::vector<Named3> Bounded3() {
 	auto list = Coherent3();
-	list.push_back({"cell value", [](const FastNoise &n, float x, float y, float z) { return n.GetCellular(x, y, z); }});
+	list.push_back(
+	    {"cell value", [](const FastNoise &n, float x, float y, float z) { return n.GetCellular(x, y, z); }});
 	list.push_back({"white", [](const FastNoise &n, float x, float y, float z) { return n.GetWhiteNoise(x, y, z); }});
-	list.push_back({"white 4D", [](const FastNoise &n, float x, float y, float z) {
-		                return n.GetWhiteNoise(x, y, z, x + z);
-	                }});
+	list.push_back(
+	    {"white 4D", [](const FastNoise &n, float x, float y, float z) { return n.GetWhiteNoise(x, y, z, x + z); }});
 	list.push_back({"white int 4D", [](const FastNoise &n, float x, float y, float z) {
 		                return n.GetWhiteNoiseInt(int(x * 10), int(y * 10), int(z * 10), 7);
 	                }});

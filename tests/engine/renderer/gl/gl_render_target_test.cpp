@@ -132,8 +132,8 @@ TEST_F(RenderTargets, EveryColourTextureIsDrawnIntoAndNullSlotsAreSkipped) {
 	for (int i = 0; i < 6; ++i)
 		EXPECT_EQ(DrawBuffer(i), GLint(GL_COLOR_ATTACHMENT0 + i)) << i;
 	GLint attached = -1;
-	glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2,
-	                                      GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &attached);
+	glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+	                                      &attached);
 	EXPECT_EQ(attached, GL_NONE);
 	EXPECT_TRUE(renderer->CheckRenderTarget());
 	renderer->SetRenderTarget();

@@ -18,8 +18,8 @@
 
 namespace {
 
-using vx::Picture;
 using vx::future;
+using vx::Picture;
 using vx::shared_ptr;
 using vx::gpu::Buffer;
 using vx::gpu::RendererAsync;
@@ -119,7 +119,11 @@ TEST_F(AsyncFront, SizesNoGpuObjectCanHaveAreRefused) {
 	ASSERT_TRUE(front->Open(16, 16, 32, vx::Window::Hidden).get());
 	const struct {
 		int32_t width, height;
-	} textures[] = {{-1, 4}, {4, -1}, {0, 4}, {65536, 1}, {std::numeric_limits<int32_t>::max(), 1},
+	} textures[] = {{-1, 4},
+	                {4, -1},
+	                {0, 4},
+	                {65536, 1},
+	                {std::numeric_limits<int32_t>::max(), 1},
 	                {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()}};
 	for (const auto &t : textures) {
 		shared_ptr<Texture> texture(front->NewTexture("huge"));

@@ -21,9 +21,9 @@
 namespace {
 
 using vx::BinaryBlob;
-using vx::Picture;
 using vx::future;
 using vx::iRect;
+using vx::Picture;
 using vx::shared_ptr;
 using vx::gpu::Buffer;
 using vx::gpu::RendererAsync;

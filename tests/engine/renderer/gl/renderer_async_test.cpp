@@ -22,8 +22,8 @@
 
 namespace {
 
-using vx::Picture;
 using vx::future;
+using vx::Picture;
 using vx::shared_ptr;
 using vx::gpu::Buffer;
 using vx::gpu::Renderer;
@@ -45,8 +45,8 @@ public:
 // The same small scene through either front: a clear and two triangles of a test shader made on
 // the rendering worker.
 struct Scene {
-	static constexpr float vertices[] = {-1, -1, 0, 0, 0, 0.5f, -1, 0, 0, 0, -1, 0.5f, 0, 0, 0,
-	                                     0, 0, 0, 0, 0, 1, 0.2f, 0, 0, 0, 0.3f, 1, 0, 0, 0};
+	static constexpr float vertices[] = {-1, -1, 0, 0, 0, 0.5f, -1,   0, 0, 0, -1,   0.5f, 0, 0, 0,
+	                                     0,  0,  0, 0, 0, 1,    0.2f, 0, 0, 0, 0.3f, 1,    0, 0, 0};
 	static constexpr uint16_t indices[] = {0, 1, 2, 3, 4, 5};
 	static constexpr vx::Color background{0.2f, 0.4f, 0.6f, 1.0f};
 };
@@ -180,10 +180,9 @@ TEST_F(AsyncFront, AFreedRenderTargetsQueuedCallsStillRunSafely) {
 	{
 		shared_ptr<vx::gpu::RenderTarget> target(front->NewRenderTarget());
 		shared_ptr<vx::gpu::Texture> texture(front->NewTexture("colour"));
-		front->CreateTexture(texture, 32, 32, vx::gpu::Texture::RGBA8, vx::gpu::Texture::NoAA,
-		                     vx::gpu::Texture::Usage(vx::gpu::Texture::IsRenderTarget |
-		                                             vx::gpu::Texture::IsShaderResource),
-		                     false);
+		front->CreateTexture(
+		    texture, 32, 32, vx::gpu::Texture::RGBA8, vx::gpu::Texture::NoAA,
+		    vx::gpu::Texture::Usage(vx::gpu::Texture::IsRenderTarget | vx::gpu::Texture::IsShaderResource), false);
 		front->SetRenderTargetColorTexture(target, texture);
 		front->CreateRenderTarget(target);
 		front->SetRenderTarget(target);
