@@ -118,7 +118,9 @@ int32_t RasterFont::PlaceCell(gpu::Renderer &renderer, const tVector2<int> &exte
 }
 
 void RasterFont::RasterizeGlyph(RasterFontHost &host, uint32_t c) {
-	if (c == kNewline || glyphs.count(c))
+	gpu::Renderer *renderer = host.GetRenderer();
+	// Without a renderer the glyph stays unknown, to be placed once a renderer exists.
+	if (c == kNewline || glyphs.count(c) || !renderer)
 		return;
 	Glyph &glyph = glyphs[c];
 	FontEngine &font = host.GetFontEngine();
@@ -129,9 +131,8 @@ void RasterFont::RasterizeGlyph(RasterFontHost &host, uint32_t c) {
 	const int64_t area = int64_t(page_size) - (margin == 0 ? 1 : 0);
 	if (page_size == 0 || page_size > kMaxPageSize || extent_x > area || extent_y > area || width < 0 || height < 0)
 		return;
-	gpu::Renderer &renderer = host.GetRenderer();
 	iRect cell;
-	const int32_t page = PlaceCell(renderer, tVector2<int>(int(extent_x), int(extent_y)), cell);
+	const int32_t page = PlaceCell(*renderer, tVector2<int>(int(extent_x), int(extent_y)), cell);
 	if (page < 0)
 		return;
 
@@ -150,7 +151,7 @@ void RasterFont::RasterizeGlyph(RasterFontHost &host, uint32_t c) {
 		const size_t stride = scratch.GetStride(), row = size_t(width) * 4;
 		for (int64_t y = 1; y < height; ++y)
 			std::memmove(data + size_t(y) * row, data + size_t(y) * stride, row);
-		renderer.BlitTexture(pages[size_t(page)].texture.get(), data, scratch.GetBufferSize(), uint32_t(width),
+		renderer->BlitTexture(pages[size_t(page)].texture.get(), data, scratch.GetBufferSize(), uint32_t(width),
 		                     uint32_t(height), uint32_t(cell.sx + m), uint32_t(cell.sy + m));
 	}
 
@@ -180,8 +181,8 @@ bool RasterFont::Write(RasterFontHost &host, const char *text, Vector3 position,
 	vector<unsigned int> code_points;
 	utf8_to_codepoints(text, code_points);
 	Vector3 x_axis(1, 0, 0), y_axis(0, 1, 0);
-	if (face_view) {
-		const Matrix3 rotation = host.GetRenderer().GetViewMatrix().GetRotationMatrix();
+	if (face_view && host.GetRenderer()) {
+		const Matrix3 rotation = host.GetRenderer()->GetViewMatrix().GetRotationMatrix();
 		x_axis = UnitAxis(rotation.GetX());
 		y_axis = UnitAxis(rotation.GetY());
 	}
@@ -228,11 +229,11 @@ fRect RasterFont::GetTextRect(RasterFontHost &host, const char *text) {
 }
 
 bool RasterFont::Save(RasterFontHost &host, const char *out_path) const {
-	gpu::Renderer &renderer = host.GetRenderer();
+	gpu::Renderer *renderer = host.GetRenderer();
 	PictureIO *io = GetPictureIO();
 	for (uint32_t i = 0; i < pages.size(); ++i) {
 		Picture picture;
-		if (!renderer.CaptureTexture(pages[i].texture.get(), picture))
+		if (!renderer || !renderer->CaptureTexture(pages[i].texture.get(), picture))
 			return false;
 		const string name = format("%1-page_%2.tga").arg(out_path).arg(i);
 		if (!io || !io->Save(picture, name.c_str(), "STB", "format: tga"))

@@ -49,7 +49,8 @@ class RasterFontHost {
 public:
 	virtual ~RasterFontHost() = default;
 	virtual FontEngine &GetFontEngine() = 0;
-	virtual gpu::Renderer &GetRenderer() = 0;
+	// Null while the host has no renderer: nothing is then rasterised into pages.
+	virtual gpu::Renderer *GetRenderer() const = 0;
 	virtual RasterFontBatch &GetRasterFontBatch() = 0;
 	// Draws indexed triangles with the core shader chosen by the presence of texture and colours.
 	virtual void DrawTriangleAuto(uint32_t triangle_count, const Vector3 *positions, const Color *colors,

@@ -1,5 +1,10 @@
 #include "engine/render_system/render_system.h"
 
+#include "engine/foundation/assert.h"
+#include "engine/foundation/format.h"
+#include "engine/foundation/log.h"
+#include "engine/foundation/time.h"
+
 #include <atomic>
 
 namespace vx {
@@ -11,3 +16,47 @@ render::RenderSystem *GetRenderSystem() { return process_render_system.load(); }
 void SetRenderSystem(render::RenderSystem *render_system) { process_render_system.store(render_system); }
 
 } // namespace vx
+
+namespace vx::render {
+
+RenderSystem::RenderSystem() {
+	raster_font_batch.Reserve(8);
+	frame_statistics.start_us = uint32_t(time::now_us());
+	// A second render system is a misuse the run survives: the newest one becomes the process's.
+	if (GetRenderSystem() != nullptr)
+		AssertFailed(__FILE__, __LINE__, "vx::render::RenderSystem::RenderSystem", "g_render_system == nullptr",
+		             nullptr);
+	SetRenderSystem(this);
+	immediate_vertex_layout.AddAttribute(core::VertexAttribute::Position, 3, gpu::ValueFloat, false);
+	immediate_vertex_layout.AddAttribute(core::VertexAttribute::Color0, 4, gpu::ValueUByte, true);
+	immediate_vertex_layout.AddAttribute(core::VertexAttribute::UV0, 2, gpu::ValueUShort, true);
+	immediate_vertex_layout.End();
+}
+
+RenderSystem::~RenderSystem() {
+	RenderSystem::Free();
+	// Another render system made since this one stays the process's.
+	RenderSystem *self = this;
+	process_render_system.compare_exchange_strong(self, nullptr);
+	frame_output = nullptr;
+	for (gpu::ResourceCache *cache : {&surface_shader_cache, &geometry_cache, &material_cache}) {
+		std::lock_guard<critical_section> held(cache->GetLock());
+		cache->Clear();
+	}
+	for (auto *signal : {&begin_draw_frame_signal, &frame_cleared_signal, &renderables_drawn_signal,
+	                     &end_draw_frame_signal})
+		signal->DisconnectAll();
+	clear_frame_signal.DisconnectAll();
+}
+
+void RenderSystem::DrawTriangleAuto(uint32_t, const Vector3 *, const Color *, const tVector2<float> *, gpu::Texture *,
+                                    const uint16_t *, uint32_t) {}
+
+bool RenderSystem::HasRenderer(const char *operation) const {
+	if (renderer)
+		return true;
+	error(format("%1: the render system has no renderer").arg(operation).c_str());
+	return false;
+}
+
+} // namespace vx::render

@@ -2,14 +2,34 @@
 
 #include "engine/font/raster_font_batch.h"
 #include "engine/foundation/shared_object.h"
+#include "engine/foundation/signal.h"
+#include "engine/math/color.h"
+#include "engine/math/frustum_planes.h"
+#include "engine/math/matrix4.h"
+#include "engine/math/matrix44.h"
+#include "engine/math/vector2.h"
+#include "engine/picture/font_engine.h"
+#include "engine/render_system/core_shaders.h"
+#include "engine/render_system/render_settings.h"
+#include "engine/render_system/view_state.h"
+#include "engine/renderer/buffer.h"
+#include "engine/renderer/output_window.h"
+#include "engine/renderer/render_target.h"
+#include "engine/renderer/renderer.h"
+#include "engine/renderer/resource_cache.h"
+#include "engine/renderer/shader.h"
+#include "engine/renderer/texture.h"
+#include "engine/renderer/vertex_layout.h"
 
 #include <cstdint>
 
 namespace vx::render {
 
-// The render system over the process's renderer: caches of materials, surface shaders and
-// geometry, and the resources of its techniques. Raster fonts draw through it: it shares its font
-// engine between them and batches their text.
+// The process's one 3D render system over a GPU renderer: the built-in shaders, the targets of
+// its techniques, the shadow map, the fixed buffers of immediate drawing, the resource caches, the
+// view and the settings. Raster fonts draw through it: it shares its font engine between them and
+// batches their text. Everything that calls the renderer runs on the renderer's worker; an
+// operation that needs the renderer while none is held logs an error and does nothing.
 class RenderSystem : public shared_object, public RasterFontHost {
 public:
 	// How frames are lit: per object as it is drawn, or once over a geometry buffer.
@@ -18,15 +38,153 @@ public:
 		TechniqueDeferred = 1,
 	};
 
+	// Becomes the process's render system.
+	RenderSystem();
+	~RenderSystem() override;
+
+	// Initialisation and release (render_system_initialize.cpp).
+
+	// Mounts the core archive when nothing is under "@core/", keeps the renderer, loads the core
+	// shaders (the 2D ones only unless full), creates the targets, the shadow map and the technique
+	// textures (full only) and the fixed buffers. True also when core shaders are missing (each
+	// one logs an error; IsInitialized tells whether the 2D drawing can work); false only without
+	// a renderer.
+	bool Initialize(gpu::Renderer *renderer, bool full = true);
+	bool IsInitialized() const { return core_shaders[ShaderSingleTexture2D] != nullptr; }
 	// Purges and clears the caches and releases every GPU resource and the renderer; runs on the
-	// renderer's worker.
-	virtual void Free() = 0;
+	// renderer's worker. The object can be initialised again.
+	virtual void Free();
+
+	// Settings and accessors (render_system.cpp).
+
+	gpu::Renderer *GetRenderer() const override { return renderer.get(); }
+	FontEngine &GetFontEngine() override { return font_engine; }
+	RasterFontBatch &GetRasterFontBatch() override { return raster_font_batch; }
+	// Draws nothing yet: immediate drawing is not built in.
+	void DrawTriangleAuto(uint32_t triangle_count, const Vector3 *positions, const Color *colors,
+	                      const tVector2<float> *uvs, gpu::Texture *texture, const uint16_t *indices,
+	                      uint32_t vertex_count) override;
+
+	// Keeps the low four bits of the count. The multi-sample targets take it at the next
+	// SetRenderTechnique.
+	void SetAA(uint32_t count) { settings.SetAASamples(count); }
+	uint32_t GetAA() const { return settings.GetAASamples(); }
+	uint32_t GetEffectsScale() const { return settings.GetEffectsScale(); }
+	uint8_t GetCapabilityFlags() const { return capability_flags; }
+	uint16_t GetShadowMapSize() const { return shadow_map_size; }
+	const FrameStatistics &GetFrameStatistics() const { return frame_statistics; }
+	const gpu::VertexLayout &GetImmediateVertexLayout() const { return immediate_vertex_layout; }
+	gpu::Shader *GetCoreShader(CoreShader shader) const {
+		return shader < CoreShaderCount ? core_shaders[shader].get() : nullptr;
+	}
+	// Does nothing.
+	void GrabDisplay(gpu::Texture *) {}
+
+	// Techniques and their targets (render_system_techniques.cpp).
+
+	// Stores the size and recreates the current technique's targets at it.
+	void SetInternalResolution(const iVector2 &size);
+	const iVector2 &GetInternalResolution() const { return internal_resolution; }
+	// (Re)creates the technique's textures at the internal resolution, which takes the default
+	// output window's size when either side is 0. Deferred needs off-screen rendering and falls
+	// back to forward without it.
+	void SetRenderTechnique(RenderTechnique technique);
+	RenderTechnique GetRenderTechnique() const { return technique; }
+
+	gpu::RenderTarget *GetMainRenderTarget() const { return main_render_target.get(); }
+	gpu::RenderTarget *GetComposeRenderTarget() const { return compose_render_target.get(); }
+	gpu::RenderTarget *GetShadowRenderTarget() const { return shadow_render_target.get(); }
+	gpu::Texture *GetComposeTexture(uint32_t i) const { return i < 2 ? t_compose[i].get() : nullptr; }
+	gpu::Texture *GetDepthTexture() const { return t_depth.get(); }
+	gpu::Texture *GetColorAATexture() const { return t_color_aa.get(); }
+	gpu::Texture *GetDepthAATexture() const { return t_depth_aa.get(); }
+	gpu::Texture *GetGBufferTexture(uint32_t i) const { return i < 4 ? t_gbuffer[i].get() : nullptr; }
+	gpu::Texture *GetFramebufferTexture() const { return t_framebuffer.get(); }
+	gpu::Texture *GetShadowMap() const { return shadow_map.get(); }
+
+	// The view (render_system_view.cpp).
+
+	// The viewport's size over the internal resolution; not finite while the resolution is 0.
+	Vector2 GetViewportToInternalResolutionRatio() const;
+	// view is the camera's world matrix. Gives both matrices to the renderer and rebuilds the
+	// frustum planes.
+	void SetView(const Matrix4 &view, const Matrix44 &projection, Eye eye = EyeMono);
+	ViewState GetViewState() const;
+	// The planes are copied, not recomputed.
+	void SetViewState(const ViewState &state);
+	const FrustumPlanes &GetFrustumPlanes() const { return frustum_planes; }
+	Eye GetEye() const { return eye; }
+
+	// Listeners run on the renderer's worker, which emits them.
+	Signal1<RenderSystem &> begin_draw_frame_signal;
+	// Listeners may clear the frame themselves and answer true.
+	Signal1<RenderSystem &, bool> clear_frame_signal;
+	Signal1<RenderSystem &> frame_cleared_signal;
+	Signal1<RenderSystem &> renderables_drawn_signal;
+	Signal1<RenderSystem &> end_draw_frame_signal;
+
+private:
+	friend struct RenderSystemTestAccess;
+
+	// Logs that the operation needs a renderer when none is held.
+	bool HasRenderer(const char *operation) const;
+	void LoadCoreShaders(bool full);
+	void CreateShadowMaps();
+	void CreateFixedBuffers();
+	// A render-target and shader-resource texture of the technique's.
+	shared_ptr<gpu::Texture> NewTechniqueTexture(const char *name, const iVector2 &size, gpu::Texture::Format format,
+	                                             gpu::Texture::AA aa);
+
+	iVector2 internal_resolution{0, 0};
+	FontEngine font_engine;
+	RasterFontBatch raster_font_batch;
+	shared_ptr<gpu::Buffer> instance_buffer;
+	float fog_near = 0, fog_far = 0;
+	Color fog_color{0, 0, 0, 1};
+	Color background_color{0, 0, 0, 1};
+	Color ambient_color{0, 0, 0, 1};
+	// Handed to the renderer's transform upload; nothing writes them.
+	Matrix4 upload_matrices[2] = {Matrix4::Identity, Matrix4::Identity};
+	gpu::RenderTarget *frame_target = nullptr;
+	shared_ptr<gpu::RenderTarget> main_render_target;
+	shared_ptr<gpu::Texture> t_compose[2];
+	shared_ptr<gpu::Texture> t_depth;
+	shared_ptr<gpu::Texture> t_color_aa;
+	shared_ptr<gpu::Texture> t_depth_aa;
+	shared_ptr<gpu::RenderTarget> compose_render_target;
+	shared_ptr<gpu::Texture> t_gbuffer[4];
+	shared_ptr<gpu::Texture> t_framebuffer;
+	shared_ptr<gpu::Shader> core_shaders[CoreShaderCount];
+	shared_ptr<gpu::Renderer> renderer;
+	uint16_t shadow_map_size = 1024;
+	RenderSettings settings;
+	uint8_t capability_flags = CapabilityOffscreen | CapabilityShadowMaps;
+	FrameStatistics frame_statistics;
+	gpu::ResourceCache material_cache;
+	gpu::ResourceCache geometry_cache;
+	gpu::ResourceCache surface_shader_cache;
+	RenderTechnique technique = TechniqueForward;
+	// The frame clock in seconds.
+	float time = 0;
+	gpu::VertexLayout immediate_vertex_layout;
+	shared_ptr<gpu::Buffer> quad_index_buffer;
+	shared_ptr<gpu::Buffer> quad_vertex_buffer;
+	shared_ptr<gpu::Buffer> immediate_index_buffer;
+	shared_ptr<gpu::Buffer> immediate_vertex_buffer;
+	shared_ptr<gpu::Buffer> cube_index_buffer;
+	shared_ptr<gpu::RenderTarget> shadow_render_target;
+	shared_ptr<gpu::Texture> shadow_map;
+	// The renderer's output while a frame is drawn.
+	shared_ptr<gpu::Window> frame_output;
+	gpu::Texture *frame_compose_texture = nullptr;
+	Eye eye = EyeMono;
+	FrustumPlanes frustum_planes;
 };
 
 } // namespace vx::render
 
 namespace vx {
-// The process's render system; null while the script has created none.
+// The process's render system, set by its construction; null while none exists.
 render::RenderSystem *GetRenderSystem();
 void SetRenderSystem(render::RenderSystem *render_system);
 } // namespace vx

@@ -34,7 +34,7 @@ struct FakeRenderer : vx::gpu::Renderer {
 
 struct FakeRenderSystem : vx::render::RenderSystem {
 	vx::FontEngine &GetFontEngine() override { return font; }
-	vx::gpu::Renderer &GetRenderer() override { return *vx::GetRenderer(); }
+	vx::gpu::Renderer *GetRenderer() const override { return vx::GetRenderer(); }
 	vx::render::RasterFontBatch &GetRasterFontBatch() override { return batch; }
 	void DrawTriangleAuto(uint32_t, const vx::Vector3 *, const vx::Color *, const vx::tVector2<float> *,
 	                      vx::gpu::Texture *, const uint16_t *, uint32_t) override {}

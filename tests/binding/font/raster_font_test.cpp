@@ -25,7 +25,7 @@ class TestRenderSystem : public render::RenderSystem {
 public:
 	explicit TestRenderSystem(gpu::Renderer &renderer) : renderer(renderer) {}
 	FontEngine &GetFontEngine() override { return font; }
-	gpu::Renderer &GetRenderer() override { return renderer; }
+	gpu::Renderer *GetRenderer() const override { return &renderer; }
 	render::RasterFontBatch &GetRasterFontBatch() override { return batch; }
 	void DrawTriangleAuto(uint32_t, const Vector3 *, const Color *, const tVector2<float> *, gpu::Texture *,
 	                      const uint16_t *, uint32_t) override {

@@ -25,7 +25,7 @@ public:
 	explicit RecordingHost(gpu::Renderer &renderer) : renderer(renderer) {}
 
 	FontEngine &GetFontEngine() override { return font; }
-	gpu::Renderer &GetRenderer() override { return renderer; }
+	gpu::Renderer *GetRenderer() const override { return &renderer; }
 	render::RasterFontBatch &GetRasterFontBatch() override { return batch; }
 	void DrawTriangleAuto(uint32_t triangles, const Vector3 *positions, const Color *colors, const tVector2<float> *uvs,
 	                      gpu::Texture *texture, const uint16_t *indices, uint32_t vertices) override {
