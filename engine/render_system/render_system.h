@@ -131,6 +131,7 @@ private:
 	void LoadCoreShaders(bool full);
 	void CreateShadowMaps();
 	void CreateFixedBuffers();
+	static shared_ptr<gpu::RenderTarget> NewRenderTarget(gpu::Renderer &renderer);
 	// A render-target and shader-resource texture of the technique's.
 	shared_ptr<gpu::Texture> NewTechniqueTexture(const char *name, const iVector2 &size, gpu::Texture::Format format,
 	                                             gpu::Texture::AA aa);

@@ -28,12 +28,6 @@ void MountCoreFilesWhenMissing() {
 	MountInternalCoreResources();
 }
 
-shared_ptr<gpu::RenderTarget> NewRenderTarget(gpu::Renderer &renderer) {
-	shared_ptr<gpu::RenderTarget> target(renderer.NewRenderTarget());
-	renderer.CreateRenderTarget(target.get());
-	return target;
-}
-
 shared_ptr<gpu::Buffer> NewBuffer(gpu::Renderer &renderer, const void *data, size_t size, gpu::Buffer::Type type,
                                   gpu::Buffer::Usage usage) {
 	shared_ptr<gpu::Buffer> buffer(renderer.NewBuffer());

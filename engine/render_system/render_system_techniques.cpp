@@ -28,6 +28,12 @@ bool HasMultisampleTargets(const gpu::Renderer &renderer) { return (renderer.Get
 
 } // namespace
 
+shared_ptr<gpu::RenderTarget> RenderSystem::NewRenderTarget(gpu::Renderer &r) {
+	shared_ptr<gpu::RenderTarget> target(r.NewRenderTarget());
+	r.CreateRenderTarget(target.get());
+	return target;
+}
+
 shared_ptr<gpu::Texture> RenderSystem::NewTechniqueTexture(const char *name, const iVector2 &size,
                                                            gpu::Texture::Format format, gpu::Texture::AA aa) {
 	shared_ptr<gpu::Texture> texture(renderer->NewTexture(name));
@@ -85,9 +91,11 @@ void RenderSystem::SetRenderTechnique(RenderTechnique t) {
 		if (multisample) {
 			t_color_aa = NewTechniqueTexture("t_color_aa", size, gpu::Texture::RGBA8, aa);
 			t_depth_aa = NewTechniqueTexture("t_depth_aa", size, gpu::Texture::Depth, aa);
-			// Only the one colour slot: g-buffer textures left in the others would mix sample counts.
-			gpu::Texture *const color[4] = {t_color_aa.get(), nullptr, nullptr, nullptr};
-			renderer->SetRenderTargetColorTexture(main_render_target.get(), color, 4);
+			// A frame buffer that held the g-buffer keeps those images attached past the one colour
+			// slot, and single-sample images beside multi-sample ones leave it incomplete: forward
+			// starts on a new one.
+			if (main_render_target && main_render_target->color_count > 1)
+				main_render_target = NewRenderTarget(*renderer);
 			renderer->SetRenderTargetColorTexture(main_render_target.get(), t_color_aa.get());
 			renderer->SetRenderTargetDepthTexture(main_render_target.get(), t_depth_aa.get());
 		}
