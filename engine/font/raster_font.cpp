@@ -77,6 +77,9 @@ bool RasterFont::Prepare(RasterFontHost &host, const char *text) {
 			missing.push_back({0, c});
 	if (missing.empty())
 		return true;
+	// Pages are textures: without a renderer nothing new can be placed.
+	if (!host.GetRenderer())
+		return false;
 	// Tallest first, so that the packer's bands fill well; equal heights in reverse text order.
 	for (RadixRecord &record : missing) {
 		const iRect rect = font.GetGlyphInfo(record.value).rect;
@@ -119,7 +122,6 @@ int32_t RasterFont::PlaceCell(gpu::Renderer &renderer, const tVector2<int> &exte
 
 void RasterFont::RasterizeGlyph(RasterFontHost &host, uint32_t c) {
 	gpu::Renderer *renderer = host.GetRenderer();
-	// Without a renderer the glyph stays unknown, to be placed once a renderer exists.
 	if (c == kNewline || glyphs.count(c) || !renderer)
 		return;
 	Glyph &glyph = glyphs[c];

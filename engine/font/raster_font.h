@@ -44,8 +44,8 @@ public:
 	~RasterFont() override;
 
 	// Gives every code point of the UTF-8 text an entry and, when it fits a page, its pixels on
-	// one. False only when the font file cannot be selected, or the font engine cannot take the
-	// size (above FontEngine::kMaxSize).
+	// one. False only when the font file cannot be selected, the font engine cannot take the
+	// size (above FontEngine::kMaxSize), or glyphs are missing while the host has no renderer.
 	bool Prepare(RasterFontHost &host, const char *text);
 	// Prepares the text, then adds one quad per glyph to the host's batch, the pen starting on
 	// the baseline of the first line at position. False, adding nothing, when Prepare fails.

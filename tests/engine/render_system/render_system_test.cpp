@@ -1,5 +1,6 @@
 // The render system object: its starting state, the process's pointer to it, its settings, its
 // initialisation and release with their log lines, and what it does without a renderer.
+#include "engine/font/raster_font.h"
 #include "engine/io/core_resources.h"
 #include "engine/math/projection.h"
 #include "tests/engine/render_system/render_system_fixture.h"
@@ -331,6 +332,26 @@ TEST_F(RenderSystemObject, TheViewportIsMeasuredAgainstTheInternalResolution) {
 	EXPECT_EQ(system->GetViewportToInternalResolutionRatio(), Vector2(0.5f, 0.25f));
 	system->SetInternalResolution(iVector2(16, 64));
 	EXPECT_EQ(system->GetViewportToInternalResolutionRatio(), Vector2(2, 0.25f));
+}
+
+// Raster fonts given a render system before Initialize or after Free place no glyph and queue
+// nothing; once initialised the same font writes.
+TEST_F(RenderSystemObject, RasterFontsWriteOnlyWhileARendererIsHeld) {
+	ASSERT_TRUE(MountInternalCoreResources());
+	shared_ptr<RasterFont> font(new RasterFont("@core/fonts/default.ttf", 16));
+	EXPECT_FALSE(font->Write(*system, "Hi", Vector3(0, 0, 0)));
+	EXPECT_TRUE(system->GetRasterFontBatch().entries.empty());
+	EXPECT_GT(font->GetTextRect(*system, "Hi").ex, 0) << "measuring needs no renderer";
+
+	ASSERT_TRUE(system->Initialize(renderer.get(), false));
+	EXPECT_TRUE(font->Write(*system, "Hi", Vector3(0, 0, 0)));
+	EXPECT_EQ(system->GetRasterFontBatch().entries.size(), 1u);
+	system->GetRasterFontBatch().Clear(true);
+
+	system->Free();
+	EXPECT_FALSE(font->Write(*system, "Ho", Vector3(0, 0, 0))) << "'o' has no page yet";
+	EXPECT_TRUE(font->Write(*system, "HiH", Vector3(0, 0, 0), Color(1, 1, 1, 1), 1, true, true))
+	    << "placed glyphs need no renderer; facing the view without one keeps the axes";
 }
 
 } // namespace
