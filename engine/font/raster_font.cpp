@@ -154,7 +154,7 @@ void RasterFont::RasterizeGlyph(RasterFontHost &host, uint32_t c) {
 		for (int64_t y = 1; y < height; ++y)
 			std::memmove(data + size_t(y) * row, data + size_t(y) * stride, row);
 		renderer->BlitTexture(pages[size_t(page)].texture.get(), data, scratch.GetBufferSize(), uint32_t(width),
-		                     uint32_t(height), uint32_t(cell.sx + m), uint32_t(cell.sy + m));
+		                      uint32_t(height), uint32_t(cell.sx + m), uint32_t(cell.sy + m));
 	}
 
 	const float texel = 1.0f / float(page_size);

@@ -43,8 +43,8 @@ RenderSystem::~RenderSystem() {
 		std::lock_guard<critical_section> held(cache->GetLock());
 		cache->Clear();
 	}
-	for (auto *signal : {&begin_draw_frame_signal, &frame_cleared_signal, &renderables_drawn_signal,
-	                     &end_draw_frame_signal})
+	for (auto *signal :
+	     {&begin_draw_frame_signal, &frame_cleared_signal, &renderables_drawn_signal, &end_draw_frame_signal})
 		signal->DisconnectAll();
 	clear_frame_signal.DisconnectAll();
 }

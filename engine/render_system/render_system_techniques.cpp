@@ -111,8 +111,8 @@ void RenderSystem::SetRenderTechnique(RenderTechnique t) {
 
 	// A scale of 0 never divides: the frame copy is then full size.
 	const int scale = int(settings.GetEffectsScale() ? settings.GetEffectsScale() : 1);
-	t_framebuffer = NewTechniqueTexture("t_framebuffer", iVector2(size.x / scale, size.y / scale),
-	                                    gpu::Texture::RGBAF, gpu::Texture::NoAA);
+	t_framebuffer = NewTechniqueTexture("t_framebuffer", iVector2(size.x / scale, size.y / scale), gpu::Texture::RGBAF,
+	                                    gpu::Texture::NoAA);
 }
 
 } // namespace vx::render

@@ -77,8 +77,8 @@ protected:
 		renderer->SetShaderTransformBuiltins(Matrix44::Identity, identity, identity, &identity, &identity, nullptr,
 		                                     nullptr, &identity, 1);
 		renderer->SetShaderTexture(renderer->GetShaderVariable("u_tex"), quadrants.get());
-		shared_ptr<gpu::Buffer> vertex_buffer(renderer->NewBuffer(
-		    vertices.data(), vertices.size() * sizeof(Vertex), gpu::Buffer::Vertex, gpu::Buffer::Static));
+		shared_ptr<gpu::Buffer> vertex_buffer(renderer->NewBuffer(vertices.data(), vertices.size() * sizeof(Vertex),
+		                                                          gpu::Buffer::Vertex, gpu::Buffer::Static));
 		shared_ptr<gpu::Buffer> index_buffer(renderer->NewBuffer(indices.data(), indices.size() * sizeof(uint16_t),
 		                                                         gpu::Buffer::Index, gpu::Buffer::Static));
 		gpu::DrawBuffers(*renderer, uint32_t(indices.size()), index_buffer.get(), vertex_buffer.get(),
@@ -102,8 +102,8 @@ protected:
 // A triangle over the whole view, clockwise on screen (the engine's visible side).
 std::vector<Vertex> FullScreenTriangle(Rgba color, bool clockwise, float z = 0) {
 	const uint8_t r = uint8_t(color[0]), g = uint8_t(color[1]), b = uint8_t(color[2]), a = uint8_t(color[3]);
-	std::vector<Vertex> v = {{-1, -1, z, {r, g, b, a}, 0, 0}, {-1, 3, z, {r, g, b, a}, 0, 0},
-	                         {3, -1, z, {r, g, b, a}, 0, 0}};
+	std::vector<Vertex> v = {
+	    {-1, -1, z, {r, g, b, a}, 0, 0}, {-1, 3, z, {r, g, b, a}, 0, 0}, {3, -1, z, {r, g, b, a}, 0, 0}};
 	if (!clockwise)
 		std::swap(v[1], v[2]);
 	return v;
@@ -183,7 +183,8 @@ TEST_F(CoreShaders, ThePresentingQuadNeedsTheDepthTestOff) {
 		bool drawn;
 	} cases[] = {{true, false}, {false, true}};
 	for (const auto &c : cases) {
-		const Picture picture = Draw(ShaderSingleTexture2D, FullScreenQuad({0, 0, 0, 0}, 1), kQuadIndices, c.depth_test);
+		const Picture picture =
+		    Draw(ShaderSingleTexture2D, FullScreenQuad({0, 0, 0, 0}, 1), kQuadIndices, c.depth_test);
 		const Rgba clear{0, 0, 0, 255};
 		EXPECT_EQ(At(picture, 8, 8), c.drawn ? Texel(8, 8) : clear) << c.depth_test;
 		EXPECT_EQ(At(picture, 56, 56), c.drawn ? Texel(56, 56) : clear) << c.depth_test;

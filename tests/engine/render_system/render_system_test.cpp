@@ -20,11 +20,14 @@ using test::RenderSystemFixture;
 using Access = RenderSystemTestAccess;
 using Semantic = core::VertexAttribute::Semantic;
 
-const char *const kDeferredFiles[] = {
-    "@core/shaders/ambient.isl",        "@core/shaders/ds_spotlight.isl",    "@core/shaders/ds_spotlight_shadow.isl",
-    "@core/shaders/ds_pointlight.isl",  "@core/shaders/ds_pointlight_shadow.isl",
-    "@core/shaders/ds_linearlight.isl", "@core/shaders/ds_linearlight_shadow.isl",
-    "@core/shaders/ds_fog.isl"};
+const char *const kDeferredFiles[] = {"@core/shaders/ambient.isl",
+                                      "@core/shaders/ds_spotlight.isl",
+                                      "@core/shaders/ds_spotlight_shadow.isl",
+                                      "@core/shaders/ds_pointlight.isl",
+                                      "@core/shaders/ds_pointlight_shadow.isl",
+                                      "@core/shaders/ds_linearlight.isl",
+                                      "@core/shaders/ds_linearlight_shadow.isl",
+                                      "@core/shaders/ds_fog.isl"};
 
 std::vector<std::string> MissingShaderErrors(const std::vector<const char *> &paths) {
 	std::vector<std::string> lines;
@@ -72,9 +75,7 @@ TEST_F(RenderSystemObject, StartsWithTheDefaultSettingsAndNoResources) {
 }
 
 TEST_F(RenderSystemObject, SetAAKeepsTheLowFourBitsAndLeavesTheEffectsScale) {
-	const struct {
-		uint32_t count, stored;
-	} cases[] = {{18, 2}, {16, 0}, {0, 0}, {3, 3}, {15, 15}, {0xFFFFFFF4u, 4}};
+	const struct { uint32_t count, stored; } cases[] = {{18, 2}, {16, 0}, {0, 0}, {3, 3}, {15, 15}, {0xFFFFFFF4u, 4}};
 	for (const auto &c : cases) {
 		system->SetAA(c.count);
 		EXPECT_EQ(system->GetAA(), c.stored) << c.count;

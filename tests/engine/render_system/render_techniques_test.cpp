@@ -92,8 +92,8 @@ TEST_F(RenderTechniques, TheSampleCountGivesTheMultisampleLevel) {
 	const struct {
 		uint32_t samples;
 		Texture::AA aa;
-	} cases[] = {{0, Texture::NoAA},   {1, Texture::NoAA},   {2, Texture::MSAA2x},  {3, Texture::MSAA4x},
-	             {4, Texture::MSAA4x}, {5, Texture::MSAA8x}, {8, Texture::MSAA8x},  {9, Texture::MSAA16x},
+	} cases[] = {{0, Texture::NoAA},     {1, Texture::NoAA},   {2, Texture::MSAA2x}, {3, Texture::MSAA4x},
+	             {4, Texture::MSAA4x},   {5, Texture::MSAA8x}, {8, Texture::MSAA8x}, {9, Texture::MSAA16x},
 	             {15, Texture::MSAA16x}, {16, Texture::NoAA}};
 	GLint max_samples = 0;
 	glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
