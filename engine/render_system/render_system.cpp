@@ -38,15 +38,9 @@ RenderSystem::~RenderSystem() {
 	// Another render system made since this one stays the process's.
 	RenderSystem *self = this;
 	process_render_system.compare_exchange_strong(self, nullptr);
+	// The members go in reverse order: the caches, already emptied by Free, and the signals with
+	// their listeners.
 	frame_output = nullptr;
-	for (gpu::ResourceCache *cache : {&surface_shader_cache, &geometry_cache, &material_cache}) {
-		std::lock_guard<critical_section> held(cache->GetLock());
-		cache->Clear();
-	}
-	for (auto *signal :
-	     {&begin_draw_frame_signal, &frame_cleared_signal, &renderables_drawn_signal, &end_draw_frame_signal})
-		signal->DisconnectAll();
-	clear_frame_signal.DisconnectAll();
 }
 
 void RenderSystem::DrawTriangleAuto(uint32_t, const Vector3 *, const Color *, const tVector2<float> *, gpu::Texture *,
