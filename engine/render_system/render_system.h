@@ -132,6 +132,8 @@ private:
 	void CreateShadowMaps();
 	void CreateFixedBuffers();
 	static shared_ptr<gpu::RenderTarget> NewRenderTarget(gpu::Renderer &renderer);
+	// The g-buffer, depth and multi-sample textures; the compose textures and the frame copy stay.
+	void ReleaseTechniqueTextures();
 	// A render-target and shader-resource texture of the technique's.
 	shared_ptr<gpu::Texture> NewTechniqueTexture(const char *name, const iVector2 &size, gpu::Texture::Format format,
 	                                             gpu::Texture::AA aa);

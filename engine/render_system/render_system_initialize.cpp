@@ -100,11 +100,7 @@ void RenderSystem::Free() {
 	}
 
 	instance_buffer = nullptr;
-	for (shared_ptr<gpu::Texture> &texture : t_gbuffer)
-		texture = nullptr;
-	t_depth = nullptr;
-	t_color_aa = nullptr;
-	t_depth_aa = nullptr;
+	ReleaseTechniqueTextures();
 
 	quad_index_buffer = nullptr;
 	quad_vertex_buffer = nullptr;

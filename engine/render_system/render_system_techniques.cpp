@@ -41,6 +41,14 @@ shared_ptr<gpu::Texture> RenderSystem::NewTechniqueTexture(const char *name, con
 	return texture;
 }
 
+void RenderSystem::ReleaseTechniqueTextures() {
+	for (shared_ptr<gpu::Texture> &texture : t_gbuffer)
+		texture = nullptr;
+	t_depth = nullptr;
+	t_color_aa = nullptr;
+	t_depth_aa = nullptr;
+}
+
 void RenderSystem::SetInternalResolution(const iVector2 &size) {
 	if (!HasRenderer("SetInternalResolution"))
 		return;
@@ -55,11 +63,7 @@ void RenderSystem::SetRenderTechnique(RenderTechnique t) {
 	if (!offscreen && t == TechniqueDeferred)
 		t = TechniqueForward;
 
-	for (shared_ptr<gpu::Texture> &texture : t_gbuffer)
-		texture = nullptr;
-	t_depth = nullptr;
-	t_color_aa = nullptr;
-	t_depth_aa = nullptr;
+	ReleaseTechniqueTextures();
 	technique = t;
 
 	const bool multisample = HasMultisampleTargets(*renderer);
