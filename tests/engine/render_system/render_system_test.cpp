@@ -335,6 +335,45 @@ TEST_F(RenderSystemObject, TheViewportIsMeasuredAgainstTheInternalResolution) {
 	EXPECT_EQ(system->GetViewportToInternalResolutionRatio(), Vector2(2, 0.25f));
 }
 
+// A renderer that never opened, or one closed under an initialised render system: nothing is
+// made, nothing crashes, and the render system still lets everything go.
+TEST_F(RenderSystemObject, ARendererWithoutContextMakesNothingAndBreaksNothing) {
+	shared_ptr<egl::Renderer> closed(new egl::Renderer);
+	EXPECT_TRUE(system->Initialize(closed.get()));
+	EXPECT_FALSE(system->GetComposeTexture(0) && system->GetComposeTexture(0)->IsReady());
+	system->SetInternalResolution(iVector2(32, 32));
+	system->SetRenderTechnique(RenderSystem::TechniqueDeferred);
+	system->Free();
+	EXPECT_EQ(system->GetRenderer(), nullptr);
+
+	ASSERT_TRUE(system->Initialize(renderer.get()));
+	renderer->Close();
+	system->SetInternalResolution(iVector2(16, 16));
+	EXPECT_FALSE(system->GetComposeTexture(0)->IsReady());
+	system->Free();
+	EXPECT_EQ(system->GetComposeTexture(0), nullptr);
+}
+
+// Sizes no texture can have (even the halved frame copy is past GL's limit, so that nothing huge
+// is allocated): GL refuses them, the render system keeps going and a usable size works again.
+TEST_F(RenderSystemObject, ImpossibleResolutionsLeaveTexturesUnmade) {
+	ASSERT_TRUE(system->Initialize(renderer.get()));
+	for (const iVector2 &size : {iVector2(-4, 8), iVector2(70000, 16), iVector2(40000, 40000)}) {
+		for (RenderSystem::RenderTechnique technique :
+		     {RenderSystem::TechniqueForward, RenderSystem::TechniqueDeferred}) {
+			system->SetAA(4);
+			system->SetRenderTechnique(technique);
+			system->SetInternalResolution(size);
+			EXPECT_EQ(system->GetInternalResolution(), size);
+			EXPECT_FALSE(system->GetComposeTexture(0)->IsReady()) << size.x << "x" << size.y;
+		}
+	}
+	system->SetInternalResolution(iVector2(32, 16));
+	EXPECT_TRUE(system->GetComposeTexture(0)->IsReady());
+	EXPECT_TRUE(IsComplete(system->GetMainRenderTarget()));
+	EXPECT_TRUE(IsComplete(system->GetComposeRenderTarget()));
+}
+
 // Raster fonts given a render system before Initialize or after Free place no glyph and queue
 // nothing; once initialised the same font writes.
 TEST_F(RenderSystemObject, RasterFontsWriteOnlyWhileARendererIsHeld) {
