@@ -186,6 +186,9 @@ struct DirectTargets {
 void BM_YardstickDirectTargets(benchmark::State &state) {
 	Rig &rig = GetRig();
 	vx::gpu::Renderer &r = *rig.renderer;
+	// The process holds what an initialised render system holds, as in the measured case, so that
+	// both allocate from the same state (large textures are mostly the allocator's work here).
+	rig.system->Initialize(rig.renderer.get(), true);
 	DirectTargets targets;
 	targets.main = r.NewRenderTarget();
 	r.CreateRenderTarget(targets.main.get());
@@ -198,6 +201,7 @@ void BM_YardstickDirectTargets(benchmark::State &state) {
 		targets.Set(r, size, deferred);
 		glFinish();
 	}
+	rig.system->Free();
 }
 BENCHMARK(BM_YardstickDirectTargets)
     ->ArgsProduct({{640, 1280, 2560}, {0, 1}})
