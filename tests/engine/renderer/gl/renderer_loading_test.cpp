@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -243,6 +244,45 @@ TEST(LoadingOnWorkers, OnePathLoadedFromManyThreadsGivesOneTextureOrShader) {
 	renderer->remove_ref();
 	tasks.WaitAllTasks();
 	EXPECT_EQ(vx::GetRenderer(), nullptr);
+	tasks.DeleteWorkers();
+	vx::SetTaskSystem(nullptr);
+	vx::SetFilesystem(nullptr);
+}
+
+TEST(LoadingOnWorkers, AClosedRendererHeldOnlyByItsQueuedLoadsMakesRoomForANewOne) {
+	vx::test::RegisterTypesOnce();
+	vx::io::Filesystem filesystem;
+	vx::shared_ptr<vx::io::Memory> files(new vx::io::Memory);
+	std::unique_ptr<vx::io::Handle>(files->Open("a.png", vx::io::ModeWrite))->Write("??", 2);
+	filesystem.Mount(files);
+	vx::SetFilesystem(&filesystem);
+	vx::test::RecordedLog log;
+	vx::task_system tasks;
+	vx::SetTaskSystem(&tasks);
+	tasks.CreateWorkers(2);
+	vx::egl::Renderer *renderer = nullptr;
+	vx::test::RunOnTaskWorker(tasks, 1, [&] {
+		renderer = new vx::egl::Renderer;
+		renderer->add_ref();
+		renderer->SetWorkerAffinity(1);
+		ASSERT_TRUE(renderer->Open(16, 16, 32, vx::Window::Hidden));
+		renderer->Close();
+	});
+	// Held by its user: no room.
+	EXPECT_FALSE(vx::gpu::WaitForClosedRendererToGo());
+	// The rendering worker is held at a gate, so that the load stays queued behind it.
+	std::promise<void> gate;
+	std::shared_future<void> open = gate.get_future().share();
+	vx::test::QueueOnTaskWorker(tasks, 1, [open] { open.wait(); });
+	EXPECT_NE(renderer->LoadTexture("a.png"), nullptr);
+	renderer->remove_ref();
+	EXPECT_EQ(vx::GetRenderer(), renderer) << "its queued load still holds it";
+	// The wait may begin before or after the load runs: either way the renderer is gone at its end.
+	std::future<bool> room = std::async(std::launch::async, [] { return vx::gpu::WaitForClosedRendererToGo(); });
+	gate.set_value();
+	EXPECT_TRUE(room.get());
+	EXPECT_EQ(vx::GetRenderer(), nullptr);
+	tasks.WaitAllTasks();
 	tasks.DeleteWorkers();
 	vx::SetTaskSystem(nullptr);
 	vx::SetFilesystem(nullptr);
