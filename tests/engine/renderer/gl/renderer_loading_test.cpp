@@ -193,28 +193,44 @@ TEST_F(Loading, NativeTextureFilesByExtension) {
 		EXPECT_EQ(renderer->IsNativeTextureFile(c.path), c.native) << (c.path ? c.path : "null");
 }
 
-TEST(LoadingOnWorkers, OnePathLoadedFromManyThreadsGivesOneTextureOrShader) {
-	vx::test::RegisterTypesOnce();
-	vx::io::Filesystem filesystem;
-	vx::shared_ptr<vx::io::Memory> files(new vx::io::Memory);
-	for (const auto &[name, content] :
-	     {std::pair<const char *, const char *>{"a.png", "??"}, {"green.isl", green_shader}}) {
-		std::unique_ptr<vx::io::Handle> handle(files->Open(name, vx::io::ModeWrite));
-		handle->Write(content, std::strlen(content));
+// A renderer opened on task worker 1 of three, over a filesystem of a picture no codec reads and
+// a shader text; the test lets go of the renderer's one reference.
+class LoadingOnWorkers : public testing::Test {
+protected:
+	void SetUp() override {
+		vx::test::RegisterTypesOnce();
+		vx::shared_ptr<vx::io::Memory> files(new vx::io::Memory);
+		for (const auto &[name, content] :
+		     {std::pair<const char *, const char *>{"a.png", "??"}, {"green.isl", green_shader}}) {
+			std::unique_ptr<vx::io::Handle> handle(files->Open(name, vx::io::ModeWrite));
+			handle->Write(content, std::strlen(content));
+		}
+		filesystem.Mount(files);
+		vx::SetFilesystem(&filesystem);
+		vx::SetTaskSystem(&tasks);
+		tasks.CreateWorkers(3);
+		vx::test::RunOnTaskWorker(tasks, 1, [&] {
+			renderer = new vx::egl::Renderer;
+			renderer->add_ref();
+			renderer->SetWorkerAffinity(1);
+			ASSERT_TRUE(renderer->Open(16, 16, 32, vx::Window::Hidden));
+		});
 	}
-	filesystem.Mount(files);
-	vx::SetFilesystem(&filesystem);
+	void TearDown() override {
+		tasks.WaitAllTasks();
+		EXPECT_EQ(vx::GetRenderer(), nullptr);
+		tasks.DeleteWorkers();
+		vx::SetTaskSystem(nullptr);
+		vx::SetFilesystem(nullptr);
+	}
+
+	vx::io::Filesystem filesystem;
 	vx::test::RecordedLog log;
 	vx::task_system tasks;
-	vx::SetTaskSystem(&tasks);
-	tasks.CreateWorkers(3);
 	vx::egl::Renderer *renderer = nullptr;
-	vx::test::RunOnTaskWorker(tasks, 1, [&] {
-		renderer = new vx::egl::Renderer;
-		renderer->add_ref();
-		renderer->SetWorkerAffinity(1);
-		ASSERT_TRUE(renderer->Open(16, 16, 32, vx::Window::Hidden));
-	});
+};
+
+TEST_F(LoadingOnWorkers, OnePathLoadedFromManyThreadsGivesOneTextureOrShader) {
 	std::vector<vx::shared_ptr<Texture>> loaded(8);
 	std::vector<vx::shared_ptr<vx::gpu::Shader>> shaders(8);
 	{
@@ -242,32 +258,10 @@ TEST(LoadingOnWorkers, OnePathLoadedFromManyThreadsGivesOneTextureOrShader) {
 	shaders.clear();
 	loaded.clear();
 	renderer->remove_ref();
-	tasks.WaitAllTasks();
-	EXPECT_EQ(vx::GetRenderer(), nullptr);
-	tasks.DeleteWorkers();
-	vx::SetTaskSystem(nullptr);
-	vx::SetFilesystem(nullptr);
 }
 
-TEST(LoadingOnWorkers, AClosedRendererHeldOnlyByItsQueuedLoadsMakesRoomForANewOne) {
-	vx::test::RegisterTypesOnce();
-	vx::io::Filesystem filesystem;
-	vx::shared_ptr<vx::io::Memory> files(new vx::io::Memory);
-	std::unique_ptr<vx::io::Handle>(files->Open("a.png", vx::io::ModeWrite))->Write("??", 2);
-	filesystem.Mount(files);
-	vx::SetFilesystem(&filesystem);
-	vx::test::RecordedLog log;
-	vx::task_system tasks;
-	vx::SetTaskSystem(&tasks);
-	tasks.CreateWorkers(2);
-	vx::egl::Renderer *renderer = nullptr;
-	vx::test::RunOnTaskWorker(tasks, 1, [&] {
-		renderer = new vx::egl::Renderer;
-		renderer->add_ref();
-		renderer->SetWorkerAffinity(1);
-		ASSERT_TRUE(renderer->Open(16, 16, 32, vx::Window::Hidden));
-		renderer->Close();
-	});
+TEST_F(LoadingOnWorkers, AClosedRendererHeldOnlyByItsQueuedLoadsMakesRoomForANewOne) {
+	vx::test::RunOnTaskWorker(tasks, 1, [&] { renderer->Close(); });
 	// Held by its user: no room.
 	EXPECT_FALSE(vx::gpu::WaitForClosedRendererToGo());
 	// The rendering worker is held at a gate, so that the load stays queued behind it.
@@ -282,10 +276,6 @@ TEST(LoadingOnWorkers, AClosedRendererHeldOnlyByItsQueuedLoadsMakesRoomForANewOn
 	gate.set_value();
 	EXPECT_TRUE(room.get());
 	EXPECT_EQ(vx::GetRenderer(), nullptr);
-	tasks.WaitAllTasks();
-	tasks.DeleteWorkers();
-	vx::SetTaskSystem(nullptr);
-	vx::SetFilesystem(nullptr);
 }
 
 } // namespace
