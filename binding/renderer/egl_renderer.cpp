@@ -7,9 +7,10 @@ namespace vx::binding {
 namespace {
 
 // One renderer at a time: while one exists a second is refused (nil), so that the first keeps
-// its graphics context and its resources.
+// its graphics context and its resources. A closed one that only its queued loads still hold is
+// waited for.
 egl::Renderer *NewRenderer() {
-	if (GetRenderer()) {
+	if (!gpu::WaitForClosedRendererToGo()) {
 		error("A renderer already exists");
 		return nullptr;
 	}

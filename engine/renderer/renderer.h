@@ -410,6 +410,11 @@ void SetRendererSignals(RendererSignals *signals);
 // Null until start-up installed them.
 RendererSignals *GetRendererSignals();
 
+// Whether a new renderer may be made: true when none exists. A closed one is waited for while
+// loads it queued still hold it; it is gone then unless someone else still holds it (false, as
+// for an open one).
+bool WaitForClosedRendererToGo();
+
 } // namespace vx::gpu
 
 namespace vx {
