@@ -126,7 +126,11 @@ bool SndfileAudioData::Seek(time position_time) {
 	    int64_t(position_time.sec) * format.frequency + int64_t(position_time.ns) * format.frequency / 1000000000;
 	if (length >= 0 && target > length)
 		return false;
-	const sf_count_t reached = sf_seek(file, target, SEEK_SET);
+	// libsndfile's Vorbis decoder, sent forward from where it reads, gives wrong samples for the
+	// first hundreds of frames after the seek; sent back to the start first, it lands exactly.
+	sf_count_t reached = sf_seek(file, 0, SEEK_SET);
+	if (reached == 0 && target)
+		reached = sf_seek(file, target, SEEK_SET);
 	if (reached < 0) {
 		// Where libsndfile stands after a failed seek is unknown: read on from a known place.
 		const sf_count_t back = sf_seek(file, position, SEEK_SET);
