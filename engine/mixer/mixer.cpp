@@ -79,8 +79,6 @@ MixerChannel Mixer::Stream(const char *path, MixerChannelState state) {
 	return StreamData(data, state);
 }
 
-namespace {
-
 // The timer holds the mixer by a weak reference: a tick takes a counted one only from a mixer that
 // somebody holds, never from one whose last release is under way.
 void MixerUpdateTick(const weak_ptr<Mixer> &target) {
@@ -90,8 +88,6 @@ void MixerUpdateTick(const weak_ptr<Mixer> &target) {
 	const int affinity = mixer->affinity.load();
 	QueueOnWorker(new shared_instance_member_call0<void, Mixer>(std::move(mixer), &Mixer::Update), affinity);
 }
-
-} // namespace
 
 void *StartMixerUpdateTimer(Mixer *mixer) {
 	timer_thread *timer = GetTimerThread();

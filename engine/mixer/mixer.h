@@ -93,6 +93,8 @@ void CloseAndDeleteMixer(Mixer *mixer);
 // update holds a reference to the mixer until it has run. Used by an implementation's Open and Close.
 void *StartMixerUpdateTimer(Mixer *mixer);
 void StopMixerUpdateTimer(void *timer);
+// One tick: queues one Update holding a reference, unless nobody holds the mixer (any more).
+void MixerUpdateTick(const weak_ptr<Mixer> &mixer);
 inline constexpr int mixer_update_period_ms = 50;
 
 } // namespace vx::audio

@@ -7,8 +7,13 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vx {
 
@@ -51,21 +56,38 @@ bool DecodesToFloat(int format) {
 	}
 }
 
-// Full scale is 32767, as libsndfile scales; beyond it the sample is clamped, and NaN gives 0.
-int16_t ToSample(float value) {
-	const float scaled = value * 32767.0f;
-	if (scaled >= 32767.0f)
-		return 32767;
-	if (scaled <= -32768.0f)
-		return -32768;
-	if (scaled != scaled)
-		return 0;
-	return int16_t(scaled < 0 ? scaled - 0.5f : scaled + 0.5f);
+// Full scale is 32767, as libsndfile scales; beyond it the sample is clamped, NaN gives 0, and a
+// value halfway between two steps goes to the even one.
+inline int16_t ToSample(float value) {
+	float scaled = value * 32767.0f;
+	scaled = scaled == scaled ? scaled : 0.0f;
+	scaled = scaled < 32767.0f ? scaled : 32767.0f;
+	scaled = scaled > -32768.0f ? scaled : -32768.0f;
+	return int16_t(std::nearbyint(scaled));
+}
+
+// The same for a run of samples, eight at a time where SSE2 is there: decoding Vorbis must not
+// cost much more than libsndfile's own conversion.
+void ToSamples(const float *in, int16_t *out, size_t count) {
+	size_t i = 0;
+#ifdef __SSE2__
+	const __m128 scale = _mm_set1_ps(32767.0f), high = _mm_set1_ps(32767.0f), low = _mm_set1_ps(-32768.0f);
+	auto convert = [&](const float *four) {
+		__m128 scaled = _mm_mul_ps(_mm_loadu_ps(four), scale);
+		scaled = _mm_and_ps(scaled, _mm_cmpord_ps(scaled, scaled));
+		return _mm_cvtps_epi32(_mm_max_ps(_mm_min_ps(scaled, high), low));
+	};
+	for (; i + 8 <= count; i += 8)
+		_mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packs_epi32(convert(in + i), convert(in + i + 4)));
+#endif
+	for (; i < count; ++i)
+		out[i] = ToSample(in[i]);
 }
 
 } // namespace
 
-SndfileAudioData::SndfileAudioData(const char *path) : path(path ? path : "", path ? path + std::strlen(path) + 1 : nullptr) {
+SndfileAudioData::SndfileAudioData(const char *path)
+    : path(path ? path : "", path ? path + std::strlen(path) + 1 : nullptr) {
 	if (this->path.empty())
 		this->path.push_back('\0');
 }
@@ -151,8 +173,7 @@ int64_t SndfileAudioData::Decode(int16_t *out, int64_t count) {
 		float_scratch.resize(samples);
 	const sf_count_t got = sf_readf_float(file, float_scratch.data(), count);
 	const size_t got_samples = got > 0 ? size_t(got) * format.channels : 0;
-	for (size_t i = 0; i < got_samples; ++i)
-		out[i] = ToSample(float_scratch[i]);
+	ToSamples(float_scratch.data(), out, got_samples);
 	return got;
 }
 

@@ -17,11 +17,9 @@ TEST(AudioFormat, DataSizeCountsInThirtyTwoBits) {
 		uint8_t channels, resolution;
 		uint32_t samples, bytes;
 	} cases[] = {
-	    {2, 16, 1000, 4000},
-	    {1, 8, 3, 3},
-	    {1, 4, 3, 1}, // 12 bits are one whole byte
-	    {6, 24, 10, 180},
-	    {2, 16, 0x40000000u, 0}, // 2^35 bits wrap to 0 before the division
+	    {2, 16, 1000, 4000}, {1, 8, 3, 3},
+	    {1, 4, 3, 1},                                 // 12 bits are one whole byte
+	    {6, 24, 10, 180},    {2, 16, 0x40000000u, 0}, // 2^35 bits wrap to 0 before the division
 	    {0, 16, 1000, 0},
 	};
 	for (const auto &c : cases) {
@@ -92,10 +90,10 @@ TEST(AudioIO, SupportedExtensionsAreSplitAtCommasAndKeptOnceInFirstSeenOrder) {
 	    {{"wav,ogg", "ogg,wav,aiff"}, "wav,ogg,aiff"},
 	    {{}, ""},
 	    {{"", nullptr}, ""},
-	    {{"a,"}, "a"},          // a comma at the very end adds nothing
-	    {{",a"}, ",a"},         // a leading comma is an empty entry
-	    {{"a,,b"}, "a,,b"},     // two commas in a row too
-	    {{"a,,"}, "a,"},        // one empty entry, then the end
+	    {{"a,"}, "a"},      // a comma at the very end adds nothing
+	    {{",a"}, ",a"},     // a leading comma is an empty entry
+	    {{"a,,b"}, "a,,b"}, // two commas in a row too
+	    {{"a,,"}, "a,"},    // one empty entry, then the end
 	    {{",tpcm,,x,"}, ",tpcm,x"},
 	    {{"a", ",b", "b,"}, "a,,b"},
 	    {{"WAV", "wav"}, "WAV,wav"}, // exact comparison

@@ -44,8 +44,8 @@ TEST(MixerChannelState, EachConstructorFillsWhatItIsNotGivenWithTheDefaults) {
 	ExpectState(MixerChannelState(10, vx::Vector3(1, 2, 3), vx::Vector3(4, 5, 6)), 10, MixerNoLoop, 1, 1, 0,
 	            vx::Vector3(1, 2, 3), vx::Vector3(4, 5, 6));
 	ExpectState(MixerChannelState(10, vx::Vector3(1, 2, 3)), 10, MixerNoLoop, 1, 1, 0, vx::Vector3(1, 2, 3), zero);
-	ExpectState(MixerChannelState(3, vx::Vector3(1, 0, 0), zero, 0.75f, MixerRepeat, 0.5f), 3, MixerRepeat, 0.75f,
-	            0.5f, 0, vx::Vector3(1, 0, 0), zero);
+	ExpectState(MixerChannelState(3, vx::Vector3(1, 0, 0), zero, 0.75f, MixerRepeat, 0.5f), 3, MixerRepeat, 0.75f, 0.5f,
+	            0, vx::Vector3(1, 0, 0), zero);
 }
 
 TEST(MixerChannelState, TheRepeatStateDiffersFromTheDefaultOnlyInItsLoopMode) {

@@ -2,6 +2,7 @@
 
 // A mixer without output that records what the base class asks of it.
 
+#include "engine/mixer/extract_audio_data.h"
 #include "engine/mixer/mixer.h"
 #include "engine/task_system/task_system.h"
 
@@ -82,6 +83,8 @@ public:
 	void SetListener(const Matrix4 &) override {}
 	audio::sSound LoadSoundData(AudioData *data, const char *name) override {
 		record.Add(std::string("LoadSoundData ") + name + " refs " + std::to_string(data->get_refcount()));
+		if (decode_sounds)
+			decoded_bytes = ExtractAudioData(data, decoded);
 		audio::sSound sound(new audio::Sound(name));
 		sound->ready.exchange(1);
 		return sound;
@@ -95,6 +98,10 @@ public:
 	}
 
 	bool free_channels = true;
+	// LoadSoundData decodes the data at once into `decoded` when set.
+	bool decode_sounds = false;
+	ByteArray decoded;
+	uint64_t decoded_bytes = 0;
 	std::vector<shared_ptr<AudioData>> streams;
 
 private:

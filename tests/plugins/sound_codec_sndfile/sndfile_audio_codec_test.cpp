@@ -94,7 +94,8 @@ TEST_F(SndfileCodec, AFrameIsASixteenthOfASecondSoThat32FramesHoldMoreThanASecon
 	} cases[] = {{48000, 2, 3000}, {44100, 2, 2757}, {96000, 1, 6000}, {8000, 1, 500}, {1000, 1, 256}, {11025, 6, 690}};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.rate);
-		shared_ptr<AudioData> data = OpenBytes(sound_files::Wav16(c.channels, c.rate, sound_files::Pattern16(10, c.channels)));
+		shared_ptr<AudioData> data =
+		    OpenBytes(sound_files::Wav16(c.channels, c.rate, sound_files::Pattern16(10, c.channels)));
 		ASSERT_NE(data, nullptr);
 		EXPECT_EQ(data->GetFrameSize(), c.frame_samples * c.channels * 2);
 		EXPECT_GE(32 * c.frame_samples, c.rate);
@@ -144,7 +145,8 @@ TEST_F(SndfileCodec, OggVorbisDecodesAsLibvorbisfileDoesWithinOneStep) {
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.name);
-		const std::string file = sound_files::OggVorbis(sound_files::Music(c.rate, c.channels, c.rate, c.loud), c.channels, c.rate);
+		const std::string file =
+		    sound_files::OggVorbis(sound_files::Music(c.rate, c.channels, c.rate, c.loud), c.channels, c.rate);
 		ASSERT_FALSE(file.empty());
 		const std::vector<int16_t> reference = sound_files::DecodeWithVorbisfile(file);
 		ASSERT_FALSE(reference.empty());

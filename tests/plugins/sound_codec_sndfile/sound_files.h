@@ -71,7 +71,8 @@ inline std::string Wav(uint16_t channels, uint32_t rate, uint16_t bits, const vo
 	return out;
 }
 
-inline std::string Wav16(uint16_t channels, uint32_t rate, const std::vector<int16_t> &samples, WavOptions options = {}) {
+inline std::string Wav16(uint16_t channels, uint32_t rate, const std::vector<int16_t> &samples,
+                         WavOptions options = {}) {
 	return Wav(channels, rate, 16, samples.data(), samples.size() * 2, options);
 }
 
@@ -81,8 +82,8 @@ inline std::vector<float> Music(uint32_t frames, uint16_t channels, uint32_t rat
 	for (uint32_t f = 0; f < frames; ++f)
 		for (uint16_t c = 0; c < channels; ++c) {
 			const double t = double(f) / rate;
-			const double value = loud ? ((f / 40 + c) % 2 ? 1.0 : -1.0)
-			                          : 0.5 * std::sin(2 * M_PI * (220 + 110 * c) * t * (1 + t));
+			const double value =
+			    loud ? ((f / 40 + c) % 2 ? 1.0 : -1.0) : 0.5 * std::sin(2 * M_PI * (220 + 110 * c) * t * (1 + t));
 			samples[size_t(f) * channels + c] = float(value);
 		}
 	return samples;
@@ -129,7 +130,9 @@ struct MemoryReader {
 	}
 	static int Seek(void *user, ogg_int64_t offset, int whence) {
 		auto *self = static_cast<MemoryReader *>(user);
-		const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? int64_t(self->position) : int64_t(self->bytes->size());
+		const int64_t base = whence == SEEK_SET   ? 0
+		                     : whence == SEEK_CUR ? int64_t(self->position)
+		                                          : int64_t(self->bytes->size());
 		const int64_t target = base + offset;
 		if (target < 0 || target > int64_t(self->bytes->size()))
 			return -1;
