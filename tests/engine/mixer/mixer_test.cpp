@@ -79,6 +79,9 @@ protected:
 	}
 	void TearDown() override {
 		Mixer::default_channel_state = saved_default;
+		// Joined first: a tick may still be inside the task system, releasing a mixer.
+		if (timer)
+			timer->Stop();
 		if (tasks) {
 			tasks->DeleteWorkers();
 			vx::SetTaskSystem(nullptr);
@@ -86,7 +89,6 @@ protected:
 		}
 		log.reset();
 		if (timer) {
-			timer->Stop();
 			vx::SetTimerThread(nullptr);
 			timer.reset();
 		}
@@ -95,9 +97,11 @@ protected:
 		EXPECT_EQ(counters.live, 0);
 	}
 
-	void StartTimerThread() {
+	// A timer thread that does not run keeps its timers without ever firing them.
+	void StartTimerThread(bool running = true) {
 		timer = std::make_unique<vx::timer_thread>("Timer");
-		ASSERT_TRUE(timer->Start(1));
+		if (running)
+			ASSERT_TRUE(timer->Start(1));
 		vx::SetTimerThread(timer.get());
 		log.reset(); // made again after the timer: its flush timer goes there
 		log = std::make_unique<LockedLog>();
@@ -169,8 +173,9 @@ TEST_F(MixerSingleInstance, AMixerEndingWhenNoneIsRegisteredIsReported) {
 
 using MixerDeletion = MixerBase;
 
+// No tick fires here: the test's release is the last one.
 TEST_F(MixerDeletion, WithoutWorkersTheLastReleaseClosesAndDeletesBeforeItReturns) {
-	StartTimerThread();
+	StartTimerThread(false);
 	for (bool task_system : {false, true}) {
 		SCOPED_TRACE(task_system ? "task system without workers" : "no task system");
 		if (task_system)
@@ -188,7 +193,7 @@ TEST_F(MixerDeletion, WithoutWorkersTheLastReleaseClosesAndDeletesBeforeItReturn
 }
 
 TEST_F(MixerDeletion, WithWorkersTheMixerIsClosedAndDeletedOnItsOwnWorker) {
-	StartTimerThread();
+	StartTimerThread(false);
 	StartTasks(3);
 	for (vx::task_affinity affinity : {1, 0, 2}) {
 		SCOPED_TRACE(int(affinity));
@@ -225,8 +230,9 @@ TEST_F(MixerUpdates, AnOpenMixerIsUpdatedOnItsWorkerUntilItCloses) {
 		mixer->Close();
 		tasks->WaitAllTasks();
 		const int after_close = record.updates;
-		// No timer holds the mixer any more: the only reference left is ours.
-		EXPECT_EQ(mixer->get_refcount(), 1);
+		// No timer holds the mixer any more: once the last update's call is released, the only
+		// reference left is ours.
+		EXPECT_TRUE(Eventually([&] { return mixer->get_refcount() == 1; }));
 		mixer.reset();
 		tasks->WaitAllTasks();
 		EXPECT_EQ(record.updates, after_close);
@@ -261,7 +267,8 @@ TEST_F(MixerUpdates, EveryTickQueuesOneMoreUpdateThatHoldsTheMixerUntilItHasRun)
 	worker_held = false;
 	tasks->WaitAllTasks();
 	EXPECT_EQ(uint32_t(record.updates), queued);
-	EXPECT_EQ(mixer->get_refcount(), 1);
+	// A worker releases each call just after running it.
+	EXPECT_TRUE(Eventually([&] { return mixer->get_refcount() == 1; }));
 	EXPECT_EQ(record.misplaced_updates, 0);
 	mixer.reset();
 	tasks->WaitAllTasks();
@@ -277,8 +284,9 @@ TEST_F(MixerUpdates, ATickNeverRevivesAMixerThatNobodyHolds) {
 	EXPECT_EQ(record.updates, 0);
 	vx::shared_ptr<TestMixer> held(mixer);
 	EXPECT_TRUE(Eventually([&] { return record.updates >= 1; }));
+	// The last release may be an update's on the timer thread.
 	held.reset();
-	EXPECT_EQ(record.deleted, 1);
+	EXPECT_TRUE(Eventually([&] { return record.deleted == 1; }));
 }
 
 using MixerFiles = MixerBase;
