@@ -33,14 +33,6 @@ protected:
 	void Put(const char *path, const std::string &bytes) {
 		ASSERT_TRUE(vx::GetFilesystem()->FileSave(vx::string(path), bytes.data(), bytes.size()));
 	}
-	static std::vector<int16_t> Samples(AudioData *data) {
-		vx::ByteArray bytes;
-		const uint64_t read = vx::ExtractAudioData(data, bytes);
-		std::vector<int16_t> samples(size_t(read / 2));
-		if (read)
-			std::memcpy(samples.data(), bytes.data(), size_t(read));
-		return samples;
-	}
 
 	vx::shared_ptr<vx::io::Memory> memory{new vx::io::Memory};
 };
@@ -74,7 +66,7 @@ TEST_F(SoundCodecPlugin, WavFilesComeBackSampleForSample) {
 		EXPECT_EQ(data->GetFormat().GetChannels(), c.channels);
 		EXPECT_EQ(data->GetFormat().GetFrequency(), c.rate);
 		EXPECT_EQ(data->GetFormat().GetResolution(), 16);
-		EXPECT_EQ(Samples(data), c.samples);
+		EXPECT_EQ(sound_files::ExtractSamples(data), c.samples);
 	}
 	EXPECT_EQ(vx::GetAudioIO()->Open("mem:stereo.wav", "STB"), nullptr);
 	EXPECT_EQ(vx::GetAudioIO()->Open("mem:missing.wav"), nullptr);
@@ -88,7 +80,7 @@ TEST_F(SoundCodecPlugin, OggVorbisDecodesAsLibvorbisfileDoesAndSeeksByTime) {
 
 	shared_ptr<AudioData> data(vx::GetAudioIO()->Open("mem:music.ogg"));
 	ASSERT_NE(data, nullptr);
-	const std::vector<int16_t> decoded = Samples(data);
+	const std::vector<int16_t> decoded = sound_files::ExtractSamples(data);
 	ASSERT_EQ(decoded.size(), reference.size());
 	EXPECT_LE(sound_files::MaxDifference(decoded.data(), reference.data(), decoded.size()), 1);
 

@@ -32,15 +32,6 @@ protected:
 		Put("sound", bytes);
 		return Open("sound");
 	}
-	// Every sample of the data to its end.
-	static std::vector<int16_t> Samples(AudioData *data) {
-		vx::ByteArray bytes;
-		const uint64_t read = vx::ExtractAudioData(data, bytes);
-		std::vector<int16_t> samples(size_t(read / 2));
-		if (read)
-			std::memcpy(samples.data(), bytes.data(), size_t(read));
-		return samples;
-	}
 
 	vx::AudioIO io;
 };
@@ -80,7 +71,7 @@ TEST_F(SndfileCodec, PcmWavFilesComeOutSampleForSample) {
 		EXPECT_EQ(format.GetResolution(), 16);
 		EXPECT_EQ(data->GetDataSize(), c.samples.size() * 2);
 		EXPECT_EQ(data->IsEOF(), c.samples.empty());
-		EXPECT_EQ(Samples(data), c.samples);
+		EXPECT_EQ(sound_files::ExtractSamples(data), c.samples);
 		EXPECT_TRUE(data->IsEOF());
 		EXPECT_EQ(data->GetState(), AudioData::Ended);
 	}
@@ -155,7 +146,7 @@ TEST_F(SndfileCodec, OggVorbisDecodesAsLibvorbisfileDoesWithinOneStep) {
 		EXPECT_EQ(data->GetFormat().GetChannels(), c.channels);
 		EXPECT_EQ(data->GetFormat().GetFrequency(), c.rate);
 		EXPECT_EQ(data->GetDataSize(), reference.size() * 2);
-		const std::vector<int16_t> decoded = Samples(data);
+		const std::vector<int16_t> decoded = sound_files::ExtractSamples(data);
 		ASSERT_EQ(decoded.size(), reference.size());
 		EXPECT_LE(sound_files::MaxDifference(decoded.data(), reference.data(), decoded.size()), 1);
 	}
@@ -170,7 +161,7 @@ TEST_F(SndfileCodec, SeekGoesByTimeAndTheNextFrameStartsThere) {
 	} cases[] = {{"WAV", sound_files::Wav16(2, 48000, wav_samples)}, {"Ogg Vorbis", vorbis}};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.name);
-		const std::vector<int16_t> whole = Samples(OpenBytes(c.file));
+		const std::vector<int16_t> whole = sound_files::ExtractSamples(OpenBytes(c.file));
 		ASSERT_EQ(whole.size(), 96000u);
 		shared_ptr<AudioData> data = Open("sound");
 		ASSERT_NE(data, nullptr);
@@ -195,7 +186,7 @@ TEST_F(SndfileCodec, SeekGoesByTimeAndTheNextFrameStartsThere) {
 		EXPECT_EQ(data->GetFrame(frame.data(), timestamp), 0u);
 		ASSERT_TRUE(data->Seek(vx::time(0, 0)));
 		EXPECT_FALSE(data->IsEOF());
-		EXPECT_EQ(Samples(data).size(), whole.size());
+		EXPECT_EQ(sound_files::ExtractSamples(data).size(), whole.size());
 
 		data->Close();
 		EXPECT_EQ(data->GetState(), AudioData::Ended);
@@ -242,7 +233,7 @@ TEST_F(SndfileCodec, DamagedFilesOpenAsNothingOrReadShort) {
 			continue;
 		}
 		ASSERT_NE(data, nullptr);
-		const std::vector<int16_t> read = Samples(data);
+		const std::vector<int16_t> read = sound_files::ExtractSamples(data);
 		ASSERT_EQ(int64_t(read.size()), c.samples_read);
 		EXPECT_TRUE(std::equal(read.begin(), read.end(), samples.begin()));
 		EXPECT_TRUE(data->IsEOF());
@@ -273,8 +264,8 @@ TEST_F(SndfileCodec, TwoThreadsDecodeTwoFilesAtOnce) {
 	Put("a.wav", sound_files::Wav16(2, 48000, a));
 	Put("b.wav", sound_files::Wav16(1, 44100, b));
 	std::vector<int16_t> got_a, got_b;
-	std::thread first([&] { got_a = Samples(Open("a.wav")); });
-	std::thread second([&] { got_b = Samples(Open("b.wav")); });
+	std::thread first([&] { got_a = sound_files::ExtractSamples(Open("a.wav")); });
+	std::thread second([&] { got_b = sound_files::ExtractSamples(Open("b.wav")); });
 	first.join();
 	second.join();
 	EXPECT_EQ(got_a, a);

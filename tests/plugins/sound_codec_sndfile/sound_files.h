@@ -3,6 +3,8 @@
 // Sound files the tests make themselves: WAV files written byte by byte (damaged ones too), Ogg
 // Vorbis files encoded by libsndfile, and libvorbisfile's own decoding of them as the reference.
 
+#include "engine/mixer/extract_audio_data.h"
+
 #include <sndfile.h>
 #include <vorbis/vorbisfile.h>
 
@@ -160,6 +162,16 @@ inline std::vector<int16_t> DecodeWithVorbisfile(const std::string &bytes, int *
 		std::memcpy(samples.data() + old, buffer, size_t(n));
 	}
 	ov_clear(&file);
+	return samples;
+}
+
+// Every sample of a data of 16-bit samples, read to its end.
+inline std::vector<int16_t> ExtractSamples(vx::AudioData *data) {
+	vx::ByteArray bytes;
+	const uint64_t read = vx::ExtractAudioData(data, bytes);
+	std::vector<int16_t> samples(size_t(read / 2));
+	if (read)
+		std::memcpy(samples.data(), bytes.data(), size_t(read));
 	return samples;
 }
 
