@@ -62,8 +62,10 @@ struct Memory {
 SF_VIRTUAL_IO memory_callbacks = {Memory::Length, Memory::Seek, Memory::Read, Memory::Write, Memory::Tell};
 
 std::string Vorbis20s(int) { return sound_files::OggVorbis(sound_files::Music(48000 * 20, 2, 48000), 2, 48000); }
+// 100 sample frames more than the seconds: the last frame is short, as it mostly is, and asks for
+// room past an exact hint.
 std::string WavSeconds(int seconds) {
-	return sound_files::Wav16(2, 48000, sound_files::Pattern16(uint32_t(48000 * seconds), 2));
+	return sound_files::Wav16(2, 48000, sound_files::Pattern16(uint32_t(48000 * seconds + 100), 2));
 }
 
 void BM_VorbisThroughCodec(benchmark::State &state) {
