@@ -6,9 +6,12 @@
 #include "engine/render_system/render_system.h"
 #include "engine/renderer/renderer.h"
 #include "engine/task_system/task_system.h"
+#include "engine/video/frame_decoding_worker.h"
+#include "engine/video/video_data.h"
 #include "engine/window/window_signals.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +49,25 @@ struct FakeRenderSystem : vx::render::RenderSystem {
 	vx::render::RasterFontBatch batch;
 };
 
+// Its picture takes until the frame-decoding worker is told to stop.
+struct FakeVideoData : vx::VideoData {
+	bool Open(uint32_t, uint32_t, uint32_t) override { return true; }
+	void Close() override {}
+	bool Seek(int) override { return false; }
+	bool IsEOF() const override { return false; }
+	bool GetFrame(vx::VideoFrame *frame) override {
+		std::lock_guard<vx::critical_section> held(lock);
+		frame->BeginPicture();
+		entered.store(true);
+		while (vx::GetFrameDecodingWorker().GetState() != vx::GetFrameAsyncWorkerThread::StopRequested)
+			vx::ThreadSleep(1);
+		steps.push_back("picture finished");
+		frame->EndPicture();
+		return true;
+	}
+	std::atomic<bool> entered{false};
+};
+
 int input_updates = 0;
 void CountInputUpdate(vx::gpu::Renderer &) { ++input_updates; }
 
@@ -81,14 +103,22 @@ TEST(CoreLifetime, StartsTheServicesAndShutsDownInOrder) {
 
 	vx::shared_ptr<FakeRenderSystem> render_system(new FakeRenderSystem);
 	vx::SetRenderSystem(render_system.get());
+	// A picture being decoded when the script ends, and one more queued behind it.
+	vx::shared_ptr<FakeVideoData> video(new FakeVideoData);
+	vx::future<bool> decoding = video->GetFrameAsync(new vx::VideoFrame);
+	vx::future<bool> queued = video->GetFrameAsync(new vx::VideoFrame);
+	while (!video->entered.load())
+		vx::ThreadSleep(1);
 	vx::core::Shutdown();
 
-	EXPECT_EQ(steps,
-	          (std::vector<std::string>{"render system freed", "renderer closed", "log test: logged while closing"}));
+	EXPECT_TRUE(decoding.get());
+	EXPECT_FALSE(queued.get());
+	EXPECT_EQ(steps, (std::vector<std::string>{"picture finished", "render system freed", "renderer closed",
+	                                           "log test: logged while closing"}));
 	// The log has no listener left.
 	vx::log("test: after shut-down");
 	vx::FlushLog();
-	EXPECT_EQ(steps.size(), 3u);
+	EXPECT_EQ(steps.size(), 4u);
 
 	vx::SetRenderSystem(nullptr);
 	renderer->show_frame_signal.Disconnect(CountInputUpdate);
