@@ -6,12 +6,12 @@
 #include "engine/render_system/render_system.h"
 #include "engine/renderer/renderer.h"
 #include "engine/task_system/task_system.h"
-#include "engine/video/frame_decoding_worker.h"
-#include "engine/video/video_data.h"
+#include "engine/video/video_frame.h"
 #include "engine/window/window_signals.h"
 
+#include "tests/engine/video/stub_video_data.h"
+
 #include <gtest/gtest.h>
-#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,25 +47,6 @@ struct FakeRenderSystem : vx::render::RenderSystem {
 	}
 	vx::FontEngine font;
 	vx::render::RasterFontBatch batch;
-};
-
-// Its picture takes until the frame-decoding worker is told to stop.
-struct FakeVideoData : vx::VideoData {
-	bool Open(uint32_t, uint32_t, uint32_t) override { return true; }
-	void Close() override {}
-	bool Seek(int) override { return false; }
-	bool IsEOF() const override { return false; }
-	bool GetFrame(vx::VideoFrame *frame) override {
-		std::lock_guard<vx::critical_section> held(lock);
-		frame->BeginPicture();
-		entered.store(true);
-		while (vx::GetFrameDecodingWorker().GetState() != vx::GetFrameAsyncWorkerThread::StopRequested)
-			vx::ThreadSleep(1);
-		steps.push_back("picture finished");
-		frame->EndPicture();
-		return true;
-	}
-	std::atomic<bool> entered{false};
 };
 
 int input_updates = 0;
@@ -104,11 +85,11 @@ TEST(CoreLifetime, StartsTheServicesAndShutsDownInOrder) {
 	vx::shared_ptr<FakeRenderSystem> render_system(new FakeRenderSystem);
 	vx::SetRenderSystem(render_system.get());
 	// A picture being decoded when the script ends, and one more queued behind it.
-	vx::shared_ptr<FakeVideoData> video(new FakeVideoData);
+	vx::shared_ptr<vx::test::DecodesUntilTheStop> video(
+	    new vx::test::DecodesUntilTheStop([] { steps.push_back("picture finished"); }));
 	vx::future<bool> decoding = video->GetFrameAsync(new vx::VideoFrame);
 	vx::future<bool> queued = video->GetFrameAsync(new vx::VideoFrame);
-	while (!video->entered.load())
-		vx::ThreadSleep(1);
+	video->WaitUntilEntered();
 	vx::core::Shutdown();
 
 	EXPECT_TRUE(decoding.get());

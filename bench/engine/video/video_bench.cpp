@@ -2,6 +2,8 @@
 #include "engine/video/video_format.h"
 #include "engine/video/video_frame.h"
 
+#include "tests/engine/video/stub_video_data.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -14,12 +16,8 @@
 // of the same bytes at 1x, 10x and 100x pixels.
 namespace {
 
-class CheapVideoData : public vx::VideoData {
+class CheapVideoData : public vx::test::StubVideoData {
 public:
-	bool Open(uint32_t, uint32_t, uint32_t) override { return true; }
-	void Close() override {}
-	bool Seek(int) override { return false; }
-	bool IsEOF() const override { return false; }
 	bool GetFrame(vx::VideoFrame *frame) override {
 		std::lock_guard<vx::critical_section> held(lock);
 		frame->BeginPicture();

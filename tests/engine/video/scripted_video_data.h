@@ -7,6 +7,8 @@
 #include "engine/foundation/thread.h"
 #include "engine/video/video_data.h"
 
+#include "tests/engine/video/stub_video_data.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -81,7 +83,7 @@ private:
 	bool open = false;
 };
 
-class ScriptedVideoData : public VideoData {
+class ScriptedVideoData : public StubVideoData {
 public:
 	ScriptedVideoData(int id, Journal &journal, Gate *gate = nullptr) : id(id), journal(journal), gate(gate) {
 		format = {VideoFormat::YV12, 4, 2};
@@ -97,8 +99,6 @@ public:
 		std::lock_guard<critical_section> held(lock);
 		open = false;
 	}
-	bool Seek(int) override { return false; }
-	bool IsEOF() const override { return false; }
 
 	bool GetFrame(VideoFrame *frame) override {
 		std::lock_guard<critical_section> held(lock);

@@ -1,6 +1,8 @@
 #include "engine/video/video_data.h"
 #include "engine/video/video_frame.h"
 
+#include "tests/engine/video/stub_video_data.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -91,12 +93,8 @@ TEST(VideoFrame, PendingRequestsCountedFromSeveralThreadsEndReady) {
 }
 
 // A video data of no kind: only the base's behaviour shows.
-class InertVideoData : public vx::VideoData {
+class InertVideoData : public vx::test::StubVideoData {
 public:
-	bool Open(uint32_t, uint32_t, uint32_t) override { return false; }
-	void Close() override {}
-	bool Seek(int) override { return false; }
-	bool IsEOF() const override { return true; }
 	bool GetFrame(VideoFrame *) override { return false; }
 };
 
