@@ -87,7 +87,6 @@ void GetFrameAsyncWorkerThread::Run() {
 }
 
 void GetFrameAsyncWorkerThread::Stop() {
-	std::lock_guard<std::mutex> one_stop(stop_lock);
 	int32_t expected = Stopped;
 	if (state.compare_exchange_strong(expected, StopRequested))
 		return;
@@ -100,9 +99,12 @@ void GetFrameAsyncWorkerThread::Stop() {
 			NotifyAll(wake);
 		}
 	}
-	// A request's GetFrame that stops the worker cannot wait for its own thread.
-	if (CurrentThreadId() != GetId())
-		Join();
+	// A request's GetFrame that stops the worker cannot wait for its own thread, which ends after
+	// that request; a later stop from another thread joins it.
+	if (CurrentThreadId() == GetId())
+		return;
+	std::lock_guard<std::mutex> one_join(join_lock);
+	Join();
 	// Only a failed start can leave requests here; they were answered when it failed.
 	array_list<Request> queued;
 	{

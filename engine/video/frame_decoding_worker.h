@@ -68,8 +68,8 @@ private:
 	array_list<Request> requests;
 	// The batch the thread took from the queue, decoded in order without the lock.
 	array_list<Request> taken;
-	// Serialises stops: the join belongs to one caller.
-	std::mutex stop_lock;
+	// The join belongs to one caller at a time.
+	std::mutex join_lock;
 };
 
 // The process-wide worker, made on first use.

@@ -253,6 +253,54 @@ TEST(FrameDecodingWorker, StopsFromSeveralThreadsAtOnceEndTheWorkerOnce) {
 	EXPECT_FALSE(worker.IsAttached());
 }
 
+// A GetFrame that stops its own worker: the stop cannot wait for the thread it runs on, so the
+// thread ends after this request and a later stop joins it.
+class StopsItsWorker : public vx::test::StubVideoData {
+public:
+	explicit StopsItsWorker(Worker &worker, Gate *gate = nullptr) : worker(worker), gate(gate) {}
+	bool GetFrame(VideoFrame *frame) override {
+		frame->BeginPicture();
+		if (gate)
+			gate->Pass();
+		worker.Stop();
+		frame->EndPicture();
+		return true;
+	}
+
+private:
+	Worker &worker;
+	Gate *gate;
+};
+
+TEST(FrameDecodingWorker, AGetFrameThatStopsItsOwnWorkerEndsItWithoutWaitingForItself) {
+	Worker worker;
+	shared_ptr<StopsItsWorker> data(new StopsItsWorker(worker));
+	shared_ptr<VideoFrame> first(new VideoFrame), second(new VideoFrame);
+	future<bool> stopping = worker.Queue(data, first);
+	future<bool> behind = worker.Queue(data, second);
+	EXPECT_TRUE(stopping.get());
+	EXPECT_FALSE(behind.get());
+	EXPECT_EQ(worker.GetState(), Worker::StopRequested);
+	worker.Stop();
+	EXPECT_FALSE(worker.IsAttached());
+}
+
+TEST(FrameDecodingWorker, AGetFrameThatStopsItsWorkerWhileAnotherStopWaitsForItDoesNotHang) {
+	Worker worker;
+	Gate gate;
+	shared_ptr<StopsItsWorker> data(new StopsItsWorker(worker, &gate));
+	shared_ptr<VideoFrame> frame(new VideoFrame);
+	future<bool> answer = worker.Queue(data, frame);
+	gate.WaitForArrivals(1);
+	std::thread stopper([&] { worker.Stop(); });
+	while (worker.GetState() != Worker::StopRequested)
+		vx::YieldThread();
+	gate.Open();
+	stopper.join();
+	EXPECT_TRUE(answer.get());
+	EXPECT_FALSE(worker.IsAttached());
+}
+
 // A thread that cannot be created: the default stack is made larger than any address space, so
 // pthread_create fails, then restored.
 class ThreadsCannotStart {
