@@ -41,7 +41,8 @@ bool BuildGeometryNormalLines(const Geometry &geometry, const Color &color, floa
 	out.count = 0;
 	if (!CornersMatch(geometry, geometry.VertexNormal.count()))
 		return false;
-	return BuildLines(geometry, color, length, [&](uint32_t i) { return geometry.VertexNormal[i]; }, out);
+	return BuildLines(
+	    geometry, color, length, [&](uint32_t i) { return geometry.VertexNormal[i]; }, out);
 }
 
 bool BuildGeometryTangentLines(const Geometry &geometry, const Color &t_color, const Color &b_color, float length,
@@ -50,8 +51,10 @@ bool BuildGeometryTangentLines(const Geometry &geometry, const Color &t_color, c
 	if (!CornersMatch(geometry, geometry.VertexTangentFrame.count()))
 		return false;
 	const array<TangentFrame> &frames = geometry.VertexTangentFrame;
-	return BuildLines(geometry, t_color, length, [&](uint32_t i) { return frames[i].T; }, t_out) &&
-	       BuildLines(geometry, b_color, length, [&](uint32_t i) { return frames[i].B; }, b_out);
+	return BuildLines(
+	           geometry, t_color, length, [&](uint32_t i) { return frames[i].T; }, t_out) &&
+	       BuildLines(
+	           geometry, b_color, length, [&](uint32_t i) { return frames[i].B; }, b_out);
 }
 
 } // namespace vx::core

@@ -13,7 +13,6 @@ namespace vx::core {
 // last. The result has normals, colours, tangent frames and every UV channel of any source for
 // all corners, with defaults where a source had none. Null, with an error line, when the sums
 // exceed what 32-bit counts can hold or the storage cannot be had.
-Geometry *GeometryMerge(const char *name, uint32_t count, const Geometry *const *geometries,
-                        const Matrix4 *transforms);
+Geometry *GeometryMerge(const char *name, uint32_t count, const Geometry *const *geometries, const Matrix4 *transforms);
 
 } // namespace vx::core

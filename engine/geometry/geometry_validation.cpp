@@ -50,16 +50,21 @@ bool Geometry::Validate() const {
 	};
 	for (const CornerArray &a : arrays)
 		if (a.count && a.count != corners &&
-		    !log.Fail(format("Geometry '%1' error: expected %2 %3, %4 found").arg(name).arg(corners).arg(a.what).arg(a.count)))
+		    !log.Fail(format("Geometry '%1' error: expected %2 %3, %4 found")
+		                  .arg(name)
+		                  .arg(corners)
+		                  .arg(a.what)
+		                  .arg(a.count)))
 			return false;
 
 	for (uint32_t c = 0; c < VertexUVSet.size(); ++c) {
 		uint32_t count = VertexUVSet[c].count();
-		if (count != corners && !log.Fail(format("Geometry '%1' error: expected %2 UV coordinates in channel %4, %3 found")
-		                                      .arg(name)
-		                                      .arg(corners)
-		                                      .arg(count)
-		                                      .arg(c)))
+		if (count != corners &&
+		    !log.Fail(format("Geometry '%1' error: expected %2 UV coordinates in channel %4, %3 found")
+		                  .arg(name)
+		                  .arg(corners)
+		                  .arg(count)
+		                  .arg(c)))
 			return false;
 	}
 
