@@ -3,6 +3,7 @@
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
 
+#include <cstring>
 #include <memory>
 
 namespace vx::core {
@@ -32,6 +33,30 @@ struct Totals {
 	uint64_t vertices = 0, bindings = 0, polygons = 0;
 	uint32_t channels = 0;
 };
+
+// The first n elements of the source where it has them, the default past its end.
+template <class T> void CopyOrFill(T *out, uint32_t n, const array<T> &source, const T &fallback) {
+	uint32_t kept = source.count() < n ? source.count() : n;
+	if (kept)
+		std::memcpy(static_cast<void *>(out), static_cast<const void *>(source.data()), size_t(kept) * sizeof(T));
+	for (uint32_t k = kept; k < n; ++k)
+		out[k] = fallback;
+}
+
+// Matrix4::Rotate of both vectors of each frame, the same arithmetic without a call per vector.
+void RotateFrames(const Matrix4 &m, TangentFrame *frames, uint32_t n) {
+	const float *e = m.e;
+	auto rotate = [e](Vector3 &v) {
+		const float x = v.x, y = v.y, z = v.z;
+		v.x = e[0] * x + e[1] * y + e[2] * z;
+		v.y = e[4] * x + e[5] * y + e[6] * z;
+		v.z = e[8] * x + e[9] * y + e[10] * z;
+	};
+	for (uint32_t k = 0; k < n; ++k) {
+		rotate(frames[k].T);
+		rotate(frames[k].B);
+	}
+}
 
 bool Fits(const Totals &t) { return t.vertices <= UINT32_MAX && t.bindings <= UINT32_MAX && t.polygons <= UINT32_MAX; }
 
@@ -95,18 +120,19 @@ Geometry *GeometryMerge(const char *name, uint32_t count, const Geometry *const 
 			g.Primitive[polygon_base + k] = polygon;
 		}
 
+		// Per-corner arrays: the source's elements as they are, defaults past their end, then the
+		// directions rotated in place in one pass each.
 		uint32_t n = source->PrimitiveBinding.count();
-		for (uint32_t k = 0; k < n; ++k) {
-			uint32_t out = binding_base + k;
-			g.PrimitiveBinding[out] = source->PrimitiveBinding[k] + vertex_base;
-			Vector3 normal = k < source->VertexNormal.count() ? source->VertexNormal[k] : Vector3(0, 0, 1);
-			m.Rotate(&g.VertexNormal[out], &normal);
-			g.VertexColor[out] = k < source->VertexColor.count() ? source->VertexColor[k] : Color(0, 0, 0, 1);
-			TangentFrame frame = k < source->VertexTangentFrame.count() ? source->VertexTangentFrame[k]
-			                                                            : TangentFrame{{1, 0, 0}, {0, 1, 0}};
-			m.Rotate(&g.VertexTangentFrame[out].T, &frame.T);
-			m.Rotate(&g.VertexTangentFrame[out].B, &frame.B);
-		}
+		const uint32_t *from_binding = source->PrimitiveBinding.data();
+		uint32_t *to_binding = g.PrimitiveBinding.data() + binding_base;
+		for (uint32_t k = 0; k < n; ++k)
+			to_binding[k] = from_binding[k] + vertex_base;
+		CopyOrFill(g.VertexNormal.data() + binding_base, n, source->VertexNormal, Vector3(0, 0, 1));
+		m.Rotate(g.VertexNormal.data() + binding_base, g.VertexNormal.data() + binding_base, n);
+		CopyOrFill(g.VertexColor.data() + binding_base, n, source->VertexColor, Color(0, 0, 0, 1));
+		TangentFrame *frames = g.VertexTangentFrame.data() + binding_base;
+		CopyOrFill(frames, n, source->VertexTangentFrame, TangentFrame{{1, 0, 0}, {0, 1, 0}});
+		RotateFrames(m, frames, n);
 		for (uint32_t c = 0; c < source->VertexUVSet.size(); ++c) {
 			const UVSet &from = source->VertexUVSet[c];
 			UVSet &to = g.VertexUVSet[c];
