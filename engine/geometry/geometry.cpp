@@ -184,6 +184,9 @@ bool Geometry::SetPolygonMaterialIndex(uint32_t i, int material) {
 namespace {
 template <class Index>
 bool CopyPolygonBinding(Geometry &geometry, uint32_t polygon, uint32_t count, const Index *indices) {
+	// No indices at all count as none passed.
+	if (!indices)
+		count = 0;
 	if (polygon >= geometry.GetPolygonCount()) {
 		error(format("Invalid SetPolygonBinding call to polygon %1 (%2 declared)")
 		          .arg(polygon)
@@ -201,7 +204,7 @@ bool CopyPolygonBinding(Geometry &geometry, uint32_t polygon, uint32_t count, co
 		return false;
 	}
 	const uint32_t *run = geometry.GetPolygonBinding(polygon);
-	if (!run || (count && !indices)) {
+	if (!run) {
 		error(format("Invalid SetPolygonBinding call to polygon %1 (no vertex binding memory, AllocatePolygonBinding() "
 		             "seems to have failed)")
 		          .arg(polygon)

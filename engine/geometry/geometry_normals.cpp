@@ -1,9 +1,12 @@
 #include "engine/geometry/geometry.h"
 
 #include "engine/foundation/log.h"
+#include "engine/geometry/crease_grid.h"
 #include "engine/geometry/unit_or_self.h"
 #include "engine/geometry/vertex_polygon_index.h"
 #include "engine/math/scalar.h"
+
+#include <cmath>
 
 namespace vx::core {
 
@@ -95,8 +98,34 @@ private:
 		}
 	}
 
-	// A vertex shared by many polygons (a pole): the plain walk.
+	// A vertex shared by many polygons (a pole, the centre of a fan). When all its normals lie in
+	// a cone narrower than half the crease angle, every pair is within the crease and each
+	// corner's sum is the whole sum (less the extra copies of its own polygon): linear work.
+	// Otherwise each corner walks the list, which costs the square of the vertex's valence, or,
+	// past 1024 corners, looks its neighbours up in a grid of the normals.
 	void Large(uint32_t m, const VertexPolygonIndex::Entry *entries, const Vector3 *normals, Vector3 *out) {
+		Vector3 total;
+		for (uint32_t b = 0; b < m; ++b)
+			total = total + normals[entries[b].polygon];
+		if (WithinHalfCrease(m, entries, normals, UnitOrSelf(total))) {
+			for (uint32_t a = 0; a < m;) {
+				// A polygon's corners at this vertex are next to each other in the list.
+				uint32_t polygon = entries[a].polygon, copies = 1;
+				while (a + copies < m && entries[a + copies].polygon == polygon)
+					++copies;
+				const Vector3 &n = normals[polygon];
+				Vector3 unit = UnitOrSelf(copies == 1 ? total : total - n * float(copies - 1));
+				for (uint32_t k = 0; k < copies; ++k)
+					out[entries[a + k].corner] = unit;
+				a += copies;
+			}
+			return;
+		}
+		if (m > 1024 && grid.Build(m, entries, normals, c)) {
+			for (uint32_t a = 0; a < m; ++a)
+				out[entries[a].corner] = UnitOrSelf(grid.Sum(a));
+			return;
+		}
 		for (uint32_t a = 0; a < m; ++a) {
 			const Vector3 &nj = normals[entries[a].polygon];
 			Vector3 s = nj;
@@ -107,7 +136,26 @@ private:
 		}
 	}
 
+	// Whether every normal is a unit vector within half the crease angle of the axis, with a
+	// margin far above float rounding, so that no pair's dot product can fall below c.
+	bool WithinHalfCrease(uint32_t m, const VertexPolygonIndex::Entry *entries, const Vector3 *normals,
+	                      const Vector3 &axis) const {
+		if (axis.Len2() == 0.f)
+			return false;
+		const float crease = math::ACos(c), margin = 1e-3f;
+		if (crease <= 2 * margin)
+			return false;
+		const float limit = math::Cos(crease / 2 - margin);
+		for (uint32_t b = 0; b < m; ++b) {
+			const Vector3 &n = normals[entries[b].polygon];
+			if (std::fabs(n.Len2() - 1.f) > 1e-4f || n.Dot(axis) < limit)
+				return false;
+		}
+		return true;
+	}
+
 	float c;
+	CreaseGrid grid;
 };
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "engine/math/scalar.h"
 #include "engine/plus/mesh_layout.h"
 
+#include <cstring>
+
 namespace vx {
 
 namespace {
@@ -19,7 +21,19 @@ constexpr int MaxCapCorners = 128;
 // Slice k of n around the axis, evaluated in single precision.
 float Theta(uint32_t k, uint32_t n) { return float(k) * TwoPi * (1.f / float(n)); }
 
+// A vertex's polygon list counts at most 65535 corners, and a cone's apex or a sphere's pole is
+// used by one corner per slice.
+constexpr int MaxSlices = 65535;
+
 bool CheckCount(const char *kind, const char *what, int value, int minimum) {
+	if (value > MaxSlices && std::strcmp(what, "slices") == 0) {
+		error(format("Can't create geometry, the %1 takes at most %2 slices (%3 given)")
+		          .arg(kind)
+		          .arg(MaxSlices)
+		          .arg(value)
+		          .c_str());
+		return false;
+	}
 	if (value >= minimum)
 		return true;
 	error(format("Can't create geometry, the %1 needs at least %2 %3 (%4 given)")

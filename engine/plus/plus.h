@@ -21,7 +21,7 @@ public:
 	// taken) with one material (the default material path when material is null), named after
 	// its kind and arguments unless a name is given, with smooth normals and, where it has UVs,
 	// tangent frames. Null, with an error line, for counts the kind cannot be built with (fewer
-	// than 3 slices, negative rings, fewer than 1 subdivision, a grid below 1 x 1, more elements
+	// than 3 or more than 65535 slices, negative rings, fewer than 1 subdivision, a grid below 1 x 1, more elements
 	// than a geometry holds) or when the storage cannot be had. Caps of more than 128 slices,
 	// more corners than a display list takes in one polygon, are built as triangle fans.
 	core::Geometry *CreateCapsule(float radius = 0.5f, float height = 2.f, int rings = 6, int slices = 16,

@@ -167,3 +167,93 @@ TEST(GeometryTangents, NeedUVChannelZero) {
 }
 
 } // namespace
+
+namespace {
+
+// The crease rule walked literally, corner by corner, as the reference for the fast paths.
+std::vector<Vector3> ReferenceVertexNormals(const Geometry &g, float angle) {
+	std::vector<std::vector<uint32_t>> lists(g.GetVertexCount());
+	uint32_t i = 0;
+	for (uint32_t p = 0; p < g.GetPolygonCount(); ++p)
+		for (uint32_t c = 0; c < g.Primitive[p].Size; ++c)
+			lists[g.PrimitiveBinding[i++]].push_back(p);
+	std::vector<Vector3> normals;
+	float cos_angle = std::cos(angle);
+	i = 0;
+	for (uint32_t j = 0; j < g.GetPolygonCount(); ++j)
+		for (uint32_t c = 0; c < g.Primitive[j].Size; ++c) {
+			const Vector3 &nj = g.PrimitiveNormal[j];
+			Vector3 s = nj;
+			for (uint32_t other : lists[g.PrimitiveBinding[i++]])
+				if (other != j && g.PrimitiveNormal[other].Dot(nj) >= cos_angle)
+					s = s + g.PrimitiveNormal[other];
+			normals.push_back(s.Len() ? s / s.Len() : s);
+		}
+	return normals;
+}
+
+// A crumpled fan: n triangles around vertex 0 with rims at alternating heights, plus a ring of
+// quads, one of which uses a vertex twice.
+void BuildCrumpledFan(Geometry &g, uint32_t n) {
+	g.AllocateVertex(2 * n + 1);
+	g.SetVertex(0, 0, 0, 0);
+	for (uint32_t k = 0; k < n; ++k) {
+		float a = float(k) * 6.2831855f / float(n);
+		g.SetVertex(1 + k, std::cos(a), (k % 3) * 0.4f, std::sin(a));
+		g.SetVertex(1 + n + k, 2 * std::cos(a), (k % 5) * 0.3f, 2 * std::sin(a));
+	}
+	g.AllocatePolygon(2 * n);
+	for (uint32_t k = 0; k < 2 * n; ++k)
+		g.SetPolygon(k, k < n ? 3 : 4, 0);
+	g.AllocatePolygonBinding();
+	for (uint32_t k = 0; k < n; ++k) {
+		uint32_t next = (k + 1) % n;
+		const uint32_t fan[3] = {0, 1 + next, 1 + k};
+		g.SetPolygonBinding(k, 3, fan);
+		const uint32_t quad[4] = {1 + k, 1 + next, 1 + n + next, k == 7 ? 1 + k : 1 + n + k};
+		g.SetPolygonBinding(n + k, 4, quad);
+	}
+}
+
+} // namespace
+
+TEST(GeometryNormals, FastPathsMatchTheCornerWalk) {
+	// 100 and 1500 corners at the centre: beyond what the small path takes, and beyond 1024.
+	// Sums of 1500 normals taken in another order differ by rounding (about 1e-5 here); one
+	// normal more or less would move the result by about 1 / 1500.
+	for (uint32_t n : {100u, 1500u})
+		for (float angle : {0.1f, 0.7f, 0.69813174f, 1.6f, 3.2f}) {
+			Geometry g;
+			BuildCrumpledFan(g, n);
+			ASSERT_TRUE(g.ComputeVertexNormal(angle, true));
+			std::vector<Vector3> expected = ReferenceVertexNormals(g, angle);
+			ASSERT_EQ(g.GetVertexNormalCount(), expected.size());
+			for (uint32_t i = 0; i < expected.size(); ++i)
+				ExpectNear(g.GetVertexNormal(i), expected[i], "crumpled fan", n < 1024 ? 2e-6f : 5e-5f);
+		}
+}
+
+// A vertex used by more corners than the list's 16-bit count lists the first 65535.
+TEST(GeometryNormals, PolygonListsOfVeryBusyVertices) {
+	Geometry g;
+	const uint32_t triangles = 70000;
+	g.AllocateVertex(3);
+	g.SetVertex(1, 1, 0, 0);
+	g.SetVertex(2, 0, 0, 1);
+	g.AllocatePolygon(triangles);
+	for (uint32_t p = 0; p < triangles; ++p)
+		g.SetPolygon(p, 3, 0);
+	g.AllocatePolygonBinding();
+	const uint32_t corners[3] = {0, 2, 1};
+	for (uint32_t p = 0; p < triangles; ++p)
+		g.SetPolygonBinding(p, 3, corners);
+	vx::array<vx::core::VertexPolygonList> lists;
+	g.ComputeVertexPolygonList(lists);
+	ASSERT_EQ(lists.count(), 3u);
+	EXPECT_EQ(lists[0].count, 65535);
+	EXPECT_EQ(lists[0].capacity, triangles);
+	EXPECT_EQ(lists[0].polygons[65534], 65534u);
+	// The normals see every corner.
+	ASSERT_TRUE(g.ComputeVertexNormal(0.7f, true));
+	EXPECT_EQ(g.GetVertexNormal(3 * triangles - 1), Vector3(0, 1, 0));
+}

@@ -280,8 +280,10 @@ TEST(GeneratedMeshes, ArgumentsThatCannotBeBuiltGiveNull) {
 	     "error|Can't create geometry, the plane needs at least 1 subdivisions (0 given)"},
 	    {"negative grid", [&] { return plus.CreateGeometryFromHeightmap(-2, -3, six); },
 	     "error|Can't create geometry, the heightmap needs at least 1 points across (-2 given)"},
-	    {"sphere past 32-bit counts", [&] { return plus.CreateSphere(1, 0x7FFFFFFF, 0x7FFFFFFF); },
+	    {"sphere past 32-bit counts", [&] { return plus.CreateSphere(1, 0x7FFFFFFF, 65535); },
 	     "error|Can't create geometry, the sphere has more vertices or corners than a geometry holds"},
+	    {"cone of 65536 slices", [&] { return plus.CreateCone(1, 1, 65536); },
+	     "error|Can't create geometry, the cone takes at most 65535 slices (65536 given)"},
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(c.make(), nullptr) << c.what;
