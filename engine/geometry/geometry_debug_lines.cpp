@@ -4,8 +4,8 @@ namespace vx::core {
 
 namespace {
 
-// Every corner's vertex position in binding order, when the binding matches the polygons and
-// per-corner data of count elements can be walked along it.
+// Whether per-corner data of per_corner_count elements can be walked along the binding: one
+// element per binding index, one binding index per polygon corner, and every vertex present.
 bool CornersMatch(const Geometry &geometry, uint32_t per_corner_count) {
 	uint32_t bindings = geometry.PrimitiveBinding.count();
 	if (per_corner_count != bindings || bindings == 0 || geometry.ComputePolygonBindingCount() != bindings)

@@ -135,6 +135,9 @@ TEST(GeometryBuilding, BindingErrorsAreLoggedAndChangeNothing) {
 	              "error|Invalid SetPolygonBinding call to polygon 1 (4 indices passed for a polygon with 3 "
 	              "vertices)",
 	          }));
+	EXPECT_FALSE(g.SetPolygonBinding(1, 3, static_cast<const int *>(nullptr)));
+	EXPECT_EQ(log.Take(), std::vector<std::string>{"error|Invalid SetPolygonBinding call to polygon 1 (0 indices "
+	                                               "passed for a polygon with 3 vertices)"});
 	for (uint32_t index : g.PrimitiveBinding)
 		EXPECT_EQ(index, 0u);
 	// Through the array form, with negative ints taken as they are (Validate reports them).
