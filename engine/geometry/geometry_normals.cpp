@@ -1,7 +1,7 @@
 #include "engine/geometry/geometry.h"
 
 #include "engine/foundation/log.h"
-#include "engine/geometry/crease_grid.h"
+#include "engine/geometry/crease_tree.h"
 #include "engine/geometry/unit_or_self.h"
 #include "engine/geometry/vertex_polygon_index.h"
 #include "engine/math/scalar.h"
@@ -102,7 +102,7 @@ private:
 	// a cone narrower than half the crease angle, every pair is within the crease and each
 	// corner's sum is the whole sum (less the extra copies of its own polygon): linear work.
 	// Otherwise each corner walks the list, which costs the square of the vertex's valence, or,
-	// past 1024 corners, looks its neighbours up in a grid of the normals.
+	// past 256 corners, looks its neighbours up in a tree of the normals.
 	void Large(uint32_t m, const VertexPolygonIndex::Entry *entries, const Vector3 *normals, Vector3 *out) {
 		Vector3 total;
 		for (uint32_t b = 0; b < m; ++b)
@@ -121,9 +121,16 @@ private:
 			}
 			return;
 		}
-		if (m > 1024 && grid.Build(m, entries, normals, c)) {
-			for (uint32_t a = 0; a < m; ++a)
-				out[entries[a].corner] = UnitOrSelf(grid.Sum(a));
+		if (m > 256 && tree.Build(m, entries, normals, c)) {
+			for (uint32_t a = 0; a < m;) {
+				// A polygon's corners at this vertex are next to each other in the list.
+				uint32_t copies = 1;
+				while (a + copies < m && entries[a + copies].polygon == entries[a].polygon)
+					++copies;
+				for (uint32_t k = 0; k < copies; ++k)
+					out[entries[a + k].corner] = UnitOrSelf(tree.Sum(a + k, copies));
+				a += copies;
+			}
 			return;
 		}
 		for (uint32_t a = 0; a < m; ++a) {
@@ -155,7 +162,7 @@ private:
 	}
 
 	float c;
-	CreaseGrid grid;
+	CreaseTree tree;
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 // Vertex normals with the crease angle, and merging, each beside a yardstick run in the same
 // program: a loop that only sums cross products into the vertices, and memcpy of the same arrays.
-// Sizes grow by 10 and 100 to show the cost stays linear.
+// Sizes grow by 10 and 100 to show how the cost grows.
 
 #include "engine/geometry/geometry.h"
 #include "engine/geometry/geometry_merge.h"
@@ -64,6 +64,18 @@ void SummedCrossProducts(benchmark::State &state) {
 	SetTriangles(state, *g);
 }
 
+// The slow path: a cone's apex is used by every side, whose normals spread past the crease, so
+// each of its corners looks its neighbours up among all the others.
+void ConeApexNormals(benchmark::State &state) {
+	vx::Plus plus;
+	std::unique_ptr<Geometry> g(plus.CreateCone(1, 1, int(state.range(0))));
+	for (auto _ : state) {
+		g->ComputeVertexNormal(0.7f, true);
+		benchmark::DoNotOptimize(g->VertexNormal.data());
+	}
+	state.counters["slices"] = double(state.range(0));
+}
+
 std::unique_ptr<Geometry> MergeSource(int64_t triangles) {
 	auto g = Sphere(triangles);
 	g->AllocateRgb(g->PrimitiveBinding.count());
@@ -123,6 +135,7 @@ void MemcpyOfTheArrays(benchmark::State &state) {
 
 BENCHMARK(VertexNormals)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SummedCrossProducts)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ConeApexNormals)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Merge)
     ->Args({100000, 100})
     ->Args({1000, 10})
