@@ -21,6 +21,14 @@ end
 check.equal({ vx.ValueByte, vx.ValueUByte, vx.ValueShort, vx.ValueUShort, vx.ValueInt, vx.ValueUInt, vx.ValueFloat,
 	vx.ValueHalfFloat, vx.ValueLast, vx.PrimitiveLine, vx.PrimitiveTriangle, vx.PrimitiveLast },
 	{ 0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 2 }, "value and primitive types")
+local shader_types = { "ShaderNoType", "ShaderInt", "ShaderUInt", "ShaderFloat", "ShaderVector2", "ShaderVector3",
+	"ShaderVector4", "ShaderMatrix3", "ShaderMatrix4", "ShaderTexture2D", "ShaderTexture3D", "ShaderTextureCube",
+	"ShaderTextureShadow" }
+for value, name in ipairs(shader_types) do check.equal(vx[name], value - 1, name) end
+for value, name in ipairs({ "ShaderDefaultPrecision", "ShaderLowPrecision", "ShaderMediumPrecision",
+	"ShaderHighPrecision" }) do
+	check.equal(vx[name], value - 1, name)
+end
 
 -- Classes made with no arguments, and their count errors.
 check.cases({
