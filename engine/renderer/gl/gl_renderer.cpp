@@ -103,7 +103,9 @@ void Renderer::CloseBackend() {
 		FreeOutputWindow(output_windows[0]);
 }
 
-bool Renderer::IsContextBoundHere() const { return main_context && IsCurrent(main_context); }
+// A thread with no context current learns so without touching the renderer's context, which
+// the thread that owns it may be closing meanwhile.
+bool Renderer::IsContextBoundHere() const { return HasCurrentContext() && IsCurrent(main_context); }
 
 void Renderer::BindContextHere() {
 	if (!main_context || IsCurrent(main_context))

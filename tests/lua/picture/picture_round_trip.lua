@@ -39,6 +39,7 @@ for i, case in ipairs(cases) do
 	check.equal(file:read(8), "\137PNG\r\n\26\n", "a PNG file " .. i)
 	file:close()
 	local back = vx.LoadPicture(path)
+	check.equal(back:get_refcount(), 1, "the script holds the loaded picture " .. i)
 	check.equal({ back:GetWidth(), back:GetHeight(), back:GetFormat() }, { 5, 3, case.format }, "size " .. i)
 	check.equal(pixels(back), pixels(picture), "pixels " .. i)
 	local loaded = P()
