@@ -17,7 +17,8 @@ egl::Renderer *NewRenderer() {
 	return new egl::Renderer(1);
 }
 
-using EglRendererClass = Class<egl::Renderer, Constructors<Form<&NewRenderer>>>;
+// Its own class table has no constants: the renderer's enumerations stay on GpuRenderer.
+using EglRendererClass = Class<egl::Renderer, Constructors<Form<&NewRenderer>>, NoBaseConstants>;
 
 } // namespace
 
