@@ -5,7 +5,7 @@
 #include "engine/renderer/renderer_async.h"
 
 #include "engine/foundation/thread.h"
-#include "engine/renderer/renderer_call_queue.h"
+#include "engine/task_system/bound_calls.h"
 
 #include "tests/engine/renderer/gl/async_front.h"
 
@@ -119,7 +119,7 @@ TEST_F(AsyncFrontBatches, SyncsPriorityOvertakesALongBatchAfterAtMostOneSlice) {
 	recording->gate.set_value();
 	probe.wait();
 	EXPECT_GE(seen.load(), 1u);
-	EXPECT_LE(seen.load(), size_t(vx::gpu::RendererCallQueue::slice)) << "the probe waited for the backlog";
+	EXPECT_LE(seen.load(), size_t(vx::bound_calls::slice)) << "the probe waited for the backlog";
 	EXPECT_EQ(Order(), Numbers(0, 1001));
 }
 
@@ -196,13 +196,13 @@ TEST_F(AsyncFrontBatches, ARendererMovedToAnotherWorkerRunsItsCallsThere) {
 	shared_ptr<RendererAsync> first(new RendererAsync(recording, 0));
 	vx::test::HeldWorker held(tasks, 0);
 	uint32_t stamp_0 = 0, stamp_1 = 0;
-	ASSERT_TRUE(tasks.GetBoundQueueStamp(0, stamp_0));
-	ASSERT_TRUE(tasks.GetBoundQueueStamp(1, stamp_1));
+	ASSERT_TRUE(vx::bound_calls::GetBoundQueueStamp(tasks, 0, stamp_0));
+	ASSERT_TRUE(vx::bound_calls::GetBoundQueueStamp(tasks, 1, stamp_1));
 	// Worker 1's stamp is made to read what worker 0's will once the first batch's drain is queued.
 	ASSERT_LE(stamp_1, stamp_0 + 1);
 	while (stamp_1 != stamp_0 + 1) {
 		QueueOnWorker(tasks, 0, [] {}).wait();
-		ASSERT_TRUE(tasks.GetBoundQueueStamp(1, stamp_1));
+		ASSERT_TRUE(vx::bound_calls::GetBoundQueueStamp(tasks, 1, stamp_1));
 	}
 	first->Clear(Label(1));
 	first->Clear(Label(2));
