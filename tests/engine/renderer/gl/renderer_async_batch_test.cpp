@@ -6,6 +6,7 @@
 
 #include "engine/foundation/thread.h"
 #include "engine/task_system/bound_calls.h"
+#include "engine/task_system/worker_front.h"
 
 #include "tests/engine/renderer/gl/async_front.h"
 
@@ -104,6 +105,43 @@ TEST_F(AsyncFrontBatches, CallsAndTheWorkersOtherTasksRunInTheOrderTheyWereQueue
 	EXPECT_EQ(front->GetQueuedCallCount(), 7u) << "four calls and three other tasks";
 	held.Release();
 	EXPECT_EQ(Order(), (std::vector<int>{1, -1, 2, 3, -2, -3, 4}));
+}
+
+// Another subsystem's front bound to the rendering worker, whose calls note into the recording.
+class NoteTarget : public vx::shared_object {
+public:
+	explicit NoteTarget(OrderRecordingRenderer *recording) : recording(recording) {}
+	int GetTaskAffinity() const { return rendering_worker; }
+	void EnterBoundWorker() {}
+	vx::bound_calls::route &GetBoundRoute() { return route; }
+	void Note(int number) {
+		vx::worker_front<NoteTarget>::Post(self, [r = recording, number] { r->order.push_back(number); });
+	}
+
+	shared_ptr<NoteTarget> self; // cleared by the test
+	OrderRecordingRenderer *recording;
+
+private:
+	vx::bound_calls::route route;
+};
+
+// The calls of two fronts bound to one worker share its queue: they run in the order they were
+// made, in one batch.
+TEST_F(AsyncFrontBatches, AnotherFrontOnTheRenderingWorkerKeepsOneOrderWithTheRenderersCalls) {
+	vx::test::HeldWorker held(tasks, rendering_worker);
+	NoteTarget *notes = new NoteTarget(recording);
+	notes->self = notes;
+	front->Clear(Label(1));
+	notes->Note(-1);
+	front->Clear(Label(2));
+	notes->Note(-2);
+	notes->Note(-3);
+	front->Clear(Label(3));
+	EXPECT_EQ(front->GetQueuedCallCount(), 6u) << "the calls of both fronts";
+	EXPECT_EQ(vx::bound_calls::GetQueuedDrains(tasks, rendering_worker), 1u);
+	held.Release();
+	EXPECT_EQ(Order(), (std::vector<int>{1, -1, 2, -2, -3, 3}));
+	notes->self.reset();
 }
 
 // Sync's empty call would overtake the waiting calls: the batch lets it run after at most one
