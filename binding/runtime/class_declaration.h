@@ -17,6 +17,12 @@
 //       vb::Constant<"Corners", 4>>;
 //   ... classes[] = {&FooClass::record, ...}
 //
+// A class with many members may list them in families declared apart, each in its own header, and
+// name the families in the class like members (their lines join in the order listed):
+//
+//   using FooDrawing = vb::Family<vb::Method<"Draw", &vx::Foo::Draw>, vb::Method<"Clear", ...>>;
+//   using FooClass = vb::Class<vx::Foo, vb::Constructors<vb::Args<>>, FooDrawing, FooLoading>;
+//
 // Derived texts: the engine's qualified name ("vx::Foo::Scale", operators "vx::Foo::operator +",
 // constructors "vx::Foo::Foo"), the Lua symbol ("Foo_Scale", "Foo___add", "new_Foo"), the object
 // text from the member's constness ("vx::Foo const *" or "vx::Foo *"), parameter texts from
@@ -28,6 +34,8 @@
 // Listed<"(params)"> stands for a prototype the error lists but no call reaches. Operators are entered in ".fn" as well as the metatable;
 // statics and static values also become module members "<Class>_<name>"; the destructor follows
 // from the type (shared object, list, array, virtual, value) unless given with Destructor<f>.
+// Declaration mistakes stop the build with a plain message: a Spell index past the callable's
+// parameters or spelled twice, more Defaults than parameters after the object.
 
 #include "binding/runtime/class_record.h"
 #include "binding/runtime/destructors.h"
@@ -74,6 +82,8 @@ template <class O> struct OptionTraits {
 	static constexpr const char *Spelling(std::size_t) { return nullptr; }
 	static constexpr bool Out(std::size_t) { return false; }
 	static constexpr int defaults = 0;
+	static constexpr bool spells = false;
+	static constexpr std::size_t spelled_index = 0;
 	static constexpr Ownership ownership = Ownership::Auto;
 	static constexpr bool fallback = false;
 	static constexpr std::array<ArgTest, 0> tests{};
@@ -86,6 +96,8 @@ template <> struct OptionTraits<Otherwise> : OptionTraits<void> { static constex
 template <std::size_t J, FixedString T> struct OptionTraits<Spell<J, T>> : OptionTraits<void> {
 	static constexpr bool Spelled(std::size_t i) { return i == J; }
 	static constexpr const char *Spelling(std::size_t i) { return i == J ? stored<T> : nullptr; }
+	static constexpr bool spells = true;
+	static constexpr std::size_t spelled_index = J;
 };
 template <std::size_t... J> struct OptionTraits<Outs<J...>> : OptionTraits<void> {
 	static constexpr bool Out(std::size_t i) { return ((i == J) || ...); }
@@ -111,6 +123,18 @@ template <class... O> struct Options {
 	}
 	static constexpr bool Out([[maybe_unused]] std::size_t i) { return (false || ... || OptionTraits<O>::Out(i)); }
 	static constexpr int defaults = (0 + ... + OptionTraits<O>::defaults);
+	// One past the last parameter index spelled, and whether one index is spelled twice.
+	static constexpr std::size_t spelled_end =
+	    std::max({std::size_t(0), (OptionTraits<O>::spells ? OptionTraits<O>::spelled_index + 1 : 0)...});
+	static constexpr bool spelled_twice = [] {
+		constexpr std::size_t none = ~std::size_t(0);
+		const std::size_t indices[] = {(OptionTraits<O>::spells ? OptionTraits<O>::spelled_index : none)..., none};
+		for (std::size_t i = 0; i < sizeof...(O); ++i)
+			for (std::size_t j = i + 1; j < sizeof...(O); ++j)
+				if (indices[i] != none && indices[i] == indices[j])
+					return true;
+		return false;
+	}();
 	static constexpr bool fallback = (false || ... || OptionTraits<O>::fallback);
 	static constexpr auto tests = [] {
 		std::array<ArgTest, kMaxArgTests> all{};
@@ -326,6 +350,13 @@ template <class... O> struct DefaultsOf { static constexpr auto values = AllDefa
 
 template <FixedString Name, FixedString Symbol, auto F, Role R, class... O> struct FormsOf {
 	using Opts = Options<O...>;
+	// Parameter indices count from 0, the object of a method first.
+	static constexpr std::size_t arity =
+	    std::tuple_size_v<typename Signature<std::remove_cvref_t<decltype(F)>>::params>;
+	static_assert(Opts::spelled_end <= arity, "Spell<I, ...> names a parameter index past the callable's parameters");
+	static_assert(!Opts::spelled_twice, "Spell<I, ...> is given twice for the same parameter index");
+	static_assert(Opts::defaults <= int(arity) - (R == Role::Method ? 1 : 0),
+	              "Defaults<...> holds more values than the callable has parameters after its object");
 	using type = typename DefaultForms<Name, Symbol, F, R, Opts, DefaultsOf<O...>,
 	                                   std::make_index_sequence<Opts::defaults + 1>>::type;
 };
