@@ -136,7 +136,7 @@ public:
 	virtual bool CreateRenderTarget(RenderTarget *) { return false; }
 
 	// Textures. A texture that GL refuses reports false and stays not ready.
-	virtual Texture *NewTexture(const char *name) { return new Texture(string(name ? name : "")); }
+	virtual Texture *NewTexture(const char *name) { return new Texture(string(text_or_empty(name))); }
 	virtual void ConfigureTextureAsShadowMap(Texture *) {}
 	virtual bool CreateTexture(Texture *, const void *, uint64_t, int32_t, int32_t, Texture::Format, Texture::AA,
 	                           Texture::Usage, bool) {

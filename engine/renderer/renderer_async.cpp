@@ -2,6 +2,7 @@
 
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
+#include "engine/foundation/string.h"
 #include "engine/picture/picture.h"
 #include "engine/renderer/render_target_pixels.h"
 #include "engine/task_system/task_system.h"
@@ -90,7 +91,7 @@ future<uint32_t> RendererAsync::PurgeCache() {
 }
 
 void RendererAsync::RefreshCacheEntry(const char *name) {
-	Post([r = renderer, name = string(name ? name : "")] { r->RefreshCacheEntry(name.text()); });
+	Post([r = renderer, name = string(text_or_empty(name))] { r->RefreshCacheEntry(name.text()); });
 }
 
 void RendererAsync::SetFillMode(Renderer::FillMode mode) {
@@ -337,31 +338,31 @@ void RendererAsync::FreeShader(Shader *shader) {
 }
 
 void RendererAsync::SetShaderValue(const char *name, int32_t value) {
-	Post([r = renderer, name = string(name ? name : ""), value] {
+	Post([r = renderer, name = string(text_or_empty(name)), value] {
 		r->SetShaderInt(r->GetShaderVariable(name.text()), &value, 1);
 	});
 }
 
 void RendererAsync::SetShaderValue(const char *name, float value) {
-	Post([r = renderer, name = string(name ? name : ""), value] {
+	Post([r = renderer, name = string(text_or_empty(name)), value] {
 		r->SetShaderFloat(r->GetShaderVariable(name.text()), &value, 1);
 	});
 }
 
 void RendererAsync::SetShaderValue(const char *name, const Matrix3 &value) {
-	Post([r = renderer, name = string(name ? name : ""), value] {
+	Post([r = renderer, name = string(text_or_empty(name)), value] {
 		r->SetShaderMatrix3(r->GetShaderVariable(name.text()), &value, 1);
 	});
 }
 
 void RendererAsync::SetShaderValue(const char *name, const Matrix4 &value) {
-	Post([r = renderer, name = string(name ? name : ""), value] {
+	Post([r = renderer, name = string(text_or_empty(name)), value] {
 		r->SetShaderMatrix4(r->GetShaderVariable(name.text()), &value, 1);
 	});
 }
 
 void RendererAsync::SetShaderTexture(const char *name, Texture *texture) {
-	Post([r = renderer, name = string(name ? name : ""), t = shared_ptr<Texture>(texture)] {
+	Post([r = renderer, name = string(text_or_empty(name)), t = shared_ptr<Texture>(texture)] {
 		r->SetShaderTexture(r->GetShaderVariable(name.text()), t.get());
 	});
 }
