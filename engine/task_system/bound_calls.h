@@ -38,11 +38,14 @@ public:
 
 	private:
 		friend class bound_calls;
-		// Written by the producers; the drains write `ran` alone, on a cache line of its own.
+		// Written by the producers, and `ran` by the drains, each on cache lines of their own: the
+		// drains read the target's other fields at every call.
+		char before[64] = {};
 		std::atomic<uint64_t> queued{0};
 		std::atomic<int> affinity{0};
 		char apart[64] = {};
 		std::atomic<uint64_t> ran{0};
+		char after[64] = {};
 	};
 
 	// One queued call, deleted once it has run; it holds its target until then.
