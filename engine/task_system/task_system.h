@@ -42,6 +42,10 @@ namespace vx {
 // for any worker and, on a worker, the tasks bound to it. It is woken when such work arrives. A
 // waiting thread that is no worker keeps a stash of its own while it waits, as a worker does, from
 // which idle workers take; a thief takes up to half of a stash at once.
+//
+// The files: task_system.cpp queues, runs and finishes tasks and runs the workers;
+// task_system_stashes.cpp holds the stashes and stealing, task_system_waiting.cpp waiting and
+// helping, task_system_sets.cpp the sets; task_system_internals.h the parts they share.
 class task_system {
 public:
 	static constexpr int max_task_workers = 128;
