@@ -2,6 +2,7 @@
 
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
+#include "engine/foundation/string.h"
 #include "engine/io/filesystem.h"
 #include "engine/io/memory_driver.h"
 #include "engine/io/path.h"
@@ -15,16 +16,12 @@
 #include <vector>
 
 namespace vx {
-namespace {
-
-const char *OrEmpty(const char *text) { return text ? text : ""; }
-
-} // namespace
+namespace {} // namespace
 
 IPictureCodec *PictureIO::FindCodecUnlocked(const char *name) const {
-	const char *wanted = OrEmpty(name);
+	const char *wanted = text_or_empty(name);
 	for (IPictureCodec *codec : codecs)
-		if (std::strcmp(OrEmpty(codec->GetName()), wanted) == 0)
+		if (std::strcmp(text_or_empty(codec->GetName()), wanted) == 0)
 			return codec;
 	return nullptr;
 }
@@ -80,7 +77,10 @@ bool PictureIO::Save(const Picture &picture, const char *path, const char *codec
 			codec = FindCodecUnlocked(codec_name);
 	}
 	if (!codec) {
-		error(format("Unknown codec '%1' to save picture '%2'").arg(OrEmpty(codec_name)).arg(OrEmpty(path)).c_str());
+		error(format("Unknown codec '%1' to save picture '%2'")
+		          .arg(text_or_empty(codec_name))
+		          .arg(text_or_empty(path))
+		          .c_str());
 		return false;
 	}
 	io::Filesystem *filesystem = GetFilesystem();
@@ -114,7 +114,7 @@ string PictureIO::GetSupportedExt() const {
 	{
 		std::shared_lock reading(lock);
 		for (IPictureCodec *codec : codecs) {
-			const std::string list = OrEmpty(codec->GetSupportedExt());
+			const std::string list = text_or_empty(codec->GetSupportedExt());
 			size_t start = 0;
 			while (start < list.size()) {
 				const size_t comma = list.find(',', start);
