@@ -5,9 +5,20 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene_system.h"
 
+#include <cstring>
 #include <unordered_set>
 
 namespace vx::core {
+
+namespace {
+
+// Byte by byte, case included; a shorter name never matches.
+bool StartsWith(const string &name, const char *prefix) {
+	const size_t length = prefix ? std::strlen(prefix) : 0;
+	return length == 0 || (name.size() >= length && std::memcmp(name.text(), prefix, length) == 0);
+}
+
+} // namespace
 
 Signal1<Scene *> g_scene_created_signal;
 Signal1<Scene *> g_scene_destroyed_signal;
@@ -102,7 +113,7 @@ Node *Scene::GetNode(uint32_t uid) const {
 
 uint32_t Scene::GetNodes(const char *name, shared_array_list<Node *> &out) const {
 	for (Node *node : nodes)
-		if (node->GetName().starts_with(name ? name : ""))
+		if (StartsWith(node->GetName(), name))
 			out.push_back(node);
 	return out.size();
 }

@@ -124,6 +124,11 @@ void Scene::CommitRemoveNode(Node *node) {
 		if (!taken_again)
 			node->CommitRemoveComponent(component);
 	}
+	// Its new scene's systems may have refused components that ours still held: offer them again.
+	Scene *now = node->GetScene();
+	if (taken_again && now != this && node->GetEnabled())
+		for (const shared_ptr<Component> &component : held_components)
+			now->AttachComponentToSystems(component);
 	NodeEvent event(NodeEvent::NodeRemovedEvent, node);
 	node_signal.Emit(event);
 	auto indexed = nodes_by_uid.find(node->GetUid());
