@@ -94,7 +94,8 @@ TEST_F(SceneTest, UidRule) {
 		for (const std::string &line : log.Take())
 			if (line.find("collision detected") != std::string::npos) {
 				++warnings;
-				EXPECT_EQ(line, "warn|Suggested uid for node n" + std::to_string(nodes.size() - 1) + " collision detected");
+				EXPECT_EQ(line,
+				          "warn|Suggested uid for node n" + std::to_string(nodes.size() - 1) + " collision detected");
 			}
 		EXPECT_EQ(warnings, c.warnings);
 	}
@@ -190,9 +191,8 @@ TEST_F(SceneTest, SceneComponentInsertionPositions) {
 		std::vector<std::string> order;
 	};
 	// Outside -1 to the count, judged when the commit runs, appends.
-	const Case cases[] = {{-1, {"a", "b", "c"}}, {0, {"c", "a", "b"}}, {1, {"a", "c", "b"}},
-	                      {2, {"a", "b", "c"}},  {3, {"a", "b", "c"}}, {-2, {"a", "b", "c"}},
-	                      {1 << 30, {"a", "b", "c"}}};
+	const Case cases[] = {{-1, {"a", "b", "c"}}, {0, {"c", "a", "b"}},  {1, {"a", "c", "b"}},      {2, {"a", "b", "c"}},
+	                      {3, {"a", "b", "c"}},  {-2, {"a", "b", "c"}}, {1 << 30, {"a", "b", "c"}}};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.index);
 		shared_ptr<Scene> fresh(new Scene);
