@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 namespace vx {
@@ -36,10 +37,12 @@ fixed_block_pool::block *fixed_block_pool::NewBlock() {
 	b->count = 0;
 	for (uint32_t i = 0; i < chunks_per_block; ++i)
 		WriteLink(b->chunks + i * chunk_size, uint16_t(i + 1));
+	by_address.emplace(b->chunks, b);
 	return b;
 }
 
 void fixed_block_pool::DeleteBlock(block *b) {
+	by_address.erase(b->chunks);
 	std::free(b->chunks);
 	delete b;
 }
@@ -77,22 +80,32 @@ void fixed_block_pool::Free(void *pointer) {
 	if (!pointer)
 		return;
 	std::lock_guard<critical_section> guard(lock);
-	for (size_t i = 0; i < blocks.size(); ++i) {
-		block *b = blocks[i];
-		if (!Contains(b, pointer))
-			continue;
-		char *chunk = static_cast<char *>(pointer);
-		WriteLink(chunk, b->head);
-		b->head = uint16_t((chunk - b->chunks) / chunk_size);
-		--b->count;
-		if (b->count == 0 && b != current) {
-			blocks.erase(blocks.begin() + ptrdiff_t(i));
-			DeleteBlock(b);
-			if (blocks.size() + 2 < blocks.capacity() / 2)
-				blocks.shrink_to_fit();
-		}
+	block *b = Find(pointer);
+	if (!b)
 		return;
+	char *chunk = static_cast<char *>(pointer);
+	WriteLink(chunk, b->head);
+	b->head = uint16_t((chunk - b->chunks) / chunk_size);
+	--b->count;
+	if (b->count == 0 && b != current) {
+		for (size_t i = 0; i < blocks.size(); ++i)
+			if (blocks[i] == b) {
+				blocks.erase(blocks.begin() + ptrdiff_t(i));
+				break;
+			}
+		DeleteBlock(b);
+		if (blocks.size() + 2 < blocks.capacity() / 2)
+			blocks.shrink_to_fit();
 	}
+}
+
+fixed_block_pool::block *fixed_block_pool::Find(const void *pointer) const {
+	const char *p = static_cast<const char *>(pointer);
+	auto after = by_address.upper_bound(p);
+	if (after == by_address.begin())
+		return nullptr;
+	block *b = std::prev(after)->second;
+	return Contains(b, pointer) ? b : nullptr;
 }
 
 uint32_t fixed_block_pool::GetBlockCount() {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace vx {
@@ -38,10 +39,13 @@ private:
 	block *NewBlock();
 	void DeleteBlock(block *b);
 	bool Contains(const block *b, const void *pointer) const;
+	block *Find(const void *pointer) const;
 
 	const size_t chunk_size;
 	critical_section lock;
 	std::vector<block *> blocks;
+	// The blocks by the address of their chunks, so that a free finds its block without a walk.
+	std::map<const char *, block *> by_address;
 	block *current = nullptr;
 };
 
