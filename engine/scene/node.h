@@ -78,6 +78,15 @@ public:
 	}
 	uint8_t GetCachedPosition(CachedSlot slot) const { return slots[slot]; }
 
+	// The nodes of the group of this node's Instance component. There is no Instance yet: a node
+	// has no children, adds none and finds none.
+	Node *AddNode(Node *) { return nullptr; }
+	Node *GetNode(uint32_t) const { return nullptr; }
+	Node *GetNode(const char *, Node * = nullptr) const { return nullptr; }
+	// Leaves out untouched when there is no group.
+	uint32_t GetNodes(shared_array_list<Node *> &) const { return 0; }
+	void RemoveNode(Node *) {}
+
 	// False while a component answers NotReady.
 	bool IsReady() const;
 	// The low 32 bits of the address: a stable identity.

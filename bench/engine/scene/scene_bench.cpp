@@ -72,114 +72,73 @@ void BM_MakeNodesIntoVector(benchmark::State &state) {
 }
 BENCHMARK(BM_MakeNodesIntoVector)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void BM_SceneAddNodesAndCommit(benchmark::State &state) {
+// Times body(scene) on a new scene holding n nodes (none for n = 0); the filling and the scene's
+// release are not timed. The scene holds the only references to its nodes.
+template <class Body> void OnScene(benchmark::State &state, size_t filled, Body body) {
 	const auto n = size_t(state.range(0));
 	for (auto _ : state) {
 		state.PauseTiming();
 		shared_ptr<Scene> scene = NewScene();
-		state.ResumeTiming();
-		for (size_t i = 0; i < n; ++i)
+		for (size_t i = 0; i < filled; ++i)
 			scene->AddNode(MakeNode());
 		CommitNow(*scene);
+		state.ResumeTiming();
+		body(*scene);
 		state.PauseTiming();
 		scene = nullptr;
 		state.ResumeTiming();
 	}
 	state.SetItemsProcessed(int64_t(state.iterations() * n));
+}
+
+void BM_SceneAddNodesAndCommit(benchmark::State &state) {
+	const auto n = size_t(state.range(0));
+	OnScene(state, 0, [n](Scene &scene) {
+		for (size_t i = 0; i < n; ++i)
+			scene.AddNode(MakeNode());
+		CommitNow(scene);
+	});
 }
 BENCHMARK(BM_SceneAddNodesAndCommit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-// Filled scene, nodes kept by the caller.
-shared_ptr<Scene> FilledScene(size_t n, std::vector<shared_ptr<Node>> &nodes) {
-	shared_ptr<Scene> scene = NewScene();
-	nodes.clear();
-	for (size_t i = 0; i < n; ++i) {
-		nodes.emplace_back(MakeNode());
-		scene->AddNode(nodes.back());
-	}
-	CommitNow(*scene);
-	return scene;
-}
-
-// Front to back, each removal by pointer, one commit.
-void BM_SceneRemoveNodesOneByOne(benchmark::State &state) {
-	const auto n = size_t(state.range(0));
-	std::vector<shared_ptr<Node>> nodes;
-	for (auto _ : state) {
-		state.PauseTiming();
-		shared_ptr<Scene> scene = FilledScene(n, nodes);
-		state.ResumeTiming();
-		for (const shared_ptr<Node> &node : nodes)
-			scene->RemoveNode(node);
-		CommitNow(*scene);
-		state.PauseTiming();
-		scene = nullptr;
-		nodes.clear();
-		state.ResumeTiming();
-	}
-	state.SetItemsProcessed(int64_t(state.iterations() * n));
-}
-BENCHMARK(BM_SceneRemoveNodesOneByOne)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-// The same removals, one commit each: the slow path of a script that removes as it goes.
-void BM_SceneRemoveNodesCommitEach(benchmark::State &state) {
-	const auto n = size_t(state.range(0));
-	std::vector<shared_ptr<Node>> nodes;
-	for (auto _ : state) {
-		state.PauseTiming();
-		shared_ptr<Scene> scene = FilledScene(n, nodes);
-		state.ResumeTiming();
-		for (const shared_ptr<Node> &node : nodes) {
-			scene->RemoveNode(node);
-			CommitNow(*scene);
-		}
-		state.PauseTiming();
-		scene = nullptr;
-		nodes.clear();
-		state.ResumeTiming();
-	}
-	state.SetItemsProcessed(int64_t(state.iterations() * n));
-}
-BENCHMARK(BM_SceneRemoveNodesCommitEach)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-void BM_SceneClear(benchmark::State &state) {
-	const auto n = size_t(state.range(0));
-	std::vector<shared_ptr<Node>> nodes;
-	for (auto _ : state) {
-		state.PauseTiming();
-		shared_ptr<Scene> scene = FilledScene(n, nodes);
-		nodes.clear(); // the scene holds the only references
-		state.ResumeTiming();
-		scene->Clear();
-		CommitNow(*scene);
-		state.PauseTiming();
-		scene = nullptr;
-		state.ResumeTiming();
-	}
-	state.SetItemsProcessed(int64_t(state.iterations() * n));
-}
-BENCHMARK(BM_SceneClear)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Every node suggests a uid, half of them taken: the collision check is a lookup, not a walk.
 void BM_SceneAddNodesWithSuggestedUids(benchmark::State &state) {
 	const auto n = size_t(state.range(0));
-	for (auto _ : state) {
-		state.PauseTiming();
-		shared_ptr<Scene> scene = NewScene();
-		state.ResumeTiming();
+	OnScene(state, 0, [n](Scene &scene) {
 		for (size_t i = 0; i < n; ++i) {
 			Node *node = MakeNode();
 			node->SetUid(uint32_t(i / 2 + 1));
-			scene->AddNode(node);
+			scene.AddNode(node);
 		}
-		CommitNow(*scene);
-		state.PauseTiming();
-		scene = nullptr;
-		state.ResumeTiming();
-	}
-	state.SetItemsProcessed(int64_t(state.iterations() * n));
+		CommitNow(scene);
+	});
 }
 BENCHMARK(BM_SceneAddNodesWithSuggestedUids)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Front to back, each removal by pointer; one commit for all, or one each (the slow path of a
+// script that removes as it goes).
+void RemoveNodesOneByOne(benchmark::State &state, bool commit_each) {
+	OnScene(state, size_t(state.range(0)), [commit_each](Scene &scene) {
+		for (const shared_ptr<Node> &node : scene.GetNodes().snapshot()) {
+			scene.RemoveNode(node);
+			if (commit_each)
+				CommitNow(scene);
+		}
+		CommitNow(scene);
+	});
+}
+void BM_SceneRemoveNodesOneByOne(benchmark::State &state) { RemoveNodesOneByOne(state, false); }
+void BM_SceneRemoveNodesCommitEach(benchmark::State &state) { RemoveNodesOneByOne(state, true); }
+BENCHMARK(BM_SceneRemoveNodesOneByOne)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneRemoveNodesCommitEach)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_SceneClear(benchmark::State &state) {
+	OnScene(state, size_t(state.range(0)), [](Scene &scene) {
+		scene.Clear();
+		CommitNow(scene);
+	});
+}
+BENCHMARK(BM_SceneClear)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 constexpr int setter_calls = 100000;
 
@@ -197,12 +156,17 @@ BENCHMARK(BM_SetterOnFreeComponent)->Unit(benchmark::kMillisecond);
 
 // The same setter on a component held by a system of a running scene: one stored call each; the
 // commit that runs them is timed apart.
+// A component that the scene's system holds: its setters wait in the system's queue.
+Component *HeldComponent(Scene &scene) {
+	Node *node = MakeNode();
+	scene.AddNode(node);
+	CommitNow(scene);
+	return node->GetComponents()[0];
+}
+
 void BM_DeferredSetterInRunningScene(benchmark::State &state) {
 	shared_ptr<Scene> scene = NewScene();
-	shared_ptr<Node> node(MakeNode());
-	scene->AddNode(node);
-	CommitNow(*scene);
-	Component *component = node->GetComponents()[0];
+	Component *component = HeldComponent(*scene);
 	for (auto _ : state) {
 		scene->Update();
 		scene->WaitUpdate();
@@ -218,10 +182,7 @@ BENCHMARK(BM_DeferredSetterInRunningScene)->Unit(benchmark::kMillisecond);
 
 void BM_DeferredSetterWithItsCommit(benchmark::State &state) {
 	shared_ptr<Scene> scene = NewScene();
-	shared_ptr<Node> node(MakeNode());
-	scene->AddNode(node);
-	CommitNow(*scene);
-	Component *component = node->GetComponents()[0];
+	Component *component = HeldComponent(*scene);
 	for (auto _ : state) {
 		for (int i = 0; i < setter_calls; ++i)
 			component->SetShowInEditor((i & 1) != 0);

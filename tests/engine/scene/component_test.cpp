@@ -10,13 +10,9 @@
 namespace vx::core {
 namespace {
 
+using test::CommitNow;
 using test::RecordingSystem;
 using test::TestComponent;
-
-void CommitNow(Scene &scene) {
-	scene.Commit();
-	scene.WaitCommit();
-}
 
 // Counts its destructions, to show when the last reference went.
 class CountedComponent : public TestComponent {

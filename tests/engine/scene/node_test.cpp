@@ -10,14 +10,10 @@
 namespace vx::core {
 namespace {
 
+using test::CommitNow;
 using test::NodeEventLog;
 using test::RecordingSystem;
 using test::TestComponent;
-
-void CommitNow(Scene &scene) {
-	scene.Commit();
-	scene.WaitCommit();
-}
 
 TEST(NodeTest, NewNode) {
 	shared_ptr<Node> node(new Node);
@@ -105,6 +101,20 @@ TEST(NodeTest, ForeignAndNullComponentsChangeNothing) {
 	EXPECT_EQ(b->GetComponents().size(), 0u);
 	EXPECT_EQ(taken->GetNode(), a.get());
 	EXPECT_EQ(scene_level->GetScene(), scene.get());
+}
+
+// Without an Instance component a node has no group of child nodes.
+TEST(NodeTest, ChildNodeOperationsWithoutAGroup) {
+	shared_ptr<Node> node(new Node("parent")), child(new Node("child"));
+	EXPECT_EQ(node->AddNode(child), nullptr);
+	EXPECT_EQ(node->GetNode(1u), nullptr);
+	EXPECT_EQ(node->GetNode("child"), nullptr);
+	shared_array_list<Node *> out;
+	out.push_back(child);
+	EXPECT_EQ(node->GetNodes(out), 0u);
+	EXPECT_EQ(out.size(), 1u);
+	node->RemoveNode(child);
+	EXPECT_EQ(child->GetScene(), nullptr);
 }
 
 TEST(NodeTest, Readiness) {

@@ -62,6 +62,12 @@ private:
 	std::vector<std::string> calls;
 };
 
+// Applies what is queued, outside a frame.
+inline void CommitNow(core::Scene &scene) {
+	scene.Commit();
+	scene.WaitCommit();
+}
+
 // Records the events of a scene's node signal as "code name" lines.
 class NodeEventLog {
 public:

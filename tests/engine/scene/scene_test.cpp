@@ -12,6 +12,7 @@
 namespace vx::core {
 namespace {
 
+using test::CommitNow;
 using test::NodeEventLog;
 using test::RecordedLog;
 using test::RecordingSystem;
@@ -29,12 +30,6 @@ std::vector<std::string> Aspects(const shared_array_list<Component *> &list) {
 	for (Component *component : list)
 		aspects.push_back(component->GetAspect().text());
 	return aspects;
-}
-
-// Applies what is queued, outside a frame.
-void CommitNow(Scene &scene) {
-	scene.Commit();
-	scene.WaitCommit();
 }
 
 class SceneTest : public ::testing::Test {
