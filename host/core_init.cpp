@@ -25,6 +25,7 @@
 #include "engine/renderer/renderer.h"
 #include "engine/renderer/shader_language/shader_type.h"
 #include "engine/scene/component_factory.h"
+#include "engine/scene/scene_types.h"
 #include "engine/task_system/task_system.h"
 #include "engine/window/window_signals.h"
 #include "host/load_plugins.h"
@@ -67,6 +68,7 @@ void Init(const char *first_argument) {
 	RegisterMathTypes(registry);
 	RegisterPictureType(registry);
 	core::RegisterShaderTypes(registry);
+	core::RegisterSceneTypes(registry);
 
 	// The component registrations fill it once the scene's components exist.
 	SetComponentFactory(new ComponentFactory);
