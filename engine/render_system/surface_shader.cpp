@@ -75,27 +75,21 @@ bool SkipsPass(const RenderSystem &system, RenderPass::Shader pass) {
 	const uint8_t capabilities = system.GetCapabilityFlags();
 	if (!(capabilities & CapabilityShadowMaps) && (pass == RenderPass::Depth || IsShadowMappingPass(pass)))
 		return true;
-	if (!(capabilities & CapabilityOffscreen) && (pass == RenderPass::PP_NormalDepth || pass == RenderPass::PP_Velocity))
+	if (!(capabilities & CapabilityOffscreen) &&
+	    (pass == RenderPass::PP_NormalDepth || pass == RenderPass::PP_Velocity))
 		return true;
 	return false;
 }
 
 const char *PassDefine(RenderPass::Shader pass) {
 	switch (pass) {
-	case RenderPass::Depth:
-		return "#define IS_DEPTH_PASS\n";
-	case RenderPass::DS_GBufferMRT4:
-		return "#define IS_DEFERRED_ATTRIBUTE_PASS\n";
-	case RenderPass::FS_Constant:
-		return "#define IS_FORWARD_CONSTANT_PASS\n";
-	case RenderPass::PP_NormalDepth:
-		return "#define IS_POSTPROCESS_NORMALDEPTH_PASS\n";
-	case RenderPass::PP_Velocity:
-		return "#define IS_POSTPROCESS_VELOCITY_PASS\n";
-	case RenderPass::Picking:
-		return "#define IS_PICKING_PASS\n";
-	default:
-		return nullptr;
+	case RenderPass::Depth: return "#define IS_DEPTH_PASS\n";
+	case RenderPass::DS_GBufferMRT4: return "#define IS_DEFERRED_ATTRIBUTE_PASS\n";
+	case RenderPass::FS_Constant: return "#define IS_FORWARD_CONSTANT_PASS\n";
+	case RenderPass::PP_NormalDepth: return "#define IS_POSTPROCESS_NORMALDEPTH_PASS\n";
+	case RenderPass::PP_Velocity: return "#define IS_POSTPROCESS_VELOCITY_PASS\n";
+	case RenderPass::Picking: return "#define IS_PICKING_PASS\n";
+	default: return nullptr;
 	}
 }
 
@@ -112,8 +106,8 @@ class PrepareSurfaceShaderTask : public task {
 public:
 	PrepareSurfaceShaderTask(RenderSystem *system, const core::Shader *shader, SurfaceShader *surface,
 	                         RenderPass::Shader pass, bool instanced)
-	    : task("PrepareSurfaceShader()"), system(system), shader(const_cast<core::Shader *>(shader)),
-	      surface(surface), pass(pass), instanced(instanced) {}
+	    : task("PrepareSurfaceShader()"), system(system), shader(const_cast<core::Shader *>(shader)), surface(surface),
+	      pass(pass), instanced(instanced) {}
 	void Run() override { PrepareSurfaceShaderPass(system, shader, surface, pass, instanced); }
 
 private:
@@ -124,8 +118,8 @@ private:
 	bool instanced;
 };
 
-void QueuePreparation(RenderSystem *system, const core::Shader *shader, SurfaceShader *surface,
-                      RenderPass::Shader pass, bool instanced) {
+void QueuePreparation(RenderSystem *system, const core::Shader *shader, SurfaceShader *surface, RenderPass::Shader pass,
+                      bool instanced) {
 	task_system *tasks = GetTaskSystem();
 	task *prepare = tasks ? new PrepareSurfaceShaderTask(system, shader, surface, pass, instanced) : nullptr;
 	if (!prepare) {

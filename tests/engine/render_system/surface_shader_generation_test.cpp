@@ -48,10 +48,11 @@ protected:
 		SetFilesystem(&filesystem);
 		memory = new io::Memory;
 		ASSERT_TRUE(filesystem.Mount(memory.get(), "@core/"));
-		for (const auto &[path, text] : {std::pair<const char *, const char *>{"@core/shaders/surface.i", kStubTemplate},
-		                                 {"@core/shaders/common.i", "COMMON"},
-		                                 {"@core/shaders/default_light_model.i", "LIGHT_MODEL"},
-		                                 {"@core/shaders/shadow_common.i", "SHADOW"}})
+		for (const auto &[path, text] :
+		     {std::pair<const char *, const char *>{"@core/shaders/surface.i", kStubTemplate},
+		      {"@core/shaders/common.i", "COMMON"},
+		      {"@core/shaders/default_light_model.i", "LIGHT_MODEL"},
+		      {"@core/shaders/shadow_common.i", "SHADOW"}})
 			ASSERT_TRUE(filesystem.FileSave(string(path), text, std::strlen(text)));
 		renderer = new vx::test::RecordingRenderer;
 		ASSERT_TRUE(renderer->Open(64, 64));
@@ -142,14 +143,14 @@ TEST_F(SurfaceShaderGeneration, EachPassAddsItsDefinesAndIncludes) {
 	    {RenderPass::DS_GBufferMRT4, normal + "#define IS_DEFERRED_ATTRIBUTE_PASS\n", "COMMON\n"},
 	    {RenderPass::FS_Constant, "#define IS_FORWARD_CONSTANT_PASS\n", "COMMON\n"},
 	    {RenderPass::FS_PointLight, normal + light + "#define POINT_LIGHT_MODEL\n", "COMMON\nLIGHT_MODEL\n"},
-	    {RenderPass::FS_PointLightShadowMapping, normal + light + "#define POINT_LIGHT_MODEL\n#define LIGHT_CAST_SHADOW\n",
-	     "COMMON\nLIGHT_MODEL\nSHADOW\n"},
+	    {RenderPass::FS_PointLightShadowMapping,
+	     normal + light + "#define POINT_LIGHT_MODEL\n#define LIGHT_CAST_SHADOW\n", "COMMON\nLIGHT_MODEL\nSHADOW\n"},
 	    {RenderPass::FS_LinearLight, normal + light + "#define LINEAR_LIGHT_MODEL\n", "COMMON\nLIGHT_MODEL\n"},
 	    {RenderPass::FS_LinearLightShadowMapping,
 	     normal + light + "#define LINEAR_LIGHT_MODEL\n#define LIGHT_CAST_SHADOW\n", "COMMON\nLIGHT_MODEL\nSHADOW\n"},
 	    {RenderPass::FS_SpotLight, normal + light + "#define SPOT_LIGHT_MODEL\n", "COMMON\nLIGHT_MODEL\n"},
-	    {RenderPass::FS_SpotLightShadowMapping, normal + light + "#define SPOT_LIGHT_MODEL\n#define LIGHT_CAST_SHADOW\n",
-	     "COMMON\nLIGHT_MODEL\nSHADOW\n"},
+	    {RenderPass::FS_SpotLightShadowMapping,
+	     normal + light + "#define SPOT_LIGHT_MODEL\n#define LIGHT_CAST_SHADOW\n", "COMMON\nLIGHT_MODEL\nSHADOW\n"},
 	    {RenderPass::FS_SpotLightProjection, normal + light + "#define SPOT_LIGHT_MODEL\n#define USE_PROJECTION_MAP\n",
 	     "COMMON\nLIGHT_MODEL\n"},
 	    {RenderPass::FS_SpotLightProjectionShadowMapping,
@@ -192,8 +193,8 @@ TEST_F(SurfaceShaderGeneration, AssignmentsAndReadsAreFoundInTheText) {
 	    {"pixel normal read", "", "x = vPixelNormal;", "#define PIXEL_SHADER_REQUIRES_VPIXELNORMAL\n"},
 	};
 	for (const auto &c : cases) {
-		const std::string text = std::string("variant { vertex { source %{") + c.vertex + "%} } pixel { source %{" +
-		                         c.pixel + "%} } }";
+		const std::string text =
+		    std::string("variant { vertex { source %{") + c.vertex + "%} } pixel { source %{" + c.pixel + "%} } }";
 		const shared_ptr<core::Shader> surface = Surface("s", text.c_str());
 		for (RenderPass::Shader pass : {RenderPass::Depth, RenderPass::FS_Constant, RenderPass::Picking}) {
 			const core::ShaderVariant variant = Generate(*surface, pass);
@@ -250,9 +251,15 @@ TEST_F(SurfaceShaderGeneration, PassesArePreparedOrSkippedAsTheRenderSystemIsSet
 	} cases[] = {
 	    {"forward", RenderSystem::TechniqueForward, both, false, {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
 	    {"deferred", RenderSystem::TechniqueDeferred, both, false, {0, 1, 11, 12, 13}},
-	    {"forward without shadow maps", RenderSystem::TechniqueForward, CapabilityOffscreen, false,
+	    {"forward without shadow maps",
+	     RenderSystem::TechniqueForward,
+	     CapabilityOffscreen,
+	     false,
 	     {2, 3, 5, 7, 9, 11, 12, 13}},
-	    {"forward without off-screen targets", RenderSystem::TechniqueForward, CapabilityShadowMaps, false,
+	    {"forward without off-screen targets",
+	     RenderSystem::TechniqueForward,
+	     CapabilityShadowMaps,
+	     false,
 	     {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13}},
 	    {"deferred with neither", RenderSystem::TechniqueDeferred, 0, false, {1, 13}},
 	    {"forward terrain", RenderSystem::TechniqueForward, both, true, {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
@@ -261,8 +268,8 @@ TEST_F(SurfaceShaderGeneration, PassesArePreparedOrSkippedAsTheRenderSystemIsSet
 	for (const auto &c : cases) {
 		RenderSystemTestAccess::SetTechnique(*system, c.technique);
 		RenderSystemTestAccess::SetCapabilityFlags(*system, c.capabilities);
-		const shared_ptr<core::Shader> surface =
-		    Surface("s", c.terrain ? (std::string("surface { terrain: true } ") + kPlainSurface).c_str() : kPlainSurface);
+		const shared_ptr<core::Shader> surface = Surface(
+		    "s", c.terrain ? (std::string("surface { terrain: true } ") + kPlainSurface).c_str() : kPlainSurface);
 		shared_ptr<SurfaceShader> shader(new SurfaceShader("s"));
 		log.Take();
 		ASSERT_TRUE(shader->Create(system.get(), surface.get())) << c.name;
@@ -407,10 +414,9 @@ TEST_F(SurfaceShaderGeneration, VariablesAreReadFromTheSharedTable) {
 	EXPECT_EQ(shader->GetVariableCount(), 0u);
 	EXPECT_EQ(Text(shader->GetVariableName(0)), "");
 	EXPECT_EQ(shader->GetVariableType(0), core::ShaderNoType);
-	const shared_ptr<core::Shader> surface =
-	    Surface("s", (std::string("in { vec4 tint = vec4(1.0, 0.0, 0.0, 1.0) [hint: color]; tex2D map; } ") +
-	                  kPlainSurface)
-	                     .c_str());
+	const shared_ptr<core::Shader> surface = Surface(
+	    "s", (std::string("in { vec4 tint = vec4(1.0, 0.0, 0.0, 1.0) [hint: color]; tex2D map; } ") + kPlainSurface)
+	             .c_str());
 	ASSERT_TRUE(shader->Create(system.get(), surface.get()));
 	EXPECT_EQ(shader->variables.get(), surface->variables.get());
 	EXPECT_EQ(shader->GetVariableCount(), 2u);

@@ -110,5 +110,4 @@ private:
 	std::vector<vx::shared_ptr<vx::gpu::Shader>> held_shaders;
 };
 
-
 } // namespace vx::test
