@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace vx::render {
 
@@ -48,13 +49,29 @@ string ReadText(const char *path) {
 	return filesystem ? filesystem->FileToString(string(path)) : string();
 }
 
-// Whether the text assigns the name: the name, one blank or tab, then "=".
-bool Assigns(const string &text, const char *name) {
-	const std::string with_space = std::string(name) + " =", with_tab = std::string(name) + "\t=";
-	return text.find(with_space.c_str()) != nullptr || text.find(with_tab.c_str()) != nullptr;
+// Texts are searched as views: the library's search is the fast one, and templates run to pages.
+bool Contains(const string &text, std::string_view what) {
+	return std::string_view(text.text()).find(what) != std::string_view::npos;
 }
 
-bool Contains(const string &text, const char *what) { return text.find(what) != nullptr; }
+// Whether the text assigns the name: the name, one blank or tab, then "=".
+bool Assigns(const string &text, std::string_view name) {
+	const std::string with_space = std::string(name) + " =", with_tab = std::string(name) + "\t=";
+	return Contains(text, with_space) || Contains(text, with_tab);
+}
+
+// The template's source with its first "%shader_code%" replaced by the surface's.
+string WrapSurfaceCode(const string &frame, const string &code) {
+	constexpr std::string_view placeholder = "%shader_code%";
+	const std::string_view text(frame.text());
+	const size_t at = text.find(placeholder);
+	if (at == std::string_view::npos)
+		return frame;
+	std::string wrapped;
+	wrapped.reserve(text.size() + code.size());
+	wrapped.append(text.substr(0, at)).append(code.text()).append(text.substr(at + placeholder.size()));
+	return string(wrapped.c_str());
+}
 
 bool IsLightPass(RenderPass::Shader pass) {
 	return pass >= RenderPass::FS_PointLight && pass <= RenderPass::FS_SpotLightProjectionShadowMapping;
@@ -210,9 +227,7 @@ bool GenerateSurfaceShaderPassSource(core::ShaderVariant &variant, RenderPass::S
 		variant.global[stage] = global;
 		if (!frame)
 			continue;
-		string source = frame->source[stage];
-		source.replace_first("%shader_code%", variant.source[stage].text());
-		variant.source[stage] = source;
+		variant.source[stage] = WrapSurfaceCode(frame->source[stage], variant.source[stage]);
 	}
 	return true;
 }
