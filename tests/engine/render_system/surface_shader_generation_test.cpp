@@ -371,6 +371,24 @@ TEST_F(SurfaceShaderGeneration, CreateIsRefusedWhilePassesArePending) {
 	EXPECT_EQ(shader->GetPending(), 0u);
 }
 
+// Two threads creating one surface shader at once: one preparation runs, the other is refused.
+TEST_F(SurfaceShaderGeneration, ConcurrentCreatesOfOneSurfaceLetOneThrough) {
+	const shared_ptr<core::Shader> surface = Surface("s", kPlainSurface);
+	for (int round = 0; round < 20; ++round) {
+		shared_ptr<SurfaceShader> shader(new SurfaceShader("s"));
+		renderer->hold_compilations = true;
+		bool created[2] = {false, false};
+		std::thread other([&] { created[1] = shader->Create(system.get(), surface.get()); });
+		created[0] = shader->Create(system.get(), surface.get());
+		other.join();
+		EXPECT_NE(created[0], created[1]) << round;
+		EXPECT_EQ(renderer->TakePrograms().size(), 26u) << round;
+		renderer->hold_compilations = false;
+		renderer->SettleHeld();
+		EXPECT_EQ(shader->GetState(), gpu::Resource::Ready) << round;
+	}
+}
+
 TEST_F(SurfaceShaderGeneration, WithoutRendererEveryPreparedPassFails) {
 	RenderSystemTestAccess::SetRenderer(*system, nullptr);
 	const shared_ptr<core::Shader> surface = Surface("s", kPlainSurface);
