@@ -1,8 +1,9 @@
 // Opens the input as a zip archive through a memory handle, then opens and reads every entry the
 // archive's directory lists, twice at once: whole in one read, then in pieces (from an unpacked
-// copy). A compressed entry whose data is damaged opens, and its reads give nothing. An input
-// whose first byte is odd instead describes stored entries: a sound archive of them is built and
-// one of its bytes damaged, and an entry may then be refused but never read as other bytes.
+// copy). A compressed entry whose data is damaged opens without a position, and its reads give
+// nothing. An input whose first byte is odd instead describes stored entries: a sound archive of
+// them is built and one of its bytes damaged, and an entry may then be refused but never read as
+// other bytes.
 #include "engine/foundation/shared_object.h"
 #include "engine/foundation/string.h"
 #include "engine/io/handle.h"
@@ -106,6 +107,14 @@ vx::io::Handle *ArchiveHandle(const uint8_t *data, size_t size) {
 // pieces, and checks that position and size agree.
 std::string ReadToEnd(vx::io::Handle &handle) {
 	const uint64_t size = handle.GetSize();
+	// A compressed entry whose data is refused has no position: it stands at its end and reads
+	// nothing.
+	if (handle.Tell() < 0) {
+		char byte = 0;
+		Expect(handle.IsEOF(), "a refused entry stands at its end");
+		Expect(handle.Read(&byte, 1) == 0, "a refused entry reads nothing");
+		return std::string();
+	}
 	Expect(handle.Tell() == 0, "an entry opens at its start");
 	std::string content;
 	char buffer[4096];

@@ -15,9 +15,9 @@ namespace vx::core {
 
 // Creates every service in its fixed order; the argument is the path the program was started by.
 void Init(const char *first_argument);
-// Frees the render system and closes the renderer on their worker, then stops the log, the timer
-// thread and the workers and restores the process settings. True when the normal priority could
-// be restored. The services themselves stay allocated until the process ends.
+// Stops the frame-decoding worker, frees the render system and closes the renderer on their
+// worker, then stops the log, the timer thread and the workers and restores the process settings.
+// True when the normal priority could be restored. The services themselves stay allocated until the process ends.
 bool Shutdown();
 
 // The input system follows the window that was created or gained the focus last, and reads no

@@ -7,6 +7,7 @@
 #include "engine/render_system/render_system.h"
 #include "engine/renderer/renderer.h"
 #include "engine/task_system/task_system.h"
+#include "engine/video/frame_decoding_worker.h"
 #include "host/plugin_manager.h"
 
 namespace vx::core {
@@ -30,6 +31,9 @@ template <class C> void RunOnRenderingWorker(C *object, void (C::*method)()) {
 } // namespace
 
 bool Shutdown() {
+	// The script has ended: the picture being decoded finishes, requests still queued are answered
+	// false, and the worker is gone before the services its decoders use.
+	StopFrameDecodingWorker();
 	if (render::RenderSystem *render_system = GetRenderSystem())
 		RunOnRenderingWorker(render_system, &render::RenderSystem::Free);
 	// Held while it closes: calls still queued by a front hold the renderer too, and the last of

@@ -7,16 +7,18 @@ namespace vx::binding {
 namespace {
 
 // One renderer at a time: while one exists a second is refused (nil), so that the first keeps
-// its graphics context and its resources.
+// its graphics context and its resources. A closed one that only its queued loads still hold is
+// waited for.
 egl::Renderer *NewRenderer() {
-	if (GetRenderer()) {
+	if (!gpu::WaitForClosedRendererToGo()) {
 		error("A renderer already exists");
 		return nullptr;
 	}
 	return new egl::Renderer(1);
 }
 
-using EglRendererClass = Class<egl::Renderer, Constructors<Form<&NewRenderer>>>;
+// Its own class table has no constants: the renderer's enumerations stay on GpuRenderer.
+using EglRendererClass = Class<egl::Renderer, Constructors<Form<&NewRenderer>>, NoBaseConstants>;
 
 } // namespace
 

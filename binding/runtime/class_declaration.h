@@ -675,6 +675,11 @@ template <class... Listed> struct Family {
 	};
 };
 
+// A class whose static table holds only its own constants, not copies of its bases' ones.
+struct NoBaseConstants {
+	template <class T> struct For : declaration::Contribution {};
+};
+
 template <class T, class... Members> struct Class {
 	// The members joined as one family: the class is the family of all its lines.
 	using All = typename Family<Members...>::template For<T>;
@@ -703,6 +708,7 @@ template <class T, class... Members> struct Class {
 	                .constants = constants},
 	    .metamethods = metamethods,
 	    .base_names = Bound<T>::base_names,
+	    .copies_base_constants = !(std::is_same_v<Members, NoBaseConstants> || ...),
 	};
 };
 

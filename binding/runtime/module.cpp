@@ -621,10 +621,11 @@ void PushStaticFunction(lua_State *L, lua_CFunction function, int class_metatabl
 // Functions and constants as raw fields of the table, variables into the metatable's ".get" and
 // ".set". The statics of a class give their record.
 void InstallStaticMembers(lua_State *L, int table, int metatable, const NamespaceRecord &ns,
-                          const ClassRecord *record = nullptr) {
+                          const ClassRecord *record = nullptr, bool constants = true) {
 	table = AbsIndex(L, table);
 	metatable = AbsIndex(L, metatable);
-	InstallConstants(L, table, ns.constants, false);
+	if (constants)
+		InstallConstants(L, table, ns.constants, false);
 	int class_metatable = 0;
 	if (record) {
 		PushClassMetatable(L, record);
@@ -647,14 +648,16 @@ void InstallStaticMembers(lua_State *L, int table, int metatable, const Namespac
 	lua_pop(L, record ? 3 : 2);
 }
 
-void AddClassStaticDetails(lua_State *L, int table, int metatable, const ClassRecord *record, int depth) {
+void AddClassStaticDetails(lua_State *L, int table, int metatable, const ClassRecord *record, int depth,
+                           bool constants = true) {
 	if (depth > kMaxBaseDepth)
 		return;
 	for (const auto &slot : record->bases)
 		if (const ClassRecord *base = slot.load(std::memory_order_acquire))
-			AddClassStaticDetails(L, table, metatable, base, depth + 1);
-	InstallStaticMembers(L, table, metatable, record->statics, record);
-	InstallConstants(L, table, record->statics.constants, true);
+			AddClassStaticDetails(L, table, metatable, base, depth + 1, constants && record->copies_base_constants);
+	InstallStaticMembers(L, table, metatable, record->statics, record, constants);
+	if (constants)
+		InstallConstants(L, table, record->statics.constants, true);
 }
 
 void RegisterClassStatic(lua_State *L, const ClassRecord *record) {

@@ -74,7 +74,8 @@ public:
 	}
 	bool WriteFloatAt(float value, uint64_t position) { return SetCursor(position) && WriteFloat(value); }
 
-	// count values from the cursor; when fewer remain the array holds zeros and the cursor stays.
+	// count values from the cursor; when fewer remain, the whole values that remain. The cursor
+	// advances past the values read.
 	array<int8_t> ReadBytes(uint32_t count) { return ReadMany<int8_t>(count); }
 	array<int16_t> ReadShorts(uint32_t count) { return ReadMany<int16_t>(count); }
 	array<int32_t> ReadInts(uint32_t count) { return ReadMany<int32_t>(count); }
@@ -106,17 +107,13 @@ private:
 		return Read<T>();
 	}
 	template <class T> array<T> ReadMany(uint32_t count) {
+		// Only values the data holds are made: a count asked of an empty blob allocates nothing.
+		const uint64_t remaining = data_size >= cursor ? (data_size - cursor) / sizeof(T) : 0;
+		if (remaining < count)
+			count = uint32_t(remaining);
 		array<T> values;
-		if (!values.resize(count))
-			return values;
-		const uint64_t width = uint64_t(count) * sizeof(T);
-		if (Readable(width)) {
-			if (width)
-				CopyOut(values.data(), width);
-		} else {
-			for (T &value : values)
-				value = T();
-		}
+		if (count && values.resize(count))
+			CopyOut(values.data(), uint64_t(count) * sizeof(T));
 		return values;
 	}
 	template <class T> bool WriteMany(const array<T> &values) {

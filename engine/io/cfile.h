@@ -68,7 +68,8 @@ private:
 	// follow_leaf false a link in the last place is the place itself (the operation touches the
 	// link). Unsandboxed places are whole paths from the working directory.
 	bool Locate(const string &path, bool follow_leaf, DirectoryPlace &place) const;
-	Handle *OpenReplacementAt(DirectoryPlace &place);
+	// shown: the path the log names the file by.
+	Handle *OpenReplacementAt(DirectoryPlace &place, const std::string &shown);
 	// An open descriptor, of a file whose kind its handle learns on first use, or -1.
 	int OpenUnsandboxed(const string &path, int flags) const;
 	int OpenBeneath(const string &path, int flags) const;
@@ -93,10 +94,11 @@ public:
 
 	DescriptorFile file; // closed once the handle is
 	// While a replacement is not yet committed: its folder (owned unless AT_FDCWD), the temporary
-	// file's name and the name it replaces.
+	// file's name (empty while it has none) and the name it replaces; shown is the path the log
+	// names it by.
 	bool replacing = false;
 	int replace_directory = -1;
-	std::string temporary, target;
+	std::string temporary, target, shown;
 };
 
 } // namespace vx::io

@@ -1,11 +1,13 @@
 #include "engine/io/cfile.h"
 
+#include "engine/foundation/format.h"
+#include "engine/foundation/log.h"
 #include "engine/io/beneath_walk.h"
 #include "engine/io/descriptor_file.h"
 #include "engine/io/path.h"
+#include "engine/io/replacement_temporaries.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -71,15 +73,10 @@ int OpenWithoutWaiting(int directory, const char *name, int flags, mode_t mode =
 	return openat(directory, name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
 }
 
-// A name for the replacement beside the target: hidden, and unique in the folder.
-std::string TemporaryName(const std::string &target, unsigned attempt) {
-	static std::atomic<uint32_t> counter{0};
-	const size_t slash = target.rfind('/');
-	const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-	const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-	char suffix[48];
-	std::snprintf(suffix, sizeof(suffix), ".%ld.%u.%u.tmp", long(getpid()), counter.fetch_add(1), attempt);
-	return folder + "." + name + suffix;
+// One error line where the host refused a change a user asked for, so that a full disk or a
+// read-only folder can be told from a wrong path.
+void ReportRefusal(const char *what, const char *path, int reason) {
+	error(string(format(what).arg(path ? path : "").arg(std::strerror(reason))).c_str());
 }
 
 bool Matches(const string &wildcard, const char *name) {
@@ -173,10 +170,17 @@ bool CFile::Locate(const string &path, bool follow_leaf, DirectoryPlace &place) 
 Handle *CFile::Open(const string &path, Mode mode) {
 	const int flags = mode == ModeRead ? O_RDONLY : O_WRONLY | O_CREAT;
 	const int file = sandbox ? OpenBeneath(path, flags) : OpenUnsandboxed(path, flags);
-	if (file < 0)
+	// A file that is not there is no news to a reader: existence tests open to read.
+	if (file < 0) {
+		const int reason = errno;
+		if (mode != ModeRead)
+			ReportRefusal("Cannot open host file '%1' for writing: %2", FullPath(path).c_str(), reason);
 		return nullptr;
+	}
 	// Only a regular file can be truncated: this refuses the rest before anything is written.
 	if (mode != ModeRead && ftruncate(file, 0) != 0) {
+		const int reason = errno;
+		ReportRefusal("Cannot open host file '%1' for writing: %2", FullPath(path).c_str(), reason);
 		close(file);
 		return nullptr;
 	}
@@ -222,11 +226,18 @@ Handle *CFile::Wrap(int file, Mode mode) {
 }
 
 Handle *CFile::OpenReplacement(const string &path) {
+	errno = 0;
 	DirectoryPlace place;
-	return Locate(path, true, place) ? OpenReplacementAt(place) : nullptr;
+	if (!Locate(path, true, place)) {
+		const int reason = errno ? errno : ENOENT;
+		ReportRefusal("Cannot open host file '%1' for writing: %2", FullPath(path).c_str(), reason);
+		return nullptr;
+	}
+	const string shown = FullPath(path);
+	return OpenReplacementAt(place, shown.c_str() ? shown.c_str() : "");
 }
 
-Handle *CFile::OpenReplacementAt(DirectoryPlace &place) {
+Handle *CFile::OpenReplacementAt(DirectoryPlace &place, const std::string &shown) {
 	if (!sandbox) {
 		// A link is replaced by way of what it names, as a write through it would be.
 		struct stat info;
@@ -239,30 +250,43 @@ Handle *CFile::OpenReplacementAt(DirectoryPlace &place) {
 	}
 	struct stat existing;
 	const bool exists = fstatat(place.directory, place.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
-	if (exists && !S_ISREG(existing.st_mode))
+	if (exists && !S_ISREG(existing.st_mode)) {
+		ReportRefusal("Cannot open host file '%1' for writing: %2", shown.c_str(),
+		              S_ISDIR(existing.st_mode) ? EISDIR : EINVAL);
 		return nullptr;
-	std::string temporary;
-	int file = -1;
-	for (unsigned attempt = 0; attempt < 8 && file < 0; ++attempt) {
-		temporary = TemporaryName(place.name, attempt);
-		file = OpenWithoutWaiting(place.directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
-		if (file < 0 && errno != EEXIST)
-			break;
 	}
-	if (file < 0)
+	// An unnamed file leaves nothing behind when the save is killed half-way; a hidden named one is
+	// the fallback, and the stale ones of writers gone are removed first.
+	std::string temporary;
+	int file = OpenUnnamedTemporary(place.directory, place.name);
+	if (file < 0) {
+		RemoveStaleTemporaries(place.directory, place.name);
+		for (unsigned attempt = 0; attempt < 8 && file < 0; ++attempt) {
+			temporary = TemporaryName(place.name, attempt);
+			file = OpenWithoutWaiting(place.directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+			if (file < 0 && errno != EEXIST)
+				break;
+		}
+	}
+	if (file < 0) {
+		ReportRefusal("Cannot open host file '%1' for writing: %2", shown.c_str(), errno);
 		return nullptr;
+	}
 	// The replacement keeps the permissions of the file it replaces.
 	if (exists)
 		fchmod(file, existing.st_mode & 07777);
 	CFileHandle *handle = static_cast<CFileHandle *>(Wrap(file, ModeWrite));
 	if (!handle) {
-		unlinkat(place.directory, temporary.c_str(), 0);
+		if (!temporary.empty())
+			unlinkat(place.directory, temporary.c_str(), 0);
 		return nullptr;
 	}
+	handle->file.SetShownName(shown);
 	handle->replacing = true;
 	handle->replace_directory = place.directory == AT_FDCWD ? AT_FDCWD : place.Release();
 	handle->temporary = std::move(temporary);
 	handle->target = std::move(place.name);
+	handle->shown = shown;
 	return handle;
 }
 
@@ -272,7 +296,8 @@ namespace {
 void Abandon(CFileHandle &file) {
 	if (!file.replacing)
 		return;
-	unlinkat(file.replace_directory, file.temporary.c_str(), 0);
+	if (!file.temporary.empty())
+		unlinkat(file.replace_directory, file.temporary.c_str(), 0);
 	if (file.replace_directory >= 0)
 		close(file.replace_directory);
 	file.replacing = false;
@@ -296,9 +321,18 @@ bool CFile::Commit(Handle &handle) {
 	if (!file.replacing)
 		return true;
 	// The bytes reach the disk before the name does, so that a crash leaves one whole file.
-	if (fsync(file.file.Descriptor()) != 0 ||
-	    renameat(file.replace_directory, file.temporary.c_str(), file.replace_directory, file.target.c_str()) != 0)
+	if (fsync(file.file.Descriptor()) != 0) {
+		ReportRefusal("Cannot sync host file '%1': %2", file.shown.c_str(), errno);
 		return false;
+	}
+	const bool placed = file.temporary.empty()
+	                        ? LinkUnnamedTemporary(file.file.Descriptor(), file.replace_directory, file.target)
+	                        : renameat(file.replace_directory, file.temporary.c_str(), file.replace_directory,
+	                                   file.target.c_str()) == 0;
+	if (!placed) {
+		ReportRefusal("Cannot replace host file '%1': %2", file.shown.c_str(), errno);
+		return false;
+	}
 	if (file.replace_directory >= 0)
 		close(file.replace_directory);
 	file.replacing = false;
@@ -319,13 +353,21 @@ bool CFile::Identify(Handle &handle, FileIdentity &identity) {
 }
 
 bool CFile::Delete(const string &path) {
+	errno = 0;
+	bool done;
 	if (!sandbox) {
 		const string host_path = FullPath(path);
-		return !host_path.empty() && unlink(host_path.c_str()) == 0;
+		done = !host_path.empty() && unlink(host_path.c_str()) == 0;
+	} else {
+		// unlinkat removes a link itself, not what it points to.
+		DirectoryPlace place;
+		done = Locate(path, false, place) && unlinkat(place.directory, place.name.c_str(), 0) == 0;
 	}
-	// unlinkat removes a link itself, not what it points to.
-	DirectoryPlace place;
-	return Locate(path, false, place) && unlinkat(place.directory, place.name.c_str(), 0) == 0;
+	if (!done) {
+		const int reason = errno ? errno : ENOENT;
+		ReportRefusal("Cannot delete host file '%1': %2", FullPath(path).c_str(), reason);
+	}
+	return done;
 }
 
 int64_t CFile::Tell(Handle &handle) {
@@ -381,12 +423,20 @@ bool CFile::Dir(const string &path, const string &wildcard, vector<DirEntry> &en
 }
 
 bool CFile::MkDir(const string &path) {
+	errno = 0;
+	bool done;
 	if (!sandbox) {
 		const string host_path = FullPath(path);
-		return !host_path.empty() && mkdir(host_path.c_str(), 0777) == 0;
+		done = !host_path.empty() && mkdir(host_path.c_str(), 0777) == 0;
+	} else {
+		DirectoryPlace place;
+		done = Locate(path, false, place) && mkdirat(place.directory, place.name.c_str(), 0777) == 0;
 	}
-	DirectoryPlace place;
-	return Locate(path, false, place) && mkdirat(place.directory, place.name.c_str(), 0777) == 0;
+	if (!done) {
+		const int reason = errno ? errno : ENOENT;
+		ReportRefusal("Cannot create host folder '%1': %2", FullPath(path).c_str(), reason);
+	}
+	return done;
 }
 
 bool CFile::IsDir(const string &path) {

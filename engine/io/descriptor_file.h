@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace vx::io {
 
@@ -40,12 +41,17 @@ public:
 	// A position before the start fails and leaves the position; one past the end is allowed.
 	bool Seek(int64_t offset, SeekRef ref);
 	size_t Read(void *destination, size_t count);
-	// The whole block or nothing: count, or 0 when it cannot be taken.
+	// The whole block or nothing: count, or 0 when it cannot be taken. Once any written byte was
+	// lost (a full disk, a size limit), every later write gives 0: what follows would land after a
+	// hole.
 	size_t Write(const void *source, size_t count);
 	// Writes what is gathered; false when any byte written so far was lost.
 	bool Flush();
 	// Flushes and closes; false when any byte was lost.
 	bool Close();
+	// The name a failure is logged with, when the one the descriptor was opened by says less (a
+	// replacement written aside names the file it replaces).
+	void SetShownName(std::string name) { shown_name = std::move(name); }
 
 private:
 	enum class Kind : uint8_t { Unknown, Regular, Refused };
@@ -55,12 +61,15 @@ private:
 	bool Drain();
 	// The file's size, with the bytes still gathered here.
 	bool Size(uint64_t &size) const;
+	// Marks the written bytes lost; the first loss is logged with the system's reason.
+	void Lose(int reason);
 
 	int descriptor;
 	bool writing;
 	Kind kind;
 	bool refusal_told = false;
 	bool lost = false;
+	std::string shown_name;
 	uint64_t position = 0;
 	// How much the next refill of the window reads: small at first, so that a file opened for a
 	// few bytes copies no more than stdio would, then doubling up to the buffer.

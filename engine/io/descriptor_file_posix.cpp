@@ -17,12 +17,14 @@ namespace vx::io {
 
 namespace {
 
-// Every byte, or false.
+// Every byte, or false with errno saying why.
 bool WriteAll(int descriptor, const char *bytes, size_t count, uint64_t at) {
 	while (count) {
 		const ssize_t n = pwrite(descriptor, bytes, count, off_t(at));
 		if (n < 0 && errno == EINTR)
 			continue;
+		if (n == 0)
+			errno = ENOSPC;
 		if (n <= 0)
 			return false;
 		bytes += n;
@@ -132,8 +134,16 @@ size_t DescriptorFile::Read(void *destination, size_t count) {
 	return done;
 }
 
+void DescriptorFile::Lose(int reason) {
+	if (lost)
+		return;
+	lost = true;
+	const string name = shown_name.empty() ? OpenedName(descriptor) : string(shown_name.c_str());
+	error(string(format("Cannot write host file '%1': %2").arg(name).arg(std::strerror(reason))).c_str());
+}
+
 size_t DescriptorFile::Write(const void *source, size_t count) {
-	if (!writing || count == 0 || !Usable())
+	if (!writing || count == 0 || lost || !Usable())
 		return 0;
 	// Gathered bytes stay one run: a write elsewhere, or one that does not fit, sends them first.
 	if (window.length && (position != window.start + window.length || window.length + count > buffer_size)) {
@@ -142,7 +152,7 @@ size_t DescriptorFile::Write(const void *source, size_t count) {
 	}
 	if (count >= buffer_size) {
 		if (!WriteAll(descriptor, static_cast<const char *>(source), count, position)) {
-			lost = true;
+			Lose(errno);
 			return 0;
 		}
 	} else {
@@ -164,7 +174,7 @@ bool DescriptorFile::Drain() {
 		return false;
 	if (writing && window.length) {
 		if (!WriteAll(descriptor, buffer.get(), window.length, window.start))
-			lost = true;
+			Lose(errno);
 		window.length = 0;
 	}
 	return !lost;

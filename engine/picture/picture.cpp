@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace vx {
 
@@ -104,6 +105,20 @@ void Picture::AttachBuffer(uint8_t *buffer, uint32_t size) {
 		rows.attach(buffer, width, height, int(GetStride()));
 	else
 		rows.attach(nullptr, 0, 0, 0);
+}
+
+void Picture::TakePixels(Picture &other) {
+	uint8_t *buffer = std::exchange(other.data, nullptr);
+	const uint32_t size = other.buffer_size;
+	const uint16_t new_width = other.width, new_height = other.height;
+	const int8_t new_format = other.format;
+	other.Free();
+	std::free(data);
+	width = new_width;
+	height = new_height;
+	format = new_format;
+	AttachBuffer(buffer, size);
+	ReplaceRenderer(MakeAGGRenderer(Format(new_format), rows));
 }
 
 void Picture::SwapPixels(Picture &other) {
@@ -241,10 +256,9 @@ bool Picture::Resize(unsigned new_width, unsigned new_height, Filter filter) {
 	if (resized.GetFormat() != GetFormat())
 		return false;
 	resized.ClearRGBA(0, 0, 0, 0);
-	if (!resized.renderer->BlitTransform(*this, area, m, filter) ||
-	    !AllocAs(new_width, new_height, resized.GetFormat()))
+	if (!resized.renderer->BlitTransform(*this, area, m, filter))
 		return false;
-	SwapPixels(resized);
+	TakePixels(resized);
 	return true;
 }
 
@@ -270,9 +284,13 @@ bool Picture::ReframeBy(int64_t top, int64_t bottom, int64_t left, int64_t right
 	const iVector2 pos{bounded(std::max<int64_t>(-left, 0)), bounded(std::max<int64_t>(-top, 0))};
 	const iRect kept{bounded(std::max<int64_t>(left, 0)), bounded(std::max<int64_t>(top, 0)), int(width) - 1,
 	                 int(height) - 1};
-	if (!framed.BlitCopy(*this, kept, pos) || !AllocAs(framed.GetWidth(), framed.GetHeight(), framed.GetFormat()))
+	if (!framed.BlitCopy(*this, kept, pos))
 		return false;
-	SwapPixels(framed);
+	// The same size keeps the drawing state and clip box.
+	if (framed.GetWidth() == width && framed.GetHeight() == height)
+		SwapPixels(framed);
+	else
+		TakePixels(framed);
 	return true;
 }
 

@@ -205,6 +205,10 @@ private:
 	bool ReframeBy(int64_t top, int64_t bottom, int64_t left, int64_t right);
 	// Exchanges the pixel buffers of two pictures of the same size and format; renderers stay.
 	void SwapPixels(Picture &other);
+	// Takes the other picture's pixels, size and format, leaving it empty, with the default
+	// drawing state; allocates nothing, so that an operation that has made its result cannot fail
+	// after dropping the old pixels.
+	void TakePixels(Picture &other);
 
 	IAGGRenderer *renderer;
 	uint16_t width = 0;

@@ -4,6 +4,7 @@
 #include "engine/foundation/log.h"
 #include "engine/io/filesystem.h"
 #include "engine/io/memory_driver.h"
+#include "engine/io/path.h"
 #include "engine/picture/picture_view.h"
 
 #include <atomic>
@@ -88,7 +89,11 @@ bool PictureIO::Save(const Picture &picture, const char *path, const char *codec
 
 	// Encoded in memory first: the file is written only once the codec succeeded.
 	shared_ptr<io::Memory> memory(new io::Memory);
-	std::unique_ptr<io::Handle> encoded(memory->Open(string("picture"), io::ModeWrite));
+	// Named after the target file, so that a codec may take the file type from its extension.
+	string name = io::CutFilePath(string(path));
+	if (name.empty())
+		name = "picture";
+	std::unique_ptr<io::Handle> encoded(memory->Open(name, io::ModeWrite));
 	if (!encoded)
 		return false;
 	IPictureImpl view(picture);

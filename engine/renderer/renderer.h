@@ -273,6 +273,9 @@ public:
 	// Binds the back end's context to the calling thread when it is not bound there already: the
 	// rendering worker is a new thread once the task workers have been made again.
 	virtual void BindContextHere() {}
+	// True while the back end's context is bound to the calling thread: no other thread can
+	// take it then.
+	virtual bool IsContextBoundHere() const { return false; }
 
 	virtual void DrawFrame() {}
 	virtual void ShowFrame() {}
@@ -409,6 +412,11 @@ struct RendererSignals {
 void SetRendererSignals(RendererSignals *signals);
 // Null until start-up installed them.
 RendererSignals *GetRendererSignals();
+
+// Whether a new renderer may be made: true when none exists. A closed one is waited for while
+// loads it queued still hold it; it is gone then unless someone else still holds it (false, as
+// for an open one).
+bool WaitForClosedRendererToGo();
 
 } // namespace vx::gpu
 

@@ -19,6 +19,17 @@ critical_section loader_lock;
 
 constexpr int any_worker = 0xFF;
 
+// Every loading step queued on the task system counts here until it has run: each holds its
+// renderer, so a closed renderer that its users let go of is gone once the set has completed.
+task_set &QueuedSteps() {
+	static task_set *steps = [] {
+		auto *set = new task_set;
+		set->add_ref();
+		return set;
+	}();
+	return *steps;
+}
+
 bool FileExists(const char *path) {
 	io::Filesystem *filesystem = GetFilesystem();
 	return path && filesystem && filesystem->Exists(string(path));
@@ -43,7 +54,7 @@ template <class F> void QueueStep(F step, int affinity, int priority) {
 		call->Run();
 		return;
 	}
-	tasks->queue_call(call, Renderer::ToTaskAffinity(uint8_t(affinity)), priority);
+	tasks->queue_call(call, &QueuedSteps(), Renderer::ToTaskAffinity(uint8_t(affinity)), priority);
 }
 
 // Picture files are read by the codecs of the process's registry.
@@ -224,6 +235,18 @@ void Renderer::RefreshCacheEntry(const char *name) {
 	const string source = filesystem ? filesystem->FileToString(key) : string();
 	if (!source.empty())
 		LoadShaderSequence(shared_ptr<Renderer>(this), shader, key, source);
+}
+
+bool WaitForClosedRendererToGo() {
+	Renderer *renderer = GetRenderer();
+	if (!renderer)
+		return true;
+	if (renderer->IsOpen())
+		return false;
+	// The steps run meanwhile when this thread is the one that would run them.
+	if (task_system *tasks = GetTaskSystem())
+		tasks->wait(&QueuedSteps());
+	return GetRenderer() == nullptr;
 }
 
 } // namespace vx::gpu

@@ -6,7 +6,10 @@
 #include "engine/render_system/render_system.h"
 #include "engine/renderer/renderer.h"
 #include "engine/task_system/task_system.h"
+#include "engine/video/video_frame.h"
 #include "engine/window/window_signals.h"
+
+#include "tests/engine/video/stub_video_data.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -81,14 +84,22 @@ TEST(CoreLifetime, StartsTheServicesAndShutsDownInOrder) {
 
 	vx::shared_ptr<FakeRenderSystem> render_system(new FakeRenderSystem);
 	vx::SetRenderSystem(render_system.get());
+	// A picture being decoded when the script ends, and one more queued behind it.
+	vx::shared_ptr<vx::test::DecodesUntilTheStop> video(
+	    new vx::test::DecodesUntilTheStop([] { steps.push_back("picture finished"); }));
+	vx::future<bool> decoding = video->GetFrameAsync(new vx::VideoFrame);
+	vx::future<bool> queued = video->GetFrameAsync(new vx::VideoFrame);
+	video->WaitUntilEntered();
 	vx::core::Shutdown();
 
-	EXPECT_EQ(steps,
-	          (std::vector<std::string>{"render system freed", "renderer closed", "log test: logged while closing"}));
+	EXPECT_TRUE(decoding.get());
+	EXPECT_FALSE(queued.get());
+	EXPECT_EQ(steps, (std::vector<std::string>{"picture finished", "render system freed", "renderer closed",
+	                                           "log test: logged while closing"}));
 	// The log has no listener left.
 	vx::log("test: after shut-down");
 	vx::FlushLog();
-	EXPECT_EQ(steps.size(), 3u);
+	EXPECT_EQ(steps.size(), 4u);
 
 	vx::SetRenderSystem(nullptr);
 	renderer->show_frame_signal.Disconnect(CountInputUpdate);

@@ -25,4 +25,8 @@ public:
 	std::atomic<bool> rebind{false};
 };
 
+// Bytes of one texel as GL takes it from client memory in this pixel format and type; 0 for a
+// compressed format and any pair not used here.
+uint32_t ClientTexelBytes(uint32_t pixel_format, uint32_t pixel_type);
+
 } // namespace vx::egl

@@ -41,22 +41,50 @@ GLsizei SampleCount(uint32_t aa) {
 
 bool IsPowerOfTwo(uint32_t value) { return value != 0 && value == (value & (~value + 1)); }
 
-// Whether a blit of width × height pixels at (x, y) fits the texture and the data holds them.
-bool BlitFits(const Texture &texture, uint64_t size, uint32_t width, uint32_t height, uint32_t x, uint32_t y) {
+const char *TargetName(uint32_t target) {
+	return target == GL_TEXTURE_CUBE_MAP ? "a cube map" : target == GL_TEXTURE_3D ? "a volume texture" : nullptr;
+}
+
+// Whether the texture is a 2-D one. GL refuses to bind a cube map or a volume to GL_TEXTURE_2D,
+// and the calls after the bind would then change whichever 2-D texture was bound last: those are
+// refused with one line naming the operation.
+bool Is2D(const Texture &texture, const char *operation) {
+	if (texture.gl_target == GL_TEXTURE_2D)
+		return true;
+	if (const char *kind = TargetName(texture.gl_target))
+		error(vx::format("Cannot %1 texture '%2', it is %3").arg(operation).arg(texture.GetName()).arg(kind).c_str());
+	return false;
+}
+
+// The bytes a blit of width × height pixels at (x, y) reads from the data, or 0 when the blit is
+// refused: it does not fit the texture, or the data does not hold its pixels.
+uint64_t BlitBytes(const Texture &texture, uint64_t size, uint32_t width, uint32_t height, uint32_t x, uint32_t y) {
 	// Nothing to write into: no storage yet, or a render buffer.
 	if (!texture.gl_name || texture.aa != gpu::Texture::NoAA || width == 0 || height == 0)
-		return false;
+		return 0;
+	if (!Is2D(texture, "blit into"))
+		return 0;
 	if (x >= texture.width || y >= texture.height)
-		return false;
+		return 0;
 	if (uint64_t(x) + width > texture.width || uint64_t(y) + height > texture.height) {
 		debug("BlitTexture error: region outside of the texture bound");
-		return false;
+		return 0;
 	}
-	if (size < uint64_t(gpu::GetTexelSize(texture.format)) * width * height) {
+	// GL reads texels in the upload's own format and type, which a texture loaded from a file may
+	// have without any engine format.
+	const uint32_t texel = ClientTexelBytes(texture.pixel_format, texture.pixel_type);
+	if (texel == 0) {
+		error(vx::format("Cannot blit into texture '%1', its format takes no uncompressed pixels")
+		          .arg(texture.GetName())
+		          .c_str());
+		return 0;
+	}
+	const uint64_t bytes = uint64_t(texel) * width * height;
+	if (size < bytes) {
 		debug("BlitTexture error: not enough data provided");
-		return false;
+		return 0;
 	}
-	return true;
+	return bytes;
 }
 
 // The pixels into level 0 of the texture bound on GL_TEXTURE_2D, and its mipmaps again.
@@ -101,6 +129,33 @@ struct BackgroundUploadCall : stored_call_rval<void> {
 
 } // namespace
 
+uint32_t ClientTexelBytes(uint32_t pixel_format, uint32_t pixel_type) {
+	switch (pixel_type) {
+	case GL_UNSIGNED_SHORT_5_6_5:
+	case GL_UNSIGNED_SHORT_4_4_4_4: return 2;
+	case GL_UNSIGNED_INT_2_10_10_10_REV: return 4;
+	default: break;
+	}
+	uint32_t channels = 0;
+	switch (pixel_format) {
+	case GL_RED:
+	case GL_DEPTH_COMPONENT: channels = 1; break;
+	case GL_RGB:
+	case GL_BGR: channels = 3; break;
+	case GL_RGBA:
+	case GL_BGRA: channels = 4; break;
+	default: return 0;
+	}
+	switch (pixel_type) {
+	case GL_UNSIGNED_BYTE: return channels;
+	case GL_UNSIGNED_SHORT:
+	case GL_HALF_FLOAT: return channels * 2;
+	case GL_UNSIGNED_INT:
+	case GL_FLOAT: return channels * 4;
+	default: return 0;
+	}
+}
+
 void Renderer::BindForWork(Texture *texture, uint32_t target) {
 	glActiveTexture(GL_TEXTURE0);
 	glBindTexture(target, texture->gl_name);
@@ -117,6 +172,14 @@ bool Renderer::CreateTexture(gpu::Texture *texture, const void *data, uint64_t s
 		return false;
 	Texture *t = Gl(texture);
 	FreeTexture(t);
+	if (!main_context)
+		return false;
+	// Sides the texture record cannot hold are refused as GL refuses those past its limits, and
+	// never recorded: a wrapped size would mislead every later blit and capture.
+	if (width <= 0 || height <= 0 || width > 65535 || height > 65535) {
+		error(vx::format("Cannot create texture '%1', OpenGL refused its storage").arg(t->GetName()).c_str());
+		return false;
+	}
 	t->width = uint16_t(width);
 	t->height = uint16_t(height);
 	t->format = format;
@@ -132,9 +195,6 @@ bool Renderer::CreateTexture(gpu::Texture *texture, const void *data, uint64_t s
 		error(vx::format("Cannot create texture '%1', invalid format").arg(t->GetName()).c_str());
 		return false;
 	}
-	// Sides the texture record cannot hold are refused rather than wrapped.
-	if (!main_context || width <= 0 || height <= 0 || width > 65535 || height > 65535)
-		return false;
 	// GL would read a whole level from the data.
 	if (data && size < uint64_t(gpu::GetTexelSize(format)) * uint64_t(width) * uint64_t(height)) {
 		error(vx::format("Cannot create texture '%1', not enough data provided").arg(t->GetName()).c_str());
@@ -208,16 +268,21 @@ void Renderer::FreeTexture(gpu::Texture *texture) {
 void Renderer::ConfigureTextureAsShadowMap(gpu::Texture *texture) {
 	if (!texture || !main_context)
 		return;
-	BindForWork(Gl(texture), GL_TEXTURE_2D);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+	Texture *t = Gl(texture);
+	// A render buffer's name is no texture name: binding it would make a new texture.
+	if (!t->gl_name || !t->gl_target || t->aa != gpu::Texture::NoAA)
+		return;
+	const GLenum target = t->gl_target;
+	BindForWork(t, target);
+	glTexParameteri(target, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+	glTexParameteri(target, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+	glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+	glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
 
 void Renderer::BlitTexture(gpu::Texture *texture, const void *data, uint64_t size, uint32_t width, uint32_t height,
                            uint32_t x, uint32_t y) {
-	if (!texture || !data || !main_context || !BlitFits(*Gl(texture), size, width, height, x, y))
+	if (!texture || !data || !main_context || !BlitBytes(*Gl(texture), size, width, height, x, y))
 		return;
 	Texture *t = Gl(texture);
 	BindForWork(t, GL_TEXTURE_2D);
@@ -226,26 +291,39 @@ void Renderer::BlitTexture(gpu::Texture *texture, const void *data, uint64_t siz
 }
 
 void Renderer::ResizeTexture(gpu::Texture *texture, uint32_t width, uint32_t height) {
-	if (!texture || !main_context || width > 65535 || height > 65535)
+	if (!texture || !main_context)
 		return;
 	Texture *t = Gl(texture);
-	if (t->aa != gpu::Texture::NoAA || !t->gl_name)
+	if (t->aa != gpu::Texture::NoAA || !t->gl_name || !Is2D(*t, "resize"))
 		return;
-	BindForWork(t, GL_TEXTURE_2D);
-	glTexImage2D(GL_TEXTURE_2D, 0, GLint(t->internal_format), GLsizei(width), GLsizei(height), 0, t->pixel_format,
-	             t->pixel_type, nullptr);
+	// The size is recorded only once GL has taken it: a record larger than the storage would make
+	// later blits and captures overrun it.
+	bool taken = width > 0 && height > 0 && width <= 65535 && height <= 65535;
+	if (taken) {
+		ClearGlErrors();
+		BindForWork(t, GL_TEXTURE_2D);
+		glTexImage2D(GL_TEXTURE_2D, 0, GLint(t->internal_format), GLsizei(width), GLsizei(height), 0, t->pixel_format,
+		             t->pixel_type, nullptr);
+		taken = glGetError() == GL_NO_ERROR;
+	}
+	if (!taken) {
+		error(vx::format("Cannot resize texture '%1', OpenGL refused its storage").arg(t->GetName()).c_str());
+		return;
+	}
 	t->width = uint16_t(width);
 	t->height = uint16_t(height);
 }
 
 void Renderer::BlitTextureBackground(gpu::Texture *texture, const void *data, uint64_t size, uint32_t width,
                                      uint32_t height, uint32_t x, uint32_t y, int flags) {
-	if (!texture || !data || !main_context || !BlitFits(*Gl(texture), size, width, height, x, y))
+	if (!texture || !data || !main_context)
+		return;
+	const uint64_t bytes = BlitBytes(*Gl(texture), size, width, height, x, y);
+	if (!bytes)
 		return;
 	texture->SetNotReady();
 	auto *upload = new BackgroundUpload{texture, data, nullptr, width, height, x, y};
 	if (!(flags & BlitTextureBackgroundNoDataCopy)) {
-		const size_t bytes = size_t(gpu::GetTexelSize(texture->format)) * width * height;
 		upload->copy.reset(new uint8_t[bytes]);
 		std::memcpy(upload->copy.get(), data, bytes);
 		upload->data = upload->copy.get();
@@ -265,23 +343,51 @@ void Renderer::BlitTextureBackground(gpu::Texture *texture, const void *data, ui
 bool Renderer::CaptureTexture(const gpu::Texture *texture, Picture &picture) {
 	if (!texture || !main_context)
 		return false;
-	const Texture *t = Gl(texture);
+	Texture *t = const_cast<Texture *>(Gl(texture));
 	const Picture::Format format = gpu::PictureFormatOf(t->format);
 	// A render buffer or a freed texture has no image to read.
 	if (format == Picture::InvalidFormat || !t->gl_name || !t->gl_target || t->aa != gpu::Texture::NoAA)
 		return false;
-	if (!picture.AllocAs(t->width, t->height, format))
+	// GL writes texels in the texture's own client format; a file may have loaded one whose texels
+	// are not those of the picture the engine format names.
+	const FormatRow row = FormatRowOf(t->format);
+	if (row.pixel_format != t->pixel_format || row.pixel_type != t->pixel_type) {
+		error(vx::format("Cannot capture texture '%1', its texels fit no picture format").arg(t->GetName()).c_str());
 		return false;
-	BindForWork(const_cast<Texture *>(t), t->gl_target);
-	glGetTexImage(t->gl_target, 0, t->pixel_format, t->pixel_type, picture.GetData());
+	}
+	// Of a cube map the first face is read, of a volume the first slice: one picture each.
+	const bool cube = t->gl_target == GL_TEXTURE_CUBE_MAP;
+	const GLenum image = cube ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X) : t->gl_target;
+	const bool volume = t->gl_target == GL_TEXTURE_3D;
+	if (volume && epoxy_gl_version() < 45 && !epoxy_has_gl_extension("GL_ARB_get_texture_sub_image")) {
+		error(vx::format("Cannot capture texture '%1', this OpenGL cannot read one slice of a volume")
+		          .arg(t->GetName())
+		          .c_str());
+		return false;
+	}
+	BindForWork(t, t->gl_target);
+	// The picture takes the size GL holds, whatever the record says.
+	GLint width = 0, height = 0;
+	glGetTexLevelParameteriv(image, 0, GL_TEXTURE_WIDTH, &width);
+	glGetTexLevelParameteriv(image, 0, GL_TEXTURE_HEIGHT, &height);
+	if (width <= 0 || height <= 0 || !picture.AllocAs(uint32_t(width), uint32_t(height), format))
+		return false;
+	if (volume)
+		glGetTextureSubImage(t->gl_name, 0, 0, 0, 0, width, height, 1, t->pixel_format, t->pixel_type,
+		                     GLsizei(picture.GetBufferSize()), picture.GetData());
+	else
+		glGetTexImage(image, 0, t->pixel_format, t->pixel_type, picture.GetData());
 	return true;
 }
 
 void Renderer::GenerateTextureMipmap(gpu::Texture *texture) {
-	if (!texture || !main_context || !Gl(texture)->gl_name)
+	if (!texture || !main_context)
 		return;
-	BindForWork(Gl(texture), GL_TEXTURE_2D);
-	glGenerateMipmap(GL_TEXTURE_2D);
+	Texture *t = Gl(texture);
+	if (!t->gl_name || !t->gl_target || t->aa != gpu::Texture::NoAA)
+		return;
+	BindForWork(t, t->gl_target);
+	glGenerateMipmap(t->gl_target);
 }
 
 } // namespace vx::egl

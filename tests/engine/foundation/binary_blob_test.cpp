@@ -92,11 +92,18 @@ TEST(BinaryBlob, ArraysOfValues) {
 	ASSERT_EQ(tail.count(), 2u);
 	EXPECT_EQ(tail[0], -2);
 	EXPECT_EQ(tail[1], 3);
+	// More than the data holds: the values that remain, and no room made for the rest.
 	blob.SetCursor(2);
 	vx::array<int16_t> too_many = blob.ReadShorts(3);
-	EXPECT_EQ(too_many.count(), 3u);
-	EXPECT_EQ(blob.GetCursor(), 2u);
-	EXPECT_EQ(too_many[0], 0);
+	ASSERT_EQ(too_many.count(), 2u);
+	EXPECT_EQ(too_many[0], -2);
+	EXPECT_EQ(too_many[1], 3);
+	EXPECT_EQ(blob.GetCursor(), 6u);
+	EXPECT_EQ(blob.ReadInts(0xFFFFFFFFu).count(), 0u);
+	EXPECT_EQ(vx::BinaryBlob().ReadFloats(0xFFFFFFFFu).count(), 0u);
+	blob.SetCursor(100);
+	EXPECT_EQ(blob.ReadBytes(0xFFFFFFFFu).count(), 0u);
+	EXPECT_EQ(blob.GetCursor(), 100u);
 }
 
 TEST(BinaryBlob, CommitCountsBytesFilledDirectly) {

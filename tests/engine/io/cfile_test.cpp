@@ -109,7 +109,7 @@ void ExpectEveryUseRefused(Handle &handle, const std::string &what) {
 }
 
 // Only regular files are used, and nothing waits, not even on a FIFO no one writes to. A writer
-// is refused at open; a reader at open or, at the latest, at its first use, with one log line.
+// is refused at open, a reader at open or, at the latest, at its first use, each with one log line.
 TEST_F(CFileTest, OnlyRegularFilesAreUsedAndNothingWaitsOnAFifo) {
 	ASSERT_EQ(mkfifo((temp / "fifo").c_str(), 0600), 0);
 	std::filesystem::create_directory(temp / "dir");
@@ -125,6 +125,11 @@ TEST_F(CFileTest, OnlyRegularFilesAreUsedAndNothingWaitsOnAFifo) {
 			const std::string what = std::string(name) + (each == sandboxed.get() ? " sandboxed" : "");
 			EXPECT_EQ(HandleOwner(each->Open(name, ModeWrite)), nullptr) << what;
 			EXPECT_EQ(HandleOwner(each->OpenReplacement(name)), nullptr) << what;
+			// A refused writer says which file and why, once for each.
+			const std::vector<std::string> refusals = log.Take();
+			ASSERT_EQ(refusals.size(), 2u) << what;
+			for (const std::string &line : refusals)
+				EXPECT_EQ(line.rfind("error|Cannot open host file '", 0), 0u) << line;
 			EXPECT_FALSE(each->FileExists(name)) << what;
 			vx::ByteArray data;
 			EXPECT_FALSE(each->FileLoad(name, data)) << what;
@@ -152,6 +157,7 @@ TEST_F(CFileTest, OnlyRegularFilesAreUsedAndNothingWaitsOnAFifo) {
 		ASSERT_GE(waiting, 0);
 		EXPECT_EQ(HandleOwner(each->Open("fifo", ModeWrite)), nullptr);
 		close(waiting);
+		EXPECT_EQ(log.Take().size(), 1u);
 		// A regular file opened for reading is used as ever, without a word.
 		HandleOwner regular(each->Open("regular", ModeRead));
 		ASSERT_NE(regular, nullptr);

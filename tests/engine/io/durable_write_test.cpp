@@ -7,7 +7,9 @@
 #include "engine/io/filesystem.h"
 #include "engine/io/memory_driver.h"
 #include "engine/io/rewriter_driver.h"
+#include "engine/io/replacement_temporaries.h"
 #include "temporary_directory.h"
+#include "tests/engine/foundation/recorded_log.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +19,11 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <fcntl.h>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -28,6 +33,7 @@ using vx::io::Buffer;
 using vx::io::CFile;
 using vx::io::Filesystem;
 using vx::io::Memory;
+using vx::test::RecordedLog;
 
 // Files can grow to at most limit bytes while it lives.
 class FullDisk {
@@ -82,6 +88,7 @@ TEST_F(DurableWriteTest, SavesOnAFullDiskFailAndKeepTheOldFileWhole) {
 		for (const std::string *content : {&big, &small}) {
 			const vx::string path = vx::string(prefix) + "old.txt";
 			{
+				RecordedLog log;
 				FullDisk disk(10);
 				ASSERT_TRUE(disk.active);
 				EXPECT_FALSE(filesystem.FileSave(path, content->data(), content->size())) << prefix;
@@ -89,12 +96,119 @@ TEST_F(DurableWriteTest, SavesOnAFullDiskFailAndKeepTheOldFileWhole) {
 				vx::ByteArray bytes;
 				ASSERT_TRUE(bytes.allocate(uint32_t(content->size())));
 				EXPECT_FALSE(host->FileSave("old.txt", bytes)) << prefix;
+				// Each refusal says which file and why, once.
+				const std::string line = "error|Cannot write host file '" + (temp / "old.txt") + "': File too large";
+				EXPECT_EQ(log.Take(), std::vector<std::string>(3, line)) << prefix << " " << content->size();
 			}
 			EXPECT_EQ(ReadHostFile(temp / "old.txt"), "the old content") << prefix << " " << content->size();
 			// No temporary file is left behind.
 			EXPECT_EQ(Names(temp.path), (std::vector<std::string>{"old.txt", "source.txt"})) << prefix;
 		}
 	}
+}
+
+TEST_F(DurableWriteTest, AStreamOnAFullDiskFailsFromItsFirstLostByteAndSaysSo) {
+	const std::string path = std::filesystem::canonical(temp.path).string() + "/stream.bin";
+	const std::string line = "error|Cannot write host file '" + path + "': File too large";
+	const std::string gathered(4000, 'g');
+	// The loss shows at a commit, at a write too large to gather, or only at the close.
+	enum Step { CommitFirst, WriteLarge, CloseOnly };
+	for (Step step : {CommitFirst, WriteLarge, CloseOnly}) {
+		SCOPED_TRACE(int(step));
+		RecordedLog log;
+		{
+			FullDisk disk(1000);
+			ASSERT_TRUE(disk.active);
+			std::unique_ptr<vx::io::Handle> handle(host->Open("stream.bin", vx::io::ModeWrite));
+			ASSERT_TRUE(handle);
+			if (step == WriteLarge) {
+				EXPECT_EQ(handle->Write(big.data(), big.size()), 0u);
+			} else {
+				// Gathered in the buffer: the disk has not been asked yet.
+				EXPECT_EQ(handle->Write(gathered.data(), gathered.size()), gathered.size());
+				EXPECT_EQ(handle->WriteInt(7), 4u);
+			}
+			if (step != CloseOnly) {
+				EXPECT_FALSE(handle->Commit());
+				// The handle stays failed: nothing more is taken, and the loss is told once.
+				EXPECT_EQ(handle->WriteInt(7), 0u);
+				EXPECT_EQ(handle->Write(gathered.data(), gathered.size()), 0u);
+				EXPECT_FALSE(handle->Commit());
+			}
+		}
+		EXPECT_EQ(log.Take(), std::vector<std::string>{line});
+		EXPECT_LE(std::filesystem::file_size(path), 1000u);
+	}
+}
+
+TEST_F(DurableWriteTest, RefusedChangesSayWhichPathAndWhy) {
+	std::filesystem::create_directory(temp / "dir");
+	const std::string dir = temp / "dir", missing = temp / "missing/x";
+	struct Case {
+		const char *name;
+		std::function<bool()> change;
+		std::string line;
+	};
+	const Case cases[] = {
+	    {"mkdir over a folder", [&] { return host->MkDir("dir"); },
+	     "error|Cannot create host folder '" + dir + "': File exists"},
+	    {"mkdir below nothing", [&] { return host->MkDir("missing/x"); },
+	     "error|Cannot create host folder '" + missing + "': No such file or directory"},
+	    {"delete nothing", [&] { return host->Delete("missing/x"); },
+	     "error|Cannot delete host file '" + missing + "': No such file or directory"},
+	    {"save below nothing", [&] { return host->FileSave("missing/x", vx::ByteArray()); },
+	     "error|Cannot open host file '" + missing + "' for writing: No such file or directory"},
+	    {"save over a folder", [&] { return host->FileSave("dir", vx::ByteArray()); },
+	     "error|Cannot open host file '" + dir + "' for writing: Is a directory"},
+	    {"open a folder to write",
+	     [&] { return std::unique_ptr<vx::io::Handle>(host->Open("dir", vx::io::ModeWrite)) != nullptr; },
+	     "error|Cannot open host file '" + dir + "' for writing: Is a directory"},
+	};
+	for (const Case &c : cases) {
+		RecordedLog log;
+		EXPECT_FALSE(c.change()) << c.name;
+		EXPECT_EQ(log.Take(), std::vector<std::string>{c.line}) << c.name;
+	}
+	// A reader that finds nothing is told by the answer alone: existence tests open to read.
+	RecordedLog log;
+	EXPECT_FALSE(host->FileExists("missing/x"));
+	EXPECT_TRUE(log.Take().empty());
+}
+
+TEST_F(DurableWriteTest, ASaveKilledHalfWayLeavesNoFileBehind) {
+	const pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		// Far past the buffer, then gone without a commit or a close.
+		vx::io::Handle *handle = host->OpenReplacement("old.txt");
+		const std::string chunk(1 << 20, 'k');
+		for (int i = 0; handle && i < 12; ++i)
+			handle->Write(chunk.data(), chunk.size());
+		_exit(handle ? 0 : 1);
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+	EXPECT_EQ(Names(temp.path), (std::vector<std::string>{"old.txt", "source.txt"}));
+	EXPECT_EQ(ReadHostFile(temp / "old.txt"), "the old content");
+}
+
+TEST_F(DurableWriteTest, StaleTemporariesOfWritersGoneAreRemoved) {
+	// Process ids never reach 2^22: the first writer is gone; the second is this process, the
+	// third is no temporary of old.txt.
+	const std::string own = vx::io::TemporaryName("old.txt", 0);
+	for (const std::string &name :
+	     {std::string(".old.txt.4194305.3.0.tmp"), own, std::string(".old.txt.4194305.3.0.tmp.keep"),
+	      std::string(".other.4194305.1.0.tmp")})
+		WriteHostFile(temp / name, "left");
+	const int folder = open(temp.path.c_str(), O_RDONLY | O_DIRECTORY);
+	ASSERT_GE(folder, 0);
+	vx::io::RemoveStaleTemporaries(folder, "old.txt");
+	close(folder);
+	std::vector<std::string> kept = {own, ".old.txt.4194305.3.0.tmp.keep", ".other.4194305.1.0.tmp", "old.txt",
+	                                 "source.txt"};
+	std::sort(kept.begin(), kept.end());
+	EXPECT_EQ(Names(temp.path), kept);
 }
 
 TEST_F(DurableWriteTest, AMoveOntoAFullDiskKeepsItsSource) {

@@ -3,8 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
+#include <cstddef>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's allocator reports each allocation to a hook.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*on_malloc)(const volatile void *, size_t),
+                                                         void (*on_free)(const volatile void *));
+#endif
 
 namespace vx {
 namespace {
@@ -180,6 +188,44 @@ TEST(Resize, ZeroSidesAndTranslucentPixelsGiveDefinedResults) {
 	Picture empty;
 	EXPECT_FALSE(empty.Resize(2, 2, Picture::Bilinear));
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+std::atomic<size_t> counted_size{0};
+std::atomic<int> counted_allocations{0};
+
+void CountLargeAllocation(const volatile void *, size_t size) {
+	const size_t at_least = counted_size.load();
+	if (at_least && size >= at_least)
+		++counted_allocations;
+}
+void IgnoreFree(const volatile void *) {}
+
+// An operation that has made its result must not need memory again after dropping the old pixels:
+// a refusal there would leave the picture empty. Each makes its new pixels once.
+TEST(ResizeAndCrop, TheNewPixelsAreMadeOnceSoThatNoRefusalComesAfterTheOldAreGone) {
+	static const bool hooked = __sanitizer_install_malloc_and_free_hooks(CountLargeAllocation, IgnoreFree) != 0;
+	ASSERT_TRUE(hooked);
+	struct Case {
+		const char *name;
+		bool (*change)(Picture &);
+	};
+	const Case cases[] = {
+	    {"resize", [](Picture &p) { return p.Resize(300, 200, Picture::Bilinear); }},
+	    {"crop", [](Picture &p) { return p.Crop(-10, -10, 290, 190); }},
+	    {"reframe", [](Picture &p) { return p.Reframe(0, 196, 0, 296); }},
+	};
+	for (const Case &c : cases) {
+		Picture picture(4, 4, Picture::RGBA8);
+		counted_allocations = 0;
+		counted_size = 300 * 200 * 4;
+		EXPECT_TRUE(c.change(picture)) << c.name;
+		counted_size = 0;
+		EXPECT_EQ(counted_allocations.load(), 1) << c.name;
+		EXPECT_EQ(picture.GetWidth(), 300u) << c.name;
+		EXPECT_EQ(picture.GetHeight(), 200u) << c.name;
+	}
+}
+#endif
 
 } // namespace
 } // namespace vx

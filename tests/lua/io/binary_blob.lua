@@ -65,12 +65,19 @@ check.equal(ff:ReadBytes(1), { -1 })
 ff:SetCursor(0)
 check.equal(ff:ReadUnsignedBytes(1), { 255 })
 
--- Reads past the data leave the cursor where it was.
+-- A read of more values than the data holds gives those it holds; one of an empty blob makes
+-- nothing, however large the count.
 local eight = Blob()
 eight:WriteInts({ 1, 2 })
 eight:SetCursor(0)
-check.equal(#eight:ReadInts(3), 3)
-check.equal(eight:GetCursor(), 0)
+check.equal(eight:ReadInts(3), { 1, 2 })
+check.equal(eight:GetCursor(), 8)
+check.equal(eight:ReadInts(4000000000), {})
+check.equal(Blob():ReadFloats(4000000000), {})
+check.equal(Blob():ReadBytes(4294967295), {})
+eight:SetCursor(2)
+check.equal(eight:ReadShorts(4000000000), { 0, 2, 0 })
+check.equal(eight:GetCursor(), 8)
 eight:ReadIntAt(100)
 check.equal(eight:GetCursor(), 100)
 check.equal(eight:SetCursor(16), 1)

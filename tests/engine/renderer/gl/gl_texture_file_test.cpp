@@ -1,6 +1,8 @@
+#include "engine/foundation/binary_blob.h"
 #include "engine/io/filesystem.h"
 #include "engine/io/memory_driver.h"
 #include "engine/renderer/gl/gl_renderer.h"
+#include "engine/picture/picture.h"
 #include "engine/renderer/gl/gl_texture.h"
 
 #include "tests/engine/foundation/recorded_log.h"
@@ -10,7 +12,12 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -364,6 +371,203 @@ TEST_F(TextureFiles, RefusedFilesLogWhyAndLeaveNoTextureLoaded) {
 	EXPECT_FALSE(renderer->LoadNativeTexture(texture, "missing.dds"));
 	EXPECT_FALSE(renderer->LoadNativeTexture(texture, nullptr));
 	EXPECT_FALSE(renderer->LoadNativeTexture(nullptr, "a.pvr"));
+}
+
+// Six faces of 2 x 2 BGRA texels, each face its own colour.
+Bytes CubeFaces() {
+	Bytes data;
+	for (uint8_t face = 0; face < 6; ++face)
+		for (int i = 0; i < 4; ++i)
+			data.insert(data.end(), {uint8_t(10 * face), uint8_t(100 + face), uint8_t(i), 255});
+	return data;
+}
+
+Bytes CubeFile() {
+	DdsHeader h;
+	h.four_cc = 21;
+	h.width = h.height = 2;
+	h.caps = 0x1008;
+	h.caps2 = 0x200 | vx::test::dds_all_faces;
+	return DdsFile(h, CubeFaces());
+}
+
+// A 64 x 64 x 16 RGBA volume: its slices together are sixteen times a picture of its side.
+DdsHeader VolumeHeader() {
+	DdsHeader h;
+	h.four_cc = 32;
+	h.width = h.height = 64;
+	h.depth = 16;
+	h.caps2 = 0x200000;
+	return h;
+}
+
+TEST_F(TextureFiles, ACubeMapOrAVolumeCapturesItsFirstFaceOrSlice) {
+	struct Case {
+		const char *name;
+		Bytes file, first;
+		uint32_t side;
+	};
+	const Bytes volume = Pattern(64 * 64 * 16 * 4), faces = CubeFaces();
+	const Case cases[] = {
+	    {"cube.dds", CubeFile(), Bytes(faces.begin(), faces.begin() + 16), 2},
+	    {"volume.dds", DdsFile(VolumeHeader(), volume), Bytes(volume.begin(), volume.begin() + 64 * 64 * 4), 64},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ASSERT_TRUE(Load(c.name, c.file));
+		vx::Picture picture;
+		ASSERT_TRUE(renderer->CaptureTexture(texture, picture));
+		EXPECT_EQ(picture.GetWidth(), c.side);
+		EXPECT_EQ(picture.GetHeight(), c.side);
+		ASSERT_EQ(picture.GetBufferSize(), c.first.size());
+		EXPECT_EQ(Bytes(picture.GetData(), picture.GetData() + picture.GetBufferSize()), c.first);
+	}
+	EXPECT_EQ(GLenum(glGetError()), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(TextureFiles, TwoDimensionalOperationsOnACubeOrAVolumeAreRefusedAndTouchNoOtherTexture) {
+	const Bytes four = Pattern(4 * 4 * 4);
+	vx::shared_ptr<Texture> other(
+	    renderer->NewTexture("other", 4, 4, Texture::RGBA8, Texture::NoAA, Texture::UsageDefault, false));
+	struct Case {
+		const char *name;
+		Bytes file;
+		const char *kind;
+	};
+	for (const Case &c : {Case{"cube.dds", CubeFile(), "a cube map"},
+	                      Case{"volume.dds", DdsFile(VolumeHeader(), Pattern(64 * 64 * 16 * 4)), "a volume texture"}}) {
+		SCOPED_TRACE(c.name);
+		ASSERT_TRUE(Load(c.name, c.file));
+		const uint16_t width = texture->GetWidth();
+		// The other texture is the one bound on GL_TEXTURE_2D last.
+		renderer->BlitTexture(other, four.data(), four.size(), 4, 4, 0, 0);
+		vx::test::RecordedLog log;
+		renderer->ResizeTexture(texture, 1024, 1024);
+		renderer->BlitTexture(texture, four.data(), four.size(), 2, 2, 0, 0);
+		renderer->BlitTextureBackground(texture, four.data(), four.size(), 2, 2, 0, 0, 0);
+		const std::string name = "texture 'file', it is " + std::string(c.kind);
+		EXPECT_EQ(Errors(log),
+		          (std::vector<std::string>{"error|Cannot resize " + name, "error|Cannot blit into " + name,
+		                                    "error|Cannot blit into " + name}));
+		EXPECT_EQ(texture->GetWidth(), width);
+		EXPECT_FALSE(texture->IsFailed());
+		// Mipmaps and the shadow map settings take the texture's own target.
+		renderer->GenerateTextureMipmap(texture);
+		renderer->ConfigureTextureAsShadowMap(texture);
+		EXPECT_EQ(Parameter(GL_TEXTURE_COMPARE_MODE), GL_COMPARE_REF_TO_TEXTURE);
+		EXPECT_EQ(GLenum(glGetError()), GLenum(GL_NO_ERROR));
+
+		vx::Picture picture;
+		ASSERT_TRUE(renderer->CaptureTexture(other, picture));
+		EXPECT_EQ(picture.GetWidth(), 4u);
+		EXPECT_EQ(Bytes(picture.GetData(), picture.GetData() + picture.GetBufferSize()), four);
+		glBindTexture(GL_TEXTURE_2D, Gl(other)->gl_name);
+		GLint compare = -1;
+		glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, &compare);
+		EXPECT_EQ(compare, GL_NONE);
+	}
+}
+
+TEST_F(TextureFiles, BlitsIntoTexturesWithoutAnEngineFormatCountTheBytesGlReads) {
+	DdsHeader bgr = DdsHeader5x3(0x40, 0, 24);
+	bgr.width = bgr.height = 8;
+	DdsHeader dxt1;
+	dxt1.four_cc = FourCC("DXT1");
+	struct Case {
+		const char *name;
+		Bytes file;
+		uint8_t kept_format;
+		uint32_t texel;
+	};
+	// The PVR loads leave the engine format as it was: R16 would count two bytes where GL reads four.
+	const Case cases[] = {
+	    {"bgr.dds", DdsFile(bgr, Pattern(8 * 8 * 3)), Texture::InvalidFormat, 3},
+	    {"rgb565.pvr", PvrFile(0x13, 8, 8, 1, 128, Bytes(128)), Texture::InvalidFormat, 2},
+	    {"rgba.pvr", PvrFile(0x12, 8, 8, 1, 256, Bytes(256)), Texture::R16, 4},
+	    {"dxt1.dds", DdsFile(dxt1, Bytes(8)), Texture::InvalidFormat, 0},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		texture->format = c.kept_format;
+		ASSERT_TRUE(Load(c.name, c.file));
+		const uint32_t side = texture->GetWidth();
+		vx::BinaryBlob small;
+		const Bytes sixteen = Pattern(16);
+		ASSERT_TRUE(small.Write(sixteen.data(), sixteen.size()));
+		vx::test::RecordedLog log;
+		renderer->BlitTexture(texture, small, side, side, 0, 0);
+		renderer->BlitTextureBackground(texture, small, side, side, 0, 0);
+		const std::string refusal = c.texel ? "debug|BlitTexture error: not enough data provided"
+		                                    : "error|Cannot blit into texture 'file', its format takes no "
+		                                      "uncompressed pixels";
+		EXPECT_EQ(log.Take(), (std::vector<std::string>{refusal, refusal}));
+		if (!c.texel)
+			continue;
+		// Exactly the bytes GL reads are taken.
+		const Bytes full = Pattern(size_t(c.texel) * side * side, 9);
+		renderer->BlitTexture(texture, full.data(), full.size(), side, side, 0, 0);
+		EXPECT_TRUE(log.Take().empty());
+		EXPECT_EQ(Pixels(GL_TEXTURE_2D, 0, Gl(texture)->pixel_format, Gl(texture)->pixel_type, full.size()), full);
+	}
+	EXPECT_EQ(GLenum(glGetError()), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(TextureFiles, ACaptureIsRefusedWhenTheTexelsFitNoPictureOfTheFormat) {
+	vx::test::RecordedLog log;
+	texture->format = Texture::R16;
+	ASSERT_TRUE(Load("rgba.pvr", PvrFile(0x12, 64, 64, 1, 64 * 64 * 4, Bytes(64 * 64 * 4))));
+	vx::Picture picture;
+	EXPECT_FALSE(renderer->CaptureTexture(texture, picture));
+	EXPECT_EQ(Errors(log),
+	          std::vector<std::string>{"error|Cannot capture texture 'file', its texels fit no picture format"});
+}
+
+// Every texture file the fuzzers start from, whole, cut short and with each header field made
+// hostile, goes through the whole GL path: the upload, a capture and blits. None may write or
+// read past its memory.
+TEST_F(TextureFiles, EverySeedAndDamagedVariantUploadsCapturesAndBlitsSafely) {
+	const char *data_folder = std::getenv("MORVANE_TEST_DATA");
+	ASSERT_NE(data_folder, nullptr);
+	const std::filesystem::path seeds = std::filesystem::path(data_folder) / "../../../../fuzz/seeds";
+	const Bytes pixels = Pattern(16 * 16 * 16);
+	size_t files = 0;
+	for (const char *kind : {"texture_file_dds", "texture_file_pvr"})
+		for (const auto &entry : std::filesystem::directory_iterator(seeds / kind)) {
+			std::ifstream stream(entry.path(), std::ios::binary);
+			const Bytes seed((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+			ASSERT_FALSE(seed.empty()) << entry.path();
+			std::vector<Bytes> variants = {seed};
+			for (size_t cut : {size_t(4), seed.size() / 2, seed.size() - 1})
+				variants.emplace_back(seed.begin(), seed.begin() + long(cut));
+			const size_t header = std::min<size_t>(seed.size(), std::string(kind).ends_with("dds") ? 128 : 52);
+			for (size_t at = 4; at + 4 <= header; at += 4)
+				for (uint32_t value : {0u, 1u, 0x10000u, 0xFFFFFFFFu}) {
+					Bytes damaged = seed;
+					vx::test::PutLittleEndian32(damaged, at, value);
+					variants.push_back(damaged);
+				}
+			for (const Bytes &file : variants) {
+				SCOPED_TRACE(testing::Message() << entry.path().filename() << " of " << file.size() << " bytes");
+				vx::test::RecordedLog quiet;
+				const std::string name = "seed." + std::string(std::string(kind).ends_with("dds") ? "dds" : "pvr");
+				if (!Load(name.c_str(), file))
+					continue;
+				++files;
+				vx::Picture picture;
+				if (renderer->CaptureTexture(texture, picture))
+					EXPECT_EQ(picture.GetBufferSize(), vx::Picture::GetBytesPerPixel(picture.GetFormat()) *
+					                                       picture.GetWidth() * picture.GetHeight());
+				EXPECT_EQ(GLenum(glGetError()), GLenum(GL_NO_ERROR));
+				renderer->BlitTexture(texture, pixels.data(), pixels.size(), 16, 16, 0, 0);
+				renderer->BlitTexture(texture, pixels.data(), 16, texture->GetWidth(), texture->GetHeight(), 0, 0);
+				renderer->ResizeTexture(texture, 8, 8);
+				// Whether GL takes the pixels or makes a chain for the format is its own matter (a
+				// refusal is an error it records); only safety is asked here.
+				renderer->GenerateTextureMipmap(texture);
+				glGetError();
+			}
+		}
+	EXPECT_GE(files, 6u) << "each seed itself loads";
 }
 
 TEST_F(TextureFiles, LoadTextureMakesADdsFileReady) {

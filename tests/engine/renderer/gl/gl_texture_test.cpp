@@ -121,15 +121,53 @@ TEST_F(OpenRenderer, TexturesGlRefusesReportFailure) {
 	struct Case {
 		int32_t width, height;
 	};
-	for (const Case &c : {Case{max_size + 1, 4}, Case{0, 4}, Case{-3, 4}, Case{70000, 2}}) {
+	for (const Case &c : {Case{max_size + 1, 4}, Case{0, 4}, Case{-3, 4}, Case{-1, 4}, Case{70000, 2},
+	                      Case{100000, 100000}, Case{4, 65536}}) {
 		vx::shared_ptr<Texture> texture(renderer->NewTexture("huge"));
 		EXPECT_FALSE(renderer->CreateTexture(texture, nullptr, 0, c.width, c.height, Texture::RGBA8, Texture::NoAA,
 		                                     Texture::UsageDefault, true))
 		    << c.width;
 		EXPECT_FALSE(texture->IsReady());
 		EXPECT_EQ(Gl(texture)->gl_name, 0u);
+		// A refused size is not recorded, wrapped or not.
+		EXPECT_EQ(texture->GetWidth(), 0u) << c.width;
+		EXPECT_EQ(texture->GetHeight(), 0u) << c.width;
+		Picture picture;
+		EXPECT_FALSE(renderer->CaptureTexture(texture, picture));
+		std::vector<std::string> errors;
+		for (const std::string &line : log.Take())
+			if (line.rfind("error|", 0) == 0)
+				errors.push_back(line);
+		EXPECT_EQ(errors, std::vector<std::string>{"error|Cannot create texture 'huge', OpenGL refused its storage"})
+		    << c.width;
 	}
 	EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "the refusal leaves no error behind";
+}
+
+TEST_F(OpenRenderer, ARefusedResizeKeepsTheSizeGlHolds) {
+	vx::test::RecordedLog log;
+	GLint max_size = 0;
+	glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+	const Bytes data = Pattern(4 * 4 * 4);
+	vx::shared_ptr<Texture> texture(
+	    renderer->NewTexture("small", 4, 4, Texture::RGBA8, Texture::NoAA, Texture::UsageDefault, false));
+	renderer->BlitTexture(texture, data.data(), data.size(), 4, 4, 0, 0);
+	struct Case {
+		uint32_t width, height;
+	};
+	for (const Case &c : {Case{uint32_t(max_size) + 1, 4}, Case{30000, 30000}, Case{0, 4}, Case{4, 0}, Case{70000, 4},
+	                      Case{0xFFFFFFFFu, 0xFFFFFFFFu}}) {
+		renderer->ResizeTexture(texture, c.width, c.height);
+		EXPECT_EQ(log.Take(),
+		          std::vector<std::string>{"error|Cannot resize texture 'small', OpenGL refused its storage"})
+		    << c.width << "x" << c.height;
+		EXPECT_EQ(texture->GetWidth(), 4u);
+		EXPECT_EQ(texture->GetHeight(), 4u);
+		Picture picture;
+		ASSERT_TRUE(renderer->CaptureTexture(texture, picture));
+		EXPECT_EQ(PictureBytes(picture), data) << "the old storage and its pixels stay";
+	}
+	EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(OpenRenderer, ShortDataAndTexturesWithoutStorageAreRefused) {

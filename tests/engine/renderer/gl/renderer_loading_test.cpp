@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -192,28 +193,44 @@ TEST_F(Loading, NativeTextureFilesByExtension) {
 		EXPECT_EQ(renderer->IsNativeTextureFile(c.path), c.native) << (c.path ? c.path : "null");
 }
 
-TEST(LoadingOnWorkers, OnePathLoadedFromManyThreadsGivesOneTextureOrShader) {
-	vx::test::RegisterTypesOnce();
-	vx::io::Filesystem filesystem;
-	vx::shared_ptr<vx::io::Memory> files(new vx::io::Memory);
-	for (const auto &[name, content] :
-	     {std::pair<const char *, const char *>{"a.png", "??"}, {"green.isl", green_shader}}) {
-		std::unique_ptr<vx::io::Handle> handle(files->Open(name, vx::io::ModeWrite));
-		handle->Write(content, std::strlen(content));
+// A renderer opened on task worker 1 of three, over a filesystem of a picture no codec reads and
+// a shader text; the test lets go of the renderer's one reference.
+class LoadingOnWorkers : public testing::Test {
+protected:
+	void SetUp() override {
+		vx::test::RegisterTypesOnce();
+		vx::shared_ptr<vx::io::Memory> files(new vx::io::Memory);
+		for (const auto &[name, content] :
+		     {std::pair<const char *, const char *>{"a.png", "??"}, {"green.isl", green_shader}}) {
+			std::unique_ptr<vx::io::Handle> handle(files->Open(name, vx::io::ModeWrite));
+			handle->Write(content, std::strlen(content));
+		}
+		filesystem.Mount(files);
+		vx::SetFilesystem(&filesystem);
+		vx::SetTaskSystem(&tasks);
+		tasks.CreateWorkers(3);
+		vx::test::RunOnTaskWorker(tasks, 1, [&] {
+			renderer = new vx::egl::Renderer;
+			renderer->add_ref();
+			renderer->SetWorkerAffinity(1);
+			ASSERT_TRUE(renderer->Open(16, 16, 32, vx::Window::Hidden));
+		});
 	}
-	filesystem.Mount(files);
-	vx::SetFilesystem(&filesystem);
+	void TearDown() override {
+		tasks.WaitAllTasks();
+		EXPECT_EQ(vx::GetRenderer(), nullptr);
+		tasks.DeleteWorkers();
+		vx::SetTaskSystem(nullptr);
+		vx::SetFilesystem(nullptr);
+	}
+
+	vx::io::Filesystem filesystem;
 	vx::test::RecordedLog log;
 	vx::task_system tasks;
-	vx::SetTaskSystem(&tasks);
-	tasks.CreateWorkers(3);
 	vx::egl::Renderer *renderer = nullptr;
-	vx::test::RunOnTaskWorker(tasks, 1, [&] {
-		renderer = new vx::egl::Renderer;
-		renderer->add_ref();
-		renderer->SetWorkerAffinity(1);
-		ASSERT_TRUE(renderer->Open(16, 16, 32, vx::Window::Hidden));
-	});
+};
+
+TEST_F(LoadingOnWorkers, OnePathLoadedFromManyThreadsGivesOneTextureOrShader) {
 	std::vector<vx::shared_ptr<Texture>> loaded(8);
 	std::vector<vx::shared_ptr<vx::gpu::Shader>> shaders(8);
 	{
@@ -241,11 +258,24 @@ TEST(LoadingOnWorkers, OnePathLoadedFromManyThreadsGivesOneTextureOrShader) {
 	shaders.clear();
 	loaded.clear();
 	renderer->remove_ref();
-	tasks.WaitAllTasks();
+}
+
+TEST_F(LoadingOnWorkers, AClosedRendererHeldOnlyByItsQueuedLoadsMakesRoomForANewOne) {
+	vx::test::RunOnTaskWorker(tasks, 1, [&] { renderer->Close(); });
+	// Held by its user: no room.
+	EXPECT_FALSE(vx::gpu::WaitForClosedRendererToGo());
+	// The rendering worker is held at a gate, so that the load stays queued behind it.
+	std::promise<void> gate;
+	std::shared_future<void> open = gate.get_future().share();
+	vx::test::QueueOnTaskWorker(tasks, 1, [open] { open.wait(); });
+	EXPECT_NE(renderer->LoadTexture("a.png"), nullptr);
+	renderer->remove_ref();
+	EXPECT_EQ(vx::GetRenderer(), renderer) << "its queued load still holds it";
+	// The wait may begin before or after the load runs: either way the renderer is gone at its end.
+	std::future<bool> room = std::async(std::launch::async, [] { return vx::gpu::WaitForClosedRendererToGo(); });
+	gate.set_value();
+	EXPECT_TRUE(room.get());
 	EXPECT_EQ(vx::GetRenderer(), nullptr);
-	tasks.DeleteWorkers();
-	vx::SetTaskSystem(nullptr);
-	vx::SetFilesystem(nullptr);
 }
 
 } // namespace

@@ -48,6 +48,12 @@ struct LibraryLifetime {
 struct AudioCodec : vx::IAudioCodec {
 	~AudioCodec() override { Report("object deleted", this); }
 	const char *GetName() const override { return TEXT(PLUGIN_CODEC_NAME); }
+	// Reads no file: the registry goes on to the next codec.
+	vx::AudioData *Open(const char *path) override {
+		Report("open", path);
+		return nullptr;
+	}
+	const char *GetSupportedExt() const override { return "tst"; }
 };
 
 struct PictureCodec : vx::IPictureCodec {
