@@ -115,11 +115,10 @@ bool ALStream::Refill() {
 
 	ALint state = AL_INITIAL;
 	alGetSourcei(source, AL_SOURCE_STATE, &state);
-	if (state == AL_STOPPED) {
+	if (state == AL_STOPPED && !ended) {
 		// The source played all it had (OpenAL counts every buffer of a stopped source as played).
 		// Rewound, it waits with what is queued next instead of counting that as played too.
-		if (!ended)
-			debug(vx::format("Stream on channel %1 ran dry").arg(channel).c_str());
+		debug(vx::format("Stream on channel %1 ran dry").arg(channel).c_str());
 		UnqueueOldest(ring_size);
 		alSourceRewind(source);
 		state = AL_INITIAL;
