@@ -7,6 +7,7 @@
 #include "engine/renderer/renderer.h"
 #include "engine/task_system/task_system.h"
 #include "engine/window/window_signals.h"
+#include "tests/engine/mixer/test_mixer.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -46,6 +47,17 @@ struct FakeRenderSystem : vx::render::RenderSystem {
 	vx::render::RasterFontBatch batch;
 };
 
+// A mixer that is never released, as the helper object's: shut-down closes it on its worker.
+struct LiveMixer : vx::test::TestMixer {
+	explicit LiveMixer(vx::test::MixerRecord &record) : TestMixer(record) {}
+	void Close() override {
+		vx::task_system *tasks = vx::GetTaskSystem();
+		closed_on_worker += tasks && tasks->GetWorkerCount() && tasks->RunsBoundHere(affinity.load());
+		TestMixer::Close();
+	}
+	std::atomic<int> closed_on_worker{0};
+};
+
 int input_updates = 0;
 void CountInputUpdate(vx::gpu::Renderer &) { ++input_updates; }
 
@@ -81,6 +93,9 @@ TEST(CoreLifetime, StartsTheServicesAndShutsDownInOrder) {
 
 	vx::shared_ptr<FakeRenderSystem> render_system(new FakeRenderSystem);
 	vx::SetRenderSystem(render_system.get());
+	vx::test::MixerRecord mixer_record;
+	vx::shared_ptr<LiveMixer> mixer(new LiveMixer(mixer_record));
+	vx::GetTaskSystem()->CreateWorkers(2);
 	vx::core::Shutdown();
 
 	EXPECT_EQ(steps,
@@ -89,6 +104,11 @@ TEST(CoreLifetime, StartsTheServicesAndShutsDownInOrder) {
 	vx::log("test: after shut-down");
 	vx::FlushLog();
 	EXPECT_EQ(steps.size(), 3u);
+
+	EXPECT_EQ(mixer->closed_on_worker, 1);
+	EXPECT_EQ(mixer_record.closes, 1);
+	mixer.reset();
+	EXPECT_EQ(mixer_record.deleted, 1);
 
 	vx::SetRenderSystem(nullptr);
 	renderer->show_frame_signal.Disconnect(CountInputUpdate);
