@@ -567,6 +567,34 @@ TEST_F(NullOutput, FreeingASoundTwiceLeavesOtherSoundsAlone) {
 	mixer->FreeSound(second);
 }
 
+// The loading task runs on the mixer's worker; an affinity past the last worker means the last one.
+TEST_F(NullOutput, SoundsLoadOnTheMixersWorker) {
+	struct WorkerData : ToneData {
+		WorkerData() : ToneData(1, 48000, 16, 5) {}
+		uint64_t GetFrame(void *buffer, vx::time &timestamp) override {
+			on_worker_1 += vx::GetTaskSystem()->RunsBoundHere(1);
+			return ToneData::GetFrame(buffer, timestamp);
+		}
+		std::atomic<int> on_worker_1{0};
+	};
+	vx::task_system tasks;
+	vx::SetTaskSystem(&tasks);
+	tasks.CreateWorkers(2);
+	for (vx::task_affinity affinity : {1, 5}) {
+		SCOPED_TRACE(int(affinity));
+		mixer->affinity = affinity;
+		vx::shared_ptr<WorkerData> data(new WorkerData);
+		sSound sound = mixer->LoadSoundData(data, "on worker");
+		ASSERT_TRUE(Eventually([&] { return sound->IsReady(); }));
+		EXPECT_EQ(data->on_worker_1, 5);
+		EXPECT_NE(static_cast<ALSound *>(sound.get())->buffer.load(), 0u);
+		EXPECT_EQ(static_cast<ALSound *>(sound.get())->size.load(), 5 * data->frame_bytes);
+	}
+	tasks.DeleteWorkers();
+	vx::SetTaskSystem(nullptr);
+	mixer->affinity = 1;
+}
+
 // The script's thread and the mixer's worker at once: updates from the timer on worker 1, sounds
 // loaded there, and two threads starting, streaming, asking and stopping on the same channels.
 TEST_F(NullOutput, CallsFromSeveralThreadsAtOnce) {
