@@ -11,6 +11,23 @@
 
 namespace vx::core {
 
+namespace {
+
+// Whether a binding index names no vertex. One pass over the binding, cheap next to the scattered
+// passes it lets go unchecked.
+bool AnyCornerOutside(const uint32_t *binding, uint32_t bindings, uint32_t vertices) {
+	if (vertices == 0)
+		return bindings != 0;
+	// Unsigned order as signed order once the top bits are flipped, which vectorises.
+	const int32_t last = int32_t((vertices - 1) ^ 0x80000000u);
+	int32_t outside = 0;
+	for (uint32_t i = 0; i < bindings; ++i)
+		outside |= int32_t(binding[i] ^ 0x80000000u) > last;
+	return outside != 0;
+}
+
+} // namespace
+
 bool Geometry::ComputePolygonNormal(bool force) {
 	if (Primitive.empty() || Vertex.empty())
 		return false;
@@ -68,10 +85,10 @@ public:
 			return false;
 		const uint32_t *binding = g.PrimitiveBinding.data();
 		const uint32_t vertices = g.Vertex.count(), bindings = g.PrimitiveBinding.count();
-		uint32_t largest = 0;
-		for (uint32_t i = 0; i < bindings; ++i)
-			largest = binding[i] > largest ? binding[i] : largest;
-		return largest < vertices ? Run<false>(g, c, out) : Run<true>(g, c, out);
+		// The corner counts live in 31 bits beside the rough flag.
+		if (bindings >= Rough)
+			return false;
+		return AnyCornerOutside(binding, bindings, vertices) ? Run<true>(g, c, out) : Run<false>(g, c, out);
 	}
 
 	// Checked: some corners have no vertex (the binding was checked once, up front).
@@ -86,14 +103,15 @@ public:
 		for (uint32_t p = 0; p < count; ++p) {
 			const Vector3 n = normals[p];
 			const uint32_t size = polygons[p].Size;
-			const uint32_t unit = std::fabs(n.Len2() - 1.f) <= 1e-5f ? 0 : Rough;
 			ForEachCorner(run, size, [&](uint32_t, uint32_t v) {
 				if (Checked && v >= vertices)
 					return;
 				Sum &s = sum[v];
 				s.x += n.x, s.y += n.y, s.z += n.z;
-				s.tag = (s.tag + 1) | unit;
+				s.tag += 1;
 			});
+			if (!(std::fabs(n.Len2() - 1.f) <= 1e-5f))
+				MarkCorners(run, size, vertices);
 			if (size > 1 && !FlagRepeatedVertices(p, run, size, vertices))
 				return false;
 			run += size;
@@ -125,6 +143,15 @@ public:
 		if (rough)
 			starts[rough] = listed;
 
+		// Every corner smooth and named vertex: the binding alone says where each direction goes.
+		if (!Checked && !rough) {
+			const uint32_t bindings = g.PrimitiveBinding.count();
+			for (uint32_t i = 0; i < bindings; ++i) {
+				const Sum &s = sum[binding[i]];
+				out[i] = Vector3(s.x, s.y, s.z);
+			}
+			return true;
+		}
 		run = binding;
 		for (uint32_t p = 0, first = 0; p < count; ++p) {
 			const uint32_t size = polygons[p].Size;
@@ -202,6 +229,12 @@ private:
 			last[run[k]] = p + 1;
 		}
 		return true;
+	}
+
+	void MarkCorners(const uint32_t *run, uint32_t size, uint32_t vertices) {
+		for (uint32_t k = 0; k < size; ++k)
+			if (run[k] < vertices)
+				sums[run[k]].tag |= Rough;
 	}
 
 	void MarkRepeated(const uint32_t *run, uint32_t size, uint32_t vertices) {

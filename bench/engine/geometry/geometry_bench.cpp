@@ -45,6 +45,18 @@ void VertexNormals(benchmark::State &state) {
 	SetTriangles(state, *g);
 }
 
+// The slow path: a crease too narrow for the summed shortcut sends every vertex through the
+// pairwise walk over its polygons.
+void NarrowCreaseVertexNormals(benchmark::State &state) {
+	auto g = Sphere(state.range(0));
+	for (auto _ : state) {
+		g->ComputePolygonNormal(true);
+		g->ComputeVertexNormal(0.01f, true);
+		benchmark::DoNotOptimize(g->VertexNormal.data());
+	}
+	SetTriangles(state, *g);
+}
+
 // The yardstick: one cross product per polygon, added into each of its vertices.
 void SummedCrossProducts(benchmark::State &state) {
 	auto g = Sphere(state.range(0));
@@ -134,6 +146,7 @@ void MemcpyOfTheArrays(benchmark::State &state) {
 } // namespace
 
 BENCHMARK(VertexNormals)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(NarrowCreaseVertexNormals)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SummedCrossProducts)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ConeApexNormals)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Merge)
