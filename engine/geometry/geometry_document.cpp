@@ -1,5 +1,7 @@
 #include "engine/geometry/geometry_document.h"
 
+#include "engine/document/binary_document_reader.h"
+#include "engine/document/binary_document_writer.h"
 #include "engine/document/document_reader.h"
 #include "engine/document/document_scope_guard.h"
 #include "engine/document/document_writer.h"
@@ -14,6 +16,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <vector>
 
 namespace vx::core {
 namespace {
@@ -36,33 +40,48 @@ static_assert(sizeof(Vector2) == 8 && sizeof(Vector3) == 12 && sizeof(Color) == 
                   sizeof(GeometrySkin) == 12,
               "the blob layouts are these types' memory layouts");
 
-struct DirectionCodec {
-	static constexpr uint32_t size = 3;
-	static void Pack(const Vector3 *values, uint32_t n, char *out) {
-		for (uint32_t i = 0; i < n; ++i)
-			PackDirection(values[i], reinterpret_cast<int8_t *>(out + size_t(i) * size));
+// Packs n directions stored as 3n floats. Plain loops without branches, which compilers vectorise.
+void PackDirections(const float *__restrict in, size_t n, int8_t *__restrict out) {
+	for (size_t i = 0; i < 3 * n; ++i) {
+		float scaled = in[i] * 127.f;
+		// The conversion to int cuts toward zero and is defined only in range: clamp first. NaN is 0.
+		scaled = scaled != scaled ? 0.f : scaled;
+		scaled = scaled < -128.f ? -128.f : scaled;
+		scaled = scaled > 127.f ? 127.f : scaled;
+		out[i] = int8_t(int(scaled));
 	}
-	static void Unpack(const char *in, uint32_t n, Vector3 *values) {
-		for (uint32_t i = 0; i < n; ++i)
-			values[i] = UnpackDirection(reinterpret_cast<const int8_t *>(in + size_t(i) * size));
-	}
-};
+}
 
-struct TangentFrameCodec {
-	static constexpr uint32_t size = 6;
-	static void Pack(const TangentFrame *values, uint32_t n, char *out) {
-		for (uint32_t i = 0; i < n; ++i) {
-			PackDirection(values[i].T, reinterpret_cast<int8_t *>(out + size_t(i) * size));
-			PackDirection(values[i].B, reinterpret_cast<int8_t *>(out + size_t(i) * size + 3));
-		}
+// Each direction's bytes over 127, normalised; the zero vector stays zero. The bytes become floats
+// in one flat pass, then each direction is scaled by its inverse length.
+void UnpackDirections(const int8_t *__restrict in, size_t n, float *__restrict out) {
+	for (size_t i = 0; i < 3 * n; ++i)
+		out[i] = float(in[i]) * kInverse127;
+	for (size_t i = 0; i < n; ++i) {
+		float *v = out + 3 * i;
+		const float squared = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+		const float scale = squared > 0.f ? 1.f / std::sqrt(squared) : 1.f;
+		v[0] *= scale;
+		v[1] *= scale;
+		v[2] *= scale;
 	}
-	static void Unpack(const char *in, uint32_t n, TangentFrame *values) {
-		for (uint32_t i = 0; i < n; ++i) {
-			values[i].T = UnpackDirection(reinterpret_cast<const int8_t *>(in + size_t(i) * size));
-			values[i].B = UnpackDirection(reinterpret_cast<const int8_t *>(in + size_t(i) * size + 3));
-		}
+}
+
+// Directions, or tangent frames as their two directions T and B in turn.
+template <class T, uint32_t directions> struct DirectionCodec {
+	static_assert(sizeof(T) == directions * sizeof(Vector3), "packed as consecutive directions");
+	static constexpr uint32_t size = 3 * directions;
+	static void Pack(const T *values, uint32_t n, char *out) {
+		PackDirections(reinterpret_cast<const float *>(values), size_t(n) * directions,
+		               reinterpret_cast<int8_t *>(out));
+	}
+	static void Unpack(const char *in, uint32_t n, T *values) {
+		UnpackDirections(reinterpret_cast<const int8_t *>(in), size_t(n) * directions,
+		                 reinterpret_cast<float *>(values));
 	}
 };
+using NormalCodec = DirectionCodec<Vector3, 1>;
+using TangentFrameCodec = DirectionCodec<TangentFrame, 2>;
 
 bool ScopeIs(const IDocumentReader &reader, const char *name) { return reader.GetScopeName() == name; }
 
@@ -71,22 +90,58 @@ const Type *RegisteredType(const Type *geometry_type, const char *name) {
 	return (registry ? *registry : GetTypeRegistry()).GetType(name);
 }
 
+// A blob value's bytes. The NBIN reader hands them over in place, so a large array is copied once,
+// from the document into the array; other readers fill a copy.
+struct BlobBytes {
+	const char *data = nullptr;
+	uint64_t size = 0;
+	BinaryBlob copy;
+};
+
+bool ReadBlob(IDocumentReader &reader, const char *name, BlobBytes &out) {
+	if (const auto *nbin = dynamic_cast<const BinaryDocumentReader *>(&reader)) {
+		uint32_t size = 0;
+		if (!nbin->ReadBytes(name, out.data, size))
+			return false;
+		out.size = size;
+		return true;
+	}
+	if (!reader.ReadBinaryBlob(name, out.copy))
+		return false;
+	out.data = out.copy.GetData();
+	out.size = out.copy.GetDataSize();
+	return true;
+}
+
+// The NBIN writer takes the bytes as they are; other writers get them in a blob.
+bool WriteBlob(IDocumentWriter &writer, const char *name, const void *data, uint64_t size) {
+	if (auto *nbin = dynamic_cast<BinaryDocumentWriter *>(&writer))
+		return nbin->WriteBytes(name, data, size);
+	BinaryBlob blob;
+	return blob.Write(data, size) && writer.WriteBinaryBlob(name, blob);
+}
+
+template <class Codec, class T> bool WritePacked(IDocumentWriter &writer, const array<T> &values) {
+	const uint64_t bytes = uint64_t(values.count()) * Codec::size;
+	if constexpr (std::is_same_v<Codec, RawCodec<T>>) {
+		return WriteBlob(writer, "Data", values.data(), bytes);
+	} else {
+		std::vector<char> packed(bytes);
+		Codec::Pack(values.data(), values.count(), packed.data());
+		return WriteBlob(writer, "Data", packed.data(), bytes);
+	}
+}
+
 // "Count" and the elements packed into "Data", in a scope of the array's name.
 template <class Codec, class T>
-void WriteBinaryArray(IDocumentWriter &writer, const char *scope, const array<T> &values, bool always = false) {
-	if (values.empty() && !always)
+void WriteBinaryArray(IDocumentWriter &writer, const char *scope, const array<T> &values) {
+	if (values.empty())
 		return;
 	DocumentScopeGuard guard(writer);
 	if (!guard.EnterScope(scope))
 		return;
 	writer.WriteUnsignedInt("Count", values.count());
-	BinaryBlob blob;
-	const uint64_t bytes = uint64_t(values.count()) * Codec::size;
-	if (bytes && (!blob.Grow(bytes) || !blob.Commit(bytes)))
-		return;
-	if (bytes)
-		Codec::Pack(values.data(), values.count(), blob.GetData());
-	writer.WriteBinaryBlob("Data", blob);
+	WritePacked<Codec>(writer, values);
 }
 
 // Sizes the array to "Count" and reads what "Data" holds of it; the rest is left at defaults.
@@ -94,14 +149,14 @@ template <class Codec, class T> void ReadBinaryArray(IDocumentReader &reader, ar
 	unsigned int count = 0;
 	if (!reader.ReadUnsignedInt("Count", count))
 		return;
-	BinaryBlob blob;
-	const bool has_data = reader.ReadBinaryBlob("Data", blob);
-	const uint64_t held = has_data ? blob.GetDataSize() / Codec::size : 0;
+	BlobBytes blob;
+	const bool has_data = ReadBlob(reader, "Data", blob);
+	const uint64_t held = has_data ? blob.size / Codec::size : 0;
 	if (count > held + kUnbackedElementLimit || !values.allocate(count))
 		return;
 	const uint32_t read = uint32_t(std::min<uint64_t>(std::min<uint64_t>(count, held), values.count()));
 	if (read)
-		Codec::Unpack(blob.GetData(), read, values.data());
+		Codec::Unpack(blob.data, read, values.data());
 	for (uint32_t i = read; i < values.count(); ++i)
 		values[i] = T();
 }
@@ -149,16 +204,12 @@ void WritePolygons(IDocumentWriter &writer, const Geometry &geometry, bool binar
 	const array<Polygon> &polygons = geometry.Primitive;
 	writer.WriteUnsignedInt("Count", polygons.count());
 	if (binary) {
-		BinaryBlob blob;
-		const uint64_t bytes = uint64_t(polygons.count()) * 2;
-		if (bytes && (!blob.Grow(bytes) || !blob.Commit(bytes)))
-			return;
-		char *out = blob.GetData();
-		for (const Polygon &polygon : polygons) {
-			*out++ = char(polygon.Size);
-			*out++ = char(polygon.Material);
+		std::vector<char> packed(size_t(polygons.count()) * 2);
+		for (uint32_t i = 0; i < polygons.count(); ++i) {
+			packed[2 * size_t(i)] = char(polygons[i].Size);
+			packed[2 * size_t(i) + 1] = char(polygons[i].Material);
 		}
-		writer.WriteBinaryBlob("Data", blob);
+		WriteBlob(writer, "Data", packed.data(), packed.size());
 		return;
 	}
 	for (const Polygon &polygon : polygons) {
@@ -174,14 +225,14 @@ void WritePolygons(IDocumentWriter &writer, const Geometry &geometry, bool binar
 // False when the document is damaged beyond a partial read: a polygon blob shorter than its count.
 bool ReadBinaryPolygons(IDocumentReader &reader, Geometry &geometry) {
 	unsigned int count = 0;
-	BinaryBlob blob;
-	if (!reader.ReadUnsignedInt("Count", count) || !reader.ReadBinaryBlob("Data", blob))
+	BlobBytes blob;
+	if (!reader.ReadUnsignedInt("Count", count) || !ReadBlob(reader, "Data", blob))
 		return true;
-	if (blob.GetDataSize() / 2 < count)
+	if (blob.size / 2 < count)
 		return false;
 	if (!geometry.Primitive.allocate(count))
 		return true;
-	const char *in = blob.GetData();
+	const char *in = blob.data;
 	for (uint32_t i = 0; i < count; ++i) {
 		Polygon &polygon = geometry.Primitive[i];
 		polygon = Polygon();
@@ -341,11 +392,11 @@ void ReadBinaryScope(IDocumentReader &reader, const string &scope, Geometry &geo
 	else if (scope == "VertexSkin")
 		ReadBinaryArray<RawCodec<GeometrySkin>>(reader, geometry.VertexSkin);
 	else if (scope == "VertexNormal")
-		ReadBinaryArray<DirectionCodec>(reader, geometry.VertexNormal);
+		ReadBinaryArray<NormalCodec>(reader, geometry.VertexNormal);
 	else if (scope == "VertexTangentFrame")
 		ReadBinaryArray<TangentFrameCodec>(reader, geometry.VertexTangentFrame);
 	else if (scope == "PrimitiveNormal")
-		ReadBinaryArray<DirectionCodec>(reader, geometry.PrimitiveNormal);
+		ReadBinaryArray<NormalCodec>(reader, geometry.PrimitiveNormal);
 	else if (scope == "BoneBindPose")
 		ReadBinaryArray<RawCodec<Matrix4>>(reader, geometry.BoneBindPose);
 	else if (scope == "UV")
@@ -406,22 +457,12 @@ bool ReadChildren(IDocumentReader &reader, Geometry &geometry, const Type *type,
 
 } // namespace
 
-void PackDirection(const Vector3 &direction, int8_t out[3]) {
-	const float components[3] = {direction.x, direction.y, direction.z};
-	for (int i = 0; i < 3; ++i) {
-		float scaled = std::trunc(components[i] * 127.f);
-		// NaN packs as 0; the clamp comes before the conversion, which is defined only in range.
-		scaled = std::isnan(scaled) ? 0.f : std::clamp(scaled, -128.f, 127.f);
-		out[i] = int8_t(scaled);
-	}
-}
+void PackDirection(const Vector3 &direction, int8_t out[3]) { PackDirections(&direction.x, 1, out); }
 
 Vector3 UnpackDirection(const int8_t bytes[3]) {
-	const Vector3 v(float(bytes[0]) * kInverse127, float(bytes[1]) * kInverse127, float(bytes[2]) * kInverse127);
-	const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-	if (length == 0.f)
-		return v;
-	return Vector3(v.x / length, v.y / length, v.z / length);
+	Vector3 direction;
+	UnpackDirections(bytes, 1, &direction.x);
+	return direction;
 }
 
 bool GeometryTypeSerializer::Serialize(IDocumentWriter &writer, const void *object, const Type *type,
@@ -437,9 +478,9 @@ bool GeometryTypeSerializer::Serialize(IDocumentWriter &writer, const void *obje
 		WriteBinaryArray<RawCodec<uint32_t>>(writer, "PrimitiveBinding", geometry.PrimitiveBinding);
 		WriteBinaryArray<RawCodec<Color>>(writer, "VertexColor", geometry.VertexColor);
 		WriteBinaryArray<RawCodec<GeometrySkin>>(writer, "VertexSkin", geometry.VertexSkin);
-		WriteBinaryArray<DirectionCodec>(writer, "VertexNormal", geometry.VertexNormal);
+		WriteBinaryArray<NormalCodec>(writer, "VertexNormal", geometry.VertexNormal);
 		WriteBinaryArray<TangentFrameCodec>(writer, "VertexTangentFrame", geometry.VertexTangentFrame);
-		WriteBinaryArray<DirectionCodec>(writer, "PrimitiveNormal", geometry.PrimitiveNormal);
+		WriteBinaryArray<NormalCodec>(writer, "PrimitiveNormal", geometry.PrimitiveNormal);
 		WriteUVSets(writer, geometry, true, nullptr, context);
 		WriteBinaryArray<RawCodec<Matrix4>>(writer, "BoneBindPose", geometry.BoneBindPose);
 	} else {
