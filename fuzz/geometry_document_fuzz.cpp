@@ -4,11 +4,7 @@
 #include "engine/document/json_document_writer.h"
 #include "engine/foundation/log.h"
 #include "engine/geometry/geometry.h"
-#include "engine/geometry/geometry_reflection.h"
-#include "engine/reflection/basic_types.h"
-#include "engine/reflection/math_types.h"
 #include "engine/reflection/serialization.h"
-#include "engine/reflection/type_registry.h"
 #include "fuzz/core_document_input.h"
 #include "fuzz/document_walk.h"
 
@@ -16,16 +12,6 @@
 #include <cstdint>
 
 namespace {
-
-const vx::Type *RegisterOnce() {
-	vx::TypeRegistry &registry = vx::GetTypeRegistry();
-	vx::RegisterBasicTypes(registry);
-	vx::RegisterBasicArrayTypes(registry);
-	vx::RegisterMathTypes(registry);
-	vx::core::RegisterGeometryTypes(registry);
-	vx::core::RegisterGeometrySerializers(registry);
-	return registry.GetType("vx::core::Geometry");
-}
 
 void Check(const vx::core::Geometry &g) {
 	// Runs come from the sizes, never from the document.
@@ -47,7 +33,7 @@ void Check(const vx::core::Geometry &g) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static const vx::Type *type = RegisterOnce();
+	static const vx::Type *type = vx::fuzz::CoreDocumentType("vx::core::Geometry");
 	vx::fuzz::ForEachDocumentForm(data, size, [](vx::IDocumentReader &reader) {
 		vx::core::Geometry g;
 		vx::DeserializationContext context;

@@ -4,33 +4,15 @@
 #include "engine/document/xml_document_writer.h"
 #include "engine/foundation/log.h"
 #include "engine/geometry/core_material.h"
-#include "engine/geometry/geometry_reflection.h"
-#include "engine/reflection/basic_types.h"
-#include "engine/reflection/math_types.h"
 #include "engine/reflection/serialization.h"
-#include "engine/reflection/type_registry.h"
 #include "fuzz/core_document_input.h"
 #include "fuzz/document_walk.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-const vx::Type *RegisterOnce() {
-	vx::TypeRegistry &registry = vx::GetTypeRegistry();
-	vx::RegisterBasicTypes(registry);
-	vx::RegisterBasicArrayTypes(registry);
-	vx::RegisterMathTypes(registry);
-	vx::core::RegisterGeometryTypes(registry);
-	vx::core::RegisterGeometrySerializers(registry);
-	return registry.GetType("vx::core::Material");
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static const vx::Type *type = RegisterOnce();
+	static const vx::Type *type = vx::fuzz::CoreDocumentType("vx::core::Material");
 	vx::fuzz::ForEachDocumentForm(data, size, [](vx::IDocumentReader &reader) {
 		vx::core::Material material;
 		vx::DeserializationContext context;

@@ -527,15 +527,7 @@ bool SaveCoreGeometry(const char *path, Geometry *geometry, DocumentFormat forma
 }
 
 Geometry *LoadCoreGeometry(const char *path) {
-	if (path == nullptr)
-		return nullptr;
-	Geometry *geometry = new Geometry;
-	geometry->SetName(path);
-	if (!LoadTypedDocument(path, geometry, GetTypeRegistry().GetType(TypeNameOf<Geometry>()))) {
-		delete geometry;
-		return nullptr;
-	}
-	return geometry;
+	return LoadNamedDocument<Geometry>(path, GetTypeRegistry().GetType(TypeNameOf<Geometry>()));
 }
 
 } // namespace vx::core

@@ -102,15 +102,7 @@ bool SaveCoreMaterial(const char *path, Material *material, DocumentFormat forma
 }
 
 Material *LoadCoreMaterial(const char *path) {
-	if (path == nullptr)
-		return nullptr;
-	Material *material = new Material;
-	material->SetName(path);
-	if (!LoadTypedDocument(path, material, GetTypeRegistry().GetType(TypeNameOf<Material>()))) {
-		delete material;
-		return nullptr;
-	}
-	return material;
+	return LoadNamedDocument<Material>(path, GetTypeRegistry().GetType(TypeNameOf<Material>()));
 }
 
 } // namespace vx::core

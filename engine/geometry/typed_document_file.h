@@ -16,4 +16,18 @@ bool SaveTypedDocument(const char *path, const void *object, const Type *type, D
 // when the file cannot be read or the read fails.
 bool LoadTypedDocument(const char *path, void *object, const Type *type);
 
+// A new shared object of class T named after the path (reference count 0, for the caller to hold)
+// read from the document at the path; null, with nothing left behind, when it cannot be read.
+template <class T> T *LoadNamedDocument(const char *path, const Type *type) {
+	if (path == nullptr)
+		return nullptr;
+	T *object = new T;
+	object->SetName(path);
+	if (!LoadTypedDocument(path, object, type)) {
+		delete object;
+		return nullptr;
+	}
+	return object;
+}
+
 } // namespace vx

@@ -115,15 +115,44 @@ void SetTriangles(benchmark::State &state, const Geometry &g) {
 	state.SetItemsProcessed(int64_t(state.iterations()) * triangles);
 }
 
-void BinaryWrite(benchmark::State &state) {
+// Writes the geometry as a document of the writer's form to the memory file, each iteration.
+template <class Writer> void WriteDocument(benchmark::State &state, const char *path) {
 	MemoryFiles files;
 	auto g = Mesh(state.range(0));
 	for (auto _ : state) {
-		vx::BinaryDocumentWriter writer;
+		Writer writer;
 		vx::Serialize(writer, g.get(), GeometryType(), nullptr, nullptr);
-		benchmark::DoNotOptimize(writer.Save("mesh.geo"));
+		benchmark::DoNotOptimize(writer.Save(path));
 	}
 	SetTriangles(state, *g);
+}
+
+// Reads the document written once to the memory file into a new geometry, each iteration.
+template <class Writer, class Reader> void ReadDocument(benchmark::State &state, const char *path) {
+	MemoryFiles files;
+	auto g = Mesh(state.range(0));
+	{
+		Writer writer;
+		vx::Serialize(writer, g.get(), GeometryType(), nullptr, nullptr);
+		writer.Save(path);
+	}
+	for (auto _ : state) {
+		Reader reader;
+		reader.Load(path);
+		Geometry read;
+		vx::Deserialize(reader, &read, GeometryType(), nullptr, nullptr);
+		benchmark::DoNotOptimize(read.Vertex.data());
+	}
+	SetTriangles(state, *g);
+}
+
+void BinaryWrite(benchmark::State &state) { WriteDocument<vx::BinaryDocumentWriter>(state, "mesh.geo"); }
+void BinaryRead(benchmark::State &state) {
+	ReadDocument<vx::BinaryDocumentWriter, vx::BinaryDocumentReader>(state, "mesh.geo");
+}
+void TextWrite(benchmark::State &state) { WriteDocument<vx::JSONDocumentWriter>(state, "mesh.json"); }
+void TextRead(benchmark::State &state) {
+	ReadDocument<vx::JSONDocumentWriter, vx::JSONDocumentReader>(state, "mesh.json");
 }
 
 void RawArraysWrite(benchmark::State &state) {
@@ -134,24 +163,6 @@ void RawArraysWrite(benchmark::State &state) {
 	SetTriangles(state, *g);
 }
 
-void BinaryRead(benchmark::State &state) {
-	MemoryFiles files;
-	auto g = Mesh(state.range(0));
-	{
-		vx::BinaryDocumentWriter writer;
-		vx::Serialize(writer, g.get(), GeometryType(), nullptr, nullptr);
-		writer.Save("mesh.geo");
-	}
-	for (auto _ : state) {
-		vx::BinaryDocumentReader reader;
-		reader.Load("mesh.geo");
-		Geometry read;
-		vx::Deserialize(reader, &read, GeometryType(), nullptr, nullptr);
-		benchmark::DoNotOptimize(read.Vertex.data());
-	}
-	SetTriangles(state, *g);
-}
-
 void RawArraysRead(benchmark::State &state) {
 	MemoryFiles files;
 	auto g = Mesh(state.range(0));
@@ -159,35 +170,6 @@ void RawArraysRead(benchmark::State &state) {
 	for (auto _ : state) {
 		Geometry read;
 		GetArrays(files.filesystem, read, *g);
-		benchmark::DoNotOptimize(read.Vertex.data());
-	}
-	SetTriangles(state, *g);
-}
-
-void TextWrite(benchmark::State &state) {
-	MemoryFiles files;
-	auto g = Mesh(state.range(0));
-	for (auto _ : state) {
-		vx::JSONDocumentWriter writer;
-		vx::Serialize(writer, g.get(), GeometryType(), nullptr, nullptr);
-		benchmark::DoNotOptimize(writer.Save("mesh.json"));
-	}
-	SetTriangles(state, *g);
-}
-
-void TextRead(benchmark::State &state) {
-	MemoryFiles files;
-	auto g = Mesh(state.range(0));
-	{
-		vx::JSONDocumentWriter writer;
-		vx::Serialize(writer, g.get(), GeometryType(), nullptr, nullptr);
-		writer.Save("mesh.json");
-	}
-	for (auto _ : state) {
-		vx::JSONDocumentReader reader;
-		reader.Load("mesh.json");
-		Geometry read;
-		vx::Deserialize(reader, &read, GeometryType(), nullptr, nullptr);
 		benchmark::DoNotOptimize(read.Vertex.data());
 	}
 	SetTriangles(state, *g);

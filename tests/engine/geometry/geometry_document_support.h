@@ -1,45 +1,25 @@
 #pragma once
 
 // The registrations the core documents need, run once per test program on the process registry,
-// a filesystem of memory files for the save and load functions, and a geometry that fills every
-// array the document carries.
+// and a geometry that fills every array the document carries.
 
 #include "engine/geometry/geometry.h"
 #include "engine/geometry/geometry_reflection.h"
-#include "engine/io/filesystem.h"
-#include "engine/io/memory_driver.h"
-#include "engine/reflection/basic_types.h"
-#include "engine/reflection/math_types.h"
 #include "engine/reflection/type_registry.h"
+#include "tests/engine/reflection/math_registration.h"
 
 #include <mutex>
 
 namespace vx::test {
 
 inline void RegisterCoreDocumentTypesOnce() {
+	RegisterMathTypesOnce();
 	static std::once_flag once;
 	std::call_once(once, [] {
-		TypeRegistry &registry = GetTypeRegistry();
-		RegisterBasicTypes(registry);
-		RegisterBasicArrayTypes(registry);
-		RegisterMathTypes(registry);
-		core::RegisterGeometryTypes(registry);
-		core::RegisterGeometrySerializers(registry);
+		core::RegisterGeometryTypes(GetTypeRegistry());
+		core::RegisterGeometrySerializers(GetTypeRegistry());
 	});
 }
-
-// The process filesystem for as long as it lives: memory files at the root.
-class MemoryFilesystem {
-public:
-	MemoryFilesystem() : memory(new io::Memory) {
-		filesystem.Mount(memory.get());
-		SetFilesystem(&filesystem);
-	}
-	~MemoryFilesystem() { SetFilesystem(nullptr); }
-
-	io::Filesystem filesystem;
-	shared_ptr<io::Memory> memory;
-};
 
 // Two triangles and a quad over five vertices with every per-vertex and per-corner array filled,
 // two UV channels of which the first is empty, two bones, two materials and the proxy values.

@@ -9,6 +9,7 @@
 #include "tests/engine/document/memory_document.h"
 #include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/geometry/geometry_document_support.h"
+#include "tests/engine/io/memory_files.h"
 #include "tests/engine/reflection/document_forms.h"
 
 #include <gtest/gtest.h>
@@ -423,7 +424,7 @@ TEST_F(GeometryDocument, PartlyReadableTextKeepsWhatItCould) {
 }
 
 TEST_F(GeometryDocument, SaveChoosesTheFormFromTheExtension) {
-	vx::test::MemoryFilesystem files;
+	vx::test::MemoryFiles files;
 	Geometry g;
 	vx::test::BuildFullGeometry(g);
 	struct Case {
@@ -453,7 +454,7 @@ TEST_F(GeometryDocument, SaveChoosesTheFormFromTheExtension) {
 }
 
 TEST_F(GeometryDocument, LoadFailuresGiveNull) {
-	vx::test::MemoryFilesystem files;
+	vx::test::MemoryFiles files;
 	EXPECT_EQ(vx::core::LoadCoreGeometry("missing.geo"), nullptr);
 	// The document layer says why; the loader adds nothing of its own.
 	const std::vector<std::string> lines = log.Take();

@@ -6,6 +6,7 @@
 #include "tests/engine/document/memory_document.h"
 #include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/geometry/geometry_document_support.h"
+#include "tests/engine/io/memory_files.h"
 #include "tests/engine/reflection/document_forms.h"
 
 #include <gtest/gtest.h>
@@ -215,7 +216,7 @@ TEST_F(MaterialDocument, ADocumentWithoutMaterialFails) {
 }
 
 TEST_F(MaterialDocument, FilesSaveAndLoad) {
-	vx::test::MemoryFilesystem files;
+	vx::test::MemoryFiles files;
 	Material m;
 	m.SetShader("a.isl");
 	m.AddValue("gloss", vx::core::ShaderFloat)->GetValue().SetFloat(0.75f);
@@ -247,7 +248,7 @@ TEST_F(MaterialDocument, FilesSaveAndLoad) {
 }
 
 TEST_F(MaterialDocument, TheCoreDefaultMaterialHasADiffuseSpecularSurfaceAndNoValues) {
-	vx::test::MemoryFilesystem files;
+	vx::test::MemoryFiles files;
 	ASSERT_TRUE(vx::MountInternalCoreResources());
 	std::unique_ptr<Material> read(vx::core::LoadCoreMaterial("@core/materials/default.mat"));
 	ASSERT_NE(read, nullptr);
