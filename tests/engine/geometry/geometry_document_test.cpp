@@ -423,6 +423,23 @@ TEST_F(GeometryDocument, PartlyReadableTextKeepsWhatItCould) {
 	EXPECT_FALSE(log.Take().empty());
 }
 
+// Each "Set" scope adds a channel, up to the channels a geometry can hold.
+TEST_F(GeometryDocument, UVChannelsStopAtTheGeometryLimit) {
+	vx::test::MemoryDocumentWriter writer;
+	MemoryScope &uv = writer.root.AddChild("Geometry").AddChild("UV").Set("Count", 1u);
+	for (int i = 0; i < 300; ++i) {
+		MemoryScope &set = uv.AddChild(i == 1 ? "Other" : "Set");
+		set.AddChild("UV").Set("x", float(i)).Set("y", 1.f);
+	}
+	Geometry read;
+	vx::test::MemoryDocumentReader reader(writer.root);
+	ASSERT_TRUE(Read(reader, read));
+	ASSERT_EQ(read.GetUVCount(), Geometry::MaxUVChannels);
+	EXPECT_EQ(read.GetUV(0, 0), Vector2(0, 1));
+	EXPECT_EQ(read.GetUV(1, 0), Vector2(2, 1));
+	EXPECT_EQ(read.GetUV(254, 0), Vector2(255, 1));
+}
+
 TEST_F(GeometryDocument, SaveChoosesTheFormFromTheExtension) {
 	vx::test::MemoryFiles files;
 	Geometry g;

@@ -1,5 +1,6 @@
 #include "engine/geometry/geometry_reflection.h"
 #include "engine/reflection/container_interface.h"
+#include "engine/reflection/enum_cast.h"
 #include "engine/reflection/serialization.h"
 #include "engine/reflection/shared_ptr_accessor.h"
 #include "engine/reflection/type.h"
@@ -219,6 +220,11 @@ TEST_F(GeometryReflection, ShaderTypeNamesItsValues) {
 	const vx::core::ShaderType texture = vx::core::ShaderTexture2D;
 	ASSERT_TRUE(vx::Serialize(writer, &texture, type, nullptr, "t"));
 	EXPECT_EQ(std::get<std::string>(*writer.root.Find("t")), "tex2D");
+	EXPECT_EQ(type->GetSerializer()->GetSerializedType(), Named("vx::string"));
+	const TypeValue cast = type->GetEnumCast()->FromInt(12);
+	ASSERT_EQ(cast.GetType(), type);
+	EXPECT_EQ(*cast.Get<vx::core::ShaderType>(), vx::core::ShaderTextureShadow);
+	EXPECT_EQ(type->GetEnumCast()->ToInt(TypeValue(type, &texture)), 9);
 	const uint8_t outside = 13;
 	EXPECT_FALSE(vx::Serialize(writer, &outside, type, nullptr, "u"));
 	EXPECT_EQ(writer.root.Find("u"), nullptr);
