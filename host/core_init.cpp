@@ -25,6 +25,7 @@
 #include "engine/renderer/renderer.h"
 #include "engine/renderer/gpu_types.h"
 #include "engine/scene/component_factory.h"
+#include "engine/scene/scene_types.h"
 #include "engine/task_system/task_system.h"
 #include "engine/window/window_signals.h"
 #include "host/load_plugins.h"
@@ -67,6 +68,7 @@ void Init(const char *first_argument) {
 	RegisterMathTypes(registry);
 	core::RegisterGeometryTypes(registry);
 	gpu::RegisterGpuTypes(registry);
+	core::RegisterSceneTypes(registry);
 	core::RegisterGeometrySerializers(registry);
 	gpu::RegisterGpuResourceSerializers(registry);
 
