@@ -2,6 +2,7 @@
 
 #include "engine/foundation/string.h"
 #include "engine/io/filesystem.h"
+#include "engine/io/whole_file.h"
 
 #include <algorithm>
 
@@ -19,8 +20,11 @@ int MkvReader::Open(const char *path) {
 	if (!filesystem)
 		return 0;
 	handle.reset(filesystem->Open(string(path), io::ModeRead));
-	if (!handle)
+	// A FIFO or a folder opens as a handle that cannot be read.
+	if (!handle || !io::IsUsable(handle.get())) {
+		handle.reset();
 		return 0;
+	}
 	const uint64_t size = handle->GetSize();
 	if (size > uint64_t(INT64_MAX)) {
 		handle.reset();

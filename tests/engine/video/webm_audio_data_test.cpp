@@ -259,4 +259,25 @@ TEST_F(WebMSound, TheMovieMayBeClosedWhileItsSoundAndPicturesAreRead) {
 	}
 }
 
+// Seeks from the script's thread while the sound is read on another and the pictures on the
+// worker: every read and seek takes the parser in turn, and the sound still comes to its end.
+TEST_F(WebMSound, SeeksMayComeWhileSoundAndPicturesAreRead) {
+	WebMMovie movie;
+	Open(movie, "vp8_64x48_vorbis");
+	shared_ptr<AudioData> sound = movie.GetAudioData();
+	std::vector<shared_ptr<vx::VideoFrame>> frames;
+	std::vector<vx::future<bool>> answers;
+	for (uint32_t i = 0; i < 3 * kClipFrameCount; ++i) {
+		frames.push_back(new vx::VideoFrame);
+		answers.push_back(movie.GetVideoData()->GetFrameAsync(frames.back().get()));
+	}
+	std::thread reader([&] { Drain(*sound); });
+	for (int i = 0; i < 20; ++i)
+		EXPECT_TRUE(movie.Seek(i % 2 ? 0 : 500));
+	reader.join();
+	for (auto &answer : answers)
+		answer.get();
+	EXPECT_EQ(sound->GetState(), AudioData::Ended);
+}
+
 } // namespace

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -284,6 +287,21 @@ TEST_F(WebMMovieReading, OpenOnAnOpenMovieClosesItFirstAndDisconnectsItsData) {
 	EXPECT_TRUE(video->IsEOF());
 	EXPECT_NE(movie.GetVideoData(), video.get());
 	EXPECT_EQ(movie.GetInputInfo().fourcc, kVP9);
+}
+
+TEST_F(WebMMovieReading, AFifoOrAFolderWhereAMovieWasExpectedIsNotOpened) {
+	const std::string folder = ::testing::TempDir() + "webm_movie_" + std::to_string(getpid());
+	std::filesystem::create_directories(folder + "/folder.webm");
+	ASSERT_EQ(mkfifo((folder + "/fifo.webm").c_str(), 0600), 0);
+	vx::shared_ptr<vx::io::CFile> files = new vx::io::CFile(folder.c_str());
+	ASSERT_TRUE(filesystem.Mount(files.get(), "tmp/"));
+	for (const char *path : {"tmp/fifo.webm", "tmp/folder.webm"}) {
+		SCOPED_TRACE(path);
+		WebMMovie movie;
+		EXPECT_FALSE(movie.Open(path));
+		EXPECT_EQ(log.Take(), std::vector<std::string>{"error|Failed to open input file '" + std::string(path) + "'"});
+	}
+	std::filesystem::remove_all(folder);
 }
 
 TEST_F(WebMMovieReading, TheFileReaderAnswersByItsContract) {
