@@ -13,6 +13,7 @@
 #include "tests/engine/video/webm_movie_files.h"
 
 #include <gtest/gtest.h>
+#include <vorbis/codec.h>
 
 #include <algorithm>
 #include <atomic>
@@ -60,6 +61,30 @@ protected:
 		}
 		return out;
 	}
+	// The long block size that the track's setup header declares, read with libvorbis here.
+	long LongBlockSize(const char *name) {
+		const TestClip &clip = Clip(name);
+		const ReadClip read = ReadBack(clip);
+		const ReadTrack *track = read.FindTrack(ClipVideoTrackCount(clip) + 1);
+		Bytes headers[3];
+		if (!track || !SplitVorbisCodecPrivate(track->codec_private, headers))
+			return -1;
+		vorbis_info info;
+		vorbis_comment comment;
+		vorbis_info_init(&info);
+		vorbis_comment_init(&comment);
+		for (int i = 0; i < 3; ++i) {
+			ogg_packet packet{};
+			packet.packet = headers[i].data();
+			packet.bytes = long(headers[i].size());
+			packet.b_o_s = i == 0;
+			vorbis_synthesis_headerin(&info, &comment, &packet);
+		}
+		const long size = vorbis_info_blocksize(&info, 1);
+		vorbis_comment_clear(&comment);
+		vorbis_info_clear(&info);
+		return size;
+	}
 	std::vector<int16_t> Reference(const char *name) {
 		const TestClip &clip = Clip(name);
 		const DecodedSound sound = DecodeVorbisTrack(ReadBack(clip), ClipVideoTrackCount(clip) + 1);
@@ -84,10 +109,7 @@ TEST_F(WebMSound, SamplesEqualLibvorbisOnTheSamePacketsThenTheTrackEnds) {
 		EXPECT_EQ(format.GetFrequency(), kToneRate);
 		EXPECT_EQ(format.GetResolution(), 16);
 		EXPECT_EQ(data->GetDataSize(), 1024u);
-		// Channels x half the long block x 4: a power of two of samples from 32 to 4096.
-		const uint64_t per_channel = data->GetFrameSize() / 4 / kToneChannels;
-		EXPECT_EQ(data->GetFrameSize(), per_channel * 4 * kToneChannels);
-		EXPECT_TRUE(per_channel >= 32 && per_channel <= 4096 && (per_channel & (per_channel - 1)) == 0);
+		EXPECT_EQ(data->GetFrameSize(), kToneChannels * LongBlockSize(name) / 2 * 4);
 		EXPECT_FALSE(data->Seek(vx::time()));
 
 		EXPECT_EQ(Drain(*data), expected);
