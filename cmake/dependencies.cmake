@@ -14,6 +14,9 @@ add_library(dep::sdl2 ALIAS PkgConfig::SDL2)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 add_library(dep::epoxy ALIAS PkgConfig::EPOXY)
 
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+add_library(dep::openal ALIAS PkgConfig::OPENAL)
+
 find_package(tinyxml2 CONFIG REQUIRED)
 add_library(dep::tinyxml2 ALIAS tinyxml2::tinyxml2)
 

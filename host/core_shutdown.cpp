@@ -4,6 +4,7 @@
 #include "engine/foundation/processor.h"
 #include "engine/foundation/stored_call.h"
 #include "engine/foundation/timer_thread.h"
+#include "engine/mixer/mixer.h"
 #include "engine/render_system/render_system.h"
 #include "engine/renderer/renderer.h"
 #include "engine/task_system/task_system.h"
@@ -28,6 +29,26 @@ template <class C> void RunOnRenderingWorker(C *object, void (C::*method)()) {
 	}
 }
 
+// A mixer nobody released (the helper object never releases its own) is closed on its worker once
+// the queued tasks have run: its streams hold audio data whose code lives in codec plug-ins, and
+// OpenAL completes its output only when the device closes.
+void CloseLiveMixer() {
+	task_system *tasks = GetTaskSystem();
+	// A deletion already queued ends first, so that the mixer read below is alive.
+	if (tasks)
+		tasks->WaitAllTasks();
+	audio::Mixer *mixer = audio::g_mixer.load();
+	if (!mixer)
+		return;
+	auto *call = new member_call0<void, audio::Mixer>(mixer, &audio::Mixer::Close);
+	if (tasks)
+		tasks->queue_call(call, mixer->affinity.load(), 0).wait();
+	else {
+		shared_ptr<stored_call> held(call);
+		call->Run();
+	}
+}
+
 } // namespace
 
 bool Shutdown() {
@@ -40,6 +61,7 @@ bool Shutdown() {
 	// them to finish would otherwise delete it under this call.
 	if (shared_ptr<gpu::Renderer> renderer = GetRenderer())
 		RunOnRenderingWorker(renderer.get(), &gpu::Renderer::Close);
+	CloseLiveMixer();
 
 	if (GetLogSystem())
 		GetLogSystem()->Shutdown();

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
+#include "engine/foundation/string.h"
 #include "host/host_services.h"
 #include "host/plugin_implementations.h"
 
@@ -9,8 +10,6 @@
 
 namespace vx {
 namespace {
-
-const char *TextOrEmpty(const char *text) { return text ? text : ""; }
 
 template <class F> F EntryPoint(ISharedLib &library, const char *name) {
 	return reinterpret_cast<F>(library.GetFunction(name));
@@ -51,10 +50,10 @@ const char *GetManagerLoadCodeName(int code) {
 	}
 }
 
-const char *Plugin::GetName() const { return TextOrEmpty(description.name); }
-const char *Plugin::GetVersion() const { return TextOrEmpty(description.version); }
-const char *Plugin::GetComment() const { return TextOrEmpty(description.comment); }
-const char *Plugin::GetInterfaceName() const { return TextOrEmpty(description.interface_name); }
+const char *Plugin::GetName() const { return text_or_empty(description.name); }
+const char *Plugin::GetVersion() const { return text_or_empty(description.version); }
+const char *Plugin::GetComment() const { return text_or_empty(description.comment); }
+const char *Plugin::GetInterfaceName() const { return text_or_empty(description.interface_name); }
 
 Plugin *LoadPlugin(const char *path, ManagerLoadCode *code) {
 	// The working directory stays as it is (other threads resolve relative paths against it):
@@ -71,7 +70,7 @@ Plugin *LoadPlugin(const char *path, ManagerLoadCode *code) {
 }
 
 Plugin *PluginManager::Find(const char *name) const {
-	const char *wanted = TextOrEmpty(name);
+	const char *wanted = text_or_empty(name);
 	for (uint32_t i = 0; i < plugins.size(); ++i)
 		if (std::strcmp(plugins[i]->GetName(), wanted) == 0)
 			return plugins[i];

@@ -10,14 +10,18 @@
 namespace vx::binding {
 namespace {
 
-// A renderer opened by the script before any worker existed keeps its graphics context on the
-// script's thread, while its own graphics work (shader compiles, the freeing of GPU objects) would
-// go to the first worker, which has no context: workers are refused while it is open.
+// A renderer opened by the script before any worker existed keeps its graphics context bound to
+// the script's thread, where no other thread can take it, while its own graphics work (shader
+// compiles, the freeing of GPU objects) would go to the first worker: workers are refused while
+// that holds. A renderer whose context lives on no thread (its worker has stopped) moves to the
+// new workers with its next call.
 void CreateWorkers(task_system& tasks, lua_State* L) {
 	gpu::Renderer* renderer = GetRenderer();
-	if (renderer && renderer->IsOpen() && tasks.GetWorkerCount() == 0) {
-		error("Task workers cannot start while a renderer is open on the script's thread");
-		PushErrorString(L, "Cannot create task workers while a renderer is open on this thread");
+	if (renderer && renderer->IsOpen() && renderer->IsContextBoundHere()) {
+		error("Task workers cannot start while the renderer's graphics context is bound to the script's thread");
+		PushErrorString(L,
+		                "Cannot create task workers while the open renderer's graphics context is bound to this "
+		                "thread: its graphics work would run on a worker without it");
 		RaiseTop(L);
 	}
 	tasks.CreateWorkers();

@@ -22,8 +22,9 @@ using FontEngineClass = Class<F,
     Method<"GetTextRect", &TextRect>,
     Overloads<"GetKerning",
         Form<Pick<bool(uint32_t, uint32_t, float&, float&)>(&F::GetKerning), Outs<3, 4>, Spell<1, "uint">,
-             Spell<2, "uint">, When<IsNumber(2), IsNumber(3)>>,
-        Form<Pick<bool(const char*, const char*, float&, float&)>(&F::GetKerning), Outs<3, 4>, Otherwise>>>;
+             Spell<2, "uint">, Spell<3, "float &">, Spell<4, "float &">, When<IsNumber(2), IsNumber(3)>>,
+        Form<Pick<bool(const char*, const char*, float&, float&)>(&F::GetKerning), Outs<3, 4>,
+             Spell<3, "float &">, Spell<4, "float &">, Otherwise>>>;
 
 } // namespace
 

@@ -8,7 +8,7 @@ namespace {
 using GlyphInfoClass = Class<GlyphInfo,
     Constructor<>,
     Attribute<"rect", &GlyphInfo::rect, Spell<1, "vx::iRect *">>,
-    Attribute<"advance", &GlyphInfo::advance>>;
+    Attribute<"advance", &GlyphInfo::advance, Spell<1, "vx::Vector2 *">>>;
 
 } // namespace
 

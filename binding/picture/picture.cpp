@@ -12,6 +12,10 @@ namespace {
 
 using P = Picture;
 
+// Compare changes nothing, yet its prototypes are listed without " const": taking the picture as
+// a plain one drops the suffix, while its type test still names the const picture.
+bool CompareWith(P& picture, const P& other, float tolerance) { return picture.Compare(other, tolerance); }
+
 Picture* Allocated(unsigned width, unsigned height, P::Format format) { return new Picture(width, height, format); }
 
 // One number per byte; never more bytes than the buffer holds.
@@ -103,7 +107,7 @@ using PictureClass = Class<P,
     Method<"DrawCircle", &P::DrawCircle>,
     Method<"DrawGlyph", &P::DrawGlyph, Spell<2, "uint">>,
     Method<"DrawText", &DrawText>,
-    Method<"Compare", &P::Compare, Defaults<0.f>>,
+    Method<"Compare", &CompareWith, Spell<0, "vx::Picture const *">, Defaults<0.f>>,
     Constant<"Gray8", P::Gray8>,
     Constant<"Gray16", P::Gray16>,
     Constant<"GrayF", P::GrayF>,

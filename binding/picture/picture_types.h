@@ -2,6 +2,7 @@
 
 // The bound types of the picture area: pictures, their files and hashes, and the font engine.
 
+#include "binding/foundation/foundation_types.h"
 #include "binding/math/math_types.h"
 #include "binding/runtime/bound_type.h"
 #include "binding/runtime/class_record.h"
@@ -19,11 +20,11 @@ template <> struct vx::binding::TypeName<vx::Picture::PenCap> : Named<"vx::Pictu
 template <> struct vx::binding::TypeName<vx::Picture::LineJoin> : Named<"vx::Picture::LineJoin"> {};
 template <> struct vx::binding::TypeName<vx::Picture::InnerJoin> : Named<"vx::Picture::InnerJoin"> {};
 
-template <> struct vx::binding::Bound<vx::Picture> : BoundAs<vx::Picture, "vx::Picture", "Picture"> {};
+template <> struct vx::binding::Bound<vx::Picture> : BoundAs<vx::Picture, "vx::Picture", "Picture", vx::shared_object> {};
 template <> struct vx::binding::Bound<vx::PictureIO> : BoundAs<vx::PictureIO, "vx::PictureIO", "PictureIO"> {};
 template <> struct vx::binding::Bound<vx::PictureAvgHash>
     : BoundAs<vx::PictureAvgHash, "vx::PictureAvgHash", "PictureAvgHash"> {};
-template <> struct vx::binding::Bound<vx::FontEngine> : BoundAs<vx::FontEngine, "vx::FontEngine", "FontEngine"> {};
+template <> struct vx::binding::Bound<vx::FontEngine> : BoundAs<vx::FontEngine, "vx::FontEngine", "FontEngine", vx::shared_object> {};
 template <> struct vx::binding::Bound<vx::GlyphInfo> : BoundAs<vx::GlyphInfo, "vx::GlyphInfo", "GlyphInfo"> {};
 
 namespace vx::binding {

@@ -2,6 +2,7 @@
 // the access objects of a container or dictionary type. Types live as long as the process.
 #include "binding/reflection/reflection_types.h"
 #include "binding/runtime/class_declaration.h"
+#include "engine/foundation/string.h"
 
 #include <type_traits>
 
@@ -13,7 +14,7 @@ using Index = Spell<1, "uint">;
 // An empty name is the empty string, never nil.
 const char* GetName(const Type& type) {
 	const char* name = type.GetName();
-	return name ? name : "";
+	return text_or_empty(name);
 }
 TypeRegistry* GetRegistry(const Type& type) { return type.GetRegistry(); }
 Type* GetBaseType(const Type& type, uint32_t index) { return Changeable(type.GetBaseType(index)); }
@@ -21,9 +22,9 @@ Type* GetBaseType(const Type& type, uint32_t index) { return Changeable(type.Get
 bool Inherits(const Type& type, const Type* other) { return other && type.Inherits(other); }
 const char* GetFieldName(Type& type, uint32_t index) {
 	const char* name = type.GetFieldName(index);
-	return name ? name : "";
+	return text_or_empty(name);
 }
-TypeField* FieldByName(const Type& type, const char* name) { return type.GetField(name ? name : ""); }
+TypeField* FieldByName(const Type& type, const char* name) { return type.GetField(text_or_empty(name)); }
 TypeField* FieldByIndex(const Type& type, uint32_t index) { return type.GetField(index); }
 
 // The enumeration table crosses as a bare userdata holding its address: scripts can only hold it.

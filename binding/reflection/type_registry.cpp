@@ -2,6 +2,7 @@
 // reflected types, never owned by a script.
 #include "binding/reflection/reflection_types.h"
 #include "binding/runtime/class_declaration.h"
+#include "engine/foundation/string.h"
 
 namespace vx::binding {
 namespace {
@@ -9,7 +10,7 @@ namespace {
 TypeRegistry* TheRegistry() { return &vx::GetTypeRegistry(); }
 
 // An unknown name registers a new empty type under it; nil is the empty name.
-Type* GetType(TypeRegistry& registry, const char* name) { return registry.GetType(name ? name : ""); }
+Type* GetType(TypeRegistry& registry, const char* name) { return registry.GetType(text_or_empty(name)); }
 
 using TypeRegistryClass = Class<TypeRegistry, Destructor<nullptr>, Method<"GetType", &GetType>>;
 

@@ -2,6 +2,10 @@
 #include "binding/renderer/renderer_types.h"
 #include "binding/runtime/class_declaration.h"
 #include "engine/foundation/log.h"
+#include "engine/renderer/gl/gl_renderer.h"
+
+template <> struct vx::binding::Bound<vx::egl::Renderer>
+    : BoundAs<vx::egl::Renderer, "vx::egl::Renderer", "EglRenderer", vx::gpu::Renderer> {};
 
 namespace vx::binding {
 namespace {
@@ -17,7 +21,8 @@ egl::Renderer *NewRenderer() {
 	return new egl::Renderer(1);
 }
 
-using EglRendererClass = Class<egl::Renderer, Constructors<Form<&NewRenderer>>>;
+// Its own class table has no constants: the renderer's enumerations stay on GpuRenderer.
+using EglRendererClass = Class<egl::Renderer, Constructors<Form<&NewRenderer>>, NoBaseConstants>;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "binding/renderer/renderer_types.h"
 #include "binding/runtime/class_declaration.h"
 #include "engine/foundation/log.h"
+#include "engine/renderer/shader_language/shader_type.h"
 
 #include <cstdint>
 
@@ -44,7 +45,24 @@ using Members = NamespaceMembers<
     Constant<"ValueLast", gpu::ValueLast>,
     Constant<"PrimitiveLine", gpu::PrimitiveLine>,
     Constant<"PrimitiveTriangle", gpu::PrimitiveTriangle>,
-    Constant<"PrimitiveLast", gpu::PrimitiveLast>>;
+    Constant<"PrimitiveLast", gpu::PrimitiveLast>,
+    Constant<"ShaderNoType", core::ShaderNoType>,
+    Constant<"ShaderInt", core::ShaderInt>,
+    Constant<"ShaderUInt", core::ShaderUInt>,
+    Constant<"ShaderFloat", core::ShaderFloat>,
+    Constant<"ShaderVector2", core::ShaderVector2>,
+    Constant<"ShaderVector3", core::ShaderVector3>,
+    Constant<"ShaderVector4", core::ShaderVector4>,
+    Constant<"ShaderMatrix3", core::ShaderMatrix3>,
+    Constant<"ShaderMatrix4", core::ShaderMatrix4>,
+    Constant<"ShaderTexture2D", core::ShaderTexture2D>,
+    Constant<"ShaderTexture3D", core::ShaderTexture3D>,
+    Constant<"ShaderTextureCube", core::ShaderTextureCube>,
+    Constant<"ShaderTextureShadow", core::ShaderTextureShadow>,
+    Constant<"ShaderDefaultPrecision", core::ShaderDefaultPrecision>,
+    Constant<"ShaderLowPrecision", core::ShaderLowPrecision>,
+    Constant<"ShaderMediumPrecision", core::ShaderMediumPrecision>,
+    Constant<"ShaderHighPrecision", core::ShaderHighPrecision>>;
 
 } // namespace
 

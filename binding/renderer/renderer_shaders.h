@@ -6,12 +6,13 @@
 #include "binding/renderer/cache_content.h"
 #include "binding/renderer/renderer_types.h"
 #include "binding/runtime/class_declaration.h"
+#include "engine/foundation/string.h"
 
 namespace vx::binding::renderer_shaders {
 
 using R = gpu::Renderer;
 
-inline gpu::Shader *NewShaderNamed(R &renderer, const char *name) { return renderer.NewShader(string(name ? name : "")); }
+inline gpu::Shader *NewShaderNamed(R &renderer, const char *name) { return renderer.NewShader(string(text_or_empty(name))); }
 inline gpu::Shader *NewShaderUnnamed(R &renderer) { return NewShaderNamed(renderer, nullptr); }
 
 // The loaded shader is pushed while the returned pointer still holds it (an uncached one has no

@@ -1,8 +1,9 @@
 #pragma once
 
-// The bound types of the renderer area: the renderer, its OpenGL implementation and its
-// asynchronous front, output windows, GPU resources, buffers, vertex layouts, the shader lists, the
-// parsed shader program, and the futures of the front that no other area binds.
+// The bound types of the renderer area: the renderer and its asynchronous front, output windows,
+// GPU resources, buffers, vertex layouts, the shader lists, the parsed shader program, and the
+// futures of the front that no other area binds. The OpenGL renderer is bound in
+// egl_renderer.cpp, the one file that needs its class.
 
 #include "binding/foundation/foundation_types.h"
 #include "binding/foundation/future_types.h"
@@ -14,7 +15,6 @@
 #include "binding/runtime/type_text.h"
 #include "binding/runtime/value_conversion.h"
 #include "engine/foundation/array_list.h"
-#include "engine/renderer/gl/gl_renderer.h"
 #include "engine/renderer/renderer.h"
 #include "engine/renderer/renderer_async.h"
 
@@ -30,8 +30,6 @@ template <> struct vx::binding::Bound<vx::future<vx::shared_ptr<vx::gpu::Shader>
                     "vx::future< vx::gpu::Shader * > *"> {};
 template <> struct vx::binding::Bound<vx::future<void *>>
     : BoundInstance<vx::future<void *>, "vx::future< void * >", "FutureVoidPointer", "vx::future< void * > *"> {};
-template <> struct vx::binding::Bound<vx::egl::Renderer>
-    : BoundAs<vx::egl::Renderer, "vx::egl::Renderer", "EglRenderer", vx::gpu::Renderer> {};
 template <> struct vx::binding::Bound<vx::gpu::Window>
     : BoundAs<vx::gpu::Window, "vx::gpu::Window", "GpuWindow", vx::shared_object> {};
 template <> struct vx::binding::Bound<vx::gpu::HardwareInfo>

@@ -82,6 +82,9 @@ struct ClassRecord {
 	// Names of the bases' types (mangled or display); resolved into `bases` at run time.
 	std::span<const char *const> base_names = {};
 	std::array<std::atomic<ClassRecord *>, kMaxBases> bases = {};
+	// False for a class whose static table holds only its own constants, without copies of its
+	// bases' ones (which stay on the bases' tables).
+	bool copies_base_constants = true;
 };
 
 // What opening a module needs: its types and its top namespace.

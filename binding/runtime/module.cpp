@@ -1,7 +1,9 @@
 #include "binding/runtime/module.h"
 
+#include "binding/runtime/class_registry.h"
 #include "binding/runtime/errors.h"
 #include "binding/runtime/module_lock.h"
+#include "binding/runtime/raw_fields.h"
 #include "binding/runtime/userdata_box.h"
 
 #include <cstring>
@@ -45,30 +47,6 @@ return member_lookup, member_assign, constructor_call
 const char kMemberLookupMakerKey = 0;
 const char kMemberAssignMakerKey = 0;
 const char kConstructorCallMakerKey = 0;
-
-const char *const kInheritableMetamethods[] = {"__add", "__sub",    "__mul", "__div", "__mod", "__pow",  "__unm",
-                                               "__len", "__concat", "__eq",  "__lt",  "__le",  "__call", "__tostring"};
-
-int AbsIndex(lua_State *L, int idx) { return idx > 0 || idx <= LUA_REGISTRYINDEX ? idx : lua_gettop(L) + idx + 1; }
-
-void RawGetField(lua_State *L, int table, const char *name) {
-	table = AbsIndex(L, table);
-	lua_pushstring(L, name);
-	lua_rawget(L, table);
-}
-
-void RawSetField(lua_State *L, int table, const char *name) {
-	table = AbsIndex(L, table);
-	lua_pushstring(L, name);
-	lua_insert(L, -2);
-	lua_rawset(L, table);
-}
-
-void RawSetFunction(lua_State *L, int table, const char *name, lua_CFunction function) {
-	table = AbsIndex(L, table);
-	lua_pushcfunction(L, function);
-	RawSetField(L, table, name);
-}
 
 // A function of the class whose metatable is at `metatable`, as the closure PushClassFunction makes.
 void RawSetClassFunction(lua_State *L, int table, const char *name, lua_CFunction function, int metatable,
@@ -621,10 +599,11 @@ void PushStaticFunction(lua_State *L, lua_CFunction function, int class_metatabl
 // Functions and constants as raw fields of the table, variables into the metatable's ".get" and
 // ".set". The statics of a class give their record.
 void InstallStaticMembers(lua_State *L, int table, int metatable, const NamespaceRecord &ns,
-                          const ClassRecord *record = nullptr) {
+                          const ClassRecord *record = nullptr, bool constants = true) {
 	table = AbsIndex(L, table);
 	metatable = AbsIndex(L, metatable);
-	InstallConstants(L, table, ns.constants, false);
+	if (constants)
+		InstallConstants(L, table, ns.constants, false);
 	int class_metatable = 0;
 	if (record) {
 		PushClassMetatable(L, record);
@@ -647,14 +626,16 @@ void InstallStaticMembers(lua_State *L, int table, int metatable, const Namespac
 	lua_pop(L, record ? 3 : 2);
 }
 
-void AddClassStaticDetails(lua_State *L, int table, int metatable, const ClassRecord *record, int depth) {
+void AddClassStaticDetails(lua_State *L, int table, int metatable, const ClassRecord *record, int depth,
+                           bool constants = true) {
 	if (depth > kMaxBaseDepth)
 		return;
 	for (const auto &slot : record->bases)
 		if (const ClassRecord *base = slot.load(std::memory_order_acquire))
-			AddClassStaticDetails(L, table, metatable, base, depth + 1);
-	InstallStaticMembers(L, table, metatable, record->statics, record);
-	InstallConstants(L, table, record->statics.constants, true);
+			AddClassStaticDetails(L, table, metatable, base, depth + 1, constants && record->copies_base_constants);
+	InstallStaticMembers(L, table, metatable, record->statics, record, constants);
+	if (constants)
+		InstallConstants(L, table, record->statics.constants, true);
 }
 
 void RegisterClassStatic(lua_State *L, const ClassRecord *record) {
@@ -761,32 +742,6 @@ void CollectClasses(const NamespaceRecord &ns, std::vector<ClassRecord *> &class
 }
 
 } // namespace
-
-void GetClassRegistry(lua_State *L) {
-	RawGetField(L, LUA_REGISTRYINDEX, kClassRegistryField);
-	if (lua_istable(L, -1))
-		return;
-	lua_pop(L, 1);
-	lua_newtable(L);
-	int registry = lua_gettop(L);
-	lua_newtable(L);
-	lua_newtable(L);
-	for (const char *name : kInheritableMetamethods) {
-		lua_pushboolean(L, 1);
-		RawSetField(L, -2, name);
-	}
-	lua_pushboolean(L, 0);
-	RawSetField(L, -2, "__gc");
-	RawSetField(L, -2, "inheritable_metamethods");
-	RawSetField(L, registry, ".library");
-	lua_pushvalue(L, registry);
-	RawSetField(L, LUA_REGISTRYINDEX, kClassRegistryField);
-}
-
-void PushClassMetatable(lua_State *L, const ClassRecord *record) {
-	lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
-	lua_rawget(L, LUA_REGISTRYINDEX);
-}
 
 void RegisterNamespace(lua_State *L, const NamespaceRecord &ns, bool store, const char *name) {
 	if (!name)

@@ -4,28 +4,22 @@
 // class tables, the namespace table, and the globals swig_type and swig_equals.
 
 #include "binding/runtime/class_record.h"
+#include "binding/runtime/class_registry.h"
 
 #include <lua.hpp>
 
 namespace vx::binding {
 
 inline constexpr const char *kModuleRegistryField = "swig_runtime_data_type_pointer4";
-inline constexpr const char *kClassRegistryField = "SWIG";
 
 // What the module's luaopen function does: always returns 1 with the namespace table on top
 // of the stack (the globals table below it). The type tables are built on the first call in the
 // process; later states only get their own Lua tables.
 int OpenModule(lua_State *L, ModuleDefinition &module);
 
-// Pushes the class registry (the "SWIG" registry table), creating it when missing.
-void GetClassRegistry(lua_State *L);
-
 // Creates the namespace table (and registers its classes and nested namespaces); when store is
 // set, stores it into the table below under its name. Leaves the namespace table on top.
 void RegisterNamespace(lua_State *L, const NamespaceRecord &ns, bool store, const char *name = nullptr);
-
-// Pushes the instance metatable of a class in this state, or nil.
-void PushClassMetatable(lua_State *L, const ClassRecord *record);
 
 // True for the C metamethods of the runtime that forward to a wrapper (member and namespace
 // lookup and assignment, operator proxies): error positions look through their frames.

@@ -2,6 +2,7 @@
 
 #include "binding/runtime/errors.h"
 #include "engine/foundation/format.h"
+#include "engine/foundation/string.h"
 
 #include <cstring>
 
@@ -12,7 +13,7 @@ namespace {
 // before lua_error leaves the frame.
 void PushText(lua_State *L, const format &message) {
 	const char *text = message.c_str();
-	lua_pushstring(L, text ? text : "");
+	lua_pushstring(L, text_or_empty(text));
 }
 
 } // namespace

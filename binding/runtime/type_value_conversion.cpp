@@ -91,7 +91,7 @@ bool IsType(const Type *type, const Type *basic) {
 
 // The registered type name a box's display name stands for: the last spelling, without " *".
 std::string RegisteredNameOf(const TypeInfo *type) {
-	const char *display = type->display_name ? type->display_name : "";
+	const char *display = text_or_empty(type->display_name);
 	if (const char *bar = std::strrchr(display, '|'))
 		display = bar + 1;
 	std::string name(display);
@@ -185,7 +185,7 @@ bool TypeValueToLua(lua_State *L, const TypeValue &value) {
 	}
 	if (IsType(type, TypeOf<string>())) {
 		const char *text = static_cast<const string *>(data)->c_str();
-		lua_pushstring(L, text ? text : "");
+		lua_pushstring(L, text_or_empty(text));
 		return true;
 	}
 	if (type->IsEnum()) {

@@ -1,8 +1,8 @@
 #include "binding/runtime/userdata_box.h"
 
 #include "binding/runtime/class_record.h"
+#include "binding/runtime/class_registry.h"
 #include "binding/runtime/errors.h"
-#include "binding/runtime/module.h"
 
 #include <new>
 

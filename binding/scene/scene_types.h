@@ -12,7 +12,8 @@
 #include "engine/scene/frame_renderer.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/scene_events.h"
+#include "engine/scene/node_event.h"
+#include "engine/scene/scene_event.h"
 #include "engine/scene/script_error.h"
 
 template <> struct vx::binding::Bound<vx::core::Node> : BoundAs<vx::core::Node, "vx::core::Node", "Node", vx::shared_object> {};

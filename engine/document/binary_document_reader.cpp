@@ -4,6 +4,7 @@
 #include "engine/document/document_file.h"
 #include "engine/foundation/binary_blob.h"
 #include "engine/foundation/log.h"
+#include "engine/foundation/string.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -108,7 +109,7 @@ inline uint32_t BinaryDocumentReader::ChildrenEnd(int64_t scope) const {
 }
 
 inline int64_t BinaryDocumentReader::FindValue(const char *name) const {
-	const int32_t key = FindKey(name ? name : "");
+	const int32_t key = FindKey(text_or_empty(name));
 	if (key < 0)
 		return -1;
 	const int64_t scope = Current();

@@ -4,6 +4,7 @@
 #include "engine/font/radix_sort.h"
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
+#include "engine/foundation/string.h"
 #include "engine/foundation/utf8.h"
 #include "engine/foundation/vector.h"
 #include "engine/math/matrix3.h"
@@ -37,7 +38,7 @@ Vector3 UnitAxis(const Vector3 &axis) {
 } // namespace
 
 RasterFont::RasterFont(const char *path_, float size_, uint32_t page_size_, uint32_t margin_, bool hinting_)
-    : path(path_ ? path_ : ""), size(StoredSize(size_)), hinting(hinting_), margin(margin_), page_size(page_size_) {
+    : path(text_or_empty(path_)), size(StoredSize(size_)), hinting(hinting_), margin(margin_), page_size(page_size_) {
 	if (page_size == 0 || page_size > kMaxPageSize)
 		error(format("Raster font '%1': page size %2 is not between 1 and %3, no glyph will be placed")
 		          .arg(path)

@@ -3,6 +3,7 @@
 #include "engine/foundation/callstack.h"
 #include "engine/foundation/log.h"
 #include "engine/foundation/message_box.h"
+#include "engine/foundation/string.h"
 
 namespace vx {
 
@@ -10,7 +11,7 @@ void AssertFailed(const char *file, int line, const char *function, const char *
 	FlushLog(); // everything logged before the failure comes out first
 
 	string text = string::printf("ASSERT(%s) failed!\n\nFile: %s\nLine %d in function '%s'\n",
-	                             expression ? expression : "", file ? file : "", line, function ? function : "");
+	                             text_or_empty(expression), text_or_empty(file), line, text_or_empty(function));
 	if (detail) {
 		text += "\nDetail: ";
 		text += detail;

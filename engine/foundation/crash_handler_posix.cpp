@@ -2,6 +2,7 @@
 
 #include "engine/foundation/callstack_walk.h"
 #include "engine/foundation/log.h"
+#include "engine/foundation/string.h"
 #include "engine/foundation/version.h"
 
 #include <atomic>
@@ -41,7 +42,7 @@ void StoreName(char *name, const char *path) {
 	size_t length = path ? strlen(path) : 0;
 	if (length >= path_capacity)
 		length = path_capacity - 1;
-	memcpy(name, path ? path : "", length);
+	memcpy(name, text_or_empty(path), length);
 	name[length] = 0;
 }
 

@@ -1,4 +1,5 @@
 #include "engine/foundation/log.h"
+#include "engine/foundation/string.h"
 
 #include <atomic>
 #include <cstring>
@@ -20,7 +21,7 @@ log_system::~log_system() { StopFlushTimer(); }
 void log_system::Log(const char *message, const char *level, const char *details) {
 	{
 		std::lock_guard<critical_section> guard(tail_lock);
-		AppendToTail(message ? message : "");
+		AppendToTail(text_or_empty(message));
 		AppendToTail("\n");
 	}
 	{

@@ -1,4 +1,5 @@
 #include "engine/foundation/message_box.h"
+#include "engine/foundation/string.h"
 
 #include <SDL2/SDL_messagebox.h>
 
@@ -38,7 +39,7 @@ bool ShowErrorBox(const char *title, const char *text) {
 	if (!DisplayUsable())
 		return false;
 	ShowSimpleMessageBox show = LoadSdl();
-	return show && show(SDL_MESSAGEBOX_ERROR, title ? title : "", text ? text : "", nullptr) == 0;
+	return show && show(SDL_MESSAGEBOX_ERROR, text_or_empty(title), text_or_empty(text), nullptr) == 0;
 }
 
 } // namespace vx

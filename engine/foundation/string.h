@@ -107,6 +107,9 @@ private:
 
 string operator+(const string &a, const string &b);
 
+// A C text that may be null, as string::text() gives its own: "" for null.
+inline const char *text_or_empty(const char *text) { return text ? text : ""; }
+
 // The text of a number, pointer or C text; other areas add overloads for their own types.
 string to_string(uint8_t value);
 string to_string(uint16_t value);

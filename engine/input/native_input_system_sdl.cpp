@@ -1,5 +1,6 @@
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
+#include "engine/foundation/string.h"
 #include "engine/foundation/utf8.h"
 #include "engine/input/input_system.h"
 #include "engine/input/native_devices.h"
@@ -132,7 +133,7 @@ private:
 		const int count = SDL_NumJoysticks();
 		for (int i = 0; i < count; ++i) {
 			const char *name = SDL_JoystickNameForIndex(i);
-			const string product = name ? name : "";
+			const string product = text_or_empty(name);
 			// Controllers of the same product share one entry, the first one found.
 			bool listed = false;
 			for (const JoystickDesc &desc : joysticks)

@@ -26,6 +26,10 @@ class ZipHandle;
 // failed whole read leaves the caller's buffer as it was (entries up to small_entry bytes) or
 // zeros where it had begun to write; never a byte past the entry. Encrypted entries unpack at
 // their open, where a wrong password is refused.
+//
+// The files: zip_driver.cpp opens the archive, indexes its directory and opens entries;
+// zip_inflate.cpp inflates entries; zip_handle_reads.cpp reads, seeks and closes the handles;
+// zip_driver_parts.h holds the parts they share.
 class Zip : public Driver {
 public:
 	// The bytes of a compressed or encrypted entry, unpacked once and shared by the handles open

@@ -6,6 +6,7 @@
 #include "engine/picture/agg_renderer.h"
 #include "engine/picture/color_channels.h"
 #include "engine/picture/image_filters.h"
+#include "engine/picture/rect_span_interpolator.h"
 #include "engine/picture/straight_alpha_span_filter.h"
 
 #include <agg_image_accessors.h>
@@ -14,7 +15,6 @@
 #include <agg_span_image_filter_gray.h>
 #include <agg_span_image_filter_rgb.h>
 #include <agg_span_image_filter_rgba.h>
-#include <agg_span_interpolator_linear.h>
 #include <agg_trans_affine.h>
 
 #include <algorithm>
@@ -55,22 +55,6 @@ struct ImageSpanGenerators<F, Source, Interpolator> {
 	using Filtered = agg::span_image_filter_rgb<Source, Interpolator>;
 };
 
-// The interpolator keeps source coordinates as ints in 1/256 pixel and steps between the images
-// of span ends (up to half a pixel past the area), so those images and their differences must
-// stay well inside int. An affine map takes its extremes on the corners, so checking the corners
-// of the covered area suffices; no source picture comes near the limit.
-inline bool SamplesFitInterpolator(const agg::trans_affine &m, double x1, double y1, double x2, double y2) {
-	constexpr double kLimit = 1048576.0; // 2^20 pixels: 2^28 in 1/256 steps
-	const double xs[] = {x1, x2, x2, x1}, ys[] = {y1, y1, y2, y2};
-	for (int i = 0; i < 4; ++i) {
-		double x = xs[i], y = ys[i];
-		m.transform(&x, &y);
-		if (!(std::fabs(x) < kLimit && std::fabs(y) < kLimit))
-			return false;
-	}
-	return true;
-}
-
 } // namespace agg_renderer_detail
 
 template <Picture::Format F>
@@ -84,17 +68,17 @@ bool AGGRenderer<F>::BlitTransform(const Picture &src, const iRect &dst_rect, co
 			return false;
 		}
 		// Only the part inside the clip box is drawn: clipping the polygon there in double
-		// precision keeps far coordinates out of the rasteriser's fixed point.
+		// precision keeps far coordinates out of the rasteriser's fixed point. The interpolator
+		// still steps as over the whole rectangle.
 		const agg::rect_i &box = base_renderer.clip_box();
-		const double x1 = std::max<double>(std::min(dst_rect.sx, dst_rect.ex), box.x1);
-		const double y1 = std::max<double>(std::min(dst_rect.sy, dst_rect.ey), box.y1);
-		const double x2 = std::min<double>(std::max(dst_rect.sx, dst_rect.ex), double(box.x2) + 1);
-		const double y2 = std::min<double>(std::max(dst_rect.sy, dst_rect.ey), double(box.y2) + 1);
+		const int64_t left = std::min(dst_rect.sx, dst_rect.ex), top = std::min(dst_rect.sy, dst_rect.ey);
+		const int64_t right = std::max(dst_rect.sx, dst_rect.ex), bottom = std::max(dst_rect.sy, dst_rect.ey);
+		const double x1 = double(std::max<int64_t>(left, box.x1)), y1 = double(std::max<int64_t>(top, box.y1));
+		const double x2 = double(std::min<int64_t>(right, int64_t(box.x2) + 1));
+		const double y2 = double(std::min<int64_t>(bottom, int64_t(box.y2) + 1));
 		if (x1 >= x2 || y1 >= y2)
 			return true;
-		agg::trans_affine transform(m.e[0], m.e[3], m.e[1], m.e[4], m.e[2], m.e[5]);
-		if (!SamplesFitInterpolator(transform, x1, y1, x2, y2))
-			return true;
+		const agg::trans_affine transform(m.e[0], m.e[3], m.e[1], m.e[4], m.e[2], m.e[5]);
 
 		agg::rasterizer_scanline_aa<> area;
 		area.move_to_d(x1, y1);
@@ -107,9 +91,9 @@ bool AGGRenderer<F>::BlitTransform(const Picture &src, const iRect &dst_rect, co
 		                                          int(src.GetStride()));
 		PixelFormat src_format(src_rows);
 		using Accessor = agg::image_accessor_clip<PixelFormat>;
-		using Interpolator = agg::span_interpolator_linear<>;
+		using Interpolator = RectSpanInterpolator;
 		Accessor accessor(src_format, agg_renderer_detail::Converted<ColorType>(fill_color));
-		Interpolator interpolator(transform);
+		Interpolator interpolator(transform, left, right - left);
 		agg::span_allocator<ColorType> spans;
 		agg::scanline_u8 covers;
 		using Generators = ImageSpanGenerators<F, Accessor, Interpolator>;

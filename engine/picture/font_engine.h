@@ -25,8 +25,9 @@ class FontEngine : public shared_object {
 public:
 	static constexpr unsigned kMaxFonts = 32;
 	static constexpr const char *kDefaultFont = "@core/fonts/default.ttf";
-	// Sizes beyond what FreeType renders (it caps pixel sizes at 65535) are refused.
-	static constexpr float kMaxSize = 65535;
+	// A glyph's coverage is kept whole, so its memory grows with the square of the size (a glyph
+	// of 65535 pixels, FreeType's own cap, takes gigabytes): larger sizes are refused.
+	static constexpr float kMaxSize = 8192;
 
 	// Starts with the default font at size 12 when it can be read, else with no font.
 	FontEngine();
@@ -62,7 +63,7 @@ public:
 	// Declared before the engine and its cache so that they, and with them every face read from
 	// these bytes, are destroyed first.
 	FontFile fonts[kMaxFonts];
-	agg::font_engine_freetype_int16 engine;
+	agg::font_engine_freetype_int32 engine;
 	GlyphCache cache;
 	uint32_t font_count = 0;
 	float size = 12;

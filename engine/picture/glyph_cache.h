@@ -13,7 +13,9 @@ namespace vx {
 // code point: AGG's cache keeps only the low 16 bits, so U+1F600 would come back as U+F600.
 class GlyphCache {
 public:
-	using Engine = agg::font_engine_freetype_int16;
+	// The 32-bit engine: the 16-bit one keeps outlines in 1/64 pixel in 16 bits, which wraps for
+	// glyphs of a few hundred pixels and garbles them; below that both draw the same pixels.
+	using Engine = agg::font_engine_freetype_int32;
 	using Gray8Adaptor = Engine::gray8_adaptor_type;
 	using Gray8Scanline = Gray8Adaptor::embedded_scanline;
 

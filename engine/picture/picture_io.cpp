@@ -2,8 +2,10 @@
 
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
+#include "engine/foundation/string.h"
 #include "engine/io/filesystem.h"
 #include "engine/io/memory_driver.h"
+#include "engine/io/path.h"
 #include "engine/picture/picture_view.h"
 
 #include <atomic>
@@ -14,16 +16,12 @@
 #include <vector>
 
 namespace vx {
-namespace {
-
-const char *OrEmpty(const char *text) { return text ? text : ""; }
-
-} // namespace
+namespace {} // namespace
 
 IPictureCodec *PictureIO::FindCodecUnlocked(const char *name) const {
-	const char *wanted = OrEmpty(name);
+	const char *wanted = text_or_empty(name);
 	for (IPictureCodec *codec : codecs)
-		if (std::strcmp(OrEmpty(codec->GetName()), wanted) == 0)
+		if (std::strcmp(text_or_empty(codec->GetName()), wanted) == 0)
 			return codec;
 	return nullptr;
 }
@@ -79,7 +77,10 @@ bool PictureIO::Save(const Picture &picture, const char *path, const char *codec
 			codec = FindCodecUnlocked(codec_name);
 	}
 	if (!codec) {
-		error(format("Unknown codec '%1' to save picture '%2'").arg(OrEmpty(codec_name)).arg(OrEmpty(path)).c_str());
+		error(format("Unknown codec '%1' to save picture '%2'")
+		          .arg(text_or_empty(codec_name))
+		          .arg(text_or_empty(path))
+		          .c_str());
 		return false;
 	}
 	io::Filesystem *filesystem = GetFilesystem();
@@ -88,7 +89,11 @@ bool PictureIO::Save(const Picture &picture, const char *path, const char *codec
 
 	// Encoded in memory first: the file is written only once the codec succeeded.
 	shared_ptr<io::Memory> memory(new io::Memory);
-	std::unique_ptr<io::Handle> encoded(memory->Open(string("picture"), io::ModeWrite));
+	// Named after the target file, so that a codec may take the file type from its extension.
+	string name = io::CutFilePath(string(path));
+	if (name.empty())
+		name = "picture";
+	std::unique_ptr<io::Handle> encoded(memory->Open(name, io::ModeWrite));
 	if (!encoded)
 		return false;
 	IPictureImpl view(picture);
@@ -109,7 +114,7 @@ string PictureIO::GetSupportedExt() const {
 	{
 		std::shared_lock reading(lock);
 		for (IPictureCodec *codec : codecs) {
-			const std::string list = OrEmpty(codec->GetSupportedExt());
+			const std::string list = text_or_empty(codec->GetSupportedExt());
 			size_t start = 0;
 			while (start < list.size()) {
 				const size_t comma = list.find(',', start);

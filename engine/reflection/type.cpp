@@ -1,5 +1,6 @@
 #include "engine/reflection/type.h"
 
+#include "engine/foundation/string.h"
 #include "engine/reflection/container_interface.h"
 #include "engine/reflection/dictionary_interface.h"
 #include "engine/reflection/enum_cast.h"
@@ -28,7 +29,7 @@ template <class T> void Install(T *&slot, T *object) {
 template <class V> typename map<string, V>::const_iterator FindByName(const map<string, V> &names, const char *name) {
 	for (auto it = names.begin(); it != names.end(); ++it) {
 		const char *key = it->key.text();
-		if (std::strcmp(key, name ? name : "") == 0)
+		if (std::strcmp(key, text_or_empty(name)) == 0)
 			return it;
 	}
 	return names.end();
@@ -79,7 +80,7 @@ const char *Type::GetFieldName(uint32_t index) const {
 	if (index >= fields_.size())
 		return "";
 	const char *name = fields_.begin()[index].key.c_str();
-	return name ? name : "";
+	return text_or_empty(name);
 }
 
 TypeMethod *Type::GetMethod(const char *name) const {

@@ -30,6 +30,8 @@ namespace vx::render {
 // view and the settings. Raster fonts draw through it: it shares its font engine between them and
 // batches their text. Everything that calls the renderer runs on the renderer's worker; an
 // operation that needs the renderer while none is held logs an error and does nothing.
+// Materials draw through surface shaders (surface_shader.h), whose programs it prepares for the
+// passes of its technique (render_pass.h) and capabilities.
 class RenderSystem : public shared_object, public RasterFontHost {
 public:
 	// How frames are lit: per object as it is drawn, or once over a geometry buffer.

@@ -17,9 +17,9 @@
 #include "engine/renderer/hardware_info.h"
 #include "engine/renderer/output_window.h"
 #include "engine/renderer/render_target.h"
-#include "engine/renderer/renderer_call_queue.h"
 #include "engine/renderer/resource_cache.h"
 #include "engine/renderer/shader.h"
+#include "engine/task_system/bound_calls.h"
 #include "engine/task_system/task.h"
 #include "engine/renderer/shader_compiler.h"
 #include "engine/renderer/texture.h"
@@ -136,7 +136,7 @@ public:
 	virtual bool CreateRenderTarget(RenderTarget *) { return false; }
 
 	// Textures. A texture that GL refuses reports false and stays not ready.
-	virtual Texture *NewTexture(const char *name) { return new Texture(string(name ? name : "")); }
+	virtual Texture *NewTexture(const char *name) { return new Texture(string(text_or_empty(name))); }
 	virtual void ConfigureTextureAsShadowMap(Texture *) {}
 	virtual bool CreateTexture(Texture *, const void *, uint64_t, int32_t, int32_t, Texture::Format, Texture::AA,
 	                           Texture::Usage, bool) {
@@ -273,6 +273,9 @@ public:
 	// Binds the back end's context to the calling thread when it is not bound there already: the
 	// rendering worker is a new thread once the task workers have been made again.
 	virtual void BindContextHere() {}
+	// True while the back end's context is bound to the calling thread: no other thread can
+	// take it then.
+	virtual bool IsContextBoundHere() const { return false; }
 
 	virtual void DrawFrame() {}
 	virtual void ShowFrame() {}
@@ -348,8 +351,10 @@ public:
 	static int ToTaskAffinity(uint8_t affinity) { return affinity == 0xFF ? int(any_task_worker) : affinity; }
 	// Set by the asynchronous front that drives the renderer.
 	void SetWorkerAffinity(uint8_t affinity) { worker_affinity.store(affinity, std::memory_order_relaxed); }
-	// Where every front of the renderer queues its calls, so that they keep one order.
-	RendererCallQueue &GetCallQueue() { return call_queue; }
+	// Where the calls of the renderer's fronts not yet run went, so that they keep one order.
+	bound_calls::route &GetBoundRoute() { return bound_route; }
+	// A call queued by a front binds the graphics context on the thread it runs on.
+	void EnterBoundWorker() { BindContextHere(); }
 
 	uint8_t GetCapabilityFlags() const { return capability_flags; }
 	uint8_t GetMaxAnisotropy() const { return max_anisotropy; }
@@ -373,7 +378,7 @@ protected:
 	ResourceCache shader_cache;
 	// Read by the workers' tasks while a front made on another thread may move a closed renderer.
 	std::atomic<uint8_t> worker_affinity{0};
-	RendererCallQueue call_queue;
+	bound_calls::route bound_route;
 	shared_ptr<RenderTarget> render_target;
 	uint32_t non_power_of_two_level = 2;
 	uint8_t capability_flags = 3;

@@ -2,44 +2,15 @@
 
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
+#include "engine/foundation/string.h"
 #include "engine/picture/picture.h"
 #include "engine/renderer/render_target_pixels.h"
 #include "engine/task_system/task_system.h"
+#include "engine/task_system/worker_front.h"
 
 namespace vx::gpu {
 
 namespace {
-
-// A queued operation: the closure holds the renderer, the GPU objects and copies of the values.
-// Those without a result keep no future.
-template <class R, class F> class queued_call final : public RendererCallQueue::Call {
-public:
-	// The closure holds the renderer, so the plain pointer lives as long as the call.
-	queued_call(Renderer *renderer, F f, const future<R> &result)
-	    : renderer(renderer), f(std::move(f)), result(result) {}
-	void Run() override {
-		renderer->BindContextHere();
-		detail::complete_with(result, f);
-	}
-
-private:
-	Renderer *renderer;
-	F f;
-	future<R> result;
-};
-
-template <class F> class posted_call final : public RendererCallQueue::Call {
-public:
-	posted_call(Renderer *renderer, F f) : renderer(renderer), f(std::move(f)) {}
-	void Run() override {
-		renderer->BindContextHere();
-		f();
-	}
-
-private:
-	Renderer *renderer;
-	F f;
-};
 
 // Sync's empty call, which holds the renderer.
 class sync_call final : public stored_call_rval<void> {
@@ -80,28 +51,11 @@ auto CreateBufferWith(const shared_ptr<Renderer> &renderer, Buffer *buffer, Bina
 
 } // namespace
 
-template <class MakeCall> bool RendererAsync::Append(MakeCall make) {
-	task_system *tasks = GetTaskSystem();
-	const int affinity = renderer->GetTaskAffinity();
-	if (!tasks || tasks->RunsAtOnce(affinity)) {
-		renderer->BindContextHere();
-		return false;
-	}
-	renderer->GetCallQueue().Append(make(), *renderer, *tasks, affinity);
-	return true;
-}
-
 template <class R, class F> future<R> RendererAsync::Queue(F f) {
-	future<R> result;
-	if (!Append([&] { return new queued_call<R, F>(renderer.get(), std::move(f), result); }))
-		detail::complete_with(result, f);
-	return result;
+	return worker_front<Renderer>::Queue<R>(renderer, std::move(f));
 }
 
-template <class F> void RendererAsync::Post(F f) {
-	if (!Append([&] { return new posted_call<F>(renderer.get(), std::move(f)); }))
-		f();
-}
+template <class F> void RendererAsync::Post(F f) { worker_front<Renderer>::Post(renderer, std::move(f)); }
 
 RendererAsync::RendererAsync(Renderer *renderer, uint8_t affinity) : renderer(renderer) {
 	// An open renderer's graphics context lives on the worker that opened it: sending its calls to
@@ -137,7 +91,7 @@ future<uint32_t> RendererAsync::PurgeCache() {
 }
 
 void RendererAsync::RefreshCacheEntry(const char *name) {
-	Post([r = renderer, name = string(name ? name : "")] { r->RefreshCacheEntry(name.text()); });
+	Post([r = renderer, name = string(text_or_empty(name))] { r->RefreshCacheEntry(name.text()); });
 }
 
 void RendererAsync::SetFillMode(Renderer::FillMode mode) {
@@ -270,10 +224,9 @@ uint32_t RendererAsync::GetQueuedCallCount() const {
 	if (!tasks || affinity == any_worker || affinity >= tasks->GetWorkerCount())
 		return 0;
 	// The drain tasks that wait for their batches are no calls of their own.
-	const RendererCallQueue &calls = renderer->GetCallQueue();
 	const uint32_t queued = tasks->GetWorkerQueueLength(affinity);
-	const uint32_t drains = calls.GetQueuedDrains();
-	return calls.GetWaitingCalls() + (queued > drains ? queued - drains : 0);
+	const uint32_t drains = bound_calls::GetQueuedDrains(*tasks, affinity);
+	return bound_calls::GetWaitingCalls(*tasks, affinity) + (queued > drains ? queued - drains : 0);
 }
 
 void RendererAsync::ShowFrame() {
@@ -385,31 +338,31 @@ void RendererAsync::FreeShader(Shader *shader) {
 }
 
 void RendererAsync::SetShaderValue(const char *name, int32_t value) {
-	Post([r = renderer, name = string(name ? name : ""), value] {
+	Post([r = renderer, name = string(text_or_empty(name)), value] {
 		r->SetShaderInt(r->GetShaderVariable(name.text()), &value, 1);
 	});
 }
 
 void RendererAsync::SetShaderValue(const char *name, float value) {
-	Post([r = renderer, name = string(name ? name : ""), value] {
+	Post([r = renderer, name = string(text_or_empty(name)), value] {
 		r->SetShaderFloat(r->GetShaderVariable(name.text()), &value, 1);
 	});
 }
 
 void RendererAsync::SetShaderValue(const char *name, const Matrix3 &value) {
-	Post([r = renderer, name = string(name ? name : ""), value] {
+	Post([r = renderer, name = string(text_or_empty(name)), value] {
 		r->SetShaderMatrix3(r->GetShaderVariable(name.text()), &value, 1);
 	});
 }
 
 void RendererAsync::SetShaderValue(const char *name, const Matrix4 &value) {
-	Post([r = renderer, name = string(name ? name : ""), value] {
+	Post([r = renderer, name = string(text_or_empty(name)), value] {
 		r->SetShaderMatrix4(r->GetShaderVariable(name.text()), &value, 1);
 	});
 }
 
 void RendererAsync::SetShaderTexture(const char *name, Texture *texture) {
-	Post([r = renderer, name = string(name ? name : ""), t = shared_ptr<Texture>(texture)] {
+	Post([r = renderer, name = string(text_or_empty(name)), t = shared_ptr<Texture>(texture)] {
 		r->SetShaderTexture(r->GetShaderVariable(name.text()), t.get());
 	});
 }

@@ -172,14 +172,11 @@ public:
 	void UpdateOutputWindow(Window *window = nullptr);
 	void FreeOutputWindow(Window *window);
 
-	// The number of calls waiting for the rendering worker: in the renderer's call queue and in the
-	// worker's own queue. 0 when the affinity names no worker.
+	// The number of calls waiting for the rendering worker: in its queue of bound calls (those of
+	// every front bound to it) and in the worker's own queue. 0 when the affinity names no worker.
 	uint32_t GetQueuedCallCount() const;
 
 private:
-	// Queues the call that make builds on the rendering worker; false, with the graphics context
-	// bound here, when the call is to run at once on this thread instead.
-	template <class MakeCall> bool Append(MakeCall make);
 	// Runs f on the rendering worker after the calls queued before; its result is the future's.
 	template <class R, class F> future<R> Queue(F f);
 	// The form without a result, which keeps no future.

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
+#include "engine/foundation/string.h"
 #include "engine/foundation/time.h"
 #include "engine/script/lua_environment.h"
 #include "engine/script/lua_object_impl.h"
@@ -119,7 +120,7 @@ void LuaVM::Close() {
 
 void LuaVM::ReportError() {
 	const char *text = lua_tostring(state, -1);
-	last_error = text ? text : "";
+	last_error = text_or_empty(text);
 	lua_pop(state, 1);
 	last_error = format("On VM %1 - %2").arg(GetName()).arg(last_error);
 	error(last_error.c_str());

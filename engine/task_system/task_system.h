@@ -2,6 +2,7 @@
 
 #include "engine/foundation/future.h"
 #include "engine/foundation/stored_call.h"
+#include "engine/task_system/bound_calls.h"
 #include "engine/task_system/task.h"
 #include "engine/task_system/task_call.h"
 #include "engine/task_system/task_queue.h"
@@ -41,6 +42,10 @@ namespace vx {
 // for any worker and, on a worker, the tasks bound to it. It is woken when such work arrives. A
 // waiting thread that is no worker keeps a stash of its own while it waits, as a worker does, from
 // which idle workers take; a thief takes up to half of a stash at once.
+//
+// The files: task_system.cpp queues, runs and finishes tasks and runs the workers;
+// task_system_stashes.cpp holds the stashes and stealing, task_system_waiting.cpp waiting and
+// helping, task_system_sets.cpp the sets; task_system_internals.h the parts they share.
 class task_system {
 public:
 	static constexpr int max_task_workers = 128;
@@ -111,6 +116,12 @@ public:
 	// worker.
 	uint32_t GetWorkerQueueLength(int index);
 
+private:
+	class worker;
+	struct stash;
+	// The queue of calls bound to workers asks the workers' state without the lock.
+	friend class bound_calls;
+
 	// True when the calling thread is the worker that tasks of that affinity are bound to (clamped
 	// as queue clamps it): such a task queued here runs at once.
 	bool RunsBoundHere(int affinity) const;
@@ -124,11 +135,6 @@ public:
 	// are bound to, read without the lock (wrapping past 32 bits): while it reads the same, nothing
 	// has been queued there. False while there are no workers, or for any_task_worker.
 	bool GetBoundQueueStamp(int affinity, uint32_t &stamp) const;
-
-private:
-	class worker;
-	struct stash;
-
 	bool bound_worker_unlocked(int affinity, uint32_t &index) const;
 	using held_lock = std::unique_lock<std::mutex>;
 
@@ -244,6 +250,8 @@ private:
 	std::atomic<uint32_t> live_workers{0};
 	// Tasks ever pushed into each worker's own queue; written under the lock.
 	std::atomic<uint32_t> bound_stamps[max_task_workers] = {};
+	// The calls bound to each worker, and those bound to none last; past the workers' lifetime.
+	std::unique_ptr<bound_calls[]> bound_call_queues{new bound_calls[max_task_workers + 1]};
 };
 
 // The process's task system, set once by start-up.

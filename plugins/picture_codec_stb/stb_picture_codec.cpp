@@ -1,6 +1,7 @@
 #include "plugins/picture_codec_stb/stb_picture_codec.h"
 
 #include "engine/io/handle.h"
+#include "engine/io/memory_driver.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -236,6 +237,23 @@ bool ParseOptions(const char *parameters, SaveOptions &options) {
 	return true;
 }
 
+// The format a file name's extension names, or empty. The picture registry encodes into a memory
+// file named after the target file, so that its name tells what is being written.
+std::string FormatOfName(io::Handle &file) {
+	const auto *memory = dynamic_cast<const io::MemoryHandle *>(&file);
+	if (!memory || !memory->file)
+		return {};
+	const std::string name(memory->file->name.c_str());
+	const size_t dot = name.find_last_of('.');
+	if (dot == std::string::npos || name.find_first_of('/', dot) != std::string::npos)
+		return {};
+	const std::string extension = Lower(name.substr(dot + 1));
+	for (const char *known : {"png", "jpg", "jpeg", "bmp", "tga", "hdr"})
+		if (extension == known)
+			return extension;
+	return {};
+}
+
 struct Output {
 	io::Handle *file;
 	bool failed = false;
@@ -307,6 +325,8 @@ bool StbPictureCodec::Save(io::Handle &file, IPicture &picture, const char *para
 	Layout layout;
 	if (!ParseOptions(parameters, options) || !LayoutOf(picture.GetFormat(), layout))
 		return false;
+	if (options.format.empty())
+		options.format = FormatOfName(file);
 	if (options.format.empty())
 		options.format = layout.type == ChannelType::F32 ? "hdr" : "png";
 	const int width = int(picture.GetWidth()), height = int(picture.GetHeight());

@@ -5,9 +5,11 @@
 #include "engine/io/executable_path.h"
 #include "engine/render_system/render_system.h"
 #include "engine/renderer/renderer.h"
+#include "engine/task_system/bound_calls.h"
 #include "engine/task_system/task_system.h"
 #include "engine/video/video_frame.h"
 #include "engine/window/window_signals.h"
+#include "tests/engine/mixer/test_mixer.h"
 
 #include "tests/engine/video/stub_video_data.h"
 
@@ -47,6 +49,17 @@ struct FakeRenderSystem : vx::render::RenderSystem {
 	}
 	vx::FontEngine font;
 	vx::render::RasterFontBatch batch;
+};
+
+// A mixer that is never released, as the helper object's: shut-down closes it on its worker.
+struct LiveMixer : vx::test::TestMixer {
+	explicit LiveMixer(vx::test::MixerRecord &record) : TestMixer(record) {}
+	void Close() override {
+		vx::task_system *tasks = vx::GetTaskSystem();
+		closed_on_worker += tasks && tasks->GetWorkerCount() && vx::bound_calls::RunsBoundHere(*tasks, affinity.load());
+		TestMixer::Close();
+	}
+	std::atomic<int> closed_on_worker{0};
 };
 
 int input_updates = 0;
@@ -90,6 +103,9 @@ TEST(CoreLifetime, StartsTheServicesAndShutsDownInOrder) {
 	vx::future<bool> decoding = video->GetFrameAsync(new vx::VideoFrame);
 	vx::future<bool> queued = video->GetFrameAsync(new vx::VideoFrame);
 	video->WaitUntilEntered();
+	vx::test::MixerRecord mixer_record;
+	vx::shared_ptr<LiveMixer> mixer(new LiveMixer(mixer_record));
+	vx::GetTaskSystem()->CreateWorkers(2);
 	vx::core::Shutdown();
 
 	EXPECT_TRUE(decoding.get());
@@ -100,6 +116,11 @@ TEST(CoreLifetime, StartsTheServicesAndShutsDownInOrder) {
 	vx::log("test: after shut-down");
 	vx::FlushLog();
 	EXPECT_EQ(steps.size(), 4u);
+
+	EXPECT_EQ(mixer->closed_on_worker, 1);
+	EXPECT_EQ(mixer_record.closes, 1);
+	mixer.reset();
+	EXPECT_EQ(mixer_record.deleted, 1);
 
 	vx::SetRenderSystem(nullptr);
 	renderer->show_frame_signal.Disconnect(CountInputUpdate);

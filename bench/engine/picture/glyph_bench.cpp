@@ -93,7 +93,7 @@ void PictureDrawGlyph(benchmark::State &state) {
 
 // The yardstick: AGG's engine and cache used directly, as an AGG program draws text.
 struct DirectText {
-	using Engine = agg::font_engine_freetype_int16;
+	using Engine = agg::font_engine_freetype_int32;
 	using PixelFormat = agg::pixfmt_rgba32;
 	Engine engine{32};
 	agg::font_cache_manager<Engine> cache{engine, 32};

@@ -1,3 +1,4 @@
+#include "bench/engine/picture/square_pictures.h"
 #include "engine/picture/picture.h"
 
 #include <agg_image_accessors.h>
@@ -21,18 +22,8 @@
 namespace {
 
 using vx::Picture;
-
-void Sides(benchmark::internal::Benchmark *benchmark) {
-	for (int side : {205, 648, 2048})
-		benchmark->Arg(side);
-}
-
-Picture Filled(unsigned side) {
-	Picture picture(side, side, Picture::RGBA8);
-	for (uint32_t i = 0; i < picture.GetBufferSize(); ++i)
-		picture.GetData()[i] = uint8_t(i * 7 + (i >> 12));
-	return picture;
-}
+using vx::bench::Filled;
+using vx::bench::Sides;
 
 void CountSource(benchmark::State &state, unsigned side) { state.SetItemsProcessed(state.iterations() * side * side); }
 

@@ -6,11 +6,7 @@
 //   environment sets it, so that every load compiles;
 // - SetInternalResolution at 640x360, 1280x720 and 2560x1440, forward with 4 samples and deferred,
 //   against the same textures and attachments made by hand.
-#include "engine/io/core_resources.h"
-#include "engine/io/filesystem.h"
-#include "engine/io/memory_driver.h"
-#include "engine/reflection/basic_types.h"
-#include "engine/reflection/type_registry.h"
+#include "bench/engine/render_system/render_system_rig.h"
 #include "engine/render_system/render_system.h"
 #include "engine/renderer/gl/gl_renderer.h"
 
@@ -18,7 +14,6 @@
 #include <epoxy/gl.h>
 
 #include <cstdlib>
-#include <string>
 
 namespace {
 
@@ -26,47 +21,10 @@ using vx::iVector2;
 using vx::shared_ptr;
 using vx::gpu::Texture;
 using vx::render::RenderSystem;
+using vx::test::GetRig;
+using vx::test::Rig;
 
 const auto kTarget = Texture::Usage(Texture::IsRenderTarget | Texture::IsShaderResource);
-
-struct Rig {
-	vx::io::Filesystem filesystem;
-	shared_ptr<vx::egl::Renderer> renderer;
-	shared_ptr<RenderSystem> system;
-
-	Rig() {
-		// A benchmark run needs no display.
-		setenv("SDL_VIDEODRIVER", "offscreen", 0);
-		setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-		RegisterBasicTypes(vx::GetTypeRegistry());
-		vx::SetFilesystem(&filesystem);
-		// The five 2D shaders of the archive, and the deferred ones (not written yet) stood in for
-		// by copies of a 2D one, so that all thirteen compile.
-		if (!vx::MountInternalCoreResources())
-			std::abort();
-		std::string sources[vx::render::CoreShaderCount];
-		for (uint32_t i = 0; i < vx::render::CoreShaderCount; ++i) {
-			const char *path = i < vx::render::kCore2DShaderCount ? vx::render::kCoreShaderFiles[i].path
-			                                                      : "@core/shaders/single_color.isl";
-			sources[i] = filesystem.FileToString(vx::string(path)).text();
-		}
-		filesystem.UnmountAll();
-		shared_ptr<vx::io::Memory> memory(new vx::io::Memory);
-		filesystem.Mount(memory.get(), "@core/");
-		for (uint32_t i = 0; i < vx::render::CoreShaderCount; ++i)
-			filesystem.FileSave(vx::string(vx::render::kCoreShaderFiles[i].path), sources[i].data(), sources[i].size());
-
-		renderer = new vx::egl::Renderer;
-		if (!renderer->Open(64, 64, 32, vx::Window::Hidden))
-			std::abort();
-		system = new RenderSystem;
-	}
-};
-
-Rig &GetRig() {
-	static Rig *rig = new Rig;
-	return *rig;
-}
 
 // Compiled programs leave the renderer's cache, so that the next load compiles again.
 void DropShaders(Rig &rig) {

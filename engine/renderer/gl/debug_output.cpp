@@ -2,6 +2,7 @@
 
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
+#include "engine/foundation/string.h"
 
 #include <epoxy/gl.h>
 
@@ -51,7 +52,7 @@ string FormatDebugMessage(uint32_t source, uint32_t type, uint32_t severity, con
 	    .arg(SourceText(source))
 	    .arg(TypeText(type))
 	    .arg(SeverityText(severity))
-	    .arg(message ? message : "");
+	    .arg(text_or_empty(message));
 }
 
 void InstallDebugOutput() {

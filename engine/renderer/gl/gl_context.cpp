@@ -97,6 +97,8 @@ bool MakeCurrent(Context *context, vx::Window *window) {
 
 bool IsCurrent(const Context *context) { return context && SDL_GL_GetCurrentContext() == context->gl; }
 
+bool HasCurrentContext() { return SDL_GL_GetCurrentContext() != nullptr; }
+
 void SwapWindow(vx::Window *window) {
 	if (SDL_Window *native = Native(window))
 		SDL_GL_SwapWindow(native);

@@ -18,6 +18,8 @@ bool AttachWindow(Context *context, vx::Window *window);
 bool MakeCurrent(Context *context, vx::Window *window);
 // True when the context is current on this thread.
 bool IsCurrent(const Context *context);
+// True when any context is current on this thread.
+bool HasCurrentContext();
 void SwapWindow(vx::Window *window);
 // True when this thread's current context draws into the window.
 bool IsCurrentOn(vx::Window *window);

@@ -71,6 +71,7 @@ bool Renderer::OpenBackend(uint32_t width, uint32_t height, int8_t bits_per_pixe
 	}
 
 	MakeCurrent(main_context, record);
+	SetDefaultStates();
 	glFrontFace(GL_CCW);
 	glGenVertexArrays(1, &vertex_array);
 	glBindVertexArray(vertex_array);
@@ -101,6 +102,10 @@ void Renderer::CloseBackend() {
 	while (output_windows.size() > 0)
 		FreeOutputWindow(output_windows[0]);
 }
+
+// A thread with no context current learns so without touching the renderer's context, which
+// the thread that owns it may be closing meanwhile.
+bool Renderer::IsContextBoundHere() const { return HasCurrentContext() && IsCurrent(main_context); }
 
 void Renderer::BindContextHere() {
 	if (!main_context || IsCurrent(main_context))

@@ -115,6 +115,7 @@ public:
 	                 vx::Window::Handle handle, bool debug) override;
 	void CloseBackend() override;
 	void BindContextHere() override;
+	bool IsContextBoundHere() const override;
 
 	void DrawFrame() override;
 	void ShowFrame() override;

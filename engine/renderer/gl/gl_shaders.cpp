@@ -1,5 +1,6 @@
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
+#include "engine/foundation/string.h"
 #include "engine/renderer/gl/gl_renderer.h"
 #include "engine/renderer/gl/gl_shader.h"
 #include "engine/renderer/shader_language/glsl_writer.h"
@@ -47,7 +48,7 @@ Shader::Shader(const string &name) : gpu::Shader(name) {
 }
 
 string NumberLines(const char *text) {
-	std::string source = text ? text : "";
+	std::string source = text_or_empty(text);
 	std::string uniform;
 	uniform.reserve(source.size());
 	for (size_t i = 0; i < source.size(); ++i)
@@ -103,8 +104,8 @@ bool ShaderCompiler::Compile(gpu::Shader *gpu_shader, core::ShaderVariableTable 
 	shader->program = 0;
 
 	bool ok = true;
-	const GLuint stages[2] = {CompileStage(GL_VERTEX_SHADER, vertex ? vertex : "", shader->GetName(), ok),
-	                          CompileStage(GL_FRAGMENT_SHADER, pixel ? pixel : "", shader->GetName(), ok)};
+	const GLuint stages[2] = {CompileStage(GL_VERTEX_SHADER, text_or_empty(vertex), shader->GetName(), ok),
+	                          CompileStage(GL_FRAGMENT_SHADER, text_or_empty(pixel), shader->GetName(), ok)};
 	GLuint program = glCreateProgram();
 	for (GLuint stage : stages)
 		glAttachShader(program, stage);

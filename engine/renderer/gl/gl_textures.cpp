@@ -1,6 +1,7 @@
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
 #include "engine/foundation/stored_call.h"
+#include "engine/foundation/string.h"
 #include "engine/picture/picture.h"
 #include "engine/renderer/gl/debug_output.h"
 #include "engine/renderer/gl/gl_renderer.h"
@@ -163,7 +164,7 @@ void Renderer::BindForWork(Texture *texture, uint32_t target) {
 	ResetTextureUnits(1);
 }
 
-gpu::Texture *Renderer::NewTexture(const char *name) { return new Texture(string(name ? name : "")); }
+gpu::Texture *Renderer::NewTexture(const char *name) { return new Texture(string(text_or_empty(name))); }
 
 bool Renderer::CreateTexture(gpu::Texture *texture, const void *data, uint64_t size, int32_t width, int32_t height,
                              gpu::Texture::Format format, gpu::Texture::AA aa, gpu::Texture::Usage usage,

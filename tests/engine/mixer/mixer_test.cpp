@@ -5,6 +5,7 @@
 #include "engine/mixer/mixer.h"
 #include "engine/task_system/task_system.h"
 #include "tests/engine/foundation/stream_capture.h"
+#include "tests/engine/mixer/locked_log.h"
 #include "tests/engine/mixer/scripted_audio.h"
 #include "tests/engine/mixer/test_mixer.h"
 
@@ -27,45 +28,10 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using vx::test::Eventually;
+using vx::test::LockedLog;
 using vx::test::MixerRecord;
 using vx::test::TestMixer;
-
-// The process's log, recorded under a lock: the timer thread flushes it too.
-class LockedLog {
-public:
-	LockedLog() {
-		vx::SetLogSystem(&system);
-		system.signal.Connect(this, &LockedLog::Record);
-	}
-	~LockedLog() { vx::SetLogSystem(nullptr); }
-	std::vector<std::string> Take() {
-		vx::FlushLog();
-		std::lock_guard<std::mutex> held(lock);
-		return std::exchange(lines, {});
-	}
-
-private:
-	void Record(const vx::log_queue &batch) {
-		std::lock_guard<std::mutex> held(lock);
-		for (const vx::log_entry &entry : batch)
-			lines.push_back(std::string(entry.level.text()) + "|" + entry.message.text());
-	}
-
-	std::mutex lock;
-	std::vector<std::string> lines;
-	vx::log_system system;
-};
-
-// True once the condition holds; false when it has not within a generous deadline.
-bool Eventually(const std::function<bool()> &condition) {
-	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-	while (!condition()) {
-		if (std::chrono::steady_clock::now() > deadline)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	}
-	return true;
-}
 
 class MixerBase : public ::testing::Test {
 protected:

@@ -1,7 +1,17 @@
+#include "engine/picture/image_filters.h"
 #include "engine/picture/picture.h"
 #include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/picture/picture_test_support.h"
 
+#include <agg_image_accessors.h>
+#include <agg_pixfmt_gray.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+#include <agg_scanline_u.h>
+#include <agg_span_allocator.h>
+#include <agg_span_image_filter_gray.h>
+#include <agg_span_interpolator_linear.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -264,24 +274,62 @@ TEST(Blit, DrawsOnlyInsideTheDestinationAndItsClipBox) {
 		}
 }
 
-TEST(Blit, EmptyAndFarRectanglesAndWildMatricesChangeNothing) {
+TEST(Blit, EmptyAndFarRectanglesChangeNothing) {
 	const Picture src = Gradient(4, 4);
 	Picture dst(4, 4, Picture::RGBA8);
 	dst.ClearRGBA(0, 0, 0, 0);
 	const std::vector<uint8_t> before = Bytes(dst);
-	const float nan = std::nanf("");
 	EXPECT_TRUE(dst.Blit(src, {0, 0, 4, 4}, {1, 1, 1, 3}, Picture::Bilinear));
 	EXPECT_TRUE(dst.Blit(src, {0, 0, 4, 4}, {10, 10, 20, 20}, Picture::Bilinear));
 	EXPECT_TRUE(dst.Blit(src, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, iVector2{INT_MAX, INT_MAX}));
 	EXPECT_TRUE(dst.BlitTransform(src, {INT_MIN, 0, INT_MIN + 3, 4}, Matrix3::Identity, Picture::Nearest));
-	EXPECT_TRUE(dst.BlitTransform(src, {0, 0, 4, 4}, Matrix3(nan, 0, 0, 0, 1, 0), Picture::Bilinear));
-	EXPECT_TRUE(dst.BlitTransform(src, {0, 0, 4, 4}, Matrix3::ScaleMatrix(Vector2(1e30f, 1)), Picture::Nearest));
-	// Just past the interpolator's range: a wide span whose ends map far apart.
-	EXPECT_TRUE(dst.BlitTransform(src, {0, 0, 4, 1}, Matrix3(600000, 0, -1200000, 0, 1, 0), Picture::Bilinear));
 	EXPECT_EQ(Bytes(dst), before);
 	// A rectangle spanning the whole int range still fills the picture.
 	EXPECT_TRUE(dst.BlitTransform(src, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, Matrix3::Identity, Picture::Nearest));
 	EXPECT_EQ(Bytes(dst), Bytes(src));
+}
+
+// Samples mapped too far for 1/256-pixel steps in int, or to no number at all, lie outside the
+// source like any other and read the fill colour; those that land inside still read the source.
+TEST(Blit, SamplesMappedFarOrToNoNumberReadTheFillColour) {
+	Picture src(2, 2, Picture::RGB8);
+	src.ClearRGBA(0, 1, 0, 1);
+	const std::vector<uint8_t> red{255, 0, 0}, green{0, 255, 0};
+	struct Case {
+		const char *name;
+		iRect rect;
+		Matrix3 m;
+		Picture::Filter filter;
+		std::vector<uint8_t> first, second; // the destination's two pixels
+	};
+	const float nan = std::nanf("");
+	const Case cases[] = {
+	    {"translated by 2e6", {0, 0, 2, 1}, Matrix3::TranslationMatrix(Vector2(2e6f, 0)), Picture::Nearest, red, red},
+	    {"scaled by 1e30", {0, 0, 2, 1}, Matrix3::ScaleMatrix(Vector2(1e30f, 1)), Picture::Nearest, red, red},
+	    {"a NaN element", {0, 0, 2, 1}, Matrix3(nan, 0, 0, 0, 1, 0), Picture::Bilinear, red, red},
+	    {"a wide span whose ends map far apart",
+	     {0, 0, 2, 1},
+	     Matrix3(600000, 0, -1200000, 0, 1, 0),
+	     Picture::Bilinear,
+	     red,
+	     red},
+	    {"one end inside, the other far",
+	     {0, 0, 2, 1},
+	     Matrix3::TranslationMatrix(Vector2(-999999.5f, 0)) * Matrix3::ScaleMatrix(Vector2(2e6f, 1)),
+	     Picture::Nearest,
+	     green,
+	     red},
+	    {"the far end beyond the picture", {0, 0, 3000000, 1}, Matrix3::Identity, Picture::Nearest, green, green},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Picture dst(2, 1, Picture::RGB8);
+		dst.ClearRGBA(1, 1, 1, 1);
+		dst.SetFillColorRGBA(1, 0, 0, 1);
+		ASSERT_TRUE(dst.BlitTransform(src, c.rect, c.m, c.filter));
+		EXPECT_EQ(PixelBytes(dst, 0, 0), c.first);
+		EXPECT_EQ(PixelBytes(dst, 1, 0), c.second);
+	}
 }
 
 TEST(Blit, OntoItselfReadsTheOldPixels) {
@@ -290,6 +338,78 @@ TEST(Blit, OntoItselfReadsTheOldPixels) {
 	ASSERT_TRUE(picture.Blit(picture, {0, 0, 3, 1}, iVector2{1, 0}));
 	for (int x = 1; x < 4; ++x)
 		EXPECT_EQ(PixelBytes(picture, x, 0), PixelBytes(old, x - 1, 0)) << x;
+}
+
+// A Gray8 blit as AGG's plain pipeline draws it: the whole rectangle rasterised, each row's span
+// sampled from the rectangle's left end, and only the writing cut to the clip box. The fill
+// colour is the default black.
+std::vector<uint8_t> PlainGray8Blit(const Picture &src, Picture dst, const agg::rect_i &clip, const iRect &rect,
+                                    const Matrix3 &m, Picture::Filter filter) {
+	using Format = agg::pixfmt_gray8;
+	agg::row_accessor<unsigned char> dst_rows(dst.GetData(), dst.GetWidth(), dst.GetHeight(), int(dst.GetStride()));
+	agg::row_accessor<unsigned char> src_rows(const_cast<uint8_t *>(src.GetData()), src.GetWidth(), src.GetHeight(),
+	                                          int(src.GetStride()));
+	Format dst_format(dst_rows), src_format(src_rows);
+	agg::renderer_base<Format> base(dst_format);
+	base.clip_box(clip.x1, clip.y1, clip.x2, clip.y2);
+	agg::rasterizer_scanline_aa<> area;
+	area.move_to_d(rect.sx, rect.sy);
+	area.line_to_d(rect.ex, rect.sy);
+	area.line_to_d(rect.ex, rect.ey);
+	area.line_to_d(rect.sx, rect.ey);
+	area.close_polygon();
+	agg::trans_affine transform(m.e[0], m.e[3], m.e[1], m.e[4], m.e[2], m.e[5]);
+	agg::span_interpolator_linear<> interpolator(transform);
+	agg::image_accessor_clip<Format> accessor(src_format, agg::gray8(0));
+	agg::image_filter_lut lut;
+	ComputeImageFilterLut(lut, filter);
+	agg::span_image_filter_gray<agg::image_accessor_clip<Format>, agg::span_interpolator_linear<>> generator(
+	    accessor, interpolator, lut);
+	agg::span_allocator<agg::gray8> spans;
+	agg::scanline_u8 covers;
+	agg::render_scanlines_aa(area, covers, base, spans, generator);
+	return Bytes(dst);
+}
+
+TEST(Blit, FilteredSamplesDoNotDependOnWhereTheClipBoxCutsTheRectangle) {
+	Picture src(5, 4, Picture::Gray8);
+	for (int y = 0; y < 4; ++y)
+		for (int x = 0; x < 5; ++x)
+			src.GetPixelAddress(x, y)[0] = uint8_t(x * 50 + y * 10);
+	const auto stretch = [](const iRect &from, const iRect &to) {
+		const Vector2 scale(float(from.ex - from.sx) / float(to.ex - to.sx),
+		                    float(from.ey - from.sy) / float(to.ey - to.sy));
+		return Matrix3::TranslationMatrix(Vector2(float(from.sx), float(from.sy))) * Matrix3::ScaleMatrix(scale) *
+		       Matrix3::TranslationMatrix(Vector2(-float(to.sx), -float(to.sy)));
+	};
+	struct Case {
+		iRect rect;
+		agg::rect_i clip; // the destination's clip box, ends included
+		Matrix3 m;
+		Picture::Filter filter;
+	};
+	const Case cases[] = {
+	    {{-3, -2, 6, 12}, {0, 0, 9, 9}, stretch({0, 0, 5, 4}, {-3, -2, 6, 12}), Picture::Bilinear},
+	    {{-7, 1, 9, 8}, {0, 0, 9, 9}, stretch({0, 0, 5, 4}, {-7, 1, 9, 8}), Picture::Bicubic},
+	    {{0, 0, 10, 10}, {3, 2, 8, 6}, stretch({0, 0, 5, 4}, {0, 0, 10, 10}), Picture::Bilinear},
+	    {{-5, -5, 13, 11}, {2, 1, 9, 9}, stretch({1, 0, 4, 4}, {-5, -5, 13, 11}), Picture::Hanning},
+	    {{-4, 0, 10, 10}, {0, 0, 9, 9}, Matrix3(0.37f, 0.11f, 0.9f, -0.05f, 0.29f, 0.6f), Picture::Bilinear},
+	    {{12, 3, -6, 9}, {0, 0, 9, 9}, stretch({0, 0, 5, 4}, {12, 3, -6, 9}), Picture::Mitchell},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.rect.sx << "," << c.rect.sy << "," << c.rect.ex << "," << c.rect.ey);
+		Picture dst(10, 10, Picture::Gray8);
+		dst.ClearRGBA(0.5f, 0.5f, 0.5f, 1);
+		ASSERT_TRUE(dst.SetClipping(c.clip.x1, c.clip.y1, c.clip.x2, c.clip.y2));
+		Picture before(dst);
+		ASSERT_TRUE(dst.BlitTransform(src, c.rect, c.m, c.filter));
+		EXPECT_EQ(Bytes(dst), PlainGray8Blit(src, before, c.clip, c.rect, c.m, c.filter));
+	}
+	// One pixel where stepping from the clip box's edge instead gave 86.
+	Picture dst(10, 10, Picture::Gray8);
+	dst.ClearRGBA(0, 0, 0, 1);
+	ASSERT_TRUE(dst.Blit(src, {0, 0, 5, 4}, {-3, -2, 6, 12}, Picture::Bilinear));
+	EXPECT_EQ(dst.GetPixelAddress(0, 4)[0], 85);
 }
 
 TEST(BlitCopy, CopiesRawBytesWithBothEndsIncluded) {

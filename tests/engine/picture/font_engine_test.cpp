@@ -2,9 +2,14 @@
 
 #include "tests/engine/picture/font_test_support.h"
 
+#include <agg_font_freetype.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -71,14 +76,16 @@ TEST_F(FontEngineTest, SizesChangeLaterQueriesAndBadSizesAreIgnored) {
 	ExpectGlyph(font.GetGlyphInfo('A'), {0, -35, 33, 0}, 32.84375f);
 	font.SetSize(16);
 	ExpectGlyph(font.GetGlyphInfo('A'), {0, -12, 11, 0}, 10.953125f);
-	for (float bad : {0.0f, -3.0f, std::nanf(""), std::numeric_limits<float>::infinity(), 70000.0f}) {
+	for (float bad : {0.0f, -3.0f, std::nanf(""), std::numeric_limits<float>::infinity(), 70000.0f, 8193.0f}) {
 		font.SetSize(bad);
 		EXPECT_EQ(font.GetSize(), 16);
 	}
 	ExpectGlyph(font.GetGlyphInfo('A'), {0, -12, 11, 0}, 10.953125f);
-	// The largest size renders without running away (AGG's 16-bit outlines wrap, bounded).
+	// The largest size renders whole, its coverage bounded by the size.
 	font.SetSize(FontEngine::kMaxSize);
-	EXPECT_GT(font.GetGlyphInfo('W').advance.x, 60000);
+	const GlyphInfo w = font.GetGlyphInfo('W');
+	EXPECT_GT(w.advance.x, 7500);
+	EXPECT_GT(w.rect.ex - w.rect.sx, 7500);
 }
 
 TEST_F(FontEngineTest, MoreSizesThanCachedFontsDropTheOldestAndRenderAgain) {
@@ -233,6 +240,85 @@ TEST_F(FontEngineTest, FilesThatAreMissingEmptyOrNoFontsAreRefused) {
 	font.SetFont("@mem/cut.ttf");
 	font.GetGlyphInfo('A');
 	font.GetGlyphInfo('z');
+}
+
+// FreeType's own outline box of a glyph at a pixel size, in whole pixels with y down as the
+// engine reports it: {floor of the left, -ceil of the top, ceil of the right, -floor of the bottom}.
+iRect OutlineBox(const ByteArray &font, uint32_t code_point, unsigned size) {
+	FT_Library library = nullptr;
+	FT_Face face = nullptr;
+	iRect box{};
+	if (FT_Init_FreeType(&library) == 0) {
+		if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte *>(font.data()), FT_Long(font.size()), 0,
+		                       &face) == 0 &&
+		    FT_Set_Pixel_Sizes(face, size, size) == 0 &&
+		    FT_Load_Glyph(face, FT_Get_Char_Index(face, code_point), FT_LOAD_NO_HINTING) == 0) {
+			FT_BBox b;
+			FT_Outline_Get_CBox(&face->glyph->outline, &b);
+			box = {int32_t(std::floor(b.xMin / 64.0)), -int32_t(std::ceil(b.yMax / 64.0)),
+			       int32_t(std::ceil(b.xMax / 64.0)), -int32_t(std::floor(b.yMin / 64.0))};
+		}
+		if (face)
+			FT_Done_Face(face);
+		FT_Done_FreeType(library);
+	}
+	return box;
+}
+
+// Outlines hundreds of pixels tall keep their shape: the glyph's box is FreeType's own, to the
+// pixel the coverage may add at each side.
+TEST_F(FontEngineTest, LargeGlyphsKeepTheirOutline) {
+	FontEngine font;
+	for (unsigned size : {348u, 352u, 400u, 1000u, 3000u}) {
+		font.SetSize(float(size));
+		for (uint32_t code_point : {uint32_t('A'), uint32_t('g'), uint32_t('@')}) {
+			SCOPED_TRACE(testing::Message() << size << " px, " << char(code_point));
+			const iRect outline = OutlineBox(default_font, code_point, size);
+			const GlyphInfo info = font.GetGlyphInfo(code_point);
+			ASSERT_GT(outline.ex - outline.sx, int(size) / 4);
+			EXPECT_NEAR(info.rect.sx, outline.sx, 1);
+			EXPECT_NEAR(info.rect.sy, outline.sy, 1);
+			EXPECT_NEAR(info.rect.ex, outline.ex, 1);
+			EXPECT_NEAR(info.rect.ey, outline.ey, 1);
+		}
+	}
+}
+
+// The engine holds outlines in 32 bits; below the size where 16 bits wrap, it renders every
+// glyph exactly as the 16-bit engine does, coverage byte for byte.
+TEST_F(FontEngineTest, TheWideEngineDrawsWhatTheNarrowOneDrewWhereThatWasRight) {
+	agg::font_engine_freetype_int16 narrow(1);
+	agg::font_engine_freetype_int32 wide(1);
+	for (bool hinting : {false, true}) {
+		for (auto *engine : {static_cast<agg::font_engine_freetype_base *>(&narrow),
+		                     static_cast<agg::font_engine_freetype_base *>(&wide)}) {
+			ASSERT_TRUE(engine->load_font("default", 0, agg::glyph_ren_agg_gray8,
+			                              reinterpret_cast<const char *>(default_font.data()),
+			                              long(default_font.size())));
+			engine->hinting(hinting);
+			engine->flip_y(true);
+		}
+		for (double size : {7.0, 12.0, 16.5, 33.0, 64.0, 130.0, 250.0}) {
+			narrow.height(size);
+			narrow.width(size);
+			wide.height(size);
+			wide.width(size);
+			for (unsigned code_point = 33; code_point < 127; ++code_point) {
+				SCOPED_TRACE(testing::Message() << size << " px, " << char(code_point) << ", hinting " << hinting);
+				ASSERT_TRUE(narrow.prepare_glyph(code_point));
+				ASSERT_TRUE(wide.prepare_glyph(code_point));
+				ASSERT_EQ(narrow.data_size(), wide.data_size());
+				EXPECT_EQ(narrow.bounds().x1, wide.bounds().x1);
+				EXPECT_EQ(narrow.bounds().y1, wide.bounds().y1);
+				EXPECT_EQ(narrow.bounds().x2, wide.bounds().x2);
+				EXPECT_EQ(narrow.bounds().y2, wide.bounds().y2);
+				std::vector<agg::int8u> a(narrow.data_size()), b(wide.data_size());
+				narrow.write_glyph_to(a.data());
+				wide.write_glyph_to(b.data());
+				EXPECT_EQ(a, b);
+			}
+		}
+	}
 }
 
 TEST(FontEngineWithoutFilesTest, StartsWithoutAFontWhenTheDefaultCannotBeRead) {

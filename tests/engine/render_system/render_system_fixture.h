@@ -23,6 +23,12 @@ namespace vx::render {
 struct RenderSystemTestAccess {
 	static void SetCapabilityFlags(RenderSystem &system, uint8_t flags) { system.capability_flags = flags; }
 	static void SetEffectsScale(RenderSystem &system, uint32_t scale) { system.settings.SetEffectsScale(scale); }
+	// Without initialising: no core shader, target or buffer is made.
+	static void SetRenderer(RenderSystem &system, gpu::Renderer *renderer) { system.renderer = renderer; }
+	// Without recreating the technique's targets.
+	static void SetTechnique(RenderSystem &system, RenderSystem::RenderTechnique technique) {
+		system.technique = technique;
+	}
 	static gpu::ResourceCache &MaterialCache(RenderSystem &system) { return system.material_cache; }
 	static gpu::Buffer *QuadIndexBuffer(RenderSystem &system) { return system.quad_index_buffer.get(); }
 	static gpu::Buffer *QuadVertexBuffer(RenderSystem &system) { return system.quad_vertex_buffer.get(); }

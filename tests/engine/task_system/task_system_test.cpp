@@ -1,4 +1,5 @@
 #include "engine/foundation/thread.h"
+#include "engine/task_system/bound_calls.h"
 #include "engine/task_system/task_system.h"
 
 #include <gtest/gtest.h>
@@ -836,11 +837,11 @@ TEST(TaskSystem, TasksQueuedByManyThreadsAllRunWhileWorkersComeAndGo) {
 // and with workers only on its own (clamped) worker.
 TEST(TaskSystem, RunsAtOnceOnlyWithoutWorkersOrOnTheBoundWorker) {
 	vx::task_system system;
-	EXPECT_TRUE(system.RunsAtOnce(1));
-	EXPECT_TRUE(system.RunsAtOnce(vx::any_task_worker));
-	EXPECT_FALSE(system.RunsBoundHere(1));
+	EXPECT_TRUE(vx::bound_calls::RunsAtOnce(system, 1));
+	EXPECT_TRUE(vx::bound_calls::RunsAtOnce(system, vx::any_task_worker));
+	EXPECT_FALSE(vx::bound_calls::RunsBoundHere(system, 1));
 	system.CreateWorkers(3);
-	EXPECT_FALSE(system.RunsAtOnce(1)) << "no worker";
+	EXPECT_FALSE(vx::bound_calls::RunsAtOnce(system, 1)) << "no worker";
 	const struct {
 		int affinity;
 		bool on_worker_2;
@@ -848,8 +849,8 @@ TEST(TaskSystem, RunsAtOnceOnlyWithoutWorkersOrOnTheBoundWorker) {
 	std::atomic<int> wrong{0};
 	system.queue(new call([&] {
 		             for (const auto &c : cases)
-			             if (system.RunsAtOnce(c.affinity) != c.on_worker_2 ||
-			                 system.RunsBoundHere(c.affinity) != c.on_worker_2)
+			             if (vx::bound_calls::RunsAtOnce(system, c.affinity) != c.on_worker_2 ||
+			                 vx::bound_calls::RunsBoundHere(system, c.affinity) != c.on_worker_2)
 				             wrong.fetch_add(1);
 	             }),
 	             nullptr, 2);
@@ -857,7 +858,7 @@ TEST(TaskSystem, RunsAtOnceOnlyWithoutWorkersOrOnTheBoundWorker) {
 	EXPECT_EQ(wrong.load(), 0);
 	vx::task_system other;
 	system.queue(new call([&] {
-		             if (other.RunsBoundHere(2))
+		             if (vx::bound_calls::RunsBoundHere(other, 2))
 			             wrong.fetch_add(1);
 	             }),
 	             nullptr, 2);
@@ -868,42 +869,42 @@ TEST(TaskSystem, RunsAtOnceOnlyWithoutWorkersOrOnTheBoundWorker) {
 TEST(TaskSystem, TheBoundQueueStampCountsTasksPushedIntoAWorkersOwnQueue) {
 	vx::task_system system;
 	uint32_t stamp = 0;
-	EXPECT_FALSE(system.GetBoundQueueStamp(0, stamp)) << "no workers";
+	EXPECT_FALSE(vx::bound_calls::GetBoundQueueStamp(system, 0, stamp)) << "no workers";
 	system.CreateWorkers(2);
-	EXPECT_FALSE(system.GetBoundQueueStamp(vx::any_task_worker, stamp));
+	EXPECT_FALSE(vx::bound_calls::GetBoundQueueStamp(system, vx::any_task_worker, stamp));
 	gate g;
 	system.queue(new call([&] { g.pass(); }), nullptr, 1);
 	g.wait_for_waiting(1);
 	uint32_t first = 0, last = 0, clamped = 0, other = 0;
-	ASSERT_TRUE(system.GetBoundQueueStamp(1, first));
-	ASSERT_TRUE(system.GetBoundQueueStamp(0, other));
+	ASSERT_TRUE(vx::bound_calls::GetBoundQueueStamp(system, 1, first));
+	ASSERT_TRUE(vx::bound_calls::GetBoundQueueStamp(system, 0, other));
 	for (int i = 0; i < 5; ++i)
 		system.queue(new call([] {}), nullptr, 1);
 	system.queue(new call([] {}));
 	system.queue(new call([] {}), nullptr, 9); // the last worker
-	ASSERT_TRUE(system.GetBoundQueueStamp(1, last));
-	ASSERT_TRUE(system.GetBoundQueueStamp(9, clamped));
+	ASSERT_TRUE(vx::bound_calls::GetBoundQueueStamp(system, 1, last));
+	ASSERT_TRUE(vx::bound_calls::GetBoundQueueStamp(system, 9, clamped));
 	EXPECT_EQ(last - first, 6u) << "shared tasks leave it alone";
 	EXPECT_EQ(clamped, last);
-	ASSERT_TRUE(system.GetBoundQueueStamp(0, stamp));
+	ASSERT_TRUE(vx::bound_calls::GetBoundQueueStamp(system, 0, stamp));
 	EXPECT_EQ(stamp, other);
 	g.open();
 	system.WaitAllTasks();
 	system.DeleteWorkers();
-	EXPECT_FALSE(system.GetBoundQueueStamp(1, stamp));
+	EXPECT_FALSE(vx::bound_calls::GetBoundQueueStamp(system, 1, stamp));
 }
 
 // A long task lets the work bound to its worker that outranks it run, and only that work.
 TEST(TaskSystem, RunBoundWorkAboveRunsOnlyHigherPriorityWorkOfTheCallingWorker) {
 	vx::task_system system;
-	system.RunBoundWorkAbove(0); // no worker: nothing
+	vx::bound_calls::RunBoundWorkAbove(system, 0); // no worker: nothing
 	system.CreateWorkers(2);
 	gate g;
 	journal j;
 	system.queue(new call([&] {
 		             g.pass();
 		             j.note(0);
-		             system.RunBoundWorkAbove(0);
+		             vx::bound_calls::RunBoundWorkAbove(system, 0);
 		             j.note(1);
 	             }),
 	             nullptr, 1);

@@ -41,6 +41,13 @@ check.equal({ info.rect.sx, info.rect.ey }, { 1, 4 }, "assignment copies")
 info.advance = vx.Vector2(2.5, 1)
 check.equal({ info.advance.x, info.advance.y }, { 2.5, 1 })
 
+-- A shared object: the script holds the one reference, and a second one taken is its own to drop.
+check.equal(font:get_refcount(), 1, "the script's reference")
+font:add_ref()
+check.equal(font:get_refcount(), 2, "one taken")
+font:remove_ref()
+check.equal(font:get_refcount(), 1, "and dropped")
+
 -- Errors
 check.cases({
 	{ function() return vx.FontEngine(1) end, "Error in vx::FontEngine::FontEngine expected 0..0 args, got 1" },
@@ -51,12 +58,13 @@ check.cases({
 		"  Possible C/C++ prototypes are:\n    vx::FontEngine::SetFont(char const *,bool)\n" ..
 		"    vx::FontEngine::SetFont(char const *)\n" },
 	{ function() return font:GetKerning(1) end, "Wrong arguments for overloaded function 'FontEngine_GetKerning'\n" ..
-		"  Possible C/C++ prototypes are:\n    vx::FontEngine::GetKerning(uint,uint)\n" ..
-		"    vx::FontEngine::GetKerning(char const *,char const *)\n" },
+		"  Possible C/C++ prototypes are:\n    vx::FontEngine::GetKerning(uint,uint,float &,float &)\n" ..
+		"    vx::FontEngine::GetKerning(char const *,char const *,float &,float &)\n" },
 	{ function() return font:GetKerning(-1, 65) end, "number must not be negative" },
 	{ function() return font:GetGlyphInfo(-1) end, "number must not be negative" },
 	{ function() return font:SetSize("big") end, "Error in vx::FontEngine::SetSize (arg 2), expected 'float' got 'string'" },
 	{ function() info.rect = 1 end, "Error in vx::GlyphInfo::rect (arg 2), expected 'vx::iRect *' got 'number'" },
 	{ function() info.rect = vx.Vector2() end,
 		"Error in GlyphInfo_rect_set (arg 2), expected 'vx::iRect *|vx::Rect< int > *' got 'vx::Vector2 *|vx::tVector2< float > *'" },
+	{ function() info.advance = 1 end, "Error in vx::GlyphInfo::advance (arg 2), expected 'vx::Vector2 *' got 'number'" },
 }, function(case) check.raises_exactly(case[2], case[1]) end)

@@ -17,6 +17,15 @@ check.equal(P("4", 2, P.Gray8):GetWidth(), 4, "a numeric string is a number")
 local copy = P(small)
 check.equal({ copy:GetWidth(), copy:GetFormat() }, { 3, P.RGB8 })
 
+-- A shared object: made or loaded, the script holds its one reference.
+check.equal(P():get_refcount(), 1, "a new picture")
+check.equal(copy:get_refcount(), 1, "a copy")
+local shared = P(2, 2, P.RGB8)
+shared:add_ref()
+check.equal(shared:get_refcount(), 2, "a reference taken")
+shared:remove_ref()
+check.equal(shared:get_refcount(), 1, "and dropped")
+
 -- Constants: the class and the module carry the same values.
 check.cases({
 	{ "Gray8", 0 }, { "RGBA8", 7 }, { "InvalidFormat", 23 }, { "BrushSolid", 1 }, { "PenSolid", 1 },
@@ -164,7 +173,9 @@ check.cases({
 	{ function() return p:SetFillColorRGBA(1, 1, 1, 1, 1) end, overload("Picture_SetFillColorRGBA",
 		"vx::Picture::SetFillColorRGBA(float,float,float,float)", "vx::Picture::SetFillColorRGBA(float,float,float)") },
 	{ function() return p:Compare() end, overload("Picture_Compare",
-		"vx::Picture::Compare(vx::Picture const &,float) const", "vx::Picture::Compare(vx::Picture const &) const") },
+		"vx::Picture::Compare(vx::Picture const &,float)", "vx::Picture::Compare(vx::Picture const &)") },
+	{ function() return p.Compare(nil, p) end,
+		"Error in vx::Picture::Compare (arg 1), expected 'vx::Picture const *' got 'nil'" },
 	{ function() return p:SetPenWidth("red") end,
 		"Error in vx::Picture::SetPenWidth (arg 2), expected 'float' got 'string'" },
 	{ function() return p:DrawGlyph(font, -1, 0, 0) end, "number must not be negative" },

@@ -39,6 +39,7 @@ for i, case in ipairs(cases) do
 	check.equal(file:read(8), "\137PNG\r\n\26\n", "a PNG file " .. i)
 	file:close()
 	local back = vx.LoadPicture(path)
+	check.equal(back:get_refcount(), 1, "the script holds the loaded picture " .. i)
 	check.equal({ back:GetWidth(), back:GetHeight(), back:GetFormat() }, { 5, 3, case.format }, "size " .. i)
 	check.equal(pixels(back), pixels(picture), "pixels " .. i)
 	local loaded = P()
@@ -72,6 +73,27 @@ for _, case in ipairs({ { "drawn.png" }, { "drawn.tga", "format: tga" } }) do
 	check.equal(vx.ComputePictureAvgHash(q):IsEquivalent(vx.ComputePictureAvgHash(drawn)), true, path)
 	check.equal(folder:Delete(case[1]), true)
 end
+
+-- Without a format in the parameters the file type follows the path's extension (in any case),
+-- and only a path naming none gets the default: PNG, or Radiance HDR for a float picture.
+local float_picture = P(2, 2, P.RGBF)
+float_picture:ClearRGBA(0.5, 0.25, 1)
+check.cases({
+	{ name = "a.jpg", picture = drawn, head = "\255\216" },
+	{ name = "a.JPEG", picture = drawn, head = "\255\216" },
+	{ name = "b.png", picture = float_picture, head = "\137PNG" },
+	{ name = "c.bmp", picture = drawn, head = "BM" },
+	{ name = "d.hdr", picture = drawn, head = "#?RA" },
+	{ name = "e.tga", picture = drawn, parameters = "format: png", head = "\137PNG" },
+	{ name = "f.txt", picture = drawn, head = "\137PNG" },
+	{ name = "g", picture = float_picture, head = "#?RA" },
+}, function(case)
+	check.equal(vx.SavePicture(case.picture, "@w/" .. case.name, "STB", case.parameters), true, case.name)
+	local file = assert(io.open(dir .. "/" .. case.name, "rb"))
+	check.equal(file:read(#case.head), case.head, case.name)
+	file:close()
+	check.equal(folder:Delete(case.name), true)
+end)
 
 -- A file that is not a picture loads empty; a folder that does not exist takes no file.
 check.equal(vx.GetFilesystem():StringToFile("@w/damaged.png", "\137PNG\r\n\26\n not really"), true)

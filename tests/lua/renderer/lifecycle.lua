@@ -61,11 +61,22 @@ local info = renderer:GetHardwareInfo()
 check.contains(tostring(info), "GpuHardwareInfo", "hardware record")
 check.contains(tostring(info.name), "string", "the name is a string object")
 local made = vx.GpuHardwareInfo()
-made.name = "Device"
-made.vendor = "Vendor"
+made.name = info.name
+made.vendor = vx.string()
 check.contains(tostring(made.vendor), "string", "written text reads back as a string object")
-check.raises_exactly("Error in vx::gpu::HardwareInfo::name (arg 2), expected 'vx::string *' got 'table'",
-	function() made.name = {} end)
+-- Only string objects are taken: a plain Lua string fails the type test like any other value.
+check.cases({
+	{ field = "name", value = "Device", got = "string" }, { field = "vendor", value = "Vendor", got = "string" },
+	{ field = "name", value = {}, got = "table" }, { field = "vendor", value = 7, got = "number" },
+	{ field = "name", value = nil, got = "nil" },
+	-- An object of another class passes the type test and fails its conversion, named by the setter.
+	{ field = "vendor", value = vx.Vector3(),
+		message = "Error in GpuHardwareInfo_vendor_set (arg 2), expected 'vx::string *' got 'vx::Vector3 *'" },
+}, function(case)
+	local message = case.message or "Error in vx::gpu::HardwareInfo::" .. case.field ..
+		" (arg 2), expected 'vx::string *' got '" .. case.got .. "'"
+	check.raises_exactly(message, function() made[case.field] = case.value end)
+end)
 check.raises_exactly("Error in vx::gpu::HardwareInfo::HardwareInfo expected 0..0 args, got 1", vx.GpuHardwareInfo, 1)
 
 -- Output windows.

@@ -21,6 +21,23 @@ end
 check.equal({ vx.ValueByte, vx.ValueUByte, vx.ValueShort, vx.ValueUShort, vx.ValueInt, vx.ValueUInt, vx.ValueFloat,
 	vx.ValueHalfFloat, vx.ValueLast, vx.PrimitiveLine, vx.PrimitiveTriangle, vx.PrimitiveLast },
 	{ 0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 2 }, "value and primitive types")
+-- EglRenderer has no class constants: the renderer's enumerations are GpuRenderer's alone.
+local numbers = {}
+for name, value in pairs(vx.EglRenderer) do
+	if type(value) == "number" then numbers[#numbers + 1] = name end
+end
+check.equal(numbers, {}, "no constants on EglRenderer")
+check.equal({ vx.EglRenderer.CullFront, vx.EglRenderer_CullFront }, {}, "none reached through it")
+check.equal({ vx.GpuRenderer.CullBack, vx.GpuRenderer_CullBack, vx.GpuRenderer.ClearAll }, { 1, 1, 65535 },
+	"GpuRenderer keeps them")
+local shader_types = { "ShaderNoType", "ShaderInt", "ShaderUInt", "ShaderFloat", "ShaderVector2", "ShaderVector3",
+	"ShaderVector4", "ShaderMatrix3", "ShaderMatrix4", "ShaderTexture2D", "ShaderTexture3D", "ShaderTextureCube",
+	"ShaderTextureShadow" }
+for value, name in ipairs(shader_types) do check.equal(vx[name], value - 1, name) end
+for value, name in ipairs({ "ShaderDefaultPrecision", "ShaderLowPrecision", "ShaderMediumPrecision",
+	"ShaderHighPrecision" }) do
+	check.equal(vx[name], value - 1, name)
+end
 
 -- Classes made with no arguments, and their count errors.
 check.cases({

@@ -5,7 +5,8 @@
 #include "engine/renderer/renderer_async.h"
 
 #include "engine/foundation/thread.h"
-#include "engine/renderer/renderer_call_queue.h"
+#include "engine/task_system/bound_calls.h"
+#include "engine/task_system/worker_front.h"
 
 #include "tests/engine/renderer/gl/async_front.h"
 
@@ -106,6 +107,43 @@ TEST_F(AsyncFrontBatches, CallsAndTheWorkersOtherTasksRunInTheOrderTheyWereQueue
 	EXPECT_EQ(Order(), (std::vector<int>{1, -1, 2, 3, -2, -3, 4}));
 }
 
+// Another subsystem's front bound to the rendering worker, whose calls note into the recording.
+class NoteTarget : public vx::shared_object {
+public:
+	explicit NoteTarget(OrderRecordingRenderer *recording) : recording(recording) {}
+	int GetTaskAffinity() const { return rendering_worker; }
+	void EnterBoundWorker() {}
+	vx::bound_calls::route &GetBoundRoute() { return route; }
+	void Note(int number) {
+		vx::worker_front<NoteTarget>::Post(self, [r = recording, number] { r->order.push_back(number); });
+	}
+
+	shared_ptr<NoteTarget> self; // cleared by the test
+	OrderRecordingRenderer *recording;
+
+private:
+	vx::bound_calls::route route;
+};
+
+// The calls of two fronts bound to one worker share its queue: they run in the order they were
+// made, in one batch.
+TEST_F(AsyncFrontBatches, AnotherFrontOnTheRenderingWorkerKeepsOneOrderWithTheRenderersCalls) {
+	vx::test::HeldWorker held(tasks, rendering_worker);
+	NoteTarget *notes = new NoteTarget(recording);
+	notes->self = notes;
+	front->Clear(Label(1));
+	notes->Note(-1);
+	front->Clear(Label(2));
+	notes->Note(-2);
+	notes->Note(-3);
+	front->Clear(Label(3));
+	EXPECT_EQ(front->GetQueuedCallCount(), 6u) << "the calls of both fronts";
+	EXPECT_EQ(vx::bound_calls::GetQueuedDrains(tasks, rendering_worker), 1u);
+	held.Release();
+	EXPECT_EQ(Order(), (std::vector<int>{1, -1, 2, -2, -3, 3}));
+	notes->self.reset();
+}
+
 // Sync's empty call would overtake the waiting calls: the batch lets it run after at most one
 // slice.
 TEST_F(AsyncFrontBatches, SyncsPriorityOvertakesALongBatchAfterAtMostOneSlice) {
@@ -119,7 +157,7 @@ TEST_F(AsyncFrontBatches, SyncsPriorityOvertakesALongBatchAfterAtMostOneSlice) {
 	recording->gate.set_value();
 	probe.wait();
 	EXPECT_GE(seen.load(), 1u);
-	EXPECT_LE(seen.load(), size_t(vx::gpu::RendererCallQueue::slice)) << "the probe waited for the backlog";
+	EXPECT_LE(seen.load(), size_t(vx::bound_calls::slice)) << "the probe waited for the backlog";
 	EXPECT_EQ(Order(), Numbers(0, 1001));
 }
 
@@ -196,13 +234,13 @@ TEST_F(AsyncFrontBatches, ARendererMovedToAnotherWorkerRunsItsCallsThere) {
 	shared_ptr<RendererAsync> first(new RendererAsync(recording, 0));
 	vx::test::HeldWorker held(tasks, 0);
 	uint32_t stamp_0 = 0, stamp_1 = 0;
-	ASSERT_TRUE(tasks.GetBoundQueueStamp(0, stamp_0));
-	ASSERT_TRUE(tasks.GetBoundQueueStamp(1, stamp_1));
+	ASSERT_TRUE(vx::bound_calls::GetBoundQueueStamp(tasks, 0, stamp_0));
+	ASSERT_TRUE(vx::bound_calls::GetBoundQueueStamp(tasks, 1, stamp_1));
 	// Worker 1's stamp is made to read what worker 0's will once the first batch's drain is queued.
 	ASSERT_LE(stamp_1, stamp_0 + 1);
 	while (stamp_1 != stamp_0 + 1) {
 		QueueOnWorker(tasks, 0, [] {}).wait();
-		ASSERT_TRUE(tasks.GetBoundQueueStamp(1, stamp_1));
+		ASSERT_TRUE(vx::bound_calls::GetBoundQueueStamp(tasks, 1, stamp_1));
 	}
 	first->Clear(Label(1));
 	first->Clear(Label(2));

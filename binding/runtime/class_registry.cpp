@@ -1,0 +1,33 @@
+#include "binding/runtime/class_registry.h"
+
+#include "binding/runtime/raw_fields.h"
+
+namespace vx::binding {
+
+void GetClassRegistry(lua_State *L) {
+	RawGetField(L, LUA_REGISTRYINDEX, kClassRegistryField);
+	if (lua_istable(L, -1))
+		return;
+	lua_pop(L, 1);
+	lua_newtable(L);
+	int registry = lua_gettop(L);
+	lua_newtable(L);
+	lua_newtable(L);
+	for (const char *name : kInheritableMetamethods) {
+		lua_pushboolean(L, 1);
+		RawSetField(L, -2, name);
+	}
+	lua_pushboolean(L, 0);
+	RawSetField(L, -2, "__gc");
+	RawSetField(L, -2, "inheritable_metamethods");
+	RawSetField(L, registry, ".library");
+	lua_pushvalue(L, registry);
+	RawSetField(L, LUA_REGISTRYINDEX, kClassRegistryField);
+}
+
+void PushClassMetatable(lua_State *L, const ClassRecord *record) {
+	lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
+	lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+} // namespace vx::binding

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/mixer/audio_data.h"
+#include "engine/mixer/sound.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace vx::audio {
+
+// A sound of the OpenAL mixer: the whole data decoded into one OpenAL buffer by its loading task.
+class ALSound : public Sound {
+public:
+	explicit ALSound(const char *name) : Sound(name) {}
+
+	// 0 until loaded, and after a failed load or FreeSound. Written by the loading task before the
+	// sound becomes ready.
+	std::atomic<uint32_t> buffer{0};
+	// The bytes of sample data put into the buffer.
+	std::atomic<uint64_t> size{0};
+};
+
+// The "load_sound_seq()" task, on the mixer's worker: decodes the data into the sound's buffer. The
+// sound becomes ready whatever the outcome.
+void LoadALSoundTask(AudioData *data, ALSound *sound);
+
+} // namespace vx::audio

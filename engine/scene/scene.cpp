@@ -1,0 +1,155 @@
+#include "engine/scene/scene.h"
+
+#include "engine/reflection/type_registry.h"
+#include "engine/scene/component.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene_system.h"
+
+#include <cstring>
+#include <unordered_set>
+
+namespace vx::core {
+
+namespace {
+
+// Byte by byte, case included; a shorter name never matches.
+bool StartsWith(const string &name, const char *prefix) {
+	const size_t length = prefix ? std::strlen(prefix) : 0;
+	return length == 0 || (name.size() >= length && std::memcmp(name.text(), prefix, length) == 0);
+}
+
+} // namespace
+
+Signal1<Scene *> g_scene_created_signal;
+Signal1<Scene *> g_scene_destroyed_signal;
+Signal1<Scene *> g_scene_update_signal;
+
+Scene::Scene() { g_scene_created_signal.Emit(this); }
+
+Scene::~Scene() {
+	g_scene_destroyed_signal.Emit(this);
+	frame_cleared_signal.DisconnectAll();
+	frame_complete_signal.DisconnectAll();
+	renderables_drawn_signal.DisconnectAll();
+
+	// Whatever outlives the scene (a node or component kept by a script) must not queue into its
+	// queues or name its systems any more. No hook runs and no event is emitted.
+	std::unordered_set<const SceneSystem *> own_systems;
+	for (uint32_t i = 0; i < systems.size(); ++i)
+		own_systems.insert(systems[i]);
+	auto forget_systems = [&](Node *node) {
+		for (Component *component : node->GetComponents())
+			if (own_systems.count(component->GetSceneSystem()))
+				component->SetSceneSystem(nullptr);
+	};
+	{
+		std::lock_guard<std::mutex> guard(bound_lock);
+		for (Node *node : bound_nodes) {
+			node->ReleaseScene(this);
+			forget_systems(node);
+		}
+		for (Component *component : bound_components) {
+			if (own_systems.count(component->GetSceneSystem()))
+				component->SetSceneSystem(nullptr);
+			if (component->GetScene() == this)
+				component->SetScene(nullptr);
+		}
+		bound_nodes.clear();
+		bound_components.clear();
+	}
+	for (Node *node : nodes)
+		forget_systems(node);
+
+	current_camera.reset();
+	components.clear(true);
+	nodes.clear();
+	nodes_by_uid.clear();
+	systems.clear(true);
+	node_signal.DisconnectAll();
+	scene_signal.DisconnectAll();
+	save_signal.DisconnectAll();
+	load_signal.DisconnectAll();
+	// The calls still queued are released unrun with the queue.
+}
+
+SceneSystem *Scene::AddSystem(SceneSystem *system) {
+	if (!system)
+		return nullptr;
+	systems.push_back(system);
+	return system;
+}
+
+SceneSystem *Scene::GetSystem(const char *aspect) const {
+	for (uint32_t i = 0; i < systems.size(); ++i)
+		if (systems[i]->GetAspect() == aspect)
+			return systems[i];
+	return nullptr;
+}
+
+SceneSystem *Scene::GetSystemOfType(const char *type_name) const {
+	const Type *wanted = GetTypeRegistry().FindType(type_name);
+	if (!wanted)
+		return nullptr;
+	for (uint32_t i = 0; i < systems.size(); ++i)
+		if (systems[i]->GetType() == wanted)
+			return systems[i];
+	return nullptr;
+}
+
+SceneSystem *Scene::GetTransformSystem() const { return GetSystemOfType("vx::core::TransformSystem"); }
+SceneSystem *Scene::GetRenderableSystem() const { return GetSystemOfType("vx::core::RenderableSystem"); }
+SceneSystem *Scene::GetPhysicSystem() const { return GetSystemOfType("vx::core::IPhysicSystem"); }
+
+Node *Scene::GetNode(uint32_t uid) const {
+	auto found = nodes_by_uid.find(uid);
+	if (found != nodes_by_uid.end() && found->second->GetUid() == uid)
+		return found->second;
+	// A uid written by hand since the commit is not in the index: the list still has the answer.
+	for (Node *node : nodes)
+		if (node->GetUid() == uid)
+			return node;
+	return nullptr;
+}
+
+uint32_t Scene::GetNodes(const char *name, shared_array_list<Node *> &out) const {
+	for (Node *node : nodes)
+		if (StartsWith(node->GetName(), name))
+			out.push_back(node);
+	return out.size();
+}
+
+uint32_t Scene::GetNodesWithAspect(const char *aspect, shared_array_list<Node *> &out) const {
+	out.clear();
+	for (Node *node : nodes)
+		if (node->GetComponent(aspect))
+			out.push_back(node);
+	return out.size();
+}
+
+uint32_t Scene::GetComponents(const char *aspect, shared_array_list<Component *> &out) const {
+	for (Component *component : components)
+		if (component->GetAspect() == aspect)
+			out.push_back(component);
+	return out.size();
+}
+
+Component *Scene::GetComponent(const char *aspect) const {
+	for (Component *component : components)
+		if (component->GetAspect() == aspect)
+			return component;
+	return nullptr;
+}
+
+bool Scene::IsReady() const {
+	if (loading.load())
+		return false;
+	for (Component *component : components)
+		if (component->GetState() == NotReady)
+			return false;
+	for (Node *node : nodes)
+		if (!node->IsReady())
+			return false;
+	return true;
+}
+
+} // namespace vx::core

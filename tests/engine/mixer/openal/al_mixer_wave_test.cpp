@@ -1,0 +1,225 @@
+// What the OpenAL mixer plays, read back sample by sample from OpenAL Soft's wave output. OpenAL
+// mixes in real time, so each case takes its sound's length; the tests wait on play states, and the
+// streams are refilled by the test itself between its looks.
+
+#include "engine/mixer/audio_io.h"
+#include "engine/mixer/openal/al_mixer.h"
+#include "plugins/sound_codec_sndfile/sndfile_audio_codec.h"
+#include "tests/engine/io/memory_files.h"
+#include "tests/engine/mixer/locked_log.h"
+#include "tests/engine/mixer/openal/openal_output.h"
+#include "tests/plugins/sound_codec_sndfile/sound_files.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vx::audio;
+using vx::test::Eventually;
+using vx::test::StereoFrame;
+
+std::filesystem::path folder, wave_file;
+
+std::string WavOf(const std::vector<StereoFrame> &frames) {
+	std::vector<int16_t> samples;
+	for (const StereoFrame &f : frames) {
+		samples.push_back(f.left);
+		samples.push_back(f.right);
+	}
+	return sound_files::Wav16(2, 48000, samples);
+}
+
+std::string MonoWavOf(const std::vector<int16_t> &samples) { return sound_files::Wav16(1, 48000, samples); }
+
+class WaveOutput : public ::testing::Test, protected vx::test::MemoryFiles {
+protected:
+	static void SetUpTestSuite() {
+		folder = vx::test::OpenALScratchFolder();
+		wave_file = vx::test::UseWaveOutput(folder);
+	}
+	static void TearDownTestSuite() { std::filesystem::remove_all(folder); }
+
+	void SetUp() override {
+		codecs.codecs.push_back(new vx::SndfileAudioCodec);
+		vx::SetAudioIO(&codecs);
+	}
+	void TearDown() override { vx::SetAudioIO(nullptr); }
+
+	// A new mixer on a new wave file.
+	void OpenMixer() {
+		mixer = new ALMixer;
+		ASSERT_TRUE(mixer->Open());
+	}
+	// Closes the device, which completes the file, and answers its frames.
+	std::vector<StereoFrame> CloseAndRead() {
+		mixer->Close();
+		mixer.reset();
+		return vx::test::ToFrames(vx::test::ReadWaveSamples(wave_file));
+	}
+	// Refills the streams until the channel has nothing left to play: its stream record is gone.
+	bool PlayStreamOut(MixerChannel channel) {
+		return Eventually([&] { return mixer->GetChannelPosition(channel) == vx::time(-1, 0); },
+		                  [&] { mixer->Update(); });
+	}
+
+	vx::AudioIO codecs;
+	vx::shared_ptr<ALMixer> mixer;
+	vx::test::LockedLog log;
+};
+
+// A quarter of a second of each sound, whole in one buffer: the output holds it exactly as OpenAL
+// mixed it, however late the test looks.
+TEST_F(WaveOutput, SoundsComeOutAsTheirStateSays) {
+	const std::vector<StereoFrame> source = vx::test::NeverSilent(12000);
+	Put("stereo.wav", WavOf(source));
+	MixerChannelState panned = Mixer::default_channel_state;
+	panned.panning = 1;
+	const struct {
+		const char *name;
+		const char *file;
+		MixerChannelState state;
+		// The frames expected from the first one heard, and how far each sample may be from them.
+		std::vector<StereoFrame> expected;
+		int tolerance;
+	} cases[] = {
+	    {"default state", "stereo.wav", Mixer::default_channel_state, source, 0},
+	    {"volume 0.5", "stereo.wav", MixerChannelState(Mixer::default_priority, 0.5f),
+	     [&] {
+		     std::vector<StereoFrame> half;
+		     for (const StereoFrame &f : source)
+			     half.push_back({int16_t(std::lround(f.left * 0.5)), int16_t(std::lround(f.right * 0.5))});
+		     return half;
+	     }(),
+	     1},
+	    {"pitch 2", "stereo.wav", MixerChannelState(Mixer::default_priority, 1.0f, MixerNoLoop, 2.0f),
+	     [&] {
+		     std::vector<StereoFrame> every_second;
+		     for (size_t i = 0; i < source.size(); i += 2)
+			     every_second.push_back(source[i]);
+		     return every_second;
+	     }(),
+	     0},
+	    {"panning 1 changes nothing", "stereo.wav", panned, source, 0},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		OpenMixer();
+		vx::audio::sSound sound = mixer->LoadSound(c.file);
+		ASSERT_NE(sound, nullptr);
+		ASSERT_TRUE(sound->IsReady());
+		const MixerChannel channel = mixer->Start(sound, c.state);
+		ASSERT_EQ(channel, 0);
+		EXPECT_EQ(mixer->GetChannelState(channel).panning, 0.0f);
+		ASSERT_TRUE(Eventually([&] { return mixer->GetPlayState(channel) == MixerStopped; }));
+		const std::vector<StereoFrame> heard = vx::test::FromFirstSound(CloseAndRead());
+		ASSERT_GE(heard.size(), c.expected.size());
+		int largest = 0;
+		for (size_t i = 0; i < c.expected.size(); ++i)
+			largest = std::max({largest, std::abs(heard[i].left - c.expected[i].left),
+			                    std::abs(heard[i].right - c.expected[i].right)});
+		EXPECT_LE(largest, c.tolerance);
+		// Nothing after the sound: it played once and in its length.
+		EXPECT_TRUE(std::all_of(heard.begin() + ptrdiff_t(c.expected.size()), heard.end(),
+		                        [](const StereoFrame &f) { return f.IsSilent(); }));
+	}
+}
+
+TEST_F(WaveOutput, AMonoSoundOnTheRightIsHeardOnTheRightOnly) {
+	std::vector<int16_t> mono(12000);
+	const std::vector<StereoFrame> pattern = vx::test::NeverSilent(12000);
+	for (size_t i = 0; i < mono.size(); ++i)
+		mono[i] = pattern[i].left;
+	Put("mono.wav", MonoWavOf(mono));
+	OpenMixer();
+	vx::audio::sSound sound = mixer->LoadSound("mono.wav");
+	const MixerChannel channel = mixer->Start(sound, MixerChannelState(Mixer::default_priority, vx::Vector3(1, 0, 0)));
+	ASSERT_EQ(channel, 0);
+	ASSERT_TRUE(Eventually([&] { return mixer->GetPlayState(channel) == MixerStopped; }));
+	const std::vector<StereoFrame> heard = vx::test::FromFirstSound(CloseAndRead());
+	ASSERT_GE(heard.size(), mono.size());
+	size_t right = 0;
+	for (const StereoFrame &f : heard) {
+		EXPECT_EQ(f.left, 0);
+		right += f.right != 0;
+	}
+	// All of it, on the right.
+	EXPECT_GE(right, mono.size() * 99 / 100);
+}
+
+// Five seconds is more than the ring holds: the stream is refilled many times on the way.
+TEST_F(WaveOutput, AStreamComesOutWholeAcrossRefills) {
+	const std::vector<StereoFrame> source = vx::test::NeverSilent(5 * 48000);
+	Put("five.wav", WavOf(source));
+	OpenMixer();
+	const MixerChannel channel = mixer->Stream("five.wav");
+	ASSERT_EQ(channel, 0);
+	ASSERT_TRUE(PlayStreamOut(channel));
+	const std::vector<StereoFrame> heard = vx::test::FromFirstSound(CloseAndRead());
+	// Whatever the machine's load, every frame came once and in order.
+	EXPECT_TRUE(vx::test::WithoutSilence(heard) == source);
+	// A gap comes only from a refill too late for the output, which the mixer reports.
+	const std::vector<std::string> lines = log.Take();
+	const bool ran_dry =
+	    std::any_of(lines.begin(), lines.end(), [](const std::string &l) { return l.find("ran dry") != l.npos; });
+	if (!ran_dry) {
+		ASSERT_GE(heard.size(), source.size());
+		EXPECT_TRUE(std::equal(source.begin(), source.end(), heard.begin()));
+	}
+}
+
+// The rounds of a looping stream, stopped once two of them have been heard whole.
+TEST_F(WaveOutput, ALoopingStreamPlaysItsRoundsBackToBack) {
+	const std::vector<StereoFrame> source = vx::test::NeverSilent(48000 * 3 / 2);
+	Put("loop.wav", WavOf(source));
+	const struct {
+		const char *name;
+		bool loop_point;
+		size_t later_rounds_start;
+	} cases[] = {
+	    {"from the start", false, 0},
+	    {"from the loop point of 1 s", true, 48000},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		OpenMixer();
+		const MixerChannel channel = mixer->Stream("loop.wav", Mixer::repeat_channel_state);
+		ASSERT_EQ(channel, 0);
+		if (c.loop_point)
+			mixer->SetStreamLoopPoint(channel, vx::time(1, 0));
+		// The position goes back at each new round.
+		int rounds_begun = 1;
+		vx::time last = mixer->GetChannelPosition(channel);
+		ASSERT_TRUE(Eventually([&] { return rounds_begun >= 3; },
+		                       [&] {
+			                       mixer->Update();
+			                       const vx::time now = mixer->GetChannelPosition(channel);
+			                       rounds_begun += now < last;
+			                       last = now;
+		                       }));
+		mixer->Stop(channel);
+		const std::vector<StereoFrame> heard = vx::test::WithoutSilence(CloseAndRead());
+		log.Take();
+
+		// The first round whole, then whole later rounds from their start, then part of one.
+		ASSERT_GE(heard.size(), source.size());
+		EXPECT_TRUE(std::equal(source.begin(), source.end(), heard.begin()));
+		const size_t round = source.size() - c.later_rounds_start;
+		size_t at = source.size(), whole_rounds = 1;
+		for (; at < heard.size(); at += round) {
+			const size_t length = std::min(round, heard.size() - at);
+			EXPECT_TRUE(std::equal(heard.begin() + ptrdiff_t(at), heard.begin() + ptrdiff_t(at + length),
+			                       source.begin() + ptrdiff_t(c.later_rounds_start)))
+			    << "round " << whole_rounds + 1;
+			whole_rounds += length == round;
+		}
+		EXPECT_GE(whole_rounds, 2u);
+	}
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#include "engine/scene/fixed_block_pool.h"
+
+#include "engine/scene/node.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace vx {
+namespace {
+
+TEST(FixedBlockPoolTest, OversizedRequestsAndStrangePointers) {
+	fixed_block_pool pool(48);
+	EXPECT_EQ(pool.Allocate(49), nullptr);
+	void *chunk = pool.Allocate(48);
+	ASSERT_NE(chunk, nullptr);
+	int outside = 0;
+	pool.Free(&outside); // ignored
+	pool.Free(nullptr);
+	pool.Free(chunk);
+	EXPECT_EQ(pool.Allocate(1), chunk); // the freed chunk comes first
+	pool.Free(chunk);
+}
+
+// The allocation that fills a block makes the next one at once; a block emptied while not current
+// goes back to the heap.
+TEST(FixedBlockPoolTest, BlocksComeAndGo) {
+	fixed_block_pool pool(16);
+	std::vector<void *> first;
+	for (uint32_t i = 0; i < fixed_block_pool::chunks_per_block - 1; ++i)
+		first.push_back(pool.Allocate(16));
+	EXPECT_EQ(pool.GetBlockCount(), 1u);
+	first.push_back(pool.Allocate(16));
+	EXPECT_EQ(pool.GetBlockCount(), 2u);
+	void *next = pool.Allocate(16);
+	const std::set<void *> distinct(first.begin(), first.end());
+	EXPECT_EQ(distinct.size(), first.size());
+	EXPECT_EQ(distinct.count(next), 0u);
+	for (void *chunk : first)
+		pool.Free(chunk);
+	EXPECT_EQ(pool.GetBlockCount(), 1u);
+	pool.Free(next);
+	EXPECT_EQ(pool.GetBlockCount(), 1u); // the current block stays
+}
+
+TEST(FixedBlockPoolTest, FourThreadsAtOnce) {
+	fixed_block_pool pool(32);
+	std::vector<std::thread> threads;
+	std::vector<std::vector<void *>> taken(4);
+	for (int t = 0; t < 4; ++t)
+		threads.emplace_back([&, t] {
+			for (int round = 0; round < 3; ++round) {
+				for (int i = 0; i < 5000; ++i)
+					taken[t].push_back(pool.Allocate(32));
+				for (size_t i = 0; i < taken[t].size(); i += 2)
+					pool.Free(taken[t][i]);
+				std::vector<void *> kept;
+				for (size_t i = 1; i < taken[t].size(); i += 2)
+					kept.push_back(taken[t][i]);
+				taken[t] = kept;
+			}
+		});
+	for (std::thread &thread : threads)
+		thread.join();
+	std::set<void *> all;
+	for (auto &list : taken)
+		for (void *chunk : list) {
+			ASSERT_NE(chunk, nullptr);
+			EXPECT_TRUE(all.insert(chunk).second);
+		}
+	for (void *chunk : all)
+		pool.Free(chunk);
+	EXPECT_EQ(pool.GetBlockCount(), 1u);
+}
+
+// A class larger than a node cannot come from the node pool: new answers null and constructs
+// nothing.
+TEST(FixedBlockPoolTest, NodePoolRefusesLargerClasses) {
+	static int constructed = 0;
+	struct LargerNode : core::Node {
+		LargerNode() { ++constructed; }
+		char extra[64];
+	};
+	EXPECT_EQ(core::Node::GetPoolChunkSize(), sizeof(core::Node));
+	EXPECT_EQ(new LargerNode, nullptr);
+	EXPECT_EQ(constructed, 0);
+	shared_ptr<core::Node> node(new core::Node("pooled"));
+	EXPECT_NE(node.get(), nullptr);
+}
+
+} // namespace
+} // namespace vx
