@@ -42,3 +42,17 @@ endif()
 if(MORVANE_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# Movies: libwebm's callback parser (no pkg-config file), libvpx's decoders, libvorbis on raw packets.
+find_library(WEBM_LIBRARY webm REQUIRED)
+find_path(WEBM_INCLUDE_DIR webm/webm_parser.h REQUIRED)
+add_library(dep_webm INTERFACE)
+target_include_directories(dep_webm SYSTEM INTERFACE ${WEBM_INCLUDE_DIR})
+target_link_libraries(dep_webm INTERFACE ${WEBM_LIBRARY})
+add_library(dep::webm ALIAS dep_webm)
+
+pkg_check_modules(VPX REQUIRED IMPORTED_TARGET vpx)
+add_library(dep::vpx ALIAS PkgConfig::VPX)
+
+pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbis ogg)
+add_library(dep::vorbis ALIAS PkgConfig::VORBIS)
