@@ -83,6 +83,8 @@ private:
 	Node *parent = nullptr;
 	weak_block *parent_block = nullptr;
 	TransformSystem *holder = nullptr;
+	// The node its holder listed as moving: the node link is gone by the time a removal detaches.
+	Node *listed_node = nullptr;
 };
 
 } // namespace vx::core

@@ -68,6 +68,7 @@ void TransformSystem::AddComponent(Component *component) {
 		if (node && !node->GetIsStatic() && !node->GetComponent("Dynamics") && !listed.count(node)) {
 			listed.emplace(node, uint32_t(transformed_nodes.size()));
 			transformed_nodes.push_back(node);
+			t->listed_node = node;
 		}
 	} else if (aspect == "TransformModifier") {
 		auto *modifier = dynamic_cast<TransformModifier *>(component);
@@ -83,14 +84,16 @@ void TransformSystem::RemoveComponent(Component *component) {
 		return;
 	const string &aspect = component->GetAspect();
 	if (aspect == "Transform") {
-		auto found = listed.find(component->GetNode());
+		auto *t = static_cast<Transform *>(component);
+		auto found = listed.find(t->listed_node);
+		t->listed_node = nullptr;
 		if (found != listed.end()) {
 			transformed_nodes[found->second] = nullptr;
 			listed.erase(found);
 			if (transformed_nodes.size() > 2 * listed.size() + 64)
 				PackTransformedNodes();
 		}
-		static_cast<Transform *>(component)->Hold(nullptr, static_cast<Transform *>(component)->GetSlot());
+		t->Hold(nullptr, t->slot);
 	} else if (aspect == "TransformModifier") {
 		modifiers.erase(std::remove(modifiers.begin(), modifiers.end(), component), modifiers.end());
 	}
