@@ -38,7 +38,7 @@ void TransformSystem::Commit() {
 		BuildLevels();
 		for (const Level &level : levels)
 			for (const Batch &batch : level.batches)
-				RunBatch(sorted_nodes.data() + batch.first, batch.count);
+				RunBatch(sorted_transforms.data() + batch.first, batch.count);
 		RunModifiers();
 		return;
 	}
@@ -192,31 +192,86 @@ uint32_t TransformSystem::Depth(Node *node) const {
 	return depth;
 }
 
+uint32_t TransformSystem::SlotDepth(Transform *t) {
+	// Up the chain until a slot already worked out in this commit, a root, or a parent that no
+	// system holds (whose own chain is counted by a plain walk).
+	thread_local std::vector<Transform *> chain;
+	chain.clear();
+	uint32_t base = 0;
+	for (Transform *at = t;;) {
+		const uint32_t s = at->slot;
+		if (slot_stamp[s] == stamp) {
+			base = slot_depth[s];
+			break;
+		}
+		chain.push_back(at);
+		Transform *p = HeldParent(at);
+		if (!p) {
+			slot_parent[s] = no_parent;
+			break;
+		}
+		if (p->GetTransformSystem() != this) {
+			slot_parent[s] = free_parent;
+			base = Depth(at->GetParent());
+			break;
+		}
+		slot_parent[s] = p->slot;
+		// Longer than every slot: a cycle made behind the parent setter's back. Counted as a root.
+		if (chain.size() > world.size()) {
+			slot_parent[s] = no_parent;
+			break;
+		}
+		at = p;
+	}
+	for (size_t i = chain.size(); i-- > 0;) {
+		const uint32_t s = chain[i]->slot;
+		slot_depth[s] = ++base;
+		slot_stamp[s] = stamp;
+	}
+	return slot_depth[t->slot];
+}
+
 void TransformSystem::BuildLevels() {
 	PackTransformedNodes();
 	levels.clear();
-	const auto count = uint32_t(transformed_nodes.size());
+	++stamp;
+	slot_depth.resize(world.size());
+	slot_stamp.resize(world.size(), 0);
+	slot_parent.resize(world.size(), no_parent);
 	struct Entry {
 		uint32_t depth;
-		Node *node;
+		Transform *transform;
 	};
-	std::vector<Entry> entries(count), other(count);
-	for (uint32_t i = 0; i < count; ++i)
-		entries[i] = {Depth(transformed_nodes[i]), transformed_nodes[i]};
-	// Least significant byte first, four passes: stable and linear in the node count.
+	std::vector<Entry> entries, other;
+	entries.reserve(transformed_nodes.size());
+	for (Node *node : transformed_nodes) {
+		// A node whose cached Transform is not one of this system's has nothing to compute here.
+		Transform *t = node->GetTransform();
+		if (t && t->GetTransformSystem() == this)
+			entries.push_back({SlotDepth(t), t});
+	}
+	const auto count = uint32_t(entries.size());
+	other.resize(count);
+	// Least significant byte first, four passes: stable and linear in the node count. A pass in
+	// which every key has the same byte would leave the order as it is, and is skipped.
 	for (uint32_t shift = 0; shift < 32; shift += 8) {
 		uint32_t starts[257] = {};
 		for (const Entry &entry : entries)
 			++starts[((entry.depth >> shift) & 0xff) + 1];
+		bool one_bucket = false;
+		for (uint32_t b = 1; b < 257; ++b)
+			one_bucket = one_bucket || starts[b] == count;
+		if (one_bucket)
+			continue;
 		for (uint32_t b = 1; b < 257; ++b)
 			starts[b] += starts[b - 1];
 		for (const Entry &entry : entries)
 			other[starts[(entry.depth >> shift) & 0xff]++] = entry;
 		entries.swap(other);
 	}
-	sorted_nodes.resize(count);
+	sorted_transforms.resize(count);
 	for (uint32_t i = 0; i < count; ++i) {
-		sorted_nodes[i] = entries[i].node;
+		sorted_transforms[i] = entries[i].transform;
 		if (levels.empty() || levels.back().depth != entries[i].depth)
 			levels.push_back({entries[i].depth, {}});
 		std::vector<Batch> &batches = levels.back().batches;
@@ -226,14 +281,20 @@ void TransformSystem::BuildLevels() {
 	}
 }
 
-void TransformSystem::RunBatch(Node *const *nodes, uint32_t count) {
+void TransformSystem::RunBatch(Transform *const *transforms, uint32_t count) {
+	// Every transform here is held by this system and its parent slot is this commit's.
 	for (uint32_t i = 0; i < count; ++i) {
-		Transform *t = nodes[i]->GetTransform();
-		if (!t || t->GetTransformSystem() != this)
-			continue;
-		ComputeTransform(t);
-		previous_world[t->slot] = world[t->slot];
-		world[t->slot] = next_world[t->slot];
+		Transform *t = transforms[i];
+		const uint32_t s = t->slot;
+		const uint32_t p = slot_parent[s];
+		if (p == free_parent)
+			ComputeTransform(t);
+		else if (p == no_parent)
+			next_world[s] = t->GetLocal();
+		else
+			next_world[s] = next_world[p] * t->GetLocal();
+		previous_world[s] = world[s];
+		world[s] = next_world[s];
 	}
 }
 

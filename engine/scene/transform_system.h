@@ -68,13 +68,14 @@ public:
 		std::vector<uint32_t> batches;
 	};
 	std::vector<LevelRecord> GetLastLevels() const;
-	// The moving nodes of the last commit in depth order; the batches cut this list in turn.
-	Node *const *GetSortedNodes() const { return sorted_nodes.data(); }
+	// The transforms of the moving nodes of the last commit in depth order; the batches cut this
+	// list in turn.
+	Transform *const *GetSortedTransforms() const { return sorted_transforms.data(); }
 
 	// The parts of the commit, for its tasks.
 	void ApplyQueued();
 	void BuildLevels();
-	void RunBatch(Node *const *nodes, uint32_t count);
+	void RunBatch(Transform *const *transforms, uint32_t count);
 	void RunModifiers();
 
 private:
@@ -94,6 +95,8 @@ private:
 	// The transform of the parent whose next_world a child is computed from, or null for a root.
 	Transform *HeldParent(const Transform *t) const;
 	uint32_t Depth(Node *node) const;
+	// The depth of a transform held here, filling the slots of its chain on the way.
+	uint32_t SlotDepth(Transform *t);
 	void PackTransformedNodes();
 
 	std::mutex next_world_lock;
@@ -107,7 +110,16 @@ private:
 	std::vector<Matrix4> world;
 	std::vector<Matrix4> next_world;
 	// The nodes of the last commit in depth order, and its levels.
-	std::vector<Node *> sorted_nodes;
+	std::vector<Transform *> sorted_transforms;
+	// Per slot, worked out once per commit (stamped) before any batch runs: the depth and the slot
+	// of the parent whose next matrix the transform follows, so that neither the depth count nor
+	// the batches walk the nodes of the chain above.
+	static constexpr uint32_t no_parent = ~0u;
+	static constexpr uint32_t free_parent = ~0u - 1; // a parent that no system holds
+	std::vector<uint32_t> slot_depth;
+	std::vector<uint32_t> slot_stamp;
+	std::vector<uint32_t> slot_parent;
+	uint32_t stamp = 0;
 	std::vector<Level> levels;
 };
 

@@ -45,13 +45,13 @@ private:
 // At most TransformSystem::batch_size nodes of one level, in the level task's sorted list.
 class TransformBatchTask : public task {
 public:
-	TransformBatchTask(TransformSystem *system, Node *const *nodes, uint32_t count)
-	    : task("TransformBatch"), system(system), nodes(nodes), count(count) {}
-	void Run() override { system->RunBatch(nodes, count); }
+	TransformBatchTask(TransformSystem *system, Transform *const *transforms, uint32_t count)
+	    : task("TransformBatch"), system(system), transforms(transforms), count(count) {}
+	void Run() override { system->RunBatch(transforms, count); }
 
 private:
 	shared_ptr<TransformSystem> system;
-	Node *const *nodes;
+	Transform *const *transforms;
 	uint32_t count;
 };
 
