@@ -25,6 +25,7 @@
 #include "engine/renderer/renderer.h"
 #include "engine/renderer/gpu_types.h"
 #include "engine/scene/component_factory.h"
+#include "engine/scene/core_components.h"
 #include "engine/scene/scene_types.h"
 #include "engine/task_system/task_system.h"
 #include "engine/window/window_signals.h"
@@ -72,8 +73,11 @@ void Init(const char *first_argument) {
 	core::RegisterGeometrySerializers(registry);
 	gpu::RegisterGpuResourceSerializers(registry);
 
-	// The component registrations fill it once the scene's components exist.
-	SetComponentFactory(new ComponentFactory);
+	auto *component_factory = new ComponentFactory;
+	SetComponentFactory(component_factory);
+	RegisterCoreComponents(*component_factory);
+	RegisterPostProcessComponents(*component_factory);
+	RegisterPhysicComponents(*component_factory);
 
 	// The areas below the program reach it through the hooks it plugs in here.
 	script::InstallScriptValueConversion();

@@ -1,9 +1,11 @@
 #include "engine/scene/node.h"
 
+#include "engine/reflection/type_registry.h"
 #include "engine/scene/component.h"
 #include "engine/scene/deferred_setter.h"
 #include "engine/scene/fixed_block_pool.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/transform.h"
 
 #include <vector>
 
@@ -36,6 +38,12 @@ Node::CachedSlot SlotOfAspect(const string &aspect) {
 void *Node::operator new(size_t size) noexcept { return NodePool().Allocate(size); }
 void Node::operator delete(void *memory) { NodePool().Free(memory); }
 size_t Node::GetPoolChunkSize() { return NodePool().GetChunkSize(); }
+
+Transform *Node::GetTransform() const {
+	static const Type *const transform_type = GetTypeRegistry().GetType("vx::core::Transform");
+	Component *cached = GetCachedComponent(TransformSlot);
+	return cached && cached->GetConcreteType() == transform_type ? static_cast<Transform *>(cached) : nullptr;
+}
 
 Node::Node(const char *name) : name(name) {}
 

@@ -12,6 +12,7 @@ namespace vx::core {
 
 class Component;
 class Scene;
+class Transform;
 
 // An element of a scene: a name, a uid, an ordered list of components and five flags. It belongs
 // to at most one scene; while it does, its setters and component changes wait in the scene's
@@ -77,6 +78,9 @@ public:
 		return slots[slot] == no_slot ? nullptr : components[slots[slot]];
 	}
 	uint8_t GetCachedPosition(CachedSlot slot) const { return slots[slot]; }
+	// The cached Transform, or null; a component of aspect "Transform" of another class does not
+	// count.
+	Transform *GetTransform() const;
 
 	// The nodes of the group of this node's Instance component. There is no Instance yet: a node
 	// has no children, adds none and finds none.

@@ -1,9 +1,13 @@
 #include "engine/scene/scene.h"
 
+#include "engine/foundation/format.h"
+#include "engine/foundation/log.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/scene/component.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene_system.h"
+#include "engine/scene/transform.h"
+#include "engine/scene/transform_system.h"
 
 #include <cstring>
 #include <unordered_set>
@@ -96,7 +100,9 @@ SceneSystem *Scene::GetSystemOfType(const char *type_name) const {
 	return nullptr;
 }
 
-SceneSystem *Scene::GetTransformSystem() const { return GetSystemOfType("vx::core::TransformSystem"); }
+TransformSystem *Scene::GetTransformSystem() const {
+	return dynamic_cast<TransformSystem *>(GetSystemOfType("vx::core::TransformSystem"));
+}
 SceneSystem *Scene::GetRenderableSystem() const { return GetSystemOfType("vx::core::RenderableSystem"); }
 SceneSystem *Scene::GetPhysicSystem() const { return GetSystemOfType("vx::core::IPhysicSystem"); }
 
@@ -109,6 +115,52 @@ Node *Scene::GetNode(uint32_t uid) const {
 		if (node->GetUid() == uid)
 			return node;
 	return nullptr;
+}
+
+namespace {
+
+// Whether the node's Transform has that live parent; a null parent asks for a root.
+bool IsChildOf(const Node *node, const Node *parent) {
+	const Transform *t = node->GetTransform();
+	return t && t->GetParent() == parent;
+}
+
+} // namespace
+
+Node *Scene::GetNode(const char *path, Node *parent) const {
+	if (!path || !*path)
+		return nullptr;
+	Node *found = nullptr;
+	Node *above = parent;
+	bool first = true;
+	for (const char *element = path;; first = false) {
+		const char *end = std::strchr(element, '/');
+		const size_t length = end ? size_t(end - element) : std::strlen(element);
+		found = nullptr;
+		if (length > 0)
+			for (Node *node : nodes) {
+				const bool considered = (first && !parent) || IsChildOf(node, above);
+				if (considered && node->GetName().size() == length &&
+				    std::memcmp(node->GetName().text(), element, length) == 0) {
+					found = node;
+					break;
+				}
+			}
+		if (!found || !end)
+			break;
+		above = found;
+		element = end + 1;
+	}
+	if (!found)
+		warn(format("No node '%1' in scene").arg(path).c_str());
+	return found;
+}
+
+uint32_t Scene::GetNodeChildren(Node *parent, shared_array_list<Node *> &out) const {
+	for (Node *node : nodes)
+		if (IsChildOf(node, parent))
+			out.push_back(node);
+	return out.size();
 }
 
 uint32_t Scene::GetNodes(const char *name, shared_array_list<Node *> &out) const {

@@ -31,6 +31,7 @@ class Component;
 class Node;
 class Scene;
 class SceneSystem;
+class TransformSystem;
 
 using NodeSignal = Signal1<NodeEvent &>;
 using SceneSignal = Signal1<SceneEvent &>;
@@ -83,7 +84,7 @@ public:
 	SceneSystem *GetSystem(const char *aspect) const;
 	// The first system whose registered type is the one registered under that name.
 	SceneSystem *GetSystemOfType(const char *type_name) const;
-	SceneSystem *GetTransformSystem() const;
+	TransformSystem *GetTransformSystem() const;
 	SceneSystem *GetRenderableSystem() const;
 	SceneSystem *GetPhysicSystem() const;
 	const shared_vector<SceneSystem *> &GetSystems() const { return systems; }
@@ -91,6 +92,12 @@ public:
 	Node *GetCurrentCamera() const { return current_camera.get(); }
 	const NodeList &GetNodes() const { return nodes; }
 	Node *GetNode(uint32_t uid) const;
+	// By name, among the nodes whose Transform has that live parent (any node for a null parent).
+	// Each further '/' element is looked for among the children of the node found; an empty
+	// element finds nothing. A miss warns with the whole path; an empty path answers null quietly.
+	Node *GetNode(const char *path, Node *parent = nullptr) const;
+	// Appends the nodes whose Transform has that live parent (the roots for null); answers out's size.
+	uint32_t GetNodeChildren(Node *parent, shared_array_list<Node *> &out) const;
 	// Appends the nodes whose name begins with the text (byte by byte); answers out's size.
 	uint32_t GetNodes(const char *name, shared_array_list<Node *> &out) const;
 	// Clears out, then lists the nodes that have a component of that aspect.

@@ -1,8 +1,10 @@
 #include "engine/scene/scene_types.h"
 
+#include "engine/reflection/math_types.h"
 #include "engine/reflection/type_registration.h"
 #include "engine/scene/component.h"
 #include "engine/scene/node.h"
+#include "engine/scene/transform.h"
 
 namespace vx::core {
 
@@ -26,6 +28,11 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	    .AccessorProperty<string>("Name", NodeNameAccessor{})
 	    .Property("DoNotInstantiate", &Node::GetDoNotInstantiate, &Node::SetDoNotInstantiate, false)
 	    .Property("UseForNavigation", &Node::GetUseForNavigation, &Node::SetUseForNavigation, false);
+	ReflectClass<Transform>(registry, "vx::core::Transform")
+	    .Base<Component>("vx::core::Component")
+	    .Property("Position", &Transform::GetPosition, &Transform::SetPosition, Vector3::Zero)
+	    .Property("Rotation", &Transform::GetRotation, &Transform::SetRotation, Vector3::Zero)
+	    .Property("Scale", &Transform::GetScale, &Transform::SetScale, Vector3::One);
 }
 
 } // namespace vx::core

@@ -1,4 +1,5 @@
 #include "engine/scene/scene.h"
+#include "engine/scene/transform_system.h"
 
 #include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/scene/scene_doubles.h"
@@ -393,7 +394,7 @@ TEST_F(SceneTest, Readiness) {
 
 TEST_F(SceneTest, SystemsByAspectAndByType) {
 	EXPECT_EQ(scene->AddSystem(nullptr), nullptr);
-	auto *transform = new RecordingSystem("Transform", "vx::core::TransformSystem");
+	auto *transform = new TransformSystem;
 	auto *renderable = new RecordingSystem("Renderable", "vx::core::RenderableSystem");
 	auto *physics = new RecordingSystem("Bullet", "vx::core::IPhysicSystem");
 	auto *other = new RecordingSystem("Transform", "vx::test::OtherTransform");

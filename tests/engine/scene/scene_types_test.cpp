@@ -30,6 +30,8 @@ TEST(SceneTypesTest, PropertiesInOrder) {
 	          (std::vector<std::string>{"Enabled", "IsStatic", "Name", "DoNotInstantiate", "UseForNavigation"}));
 	EXPECT_EQ(FieldNames(registry.FindType("vx::core::Component")),
 	          (std::vector<std::string>{"Enabled", "ShowInEditor"}));
+	EXPECT_EQ(FieldNames(registry.FindType("vx::core::Transform")),
+	          (std::vector<std::string>{"Position", "Rotation", "Scale"}));
 }
 
 // A property written while the node is in a scene waits for the commit, like its setter.

@@ -1,0 +1,56 @@
+#include "engine/scene/core_components.h"
+
+#include "engine/scene/component_factory.h"
+#include "engine/scene/transform.h"
+
+namespace vx::core {
+
+namespace {
+
+constexpr auto scene_only = SceneCompatibleComponent;
+constexpr auto node_only = NodeCompatibleComponent;
+constexpr auto scene_and_node = ComponentCompatibility(SceneCompatibleComponent | NodeCompatibleComponent);
+
+const char *const needs_transform[] = {"Transform", nullptr};
+
+// The factory of a kind whose class is not built yet.
+Component *MakeNothing() { return nullptr; }
+
+Component *MakeTransform() { return new Transform; }
+
+} // namespace
+
+void RegisterCoreComponents(ComponentFactory &factory) {
+	factory.Register("vx::core::Environment", "Environment", MakeNothing, scene_only, false);
+	factory.Register("vx::core::Transform", "Transform", MakeTransform, node_only, false);
+	factory.Register("vx::core::Light", "Light", MakeNothing, node_only, false, needs_transform);
+	factory.Register("vx::core::Camera", "Camera", MakeNothing, node_only, false, needs_transform);
+	// The registered aspect of the drawn kinds is the system's, not the class's own.
+	factory.Register("vx::core::Object", "Renderable", MakeNothing, node_only, true, needs_transform);
+	factory.Register("vx::core::Terrain", "Renderable", MakeNothing, node_only, true, needs_transform);
+	factory.Register("vx::core::Decorator", "Renderable", MakeNothing, node_only, true, needs_transform);
+	factory.Register("vx::core::Instance", "Instance", MakeNothing, node_only, true, needs_transform);
+	factory.Register("vx::core::LogicScript", "LogicScript", MakeNothing, scene_and_node, true);
+	factory.Register("vx::core::RenderScript", "RenderScript", MakeNothing, scene_and_node, true);
+	factory.Register("vx::core::Navigation", "Navigation", MakeNothing, scene_and_node, false);
+}
+
+void RegisterPostProcessComponents(ComponentFactory &factory) {
+	factory.Register("vx::core::SharpenPostProcess", "PostProcess", MakeNothing, node_only, true);
+	factory.Register("vx::core::RadialBlurPostProcess", "PostProcess", MakeNothing, node_only, true);
+	factory.Register("vx::core::ChromaticDispersionPostProcess", "PostProcess", MakeNothing, node_only, true);
+	factory.Register("vx::core::HSLPostProcess", "PostProcess", MakeNothing, node_only, true);
+}
+
+void RegisterPhysicComponents(ComponentFactory &factory) {
+	factory.Register("vx::core::RigidBody", "Dynamics", MakeNothing, node_only, false, needs_transform);
+	factory.Register("vx::core::BoxCollision", "Collision", MakeNothing, node_only, true);
+	factory.Register("vx::core::CapsuleCollision", "Collision", MakeNothing, node_only, true);
+	factory.Register("vx::core::SphereCollision", "Collision", MakeNothing, node_only, true);
+	factory.Register("vx::core::ConvexCollision", "Collision", MakeNothing, node_only, true);
+	factory.Register("vx::core::MeshCollision", "Collision", MakeNothing, node_only, true);
+	factory.Register("vx::core::SphericalJoint", "Joint", MakeNothing, node_only, true);
+	factory.Register("vx::core::D6Joint", "Joint", MakeNothing, node_only, true);
+}
+
+} // namespace vx::core
