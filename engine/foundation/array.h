@@ -51,17 +51,21 @@ public:
 	}
 
 	// Makes sure at least n elements are allocated, without keeping the contents. A block that is
-	// too large by at most 1023 elements is kept, and its count with it.
+	// too large by at most 1023 elements is kept, and its count with it. The new block is made
+	// before the old one goes, so a refused allocation leaves the array as it was.
 	bool allocate(uint32_t n) {
 		if (n < elements && elements - n <= 1023)
 			return true;
-		release();
-		if (n) {
-			block = make_block(n);
-			if (!block)
-				return false;
-			elements = n;
+		if (!n) {
+			release();
+			return true;
 		}
+		T *fresh = make_block(n);
+		if (!fresh)
+			return false;
+		release();
+		block = fresh;
+		elements = n;
 		return true;
 	}
 
