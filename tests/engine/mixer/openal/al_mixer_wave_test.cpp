@@ -174,7 +174,8 @@ TEST_F(WaveOutput, AStreamComesOutWholeAcrossRefills) {
 	}
 }
 
-// The rounds of a looping stream, stopped once two of them have been heard whole.
+// The rounds of a looping stream, stopped once a fourth has begun: the position read back runs a
+// little ahead of what the output has written, so stopping as the third begins could cut the second.
 TEST_F(WaveOutput, ALoopingStreamPlaysItsRoundsBackToBack) {
 	const std::vector<StereoFrame> source = vx::test::NeverSilent(48000 * 3 / 2);
 	Put("loop.wav", WavOf(source));
@@ -196,7 +197,7 @@ TEST_F(WaveOutput, ALoopingStreamPlaysItsRoundsBackToBack) {
 		// The position goes back at each new round.
 		int rounds_begun = 1;
 		vx::time last = mixer->GetChannelPosition(channel);
-		ASSERT_TRUE(Eventually([&] { return rounds_begun >= 3; },
+		ASSERT_TRUE(Eventually([&] { return rounds_begun >= 4; },
 		                       [&] {
 			                       mixer->Update();
 			                       const vx::time now = mixer->GetChannelPosition(channel);
