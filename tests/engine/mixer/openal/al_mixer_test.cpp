@@ -5,6 +5,7 @@
 #include "engine/mixer/openal/al_mixer.h"
 #include "engine/mixer/openal/al_sound.h"
 #include "engine/mixer/openal/al_stream.h"
+#include "engine/task_system/bound_calls.h"
 #include "engine/task_system/task_system.h"
 #include "tests/engine/mixer/locked_log.h"
 #include "tests/engine/mixer/openal/openal_output.h"
@@ -572,7 +573,7 @@ TEST_F(NullOutput, SoundsLoadOnTheMixersWorker) {
 	struct WorkerData : ToneData {
 		WorkerData() : ToneData(1, 48000, 16, 5) {}
 		uint64_t GetFrame(void *buffer, vx::time &timestamp) override {
-			on_worker_1 += vx::GetTaskSystem()->RunsBoundHere(1);
+			on_worker_1 += vx::bound_calls::RunsBoundHere(*vx::GetTaskSystem(), 1);
 			return ToneData::GetFrame(buffer, timestamp);
 		}
 		std::atomic<int> on_worker_1{0};
