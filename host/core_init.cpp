@@ -10,6 +10,7 @@
 #include "engine/foundation/processor.h"
 #include "engine/foundation/timer_thread.h"
 #include "engine/foundation/version.h"
+#include "engine/geometry/geometry_reflection.h"
 #include "engine/imgui/dear_imgui.h"
 #include "engine/input/input_system.h"
 #include "engine/io/executable_path.h"
@@ -17,13 +18,12 @@
 #include "engine/io/path.h"
 #include "engine/mixer/audio_io.h"
 #include "engine/picture/picture_io.h"
-#include "engine/picture/picture_type.h"
 #include "engine/plus/plus.h"
 #include "engine/reflection/basic_types.h"
 #include "engine/reflection/math_types.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/renderer/renderer.h"
-#include "engine/renderer/shader_language/shader_type.h"
+#include "engine/renderer/gpu_types.h"
 #include "engine/scene/component_factory.h"
 #include "engine/scene/scene_types.h"
 #include "engine/task_system/task_system.h"
@@ -66,9 +66,11 @@ void Init(const char *first_argument) {
 	RegisterBasicTypes(registry);
 	RegisterBasicArrayTypes(registry);
 	RegisterMathTypes(registry);
-	RegisterPictureType(registry);
-	core::RegisterShaderTypes(registry);
+	core::RegisterGeometryTypes(registry);
+	gpu::RegisterGpuTypes(registry);
 	core::RegisterSceneTypes(registry);
+	core::RegisterGeometrySerializers(registry);
+	gpu::RegisterGpuResourceSerializers(registry);
 
 	// The component registrations fill it once the scene's components exist.
 	SetComponentFactory(new ComponentFactory);

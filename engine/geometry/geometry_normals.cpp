@@ -6,9 +6,27 @@
 #include "engine/geometry/vertex_polygon_index.h"
 #include "engine/math/scalar.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vx::core {
+
+namespace {
+
+// Whether a binding index names no vertex. One pass over the binding, cheap next to the scattered
+// passes it lets go unchecked.
+bool AnyCornerOutside(const uint32_t *binding, uint32_t bindings, uint32_t vertices) {
+	if (vertices == 0)
+		return bindings != 0;
+	// Unsigned order as signed order once the top bits are flipped, which vectorises.
+	const int32_t last = int32_t((vertices - 1) ^ 0x80000000u);
+	int32_t outside = 0;
+	for (uint32_t i = 0; i < bindings; ++i)
+		outside |= int32_t(binding[i] ^ 0x80000000u) > last;
+	return outside != 0;
+}
+
+} // namespace
 
 bool Geometry::ComputePolygonNormal(bool force) {
 	if (Primitive.empty() || Vertex.empty())
@@ -17,43 +35,242 @@ bool Geometry::ComputePolygonNormal(bool force) {
 		return true;
 	if (!PrimitiveNormal.allocate(Primitive.count()))
 		return false;
+	const Polygon *polygons = Primitive.data();
 	const uint32_t *binding = PrimitiveBinding.data();
+	const Vector3 *positions = Vertex.data();
+	Vector3 *normals = PrimitiveNormal.data();
 	uint64_t bindings = PrimitiveBinding.count(), offset = 0;
-	uint32_t vertices = Vertex.count();
-	for (uint32_t p = 0; p < Primitive.count(); offset += Primitive[p].Size, ++p) {
+	uint32_t vertices = Vertex.count(), count = Primitive.count();
+	for (uint32_t p = 0; p < count; offset += polygons[p].Size, ++p) {
 		const uint32_t *run = binding + offset;
 		// Fewer than three corners, corners past the binding or a missing vertex: no plane.
-		if (Primitive[p].Size < 3 || offset + 3 > bindings || run[0] >= vertices || run[1] >= vertices ||
+		if (polygons[p].Size < 3 || offset + 3 > bindings || run[0] >= vertices || run[1] >= vertices ||
 		    run[2] >= vertices) {
-			PrimitiveNormal[p] = Vector3(0, 0, 0);
+			normals[p] = Vector3(0, 0, 0);
 			continue;
 		}
-		const Vector3 &q0 = Vertex[run[0]];
-		PrimitiveNormal[p] = UnitOrSelf((Vertex[run[1]] - q0).Cross(Vertex[run[2]] - q0));
+		const Vector3 &q0 = positions[run[0]];
+		normals[p] = UnitOrSelf((positions[run[1]] - q0).Cross(positions[run[2]] - q0));
 	}
 	return true;
 }
 
 namespace {
 
+// The cosine that a unit normal's angle to its vertex's mean direction must reach for every pair
+// of such normals to be within the crease: half the crease angle less a margin far above float
+// rounding. Near 0 and near a half turn the margin no longer covers the rounding of the
+// lengths, and 2 (never reached) sends every vertex the pairwise way.
+float HalfCreaseLimit(float c) {
+	const float crease = math::ACos(c);
+	if (!(crease >= 0.05f && crease <= 3.09f))
+		return 2.f;
+	return math::Cos(crease / 2 - 1e-3f);
+}
+
+// Most vertices of a mesh are smooth: all their polygons are within the crease of each other, so
+// each corner's sum is the vertex's whole sum. That sum is gathered as a plain smoothing loop
+// would, each polygon's normal added into its vertices in polygon order (the lists' order), and
+// given to every corner. No pair is tested: for m unit normals whose sum S has the direction u,
+// the dot products with u add up to |S| and none exceeds 1, so each is at least |S| - (m - 1),
+// and a sum long enough puts every normal within half the crease of u. The vertices this does
+// not settle are rough: a normal that is not of unit length, a sum too short, or a polygon that
+// uses the vertex twice (its own normal counts once for its corners). Their corners are gathered
+// in polygon order, grouped by vertex, for the pairwise walk.
+class SmoothVertexNormals {
+public:
+	bool Run(const Geometry &g, float c, Vector3 *out) {
+		// A fresh array starts zeroed.
+		if (!sums.resize(g.Vertex.count()))
+			return false;
+		const uint32_t *binding = g.PrimitiveBinding.data();
+		const uint32_t vertices = g.Vertex.count(), bindings = g.PrimitiveBinding.count();
+		// The corner counts live in 31 bits beside the rough flag.
+		if (bindings >= Rough)
+			return false;
+		return AnyCornerOutside(binding, bindings, vertices) ? Run<true>(g, c, out) : Run<false>(g, c, out);
+	}
+
+	// Checked: some corners have no vertex (the binding was checked once, up front).
+	template <bool Checked> bool Run(const Geometry &g, float c, Vector3 *out) {
+		const uint32_t vertices = g.Vertex.count(), count = g.Primitive.count();
+		const Polygon *polygons = g.Primitive.data();
+		const uint32_t *binding = g.PrimitiveBinding.data();
+		const Vector3 *normals = g.PrimitiveNormal.data();
+		Sum *sum = sums.data();
+
+		const uint32_t *run = binding;
+		for (uint32_t p = 0; p < count; ++p) {
+			const Vector3 n = normals[p];
+			const uint32_t size = polygons[p].Size;
+			ForEachCorner(run, size, [&](uint32_t, uint32_t v) {
+				if (Checked && v >= vertices)
+					return;
+				Sum &s = sum[v];
+				s.x += n.x, s.y += n.y, s.z += n.z;
+				s.tag += 1;
+			});
+			if (!(std::fabs(n.Len2() - 1.f) <= 1e-5f))
+				MarkCorners(run, size, vertices);
+			if (size > 1 && !FlagRepeatedVertices(p, run, size, vertices))
+				return false;
+			run += size;
+		}
+
+		const float limit = HalfCreaseLimit(c);
+		uint32_t rough = 0, listed = 0;
+		for (uint32_t v = 0; v < vertices; ++v) {
+			Sum &s = sum[v];
+			const Vector3 total(s.x, s.y, s.z);
+			const float length = total.Len(), m = float(s.tag & ~Rough);
+			const Vector3 direction = length != 0.f ? total / length : total;
+			s.x = direction.x, s.y = direction.y, s.z = direction.z;
+			// Margins for the unit lengths' tolerance and the rounding of the sum, which grows
+			// with the square of the corner count.
+			if (!(s.tag & Rough) && length >= (m - 1.f + limit) * (1.f + 1e-5f) + m * (2e-5f + m * 2e-7f)) {
+				s.tag = 0;
+				continue;
+			}
+			if (rough + 1 >= starts.count() && !starts.resize(2 * rough + 64))
+				return false;
+			starts[rough] = listed;
+			listed += s.tag & ~Rough;
+			s.tag = Rough | rough++;
+		}
+		groups = rough;
+		if (rough && (!starts.resize(rough + 1) || !corners.resize(listed)))
+			return false;
+		if (rough)
+			starts[rough] = listed;
+
+		// Every corner smooth and named vertex: the binding alone says where each direction goes.
+		if (!Checked && !rough) {
+			const uint32_t bindings = g.PrimitiveBinding.count();
+			for (uint32_t i = 0; i < bindings; ++i) {
+				const Sum &s = sum[binding[i]];
+				out[i] = Vector3(s.x, s.y, s.z);
+			}
+			return true;
+		}
+		run = binding;
+		for (uint32_t p = 0, first = 0; p < count; ++p) {
+			const uint32_t size = polygons[p].Size;
+			ForEachCorner(run, size, [&](uint32_t k, uint32_t v) {
+				// A corner whose vertex does not exist keeps its polygon's normal.
+				if (Checked && v >= vertices) {
+					out[first + k] = UnitOrSelf(normals[p]);
+					return;
+				}
+				const Sum &s = sum[v];
+				if (s.tag & Rough)
+					corners[starts[s.tag & ~Rough]++] = {p, first + k};
+				else
+					out[first + k] = Vector3(s.x, s.y, s.z);
+			});
+			run += size;
+			first += size;
+		}
+		// The fill moved each start to the next group's: shift them back.
+		for (uint32_t r = rough; r > 0; --r)
+			starts[r] = starts[r - 1];
+		if (rough)
+			starts[0] = 0;
+		return true;
+	}
+
+	// Calls visit(k, vertex) for the corners of one polygon, spelt out for triangles and quads.
+	template <class Visit> static void ForEachCorner(const uint32_t *run, uint32_t size, Visit visit) {
+		if (size == 4) {
+			visit(0, run[0]), visit(1, run[1]), visit(2, run[2]), visit(3, run[3]);
+		} else if (size == 3) {
+			visit(0, run[0]), visit(1, run[1]), visit(2, run[2]);
+		} else {
+			for (uint32_t k = 0; k < size; ++k)
+				visit(k, run[k]);
+		}
+	}
+
+	// The rough vertices, each with its corners in polygon order.
+	uint32_t GetGroupCount() const { return groups; }
+	uint32_t GetCount(uint32_t group) const { return starts[group + 1] - starts[group]; }
+	const VertexPolygonIndex::Entry *GetEntries(uint32_t group) const { return corners.data() + starts[group]; }
+
+private:
+	static constexpr uint32_t Rough = 0x80000000u;
+
+	// Marks rough the vertices that polygon p uses at more than one corner: pairwise for the
+	// usual few corners, through the last polygon seen at each vertex for larger ones.
+	bool FlagRepeatedVertices(uint32_t p, const uint32_t *run, uint32_t size, uint32_t vertices) {
+		if (size == 3) {
+			if ((run[0] == run[1]) | (run[0] == run[2]) | (run[1] == run[2]))
+				MarkRepeated(run, size, vertices);
+			return true;
+		}
+		if (size == 4) {
+			if ((run[0] == run[1]) | (run[0] == run[2]) | (run[0] == run[3]) | (run[1] == run[2]) | (run[1] == run[3]) |
+			    (run[2] == run[3]))
+				MarkRepeated(run, size, vertices);
+			return true;
+		}
+		if (size <= 8) {
+			MarkRepeated(run, size, vertices);
+			return true;
+		}
+		if (last.count() < sums.count()) {
+			if (!last.resize(sums.count()))
+				return false;
+			std::fill(last.begin(), last.end(), 0u);
+		}
+		for (uint32_t k = 0; k < size; ++k) {
+			if (run[k] >= vertices)
+				continue;
+			if (last[run[k]] == p + 1)
+				sums[run[k]].tag |= Rough;
+			last[run[k]] = p + 1;
+		}
+		return true;
+	}
+
+	void MarkCorners(const uint32_t *run, uint32_t size, uint32_t vertices) {
+		for (uint32_t k = 0; k < size; ++k)
+			if (run[k] < vertices)
+				sums[run[k]].tag |= Rough;
+	}
+
+	void MarkRepeated(const uint32_t *run, uint32_t size, uint32_t vertices) {
+		for (uint32_t a = 0; a + 1 < size; ++a)
+			for (uint32_t b = a + 1; b < size; ++b)
+				if (run[a] == run[b] && run[a] < vertices)
+					sums[run[a]].tag |= Rough;
+	}
+
+	// Per vertex: the sum of its polygons' normals and its corner count, with the rough bit; then
+	// its direction, and the rough bit with the vertex's group.
+	struct Sum {
+		float x = 0, y = 0, z = 0;
+		uint32_t tag = 0;
+	};
+
+	array<Sum> sums;
+	array<uint32_t> last; // per vertex: the last polygon with many corners that used it, plus 1
+	array<uint32_t> starts;
+	array<VertexPolygonIndex::Entry> corners;
+	uint32_t groups = 0;
+};
+
 // Sums, for each corner of one vertex, its polygon's normal and the normals of the vertex's
 // other polygons within the crease, in list order, with each pair's dot product taken once.
 class VertexNormalSums {
 public:
-	explicit VertexNormalSums(float cos_angle) : c(cos_angle) {}
+	explicit VertexNormalSums(float cos_angle) : c(cos_angle), limit(HalfCreaseLimit(cos_angle)) {}
 
-	bool Run(const VertexPolygonIndex &index, uint32_t vertices, const Vector3 *polygon_normals, Vector3 *out) {
-		for (uint32_t v = 0; v < vertices; ++v) {
-			uint32_t m = index.GetCount(v);
-			if (m == 0)
-				continue;
-			const VertexPolygonIndex::Entry *entries = index.GetEntries(v);
-			if (m <= 64)
-				Small(m, entries, polygon_normals, out);
-			else
-				Large(m, entries, polygon_normals, out);
-		}
-		return true;
+	void Vertex(uint32_t m, const VertexPolygonIndex::Entry *entries, const Vector3 *polygon_normals, Vector3 *out) {
+		if (WithinCone(m, entries, polygon_normals, out))
+			return;
+		if (m <= 64)
+			Small(m, entries, polygon_normals, out);
+		else
+			Large(m, entries, polygon_normals, out);
 	}
 
 private:
@@ -98,29 +315,33 @@ private:
 		}
 	}
 
-	// A vertex shared by many polygons (a pole, the centre of a fan). When all its normals lie in
-	// a cone narrower than half the crease angle, every pair is within the crease and each
-	// corner's sum is the whole sum (less the extra copies of its own polygon): linear work.
-	// Otherwise each corner walks the list, which costs the square of the vertex's valence, or,
-	// past 256 corners, looks its neighbours up in a tree of the normals.
-	void Large(uint32_t m, const VertexPolygonIndex::Entry *entries, const Vector3 *normals, Vector3 *out) {
+	// When all the vertex's normals lie in a cone narrower than half the crease angle, every pair
+	// is within the crease and each corner's sum is the whole sum (less the extra copies of its
+	// own polygon): linear work, where the walks below cost the square of the vertex's valence.
+	bool WithinCone(uint32_t m, const VertexPolygonIndex::Entry *entries, const Vector3 *normals, Vector3 *out) {
 		Vector3 total;
 		for (uint32_t b = 0; b < m; ++b)
 			total = total + normals[entries[b].polygon];
-		if (WithinHalfCrease(m, entries, normals, UnitOrSelf(total))) {
-			for (uint32_t a = 0; a < m;) {
-				// A polygon's corners at this vertex are next to each other in the list.
-				uint32_t polygon = entries[a].polygon, copies = 1;
-				while (a + copies < m && entries[a + copies].polygon == polygon)
-					++copies;
-				const Vector3 &n = normals[polygon];
-				Vector3 unit = UnitOrSelf(copies == 1 ? total : total - n * float(copies - 1));
-				for (uint32_t k = 0; k < copies; ++k)
-					out[entries[a + k].corner] = unit;
-				a += copies;
-			}
-			return;
+		if (!WithinHalfCrease(m, entries, normals, UnitOrSelf(total)))
+			return false;
+		for (uint32_t a = 0; a < m;) {
+			// A polygon's corners at this vertex are next to each other in the list.
+			uint32_t polygon = entries[a].polygon, copies = 1;
+			while (a + copies < m && entries[a + copies].polygon == polygon)
+				++copies;
+			const Vector3 &n = normals[polygon];
+			Vector3 unit = UnitOrSelf(copies == 1 ? total : total - n * float(copies - 1));
+			for (uint32_t k = 0; k < copies; ++k)
+				out[entries[a + k].corner] = unit;
+			a += copies;
 		}
+		return true;
+	}
+
+	// A vertex shared by many polygons (a pole, the centre of a fan) whose normals spread wider:
+	// each corner walks the list, which costs the square of the vertex's valence, or, past 256
+	// corners, looks its neighbours up in a tree of the normals.
+	void Large(uint32_t m, const VertexPolygonIndex::Entry *entries, const Vector3 *normals, Vector3 *out) {
 		if (m > 256 && tree.Build(m, entries, normals, c)) {
 			for (uint32_t a = 0; a < m;) {
 				// A polygon's corners at this vertex are next to each other in the list.
@@ -149,19 +370,15 @@ private:
 	                      const Vector3 &axis) const {
 		if (axis.Len2() == 0.f)
 			return false;
-		const float crease = math::ACos(c), margin = 1e-3f;
-		if (crease <= 2 * margin)
-			return false;
-		const float limit = math::Cos(crease / 2 - margin);
 		for (uint32_t b = 0; b < m; ++b) {
 			const Vector3 &n = normals[entries[b].polygon];
-			if (std::fabs(n.Len2() - 1.f) > 1e-4f || n.Dot(axis) < limit)
+			if (!(std::fabs(n.Len2() - 1.f) <= 1e-5f) || !(n.Dot(axis) >= limit))
 				return false;
 		}
 		return true;
 	}
 
-	float c;
+	float c, limit;
 	CreaseTree tree;
 };
 
@@ -178,21 +395,17 @@ bool Geometry::ComputeVertexNormal(float angle, bool force) {
 		error("The total binding count is wrong. Check that the importer did properly update this flag");
 		return false;
 	}
-	VertexPolygonIndex index;
-	if (!index.Build(*this))
-		return false;
 	// Every normal is written below, so an array of the right count is reused as it is.
 	if (VertexNormal.count() != PrimitiveBinding.count() && !VertexNormal.allocate(PrimitiveBinding.count()))
 		return false;
-	// Corners whose vertex does not exist are in no list: they keep their polygon's normal.
-	if (!index.IsComplete()) {
-		uint32_t i = 0;
-		for (uint32_t j = 0; j < Primitive.count(); ++j)
-			for (uint32_t corner = 0; corner < Primitive[j].Size; ++corner, ++i)
-				VertexNormal[i] = UnitOrSelf(PrimitiveNormal[j]);
-	}
-	VertexNormalSums sums(math::Cos(angle));
-	return sums.Run(index, Vertex.count(), PrimitiveNormal.data(), VertexNormal.data());
+	const float c = math::Cos(angle);
+	SmoothVertexNormals smooth;
+	if (!smooth.Run(*this, c, VertexNormal.data()))
+		return false;
+	VertexNormalSums sums(c);
+	for (uint32_t r = 0; r < smooth.GetGroupCount(); ++r)
+		sums.Vertex(smooth.GetCount(r), smooth.GetEntries(r), PrimitiveNormal.data(), VertexNormal.data());
+	return true;
 }
 
 void Geometry::ComputeVertexPolygonList(array<VertexPolygonList> &out) const {

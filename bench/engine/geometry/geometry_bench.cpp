@@ -35,11 +35,14 @@ void SetTriangles(benchmark::State &state, const Geometry &g, int64_t copies = 1
 	state.SetItemsProcessed(int64_t(state.iterations()) * triangles * copies);
 }
 
+// range(0): triangles of the sphere, range(1): the crease angle in milliradians. At 10 the crease
+// is too narrow for the summed shortcut: the slow path, where every vertex is walked pairwise.
 void VertexNormals(benchmark::State &state) {
 	auto g = Sphere(state.range(0));
+	const float angle = float(state.range(1)) / 1000.f;
 	for (auto _ : state) {
 		g->ComputePolygonNormal(true);
-		g->ComputeVertexNormal(0.7f, true);
+		g->ComputeVertexNormal(angle, true);
 		benchmark::DoNotOptimize(g->VertexNormal.data());
 	}
 	SetTriangles(state, *g);
@@ -133,7 +136,7 @@ void MemcpyOfTheArrays(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(VertexNormals)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(VertexNormals)->ArgsProduct({{1000, 10000, 100000}, {700, 10}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(SummedCrossProducts)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ConeApexNormals)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Merge)

@@ -257,3 +257,56 @@ TEST(GeometryNormals, PolygonListsOfVeryBusyVertices) {
 	ASSERT_TRUE(g.ComputeVertexNormal(0.7f, true));
 	EXPECT_EQ(g.GetVertexNormal(3 * triangles - 1), Vector3(0, 1, 0));
 }
+
+namespace {
+
+// A gently curved grid of quads, smooth at every usual crease angle, with the cases that must
+// leave the summed shortcut: a 10-corner polygon along the first row that closes on its first
+// vertex, a quad that uses a vertex twice, and normals set by hand that are not of unit length.
+void BuildBumpyGrid(Geometry &g, bool rough_cases) {
+	const uint32_t side = 12;
+	g.AllocateVertex(side * side);
+	for (uint32_t i = 0; i < side; ++i)
+		for (uint32_t j = 0; j < side; ++j)
+			g.SetVertex(i * side + j, float(i), 0.3f * std::sin(float(i) * 0.5f) * std::cos(float(j) * 0.4f), float(j));
+	const uint32_t quads = (side - 1) * (side - 1), extra = rough_cases ? 2 : 0;
+	g.AllocatePolygon(quads + extra);
+	for (uint32_t p = 0; p < quads; ++p)
+		g.SetPolygon(p, 4, 0);
+	if (rough_cases) {
+		g.SetPolygon(quads, 10, 0);
+		g.SetPolygon(quads + 1, 4, 0);
+	}
+	g.AllocatePolygonBinding();
+	for (uint32_t i = 0, p = 0; i + 1 < side; ++i)
+		for (uint32_t j = 0; j + 1 < side; ++j, ++p) {
+			const uint32_t a = i * side + j, quad[4] = {a, a + 1, a + side + 1, a + side};
+			g.SetPolygonBinding(p, 4, quad);
+		}
+	if (!rough_cases)
+		return;
+	const uint32_t ring[10] = {0, side, 2 * side, 3 * side, 3 * side + 1, 2 * side + 2, side + 2, 2, 1, 0};
+	g.SetPolygonBinding(quads, 10, ring);
+	const uint32_t repeated[4] = {5 * side + 5, 5 * side + 6, 6 * side + 6, 5 * side + 6};
+	g.SetPolygonBinding(quads + 1, 4, repeated);
+	g.ComputePolygonNormal(true);
+	g.PrimitiveNormal[40] = g.PrimitiveNormal[40] * 2.f;
+	g.PrimitiveNormal[41] = Vector3(0, 0, 0);
+}
+
+} // namespace
+
+TEST(GeometryNormals, SummedVerticesMatchTheCornerWalk) {
+	// The angles include creases too narrow and too wide for the shortcut's margins.
+	for (bool rough_cases : {false, true})
+		for (float angle : {0.01f, 0.04f, 0.7f, 1.6f, 3.1f, 3.1415927f}) {
+			Geometry g;
+			BuildBumpyGrid(g, rough_cases);
+			// Normals set by hand are kept: their count already matches.
+			ASSERT_TRUE(g.ComputeVertexNormal(angle, true));
+			std::vector<Vector3> expected = ReferenceVertexNormals(g, angle);
+			ASSERT_EQ(g.GetVertexNormalCount(), expected.size());
+			for (uint32_t i = 0; i < expected.size(); ++i)
+				ExpectNear(g.GetVertexNormal(i), expected[i], rough_cases ? "rough grid" : "smooth grid", 2e-6f);
+		}
+}

@@ -1,0 +1,30 @@
+#include "engine/geometry/core_material.h"
+
+#include <cstring>
+
+namespace vx::core {
+
+MaterialValue *Material::GetValue(const char *value_name) {
+	const char *wanted = value_name ? value_name : "";
+	for (MaterialValue &value : values) {
+		const char *have = value.name.c_str() ? value.name.c_str() : "";
+		if (std::strcmp(have, wanted) == 0)
+			return &value;
+	}
+	return nullptr;
+}
+
+MaterialValue *Material::AddValue(const char *value_name, ShaderType type) {
+	if (MaterialValue *existing = GetValue(value_name))
+		return existing;
+	const uint32_t count = values.count();
+	if (count == UINT32_MAX || !values.resize(count + 1))
+		return nullptr;
+	MaterialValue &added = values[count];
+	added = MaterialValue();
+	added.SetName(value_name);
+	added.SetType(type);
+	return &added;
+}
+
+} // namespace vx::core
