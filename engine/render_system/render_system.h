@@ -13,6 +13,7 @@
 #include "engine/render_system/render_primitive.h"
 #include "engine/render_system/render_settings.h"
 #include "engine/render_system/render_state_cache.h"
+#include "engine/render_system/surface_shader.h"
 #include "engine/render_system/view_state.h"
 #include "engine/renderer/buffer.h"
 #include "engine/renderer/output_window.h"
@@ -118,6 +119,13 @@ public:
 	void SetViewState(const ViewState &state);
 	const FrustumPlanes &GetFrustumPlanes() const { return frustum_planes; }
 	Eye GetEye() const { return eye; }
+
+	// Surface shaders (render_system_surface_shaders.cpp).
+
+	// The surface shader of the file, made once per path while the cache holds it when use_cache;
+	// its programs compile on the renderer's worker. Null, with an error, when the file cannot be
+	// read or parsed.
+	shared_ptr<SurfaceShader> LoadSurfaceShader(const char *path, bool use_cache = true);
 
 	// Primitives and the draw-state cache (render_system_primitives.cpp).
 
