@@ -12,10 +12,13 @@
 #include "tests/engine/render_system/render_system_fixture.h"
 #include "tests/engine/renderer/recording_renderer.h"
 
+#include "engine/task_system/task_system.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vx::render {
@@ -217,6 +220,56 @@ TEST_F(RenderMaterials, SavingKeepsUnknownValuesAndAppendsMissingOnes) {
 
 	shared_ptr<Material> no_shader(new Material("@test/x.mat"));
 	EXPECT_FALSE(SaveRenderMaterial(*no_shader));
+}
+
+} // namespace
+} // namespace vx::render
+
+namespace vx::render {
+namespace {
+
+// A material waits for its shader's programs: it is not drawable, and its values are not filled,
+// until the last compilation settles, on whichever thread settles it.
+TEST_F(RenderMaterials, FillingWaitsForTheShaderToLoad) {
+	renderer->hold_compilations = true;
+	shared_ptr<Material> material(new Material("m"));
+	ASSERT_TRUE(material->Create(system.get(), Core("@test/one.isl", {{"gloss", 0.5f}})));
+	EXPECT_FALSE(material->IsReady());
+	EXPECT_FALSE(material->IsDrawable());
+	EXPECT_TRUE(material->GetValues().empty());
+	std::thread settling([&] { renderer->SettleHeld(); });
+	settling.join();
+	EXPECT_TRUE(material->IsDrawable());
+	EXPECT_EQ(FloatOf(*material, "gloss"), 0.5f);
+}
+
+// Workers prepare the shared surface while materials are created from two threads; the test waits
+// on IsReady only.
+TEST_F(RenderMaterials, WorkersFillMaterialsCreatedFromTwoThreads) {
+	task_system tasks;
+	SetTaskSystem(&tasks);
+	tasks.CreateWorkers(4);
+	constexpr int kPerThread = 8;
+	std::vector<shared_ptr<Material>> materials;
+	for (int i = 0; i < 2 * kPerThread; ++i)
+		materials.push_back(new Material("m"));
+	const auto create = [&](int first) {
+		for (int i = first; i < first + kPerThread; ++i)
+			EXPECT_TRUE(materials[i]->Create(system.get(), Core("@test/three.isl", {{"gloss", float(i)}})));
+	};
+	std::thread other(create, kPerThread);
+	create(0);
+	other.join();
+	for (int i = 0; i < 2 * kPerThread; ++i) {
+		while (!materials[i]->IsReady())
+			future<void>().wait_for(1);
+		EXPECT_TRUE(materials[i]->IsDrawable());
+		EXPECT_EQ(FloatOf(*materials[i], "gloss"), float(i));
+		EXPECT_EQ(materials[i]->GetSurfaceShader(), materials[0]->GetSurfaceShader());
+	}
+	tasks.WaitAllTasks();
+	tasks.DeleteWorkers();
+	SetTaskSystem(nullptr);
 }
 
 } // namespace
