@@ -173,8 +173,6 @@ private:
 	Color fog_color{0, 0, 0, 1};
 	Color background_color{0, 0, 0, 1};
 	Color ambient_color{0, 0, 0, 1};
-	// Handed to the renderer's transform upload; nothing writes them.
-	Matrix4 upload_matrices[2] = {Matrix4::Identity, Matrix4::Identity};
 	gpu::RenderTarget *frame_target = nullptr;
 	shared_ptr<gpu::RenderTarget> main_render_target;
 	shared_ptr<gpu::Texture> t_compose[2];

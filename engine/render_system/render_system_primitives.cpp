@@ -103,25 +103,27 @@ void DrawRenderPrimitives(RenderSystem *system, const RenderPrimitive *primitive
 		       sorted[end].primitive->material == first.material)
 			++end;
 		const uint32_t n = end - start;
-		if (n > 1) {
-			const uint32_t bytes = n * kInstanceRecordSize;
-			gpu::Buffer *instances = system->ReserveInstanceBuffer(bytes);
-			if (instances) {
-				staging.resize(size_t(n) * (kInstanceRecordSize / sizeof(float)));
-				for (uint32_t i = 0; i < n; ++i)
-					WriteInstanceRecord(*sorted[start + i].primitive,
-					                    staging.data() + size_t(i) * (kInstanceRecordSize / sizeof(float)));
-				renderer->UpdateBuffer(instances, staging.data(), 0, bytes);
-				DrawInstancedRenderPrimitives(system, pass, first, n, instances);
-				statistics.instances += n;
-				statistics.instanced_batches += 1;
-			}
+		// Without an instance buffer the run is drawn one by one: still exactly what was asked.
+		const bool instanced = n > 1 && n <= UINT32_MAX / kInstanceRecordSize;
+		gpu::Buffer *instances = instanced ? system->ReserveInstanceBuffer(n * kInstanceRecordSize) : nullptr;
+		if (instances) {
+			staging.resize(size_t(n) * (kInstanceRecordSize / sizeof(float)));
+			for (uint32_t i = 0; i < n; ++i)
+				WriteInstanceRecord(*sorted[start + i].primitive,
+				                    staging.data() + size_t(i) * (kInstanceRecordSize / sizeof(float)));
+			renderer->UpdateBuffer(instances, staging.data(), 0, size_t(n) * kInstanceRecordSize);
+			DrawInstancedRenderPrimitives(system, pass, first, n, instances);
+			statistics.instances += n;
+			statistics.instanced_batches += 1;
 		} else {
-			SetSharedState(cache, first, pass, false);
-			cache.SetWorld(first.world);
-			cache.SetPickingId(first.picking_id);
-			if (cache.Commit(*system))
-				renderer->DrawIndexed(first.primitive_type, first.index_count, first.index_type, 0);
+			for (uint32_t i = start; i < end; ++i) {
+				const RenderPrimitive &p = *sorted[i].primitive;
+				SetSharedState(cache, p, pass, false);
+				cache.SetWorld(p.world);
+				cache.SetPickingId(p.picking_id);
+				if (cache.Commit(*system))
+					renderer->DrawIndexed(p.primitive_type, p.index_count, p.index_type, 0);
+			}
 		}
 		statistics.triangles += n * (first.index_count / 3);
 		start = end;

@@ -32,8 +32,10 @@ namespace {
 class DrawRecorder : public vx::test::RecordingRenderer {
 public:
 	bool CreateBuffer(gpu::Buffer *buffer, const void *, size_t size, gpu::Buffer::Type, gpu::Buffer::Usage) override {
-		sizes[buffer] = size;
 		calls.push_back("CreateBuffer " + std::to_string(size));
+		if (refuse_buffers)
+			return false;
+		sizes[buffer] = size;
 		return true;
 	}
 	uint64_t GetBufferSize(gpu::Buffer *buffer) override { return sizes.count(buffer) ? sizes[buffer] : 0; }
@@ -90,6 +92,7 @@ public:
 	std::map<gpu::Buffer *, std::string> names;
 	std::map<gpu::Buffer *, size_t> sizes;
 	std::vector<std::string> failing;
+	bool refuse_buffers = false;
 };
 
 // A light whose values are set by the test.
@@ -306,13 +309,22 @@ TEST_F(RenderPrimitives, InstanceRecordsAndBufferGrowth) {
 	const auto run = [&](uint32_t n) {
 		std::vector<RenderPrimitive> primitives(n, Primitive(m, 1, 3));
 		Draw(primitives);
-		return Take({"CreateBuffer", "UpdateBuffer", "DrawIndexedInstanced"});
+		return Take({"CreateBuffer", "UpdateBuffer", "DrawIndexed"});
 	};
 	EXPECT_EQ(run(3), (Calls{"CreateBuffer 240", "UpdateBuffer 0 240", "DrawIndexedInstanced 3 1 3 3"}));
 	EXPECT_EQ(run(2), (Calls{"UpdateBuffer 0 160", "DrawIndexedInstanced 2 1 3 3"}));
 	EXPECT_EQ(run(5), (Calls{"CreateBuffer 400", "UpdateBuffer 0 400", "DrawIndexedInstanced 5 1 3 3"}));
 	EXPECT_EQ(system->GetFrameStatistics().instanced_batches, 3u);
 	EXPECT_EQ(system->GetFrameStatistics().instances, 10u);
+
+	// No instance buffer to be had: the run is drawn one by one, with an error.
+	vx::test::RecordedLog log;
+	renderer->refuse_buffers = true;
+	EXPECT_EQ(run(7),
+	          (Calls{"CreateBuffer 560", "DrawIndexed 1 3 3 0", "DrawIndexed 1 3 3 0", "DrawIndexed 1 3 3 0",
+	                 "DrawIndexed 1 3 3 0", "DrawIndexed 1 3 3 0", "DrawIndexed 1 3 3 0", "DrawIndexed 1 3 3 0"}));
+	EXPECT_EQ(log.Take(), (std::vector<std::string>{"error|Cannot create an instance buffer of 560 bytes"}));
+	EXPECT_EQ(system->GetFrameStatistics().instanced_batches, 3u);
 }
 
 // What may not be drawn is passed over, never read: no material, a material still being filled or
