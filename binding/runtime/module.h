@@ -1,7 +1,13 @@
 #pragma once
 
 // Opening a bound module in a Lua state: the registry fields, one metatable per class, the static
-// class tables, the namespace table, and the globals swig_type and swig_equals.
+// class tables, the namespace table, and the globals swig_type and swig_equals. The groups live in
+// their own files, each below the one before:
+// - module.cpp: the opening itself, the globals, and which C metamethods are the runtime's;
+// - namespace_tables.{h,cpp}: the namespace tables and the static sides of the classes;
+// - class_metatables.{h,cpp}: the instance metatables, their fast paths and the member search;
+// - metatable_search.h: the small helpers the two searches share;
+// - class_registry.{h,cpp}: the class registry the metatables are kept in.
 
 #include "binding/runtime/class_record.h"
 #include "binding/runtime/class_registry.h"
@@ -16,10 +22,6 @@ inline constexpr const char *kModuleRegistryField = "swig_runtime_data_type_poin
 // of the stack (the globals table below it). The type tables are built on the first call in the
 // process; later states only get their own Lua tables.
 int OpenModule(lua_State *L, ModuleDefinition &module);
-
-// Creates the namespace table (and registers its classes and nested namespaces); when store is
-// set, stores it into the table below under its name. Leaves the namespace table on top.
-void RegisterNamespace(lua_State *L, const NamespaceRecord &ns, bool store, const char *name = nullptr);
 
 // True for the C metamethods of the runtime that forward to a wrapper (member and namespace
 // lookup and assignment, operator proxies): error positions look through their frames.

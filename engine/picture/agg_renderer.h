@@ -19,7 +19,7 @@ public:
 	using PixelFormat = AGGPixelFormatOf<F>;
 	using ColorType = typename PixelFormat::color_type;
 
-	explicit AGGRenderer(agg::row_accessor<unsigned char> &rows);
+	explicit AGGRenderer(Picture &picture);
 
 	void ClearClipping() override;
 	bool SetClipping(int x1, int y1, int x2, int y2) override;

@@ -2,6 +2,13 @@
 
 namespace vx {
 
+void IAGGRenderer::AttachRows(Picture &picture) {
+	if (picture.GetData())
+		rows.attach(picture.GetData(), picture.GetWidth(), picture.GetHeight(), int(picture.GetStride()));
+	else
+		rows.attach(nullptr, 0, 0, 0);
+}
+
 void IAGGRenderer::SetFillColor(float r, float g, float b, float a) { fill_color = agg::rgba(r, g, b, a); }
 
 void IAGGRenderer::SetPenColor(float r, float g, float b, float a) { pen_color = agg::rgba(r, g, b, a); }
@@ -17,10 +24,10 @@ void IAGGRenderer::CopyDrawingState(const IAGGRenderer &other) {
 	inner_join = other.inner_join;
 }
 
-IAGGRenderer *MakeAGGRenderer(Picture::Format format, agg::row_accessor<unsigned char> &rows) {
+IAGGRenderer *MakeAGGRenderer(Picture::Format format, Picture &picture) {
 	switch (format) {
 #define VX_MAKE(f)                                                                                                     \
-	case Picture::f: return new AGGRenderer<Picture::f>(rows)
+	case Picture::f: return new AGGRenderer<Picture::f>(picture)
 		VX_MAKE(Gray8);
 		VX_MAKE(Gray16);
 		VX_MAKE(GrayF);

@@ -4,6 +4,7 @@
 #include "engine/picture/picture.h"
 
 #include <agg_color_rgba.h>
+#include <agg_rendering_buffer.h>
 
 namespace vx {
 
@@ -13,7 +14,17 @@ class FontEngine;
 // picture copy and a format conversion carry from one renderer to the next.
 class IAGGRenderer {
 public:
+	IAGGRenderer() = default;
+	// Attached to the picture's pixels as they are now.
+	explicit IAGGRenderer(Picture &picture) { AttachRows(picture); }
+	// The pixel format of a renderer points at its rows, which must therefore never move.
+	IAGGRenderer(const IAGGRenderer &) = delete;
+	IAGGRenderer &operator=(const IAGGRenderer &) = delete;
 	virtual ~IAGGRenderer() = default;
+
+	// Points the rows at the picture's pixels, which keep the size and format the renderer was
+	// made for (a picture whose pixels were exchanged with another's); none when it has no pixels.
+	void AttachRows(Picture &picture);
 
 	// Clip box: inclusive ends, the whole picture by default.
 	virtual void ClearClipping() = 0;
@@ -57,6 +68,8 @@ public:
 	// Everything but the pixels, the clip box and the path.
 	void CopyDrawingState(const IAGGRenderer &other);
 
+	agg::row_accessor<unsigned char> rows;
+
 	Picture::BrushMode brush_mode = Picture::BrushSolid;
 	agg::rgba fill_color{0, 0, 0, 1};
 	Picture::PenMode pen_mode = Picture::PenSolid;
@@ -92,8 +105,8 @@ public:
 	bool Compare(const IAGGRenderer &, float) const override { return false; }
 };
 
-// The renderer for a pixel format over the picture's rows (which must outlive it); null for a
-// value that is not a pixel format.
-IAGGRenderer *MakeAGGRenderer(Picture::Format format, agg::row_accessor<unsigned char> &rows);
+// The renderer for a pixel format over the picture's pixels as they are now (the buffer must
+// outlive it or be replaced through AttachRows); null for a value that is not a pixel format.
+IAGGRenderer *MakeAGGRenderer(Picture::Format format, Picture &picture);
 
 } // namespace vx

@@ -11,8 +11,8 @@
 namespace vx {
 
 template <Picture::Format F>
-AGGRenderer<F>::AGGRenderer(agg::row_accessor<unsigned char> &rows)
-    : pixel_format(rows), base_renderer(pixel_format), solid_renderer(base_renderer) {
+AGGRenderer<F>::AGGRenderer(Picture &picture)
+    : IAGGRenderer(picture), pixel_format(rows), base_renderer(pixel_format), solid_renderer(base_renderer) {
 	static_assert(unsigned(PixelFormat::pix_width) == Picture::GetBytesPerPixel(F));
 }
 

@@ -68,7 +68,7 @@ bool Picture::AllocAs(unsigned width_, unsigned height_, Format format_) {
 	height = uint16_t(height_);
 	format = int8_t(format_);
 	AttachBuffer(buffer, size);
-	ReplaceRenderer(MakeAGGRenderer(format_, rows));
+	ReplaceRenderer(MakeAGGRenderer(GetFormat(), *this));
 	return true;
 }
 
@@ -81,7 +81,7 @@ bool Picture::AdoptBuffer(void *buffer, uint64_t size, unsigned width_, unsigned
 	height = uint16_t(height_);
 	format = int8_t(format_);
 	AttachBuffer(static_cast<uint8_t *>(buffer), needed);
-	ReplaceRenderer(MakeAGGRenderer(format_, rows));
+	ReplaceRenderer(MakeAGGRenderer(GetFormat(), *this));
 	return true;
 }
 
@@ -101,10 +101,6 @@ void Picture::ReplaceRenderer(IAGGRenderer *next) {
 void Picture::AttachBuffer(uint8_t *buffer, uint32_t size) {
 	data = buffer;
 	buffer_size = size;
-	if (buffer)
-		rows.attach(buffer, width, height, int(GetStride()));
-	else
-		rows.attach(nullptr, 0, 0, 0);
 }
 
 void Picture::TakePixels(Picture &other) {
@@ -118,13 +114,13 @@ void Picture::TakePixels(Picture &other) {
 	height = new_height;
 	format = new_format;
 	AttachBuffer(buffer, size);
-	ReplaceRenderer(MakeAGGRenderer(Format(new_format), rows));
+	ReplaceRenderer(MakeAGGRenderer(GetFormat(), *this));
 }
 
 void Picture::SwapPixels(Picture &other) {
 	std::swap(data, other.data);
-	AttachBuffer(data, buffer_size);
-	other.AttachBuffer(other.data, other.buffer_size);
+	renderer->AttachRows(*this);
+	other.renderer->AttachRows(other);
 }
 
 void Picture::ClearClipping() { renderer->ClearClipping(); }

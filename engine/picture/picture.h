@@ -6,8 +6,6 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector4.h"
 
-#include <agg_rendering_buffer.h>
-
 #include <cstdint>
 
 namespace vx {
@@ -199,7 +197,8 @@ private:
 	// is refused or the memory cannot be had.
 	static bool AllocateBuffer(unsigned width, unsigned height, Format format, uint8_t *&buffer, uint32_t &size);
 	void ReplaceRenderer(IAGGRenderer *next);
-	// Takes over a buffer of exactly buffer_size bytes laid out for the stored size and format.
+	// Takes over a buffer of exactly buffer_size bytes laid out for the stored size and format
+	// (the renderer is then made or pointed at it by the caller).
 	void AttachBuffer(uint8_t *buffer, uint32_t size);
 	// Reframe with offsets wide enough for any Crop rectangle.
 	bool ReframeBy(int64_t top, int64_t bottom, int64_t left, int64_t right);
@@ -210,13 +209,14 @@ private:
 	// after dropping the old pixels.
 	void TakePixels(Picture &other);
 
+	// Holds the row accessor its pixel format points at: on the heap, it keeps one address for
+	// the renderer's whole life.
 	IAGGRenderer *renderer;
 	uint16_t width = 0;
 	uint16_t height = 0;
 	int8_t format = InvalidFormat;
 	uint32_t buffer_size = 0;
 	uint8_t *data = nullptr;
-	agg::row_accessor<unsigned char> rows;
 };
 
 // Byte size of a width × height picture of the format, or false when a side exceeds 16 bits, the

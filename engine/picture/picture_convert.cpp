@@ -155,14 +155,14 @@ bool Picture::Convert(Format target) {
 	uint32_t size;
 	if (!convert_row || !AllocateBuffer(width, height, target, buffer, size))
 		return false;
-	const size_t stride = size_t(width) * GetBytesPerPixel(target);
+	const size_t stride = size_t(width) * GetBytesPerPixel(target), source_stride = GetStride();
 	for (unsigned y = 0; size && y < height; ++y)
-		convert_row(buffer + y * stride, rows.row_ptr(int(y)), width);
+		convert_row(buffer + y * stride, data + y * source_stride, width);
 
 	std::free(data);
 	format = int8_t(target);
 	AttachBuffer(buffer, size);
-	IAGGRenderer *next = MakeAGGRenderer(target, rows);
+	IAGGRenderer *next = MakeAGGRenderer(GetFormat(), *this);
 	next->CopyDrawingState(*renderer);
 	ReplaceRenderer(next);
 	return true;

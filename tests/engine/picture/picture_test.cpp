@@ -288,14 +288,14 @@ TEST(PictureTest, SharedPictureIsDeletedByItsLastRelease) {
 }
 
 TEST(MakeAGGRendererTest, MakesARendererForEveryPixelFormatOnly) {
-	agg::row_accessor<unsigned char> rows;
+	Picture empty;
 	for (Picture::Format format : kAllFormats) {
-		IAGGRenderer *renderer = MakeAGGRenderer(format, rows);
+		IAGGRenderer *renderer = MakeAGGRenderer(format, empty);
 		EXPECT_NE(renderer, nullptr) << FormatName(format);
 		delete renderer;
 	}
 	for (int format : {-1, int(Picture::InvalidFormat), 24, 1000})
-		EXPECT_EQ(MakeAGGRenderer(Picture::Format(format), rows), nullptr);
+		EXPECT_EQ(MakeAGGRenderer(Picture::Format(format), empty), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,522 @@
+#include "binding/runtime/class_metatables.h"
+
+#include "binding/runtime/class_registry.h"
+#include "binding/runtime/errors.h"
+#include "binding/runtime/metatable_search.h"
+#include "binding/runtime/raw_fields.h"
+#include "binding/runtime/userdata_box.h"
+
+#include <cstring>
+#include <initializer_list>
+
+namespace vx::binding {
+
+namespace {
+
+// Lua halves of the hot paths, so that LuaJIT traces them. Every class gets flat tables of the
+// members it can reach (its own and its bases', in lookup order), so a method or attribute of any
+// depth costs one or two table reads; anything else goes to the C search over the live tables.
+// A constructor call through the class table is a tail call, so its errors show the script's
+// position.
+const char kFastPathSource[] = R"(
+local function member_lookup(fn, get, slow)
+	return function(object, key)
+		local f = fn[key]
+		if f ~= nil then return f end
+		f = get[key]
+		if f ~= nil then return f(object) end
+		return slow(object, key)
+	end
+end
+local function member_assign(set, slow)
+	return function(object, key, value)
+		local f = set[key]
+		if f ~= nil then return f(object, value) end
+		return slow(object, key, value)
+	end
+end
+local function constructor_call(constructor)
+	return function(_, ...) return constructor(...) end
+end
+return member_lookup, member_assign, constructor_call
+)";
+const char kMemberLookupMakerKey = 0;
+const char kMemberAssignMakerKey = 0;
+
+// A function of the class whose metatable is at `metatable`, as the closure PushClassFunction makes.
+void RawSetClassFunction(lua_State *L, int table, const char *name, lua_CFunction function, int metatable,
+                         const ClassRecord *record) {
+	table = AbsIndex(L, table);
+	PushClassFunction(L, function, AbsIndex(L, metatable), record);
+	RawSetField(L, table, name);
+}
+
+// When the value on top is a function the runtime registered for the class `from` (a closure
+// over that class's metatable and record), replaces it by the same function registered for
+// `to`, whose metatable is at `metatable`: a class's flat tables hold its own closures for the
+// members it inherits. Any other value is left as it is.
+void RebindClassFunction(lua_State *L, const ClassRecord *from, int metatable, const ClassRecord *to) {
+	lua_CFunction function = lua_tocfunction(L, -1);
+	if (!function || from == to)
+		return;
+	bool registered = false;
+	if (lua_getupvalue(L, -1, kClassRecordUpvalue)) {
+		registered = lua_touserdata(L, -1) == from && lua_islightuserdata(L, -1);
+		lua_pop(L, 1);
+	}
+	if (registered && lua_getupvalue(L, -1, kClassRecordUpvalue + 1)) {
+		lua_pop(L, 1);
+		registered = false;
+	}
+	if (!registered)
+		return;
+	lua_pop(L, 1);
+	PushClassFunction(L, function, metatable, to);
+}
+
+} // namespace
+
+const char kConstructorCallMakerKey = 0;
+
+namespace {
+
+// The class of an instance metatable's closures (upvalue 2).
+const ClassRecord *UpvalueRecord(lua_State *L) {
+	return static_cast<const ClassRecord *>(lua_touserdata(L, lua_upvalueindex(2)));
+}
+
+// Visits the class and then each base, depth first in base order. The bases come from the class
+// records, never from the scripts' ".bases" tables, so no edit of those can make a search loop.
+template <class Visit> bool ForEachClass(const ClassRecord *record, int depth, Visit visit) {
+	if (!record || depth > kMaxBaseDepth)
+		return false;
+	if (visit(record))
+		return true;
+	for (const auto &slot : record->bases)
+		if (ForEachClass(slot.load(std::memory_order_acquire), depth + 1, visit))
+			return true;
+	return false;
+}
+
+// Searches one metatable for a member of the object at 1 under the key at 2. On success exactly
+// one value is left on the stack.
+bool LookupMember(lua_State *L, int metatable) {
+	metatable = AbsIndex(L, metatable);
+	PushEntry(L, metatable, ".get", 2);
+	if (CallIfCFunction(L, {1}, 1))
+		return true;
+	PushEntry(L, metatable, ".fn", 2);
+	if (lua_isfunction(L, -1))
+		return true;
+	lua_pop(L, 1);
+	RawGetField(L, metatable, "__getitem");
+	return CallIfCFunction(L, {1, 2}, 1);
+}
+
+// Assigns the value at 3 to the key at 2 of the object at 1; nothing is left on the stack.
+bool AssignMember(lua_State *L, int metatable) {
+	metatable = AbsIndex(L, metatable);
+	PushEntry(L, metatable, ".set", 2);
+	if (CallIfCFunction(L, {1, 3}, 0))
+		return true;
+	RawGetField(L, metatable, "__setitem");
+	return CallIfCFunction(L, {1, 2, 3}, 0);
+}
+
+} // namespace
+
+// The full "__index" of instance metatables, where the Lua fast path ends for anything its flat
+// tables lack. Upvalues: the metatable, the class record.
+int MemberLookup(lua_State *L) {
+	lua_settop(L, 2);
+	int top = lua_gettop(L);
+	bool found = ForEachClass(UpvalueRecord(L), 0, [&](const ClassRecord *record) {
+		PushClassMetatable(L, record);
+		if (lua_istable(L, -1) && LookupMember(L, -1)) {
+			lua_replace(L, top + 1);
+			return true;
+		}
+		lua_settop(L, top);
+		return false;
+	});
+	if (!found)
+		lua_pushnil(L);
+	lua_settop(L, top + 1);
+	return 1;
+}
+
+// "__index" of the flat method table of a class without attributes: a method that scripts added
+// to a ".fn" table of the class or a base. Upvalue: the class record.
+int MethodLookup(lua_State *L) {
+	lua_settop(L, 2);
+	const auto *record = static_cast<const ClassRecord *>(lua_touserdata(L, lua_upvalueindex(1)));
+	bool found = ForEachClass(record, 0, [&](const ClassRecord *cls) {
+		PushClassMetatable(L, cls);
+		if (lua_istable(L, -1)) {
+			PushEntry(L, -1, ".fn", 2);
+			if (lua_isfunction(L, -1))
+				return true;
+		}
+		lua_settop(L, 2);
+		return false;
+	});
+	if (!found)
+		lua_pushnil(L);
+	return 1;
+}
+
+namespace {
+
+// Whether the class or a base answers unknown names itself ("__getitem").
+bool HandlesUnknownNames(const ClassRecord *record) {
+	return ForEachClass(record, 0, [](const ClassRecord *cls) {
+		for (const MethodEntry &method : cls->metamethods)
+			if (std::strcmp(method.name, "__getitem") == 0)
+				return true;
+		return false;
+	});
+}
+
+} // namespace
+
+// "__newindex" of instance metatables, behind the fast path. Upvalues: the metatable, the class
+// record.
+int MemberAssign(lua_State *L) {
+	lua_settop(L, 3);
+	bool found = ForEachClass(UpvalueRecord(L), 0, [&](const ClassRecord *record) {
+		PushClassMetatable(L, record);
+		bool done = lua_istable(L, -1) && AssignMember(L, -1);
+		lua_settop(L, 3);
+		return done;
+	});
+	if (found)
+		return 0;
+	PushErrorString(L, "Assignment not possible. No setter/member with this name. For custom assignments implement "
+	                   "__setitem method.");
+	RaiseTop(L);
+}
+
+namespace {
+
+int DefaultToString(lua_State *L) {
+	const char *type = "userdata";
+	if (lua_getmetatable(L, 1)) {
+		RawGetField(L, -1, ".type");
+		if (lua_isstring(L, -1))
+			type = lua_tostring(L, -1);
+	}
+	lua_pushfstring(L, "<%s userdata: %p>", type, lua_topointer(L, 1));
+	return 1;
+}
+
+int DefaultEquals(lua_State *L) {
+	UserdataBox *a = ToBox(L, 1);
+	UserdataBox *b = ToBox(L, 2);
+	lua_pushboolean(L, a && b && a->pointer == b->pointer);
+	return 1;
+}
+
+bool FindBaseMetamethod(lua_State *L, const ClassRecord *record, int depth) {
+	if (depth > kMaxBaseDepth)
+		return false;
+	for (const auto &slot : record->bases) {
+		const ClassRecord *base = slot.load(std::memory_order_acquire);
+		if (!base)
+			continue;
+		PushClassMetatable(L, base);
+		if (lua_istable(L, -1)) {
+			lua_pushvalue(L, lua_upvalueindex(1));
+			lua_rawget(L, -2);
+			if (lua_isfunction(L, -1) && lua_tocfunction(L, -1) != MetamethodProxy) {
+				lua_remove(L, -2);
+				return true;
+			}
+			lua_pop(L, 1);
+		}
+		lua_pop(L, 1);
+		if (FindBaseMetamethod(L, base, depth + 1))
+			return true;
+	}
+	return false;
+}
+
+} // namespace
+
+int MetamethodProxy(lua_State *L) {
+	int count = lua_gettop(L);
+	auto *record = static_cast<const ClassRecord *>(lua_touserdata(L, lua_upvalueindex(2)));
+	if (!FindBaseMetamethod(L, record, 0)) {
+		PushErrorString(L, "The metamethod proxy is set, but it failed to find actual metamethod. Memory corruption "
+		                   "is most likely explanation.");
+		RaiseTop(L);
+	}
+	lua_insert(L, 1);
+	lua_call(L, count, LUA_MULTRET);
+	return lua_gettop(L);
+}
+
+namespace {
+
+void AddInheritedMetamethods(lua_State *L, const ClassRecord *record, int metatable) {
+	metatable = AbsIndex(L, metatable);
+	GetClassRegistry(L);
+	RawGetField(L, -1, ".library");
+	RawGetField(L, -1, "inheritable_metamethods");
+	int names = lua_gettop(L);
+	if (lua_istable(L, names)) {
+		lua_pushnil(L);
+		while (lua_next(L, names)) {
+			bool inheritable = lua_type(L, -2) == LUA_TSTRING && lua_toboolean(L, -1);
+			lua_pop(L, 1);
+			if (!inheritable)
+				continue;
+			lua_pushvalue(L, -1);
+			lua_rawget(L, metatable);
+			bool present = !lua_isnil(L, -1);
+			lua_pop(L, 1);
+			if (present)
+				continue;
+			bool base_has = false;
+			for (const auto &slot : record->bases) {
+				const ClassRecord *base = slot.load(std::memory_order_acquire);
+				if (!base)
+					continue;
+				PushClassMetatable(L, base);
+				if (lua_istable(L, -1)) {
+					lua_pushvalue(L, -2);
+					lua_rawget(L, -2);
+					base_has = !lua_isnil(L, -1);
+					lua_pop(L, 1);
+				}
+				lua_pop(L, 1);
+				if (base_has)
+					break;
+			}
+			if (!base_has)
+				continue;
+			lua_pushvalue(L, -1); // key
+			lua_pushvalue(L, -1); // upvalue 1: the name
+			lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
+			lua_pushcclosure(L, MetamethodProxy, 2);
+			lua_rawset(L, metatable);
+		}
+	}
+	lua_settop(L, names - 3);
+	RawGetField(L, metatable, "__tostring");
+	if (lua_isnil(L, -1))
+		RawSetFunction(L, metatable, "__tostring", DefaultToString);
+	lua_pop(L, 1);
+	RawGetField(L, metatable, "__eq");
+	if (lua_isnil(L, -1))
+		RawSetFunction(L, metatable, "__eq", DefaultEquals);
+	lua_pop(L, 1);
+}
+
+void SetBoxMarker(lua_State *L, int metatable) { MarkBoxMetatable(L, AbsIndex(L, metatable)); }
+
+} // namespace
+
+void EnsureFastPaths(lua_State *L) {
+	lua_pushlightuserdata(L, const_cast<char *>(&kMemberLookupMakerKey));
+	lua_rawget(L, LUA_REGISTRYINDEX);
+	bool present = lua_isfunction(L, -1);
+	lua_pop(L, 1);
+	if (present)
+		return;
+	luaL_loadbuffer(L, kFastPathSource, sizeof kFastPathSource - 1, kInternalChunkName);
+	lua_call(L, 0, 3);
+	for (const char *key : {&kConstructorCallMakerKey, &kMemberAssignMakerKey, &kMemberLookupMakerKey}) {
+		lua_pushlightuserdata(L, const_cast<char *>(key));
+		lua_insert(L, -2);
+		lua_rawset(L, LUA_REGISTRYINDEX);
+	}
+}
+
+namespace {
+
+// Copies the entries of field (".get", ".fn" or ".set") of the metatable at `metatable` that no
+// table of `claimed` holds yet into `into`: the first class of the search order wins a name.
+void ClaimMembers(lua_State *L, int metatable, const char *field, int into, std::initializer_list<int> claimed,
+                  const ClassRecord *from, int own_metatable, const ClassRecord *record) {
+	RawGetField(L, metatable, field);
+	int source = lua_gettop(L);
+	if (lua_istable(L, source)) {
+		lua_pushnil(L);
+		while (lua_next(L, source)) {
+			bool taken = !lua_isfunction(L, -1);
+			for (int table : claimed) {
+				lua_pushvalue(L, -2);
+				lua_rawget(L, table);
+				taken = taken || !lua_isnil(L, -1);
+				lua_pop(L, 1);
+			}
+			if (taken) {
+				lua_pop(L, 1);
+				continue;
+			}
+			RebindClassFunction(L, from, own_metatable, record);
+			lua_pushvalue(L, -2);
+			lua_insert(L, -2);
+			lua_rawset(L, into);
+		}
+	}
+	lua_settop(L, source - 1);
+}
+
+// The flat member tables of a class: every method, getter and setter reachable from it, in the
+// order of the full search, up to a class that handles unknown names itself (__getitem,
+// __setitem). Leaves fn, get and set on the stack.
+void PushFlatMembers(lua_State *L, const ClassRecord *record, int own_metatable) {
+	lua_newtable(L);
+	int fn = lua_gettop(L);
+	lua_newtable(L);
+	int get = lua_gettop(L);
+	lua_newtable(L);
+	int set = lua_gettop(L);
+	bool reading = true, writing = true;
+	ForEachClass(record, 0, [&](const ClassRecord *cls) {
+		PushClassMetatable(L, cls);
+		int metatable = lua_gettop(L);
+		if (lua_istable(L, metatable)) {
+			if (reading) {
+				ClaimMembers(L, metatable, ".get", get, {get, fn}, cls, own_metatable, record);
+				ClaimMembers(L, metatable, ".fn", fn, {get, fn}, cls, own_metatable, record);
+				RawGetField(L, metatable, "__getitem");
+				reading = lua_isnil(L, -1);
+				lua_pop(L, 1);
+			}
+			if (writing) {
+				ClaimMembers(L, metatable, ".set", set, {set}, cls, own_metatable, record);
+				RawGetField(L, metatable, "__setitem");
+				writing = lua_isnil(L, -1);
+				lua_pop(L, 1);
+			}
+		}
+		lua_settop(L, metatable - 1);
+		return !reading && !writing;
+	});
+}
+
+} // namespace
+
+void EnsureMarkerMetatable(lua_State *L) {
+	lua_pushlightuserdata(L, const_cast<char *>(&kMarkerMetatableKey));
+	lua_rawget(L, LUA_REGISTRYINDEX);
+	bool present = lua_istable(L, -1);
+	lua_pop(L, 1);
+	if (present)
+		return;
+	lua_pushlightuserdata(L, const_cast<char *>(&kMarkerMetatableKey));
+	lua_newtable(L);
+	SetBoxMarker(L, -1);
+	lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+namespace {
+
+// Pushes a Lua fast path made by its maker from the given flat tables, with the C search (a
+// closure over the metatable and the class record) behind it.
+void PushFastPath(lua_State *L, const char *maker, std::initializer_list<int> tables, int metatable,
+                  const ClassRecord *record, lua_CFunction slow) {
+	lua_pushlightuserdata(L, const_cast<char *>(maker));
+	lua_rawget(L, LUA_REGISTRYINDEX);
+	for (int table : tables)
+		lua_pushvalue(L, table);
+	lua_pushvalue(L, metatable);
+	lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
+	lua_pushcclosure(L, slow, 2);
+	lua_call(L, static_cast<int>(tables.size()) + 1, 1);
+}
+
+} // namespace
+
+void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
+	if (depth > kMaxBaseDepth)
+		return;
+	GetClassRegistry(L);
+	int registry = lua_gettop(L);
+	RawGetField(L, registry, record->qualified_name);
+	bool present = !lua_isnil(L, -1);
+	lua_pop(L, 1);
+	if (present) {
+		lua_pop(L, 1);
+		return;
+	}
+	for (const auto &slot : record->bases)
+		if (const ClassRecord *base = slot.load(std::memory_order_acquire))
+			RegisterClassInstance(L, base, depth + 1);
+
+	lua_newtable(L);
+	int metatable = lua_gettop(L);
+	SetBoxMarker(L, metatable);
+	lua_pushstring(L, record->qualified_name);
+	RawSetField(L, metatable, ".type");
+	lua_newtable(L);
+	RawSetField(L, metatable, ".bases");
+	lua_newtable(L);
+	int get = lua_gettop(L);
+	lua_newtable(L);
+	int set = lua_gettop(L);
+	lua_newtable(L);
+	int fn = lua_gettop(L);
+	RawSetFunction(L, fn, "__disown", DisownObject);
+	lua_pushvalue(L, get);
+	RawSetField(L, metatable, ".get");
+	lua_pushvalue(L, set);
+	RawSetField(L, metatable, ".set");
+	lua_pushvalue(L, fn);
+	RawSetField(L, metatable, ".fn");
+	RawSetClassFunction(L, metatable, "__gc", CollectObject, metatable, record);
+
+	lua_pushvalue(L, metatable);
+	RawSetField(L, registry, record->qualified_name);
+	lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
+	lua_pushvalue(L, metatable);
+	lua_rawset(L, LUA_REGISTRYINDEX);
+
+	// Details: bases, attributes, methods, metamethods, inherited metamethods.
+	RawGetField(L, metatable, ".bases");
+	int position = 1;
+	for (const auto &slot : record->bases) {
+		if (const ClassRecord *base = slot.load(std::memory_order_acquire)) {
+			PushClassMetatable(L, base);
+			lua_rawseti(L, -2, position++);
+		}
+	}
+	lua_pop(L, 1);
+	for (const AttributeEntry &attribute : record->attributes) {
+		RawSetClassFunction(L, get, attribute.name, attribute.getter, metatable, record);
+		if (attribute.setter)
+			RawSetClassFunction(L, set, attribute.name, attribute.setter, metatable, record);
+	}
+	for (const MethodEntry &method : record->methods)
+		RawSetClassFunction(L, fn, method.name, method.function, metatable, record);
+	for (const MethodEntry &method : record->metamethods)
+		RawSetClassFunction(L, metatable, method.name, method.function, metatable, record);
+	AddInheritedMetamethods(L, record, metatable);
+
+	// "__index" and "__newindex": the Lua fast paths over the flat tables, the C search behind.
+	PushFlatMembers(L, record, metatable);
+	int flat = lua_gettop(L) - 2;
+	lua_pushnil(L);
+	bool has_getters = lua_next(L, flat + 1) != 0;
+	lua_settop(L, flat + 2);
+	if (!has_getters && !HandlesUnknownNames(record)) {
+		// A class whose objects have no attributes finds its methods in one plain table read, as
+		// a hand-written class does; names the table lacks go on to the class tables.
+		lua_createtable(L, 0, 1);
+		lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
+		lua_pushcclosure(L, MethodLookup, 1);
+		RawSetField(L, -2, "__index");
+		lua_setmetatable(L, flat);
+		lua_pushvalue(L, flat);
+	} else {
+		PushFastPath(L, &kMemberLookupMakerKey, {flat, flat + 1}, metatable, record, MemberLookup);
+	}
+	RawSetField(L, metatable, "__index");
+	PushFastPath(L, &kMemberAssignMakerKey, {flat + 2}, metatable, record, MemberAssign);
+	RawSetField(L, metatable, "__newindex");
+	lua_settop(L, registry - 1);
+}
+
+} // namespace vx::binding

@@ -1,0 +1,33 @@
+#pragma once
+
+// The instance metatables of the bound classes, one per class and Lua state (class_metatables.cpp):
+// Lua fast paths over flat member tables in front, the C search over the class tables behind, and
+// the operators a class takes from its bases.
+
+#include "binding/runtime/class_record.h"
+
+#include <lua.hpp>
+
+namespace vx::binding {
+
+// Registry key of the Lua maker of a class table's "__call" (loaded by EnsureFastPaths): given a
+// constructor, it makes a function that calls it as a tail call.
+extern const char kConstructorCallMakerKey;
+
+// Loads the Lua halves of the fast paths into the registry, once per state.
+void EnsureFastPaths(lua_State *L);
+// The metatable of boxes whose class has none in this state, kept in the registry.
+void EnsureMarkerMetatable(lua_State *L);
+// Makes the instance metatable of the class, after those of its bases, unless the class registry
+// holds it already.
+void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth);
+
+// The C metamethods behind the fast paths: the full "__index" and "__newindex" of instance
+// metatables, and the "__index" of the flat method table of a class without attributes.
+int MemberLookup(lua_State *L);
+int MemberAssign(lua_State *L);
+int MethodLookup(lua_State *L);
+// Stands for an operator that only a base defines. Upvalues: the metamethod name, the class.
+int MetamethodProxy(lua_State *L);
+
+} // namespace vx::binding

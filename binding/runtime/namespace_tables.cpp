@@ -1,0 +1,267 @@
+#include "binding/runtime/namespace_tables.h"
+
+#include "binding/runtime/class_metatables.h"
+#include "binding/runtime/class_registry.h"
+#include "binding/runtime/errors.h"
+#include "binding/runtime/metatable_search.h"
+#include "binding/runtime/raw_fields.h"
+#include "binding/runtime/userdata_box.h"
+
+#include <cstring>
+
+namespace vx::binding {
+
+namespace {
+
+// Walks over nested namespaces stop here: a longer chain can only be a cycle.
+constexpr int kMaxNamespaceDepth = 8;
+
+} // namespace
+
+// "__index" of namespace and static tables. Upvalue: the namespace metatable.
+int NamespaceLookup(lua_State *L) {
+	lua_settop(L, 2);
+	PushEntry(L, lua_upvalueindex(1), ".get", 2);
+	if (CallIfCFunction(L, {}, 1))
+		return 1;
+	PushEntry(L, lua_upvalueindex(1), ".fn", 2);
+	if (!lua_isfunction(L, -1)) {
+		lua_pop(L, 1);
+		lua_pushnil(L);
+	}
+	return 1;
+}
+
+// "__newindex" of namespace and static tables. Upvalue: the namespace metatable.
+int NamespaceAssign(lua_State *L) {
+	lua_settop(L, 3);
+	PushEntry(L, lua_upvalueindex(1), ".set", 2);
+	if (CallIfCFunction(L, {3}, 0))
+		return 0;
+	lua_settop(L, 3);
+	// Scripts can reach this function through getmetatable: anything but a table is refused.
+	if (!lua_istable(L, 1))
+		RaiseKindError(L, "__newindex", 1, "table");
+	lua_rawset(L, 1);
+	return 0;
+}
+
+namespace {
+
+// Pointer constants are boxed once the classes exist, so that they get their class metatables.
+void InstallConstants(lua_State *L, int table, std::span<const ConstantRecord> constants, bool pointers) {
+	table = AbsIndex(L, table);
+	for (const ConstantRecord &constant : constants) {
+		if ((constant.kind == ConstantPointer) != pointers)
+			continue;
+		switch (constant.kind) {
+		case ConstantInteger: lua_pushnumber(L, static_cast<lua_Number>(constant.integer)); break;
+		case ConstantNumber: lua_pushnumber(L, constant.number); break;
+		case ConstantString: lua_pushstring(L, static_cast<const char *>(constant.pointer)); break;
+		case ConstantPointer:
+			PushPointer(L, const_cast<void *>(constant.pointer), constant.type, 0, true); // a constant
+			break;
+		case ConstantBytes: {
+			size_t size = constant.integer > 0 ? static_cast<size_t>(constant.integer) : 0;
+			void *bytes = lua_newuserdata(L, size);
+			if (size && constant.pointer)
+				std::memcpy(bytes, constant.pointer, size);
+			break;
+		}
+		case ConstantCharacter: {
+			char c = static_cast<char>(constant.integer & 0xFF);
+			lua_pushlstring(L, &c, 1);
+			break;
+		}
+		default: continue;
+		}
+		RawSetField(L, table, constant.name);
+	}
+}
+
+// Pushes a function of a namespace, or of the static part of a class (then registered for the
+// class, whose metatable is at class_metatable).
+void PushStaticFunction(lua_State *L, lua_CFunction function, int class_metatable, const ClassRecord *record) {
+	if (record)
+		PushClassFunction(L, function, class_metatable, record);
+	else
+		lua_pushcfunction(L, function);
+}
+
+// Functions and constants as raw fields of the table, variables into the metatable's ".get" and
+// ".set". The statics of a class give their record.
+void InstallStaticMembers(lua_State *L, int table, int metatable, const NamespaceRecord &ns,
+                          const ClassRecord *record = nullptr, bool constants = true) {
+	table = AbsIndex(L, table);
+	metatable = AbsIndex(L, metatable);
+	if (constants)
+		InstallConstants(L, table, ns.constants, false);
+	int class_metatable = 0;
+	if (record) {
+		PushClassMetatable(L, record);
+		class_metatable = lua_gettop(L);
+	}
+	for (const MethodEntry &function : ns.functions) {
+		PushStaticFunction(L, function.function, class_metatable, record);
+		RawSetField(L, table, function.name);
+	}
+	RawGetField(L, metatable, ".get");
+	RawGetField(L, metatable, ".set");
+	for (const AttributeEntry &variable : ns.variables) {
+		PushStaticFunction(L, variable.getter, class_metatable, record);
+		RawSetField(L, -3, variable.name);
+		if (variable.setter) {
+			PushStaticFunction(L, variable.setter, class_metatable, record);
+			RawSetField(L, -2, variable.name);
+		}
+	}
+	lua_pop(L, record ? 3 : 2);
+}
+
+void AddClassStaticDetails(lua_State *L, int table, int metatable, const ClassRecord *record, int depth,
+                           bool constants = true) {
+	if (depth > kMaxBaseDepth)
+		return;
+	for (const auto &slot : record->bases)
+		if (const ClassRecord *base = slot.load(std::memory_order_acquire))
+			AddClassStaticDetails(L, table, metatable, base, depth + 1, constants && record->copies_base_constants);
+	InstallStaticMembers(L, table, metatable, record->statics, record, constants);
+	if (constants)
+		InstallConstants(L, table, record->statics.constants, true);
+}
+
+void RegisterClassStatic(lua_State *L, const ClassRecord *record) {
+	RegisterNamespace(L, record->statics, true, record->name);
+	int table = lua_gettop(L);
+	lua_getmetatable(L, table);
+	int metatable = lua_gettop(L);
+	if (record->constructor) {
+		lua_pushlightuserdata(L, const_cast<char *>(&kConstructorCallMakerKey));
+		lua_rawget(L, LUA_REGISTRYINDEX);
+		PushClassMetatable(L, record);
+		PushClassFunction(L, record->constructor, lua_gettop(L), record);
+		lua_remove(L, -2);
+		lua_call(L, 1, 1);
+		RawSetField(L, metatable, "__call");
+	}
+	AddClassStaticDetails(L, table, metatable, record, 0);
+	lua_settop(L, table - 1);
+}
+
+// A class's own static functions, static values and numeric constants are also members of the
+// enclosing namespace, named "<Class>_<name>".
+void ExportStatics(lua_State *L, int ns, const ClassRecord *record) {
+	PushClassMetatable(L, record);
+	int class_metatable = lua_gettop(L);
+	for (const ConstantRecord &constant : record->statics.constants) {
+		if (constant.kind != ConstantInteger && constant.kind != ConstantNumber)
+			continue;
+		lua_pushfstring(L, "%s_%s", record->name, constant.name);
+		lua_pushnumber(L,
+		               constant.kind == ConstantInteger ? static_cast<lua_Number>(constant.integer) : constant.number);
+		lua_rawset(L, ns);
+	}
+	for (const MethodEntry &function : record->statics.functions) {
+		lua_pushfstring(L, "%s_%s", record->name, function.name);
+		PushClassFunction(L, function.function, class_metatable, record);
+		lua_rawset(L, ns);
+	}
+	if (record->statics.variables.empty()) {
+		lua_settop(L, ns);
+		return;
+	}
+	lua_getmetatable(L, ns);
+	RawGetField(L, -1, ".get");
+	RawGetField(L, -2, ".set");
+	for (const AttributeEntry &variable : record->statics.variables) {
+		lua_pushfstring(L, "%s_%s", record->name, variable.name);
+		PushClassFunction(L, variable.getter, class_metatable, record);
+		lua_rawset(L, -4);
+		if (variable.setter) {
+			lua_pushfstring(L, "%s_%s", record->name, variable.name);
+			PushClassFunction(L, variable.setter, class_metatable, record);
+			lua_rawset(L, -3);
+		}
+	}
+	lua_settop(L, ns);
+}
+
+void RegisterNamespaceClasses(lua_State *L, std::span<ClassRecord *const> classes) {
+	int ns = lua_gettop(L);
+	for (const ClassRecord *record : classes) {
+		RegisterClassInstance(L, record, 0);
+		RegisterClassStatic(L, record);
+		RawGetField(L, ns, record->name);
+		lua_getmetatable(L, -1);
+		int static_metatable = lua_gettop(L);
+		PushClassMetatable(L, record);
+		int instance_metatable = lua_gettop(L);
+		lua_pushvalue(L, instance_metatable);
+		RawSetField(L, static_metatable, ".instance");
+		lua_pushvalue(L, static_metatable);
+		RawSetField(L, instance_metatable, ".static");
+		lua_settop(L, ns);
+		ExportStatics(L, ns, record);
+	}
+}
+
+void InstallNamespaceMembers(lua_State *L, const NamespaceRecord &ns, int depth) {
+	if (depth > kMaxNamespaceDepth)
+		return;
+	int table = lua_gettop(L);
+	lua_getmetatable(L, table);
+	InstallStaticMembers(L, table, -1, ns);
+	lua_pop(L, 1);
+	for (const NamespaceRecord *part : ns.parts)
+		InstallNamespaceMembers(L, *part, depth + 1);
+	RegisterNamespaceClasses(L, ns.classes);
+	InstallConstants(L, table, ns.constants, true);
+	for (const NamespaceRecord *nested : ns.namespaces) {
+		RegisterNamespace(L, *nested, true);
+		lua_pop(L, 1);
+	}
+}
+
+} // namespace
+
+void CollectClasses(const NamespaceRecord &ns, std::vector<ClassRecord *> &classes, int depth) {
+	if (depth > kMaxNamespaceDepth)
+		return;
+	for (ClassRecord *record : ns.classes)
+		classes.push_back(record);
+	for (const NamespaceRecord *part : ns.parts)
+		CollectClasses(*part, classes, depth + 1);
+	for (const NamespaceRecord *nested : ns.namespaces)
+		CollectClasses(*nested, classes, depth + 1);
+}
+
+void RegisterNamespace(lua_State *L, const NamespaceRecord &ns, bool store, const char *name) {
+	if (!name)
+		name = ns.name;
+	int below = lua_gettop(L);
+	lua_newtable(L);
+	int table = lua_gettop(L);
+	lua_newtable(L);
+	int metatable = lua_gettop(L);
+	lua_newtable(L);
+	RawSetField(L, metatable, ".get");
+	lua_newtable(L);
+	RawSetField(L, metatable, ".set");
+	lua_newtable(L);
+	RawSetField(L, metatable, ".fn");
+	lua_pushvalue(L, metatable);
+	lua_pushcclosure(L, NamespaceLookup, 1);
+	RawSetField(L, metatable, "__index");
+	lua_pushvalue(L, metatable);
+	lua_pushcclosure(L, NamespaceAssign, 1);
+	RawSetField(L, metatable, "__newindex");
+	lua_setmetatable(L, table);
+
+	InstallNamespaceMembers(L, ns, 0);
+	if (store && below > 0 && lua_istable(L, below) && name) {
+		lua_pushvalue(L, table);
+		RawSetField(L, below, name);
+	}
+}
+
+} // namespace vx::binding
