@@ -22,6 +22,8 @@ constexpr int kSide = 64;
 
 const std::pair<const char *, const char *> kSurfaces[] = {
     {"@test/constant.isl", "variant { pixel { source %{ %constant% = vec3(0.2, 0.4, 0.6); %} } }"},
+    {"@test/textured.isl", "in { tex2D albedo; } variant { pixel { source %{ %constant% = texture(albedo, "
+                           "vPixelUV0).rgb; %} } }"},
     {"@test/skinned.isl", "surface { skinned: true } variant { pixel { source %{ %constant% = vec3(0.2, 0.4, 0.6); %} "
                           "} }"},
 };
@@ -93,22 +95,35 @@ protected:
 		p.world = Matrix4::TranslationMatrix(Vector3(x, 0, 5));
 		return p;
 	}
-	Picture Draw(const std::vector<RenderPrimitive> &primitives) {
+	void BeginDraw() {
 		renderer->SetRenderTarget(system->GetComposeRenderTarget());
 		renderer->SetViewport(fRect(0, 0, kSide, kSide));
 		renderer->SetDefaultStates();
 		renderer->Clear(Color(0, 0, 0, 1), 1, gpu::Renderer::ClearAll);
 		system->SetView(Matrix4::Identity, ComputePerspectiveProjectionMatrix(0.1f, 100, 1, Vector2(1, 1)));
-		RenderPass pass;
-		pass.pass = RenderPass::Opaque;
-		pass.shader = RenderPass::FS_Constant;
-		DrawRenderPrimitives(system.get(), primitives.data(), uint32_t(primitives.size()), pass);
+	}
+	Picture EndDraw() {
 		EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 		renderer->SetShader(nullptr);
 		renderer->SetRenderTarget(nullptr);
 		Picture picture;
 		EXPECT_TRUE(renderer->CaptureTexture(system->GetComposeTexture(0), picture));
 		return picture;
+	}
+	Picture Draw(const std::vector<RenderPrimitive> &primitives) {
+		BeginDraw();
+		RenderPass pass;
+		pass.pass = RenderPass::Opaque;
+		pass.shader = RenderPass::FS_Constant;
+		DrawRenderPrimitives(system.get(), primitives.data(), uint32_t(primitives.size()), pass);
+		return EndDraw();
+	}
+	// A 1 x 1 texture of one colour.
+	shared_ptr<gpu::Texture> Texture(const char *name, uint32_t rgba) {
+		shared_ptr<gpu::Texture> texture(renderer->NewTexture(name, 1, 1, gpu::Texture::RGBA8, gpu::Texture::NoAA,
+		                                                      gpu::Texture::UsageDefault, false));
+		renderer->BlitTexture(texture, &rgba, sizeof(rgba), 1, 1, 0, 0);
+		return texture;
 	}
 	static void ExpectSamePixels(const Picture &a, const Picture &b, const char *context) {
 		ASSERT_EQ(a.GetWidth(), b.GetWidth());
@@ -158,6 +173,36 @@ TEST_F(RenderPrimitivesDrawn, ASkinnedPrimitiveDrawsUnskinned) {
 	const Picture skinned = Draw({Quad(NewMaterial("@test/skinned.isl"), -2.5f, &skin_data)});
 	ExpectSamePixels(plain, skinned, "skinned against plain");
 	EXPECT_TRUE(Lit(skinned, 16, 32));
+}
+
+// Texture work that falls between a material's upload and its draw (a task the worker runs while it
+// waits) leaves the material's texture bound: the draw samples red, not the captured green.
+TEST_F(RenderPrimitivesDrawn, TextureWorkBetweenCommitAndDrawKeepsTheMaterialsTexture) {
+	Material *material = NewMaterial("@test/textured.isl");
+	ASSERT_NE(material->FindValue("albedo"), nullptr);
+	const shared_ptr<gpu::Texture> red = Texture("red", 0xFF0000FFu), green = Texture("green", 0xFF00FF00u);
+	material->FindValue("albedo")->texture = red;
+	const RenderPrimitive quad = Quad(material, 0);
+	BeginDraw();
+	RenderStateCache &cache = system->GetRenderStateCache();
+	cache.Reset();
+	SurfaceShader *surface = material->GetSurfaceShader().get();
+	cache.SetShader(surface->GetProgram(false, RenderPass::FS_Constant));
+	cache.SetMaterial(material);
+	cache.SetDrawState(surface->GetSurfaceDrawState());
+	cache.SetIndexBuffer(quad.index_buffer);
+	cache.SetVertexBuffer(quad.vertex_buffer);
+	cache.SetVertexLayout(quad.vertex_layout);
+	cache.SetPass(RenderPass::Opaque);
+	cache.SetWorld(quad.world);
+	ASSERT_TRUE(cache.Commit(*system));
+	Picture scratch;
+	ASSERT_TRUE(renderer->CaptureTexture(green, scratch));
+	renderer->DrawIndexed(gpu::PrimitiveTriangle, 6, gpu::ValueUShort, 0);
+	const Picture drawn = EndDraw();
+	const uint8_t *centre = drawn.GetPixelAddress(32, 32);
+	EXPECT_GT(centre[0], 200) << "red";
+	EXPECT_LT(centre[1], 50) << "green";
 }
 
 } // namespace
