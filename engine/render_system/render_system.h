@@ -10,7 +10,10 @@
 #include "engine/math/vector2.h"
 #include "engine/picture/font_engine.h"
 #include "engine/render_system/core_shaders.h"
+#include "engine/render_system/render_primitive.h"
 #include "engine/render_system/render_settings.h"
+#include "engine/render_system/render_state_cache.h"
+#include "engine/render_system/surface_shader.h"
 #include "engine/render_system/view_state.h"
 #include "engine/renderer/buffer.h"
 #include "engine/renderer/output_window.h"
@@ -117,6 +120,28 @@ public:
 	const FrustumPlanes &GetFrustumPlanes() const { return frustum_planes; }
 	Eye GetEye() const { return eye; }
 
+	// Surface shaders (render_system_surface_shaders.cpp).
+
+	// The surface shader of the file, made once per path while the cache holds it when use_cache;
+	// its programs compile on the renderer's worker. Null, with an error, when the file cannot be
+	// read or parsed.
+	shared_ptr<SurfaceShader> LoadSurfaceShader(const char *path, bool use_cache = true);
+
+	// Primitives and the draw-state cache (render_system_primitives.cpp).
+
+	// The primitives of the pass, sorted and instanced, then its custom primitives.
+	void DrawPrimitiveLists(PrimitiveLists &lists, const RenderPass &pass);
+	RenderStateCache &GetRenderStateCache() { return state_cache; }
+	FrameStatistics &GetFrameStatistics() { return frame_statistics; }
+	// The instance buffer grown to at least bytes (it never shrinks); null when none can be made.
+	gpu::Buffer *ReserveInstanceBuffer(uint32_t bytes);
+	// The frame clock in seconds.
+	float GetClock() const { return time; }
+	const Color &GetAmbientColor() const { return ambient_color; }
+	const Color &GetFogColor() const { return fog_color; }
+	float GetFogNear() const { return fog_near; }
+	float GetFogFar() const { return fog_far; }
+
 	// Listeners run on the renderer's worker, which emits them.
 	Signal1<RenderSystem &> begin_draw_frame_signal;
 	// Listeners may clear the frame themselves and answer true.
@@ -148,8 +173,6 @@ private:
 	Color fog_color{0, 0, 0, 1};
 	Color background_color{0, 0, 0, 1};
 	Color ambient_color{0, 0, 0, 1};
-	// Handed to the renderer's transform upload; nothing writes them.
-	Matrix4 upload_matrices[2] = {Matrix4::Identity, Matrix4::Identity};
 	gpu::RenderTarget *frame_target = nullptr;
 	shared_ptr<gpu::RenderTarget> main_render_target;
 	shared_ptr<gpu::Texture> t_compose[2];
@@ -184,6 +207,7 @@ private:
 	gpu::Texture *frame_compose_texture = nullptr;
 	Eye eye = EyeMono;
 	FrustumPlanes frustum_planes;
+	RenderStateCache state_cache;
 };
 
 } // namespace vx::render

@@ -61,6 +61,7 @@ private:
 	friend void PrepareSurfaceShaderPass(RenderSystem *, const core::Shader *, SurfaceShader *, RenderPass::Shader,
 	                                     bool);
 	friend struct SurfaceShaderCountDown;
+	friend struct SurfaceShaderTestAccess;
 
 	// One pass settled: the last one makes the surface shader Ready.
 	void CountDown();

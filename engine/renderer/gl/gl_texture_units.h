@@ -19,5 +19,7 @@ struct TextureUnit {
 };
 
 constexpr uint32_t texture_unit_count = 16;
+// Where the renderer's own texture work binds; GL 4.5 offers far more units than the cache uses.
+constexpr uint32_t texture_work_unit = texture_unit_count;
 
 } // namespace vx::egl

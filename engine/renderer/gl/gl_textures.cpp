@@ -158,10 +158,13 @@ uint32_t ClientTexelBytes(uint32_t pixel_format, uint32_t pixel_type) {
 }
 
 void Renderer::BindForWork(Texture *texture, uint32_t target) {
-	glActiveTexture(GL_TEXTURE0);
+	// A unit no sampler is ever given: work that falls between a draw's uniform uploads and the
+	// draw (a task run while the worker waits) leaves the draw's textures bound. The work may
+	// change the texture's sampling parameters, so its units bind it afresh.
+	glActiveTexture(GL_TEXTURE0 + texture_work_unit);
 	glBindTexture(target, texture->gl_name);
 	texture->rebind.store(false);
-	ResetTextureUnits(1);
+	DropTextureUnits(texture);
 }
 
 gpu::Texture *Renderer::NewTexture(const char *name) { return new Texture(string(text_or_empty(name))); }
@@ -288,7 +291,6 @@ void Renderer::BlitTexture(gpu::Texture *texture, const void *data, uint64_t siz
 	Texture *t = Gl(texture);
 	BindForWork(t, GL_TEXTURE_2D);
 	Upload(*t, data, width, height, x, y);
-	ResetTextureUnits(1);
 }
 
 void Renderer::ResizeTexture(gpu::Texture *texture, uint32_t width, uint32_t height) {

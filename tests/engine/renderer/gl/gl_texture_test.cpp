@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <thread>
 #include <string>
@@ -476,3 +477,48 @@ TEST(ClosedRenderer, TexturesOutlivingTheRendererMakeNoGlCall) {
 }
 
 } // namespace
+
+// The renderer's own texture work (create, blit, capture, mipmaps, shadow-map set-up) leaves the
+// textures a draw's samplers were given on their units: such work may run between a material's
+// uniform uploads and its draw.
+TEST_F(OpenRenderer, TextureWorkLeavesTheSamplersUnitsBound) {
+	const auto make = [&](const char *name) {
+		return vx::shared_ptr<Texture>(
+		    renderer->NewTexture(name, 4, 4, Texture::RGBA8, Texture::NoAA, Texture::UsageDefault, false));
+	};
+	vx::shared_ptr<Texture> sampled = make("sampled"), worked = make("worked");
+	vx::shared_ptr<Texture> depth(
+	    renderer->NewTexture("depth", 4, 4, Texture::Depth, Texture::NoAA, Texture::IsRenderTarget, false));
+	const vx::core::SamplerState sampler;
+	const auto bound_on = [](uint32_t unit) {
+		glActiveTexture(GL_TEXTURE0 + unit);
+		GLint name = 0;
+		glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
+		return GLuint(name);
+	};
+	const GLuint name = static_cast<vx::egl::Texture *>(sampled.get())->gl_name;
+	const Bytes data = Pattern(4 * 4 * 4);
+	const std::pair<const char *, std::function<void()>> works[] = {
+	    {"capture",
+	     [&] {
+		     vx::Picture picture;
+		     EXPECT_TRUE(renderer->CaptureTexture(worked, picture));
+	     }},
+	    {"blit", [&] { renderer->BlitTexture(worked, data.data(), data.size(), 4, 4, 0, 0); }},
+	    {"create", [&] { make("another"); }},
+	    {"mipmaps", [&] { renderer->GenerateTextureMipmap(worked); }},
+	    {"shadow map", [&] { renderer->ConfigureTextureAsShadowMap(depth); }},
+	};
+	for (const auto &[what, work] : works) {
+		const uint32_t unit = renderer->BindTextureUnit(sampled, sampler);
+		ASSERT_EQ(bound_on(unit), name) << what;
+		work();
+		EXPECT_EQ(bound_on(unit), name) << what;
+		EXPECT_EQ(renderer->BindTextureUnit(sampled, sampler), unit) << what << ": the unit cache still holds it";
+	}
+	// Work on the sampled texture itself: its unit binds it afresh at its next use.
+	const uint32_t unit = renderer->BindTextureUnit(sampled, sampler);
+	renderer->BlitTexture(sampled, data.data(), data.size(), 4, 4, 0, 0);
+	EXPECT_NE(renderer->GetTextureUnit(unit).texture.get(), sampled.get());
+	EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
