@@ -5,6 +5,7 @@
 #include "engine/io/executable_path.h"
 #include "engine/render_system/render_system.h"
 #include "engine/renderer/renderer.h"
+#include "engine/task_system/bound_calls.h"
 #include "engine/task_system/task_system.h"
 #include "engine/video/video_frame.h"
 #include "engine/window/window_signals.h"
@@ -55,7 +56,7 @@ struct LiveMixer : vx::test::TestMixer {
 	explicit LiveMixer(vx::test::MixerRecord &record) : TestMixer(record) {}
 	void Close() override {
 		vx::task_system *tasks = vx::GetTaskSystem();
-		closed_on_worker += tasks && tasks->GetWorkerCount() && tasks->RunsBoundHere(affinity.load());
+		closed_on_worker += tasks && tasks->GetWorkerCount() && vx::bound_calls::RunsBoundHere(*tasks, affinity.load());
 		TestMixer::Close();
 	}
 	std::atomic<int> closed_on_worker{0};

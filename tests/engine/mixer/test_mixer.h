@@ -107,7 +107,7 @@ public:
 private:
 	bool OnOwnWorker() const {
 		task_system *tasks = GetTaskSystem();
-		return tasks && tasks->RunsBoundHere(affinity.load());
+		return tasks && vx::bound_calls::RunsBoundHere(*tasks, affinity.load());
 	}
 
 	MixerRecord &record;

@@ -572,7 +572,7 @@ TEST_F(NullOutput, SoundsLoadOnTheMixersWorker) {
 	struct WorkerData : ToneData {
 		WorkerData() : ToneData(1, 48000, 16, 5) {}
 		uint64_t GetFrame(void *buffer, vx::time &timestamp) override {
-			on_worker_1 += vx::GetTaskSystem()->RunsBoundHere(1);
+			on_worker_1 += vx::bound_calls::RunsBoundHere(*vx::GetTaskSystem(), 1);
 			return ToneData::GetFrame(buffer, timestamp);
 		}
 		std::atomic<int> on_worker_1{0};
