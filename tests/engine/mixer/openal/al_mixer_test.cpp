@@ -5,6 +5,7 @@
 #include "engine/mixer/openal/al_mixer.h"
 #include "engine/mixer/openal/al_sound.h"
 #include "engine/mixer/openal/al_stream.h"
+#include "engine/task_system/bound_calls.h"
 #include "engine/task_system/task_system.h"
 #include "tests/engine/mixer/locked_log.h"
 #include "tests/engine/mixer/openal/openal_output.h"
