@@ -4,6 +4,7 @@
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/value_conversion.h"
 #include "engine/foundation/binary_blob.h"
+#include "engine/foundation/log.h"
 #include "engine/mixer/extract_audio_data.h"
 
 namespace vx::binding {
@@ -15,12 +16,16 @@ ClassRecord* const classes[] = {&mixer_class,        &al_mixer_class,
                                 &audio_data_class,   &mixer_channel_state_future_class,
                                 &mixer_play_state_future_class};
 
-// The byte count and the bytes, which Lua owns; data is refused when nil.
+// The byte count and a blob of those bytes, which Lua owns; data is refused when nil. The array
+// may be longer than what was read (its size came from the data's own estimate).
 Pushed Extract(lua_State* L, AudioData& data) {
 	ByteArray bytes;
 	const uint64_t count = ExtractAudioData(&data, bytes);
+	BinaryBlob blob;
+	if (count && !blob.Write(bytes.data(), size_t(count)))
+		error("Failed to copy the extracted audio data");
 	lua_pushnumber(L, lua_Number(count));
-	PushBinaryBlob(L, BinaryBlobFromByteArray(bytes));
+	PushBinaryBlob(L, blob);
 	return Pushed{2};
 }
 
