@@ -92,3 +92,25 @@ assert(play(vx.MixerChannelState(63, 0.5)) <= 1, "half the source from a state o
 
 vx.Mixer_default_channel_state.volume = 0.5
 assert(play() <= 1, "half the source from the default state")
+
+-- Audio data and its format: the format read from data nobody else holds keeps the data alive.
+local format = vx.GetAudioIO():Open(source_file):GetFormat()
+collectgarbage()
+collectgarbage()
+check.equal({ format:GetEncoding(), format:GetChannels(), format:GetFrequency(), format:GetResolution() },
+	{ vx.AudioFormat_PCM, 2, 48000, 16 }, "the format outlives every other reference to its data")
+check.equal(format:GetDataSize(100), 400)
+check.raises("number must not be negative", format.GetDataSize, format, -1)
+local data = vx.GetAudioIO():Open(source_file, "SNDFILE")
+check.equal(data:get_refcount(), 1, "one reference, held by the box")
+check.equal(vx.GetAudioIO():Open(source_file, "NOSUCHCODEC"), nil, "the codec filter")
+check.equal({ data:GetState(), data:IsEOF(), data:GetDataSize() }, { vx.AudioData_Ready, false, frame_count * 4 })
+local blob = vx.BinaryBlob()
+local stamp = data:GetFrame(blob)
+check.equal({ blob:ReadShortAt(0), blob:ReadShortAt(2), tostring(stamp ~= nil) }, { 12345, -12345, "true" })
+check.equal(data:Seek(vx.time(0)), true)
+local size, bytes = vx.ExtractAudioData(data)
+check.equal({ size, bytes:GetDataSize(), data:IsEOF() }, { frame_count * 4, frame_count * 4, true })
+local sound = mixer:LoadSound(source_file)
+check.equal(sound:GetName(), source_file)
+mixer:FreeSound(sound)
