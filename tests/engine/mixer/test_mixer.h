@@ -4,6 +4,7 @@
 
 #include "engine/mixer/extract_audio_data.h"
 #include "engine/mixer/mixer.h"
+#include "engine/task_system/bound_calls.h"
 #include "engine/task_system/task_system.h"
 
 #include <atomic>
@@ -107,7 +108,7 @@ public:
 private:
 	bool OnOwnWorker() const {
 		task_system *tasks = GetTaskSystem();
-		return tasks && vx::bound_calls::RunsBoundHere(*tasks, affinity.load());
+		return tasks && bound_calls::RunsBoundHere(*tasks, affinity.load());
 	}
 
 	MixerRecord &record;
