@@ -6,6 +6,7 @@
 #include "engine/mixer/audio_data.h"
 #include "engine/mixer/mixer_channel_state.h"
 #include "engine/mixer/sound.h"
+#include "engine/task_system/bound_calls.h"
 #include "engine/task_system/task.h"
 
 #include <atomic>
@@ -80,6 +81,16 @@ public:
 	std::atomic<task_affinity> affinity{1};
 	// The periodic update timer while one runs.
 	void *update_timer = nullptr;
+
+	// What the fronts' queued calls need of the mixer (see worker_front).
+	int GetTaskAffinity() const { return affinity.load(std::memory_order_relaxed); }
+	// The mixer needs nothing bound to the thread its calls run on.
+	void EnterBoundWorker() {}
+	// Where the calls of the mixer's fronts not yet run went, so that they keep one order.
+	bound_calls::route &GetBoundRoute() { return bound_route; }
+
+private:
+	bound_calls::route bound_route;
 };
 
 // The one mixer, from its construction to its destruction; null when none exists.
