@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace vx {
 
@@ -26,8 +27,10 @@ uint32_t HashText(const char *text, uint32_t length) {
 
 BinaryDocumentWriter::BinaryDocumentWriter() = default;
 
+inline char *BinaryDocumentWriter::Body() const { return image + nbin::header_size; }
+
 BinaryDocumentWriter::~BinaryDocumentWriter() {
-	std::free(body);
+	std::free(image);
 	std::free(dictionary);
 	std::free(keys);
 	std::free(slots);
@@ -122,30 +125,29 @@ int32_t BinaryDocumentWriter::WriteName(const char *text) {
 
 bool BinaryDocumentWriter::ReserveBody(uint64_t count, uint64_t blob_bytes) {
 	uint64_t needed = body_length + count + blob_bytes;
-	if (needed <= body_capacity)
-		return true;
-	uint64_t capacity = body_capacity;
-	while (capacity < body_length + count)
-		capacity += body_step;
-	if (capacity < needed)
-		capacity += blob_bytes + body_step;
 	// The image stores the body length in 32 bits.
-	if (capacity > UINT32_MAX) {
-		if (needed > UINT32_MAX)
-			return false;
+	if (needed > UINT32_MAX)
+		return false;
+	if (image && nbin::header_size + needed <= image_capacity)
+		return true;
+	// Doubling keeps the copies of a growing body to about its own size in all.
+	const uint64_t current = image ? image_capacity - nbin::header_size : 0;
+	uint64_t capacity = needed + body_step;
+	if (capacity < 2 * current)
+		capacity = 2 * current;
+	if (capacity > UINT32_MAX)
 		capacity = UINT32_MAX;
-	}
-	char *grown = static_cast<char *>(std::realloc(body, capacity));
+	char *grown = static_cast<char *>(std::realloc(image, nbin::header_size + capacity));
 	if (!grown)
 		return false;
-	body = grown;
-	body_capacity = uint32_t(capacity);
+	image = grown;
+	image_capacity = nbin::header_size + capacity;
 	return true;
 }
 
 void BinaryDocumentWriter::Append(const void *data, uint64_t count) {
 	if (count)
-		std::memcpy(body + body_length, data, count);
+		std::memcpy(Body() + body_length, data, count);
 	body_length += count;
 }
 
@@ -192,7 +194,7 @@ bool BinaryDocumentWriter::ExitScope() const {
 	OpenScope scope = scopes[scopes.size() - 1];
 	scopes.erase(scopes.size() - 1);
 	uint32_t size = uint32_t(body_length - scope.size_field - 4);
-	std::memcpy(body + scope.size_field, &size, 4);
+	std::memcpy(Body() + scope.size_field, &size, 4);
 	return true;
 }
 
@@ -229,21 +231,33 @@ bool BinaryDocumentWriter::WriteBool(const char *name, bool value) {
 	return WriteElement(name, nbin::TypeBool, &byte, 1);
 }
 
-bool BinaryDocumentWriter::WriteBytes(const char *name, const void *data, uint64_t size) {
+char *BinaryDocumentWriter::AppendBytes(const char *name, uint64_t size) {
 	if (size > UINT32_MAX)
-		return false;
+		return nullptr;
 	Mark mark = GetMark();
 	int32_t index = WriteName(name);
 	// All room first, so that a failure leaves nothing of the element behind.
-	if (index < 0 || !ReserveBody(nbin::element_head_size + 4, size))
-		return Rollback(mark);
+	if (index < 0 || !ReserveBody(nbin::element_head_size + 4, size)) {
+		Rollback(mark);
+		return nullptr;
+	}
 	uint16_t name_index = uint16_t(index);
 	uint8_t type = nbin::TypeBlob;
 	uint32_t length = uint32_t(size);
 	Append(&name_index, 2);
 	Append(&type, 1);
 	Append(&length, 4);
-	Append(data, size);
+	char *bytes = Body() + body_length;
+	body_length += size;
+	return bytes;
+}
+
+bool BinaryDocumentWriter::WriteBytes(const char *name, const void *data, uint64_t size) {
+	char *bytes = AppendBytes(name, size);
+	if (!bytes)
+		return false;
+	if (size)
+		std::memcpy(bytes, data, size);
 	return true;
 }
 
@@ -259,7 +273,7 @@ void BinaryDocumentWriter::CopyImage(char *out) const {
 	std::memcpy(out, nbin::magic, 4);
 	std::memcpy(out + 4, &length, 4);
 	if (body_length)
-		std::memcpy(out + nbin::header_size, body, body_length);
+		std::memcpy(out + nbin::header_size, Body(), body_length);
 	// Scopes still open get their size as they stand; the body keeps its placeholder until they
 	// are left.
 	for (const OpenScope &scope : scopes) {
@@ -279,14 +293,28 @@ bool BinaryDocumentWriter::Save(BinaryBlob &blob) const {
 }
 
 bool BinaryDocumentWriter::Save(const char *path) const {
-	uint64_t size = GetImageSize();
-	char *image = static_cast<char *>(std::malloc(size));
-	if (!image)
-		return false;
-	CopyImage(image);
-	bool saved = SaveDocumentFile(path, image, size);
-	std::free(image);
-	return saved;
+	// The image goes to the file straight from the writer's buffers, without being gathered into
+	// one of its own first: the header and the body in one piece, then the dictionary. Scopes still
+	// open break the body around their size fields, which get the size they have now.
+	char empty_head[nbin::header_size];
+	char *head = image ? image : empty_head;
+	const uint32_t length = uint32_t(body_length);
+	std::memcpy(head, nbin::magic, 4);
+	std::memcpy(head + 4, &length, 4);
+	std::vector<io::FilePiece> pieces;
+	std::vector<uint32_t> sizes(scopes.size());
+	pieces.reserve(2 + 2 * size_t(scopes.size()));
+	uint64_t done = 0; // of the image, header included
+	for (uint32_t i = 0; i < scopes.size(); ++i) {
+		const uint64_t field = nbin::header_size + scopes[i].size_field;
+		sizes[i] = uint32_t(body_length - scopes[i].size_field - 4);
+		pieces.push_back({head + done, size_t(field - done)});
+		pieces.push_back({&sizes[i], 4});
+		done = field + 4;
+	}
+	pieces.push_back({head + done, size_t(nbin::header_size + body_length - done)});
+	pieces.push_back({dictionary, dictionary_length});
+	return SaveDocumentFile(path, pieces.data(), pieces.size());
 }
 
 } // namespace vx

@@ -31,6 +31,9 @@ public:
 	bool WriteInt(const char *name, int value) override;
 	bool WriteBool(const char *name, bool value) override;
 	bool WriteBytes(const char *name, const void *data, uint64_t size);
+	// Adds a blob element of that size and gives where its bytes go, for the caller to fill before
+	// the next write; null (nothing added) when it cannot. Spares a copy of bytes made on the fly.
+	char *AppendBytes(const char *name, uint64_t size);
 
 	bool HasBinarySupport() const override { return true; }
 
@@ -76,8 +79,11 @@ private:
 
 	mutable array_list<OpenScope> scopes;
 
-	uint32_t body_capacity = 0;
-	char *body = nullptr;
+	// The body sits after room for the header, so that saving writes the header and the body from
+	// one buffer, in one piece.
+	char *Body() const;
+	uint64_t image_capacity = 0;
+	char *image = nullptr;
 	uint64_t body_length = 0;
 
 	// The dictionary as it is saved: strings one after another, each with its 0 byte.

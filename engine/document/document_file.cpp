@@ -14,4 +14,9 @@ bool SaveDocumentFile(const char *path, const void *data, size_t size) {
 	return filesystem && path && filesystem->FileSave(string(path), data, size);
 }
 
+bool SaveDocumentFile(const char *path, const io::FilePiece *pieces, size_t count) {
+	io::Filesystem *filesystem = GetFilesystem();
+	return filesystem && path && filesystem->FileSave(string(path), pieces, count);
+}
+
 } // namespace vx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/foundation/array.h"
+#include "engine/io/whole_file.h"
 
 #include <cstddef>
 
@@ -10,5 +11,7 @@ namespace vx {
 // before the filesystem exists.
 bool LoadDocumentFile(const char *path, ByteArray &data);
 bool SaveDocumentFile(const char *path, const void *data, size_t size);
+// The pieces one after another, without gathering them first.
+bool SaveDocumentFile(const char *path, const io::FilePiece *pieces, size_t count);
 
 } // namespace vx

@@ -19,6 +19,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vx::core {
 namespace {
 
@@ -27,8 +31,6 @@ static_assert(std::endian::native == std::endian::little, "blobs hold the engine
 // A binary "Count" may exceed what its blob holds (the elements past the blob are left at their
 // defaults), but only by this much: a few bytes must not ask for gigabytes.
 constexpr uint64_t kUnbackedElementLimit = 65536;
-
-constexpr float kInverse127 = 0.007874016f;
 
 // How the elements of one array sit in a blob. Raw elements are copied as they are in memory.
 template <class T> struct RawCodec {
@@ -52,18 +54,44 @@ void PackDirections(const float *__restrict in, size_t n, int8_t *__restrict out
 	}
 }
 
-// Each direction's bytes over 127, normalised; the zero vector stays zero. The bytes become floats
-// in one flat pass, then each direction is scaled by its inverse length.
+// Each direction's bytes over their own length, which is the bytes over 127 normalised: the scale
+// cancels, so a byte vector along an axis reads back as exactly 1. The zero vector stays zero.
+// Worked in blocks so that the square roots and divisions run over plain arrays, four or more at a
+// time, instead of once per direction through a chain of dependent scalar steps.
 void UnpackDirections(const int8_t *__restrict in, size_t n, float *__restrict out) {
-	for (size_t i = 0; i < 3 * n; ++i)
-		out[i] = float(in[i]) * kInverse127;
-	for (size_t i = 0; i < n; ++i) {
-		float *v = out + 3 * i;
-		const float squared = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-		const float scale = squared > 0.f ? 1.f / std::sqrt(squared) : 1.f;
-		v[0] *= scale;
-		v[1] *= scale;
-		v[2] *= scale;
+	constexpr size_t block = 64;
+	alignas(16) int32_t squared[block];
+	alignas(16) float lengths[block];
+	float divisors[3 * block];
+	for (size_t first = 0; first < n; first += block) {
+		const size_t count = std::min(block, n - first);
+		const int8_t *bytes = in + 3 * first;
+		for (size_t i = 0; i < count; ++i) {
+			const int32_t x = bytes[3 * i], y = bytes[3 * i + 1], z = bytes[3 * i + 2];
+			squared[i] = x * x + y * y + z * z;
+		}
+#if defined(__SSE2__)
+		// std::sqrt may set errno, which keeps compilers from vectorising it: ask for the
+		// instruction, which is exact, four lanes at a time.
+		const size_t rounded = (count + 3) & ~size_t(3);
+		for (size_t i = count; i < rounded; ++i)
+			squared[i] = 0;
+		const __m128 one = _mm_set1_ps(1.f), zero = _mm_setzero_ps();
+		for (size_t i = 0; i < rounded; i += 4) {
+			const __m128 sum = _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i *>(squared + i)));
+			const __m128 nonzero = _mm_cmpgt_ps(sum, zero);
+			const __m128 root = _mm_sqrt_ps(sum);
+			_mm_store_ps(lengths + i, _mm_or_ps(_mm_and_ps(nonzero, root), _mm_andnot_ps(nonzero, one)));
+		}
+#else
+		for (size_t i = 0; i < count; ++i)
+			lengths[i] = squared[i] > 0 ? std::sqrt(float(squared[i])) : 1.f;
+#endif
+		for (size_t i = 0; i < count; ++i)
+			divisors[3 * i] = divisors[3 * i + 1] = divisors[3 * i + 2] = lengths[i];
+		float *values = out + 3 * first;
+		for (size_t i = 0; i < 3 * count; ++i)
+			values[i] = float(bytes[i]) / divisors[i];
 	}
 }
 
@@ -126,6 +154,13 @@ template <class Codec, class T> bool WritePacked(IDocumentWriter &writer, const 
 	if constexpr (std::is_same_v<Codec, RawCodec<T>>) {
 		return WriteBlob(writer, "Data", values.data(), bytes);
 	} else {
+		// Packed straight into the NBIN writer's body when it is one.
+		if (auto *nbin = dynamic_cast<BinaryDocumentWriter *>(&writer)) {
+			char *out = nbin->AppendBytes("Data", bytes);
+			if (out)
+				Codec::Pack(values.data(), values.count(), out);
+			return out != nullptr;
+		}
 		std::vector<char> packed(bytes);
 		Codec::Pack(values.data(), values.count(), packed.data());
 		return WriteBlob(writer, "Data", packed.data(), bytes);
@@ -204,11 +239,21 @@ void WritePolygons(IDocumentWriter &writer, const Geometry &geometry, bool binar
 	const array<Polygon> &polygons = geometry.Primitive;
 	writer.WriteUnsignedInt("Count", polygons.count());
 	if (binary) {
-		std::vector<char> packed(size_t(polygons.count()) * 2);
-		for (uint32_t i = 0; i < polygons.count(); ++i) {
-			packed[2 * size_t(i)] = char(polygons[i].Size);
-			packed[2 * size_t(i) + 1] = char(polygons[i].Material);
+		const size_t bytes = size_t(polygons.count()) * 2;
+		auto pack = [&polygons](char *out) {
+			for (uint32_t i = 0; i < polygons.count(); ++i) {
+				out[2 * size_t(i)] = char(polygons[i].Size);
+				out[2 * size_t(i) + 1] = char(polygons[i].Material);
+			}
+		};
+		// Packed straight into the NBIN writer's body when it is one.
+		if (auto *nbin = dynamic_cast<BinaryDocumentWriter *>(&writer)) {
+			if (char *out = nbin->AppendBytes("Data", bytes))
+				pack(out);
+			return;
 		}
+		std::vector<char> packed(bytes);
+		pack(packed.data());
 		WriteBlob(writer, "Data", packed.data(), packed.size());
 		return;
 	}

@@ -233,6 +233,10 @@ bool Filesystem::FileSave(const string &path, const void *data, size_t size) {
 	return SaveWholeFile(HandleOwner(OpenReplacement(path)), data, size);
 }
 
+bool Filesystem::FileSave(const string &path, const FilePiece *pieces, size_t count) {
+	return SaveWholeFile(HandleOwner(OpenReplacement(path)), pieces, count);
+}
+
 bool Filesystem::FileSave(const string &path, const ByteArray &data) {
 	return FileSave(path, data.data(), data.count());
 }

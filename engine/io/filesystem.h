@@ -6,6 +6,7 @@
 #include "engine/foundation/string.h"
 #include "engine/io/driver.h"
 #include "engine/io/handle.h"
+#include "engine/io/whole_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,6 +73,8 @@ public:
 	// driver can write a replacement aside (host files).
 	bool FileSave(const string &path, const ByteArray &data);
 	bool FileSave(const string &path, const void *data, size_t size);
+	// The pieces one after another, as one file.
+	bool FileSave(const string &path, const FilePiece *pieces, size_t count);
 	// The blob's data, from its start to its data size (the cursor does not matter).
 	bool FileSave(const string &path, const BinaryBlob &blob);
 	// Empty when the file cannot be read.

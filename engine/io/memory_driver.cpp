@@ -17,10 +17,14 @@ constexpr uint64_t growth_slack = 16384;
 } // namespace
 
 Memory::File *Memory::Find(const string &name) {
-	for (File *file : files)
-		if (file->name == name)
-			return file;
-	return nullptr;
+	if (!name.c_str()) {
+		for (File *file : files)
+			if (file->name == name)
+				return file;
+		return nullptr;
+	}
+	const auto found = by_name.find(std::string_view(name.c_str()));
+	return found == by_name.end() ? nullptr : found->second;
 }
 
 Memory::File *Memory::FindOrMake(const string &name) {
@@ -31,6 +35,8 @@ Memory::File *Memory::FindOrMake(const string &name) {
 		return nullptr;
 	file->name = name;
 	files.push_back(file);
+	if (file->name.c_str())
+		by_name.emplace(std::string_view(file->name.c_str()), file);
 	return file;
 }
 
@@ -118,6 +124,8 @@ bool Memory::Delete(const string &name) {
 		// Open handles still point at the record.
 		if (files[i]->open_handles)
 			return false;
+		if (files[i]->name.c_str())
+			by_name.erase(std::string_view(files[i]->name.c_str()));
 		files.erase(i);
 		return true;
 	}

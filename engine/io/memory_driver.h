@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 
 namespace vx::io {
 
@@ -66,6 +68,10 @@ private:
 	// Guards the file list and the files' bytes.
 	critical_section lock;
 	auto_array_list<File *> files;
+	// The same files by name, so that a lookup does not walk the list. Keys view the files' own
+	// names. A file whose name is null stays out of it and is found by a walk, since no text
+	// equals a null name.
+	std::unordered_map<std::string_view, File *> by_name;
 };
 
 class MemoryHandle : public Handle {

@@ -1,6 +1,7 @@
 #include "engine/io/whole_file.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace vx::io {
 
@@ -29,10 +30,16 @@ LoadOutcome LoadWholeFile(HandleOwner handle, ByteArray &data) {
 }
 
 bool SaveWholeFile(HandleOwner handle, const void *data, size_t size) {
+	const FilePiece whole{data, size};
+	return SaveWholeFile(std::move(handle), &whole, 1);
+}
+
+bool SaveWholeFile(HandleOwner handle, const FilePiece *pieces, size_t count) {
 	if (!handle)
 		return false;
-	if (size && handle->Write(data, size) != size)
-		return false;
+	for (size_t i = 0; i < count; ++i)
+		if (pieces[i].size && handle->Write(pieces[i].data, pieces[i].size) != pieces[i].size)
+			return false;
 	return handle->Commit();
 }
 

@@ -18,12 +18,21 @@ using HandleOwner = std::unique_ptr<Handle>;
 // for reading on something other than a regular file answers -1 from its first use.
 bool IsUsable(Handle *handle);
 
+// Bytes to write, one after another, as if they were one buffer.
+struct FilePiece {
+	const void *data;
+	size_t size;
+};
+
 enum class LoadOutcome { Loaded, NotOpened, NoMemory, ShortRead };
 
 // The whole file into data, which ends at exactly the file's size.
 LoadOutcome LoadWholeFile(HandleOwner handle, ByteArray &data);
 // Every byte, then a commit: true only when all of them reached the file.
 bool SaveWholeFile(HandleOwner handle, const void *data, size_t size);
+// The pieces in their order, then a commit: lets a caller holding its bytes in parts save them
+// without first gathering them into one buffer.
+bool SaveWholeFile(HandleOwner handle, const FilePiece *pieces, size_t count);
 // The file's bytes as text; empty when it cannot be read whole.
 string WholeFileToString(HandleOwner handle);
 // Whether both handles are open on one file, by whatever names they were opened.

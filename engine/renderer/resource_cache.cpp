@@ -1,17 +1,13 @@
 #include "engine/renderer/resource_cache.h"
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 
 namespace vx::gpu {
 namespace {
 
-bool SameName(const string &a, const string &b) {
-	const char *x = a.text();
-	const char *y = b.text();
-	return strcmp(x, y) == 0;
-}
+// Names compare as texts: a null name is the empty one.
+std::string_view Key(const string &name) { return std::string_view(name.text()); }
 
 constexpr uint32_t max_growth = 65536;
 
@@ -25,10 +21,24 @@ ResourceCache::~ResourceCache() {
 }
 
 Resource *ResourceCache::FindLocked(const string &name) const {
-	for (uint32_t i = 0; i < entries.size(); ++i)
-		if (SameName(entries[i]->GetName(), name))
-			return entries[i];
-	return nullptr;
+	const auto found = by_name.find(Key(name));
+	return found == by_name.end() ? nullptr : found->second;
+}
+
+void ResourceCache::Unindex(Resource *entry) {
+	const std::string_view key = Key(entry->GetName());
+	const auto found = by_name.find(key);
+	if (found == by_name.end() || found->second != entry)
+		return;
+	by_name.erase(found);
+	if (!shared_names)
+		return;
+	for (uint32_t i = 0; i < entries.size(); ++i) {
+		if (entries[i] != entry && Key(entries[i]->GetName()) == key) {
+			by_name.emplace(Key(entries[i]->GetName()), entries[i]);
+			return;
+		}
+	}
 }
 
 Resource *ResourceCache::GetOrCreate(const string &name, bool &existed, Factory factory, void *context) {
@@ -45,6 +55,8 @@ Resource *ResourceCache::GetOrCreate(const string &name, bool &existed, Factory 
 		entries.reserve(capacity == 0 ? 2 : std::min(capacity * 2, capacity + max_growth));
 	}
 	entries.push_back(created);
+	if (!by_name.emplace(Key(created->GetName()), created).second)
+		shared_names = true;
 	return created;
 }
 
@@ -61,11 +73,17 @@ uint32_t ResourceCache::Purge() {
 			continue;
 		}
 		// Releasing the last reference queues the deletion; erase halves the storage as it empties.
+		Resource *dropped = entries[position];
+		Unindex(dropped);
 		entries.erase(position);
 	}
 	return before - entries.size();
 }
 
-void ResourceCache::Clear() { entries.clear(true); }
+void ResourceCache::Clear() {
+	by_name.clear();
+	shared_names = false;
+	entries.clear(true);
+}
 
 } // namespace vx::gpu

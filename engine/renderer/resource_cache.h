@@ -6,6 +6,8 @@
 #include "engine/renderer/resource.h"
 
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 
 namespace vx::gpu {
 
@@ -43,9 +45,17 @@ public:
 
 private:
 	Resource *FindLocked(const string &name) const;
+	// Drops the entry's name from the index, handing it to a later entry of the same name if any.
+	void Unindex(Resource *entry);
 
 	critical_section lock;
 	shared_array_list<Resource *> entries;
+	// The first entry of each name, so that a lookup does not walk the list. Keys view the entries'
+	// own names, which live as long as the cache holds them.
+	std::unordered_map<std::string_view, Resource *> by_name;
+	// Whether two entries ever shared a name (a factory may name its resource differently from the
+	// name asked): only then does dropping an entry look for another of its name.
+	bool shared_names = false;
 };
 
 } // namespace vx::gpu

@@ -1,6 +1,8 @@
 // Texture references read from a scene-like document through the GPU resource serializer, with the
 // renderer's texture cache warm, beside a yardstick run in the same program: the same number of
-// LoadTexture calls by name. Sizes grow by 10 and 100 to show how the cost grows.
+// LoadTexture calls by name. Sizes grow by 10 and 100 to show how the cost grows. LoadTexture by
+// name also runs up to 10,000 cached names beside a yardstick of the same number of lookups in a
+// standard hash map of the names: the cost per name must stay flat as the cache grows.
 
 #include "engine/document/binary_document_reader.h"
 #include "engine/document/binary_document_writer.h"
@@ -17,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -105,7 +109,28 @@ void LoadTextureByName(benchmark::State &state) {
 	vx::gpu::SetRendererSignals(nullptr);
 }
 
+// The yardstick: each name looked up once in a hash map from the names to the cached textures.
+void HashMapByName(benchmark::State &state) {
+	vx::gpu::RendererSignals signals;
+	vx::gpu::SetRendererSignals(&signals);
+	{
+		Scene scene(state.range(0));
+		std::unordered_map<std::string, vx::shared_ptr<vx::gpu::Texture>> map;
+		for (size_t i = 0; i < scene.names.size(); ++i)
+			map.emplace(scene.names[i].text(), scene.warm[i]);
+		std::vector<vx::shared_ptr<vx::gpu::Texture>> read(size_t(state.range(0)));
+		for (auto _ : state) {
+			for (size_t i = 0; i < scene.names.size(); ++i)
+				read[i] = map.find(scene.names[i].text())->second;
+			benchmark::DoNotOptimize(read.data());
+		}
+		state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+	}
+	vx::gpu::SetRendererSignals(nullptr);
+}
+
 } // namespace
 
 BENCHMARK(ReadReferences)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(LoadTextureByName)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LoadTextureByName)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(HashMapByName)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -201,6 +201,56 @@ TEST(BinaryDocument, ScopeLeftOpenAtSaveIsSavedAsItStands) {
 	EXPECT_EQ(inside, 3);
 }
 
+// The file is written from the writer's own buffers in pieces: it must hold exactly the image a
+// blob gets, whatever scopes are still open, before and after more writes.
+TEST(BinaryDocument, FileSaveHoldsTheBlobImageInEveryWriterState) {
+	MemoryFiles files;
+	BinaryDocumentWriter writer;
+	auto same = [&](const char *when) {
+		SCOPED_TRACE(when);
+		ASSERT_TRUE(writer.Save("doc.bin"));
+		EXPECT_EQ(files.Get("doc.bin"), Image(writer));
+	};
+	same("empty");
+	writer.WriteInt("first", 1);
+	same("values only");
+	writer.EnterScope("outer");
+	same("one scope open, empty");
+	writer.WriteBytes("bytes", "abc", 3);
+	writer.EnterScope("inner");
+	writer.WriteString("text", string("value"));
+	same("two scopes open");
+	writer.ExitScope();
+	same("one scope open");
+	writer.ExitScope();
+	writer.WriteFloat("last", 0.5f);
+	same("all scopes left");
+}
+
+TEST(BinaryDocument, AppendedBytesAreABlobFilledInPlace) {
+	BinaryDocumentWriter writer;
+	char *bytes = writer.AppendBytes("data", 4);
+	ASSERT_NE(bytes, nullptr);
+	std::memcpy(bytes, "wxyz", 4);
+	ASSERT_NE(writer.AppendBytes("none", 0), nullptr);
+	writer.WriteInt("after", 9);
+	BinaryDocumentReader reader;
+	ASSERT_TRUE(LoadImage(reader, Image(writer)));
+	const char *data = nullptr;
+	uint32_t size = 0;
+	ASSERT_TRUE(reader.ReadBytes("data", data, size));
+	EXPECT_EQ(std::string(data, size), "wxyz");
+	ASSERT_TRUE(reader.ReadBytes("none", data, size));
+	EXPECT_EQ(size, 0u);
+	int after = 0;
+	EXPECT_TRUE(reader.ReadInt("after", after));
+	EXPECT_EQ(after, 9);
+	// Too large for the image: nothing is added, not even the name.
+	const uint32_t strings = writer.GetDictionarySize();
+	EXPECT_EQ(writer.AppendBytes("huge", uint64_t(UINT32_MAX) + 1), nullptr);
+	EXPECT_EQ(writer.GetDictionarySize(), strings);
+}
+
 TEST(BinaryDocument, LargeScopesFindTheFirstValueOfANameInAnyReadingOrder) {
 	for (bool repeated : {false, true}) {
 		BinaryDocumentWriter writer;

@@ -107,6 +107,25 @@ TEST_F(DurableWriteTest, SavesOnAFullDiskFailAndKeepTheOldFileWhole) {
 	}
 }
 
+// A save in pieces fails as a whole when a later piece is lost, and keeps the old file; when all
+// of them fit, the file holds them one after another.
+TEST_F(DurableWriteTest, ASaveInPiecesIsOneFileOrNothing) {
+	Filesystem filesystem;
+	filesystem.Mount(host, "host/");
+	const vx::io::FilePiece pieces[] = {{"head", 4}, {nullptr, 0}, {big.data(), big.size()}};
+	{
+		RecordedLog log;
+		FullDisk disk(10);
+		ASSERT_TRUE(disk.active);
+		EXPECT_FALSE(filesystem.FileSave(vx::string("host/old.txt"), pieces, 3));
+		EXPECT_EQ(log.Take().size(), 1u);
+	}
+	EXPECT_EQ(ReadHostFile(temp / "old.txt"), "the old content");
+	EXPECT_EQ(Names(temp.path), (std::vector<std::string>{"old.txt", "source.txt"}));
+	ASSERT_TRUE(filesystem.FileSave(vx::string("host/old.txt"), pieces, 3));
+	EXPECT_EQ(ReadHostFile(temp / "old.txt"), "head" + big);
+}
+
 TEST_F(DurableWriteTest, AStreamOnAFullDiskFailsFromItsFirstLostByteAndSaysSo) {
 	const std::string path = std::filesystem::canonical(temp.path).string() + "/stream.bin";
 	const std::string line = "error|Cannot write host file '" + path + "': File too large";

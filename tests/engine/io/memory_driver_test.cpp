@@ -166,6 +166,40 @@ TEST_F(MemoryDriverTest, NamesAreExactAndListedInCreationOrder) {
 	EXPECT_STREQ(names[2].c_str(), "a");
 }
 
+// Names are found through an index beside the list: deleting, making anew, replacing and adopting
+// must keep the two in step.
+TEST_F(MemoryDriverTest, NamesStayFoundThroughDeletesReplacementsAndAdoptions) {
+	for (int i = 0; i < 50; ++i)
+		Write(("f" + std::to_string(i)).c_str(), std::to_string(i));
+	EXPECT_TRUE(memory->Delete("f10"));
+	EXPECT_FALSE(memory->Delete("f10"));
+	EXPECT_EQ(Read("f10"), "<missing>");
+	EXPECT_EQ(Read("f11"), "11");
+	Write("f10", "again");
+	EXPECT_EQ(Read("f10"), "again");
+	{
+		HandleOwner replacement(memory->OpenReplacement("fresh"));
+		ASSERT_NE(replacement, nullptr);
+		ASSERT_EQ(replacement->Write("new", 3), 3u);
+		EXPECT_EQ(Read("fresh"), "<missing>");
+		ASSERT_TRUE(replacement->Commit());
+	}
+	EXPECT_EQ(Read("fresh"), "new");
+	vx::ByteArray bytes;
+	ASSERT_TRUE(bytes.resize(2));
+	std::memcpy(bytes.data(), "ad", 2);
+	ASSERT_TRUE(memory->Adopt("f20", std::move(bytes)));
+	EXPECT_EQ(Read("f20"), "ad");
+
+	// The list keeps creation order: the file made anew comes last but one.
+	vx::array<vx::string> names;
+	memory->GetToc(names);
+	ASSERT_EQ(names.count(), 51u);
+	EXPECT_STREQ(names[10].c_str(), "f11");
+	EXPECT_STREQ(names[49].c_str(), "f10");
+	EXPECT_STREQ(names[50].c_str(), "fresh");
+}
+
 TEST_F(MemoryDriverTest, AFileWithOpenHandlesCannotBeDeleted) {
 	Write("f", "abc");
 	EXPECT_FALSE(memory->Delete("missing"));

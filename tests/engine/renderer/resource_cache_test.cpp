@@ -50,6 +50,46 @@ TEST(ResourceCache, PurgeDropsWhatOnlyTheCacheHolds) {
 	EXPECT_EQ(cache.Purge(), 0u);
 }
 
+// Lookups go through an index beside the list: a purge must leave it pointing at what is left,
+// and an entry the factory named as another entry is found only once that one has gone.
+TEST(ResourceCache, LookupsFollowPurgesAndEntriesOfOneName) {
+	ResourceCache cache;
+	bool existed;
+	std::vector<vx::shared_ptr<Resource>> held;
+	for (int i = 0; i < 40; ++i) {
+		Resource *made = cache.GetOrCreate(vx::string(std::to_string(i).c_str()), existed, NewTexture);
+		if (i % 2)
+			held.emplace_back(made);
+	}
+	vx::shared_ptr<Resource> twin(
+	    cache.GetOrCreate("twin", existed, [](const vx::string &) { return NewTexture("7"); }));
+	{
+		std::lock_guard<vx::critical_section> locked(cache.GetLock());
+		EXPECT_EQ(cache.Purge(), 20u);
+	}
+	for (int i = 0; i < 40; ++i) {
+		Resource *found = cache.Find(vx::string(std::to_string(i).c_str()));
+		if (i % 2 == 0)
+			EXPECT_EQ(found, nullptr) << i;
+		else if (i == 7)
+			EXPECT_EQ(found, held[3].get()) << "the first entry of the name";
+		else
+			EXPECT_EQ(found, held[size_t(i / 2)].get()) << i;
+	}
+	Resource *again = cache.GetOrCreate("2", existed, NewTexture);
+	EXPECT_FALSE(existed);
+	EXPECT_EQ(cache.Find("2"), again);
+	EXPECT_EQ(cache.GetAt(cache.GetCount() - 1), again) << "still in insertion order";
+	// The first "7" goes: the twin of that name is found from then on.
+	held[3].reset();
+	{
+		std::lock_guard<vx::critical_section> locked(cache.GetLock());
+		EXPECT_EQ(cache.Purge(), 2u);
+	}
+	EXPECT_EQ(cache.Find("7"), twin.get());
+	EXPECT_EQ(cache.Find("twin"), nullptr);
+}
+
 TEST(ResourceCache, StorageGrowsByDoublingAndHalvesAsItEmpties) {
 	ResourceCache cache;
 	bool existed;
