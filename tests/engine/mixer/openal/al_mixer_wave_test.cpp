@@ -194,14 +194,17 @@ TEST_F(WaveOutput, ALoopingStreamPlaysItsRoundsBackToBack) {
 		ASSERT_EQ(channel, 0);
 		if (c.loop_point)
 			mixer->SetStreamLoopPoint(channel, vx::time(1, 0));
-		// The position goes back at each new round.
+		// The position goes back by about a round at each new round. It may also step back by a
+		// fraction of a millisecond when a played buffer leaves the queue (the position is counted
+		// in whole milliseconds from the oldest buffer's time), which is no new round.
+		const float half_round = (1.5f - (c.loop_point ? 1.0f : 0.0f)) / 2;
 		int rounds_begun = 1;
 		vx::time last = mixer->GetChannelPosition(channel);
 		ASSERT_TRUE(Eventually([&] { return rounds_begun >= 4; },
 		                       [&] {
 			                       mixer->Update();
 			                       const vx::time now = mixer->GetChannelPosition(channel);
-			                       rounds_begun += now < last;
+			                       rounds_begun += last.to_sec() - now.to_sec() > half_round;
 			                       last = now;
 		                       }));
 		mixer->Stop(channel);
