@@ -2,15 +2,10 @@
 // every mixer operation runs on the front's worker, and the wave output holds what the mixer
 // played directly would.
 
-#include "engine/mixer/audio_io.h"
 #include "engine/mixer/mixer_async.h"
 #include "engine/mixer/openal/al_mixer.h"
 #include "engine/task_system/task_system.h"
-#include "plugins/sound_codec_sndfile/sndfile_audio_codec.h"
-#include "tests/engine/io/memory_files.h"
-#include "tests/engine/mixer/locked_log.h"
-#include "tests/engine/mixer/openal/openal_output.h"
-#include "tests/plugins/sound_codec_sndfile/sound_files.h"
+#include "tests/engine/mixer/openal/wave_output_test.h"
 
 #include <gtest/gtest.h>
 
@@ -45,40 +40,25 @@ private:
 	}
 };
 
-class FrontWaveOutput : public ::testing::Test, protected vx::test::MemoryFiles {
+class FrontWaveOutput : public vx::test::WaveOutputTest {
 protected:
-	static void SetUpTestSuite() {
-		folder = vx::test::OpenALScratchFolder();
-		wave_file = vx::test::UseWaveOutput(folder);
-	}
-	static void TearDownTestSuite() { std::filesystem::remove_all(folder); }
-
 	void SetUp() override {
-		codecs.codecs.push_back(new vx::SndfileAudioCodec);
-		vx::SetAudioIO(&codecs);
+		WaveOutputTest::SetUp();
 		vx::SetTaskSystem(&tasks);
 		tasks.CreateWorkers(2);
 	}
 	void TearDown() override {
 		tasks.DeleteWorkers();
 		vx::SetTaskSystem(nullptr);
-		vx::SetAudioIO(nullptr);
+		WaveOutputTest::TearDown();
 	}
 
-	static inline std::filesystem::path folder, wave_file;
-	vx::AudioIO codecs;
 	vx::task_system tasks;
-	vx::test::LockedLog log;
 };
 
 TEST_F(FrontWaveOutput, AFrontOnWorker1PlaysTheSoundAsTheMixerWould) {
 	const std::vector<StereoFrame> source = vx::test::NeverSilent(12000);
-	std::vector<int16_t> samples;
-	for (const StereoFrame &f : source) {
-		samples.push_back(f.left);
-		samples.push_back(f.right);
-	}
-	Put("stereo.wav", sound_files::Wav16(2, 48000, samples));
+	Put("stereo.wav", vx::test::WavOf(source));
 
 	WatchedMixer *mixer = new WatchedMixer;
 	vx::shared_ptr<WatchedMixer> held(mixer);

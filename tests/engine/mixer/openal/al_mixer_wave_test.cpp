@@ -2,13 +2,8 @@
 // mixes in real time, so each case takes its sound's length; the tests wait on play states, and the
 // streams are refilled by the test itself between its looks.
 
-#include "engine/mixer/audio_io.h"
 #include "engine/mixer/openal/al_mixer.h"
-#include "plugins/sound_codec_sndfile/sndfile_audio_codec.h"
-#include "tests/engine/io/memory_files.h"
-#include "tests/engine/mixer/locked_log.h"
-#include "tests/engine/mixer/openal/openal_output.h"
-#include "tests/plugins/sound_codec_sndfile/sound_files.h"
+#include "tests/engine/mixer/openal/wave_output_test.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,33 +20,12 @@ using namespace vx::audio;
 using vx::test::Eventually;
 using vx::test::StereoFrame;
 
-std::filesystem::path folder, wave_file;
-
-std::string WavOf(const std::vector<StereoFrame> &frames) {
-	std::vector<int16_t> samples;
-	for (const StereoFrame &f : frames) {
-		samples.push_back(f.left);
-		samples.push_back(f.right);
-	}
-	return sound_files::Wav16(2, 48000, samples);
-}
+using vx::test::WavOf;
 
 std::string MonoWavOf(const std::vector<int16_t> &samples) { return sound_files::Wav16(1, 48000, samples); }
 
-class WaveOutput : public ::testing::Test, protected vx::test::MemoryFiles {
+class WaveOutput : public vx::test::WaveOutputTest {
 protected:
-	static void SetUpTestSuite() {
-		folder = vx::test::OpenALScratchFolder();
-		wave_file = vx::test::UseWaveOutput(folder);
-	}
-	static void TearDownTestSuite() { std::filesystem::remove_all(folder); }
-
-	void SetUp() override {
-		codecs.codecs.push_back(new vx::SndfileAudioCodec);
-		vx::SetAudioIO(&codecs);
-	}
-	void TearDown() override { vx::SetAudioIO(nullptr); }
-
 	// A new mixer on a new wave file.
 	void OpenMixer() {
 		mixer = new ALMixer;
@@ -69,9 +43,7 @@ protected:
 		                  [&] { mixer->Update(); });
 	}
 
-	vx::AudioIO codecs;
 	vx::shared_ptr<ALMixer> mixer;
-	vx::test::LockedLog log;
 };
 
 // A quarter of a second of each sound, whole in one buffer: the output holds it exactly as OpenAL
