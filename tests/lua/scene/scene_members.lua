@@ -196,6 +196,45 @@ do
 	check.equal(#s:GetNodes(), 1)
 end
 
+-- A system that outlives its scene, or serves two scenes, never reaches the nodes of a scene
+-- that is gone; a signal whose scene was destroyed by hand refuses to act.
+do
+	local function populate(s)
+		for i = 1, 20 do
+			local n = vx.Node("n" .. i)
+			n:AddComponent(factory:Make("vx::core::Transform"))
+			s:AddNode(n)
+		end
+		s:UpdateAndCommitWaitAll()
+	end
+	local lone, kept = vx.Scene(), vx.Scene()
+	lone:SetupCoreSystemsAndComponents(nil)
+	local system = lone:GetTransformSystem()
+	kept:AddSystem(system)
+	populate(lone)
+	populate(kept)
+	lone = nil
+	collectgarbage()
+	collectgarbage()
+	system:Update()
+	check.equal(system:WaitUpdate(), true)
+	system:Commit()
+	check.equal(system:WaitCommit(), true)
+	kept:UpdateAndCommitWaitAll()
+	check.equal(#kept:GetNodesWithAspect("Transform"), 20)
+	check.equal(kept:GetNodes()[1]:GetTransform():GetSceneSystem(), system)
+	kept = nil
+	collectgarbage()
+	system:Commit()
+	check.equal(system:WaitCommit(), true)
+
+	local doomed = vx.Scene()
+	local signal = doomed:GetNodeSignal()
+	getmetatable(doomed).__gc(doomed)
+	check.raises("NodeSignal_GetListenerCount (arg 1)", signal.GetListenerCount, signal)
+	check.raises("Scene_GetNodes (arg 1)", doomed.GetNodes, doomed)
+end
+
 -- Errors: the overload messages of the scene and of systems, negative uids, nil objects.
 local function prototypes(name, ...)
 	return "Wrong arguments for overloaded function '" .. name .. "'\n  Possible C/C++ prototypes are:\n    "
