@@ -37,23 +37,14 @@ Scene::~Scene() {
 	renderables_drawn_signal.DisconnectAll();
 
 	// Whatever outlives the scene (a node or component kept by a script) must not queue into its
-	// queues or name its systems any more. No event is emitted, and no hook runs except for a
-	// system that someone else still holds: it lets go of the components, whose nodes may not
-	// outlive the scene, so that its next frame does not reach them.
+	// queues or name its systems any more. No hook runs and no event is emitted.
 	std::unordered_set<const SceneSystem *> own_systems;
 	for (uint32_t i = 0; i < systems.size(); ++i)
 		own_systems.insert(systems[i]);
-	auto forget_system = [&](Component *component) {
-		SceneSystem *system = component->GetSceneSystem();
-		if (!own_systems.count(system))
-			return;
-		if (system->get_refcount() > 1)
-			system->RemoveComponent(component);
-		component->SetSceneSystem(nullptr);
-	};
 	auto forget_systems = [&](Node *node) {
 		for (Component *component : node->GetComponents())
-			forget_system(component);
+			if (own_systems.count(component->GetSceneSystem()))
+				component->SetSceneSystem(nullptr);
 	};
 	{
 		std::lock_guard<std::mutex> guard(bound_lock);
@@ -62,7 +53,8 @@ Scene::~Scene() {
 			forget_systems(node);
 		}
 		for (Component *component : bound_components) {
-			forget_system(component);
+			if (own_systems.count(component->GetSceneSystem()))
+				component->SetSceneSystem(nullptr);
 			if (component->GetScene() == this)
 				component->SetScene(nullptr);
 		}
