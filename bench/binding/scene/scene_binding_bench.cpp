@@ -139,9 +139,7 @@ void Alternate(benchmark::State &state, lua_State *L, const std::string &body, c
 void GetComponent(benchmark::State &state) {
 	Alternate(state, NewState(0), "local c = f:GetComponent('Transform')", "bound_node", "hand_node");
 }
-void GetUid(benchmark::State &state) {
-	Alternate(state, NewState(0), "s = s + f:GetUid()", "bound_node", "hand_node");
-}
+void GetUid(benchmark::State &state) { Alternate(state, NewState(0), "s = s + f:GetUid()", "bound_node", "hand_node"); }
 
 // One call per round over a scene of range(0) nodes: the counters are per node.
 void GetNodes(benchmark::State &state) {
