@@ -26,7 +26,11 @@ const Type *TransformType() {
 
 TransformSystem::TransformSystem() : SceneSystem("vx::core::TransformSystem") {}
 
-TransformSystem::~TransformSystem() = default;
+TransformSystem::~TransformSystem() {
+	for (Node *node : transformed_nodes)
+		if (node)
+			node->remove_ref();
+}
 
 const string &TransformSystem::GetAspect() const { return transform_system_aspect; }
 
@@ -67,6 +71,9 @@ void TransformSystem::AddComponent(Component *component) {
 		// Decided once: a node that becomes static or gains a body later keeps this choice.
 		Node *node = t->GetNode();
 		if (node && !node->GetIsStatic() && !node->GetComponent("Dynamics") && !listed.count(node)) {
+			// Held while listed: a scene that ends drops its components without telling its
+			// systems, and this list must never reach a node freed with it.
+			node->add_ref();
 			listed.emplace(node, uint32_t(transformed_nodes.size()));
 			transformed_nodes.push_back(node);
 			t->listed_node = node;
@@ -90,10 +97,12 @@ void TransformSystem::RemoveComponent(Component *component) {
 		auto found = listed.find(t->listed_node);
 		t->listed_node = nullptr;
 		if (found != listed.end()) {
+			Node *node = found->first;
 			transformed_nodes[found->second] = nullptr;
 			listed.erase(found);
 			if (transformed_nodes.size() > 2 * listed.size() + 64)
 				PackTransformedNodes();
+			node->remove_ref();
 		}
 		t->Hold(nullptr, t->slot);
 	} else if (aspect == "TransformModifier") {
