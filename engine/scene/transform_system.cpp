@@ -30,6 +30,8 @@ TransformSystem::~TransformSystem() {
 	for (Node *node : transformed_nodes)
 		if (node)
 			node->remove_ref();
+	for (Transform *t : sorted_transforms)
+		t->remove_ref();
 }
 
 const string &TransformSystem::GetAspect() const { return transform_system_aspect; }
@@ -288,6 +290,12 @@ void TransformSystem::BuildLevels() {
 			other[starts[(entry.depth >> shift) & 0xff]++] = entry;
 		entries.swap(other);
 	}
+	// The kept levels are held: a transform taken off its node where no system sees it (after its
+	// scene has ended) stays readable until the next rebuild lets it go.
+	for (uint32_t i = 0; i < count; ++i)
+		entries[i].transform->add_ref();
+	for (Transform *t : sorted_transforms)
+		t->remove_ref();
 	sorted_transforms.resize(count);
 	for (uint32_t i = 0; i < count; ++i) {
 		sorted_transforms[i] = entries[i].transform;

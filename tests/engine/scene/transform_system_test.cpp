@@ -132,6 +132,23 @@ TEST_P(TransformSystemTest, LevelsFollowEveryChangeOfTheHierarchy) {
 	ExpectMatrixNear(grounded->GetTransform()->GetWorld(), Matrix4::TranslationMatrix({0, 7, 2}));
 }
 
+// A system kept after its scene has ended still commits the levels it kept; a transform taken off
+// its node meanwhile (no system hears of it) must still be there to read.
+TEST_P(TransformSystemTest, KeptLevelsOutliveTheSceneAndItsComponents) {
+	Node *root = Add("root", {1, 0, 0});
+	Node *child = Add("child", {0, 1, 0}, root);
+	Frame();
+	Frame();
+	shared_ptr<TransformSystem> kept(system);
+	shared_ptr<Node> held(child);
+	scene.reset();
+	child->RemoveComponent(child->GetTransform());
+	EXPECT_EQ(child->GetTransform(), nullptr);
+	kept->Commit();
+	tasks.WaitAllTasks();
+	system = nullptr;
+}
+
 TEST_P(TransformSystemTest, StaticNodeKeepsItsAttachmentMatrix) {
 	Node *node = Add("static", {1, 0, 0}, nullptr, true);
 	Frame();
