@@ -55,8 +55,7 @@ bool Plus::RenderInit(int width, int height, int aa, Window::Visibility visibili
 	return RenderInit(width, height, nullptr, aa, visibility, debug);
 }
 
-bool Plus::RenderInit(int width, int height, const char *core_path, int aa, Window::Visibility visibility,
-                      bool debug) {
+bool Plus::RenderInit(int width, int height, const char *core_path, int aa, Window::Visibility visibility, bool debug) {
 	if (!renderer) {
 		// One renderer at a time: one made elsewhere keeps its context and its hooks.
 		if (!gpu::WaitForClosedRendererToGo()) {

@@ -34,9 +34,7 @@ protected:
 		Frame();
 		Frame();
 	}
-	uint32_t WindowId() {
-		return SDL_GetWindowID(static_cast<SDL_Window *>(vx::input::GetInputSystem()->GetWindow()));
-	}
+	uint32_t WindowId() { return SDL_GetWindowID(static_cast<SDL_Window *>(vx::input::GetInputSystem()->GetWindow())); }
 	void PushMotion(int x, int y) {
 		SDL_Event event{};
 		event.type = SDL_MOUSEMOTION;
@@ -52,7 +50,7 @@ TEST_F(PlusInput, KeysFollowTheShownFrames) {
 		int push; // 1 down, -1 up, 0 nothing before the frame
 		bool down, press, released;
 	};
-	const Step steps[] = {{0, false, false, false}, {1, true, true, false},  {0, true, false, false},
+	const Step steps[] = {{0, false, false, false}, {1, true, true, false},   {0, true, false, false},
 	                      {0, true, false, false},  {-1, false, false, true}, {0, false, false, false},
 	                      {1, true, true, false},   {-1, false, false, true}};
 	ASSERT_NE(plus.GetKeyboard(), nullptr);

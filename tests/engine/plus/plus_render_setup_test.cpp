@@ -169,8 +169,8 @@ TEST_F(PlusRenderSetup, UninitReturnsOnceBothAreDeletedAndANewSetUpWorks) {
 	for (const Color &color : colors) {
 		SCOPED_TRACE(round);
 		ASSERT_TRUE(Init());
-		EXPECT_TRUE(
-		    Filled(ClearAndCapture(color), uint8_t(255 * color.r), uint8_t(255 * color.g), uint8_t(255 * color.b), 255));
+		EXPECT_TRUE(Filled(ClearAndCapture(color), uint8_t(255 * color.r), uint8_t(255 * color.g),
+		                   uint8_t(255 * color.b), 255));
 		plus.RenderUninit();
 		EXPECT_EQ(deleted_renderers, ++round);
 		EXPECT_EQ(vx::GetRenderer(), nullptr);
@@ -189,7 +189,8 @@ TEST_F(PlusRenderSetup, UninitReturnsOnceBothAreDeletedAndANewSetUpWorks) {
 
 TEST_F(PlusRenderSetup, UninitEmptiesTheFontCache) {
 	ASSERT_TRUE(Init());
-	plus.font_cache[vx::string("@core/fonts/default.ttf_16")] = new vx::render::RasterFont("@core/fonts/default.ttf", 16);
+	plus.font_cache[vx::string("@core/fonts/default.ttf_16")] =
+	    new vx::render::RasterFont("@core/fonts/default.ttf", 16);
 	vx::weak_ptr<vx::render::RasterFont> font(plus.font_cache.at(0).value.get());
 	plus.RenderUninit();
 	EXPECT_EQ(plus.font_cache.size(), 0u);

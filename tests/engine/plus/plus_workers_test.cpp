@@ -69,8 +69,8 @@ TEST_F(PlusWorkers, RendererWorkRunsOnWorkerZeroAndEachTearDownEndsWithTheDeleti
 		EXPECT_TRUE(plus.HasOutputWindow());
 		EXPECT_TRUE(plus.GetRenderSystem()->IsInitialized());
 		EXPECT_EQ(plus.GetRenderer()->GetWorkerAffinity(), 0);
-		EXPECT_TRUE(
-		    Filled(ClearAndCapture(color), uint8_t(255 * color.r), uint8_t(255 * color.g), uint8_t(255 * color.b), 255));
+		EXPECT_TRUE(Filled(ClearAndCapture(color), uint8_t(255 * color.r), uint8_t(255 * color.g),
+		                   uint8_t(255 * color.b), 255));
 		Frame();
 		plus.RenderUninit();
 		// The deletions were queued on worker 0; they have run when the tear-down returns.
@@ -101,7 +101,7 @@ TEST_F(PlusWorkers, WorkersAreRefusedWhileTheRendererIsOpenOnThisThread) {
 	plus.CreateWorkers();
 	EXPECT_EQ(tasks.GetWorkerCount(), 0u);
 	EXPECT_EQ(Lines("error|"), std::vector<std::string>{"error|Task workers cannot start while the renderer's "
-	                                                       "graphics context is bound to the script's thread"});
+	                                                    "graphics context is bound to the script's thread"});
 	EXPECT_TRUE(Filled(ClearAndCapture({1, 0, 0, 1}), 255, 0, 0, 255)) << "the renderer works on";
 	plus.RenderUninit();
 	plus.CreateWorkers();
