@@ -43,6 +43,11 @@ struct Rig {
 		tasks.CreateWorkers();
 		input = vx::input::NewNativeInputSystem();
 		vx::input::SetInputSystem(input);
+		// The first window, context and core archive mount of the program cost ten times a later
+		// cycle: neither side measures them.
+		if (!plus.RenderInit(64, 48, 1, vx::Window::Hidden))
+			std::abort();
+		plus.RenderUninit();
 	}
 };
 
@@ -51,13 +56,23 @@ Rig &GetRig() {
 	return *rig;
 }
 
-template <class F> void OnWorkerZero(vx::task_system &tasks, F f) {
+template <class F> vx::future<void> QueueOnWorkerZero(vx::task_system &tasks, F f) {
 	struct Call : vx::stored_call_rval<void> {
 		F f;
 		explicit Call(F f) : f(f) {}
 		void Run() override { vx::detail::complete_with(future, f); }
 	};
-	tasks.queue_call(new Call(f), 0, 0).wait();
+	return tasks.queue_call(new Call(f), 0, 0);
+}
+
+// The core shaders parse on any worker and compile on worker 0 after the initialisation has
+// returned: both sides wait for them the same way, so that both compile every one.
+void AwaitCoreShaders(Rig &rig, benchmark::State &state) {
+	rig.tasks.WaitAllTasks();
+	const vx::render::RenderSystem *system = vx::GetRenderSystem();
+	for (uint32_t i = 0; i < vx::render::kCore2DShaderCount; ++i)
+		if (!system || !system->GetCoreShader(vx::render::CoreShader(i))->IsReady())
+			state.SkipWithError("a core shader is not ready");
 }
 
 void BM_PlusRenderInitUninit(benchmark::State &state) {
@@ -65,29 +80,35 @@ void BM_PlusRenderInitUninit(benchmark::State &state) {
 	for (auto _ : state) {
 		if (!rig.plus.RenderInit(64, 48, 1, vx::Window::Hidden))
 			state.SkipWithError("RenderInit failed");
+		AwaitCoreShaders(rig, state);
 		rig.plus.RenderUninit();
 	}
 }
-BENCHMARK(BM_PlusRenderInitUninit)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_PlusRenderInitUninit)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_YardstickOpenInitializeFreeCloseOnWorker(benchmark::State &state) {
 	Rig &rig = GetRig();
 	for (auto _ : state) {
-		OnWorkerZero(rig.tasks, [&state] {
-			shared_ptr<vx::egl::Renderer> renderer(new vx::egl::Renderer(1));
+		shared_ptr<vx::egl::Renderer> renderer;
+		shared_ptr<vx::render::RenderSystem> system;
+		QueueOnWorkerZero(rig.tasks, [&] {
+			renderer = new vx::egl::Renderer(1);
 			if (!renderer->Open(64, 48, 32, vx::Window::Hidden))
 				state.SkipWithError("Open failed");
-			shared_ptr<vx::render::RenderSystem> system(new vx::render::RenderSystem);
+			system = new vx::render::RenderSystem;
 			system->Initialize(renderer.get(), true);
+		});
+		AwaitCoreShaders(rig, state);
+		QueueOnWorkerZero(rig.tasks, [&] {
 			system->Free();
 			system = nullptr;
 			renderer->Close();
 			// The last release deletes it here: this is its worker.
 			renderer = nullptr;
-		});
+		}).wait();
 	}
 }
-BENCHMARK(BM_YardstickOpenInitializeFreeCloseOnWorker)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_YardstickOpenInitializeFreeCloseOnWorker)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_PlusKeyDown(benchmark::State &state) {
 	const vx::Plus &plus = GetRig().plus;
