@@ -12,9 +12,9 @@
 #include "engine/task_system/task_system.h"
 #include "engine/window/window_signals.h"
 #include "tests/engine/foundation/recorded_log.h"
+#include "tests/engine/input/bound_system.h"
 #include "tests/engine/renderer/gl/open_renderer.h"
 
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,13 +86,7 @@ protected:
 	}
 
 	// Log lines since the last call that start with the text.
-	std::vector<std::string> Lines(const std::string &start) {
-		std::vector<std::string> found;
-		for (const std::string &line : log.Take())
-			if (line.starts_with(start))
-				found.push_back(line);
-		return found;
-	}
+	std::vector<std::string> Lines(const std::string &start) { return log.Take(start); }
 
 	RecordedLog log;
 	io::Filesystem filesystem;
@@ -113,7 +107,5 @@ inline bool Filled(const Picture &picture, uint8_t r, uint8_t g, uint8_t b, uint
 	}
 	return true;
 }
-
-inline void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
 
 } // namespace vx::test

@@ -7,23 +7,8 @@ namespace {
 
 using vx::input::Device;
 using vx::test::PlusFixture;
-using vx::test::Push;
-
-void PushKey(SDL_Scancode scancode, bool down) {
-	SDL_Event event{};
-	event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-	event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-	event.key.keysym.scancode = scancode;
-	Push(event);
-}
-
-void PushButton(uint8_t button, bool down) {
-	SDL_Event event{};
-	event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-	event.button.button = button;
-	event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-	Push(event);
-}
+using vx::test::PushButton;
+using vx::test::PushKey;
 
 class PlusInput : public PlusFixture {
 protected:
@@ -35,14 +20,7 @@ protected:
 		Frame();
 	}
 	uint32_t WindowId() { return SDL_GetWindowID(static_cast<SDL_Window *>(vx::input::GetInputSystem()->GetWindow())); }
-	void PushMotion(int x, int y) {
-		SDL_Event event{};
-		event.type = SDL_MOUSEMOTION;
-		event.motion.windowID = WindowId();
-		event.motion.x = x;
-		event.motion.y = y;
-		Push(event);
-	}
+	void PushMotion(int x, int y) { vx::test::PushMotion(WindowId(), x, y); }
 };
 
 TEST_F(PlusInput, KeysFollowTheShownFrames) {
