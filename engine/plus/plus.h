@@ -133,8 +133,10 @@ public:
 	// The 3D camera; identity until a script sets it.
 	Matrix4 camera_matrix = Matrix4::Identity;
 	Matrix44 camera_projection = Matrix44::Identity;
+	// Set by the audio set-up; null until then.
 	shared_ptr<audio::Mixer> mixer;
 	audio::sMixerAsync mixer_async;
+	// The frame clock of the clock shortcuts.
 	Clock clock;
 
 	// Named by every generated mesh that is given no material.
