@@ -142,6 +142,19 @@ TEST_F(WebMPictures, FrameThreadingStillGivesEveryPictureInOrder) {
 	}
 }
 
+// The decoder makes every thread's state at once: a count far past what the machine runs (a
+// script's number) would ask for more memory than exists, so no more threads than it runs are used.
+TEST_F(WebMPictures, ThreadCountsPastTheMachinesStillDecode) {
+	for (uint32_t threads : {1000000u, 0x80000000u, 0xFFFFFFFFu}) {
+		SCOPED_TRACE(threads);
+		WebMMovie movie;
+		Open(movie, "vp9_321x241", threads);
+		shared_ptr<VideoFrame> frame = new VideoFrame;
+		ASSERT_TRUE(movie.GetVideoData()->GetFrame(frame.get()));
+		ExpectPattern(*frame, 0, 321, 241);
+	}
+}
+
 TEST_F(WebMPictures, TheThreadCountChangesOnlyBeforeOpen) {
 	WebMMovie movie;
 	Open(movie, "vp8_64x48");

@@ -162,6 +162,13 @@ check.cases({
 		check_picture(picture, seek[2], case.width, case.height, "after seeking to " .. seek[1])
 	end
 	check.equal(m:Seek(), true, "seek to the start")
+	-- Decoding threads past what the machine runs, up to 32 bits and beyond, are cut to what it runs.
+	for _, threads in ipairs({ 4, 2 ^ 31, 2 ^ 32, 2 ^ 40 }) do
+		local threaded = vx.WebMMovie()
+		check.equal(threaded:Open("@clips/" .. case.name .. ".webm", threads), true, threads .. " threads")
+		check.equal(threaded:GetVideoData():GetFrame(picture), true, "a picture with " .. threads .. " threads")
+		check_picture(picture, 0, case.width, case.height, threads .. " threads")
+	end
 	-- The format blanks a decoded picture: Y black, chroma 127.
 	f:ClearFrame(picture)
 	check.equal({ picture:GetPlaneData(0):ReadUnsignedByteAt(0), picture:GetPlaneData(2):ReadUnsignedByteAt(0) },
