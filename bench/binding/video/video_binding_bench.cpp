@@ -2,8 +2,8 @@
 // requested from the frame-decoding worker (GetFrameAsync), waited for (get) and its three planes
 // uploaded to R8 textures (BlitTexture) of an OpenGL renderer on Mesa's software rasterizer; the
 // movie starts again at its end. Counters: time per picture of each loop and the ratio Lua / C++,
-// at 100, 1000 and 10000 pictures, of a 64 x 48 movie and of one with about 100 times the pixels
-// (where decoding dominates and the binding's share shrinks).
+// at 100, 1000 and 10000 pictures, of a 64 x 48 movie and of ones with about 10 and 100 times the
+// pixels (where decoding dominates and the binding's share shrinks).
 
 #include "../alternating_loops.h"
 #include "bench/engine/video/bench_movies.h"
@@ -21,11 +21,11 @@ extern "C" int luaopen_vx(lua_State *L);
 namespace bench {
 namespace {
 
-// 64 x 48, and about 100 times the pixels.
-const uint32_t kSizes[2][2] = {{64, 48}, {640, 480}};
+// 64 x 48, then about 10 and 100 times the pixels.
+const uint32_t kSizes[3][2] = {{64, 48}, {208, 148}, {640, 480}};
 
 void PutMovie(int size) {
-	static bool made[2] = {false, false};
+	static bool made[3] = {false, false, false};
 	if (!made[size]) {
 		GetFiles().Put("movie_" + std::to_string(size) + ".webm",
 		               MakeMovie(kSizes[size][0], kSizes[size][1], 10, false).file);
@@ -114,9 +114,11 @@ void PicturesFromLua(benchmark::State &state, int size) {
 }
 
 void BM_MoviePicturesSmall(benchmark::State &state) { PicturesFromLua(state, 0); }
-void BM_MoviePicturesLarge(benchmark::State &state) { PicturesFromLua(state, 1); }
+void BM_MoviePicturesMedium(benchmark::State &state) { PicturesFromLua(state, 1); }
+void BM_MoviePicturesLarge(benchmark::State &state) { PicturesFromLua(state, 2); }
 
 BENCHMARK(BM_MoviePicturesSmall)->UseManualTime()->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_MoviePicturesMedium)->UseManualTime()->Arg(100)->Arg(1000);
 BENCHMARK(BM_MoviePicturesLarge)->UseManualTime()->Arg(100)->Arg(1000);
 
 } // namespace
