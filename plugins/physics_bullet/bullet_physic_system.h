@@ -68,6 +68,7 @@ public:
 	void SetDynamicFriction(core::RigidBody *body, const float &value) override;
 	float GetRestitution(const core::RigidBody *body) const override;
 	void SetRestitution(core::RigidBody *body, const float &value) override;
+	using SceneSystem::GetType;
 	core::RigidBodyType GetType(const core::RigidBody *body) const override;
 	void SetType(core::RigidBody *body, const core::RigidBodyType &value) override;
 	uint8_t GetAxisLock(const core::RigidBody *body) const override;

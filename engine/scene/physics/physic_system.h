@@ -81,6 +81,8 @@ public:
 	virtual void SetDynamicFriction(RigidBody *body, const float &value) = 0;
 	virtual float GetRestitution(const RigidBody *body) const = 0;
 	virtual void SetRestitution(RigidBody *body, const float &value) = 0;
+	// Beside the system's own registered type, which keeps its name.
+	using SceneSystem::GetType;
 	virtual RigidBodyType GetType(const RigidBody *body) const = 0;
 	virtual void SetType(RigidBody *body, const RigidBodyType &value) = 0;
 	virtual uint8_t GetAxisLock(const RigidBody *body) const = 0;
