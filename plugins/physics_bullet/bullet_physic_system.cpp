@@ -57,6 +57,10 @@ Matrix4 NodeTargetWorld(const core::Transform &t) {
 	return above ? above->GetWorld() * t.GetLocal() : t.GetLocal();
 }
 
+// Whether the body's node is still this system's to move and to follow: a scene that ended unbinds
+// its components from a system that something else may keep alive.
+bool Follows(const BulletBody &record) { return record.component->GetSceneSystem() == record.system; }
+
 } // namespace
 
 BulletPhysicSystem::BulletPhysicSystem()
@@ -176,7 +180,7 @@ void BulletPhysicSystem::Step(uint32_t steps) {
 
 void BulletPhysicSystem::PlaceKinematicBodies() {
 	for (auto &record : bodies) {
-		if (record->type != core::RigidBodyKinematic)
+		if (record->type != core::RigidBodyKinematic || !Follows(*record))
 			continue;
 		core::Node *node = record->component->GetNode();
 		core::Transform *t = node ? node->GetTransform() : nullptr;
@@ -187,7 +191,7 @@ void BulletPhysicSystem::PlaceKinematicBodies() {
 
 void BulletPhysicSystem::HandOverMatrices() {
 	for (auto &record : bodies) {
-		if (record->type == core::RigidBodyStatic)
+		if (record->type == core::RigidBodyStatic || !Follows(*record))
 			continue;
 		core::Node *node = record->component->GetNode();
 		core::Transform *t = node ? node->GetTransform() : nullptr;

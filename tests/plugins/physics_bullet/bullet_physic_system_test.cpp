@@ -329,6 +329,41 @@ TEST_P(BulletSceneTest, ReleasedBodies) {
 	EXPECT_EQ(body->GetLinearVelocity(), Vector3(1, 0, 0));
 }
 
+// A system that outlives its scene lets the scene's bodies go: they answer from their pending
+// records, and another scene's system may take them.
+TEST_P(BulletSceneTest, ASystemKeptAfterItsSceneEnds) {
+	core::RigidBody *body = AddBody("kept", {0, 10, 0});
+	shared_ptr<core::Node> node(body->GetNode());
+	Commit();
+	Frame();
+	shared_ptr<bullet::BulletPhysicSystem> kept(physics);
+	scene.reset();
+	body->SetLinearVelocity({2, 0, 0});
+	EXPECT_EQ(body->GetLinearVelocity(), Vector3(2, 0, 0));
+	kept->Update(time(0, 15625000));
+	kept->WaitUpdate(true);
+	kept->Commit();
+	kept->WaitCommit(true);
+
+	scene = new core::Scene;
+	scene->AddSystem(new core::TransformSystem);
+	physics = static_cast<bullet::BulletPhysicSystem *>(core::MakePhysicSystem());
+	scene->AddSystem(physics);
+	physics->SetTimestep(dt);
+	scene->AddNode(node.get());
+	Commit();
+	ASSERT_NE(body->GetSimulationBody(), nullptr);
+	Frame();
+	// The kept system steps too, and moves nothing of the new scene's.
+	kept->Update(time(0, 15625000));
+	kept->WaitUpdate(true);
+	Frame();
+	EXPECT_EQ(World(body).x, 2 * 2 * dt);
+	kept.reset();
+	EXPECT_NE(body->GetSimulationBody(), nullptr);
+	EXPECT_EQ(body->GetLinearVelocity().x, 2.f);
+}
+
 // Non-finite values change nothing; huge ones and odd timesteps neither crash nor hang, and a
 // frame never takes more than its share of steps.
 TEST_P(BulletSceneTest, BadInput) {
