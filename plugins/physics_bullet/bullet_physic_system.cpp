@@ -107,6 +107,14 @@ template <class F> void BulletPhysicSystem::Change(core::RigidBody *body, F appl
 		apply(*record);
 }
 
+template <class F> void BulletPhysicSystem::Push(core::RigidBody *body, bool finite, F push) {
+	if (finite)
+		Change(body, [&push](BulletBody &r) {
+			push(*r.body);
+			r.body->activate(true);
+		});
+}
+
 template <class R, class F> R BulletPhysicSystem::Read(const core::RigidBody *body, R fallback, F read) const {
 	std::lock_guard<std::mutex> guard(world_lock);
 	const BulletBody *record = Find(body);
@@ -450,22 +458,14 @@ Vector3 BulletPhysicSystem::GetAngularVelocity(const core::RigidBody *body) cons
 	return Read(body, Vector3::Zero, [](const BulletBody &r) { return FromBullet(r.body->getAngularVelocity()); });
 }
 void BulletPhysicSystem::SetAngularVelocity(core::RigidBody *body, const Vector3 &value) {
-	if (IsFinite(value))
-		Change(body, [&value](BulletBody &r) {
-			r.body->setAngularVelocity(ToBullet(value));
-			r.body->activate(true);
-		});
+	Push(body, IsFinite(value), [&](btRigidBody &b) { b.setAngularVelocity(ToBullet(value)); });
 }
 
 Vector3 BulletPhysicSystem::GetLinearVelocity(const core::RigidBody *body) const {
 	return Read(body, Vector3::Zero, [](const BulletBody &r) { return FromBullet(r.body->getLinearVelocity()); });
 }
 void BulletPhysicSystem::SetLinearVelocity(core::RigidBody *body, const Vector3 &value) {
-	if (IsFinite(value))
-		Change(body, [&value](BulletBody &r) {
-			r.body->setLinearVelocity(ToBullet(value));
-			r.body->activate(true);
-		});
+	Push(body, IsFinite(value), [&](btRigidBody &b) { b.setLinearVelocity(ToBullet(value)); });
 }
 
 float BulletPhysicSystem::GetLinearDamping(const core::RigidBody *body) const {
@@ -542,43 +542,25 @@ void BulletPhysicSystem::SetCollisionLayer(core::RigidBody *body, const uint8_t 
 // Actions.
 
 void BulletPhysicSystem::ApplyLinearImpulse(core::RigidBody *body, const Vector3 &impulse) {
-	if (IsFinite(impulse))
-		Change(body, [&impulse](BulletBody &r) {
-			r.body->applyCentralImpulse(ToBullet(impulse));
-			r.body->activate(true);
-		});
+	Push(body, IsFinite(impulse), [&](btRigidBody &b) { b.applyCentralImpulse(ToBullet(impulse)); });
 }
 
 void BulletPhysicSystem::ApplyLinearForce(core::RigidBody *body, const Vector3 &force) {
-	if (IsFinite(force))
-		Change(body, [&force](BulletBody &r) {
-			r.body->applyCentralForce(ToBullet(force));
-			r.body->activate(true);
-		});
+	Push(body, IsFinite(force), [&](btRigidBody &b) { b.applyCentralForce(ToBullet(force)); });
 }
 
 void BulletPhysicSystem::ApplyTorque(core::RigidBody *body, const Vector3 &torque) {
-	if (IsFinite(torque))
-		Change(body, [&torque](BulletBody &r) {
-			r.body->applyTorque(ToBullet(torque));
-			r.body->activate(true);
-		});
+	Push(body, IsFinite(torque), [&](btRigidBody &b) { b.applyTorque(ToBullet(torque)); });
 }
 
 void BulletPhysicSystem::ApplyImpulse(core::RigidBody *body, const Vector3 &impulse, const Vector3 &position) {
-	if (IsFinite(impulse) && IsFinite(position))
-		Change(body, [&](BulletBody &r) {
-			r.body->applyImpulse(ToBullet(impulse), ToBullet(position) - r.body->getCenterOfMassPosition());
-			r.body->activate(true);
-		});
+	Push(body, IsFinite(impulse) && IsFinite(position),
+	     [&](btRigidBody &b) { b.applyImpulse(ToBullet(impulse), ToBullet(position) - b.getCenterOfMassPosition()); });
 }
 
 void BulletPhysicSystem::ApplyForce(core::RigidBody *body, const Vector3 &force, const Vector3 &position) {
-	if (IsFinite(force) && IsFinite(position))
-		Change(body, [&](BulletBody &r) {
-			r.body->applyForce(ToBullet(force), ToBullet(position) - r.body->getCenterOfMassPosition());
-			r.body->activate(true);
-		});
+	Push(body, IsFinite(force) && IsFinite(position),
+	     [&](btRigidBody &b) { b.applyForce(ToBullet(force), ToBullet(position) - b.getCenterOfMassPosition()); });
 }
 
 void BulletPhysicSystem::ResetWorld(core::RigidBody *body, const Matrix4 &matrix) {

@@ -96,6 +96,8 @@ private:
 	BulletBody *Find(const core::RigidBody *body) const;
 	// Runs apply on the body's record under the world lock, when this system holds the body.
 	template <class F> void Change(core::RigidBody *body, F apply);
+	// A change of motion, made only of finite values; it wakes the body.
+	template <class F> void Push(core::RigidBody *body, bool finite, F push);
 	template <class R, class F> R Read(const core::RigidBody *body, R fallback, F read) const;
 	uint32_t TakeDueSteps(time dt);
 	void CreateBody(core::RigidBody *component);

@@ -81,72 +81,54 @@ void RigidBody::SetAxisLock(const uint8_t &value) {
 		GetPendingState().axis_lock = value;
 }
 
-namespace {
-
-void QueueAction(IPhysicSystem *system, void (IPhysicSystem::*action)(RigidBody *, const Vector3 &), RigidBody *body,
-                 const Vector3 &v) {
-	using call_type = member_call2<void, IPhysicSystem, RigidBody *, const Vector3 &>;
-	system->GetCommitQueue().queue(
-	    static_cast<stored_call_rval<void> *>(new call_type(system, action, shared_ptr<RigidBody>(body), v)));
+void RigidBody::Accumulate(void (IPhysicSystem::*action)(RigidBody *, const Vector3 &), Vector3 PendingState::*sum,
+                           const Vector3 &value) {
+	if (InSystem()) {
+		Queue<Vector3>(action, value);
+	} else {
+		Vector3 &total = GetPendingState().*sum;
+		total = total + value;
+	}
 }
 
-void QueueAction(IPhysicSystem *system, void (IPhysicSystem::*action)(RigidBody *, const Vector3 &, const Vector3 &),
-                 RigidBody *body, const Vector3 &v, const Vector3 &position) {
+void RigidBody::ApplyAt(void (IPhysicSystem::*action)(RigidBody *, const Vector3 &, const Vector3 &),
+                        const Vector3 &value, const Vector3 &position, const char *warning) {
+	IPhysicSystem *system = InSystem();
+	if (!system) {
+		warn(warning);
+		return;
+	}
 	using call_type = member_call3<void, IPhysicSystem, RigidBody *, const Vector3 &, const Vector3 &>;
-	system->GetCommitQueue().queue(
-	    static_cast<stored_call_rval<void> *>(new call_type(system, action, shared_ptr<RigidBody>(body), v, position)));
+	system->GetCommitQueue().queue(static_cast<stored_call_rval<void> *>(
+	    new call_type(system, action, shared_ptr<RigidBody>(this), value, position)));
 }
-
-} // namespace
 
 void RigidBody::ApplyLinearForce(const Vector3 &force) {
-	if (IPhysicSystem *system = InSystem())
-		QueueAction(system, &IPhysicSystem::ApplyLinearForce, this, force);
-	else {
-		Vector3 &sum = GetPendingState().linear_force;
-		sum = sum + force;
-	}
+	Accumulate(&IPhysicSystem::ApplyLinearForce, &PendingState::linear_force, force);
 }
 
 void RigidBody::ApplyLinearImpulse(const Vector3 &impulse) {
-	if (IPhysicSystem *system = InSystem())
-		QueueAction(system, &IPhysicSystem::ApplyLinearImpulse, this, impulse);
-	else {
-		Vector3 &sum = GetPendingState().linear_impulse;
-		sum = sum + impulse;
-	}
+	Accumulate(&IPhysicSystem::ApplyLinearImpulse, &PendingState::linear_impulse, impulse);
 }
 
 void RigidBody::ApplyTorque(const Vector3 &torque) {
-	if (IPhysicSystem *system = InSystem())
-		QueueAction(system, &IPhysicSystem::ApplyTorque, this, torque);
-	else {
-		Vector3 &sum = GetPendingState().torque;
-		sum = sum + torque;
-	}
+	Accumulate(&IPhysicSystem::ApplyTorque, &PendingState::torque, torque);
 }
 
 void RigidBody::ApplyForce(const Vector3 &force, const Vector3 &position) {
-	if (IPhysicSystem *system = InSystem())
-		QueueAction(system, &IPhysicSystem::ApplyForce, this, force, position);
-	else
-		warn("Cannot apply non-linear force before the rigid body is in a physic system");
+	ApplyAt(&IPhysicSystem::ApplyForce, force, position,
+	        "Cannot apply non-linear force before the rigid body is in a physic system");
 }
 
 void RigidBody::ApplyImpulse(const Vector3 &impulse, const Vector3 &position) {
-	if (IPhysicSystem *system = InSystem())
-		QueueAction(system, &IPhysicSystem::ApplyImpulse, this, impulse, position);
-	else
-		warn("Cannot apply non-linear impulse before the rigid body is in a physic system");
+	ApplyAt(&IPhysicSystem::ApplyImpulse, impulse, position,
+	        "Cannot apply non-linear impulse before the rigid body is in a physic system");
 }
 
 void RigidBody::ResetWorld(const Matrix4 &world) {
-	IPhysicSystem *system = InSystem();
-	if (!system)
-		return;
-	using call_type = member_call2<void, IPhysicSystem, RigidBody *, const Matrix4 &>;
-	system->GetCommitQueue().queue(
-	    static_cast<stored_call_rval<void> *>(new call_type(system, &IPhysicSystem::ResetWorld, this, world)));
+	// Outside a system there is nothing to place.
+	if (InSystem())
+		Queue<Matrix4>(&IPhysicSystem::ResetWorld, world);
 }
 
 } // namespace vx::core

@@ -95,7 +95,12 @@ protected:
 private:
 	// The system that holds the simulated body, or null.
 	IPhysicSystem *InSystem() const;
+	// Queues the system's operation with a reference on this body and a copy of the value.
 	template <class V> void Queue(void (IPhysicSystem::*set)(RigidBody *, const V &), const V &value);
+	void Accumulate(void (IPhysicSystem::*action)(RigidBody *, const Vector3 &), Vector3 PendingState::*sum,
+	                const Vector3 &value);
+	void ApplyAt(void (IPhysicSystem::*action)(RigidBody *, const Vector3 &, const Vector3 &), const Vector3 &value,
+	             const Vector3 &position, const char *warning);
 
 	void *simulation_body = nullptr;
 	mutable std::unique_ptr<PendingState> pending;
