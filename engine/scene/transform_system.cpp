@@ -55,6 +55,7 @@ void TransformSystem::AddComponent(Component *component) {
 			return;
 		auto *t = static_cast<Transform *>(component);
 		SceneSystem::AddComponent(t);
+		MarkHierarchyChanged();
 		const auto slot = uint32_t(previous_world.size());
 		previous_world.push_back(Matrix4::Identity);
 		world.push_back(Matrix4::Identity);
@@ -85,6 +86,7 @@ void TransformSystem::RemoveComponent(Component *component) {
 	const string &aspect = component->GetAspect();
 	if (aspect == "Transform") {
 		auto *t = static_cast<Transform *>(component);
+		MarkHierarchyChanged();
 		auto found = listed.find(t->listed_node);
 		t->listed_node = nullptr;
 		if (found != listed.end()) {
@@ -208,10 +210,14 @@ uint32_t TransformSystem::SlotDepth(Transform *t) {
 		Transform *p = HeldParent(at);
 		if (!p) {
 			slot_parent[s] = no_parent;
+			// A parent node outside this system can gain a transform or lose its system unseen.
+			if (at->GetParent())
+				has_outside_parents = true;
 			break;
 		}
 		if (p->GetTransformSystem() != this) {
 			slot_parent[s] = free_parent;
+			has_outside_parents = true;
 			base = Depth(at->GetParent());
 			break;
 		}
@@ -232,8 +238,12 @@ uint32_t TransformSystem::SlotDepth(Transform *t) {
 }
 
 void TransformSystem::BuildLevels() {
+	// Unchanged since the last commit: the same order and parent slots hold.
+	if (!hierarchy_changed.exchange(false, std::memory_order_acq_rel) && !has_outside_parents)
+		return;
 	PackTransformedNodes();
 	levels.clear();
+	has_outside_parents = false;
 	++stamp;
 	slot_depth.resize(world.size());
 	slot_stamp.resize(world.size(), 0);
