@@ -78,8 +78,13 @@ BulletPhysicSystem::BulletPhysicSystem()
 
 BulletPhysicSystem::~BulletPhysicSystem() {
 	// A scene that ends drops its systems without letting them release their components.
-	while (!bodies.empty())
-		DestroyBody(bodies.back().get());
+	for (auto &record : bodies)
+		if (record->component->GetSimulationBody() == record.get())
+			record->component->SetSimulationBody(nullptr);
+	// The world goes first, with every body still in it: taking the bodies out one by one costs
+	// the library a search of its list each.
+	world.reset();
+	bodies.clear();
 }
 
 const string &BulletPhysicSystem::GetAspect() const {

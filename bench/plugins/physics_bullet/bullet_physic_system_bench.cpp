@@ -41,18 +41,14 @@ struct LibraryWorld {
 			world.addRigidBody(bodies.back().get());
 		}
 	}
-	~LibraryWorld() {
-		for (auto &body : bodies)
-			world.removeRigidBody(body.get());
-	}
-
+	// Declared first, so that they and their shape outlive the world, which lets them go all at once.
+	std::vector<std::unique_ptr<btRigidBody>> bodies;
+	btEmptyShape shape;
 	btDefaultCollisionConfiguration configuration;
 	btCollisionDispatcher dispatcher{&configuration};
 	btDbvtBroadphase broadphase;
 	btSequentialImpulseConstraintSolver solver;
 	btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
-	btEmptyShape shape;
-	std::vector<std::unique_ptr<btRigidBody>> bodies;
 };
 
 // The same bodies through a scene with a transform system and the plug-in's system.
@@ -103,6 +99,25 @@ void BM_FramesThroughTheScene(benchmark::State &state) {
 	state.SetItemsProcessed(int64_t(state.iterations() * state.range(0)));
 }
 BENCHMARK(BM_FramesThroughTheScene)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_LibraryBodiesJoinAndLeave(benchmark::State &state) {
+	for (auto _ : state) {
+		auto bodies = std::make_unique<LibraryWorld>(size_t(state.range(0)));
+		bodies.reset();
+	}
+	state.SetItemsProcessed(int64_t(state.iterations() * state.range(0)));
+}
+BENCHMARK(BM_LibraryBodiesJoinAndLeave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Taking n new bodies at a commit, and letting them go with the scene.
+void BM_BodiesJoinAndLeave(benchmark::State &state) {
+	for (auto _ : state) {
+		auto bodies = std::make_unique<SceneWorld>(size_t(state.range(0)));
+		bodies.reset();
+	}
+	state.SetItemsProcessed(int64_t(state.iterations() * state.range(0)));
+}
+BENCHMARK(BM_BodiesJoinAndLeave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // A getter of every body: the library's own accessor against the component's.
 void BM_LibraryGetter(benchmark::State &state) {
