@@ -179,8 +179,7 @@ void BulletPhysicSystem::Commit() {
 void BulletPhysicSystem::Step(uint32_t steps) {
 	std::lock_guard<std::mutex> guard(world_lock);
 	if (layers_changed.exchange(false))
-		for (auto &record : bodies)
-			ApplyCollisionFilter(*record);
+		RefreshCollisionFilters();
 	for (uint32_t i = 0; i < steps; ++i) {
 		PlaceKinematicBodies();
 		// No sub-steps: exactly one step of the timestep, with nothing interpolated.
@@ -372,15 +371,23 @@ void BulletPhysicSystem::ApplyAxisLock(BulletBody &record) {
 	record.body->setAngularFactor(factor(3));
 }
 
-void BulletPhysicSystem::ApplyCollisionFilter(BulletBody &record) {
-	btBroadphaseProxy *proxy = record.body->getBroadphaseHandle();
-	if (!proxy)
-		return;
+void BulletPhysicSystem::RefreshCollisionFilters() {
 	// A layer past the table collides with nothing and no ray meets it.
-	const uint8_t layer = record.collision_layer;
-	proxy->m_collisionFilterGroup = layer < layer_count ? 1 << layer : 0;
-	proxy->m_collisionFilterMask = GetCollisionLayerMask(layer);
-	world->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher.get());
+	for (auto &record : bodies)
+		if (btBroadphaseProxy *proxy = record->body->getBroadphaseHandle()) {
+			const uint8_t layer = record->collision_layer;
+			proxy->m_collisionFilterGroup = layer < layer_count ? 1 << layer : 0;
+			proxy->m_collisionFilterMask = GetCollisionLayerMask(layer);
+		}
+	// Pairs found before stay until dropped; one pass over them all, not one per body.
+	struct DropFiltered : btOverlapCallback {
+		bool processOverlap(btBroadphasePair &pair) override {
+			const btBroadphaseProxy &a = *pair.m_pProxy0, &b = *pair.m_pProxy1;
+			return !((a.m_collisionFilterGroup & b.m_collisionFilterMask) &&
+			         (b.m_collisionFilterGroup & a.m_collisionFilterMask));
+		}
+	} drop;
+	world->getBroadphase()->getOverlappingPairCache()->processAllOverlappingPairs(&drop, dispatcher.get());
 }
 
 void BulletPhysicSystem::SetCollisionLayerPairStateImpl(uint16_t, uint16_t) {
@@ -540,7 +547,8 @@ uint8_t BulletPhysicSystem::GetCollisionLayer(const core::RigidBody *body) const
 void BulletPhysicSystem::SetCollisionLayer(core::RigidBody *body, const uint8_t &value) {
 	Change(body, [this, value](BulletBody &r) {
 		r.collision_layer = value;
-		ApplyCollisionFilter(r);
+		// Applied with the table before the next step.
+		layers_changed.store(true);
 	});
 }
 

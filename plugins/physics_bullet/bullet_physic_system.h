@@ -104,7 +104,8 @@ private:
 	void DestroyBody(BulletBody *record);
 	void ApplyType(BulletBody &record, core::RigidBodyType type);
 	void ApplyAxisLock(BulletBody &record);
-	void ApplyCollisionFilter(BulletBody &record);
+	// Every body's group and mask from its layer and the table, under the world lock.
+	void RefreshCollisionFilters();
 	void PlaceKinematicBodies();
 	void HandOverMatrices();
 	void CollectCollisionPairs();
@@ -120,6 +121,7 @@ private:
 	std::vector<std::unique_ptr<BulletBody>> bodies;
 
 	time accumulator;
+	// A layer or the table changed: the next step refreshes the filters.
 	std::atomic<bool> layers_changed{false};
 	// Set by a step that filled the next pair buffer; the commit makes it current.
 	bool pairs_ready = false;

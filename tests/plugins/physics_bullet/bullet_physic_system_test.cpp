@@ -272,6 +272,33 @@ TEST_P(BulletSceneTest, ValuesReadBackFromTheSimulation) {
 	EXPECT_EQ(body->GetCollisionLayer(), 7);
 }
 
+// A body's layer is its collision group; the table's row for it is its mask. Both follow every
+// change by the next step; a layer past the table meets nothing.
+TEST_P(BulletSceneTest, LayersBecomeCollisionFilters) {
+	core::RigidBody *body = AddBody("layered", {0, 10, 0});
+	body->SetCollisionLayer(3);
+	Commit();
+	auto filter = [&] {
+		const btBroadphaseProxy *proxy =
+		    static_cast<bullet::BulletBody *>(body->GetSimulationBody())->body->getBroadphaseHandle();
+		return std::make_pair(int(proxy->m_collisionFilterGroup), int(proxy->m_collisionFilterMask));
+	};
+	EXPECT_EQ(filter(), std::make_pair(1 << 3, 0xFF));
+	physics->SetCollisionLayerPairState(3, 5, false);
+	physics->SetCollisionLayerPairState(1, 2, false);
+	Frame();
+	EXPECT_EQ(filter(), std::make_pair(1 << 3, 0xFF & ~(1 << 5)));
+	body->SetCollisionLayer(2);
+	Frame(); // the commit changes the layer
+	Frame(); // the step applies it
+	EXPECT_EQ(filter(), std::make_pair(1 << 2, 0xFF & ~(1 << 1)));
+	body->SetCollisionLayer(8);
+	Frame();
+	Frame();
+	EXPECT_EQ(filter(), std::make_pair(0, 0));
+	EXPECT_EQ(body->GetCollisionLayer(), 8);
+}
+
 TEST_P(BulletSceneTest, ABodyWithoutTheSystemKeepsItsPendingRecord) {
 	shared_ptr<core::Scene> other(new core::Scene);
 	other->AddSystem(new core::TransformSystem);
