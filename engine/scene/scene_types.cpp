@@ -4,6 +4,7 @@
 #include "engine/reflection/type_registration.h"
 #include "engine/scene/component.h"
 #include "engine/scene/node.h"
+#include "engine/scene/physics/physics_types.h"
 #include "engine/scene/transform.h"
 
 namespace vx::core {
@@ -22,6 +23,7 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	ReflectClass<Component>(registry, "vx::core::Component")
 	    .Property("Enabled", &Component::GetEnabled, &Component::SetEnabled, true)
 	    .Property("ShowInEditor", &Component::GetShowInEditor, &Component::SetShowInEditor, true);
+	RegisterRigidBodyType(registry);
 	ReflectClass<Node>(registry, "vx::core::Node")
 	    .Property("Enabled", &Node::GetEnabled, &Node::SetEnabled, true)
 	    .Property("IsStatic", &Node::GetIsStatic, &Node::SetIsStatic, false)
@@ -33,6 +35,7 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	    .Property("Position", &Transform::GetPosition, &Transform::SetPosition, Vector3::Zero)
 	    .Property("Rotation", &Transform::GetRotation, &Transform::SetRotation, Vector3::Zero)
 	    .Property("Scale", &Transform::GetScale, &Transform::SetScale, Vector3::One);
+	RegisterPhysicSystemType(registry);
 }
 
 } // namespace vx::core
