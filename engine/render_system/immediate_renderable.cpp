@@ -32,14 +32,24 @@ void ImmediateRenderable::DrawBuffers(uint32_t index_count, gpu::Buffer *index_b
 	primitives.push_back(p);
 }
 
-void ImmediateRenderable::Clear() { primitives.clear(true); }
+void ImmediateRenderable::DrawGeometry(Geometry *geometry, const Matrix4 &world) {
+	if (!geometry)
+		return;
+	Include(geometry->GetMinMax().Transformed(world));
+	commands.push_back(new DrawGeometryCommand{geometry, world});
+}
+
+void ImmediateRenderable::Clear() {
+	primitives.clear(true);
+	commands.clear(true);
+}
 
 bool ImmediateRenderable::IsVisible(const FrustumPlanes &frustum) const {
 	return ClassifyMinMax(frustum, bounds) != Outside;
 }
 
 void ImmediateRenderable::GetRenderPrimitives(const FrustumPlanes &, const Matrix4 &, const FrustumPlanes &,
-                                              const Matrix4 &, PrimitiveLists &lists, Context context) {
+                                              const Matrix4 &camera_view, PrimitiveLists &lists, Context context) {
 	for (const RenderPrimitive &p : primitives) {
 		// A material still loading, failed or without a surface shader has nothing to draw with.
 		if (!p.material || !p.material->IsDrawable())
@@ -48,6 +58,9 @@ void ImmediateRenderable::GetRenderPrimitives(const FrustumPlanes &, const Matri
 		if (pass < RenderPass::PassCount)
 			lists.primitives[pass].push_back(p);
 	}
+	for (const DrawGeometryCommand *command : commands)
+		if (Geometry *geometry = Geometry::SelectLod(command->geometry.get(), command->world, camera_view, context))
+			geometry->GetRenderPrimitives(command->world, 0, nullptr, lists, context);
 }
 
 } // namespace vx::render

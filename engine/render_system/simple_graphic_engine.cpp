@@ -2,6 +2,8 @@
 
 #include "engine/font/raster_font.h"
 #include "engine/foundation/log.h"
+#include "engine/render_system/render_geometry.h"
+#include "engine/render_system/render_material.h"
 #include "engine/render_system/render_system.h"
 #include "engine/renderer/rendering_worker.h"
 
@@ -48,6 +50,36 @@ SimpleGraphicEngine::QuadBatch::QuadBatch() {
 void SimpleGraphicEngine::QuadBatch::Draw(RenderSystem &system, gpu::Renderer &) {
 	system.DrawTriangleAuto(indices.size() / 3, positions.data(), colors.data(), uvs.data(), texture, indices.data(),
 	                        positions.size());
+}
+
+void SimpleGraphicEngine::GeometryBatch::Draw(RenderSystem &system, gpu::Renderer &) {
+	if (!geometry)
+		return;
+	vector<RenderPrimitive> primitives;
+	primitives.reserve(geometry->GetDisplayListCount() * worlds.size());
+	for (const Matrix4 &world : worlds)
+		for (const DisplayList &list : geometry->display_lists) {
+			// A material still loading, failed or without a surface shader has nothing to draw with.
+			if (!list.material || !list.material->IsDrawable())
+				continue;
+			RenderPrimitive p;
+			p.index_count = list.index_count;
+			p.index_type = list.index_type;
+			p.index_buffer = list.index_buffer.get();
+			p.vertex_buffer = list.vertex_buffer.get();
+			p.vertex_layout = list.vertex_layout;
+			p.bounds = list.bounds;
+			p.material = list.material.get();
+			p.primitive_type = gpu::PrimitiveTriangle;
+			p.world = world;
+			primitives.push_back(p);
+		}
+	RenderPass pass;
+	pass.pass = RenderPass::Opaque;
+	pass.shader = RenderPass::FS_Constant;
+	DrawRenderPrimitives(&system, primitives.data(), primitives.size(), pass);
+	// The immediate draws after this one change the renderer behind the cache's back.
+	system.GetRenderStateCache().Reset();
 }
 
 bool SimpleGraphicEngine::Contents::Continues(Kind k) const {
@@ -190,6 +222,19 @@ void SimpleGraphicEngine::Text(float x, float y, float z, const char *text, cons
 	entry.size = size;
 	batch->entries.push_back(entry);
 	batch->snap = contents->text_snapping;
+}
+
+void SimpleGraphicEngine::Geometry(float x, float y, float z, float rx, float ry, float rz, float sx, float sy,
+                                   float sz, render::Geometry *geometry) {
+	if (!geometry)
+		return;
+	Held held(contents->lock);
+	Contents &c = *contents;
+	GeometryBatch *batch = c.Continues(KindGeometry) ? static_cast<GeometryBatch *>(c.current) : nullptr;
+	if (!batch || batch->geometry != geometry)
+		batch = c.Start<GeometryBatch>(KindGeometry);
+	batch->geometry = geometry;
+	batch->worlds.push_back(Matrix4::TransformationMatrix(Vector3(x, y, z), Vector3(rx, ry, rz), Vector3(sx, sy, sz)));
 }
 
 void SimpleGraphicEngine::Flush(RenderSystem &system) {

@@ -18,16 +18,17 @@ class Texture;
 
 namespace vx::render {
 
+class Geometry;
 class RasterFont;
 class RenderSystem;
 
 enum BlendMode : int32_t { BlendOpaque = 0, BlendAlpha = 1, BlendAdditive = 2 };
 
-// Lines, triangles, textured quads and raster-font text that any thread appends and that one
+// Lines, triangles, textured quads, raster-font text and render geometries that any thread appends and that one
 // Flush has drawn later, in the order appended, on the renderer's worker. Consecutive primitives
 // of one kind and one set of settings share a batch, drawn with one call.
 //
-// The engine holds no reference on the textures and fonts it is given: they stay alive until the
+// The engine holds no reference on the textures, fonts and geometries it is given: they stay alive until the
 // draw queued by the next Flush has run. The engine itself may go before that draw runs.
 class SimpleGraphicEngine {
 public:
@@ -95,6 +96,16 @@ public:
 		vector<Color> colors;
 	};
 
+	class GeometryBatch : public Batch {
+	public:
+		// The geometry's display lists with a material that can draw, once per world matrix, drawn
+		// as the opaque constant pass; then the render system's draw-state cache is reset.
+		void Draw(RenderSystem &system, gpu::Renderer &renderer) override;
+		Geometry *geometry = nullptr;
+		// One per instance.
+		vector<Matrix4> worlds;
+	};
+
 	SimpleGraphicEngine();
 	// Deletes the batches; a draw already queued finds the engine empty.
 	~SimpleGraphicEngine();
@@ -121,6 +132,10 @@ public:
 	          float y4, float z4, float u0, float v0, float u1, float v1, gpu::Texture *texture, const Color &color1,
 	          const Color &color2, const Color &color3, const Color &color4);
 	void Text(float x, float y, float z, const char *text, const Color &color, RasterFont *font, float size = 1);
+	// An instance of the render geometry, scaled, turned by the Euler angles (order YXZ) and moved;
+	// it stays alive until the draw of the next Flush has run. Nothing for a null geometry.
+	void Geometry(float x, float y, float z, float rx, float ry, float rz, float sx, float sy, float sz,
+	              render::Geometry *geometry);
 
 	// Queues the drawing of everything appended so far on the renderer's worker; returns at once.
 	// The render system outlives that draw.

@@ -110,6 +110,36 @@ TEST_F(ImmediateRenderableTest, GatheringPassesOverMaterialsThatCannotDraw) {
 	}
 }
 
+TEST_F(ImmediateRenderableTest, GeometriesAreHeldUntilClearedAndGathered) {
+	shared_ptr<Geometry> geometry(new Geometry("g"));
+	geometry->bounds = {{-1, -1, -1}, {1, 1, 1}};
+	geometry->display_lists.allocate(2);
+	geometry->display_lists[0].index_count = 6;
+	geometry->display_lists[0].material = NewMaterial(0);
+	geometry->display_lists[1].index_count = 9;
+	geometry->SetReady();
+
+	renderable->DrawGeometry(nullptr, Matrix4::Identity);
+	renderable->DrawGeometry(geometry.get(), Matrix4::TranslationMatrix({5, 0, 0}));
+	ExpectBox(renderable->GetMinMax(), {4, -1, -1}, {6, 1, 1}, "a geometry alone sets the bounds");
+	Queue(NewMaterial(0), {{0, 0, 0}, {1, 1, 1}}, Matrix4::Identity);
+	ExpectBox(renderable->GetMinMax(), {0, -1, -1}, {6, 1, 1}, "a primitive after it grows them");
+	EXPECT_EQ(geometry->get_refcount(), 2) << "the queue holds the geometry";
+
+	PrimitiveLists lists;
+	const FrustumPlanes planes{};
+	renderable->GetRenderPrimitives(planes, Matrix4::Identity, planes, Matrix4::Identity, lists,
+	                                IRenderable::ContextDefault);
+	ASSERT_EQ(lists.primitives[RenderPass::Opaque].size(), 2u);
+	EXPECT_EQ(lists.primitives[RenderPass::Opaque][0].index_count, 3u) << "the queued primitive first";
+	EXPECT_EQ(lists.primitives[RenderPass::Opaque][1].index_count, 6u) << "then the geometry's list with a material";
+	EXPECT_EQ(lists.primitives[RenderPass::Opaque][1].world.GetTranslation().x, 5);
+	lists.Clear();
+
+	renderable->Clear();
+	EXPECT_EQ(geometry->get_refcount(), 1) << "Clear releases it";
+}
+
 TEST_F(ImmediateRenderableTest, VisibleWhereItsBoundsMeetTheFrustum) {
 	const Frustum frustum = MakePerspectiveFrustum(0.1f, 100, 1.5f, {1, 1}, Matrix4::Identity);
 	const FrustumPlanes planes = BuildFrustumPlanes(frustum);

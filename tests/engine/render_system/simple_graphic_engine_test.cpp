@@ -1,6 +1,8 @@
 // The simple graphic engine against a renderer that records each draw: how primitives fall into
 // batches, what each batch draws with, what a draw saves and restores, and appends and flushes
 // from other threads while the renderer's worker draws.
+#include "engine/render_system/render_geometry.h"
+#include "engine/render_system/render_material.h"
 #include "engine/render_system/simple_graphic_engine.h"
 #include "engine/task_system/task_system.h"
 #include "tests/engine/render_system/immediate_recorder.h"
@@ -9,12 +11,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace vx::render {
+
+struct SurfaceShaderTestAccess {
+	static void SetDrawState(SurfaceShader &surface, uint8_t state) { surface.draw_state = state; }
+};
+
 namespace {
 
 using Engine = SimpleGraphicEngine;
@@ -202,6 +210,127 @@ TEST_F(SimpleGraphicEngineDrawing, TextEntriesKeepACopyAndSizeOne) {
 	// Entries without a font are passed over when drawn.
 	engine.Draw(system.get());
 	EXPECT_TRUE(Take().empty());
+}
+
+// A render geometry of display lists over one vertex buffer; each list with index count 3 * (i + 1)
+// and the material given for it (null for none).
+class EngineGeometries : public SimpleGraphicEngineDrawing {
+protected:
+	Material *DrawableMaterial() {
+		shared_ptr<SurfaceShader> surface(new SurfaceShader("s"));
+		for (bool instanced : {false, true})
+			for (uint32_t pass = 0; pass < RenderPass::ShaderCount; ++pass) {
+				shared_ptr<gpu::Shader> program(new gpu::Shader(string(instanced ? "p.i" : "p")));
+				program->SetReady();
+				surface->programs[instanced][pass] = program;
+			}
+		surface->SetReady();
+		shared_ptr<Material> material(new Material("m"));
+		material->surface_shader = surface;
+		material->SetReady();
+		surfaces.push_back(surface);
+		materials.push_back(material);
+		return material.get();
+	}
+	Geometry *NewGeometry(const std::vector<Material *> &list_materials) {
+		shared_ptr<Geometry> geometry(new Geometry("g"));
+		geometry->display_lists.allocate(uint32_t(list_materials.size()));
+		for (uint32_t i = 0; i < list_materials.size(); ++i) {
+			DisplayList &list = geometry->display_lists[i];
+			list.index_count = 3 * (i + 1);
+			list.index_buffer = index_buffer;
+			list.vertex_buffer = vertex_buffer;
+			list.vertex_layout = system->GetImmediateVertexLayout();
+			list.material = list_materials[i];
+		}
+		geometry->SetReady();
+		geometries.push_back(geometry);
+		return geometry.get();
+	}
+	void SetUp() override {
+		SimpleGraphicEngineDrawing::SetUp();
+		index_buffer = renderer->NewBuffer(gpu::Buffer::Index);
+		vertex_buffer = renderer->NewBuffer(gpu::Buffer::Vertex);
+		renderer->CreateBuffer(index_buffer.get(), nullptr, 64, gpu::Buffer::Index, gpu::Buffer::Static);
+		renderer->CreateBuffer(vertex_buffer.get(), nullptr, 640, gpu::Buffer::Vertex, gpu::Buffer::Static);
+	}
+	void TearDown() override {
+		geometries.clear();
+		materials.clear();
+		surfaces.clear();
+		index_buffer.reset();
+		vertex_buffer.reset();
+		SimpleGraphicEngineDrawing::TearDown();
+	}
+
+	shared_ptr<gpu::Buffer> index_buffer, vertex_buffer;
+	std::vector<shared_ptr<SurfaceShader>> surfaces;
+	std::vector<shared_ptr<Material>> materials;
+	std::vector<shared_ptr<Geometry>> geometries;
+};
+
+TEST_F(EngineGeometries, OnlyDisplayListsWithADrawableMaterialAreDrawn) {
+	shared_ptr<Material> loading(new Material("loading"));
+	const struct {
+		const char *name;
+		std::vector<Material *> lists;
+		std::vector<uint32_t> index_counts;
+	} cases[] = {
+	    {"no materials", {nullptr, nullptr}, {}},
+	    {"a material still loading", {loading.get()}, {}},
+	    {"second list drawable", {nullptr, DrawableMaterial()}, {6}},
+	    {"both drawable", {DrawableMaterial(), DrawableMaterial()}, {3, 6}},
+	};
+	for (const auto &c : cases) {
+		Engine engine;
+		engine.Geometry(1, 2, 3, 0, 0, 0, 1, 1, 1, NewGeometry(c.lists));
+		EXPECT_EQ(engine.GetBatchCount(), 1u) << c.name;
+		renderer->SetWorldMatrix(Matrix4::TranslationMatrix({7, 7, 7}));
+		engine.Draw(system.get());
+		const auto draws = Take();
+		// Drawing sorts by material: the order of two materials is their addresses'.
+		std::vector<uint32_t> counts;
+		for (const auto &d : draws)
+			counts.push_back(d.index_count);
+		std::sort(counts.begin(), counts.end());
+		EXPECT_EQ(counts, c.index_counts) << c.name;
+		for (size_t i = 0; i < draws.size(); ++i) {
+			EXPECT_EQ(draws[i].shader, "p") << c.name;
+			EXPECT_EQ(draws[i].world.GetTranslation().y, 2) << c.name;
+		}
+		EXPECT_EQ(renderer->GetWorldMatrix().GetTranslation().x, 7) << "the world matrix comes back";
+	}
+}
+
+TEST_F(EngineGeometries, AnotherGeometrySplitsTheBatchAndNullIsIgnored) {
+	Material *m = DrawableMaterial();
+	Geometry *a = NewGeometry({m}), *b = NewGeometry({m});
+	Engine engine;
+	engine.Geometry(0, 0, 0, 0, 0, 0, 1, 1, 1, a);
+	engine.Geometry(1, 0, 0, 0, 0, 0, 1, 1, 1, a);
+	engine.Geometry(0, 0, 0, 0, 0, 0, 1, 1, 1, nullptr);
+	engine.Geometry(0, 0, 0, 0, 0, 0, 1, 1, 1, b);
+	std::vector<size_t> instances;
+	engine.ForEachBatch([&](const Engine::Batch &batch) {
+		instances.push_back(dynamic_cast<const Engine::GeometryBatch &>(batch).worlds.size());
+	});
+	EXPECT_EQ(instances, (std::vector<size_t>{2, 1}));
+	// Position, Euler angles (YXZ) and scale make each instance's world matrix.
+	engine.ForEachBatch([&](const Engine::Batch &batch) {
+		const auto &g = dynamic_cast<const Engine::GeometryBatch &>(batch);
+		if (g.geometry == a) {
+			EXPECT_EQ(g.worlds[1].GetTranslation().x, 1);
+		}
+	});
+	engine.Geometry(0, 0, 0, 0.5f, 1, 0, 2, 3, 4, b);
+	const Matrix4 expected = Matrix4::TransformationMatrix(Vector3(0, 0, 0), Vector3(0.5f, 1, 0), Vector3(2, 3, 4));
+	engine.ForEachBatch([&](const Engine::Batch &batch) {
+		const auto &g = dynamic_cast<const Engine::GeometryBatch &>(batch);
+		if (g.geometry == b) {
+			for (int e = 0; e < 12; ++e)
+				EXPECT_EQ(g.worlds[1].e[e], expected.e[e]);
+		}
+	});
 }
 
 TEST_F(SimpleGraphicEngineDrawing, AnEmptyDrawOnlySavesAndRestores) {
