@@ -14,7 +14,6 @@ constexpr uint32_t kMaxGeneratedVertices = 65536;
 constexpr uint32_t kMaxSpritesPerDraw = kMaxGeneratedVertices / 4;
 
 constexpr Color kWhite{1, 1, 1, 1};
-constexpr Vector2 kOrigin{0, 0};
 
 // A screen-quad vertex of the renderer's float position and float UV0 layout.
 struct ScreenVertex {
@@ -46,11 +45,7 @@ bool RenderSystem::UploadImmediateVertices(uint32_t count, const Vector3 *positi
 		auto *out = static_cast<ImmediateVertex *>(renderer->MapBuffer(buffer));
 		if (!out)
 			return false;
-		for (uint32_t i = 0; i < count; ++i) {
-			const ImmediateVertex v = PackImmediateVertex(positions ? positions[i] : Vector3(0, 0, 0),
-			                                              colors ? colors[i] : kWhite, uvs ? uvs[i] : kOrigin);
-			std::memcpy(out + i, &v, sizeof v);
-		}
+		PackImmediateVertices(out, count, positions, colors, uvs);
 		renderer->UnmapBuffer(buffer);
 	}
 	renderer->SetVertexSource(buffer, immediate_vertex_layout);

@@ -249,6 +249,8 @@ void SimpleGraphicEngine::Contents::Draw(RenderSystem *system) {
 	Held held(lock);
 	gpu::Renderer *renderer = system ? system->GetRenderer() : nullptr;
 	if (renderer) {
+		// The rendering worker may be a thread the context has not been bound to yet.
+		renderer->BindContextHere();
 		const Matrix4 world = renderer->GetWorldMatrix();
 		const Color ambient = system->GetAmbientColor();
 		system->SetAmbientColor(Color(1, 1, 1, 1));
