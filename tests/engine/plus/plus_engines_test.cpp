@@ -7,12 +7,13 @@
 #include "engine/render_system/render_geometry.h"
 #include "engine/render_system/render_material.h"
 #include "tests/engine/geometry/geometry_document_support.h"
+#include "tests/engine/render_system/pixel_target.h"
 #include "tests/engine/render_system/render_system_fixture.h"
 
-#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <cstdlib>
 
 namespace vx {
@@ -38,29 +39,16 @@ protected:
 		RenderSystemFixture::SetUp();
 		vx::test::RegisterCoreDocumentTypesOnce();
 		ASSERT_TRUE(system->Initialize(renderer.get()));
-		const auto usage = gpu::Texture::Usage(gpu::Texture::IsRenderTarget | gpu::Texture::IsShaderResource);
-		color = renderer->NewTexture("color");
-		depth = renderer->NewTexture("depth");
-		ASSERT_TRUE(renderer->CreateTexture(color.get(), nullptr, 0, kSide, kSide, gpu::Texture::RGBA8,
-		                                    gpu::Texture::NoAA, usage, false));
-		ASSERT_TRUE(renderer->CreateTexture(depth.get(), nullptr, 0, kSide, kSide, gpu::Texture::Depth,
-		                                    gpu::Texture::NoAA, usage, false));
-		target = renderer->NewRenderTarget();
-		ASSERT_TRUE(renderer->CreateRenderTarget(target.get()));
-		renderer->SetRenderTargetColorTexture(target.get(), color.get());
-		renderer->SetRenderTargetDepthTexture(target.get(), depth.get());
+		target = std::make_unique<render::test::PixelTarget>(*renderer, kSide);
+		ASSERT_TRUE(target->made);
 	}
 	void TearDown() override {
 		renderer->SetShader(nullptr);
-		renderer->SetRenderTarget(nullptr);
 		target.reset();
-		color.reset();
-		depth.reset();
 		RenderSystemFixture::TearDown();
 	}
 
-	shared_ptr<gpu::Texture> color, depth;
-	shared_ptr<gpu::RenderTarget> target;
+	std::unique_ptr<render::test::PixelTarget> target;
 };
 
 // The default material lit by the engine's opaque white ambient: 0.8 of white, 204.
@@ -73,22 +61,15 @@ TEST_F(EngineCube, ACubeWithTheDefaultMaterialShowsTheMainRoadValue) {
 	ASSERT_TRUE(geometry->IsReady());
 	ASSERT_FALSE(geometry->IsFailed());
 
-	renderer->SetRenderTarget(target.get());
-	ASSERT_TRUE(renderer->CheckRenderTarget());
-	renderer->SetViewport(fRect(0, 0, kSide, kSide));
-	renderer->SetDefaultStates();
-	renderer->Clear(Color(0, 0, 0, 1), 1, gpu::Renderer::ClearAll);
+	target->Begin();
 	system->SetView(Matrix4::TranslationMatrix({0, 0, -3}),
 	                ComputePerspectiveProjectionMatrix(0.1f, 100, 2, Vector2(1, 1)));
 	system->SetAmbientColor(Color(0.1f, 0.1f, 0.1f, 1));
 	plus.engine_3d.Geometry(0, 0, 0, 0, 0, 0, 1, 1, 1, geometry.get());
 	plus.engine_3d.Draw(system.get());
-	EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-	renderer->SetRenderTarget(nullptr);
+	const Picture picture = target->End();
 	EXPECT_EQ(system->GetAmbientColor().r, 0.1f) << "the ambient comes back after the draw";
 
-	Picture picture;
-	ASSERT_TRUE(renderer->CaptureTexture(color.get(), picture));
 	const uint8_t *centre = picture.GetPixelAddress(32, 32);
 	for (int c = 0; c < 3; ++c)
 		EXPECT_NEAR(centre[c], 204, 1) << "channel " << c;

@@ -1,9 +1,11 @@
 // Immediate drawing against a renderer that keeps every buffer's bytes: what each draw reads
 // (indices, packed vertices, program, texture, world matrix), buffer growth, the split of calls
 // past what 16-bit indices address, and the debug shapes.
+#include "engine/geometry/geometry.h"
 #include "engine/math/frustum.h"
 #include "engine/render_system/debug_shapes.h"
 #include "engine/render_system/immediate_vertex.h"
+#include "tests/engine/geometry/mesh_fixtures.h"
 #include "tests/engine/render_system/immediate_recorder.h"
 #include "tests/engine/render_system/render_system_fixture.h"
 
@@ -410,6 +412,32 @@ TEST_F(ImmediateDrawing, DebugShapeCornersAndColours) {
 	ExpectPosition(draws[0].Vertex(8), {0, 0, 0}, "bottom loop start");
 	ExpectPosition(draws[0].Vertex(22), {0, 2, 3}, "last vertical top");
 	ExpectPosition(draws[0].Vertex(23), {0, 0, 3}, "last vertical bottom");
+}
+
+TEST_F(ImmediateDrawing, GeometryNormalsAndTangentsAreOneLineDrawEach) {
+	core::Geometry g;
+	vx::test::BuildFold(g);
+	core::DrawGeometryNormals(*system, g, Color(1, 0, 0, 1));
+	core::DrawGeometryTangents(*system, g, Color(1, 0, 0, 1), Color(0, 0, 1, 1));
+	EXPECT_TRUE(Take().empty()) << "without normals or tangent frames nothing is drawn";
+
+	ASSERT_TRUE(g.ComputeVertexNormal());
+	core::DrawGeometryNormals(*system, g, Color(1, 0, 0, 1), 0.5f);
+	auto draws = Take();
+	ASSERT_EQ(draws.size(), 1u);
+	EXPECT_EQ(draws[0].index_count, 12u) << "one line per corner";
+	EXPECT_EQ(draws[0].shader, "single_color.isl");
+	ExpectPosition(draws[0].Vertex(7), {0.5f, 0, 1}, "along the second face's normal");
+
+	g.AllocateVertexTangent(6);
+	for (uint32_t i = 0; i < 6; ++i)
+		g.VertexTangentFrame[i] = {Vector3(1, 0, 0), Vector3(0, 0, 1)};
+	core::DrawGeometryTangents(*system, g, Color(1, 0, 0, 1), Color(0, 0, 1, 1), 2);
+	draws = Take();
+	ASSERT_EQ(draws.size(), 2u) << "tangents, then bitangents";
+	EXPECT_EQ(draws[0].Vertex(0).rgba[0], 255);
+	EXPECT_EQ(draws[1].Vertex(0).rgba[2], 255);
+	ExpectPosition(draws[1].Vertex(1), {0, 0, 2}, "bitangent end");
 }
 
 TEST_F(ImmediateDrawing, AnEmptyRasterFontBatchDrawsNothingAndReleasesItsStorage) {

@@ -5,31 +5,26 @@
 #include "engine/io/core_resources.h"
 #include "engine/picture/picture.h"
 #include "engine/render_system/simple_graphic_engine.h"
+#include "tests/engine/render_system/pixel_target.h"
 #include "tests/engine/render_system/render_system_fixture.h"
 
-#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace vx::render {
 namespace {
 
 constexpr int kSide = 64;
-using Rgba = std::array<int, 4>;
+using test::Rgba;
 const Rgba kClear{0, 0, 0, 255};
 
-Rgba Texel(int x, int y) {
-	// Four solid quadrants, GL rows (y up).
-	const bool right = x >= kSide / 2, top = y >= kSide / 2;
-	if (top)
-		return right ? Rgba{255, 255, 0, 255} : Rgba{0, 255, 0, 255};
-	return right ? Rgba{0, 0, 255, 255} : Rgba{255, 0, 0, 255};
-}
+Rgba Texel(int x, int y) { return test::QuadrantTexel(x, y, kSide); }
 
 class ImmediatePixels : public test::RenderSystemFixture {
 protected:
@@ -37,64 +32,34 @@ protected:
 		RenderSystemFixture::SetUp();
 		ASSERT_TRUE(system->Initialize(renderer.get(), false));
 		ASSERT_TRUE(system->IsInitialized());
-		std::vector<uint8_t> pixels;
-		for (int y = 0; y < kSide; ++y)
-			for (int x = 0; x < kSide; ++x)
-				for (int c : Texel(x, y))
-					pixels.push_back(uint8_t(c));
+		const std::vector<uint8_t> pixels = test::QuadrantPixels(kSide);
 		quadrants = renderer->NewTexture("quadrants");
 		ASSERT_TRUE(renderer->CreateTexture(quadrants.get(), pixels.data(), pixels.size(), kSide, kSide,
 		                                    gpu::Texture::RGBA8, gpu::Texture::NoAA, gpu::Texture::IsShaderResource,
 		                                    false));
-		const auto usage = gpu::Texture::Usage(gpu::Texture::IsRenderTarget | gpu::Texture::IsShaderResource);
-		color = renderer->NewTexture("color");
-		depth = renderer->NewTexture("depth");
-		ASSERT_TRUE(renderer->CreateTexture(color.get(), nullptr, 0, kSide, kSide, gpu::Texture::RGBA8,
-		                                    gpu::Texture::NoAA, usage, false));
-		ASSERT_TRUE(renderer->CreateTexture(depth.get(), nullptr, 0, kSide, kSide, gpu::Texture::Depth,
-		                                    gpu::Texture::NoAA, usage, false));
-		target = renderer->NewRenderTarget();
-		ASSERT_TRUE(renderer->CreateRenderTarget(target.get()));
-		renderer->SetRenderTargetColorTexture(target.get(), color.get());
-		renderer->SetRenderTargetDepthTexture(target.get(), depth.get());
+		target = std::make_unique<test::PixelTarget>(*renderer, kSide);
+		ASSERT_TRUE(target->made);
 	}
 	void TearDown() override {
 		renderer->SetShader(nullptr);
-		renderer->SetRenderTarget(nullptr);
 		target.reset();
-		color.reset();
-		depth.reset();
 		quadrants.reset();
 		RenderSystemFixture::TearDown();
 	}
 
 	// Clears the target with identity matrices (or the 2D ones) and the default states.
 	void Begin(bool two_d = false) {
-		renderer->SetRenderTarget(target.get());
-		ASSERT_TRUE(renderer->CheckRenderTarget());
-		renderer->SetViewport(fRect(0, 0, kSide, kSide));
-		renderer->SetDefaultStates();
-		renderer->Clear(Color(0, 0, 0, 1), 1, gpu::Renderer::ClearAll);
+		target->Begin();
 		if (two_d)
 			renderer->Set2DMatrices(true);
 		else
 			renderer->SetIdentityMatrices();
 	}
-	Picture End() {
-		EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-		renderer->SetRenderTarget(nullptr);
-		Picture picture;
-		EXPECT_TRUE(renderer->CaptureTexture(color.get(), picture));
-		return picture;
-	}
-	// Window pixel (x, y), y up.
-	static Rgba At(const Picture &picture, int x, int y) {
-		const uint8_t *p = picture.GetPixelAddress(x, y);
-		return {p[0], p[1], p[2], p[3]};
-	}
+	Picture End() { return target->End(); }
+	static Rgba At(const Picture &picture, int x, int y) { return test::PixelAt(picture, x, y); }
 
-	shared_ptr<gpu::Texture> quadrants, color, depth;
-	shared_ptr<gpu::RenderTarget> target;
+	shared_ptr<gpu::Texture> quadrants;
+	std::unique_ptr<test::PixelTarget> target;
 };
 
 const std::array<std::pair<int, int>, 5> kProbes = {{{32, 32}, {1, 1}, {62, 1}, {1, 62}, {62, 62}}};
