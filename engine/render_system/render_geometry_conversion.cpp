@@ -330,6 +330,25 @@ private:
 	shared_ptr<Geometry> render_geometry;
 };
 
+// Whether target is from or one of the proxies reached from it. Conversions run one at a time on
+// the rendering worker, so no proxy changes during the walk.
+bool ReachesGeometry(Geometry *from, const Geometry *target) {
+	std::vector<Geometry *> pending{from}, seen;
+	while (!pending.empty()) {
+		Geometry *g = pending.back();
+		pending.pop_back();
+		if (g == target)
+			return true;
+		if (std::find(seen.begin(), seen.end(), g) != seen.end())
+			continue;
+		seen.push_back(g);
+		for (Geometry *proxy : {g->LodProxy.get(), g->ShadowProxy.get()})
+			if (proxy)
+				pending.push_back(proxy);
+	}
+	return false;
+}
+
 } // namespace
 
 void BuildDisplayLists(RenderSystem *system, const core::Geometry *geometry, Geometry *render_geometry) {
@@ -371,8 +390,17 @@ void CoreGeometryToRenderGeometry(RenderSystem *system, const core::Geometry *ge
 	render_geometry->bone_bind_poses = geometry->BoneBindPose;
 	geometry->ComputeBoneMinMax(render_geometry->bone_bounds);
 
-	const auto load_proxy = [system](const string &path) -> sGeometry {
-		return system && !path.empty() ? system->LoadGeometry(path.c_str(), true) : nullptr;
+	const auto load_proxy = [system, render_geometry](const string &path) -> sGeometry {
+		sGeometry proxy = system && !path.empty() ? system->LoadGeometry(path.c_str(), true) : nullptr;
+		if (proxy && ReachesGeometry(proxy.get(), render_geometry)) {
+			// The geometries would hold each other and never be freed.
+			error(format("Geometry '%1' cannot take '%2' as its proxy: it leads back to it")
+			          .arg(render_geometry->GetName())
+			          .arg(path)
+			          .c_str());
+			return nullptr;
+		}
+		return proxy;
 	};
 	render_geometry->LodProxy = load_proxy(geometry->LodProxy);
 	render_geometry->LodDistance = geometry->LodDistance;
