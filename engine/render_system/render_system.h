@@ -175,6 +175,8 @@ public:
 	// The frame clock in seconds.
 	float GetClock() const { return time; }
 	const Color &GetAmbientColor() const { return ambient_color; }
+	// The ambient term the engine values upload.
+	void SetAmbientColor(const Color &color) { ambient_color = color; }
 	const Color &GetFogColor() const { return fog_color; }
 	float GetFogNear() const { return fog_near; }
 	float GetFogFar() const { return fog_far; }
