@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,9 @@ void BuildTriangles(core::Geometry &g, uint32_t n) {
 }
 
 // The unit cube's 8 corners and 6 quads; per-corner normals either the face's (corners disagree
-// at every vertex) or the vertex's own direction (they agree).
-void BuildCube(core::Geometry &g, bool face_normals) {
+// at every vertex) or the vertex's own direction (they agree), which a nudge moves along x at
+// vertex 0: by +nudge in face 2, by -nudge in face 5, not in face 0.
+void BuildCube(core::Geometry &g, bool face_normals, float nudge = 0) {
 	BuildMesh(g, {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},
 	          {{{0, 3, 2, 1}}, {{4, 5, 6, 7}}, {{0, 1, 5, 4}}, {{2, 3, 7, 6}}, {{1, 2, 6, 5}}, {{0, 4, 7, 3}}}, {""});
 	g.AllocateVertexNormal(24);
@@ -51,7 +53,8 @@ void BuildCube(core::Geometry &g, bool face_normals) {
 	for (uint32_t p = 0; p < 6; ++p)
 		for (uint32_t c = 0; c < 4; ++c) {
 			const Vector3 v = g.Vertex[g.GetPolygonBinding(p)[c]];
-			g.SetVertexNormal(4 * p + c, face_normals ? faces[p] : v * 0.57735f);
+			const float moved = g.GetPolygonBinding(p)[c] != 0 ? 0 : p == 2 ? nudge : p == 5 ? -nudge : 0;
+			g.SetVertexNormal(4 * p + c, face_normals ? faces[p] : v * 0.57735f + Vector3(moved, 0, 0));
 		}
 }
 
@@ -136,14 +139,22 @@ TEST_F(RenderGeometries, PolygonsBecomeFans) {
 }
 
 // Corners that agree on every attribute share one vertex; disagreeing ones get their own.
+// Normals disagree from 1e-5 apart on, compared between every two polygons at a vertex: nudged
+// by 6e-6 each way, vertex 0's corners are each close to the first one but 1.2e-5 from each other.
 TEST_F(RenderGeometries, CornersShareVerticesWhereTheyAgree) {
-	for (const auto &[face_normals, vertices] : {std::pair{true, 24u}, std::pair{false, 8u}}) {
+	struct Case {
+		bool face_normals;
+		float nudge;
+		uint32_t vertices;
+	};
+	const Case cases[] = {{true, 0, 24}, {false, 0, 8}, {false, 4e-6f, 8}, {false, 6e-6f, 10}, {false, 2e-5f, 10}};
+	for (const auto &[face_normals, nudge, vertices] : cases) {
 		shared_ptr<core::Geometry> core(new core::Geometry);
-		BuildCube(*core, face_normals);
+		BuildCube(*core, face_normals, nudge);
 		sGeometry geometry = Convert(*core);
 		ASSERT_EQ(geometry->display_lists.count(), 1u);
 		const DisplayList &list = geometry->display_lists[0];
-		EXPECT_EQ(VertexCount(list), vertices);
+		EXPECT_EQ(VertexCount(list), vertices) << nudge;
 		EXPECT_EQ(list.index_count, 36u);
 		// Every triangle's corners are distinct positions of the cube.
 		const std::vector<uint16_t> indices = Indices(list);
@@ -187,9 +198,11 @@ TEST_F(RenderGeometries, VertexFormat) {
 	shared_ptr<core::Geometry> core(new core::Geometry);
 	BuildMesh(*core, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {{{0, 1, 2}}}, {""});
 	core->AllocateVertexNormal(3);
-	for (uint32_t i = 0; i < 3; ++i)
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	for (uint32_t i = 0; i < 2; ++i)
 		core->SetVertexNormal(i, -1.5f, 0.5f, 0.999f);
-	const Color colors[] = {{0.8f, 2, -1, 0.5f}, {0, 0, 0, 0}, {1, 1, 1, 1}};
+	core->SetVertexNormal(2, nan, nan, 1);
+	const Color colors[] = {{0.8f, 2, -1, 0.5f}, {nan, nan, nan, nan}, {1, 1, 1, 1}};
 	core->AllocateRgb(3);
 	core->SetRgb(0, 3, colors);
 	const Vector2 uvs[] = {{0.25f, 0.75f}, {1, 0}, {0, 1}};
@@ -226,6 +239,10 @@ TEST_F(RenderGeometries, VertexFormat) {
 	std::memcpy(uv, bytes.data() + 20, 8);
 	EXPECT_EQ(uv[0], 0.25f);
 	EXPECT_EQ(uv[1], 0.75f);
+	// What is no number packs as 0.
+	EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 28 + 16, bytes.begin() + 28 + 20), std::vector<uint8_t>(4, 0));
+	EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 56 + 12, bytes.begin() + 56 + 16),
+	          (std::vector<uint8_t>{0, 0, 127, 0}));
 }
 
 // Eight attributes fit a layout: with a tangent frame, a skin, a colour and two UV channels the
