@@ -11,7 +11,9 @@
 #include "engine/task_system/task_system.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace vx::render {
@@ -45,7 +47,7 @@ const char *FindConversionFault(const core::Geometry &geometry, const array<uint
 		if (!size)
 			continue;
 		// The sharing mask reads the polygon's own run: it must be the run its position gives.
-		if (geometry.GetPolygonBinding(p) != geometry.PrimitiveBinding.data() + offsets[p])
+		if (!geometry.Primitive[p].HasBinding() || geometry.Primitive[p].GetBindingOffset() != offsets[p])
 			return "a polygon's binding run is not where the polygon sizes put it";
 		for (uint32_t c = 0; c < size; ++c)
 			if (geometry.PrimitiveBinding[offsets[p] + c] >= vertices)
@@ -62,8 +64,9 @@ bool CheckConvertible(const core::Geometry &geometry, const array<uint32_t> &off
 	return false;
 }
 
-int8_t PackSigned(float value) { return int8_t(std::clamp(value, -1.f, 1.f) * 127.f); }
-uint8_t PackUnsigned(float value) { return uint8_t(std::clamp(value, 0.f, 1.f) * 255.f); }
+// A value that is no number packs as 0.
+int8_t PackSigned(float value) { return std::isnan(value) ? 0 : int8_t(std::clamp(value, -1.f, 1.f) * 127.f); }
+uint8_t PackUnsigned(float value) { return std::isnan(value) ? 0 : uint8_t(std::clamp(value, 0.f, 1.f) * 255.f); }
 
 void PackDirection(uint8_t *out, const Vector3 &v) {
 	const int8_t packed[4] = {PackSigned(v.x), PackSigned(v.y), PackSigned(v.z), 0};
@@ -143,21 +146,23 @@ class DisplayListBuilder {
 public:
 	DisplayListBuilder(const core::Geometry &geometry, const array<uint32_t> &offsets, gpu::Renderer *renderer)
 	    : geometry(geometry), offsets(offsets), renderer(renderer), format(MakeVertexFormat(geometry)) {
-		geometry.ComputeVertexPolygonList(polygon_lists);
-		stamp.assign(geometry.Vertex.count(), 0);
-		number.assign(geometry.Vertex.count(), 0);
+		vertices.resize(geometry.Vertex.count());
+		// A list holds at most a vertex per corner, and at most three corners per triangle.
+		const size_t corners = std::min<size_t>(geometry.PrimitiveBinding.count(), 3 * DisplayList::kMaxTriangles);
+		vertex_bytes.reset(new uint8_t[corners * format.layout.stride]);
+		indices.reserve(3 * std::min<size_t>(geometry.PrimitiveBinding.count(), DisplayList::kMaxTriangles));
 	}
 
+	// The lists of one material: each takes polygons in order until the next one would pass the
+	// triangle limit or its palette is full; the next list starts at that polygon. Vertices are
+	// numbered in the order they are first written, so they are appended as they come.
 	void BuildMaterial(uint32_t material, Material *render_material, std::vector<DisplayList> &out) {
-		geometry.ComputeVertexSharingMask(shared, offsets, polygon_lists, int(material));
+		ComputeSharing(material);
 		uint32_t cursor = 0;
 		const uint32_t polygons = geometry.Primitive.count();
 		while (cursor < polygons) {
-			const uint32_t begin = cursor;
-			uint32_t triangles = 0, vertices = 0;
-			palette.count = 0;
-			++list_stamp;
-			next_number = 0;
+			StartList();
+			uint32_t triangles = 0;
 			for (; cursor < polygons; ++cursor) {
 				const core::Polygon &polygon = geometry.Primitive[cursor];
 				if (polygon.Size < 3 || polygon.Material != material)
@@ -165,13 +170,12 @@ public:
 				if (triangles + polygon.Size - 2 > DisplayList::kMaxTriangles || palette.count >= kPaletteLimit)
 					break;
 				TakeBones(cursor);
-				for (uint32_t c = 0; c < polygon.Size; ++c)
-					vertices += Number(offsets[cursor] + c) == kNew;
+				WritePolygon(cursor);
 				triangles += polygon.Size - 2;
 			}
-			if (vertices == 0)
+			if (next_number == 0)
 				return;
-			out.push_back(Write(begin, cursor, material, triangles, vertices));
+			out.push_back(EndList(triangles));
 			out.back().material = render_material;
 		}
 	}
@@ -179,16 +183,96 @@ public:
 private:
 	static constexpr uint32_t kNew = 0xFFFFFFFF;
 
+	// What the material's polygons make of one vertex.
+	enum Sharing : uint8_t {
+		Untouched = 0,
+		Identical, // every corner bit for bit the first one met
+		Close,     // some corner differs from the first, within the tolerance
+		Apart,     // some corner differs from the first, or another material uses the vertex
+	};
+
+	// The sharing mask of core::Geometry::ComputeVertexSharingMask for the material, in one walk
+	// over the polygons: a vertex is shared when every polygon using it is of the material and
+	// their first corners at it agree. A corner that differs from the first one met settles the
+	// vertex apart (that pair is among the pairs the mask compares), corners identical to it settle
+	// it shared; only corners within the tolerance but not identical need the pairwise comparison,
+	// which the core geometry's own mask then gives.
+	void ComputeSharing(uint32_t material) {
+		for (VertexState &vertex : vertices) {
+			vertex.last_polygon = 0;
+			vertex.sharing = Untouched;
+			vertex.other_material = false;
+		}
+		const uint32_t *binding = geometry.PrimitiveBinding.data();
+		bool close = false;
+		for (uint32_t p = 0; p < geometry.Primitive.count(); ++p) {
+			const core::Polygon &polygon = geometry.Primitive[p];
+			const bool own = polygon.Material == material;
+			for (uint32_t c = 0; c < polygon.Size; ++c) {
+				const uint32_t r = offsets[p] + c, v = binding[r];
+				VertexState &vertex = vertices[v];
+				// Only the first corner of a polygon at the vertex counts.
+				if (vertex.last_polygon == p + 1)
+					continue;
+				vertex.last_polygon = p + 1;
+				uint8_t &state = vertex.sharing;
+				if (!own) {
+					vertex.other_material = true;
+					continue;
+				}
+				if (state == Untouched) {
+					state = Identical;
+					vertex.first_corner = r;
+				} else if (state != Apart && !SameCorner(vertex.first_corner, r)) {
+					if (geometry.CornersDiffer(vertex.first_corner, r)) {
+						state = Apart;
+					} else {
+						state = Close;
+						close = true;
+					}
+				}
+			}
+		}
+		array<uint8_t> pairwise;
+		if (close) {
+			array<core::VertexPolygonList> lists;
+			geometry.ComputeVertexPolygonList(lists);
+			geometry.ComputeVertexSharingMask(pairwise, offsets, lists, int(material));
+		}
+		for (uint32_t v = 0; v < vertices.size(); ++v) {
+			VertexState &vertex = vertices[v];
+			switch (vertex.sharing) {
+			case Untouched: vertex.shared = true; break;
+			case Identical: vertex.shared = !vertex.other_material; break;
+			case Close: vertex.shared = !vertex.other_material && v < pairwise.count() && pairwise[v]; break;
+			default: vertex.shared = false; break;
+			}
+		}
+	}
+
+	// Bit for bit the same normal, colour and UVs.
+	bool SameCorner(uint32_t r, uint32_t q) const {
+		const auto same = [](const auto &a, const auto &b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+		if (!geometry.VertexNormal.empty() && !same(geometry.VertexNormal[r], geometry.VertexNormal[q]))
+			return false;
+		if (!geometry.VertexColor.empty() && !same(geometry.VertexColor[r], geometry.VertexColor[q]))
+			return false;
+		for (uint32_t c = 0; c < geometry.VertexUVSet.size(); ++c)
+			if (!same(geometry.VertexUVSet[c][r], geometry.VertexUVSet[c][q]))
+				return false;
+		return true;
+	}
+
 	// The list vertex of the corner at the binding index when it already has one, else kNew after
 	// numbering it (a shared vertex keeps its number for the rest of the list).
 	uint32_t Number(uint32_t binding) {
-		const uint32_t v = geometry.PrimitiveBinding[binding];
-		if (!shared[v])
+		VertexState &vertex = vertices[geometry.PrimitiveBinding[binding]];
+		if (!vertex.shared)
 			return kNew;
-		if (stamp[v] == list_stamp)
-			return number[v];
-		stamp[v] = list_stamp;
-		number[v] = next_number++;
+		if (vertex.stamp == list_stamp)
+			return vertex.number;
+		vertex.stamp = list_stamp;
+		vertex.number = next_number++;
 		return kNew;
 	}
 
@@ -237,51 +321,55 @@ private:
 		}
 	}
 
-	DisplayList Write(uint32_t begin, uint32_t end, uint32_t material, uint32_t triangles, uint32_t vertices) {
-		const uint32_t stride = format.layout.stride;
-		std::vector<uint8_t> vertex_bytes(size_t(vertices) * stride, 0);
-		std::vector<uint16_t> indices;
-		indices.reserve(size_t(triangles) * 3);
+	void StartList() {
+		palette.count = 0;
 		++list_stamp;
 		next_number = 0;
-		uint32_t written = 0;
-		DisplayList list;
-		for (uint32_t p = begin; p < end; ++p) {
-			const core::Polygon &polygon = geometry.Primitive[p];
-			if (polygon.Size < 3 || polygon.Material != material)
-				continue;
-			corners.resize(polygon.Size);
-			for (uint32_t c = 0; c < polygon.Size; ++c) {
-				const uint32_t binding = offsets[p] + c;
-				uint32_t n = Number(binding);
-				if (n == kNew) {
-					// A shared vertex was numbered by Number; an unshared one takes the next number.
-					const uint32_t v = geometry.PrimitiveBinding[binding];
-					n = shared[v] ? number[v] : next_number++;
-					WriteVertex(vertex_bytes.data() + size_t(n) * stride, binding);
-					const Vector3 &position = geometry.Vertex[v];
-					if (written++ == 0)
-						list.bounds = MinMax(position, position);
-					else
-						list.bounds.Grow(position);
+		indices.clear();
+	}
+
+	// Numbers the polygon's corners, writing the vertices that are new to the list, and appends its
+	// fan of triangles around the first corner.
+	void WritePolygon(uint32_t polygon) {
+		const uint32_t size = geometry.Primitive[polygon].Size, stride = format.layout.stride;
+		corners.resize(size);
+		for (uint32_t c = 0; c < size; ++c) {
+			const uint32_t binding = offsets[polygon] + c;
+			uint32_t n = Number(binding);
+			if (n == kNew) {
+				// A shared vertex was numbered by Number; an unshared one takes the next number.
+				const uint32_t v = geometry.PrimitiveBinding[binding];
+				n = vertices[v].shared ? vertices[v].number : next_number++;
+				WriteVertex(vertex_bytes.get() + size_t(n) * stride, binding);
+				const Vector3 &position = geometry.Vertex[v];
+				if (n == 0) {
+					bounds = MinMax(position, position);
+				} else {
+					// MinMax::Grow, inlined: this runs once per vertex.
+					bounds.mn = Vector3::Minimum(bounds.mn, position);
+					bounds.mx = Vector3::Maximum(bounds.mx, position);
 				}
-				corners[c] = uint16_t(n);
 			}
-			for (uint32_t c = 1; c + 1 < polygon.Size; ++c) {
-				indices.push_back(corners[0]);
-				indices.push_back(corners[c]);
-				indices.push_back(corners[c + 1]);
-			}
+			corners[c] = uint16_t(n);
 		}
-		next_number = 0;
+		for (uint32_t c = 1; c + 1 < size; ++c) {
+			indices.push_back(corners[0]);
+			indices.push_back(corners[c]);
+			indices.push_back(corners[c + 1]);
+		}
+	}
+
+	DisplayList EndList(uint32_t triangles) {
+		DisplayList list;
+		list.bounds = bounds;
 		list.vertex_layout = format.layout;
 		list.index_count = triangles * 3;
 		list.index_type = gpu::ValueUShort;
 		if (renderer) {
 			list.index_buffer = renderer->NewBuffer(indices.data(), indices.size() * sizeof(uint16_t),
 			                                        gpu::Buffer::Index, gpu::Buffer::Static);
-			list.vertex_buffer =
-			    renderer->NewBuffer(vertex_bytes.data(), vertex_bytes.size(), gpu::Buffer::Vertex, gpu::Buffer::Static);
+			list.vertex_buffer = renderer->NewBuffer(vertex_bytes.get(), size_t(next_number) * format.layout.stride,
+			                                         gpu::Buffer::Vertex, gpu::Buffer::Static);
 		}
 		return list;
 	}
@@ -290,16 +378,30 @@ private:
 	const array<uint32_t> &offsets;
 	gpu::Renderer *renderer;
 	VertexFormat format;
-	array<core::VertexPolygonList> polygon_lists;
-	array<uint8_t> shared;
-	// A vertex is numbered in the current list when its stamp is the list's.
-	std::vector<uint32_t> stamp;
-	std::vector<uint32_t> number;
+	// What the build knows of each core vertex.
+	struct VertexState {
+		// While the sharing is computed: the last polygon met at the vertex (plus one), the
+		// binding index of the first corner of the material met there, what they make of it.
+		uint32_t last_polygon = 0;
+		uint32_t first_corner = 0;
+		uint8_t sharing = Untouched;
+		bool other_material = false;
+		// Whether the material's corners at it share one list vertex.
+		bool shared = true;
+		// Its number in the list whose stamp it holds.
+		uint32_t stamp = 0;
+		uint32_t number = 0;
+	};
+	std::vector<VertexState> vertices;
 	uint32_t list_stamp = 0;
 	uint32_t next_number = 0;
 	BonePalette palette;
 	// The list vertex of each corner of the polygon being written, sized to the polygon.
 	std::vector<uint16_t> corners;
+	// The current list's vertices (room for the most a list can hold), indices and box.
+	std::unique_ptr<uint8_t[]> vertex_bytes;
+	std::vector<uint16_t> indices;
+	MinMax bounds;
 };
 
 void BuildDisplayListsChecked(RenderSystem *system, const core::Geometry &geometry, const array<uint32_t> &offsets,
@@ -329,6 +431,25 @@ private:
 	shared_ptr<core::Geometry> geometry;
 	shared_ptr<Geometry> render_geometry;
 };
+
+// Whether target is from or one of the proxies reached from it. Conversions run one at a time on
+// the rendering worker, so no proxy changes during the walk.
+bool ReachesGeometry(Geometry *from, const Geometry *target) {
+	std::vector<Geometry *> pending{from}, seen;
+	while (!pending.empty()) {
+		Geometry *g = pending.back();
+		pending.pop_back();
+		if (g == target)
+			return true;
+		if (std::find(seen.begin(), seen.end(), g) != seen.end())
+			continue;
+		seen.push_back(g);
+		for (Geometry *proxy : {g->LodProxy.get(), g->ShadowProxy.get()})
+			if (proxy)
+				pending.push_back(proxy);
+	}
+	return false;
+}
 
 } // namespace
 
@@ -371,8 +492,17 @@ void CoreGeometryToRenderGeometry(RenderSystem *system, const core::Geometry *ge
 	render_geometry->bone_bind_poses = geometry->BoneBindPose;
 	geometry->ComputeBoneMinMax(render_geometry->bone_bounds);
 
-	const auto load_proxy = [system](const string &path) -> sGeometry {
-		return system && !path.empty() ? system->LoadGeometry(path.c_str(), true) : nullptr;
+	const auto load_proxy = [system, render_geometry](const string &path) -> sGeometry {
+		sGeometry proxy = system && !path.empty() ? system->LoadGeometry(path.c_str(), true) : nullptr;
+		if (proxy && ReachesGeometry(proxy.get(), render_geometry)) {
+			// The geometries would hold each other and never be freed.
+			error(format("Geometry '%1' cannot take '%2' as its proxy: it leads back to it")
+			          .arg(render_geometry->GetName())
+			          .arg(path)
+			          .c_str());
+			return nullptr;
+		}
+		return proxy;
 	};
 	render_geometry->LodProxy = load_proxy(geometry->LodProxy);
 	render_geometry->LodDistance = geometry->LodDistance;
