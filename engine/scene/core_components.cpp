@@ -1,6 +1,7 @@
 #include "engine/scene/core_components.h"
 
 #include "engine/scene/component_factory.h"
+#include "engine/scene/navigation/navigation.h"
 #include "engine/scene/transform.h"
 
 namespace vx::core {
@@ -17,6 +18,7 @@ const char *const needs_transform[] = {"Transform", nullptr};
 Component *MakeNothing() { return nullptr; }
 
 Component *MakeTransform() { return new Transform; }
+Component *MakeNavigation() { return new Navigation; }
 
 } // namespace
 
@@ -32,7 +34,7 @@ void RegisterCoreComponents(ComponentFactory &factory) {
 	factory.Register("vx::core::Instance", "Instance", MakeNothing, node_only, true, needs_transform);
 	factory.Register("vx::core::LogicScript", "LogicScript", MakeNothing, scene_and_node, true);
 	factory.Register("vx::core::RenderScript", "RenderScript", MakeNothing, scene_and_node, true);
-	factory.Register("vx::core::Navigation", "Navigation", MakeNothing, scene_and_node, false);
+	factory.Register("vx::core::Navigation", "Navigation", MakeNavigation, scene_and_node, false);
 }
 
 void RegisterPostProcessComponents(ComponentFactory &factory) {
