@@ -89,12 +89,10 @@ const char *CollectTriangles(const Geometry &geometry, TriangleSoup &soup) {
 		if (size >= 3)
 			triangles += size - 2;
 	}
-	if (corners > binding_count) {
+	if (corners > binding_count)
 		return "Navigation: Polygon binding is shorter than the polygons.";
-	}
-	if (vertex_count > uint32_t(INT_MAX) || triangles > uint64_t(INT_MAX / 3)) {
+	if (vertex_count > uint32_t(INT_MAX) || triangles > uint64_t(INT_MAX / 3))
 		return "Navigation: Geometry too large.";
-	}
 	if (!soup.indices.resize(uint32_t(triangles * 3)))
 		return "Navigation: Out of memory.";
 	const uint32_t *binding = geometry.PrimitiveBinding.data();
@@ -107,13 +105,11 @@ const char *CollectTriangles(const Geometry &geometry, TriangleSoup &soup) {
 			continue;
 		const uint32_t *run = binding + offset;
 		for (uint32_t c = 0; c < size; ++c) {
-			if (run[c] >= vertex_count) {
+			if (run[c] >= vertex_count)
 				return "Navigation: Polygon vertex index out of range.";
-			}
 			const Vector3 &v = positions[run[c]];
-			if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+			if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
 				return "Navigation: Vertex position is not finite.";
-			}
 		}
 		for (uint32_t c = 1; c + 1 < size; ++c) {
 			*out++ = int(run[0]);
