@@ -2,6 +2,7 @@
 
 #include "engine/foundation/array.h"
 #include "engine/foundation/string.h"
+#include "engine/render_system/simple_graphic_engine.h"
 
 namespace vx {
 
@@ -13,7 +14,8 @@ class Geometry;
 // becomes the process's helper object; it is never deleted.
 class Plus {
 public:
-	Plus() = default;
+	// The 2D engine draws without depth test or depth writes; the 3D engine keeps the defaults.
+	Plus();
 	Plus(const Plus &) = delete;
 	Plus &operator=(const Plus &) = delete;
 
@@ -43,6 +45,9 @@ public:
 
 	// Named by every generated mesh that is given no material.
 	string default_material_path = "@core/materials/default.mat";
+	// Batches of screen-space items, then of world-space items, drawn when the frame is committed.
+	render::SimpleGraphicEngine engine_2d;
+	render::SimpleGraphicEngine engine_3d;
 };
 
 // Set by start-up; null before.
