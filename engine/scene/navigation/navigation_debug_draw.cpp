@@ -2,10 +2,9 @@
 #include "engine/math/color.h"
 #include "engine/render_system/render_system.h"
 #include "engine/renderer/renderer.h"
+#include "engine/scene/navigation/navigation_mesh_triangles.h"
 #include "engine/scene/navigation/navigation_node.h"
 #include "engine/scene/navigation/navigation_system.h"
-
-#include <recastnavigation/DetourNavMesh.h>
 
 #include <mutex>
 
@@ -13,36 +12,16 @@ namespace vx::core {
 
 namespace {
 
-// The triangles of the ground polygons' detail meshes, tile by tile, each shaded by how steep it
-// is: flat ground light, slopes darker.
+// The ground triangles, each shaded by how steep it is: flat ground light, slopes darker.
 void CollectTriangles(const dtNavMesh &mesh, vector<Vector3> &positions, vector<Color> &colors) {
-	for (int t = 0; t < mesh.getMaxTiles(); ++t) {
-		const dtMeshTile *tile = mesh.getTile(t);
-		if (!tile || !tile->header)
-			continue;
-		for (int p = 0; p < tile->header->polyCount; ++p) {
-			const dtPoly &polygon = tile->polys[p];
-			if (polygon.getType() != DT_POLYTYPE_GROUND)
-				continue;
-			const dtPolyDetail &detail = tile->detailMeshes[p];
-			for (int j = 0; j < detail.triCount; ++j) {
-				const unsigned char *corners = &tile->detailTris[(detail.triBase + j) * 4];
-				Vector3 v[3];
-				for (int k = 0; k < 3; ++k) {
-					const float *at = corners[k] < polygon.vertCount
-					                      ? &tile->verts[polygon.verts[corners[k]] * 3]
-					                      : &tile->detailVerts[(detail.vertBase + corners[k] - polygon.vertCount) * 3];
-					v[k] = Vector3(at[0], at[1], at[2]);
-				}
-				const float w = (v[1] - v[0]).Cross(v[2] - v[0]).Normalized().y;
-				const Color shade(0.5f * w, 0.5f * w, 0.75f * w, 0.25f);
-				for (int k = 0; k < 3; ++k) {
-					positions.push_back(v[k]);
-					colors.push_back(shade);
-				}
-			}
+	ForEachGroundTriangle(mesh, [&](const Vector3 &a, const Vector3 &b, const Vector3 &c) {
+		const float w = (b - a).Cross(c - a).Normalized().y;
+		const Color shade(0.5f * w, 0.5f * w, 0.75f * w, 0.25f);
+		for (const Vector3 *v : {&a, &b, &c}) {
+			positions.push_back(*v);
+			colors.push_back(shade);
 		}
-	}
+	});
 }
 
 void DrawNavigationMesh(render::RenderSystem &render_system, gpu::Renderer &renderer, const dtNavMesh &mesh) {

@@ -6,9 +6,8 @@
 #include "engine/geometry/geometry.h"
 #include "engine/math/vector3.h"
 #include "engine/scene/navigation/navigation_geometry.h"
+#include "engine/scene/navigation/navigation_mesh_triangles.h"
 #include "engine/scene/navigation/navigation_path.h"
-
-#include <recastnavigation/DetourNavMesh.h>
 
 #include <gtest/gtest.h>
 
@@ -76,25 +75,9 @@ inline PolygonSoup FloorPlan() {
 // The detail triangles of a layer's ground polygons, three corners each.
 inline std::vector<Vector3> MeshTriangles(const dtNavMesh &mesh) {
 	std::vector<Vector3> corners;
-	for (int t = 0; t < mesh.getMaxTiles(); ++t) {
-		const dtMeshTile *tile = mesh.getTile(t);
-		if (!tile || !tile->header)
-			continue;
-		for (int p = 0; p < tile->header->polyCount; ++p) {
-			const dtPoly &polygon = tile->polys[p];
-			if (polygon.getType() != DT_POLYTYPE_GROUND)
-				continue;
-			const dtPolyDetail &detail = tile->detailMeshes[p];
-			for (int j = 0; j < detail.triCount; ++j)
-				for (int k = 0; k < 3; ++k) {
-					const unsigned char c = tile->detailTris[(detail.triBase + j) * 4 + k];
-					const float *at = c < polygon.vertCount
-					                      ? &tile->verts[polygon.verts[c] * 3]
-					                      : &tile->detailVerts[(detail.vertBase + c - polygon.vertCount) * 3];
-					corners.push_back(Vector3(at[0], at[1], at[2]));
-				}
-		}
-	}
+	core::ForEachGroundTriangle(mesh, [&](const Vector3 &a, const Vector3 &b, const Vector3 &c) {
+		corners.insert(corners.end(), {a, b, c});
+	});
 	return corners;
 }
 
