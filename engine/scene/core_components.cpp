@@ -1,6 +1,7 @@
 #include "engine/scene/core_components.h"
 
 #include "engine/scene/component_factory.h"
+#include "engine/scene/navigation/navigation.h"
 #include "engine/scene/physic_system_plugin.h"
 #include "engine/scene/physics/collision.h"
 #include "engine/scene/physics/joint.h"
@@ -21,6 +22,7 @@ const char *const needs_transform[] = {"Transform", nullptr};
 Component *MakeNothing() { return nullptr; }
 
 Component *MakeTransform() { return new Transform; }
+Component *MakeNavigation() { return new Navigation; }
 
 // The physics kinds come from the plug-in's factory.
 template <class T, T *(*make)()> Component *MakeThroughPlugin() { return make(); }
@@ -39,7 +41,7 @@ void RegisterCoreComponents(ComponentFactory &factory) {
 	factory.Register("vx::core::Instance", "Instance", MakeNothing, node_only, true, needs_transform);
 	factory.Register("vx::core::LogicScript", "LogicScript", MakeNothing, scene_and_node, true);
 	factory.Register("vx::core::RenderScript", "RenderScript", MakeNothing, scene_and_node, true);
-	factory.Register("vx::core::Navigation", "Navigation", MakeNothing, scene_and_node, false);
+	factory.Register("vx::core::Navigation", "Navigation", MakeNavigation, scene_and_node, false);
 }
 
 void RegisterPostProcessComponents(ComponentFactory &factory) {
