@@ -30,6 +30,15 @@ public:
 		FlushLog();
 		return std::exchange(entries, {});
 	}
+	// The lines logged since the last Take that start with the text ("error|Cannot..."); the
+	// others are dropped as well.
+	std::vector<std::string> TakeStartingWith(const std::string &start) {
+		std::vector<std::string> found;
+		for (std::string &line : Take())
+			if (line.starts_with(start))
+				found.push_back(std::move(line));
+		return found;
+	}
 	// Every line not taken yet, kept for the next call.
 	const std::vector<std::string> &All() {
 		FlushLog();
