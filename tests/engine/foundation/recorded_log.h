@@ -30,9 +30,8 @@ public:
 		FlushLog();
 		return std::exchange(entries, {});
 	}
-	// The lines logged since the last Take that start with the text ("error|Cannot..."); the
-	// others are dropped as well.
-	std::vector<std::string> TakeStartingWith(const std::string &start) {
+	// The lines logged since the last Take that start with the text.
+	std::vector<std::string> Take(const std::string &start) {
 		std::vector<std::string> found;
 		for (std::string &line : Take())
 			if (line.starts_with(start))

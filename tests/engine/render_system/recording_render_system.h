@@ -75,7 +75,7 @@ protected:
 		ASSERT_TRUE(filesystem.FileSave(string(path), text.data(), text.size()));
 	}
 	// The log lines since the last call that start with the text ("error|Failed...").
-	std::vector<std::string> Lines(const std::string &start) { return log.TakeStartingWith(start); }
+	std::vector<std::string> Lines(const std::string &start) { return log.Take(start); }
 
 	vx::test::RecordedLog log;
 	io::Filesystem filesystem;

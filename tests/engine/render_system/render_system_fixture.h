@@ -57,7 +57,7 @@ protected:
 	}
 
 	// The log lines since the last call that start with the text.
-	std::vector<std::string> Lines(const std::string &start) { return log.TakeStartingWith(start); }
+	std::vector<std::string> Lines(const std::string &start) { return log.Take(start); }
 	// Whether the bound-now frame buffer of the target is complete; binds the window again after.
 	bool IsComplete(gpu::RenderTarget *target) {
 		if (!target)

@@ -82,7 +82,7 @@ protected:
 	}
 	static std::string Text(const string &s) { return s.text(); }
 
-	std::vector<std::string> Lines(const std::string &start) { return log.TakeStartingWith(start); }
+	std::vector<std::string> Lines(const std::string &start) { return log.Take(start); }
 
 	vx::test::RecordedLog log;
 	io::Filesystem filesystem;
