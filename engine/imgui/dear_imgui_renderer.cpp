@@ -13,7 +13,9 @@
 
 #include <imgui.h>
 
+#include <cstdio>
 #include <mutex>
+#include <string>
 
 namespace vx {
 namespace {
@@ -144,6 +146,25 @@ void FeedText(ImGuiIO &io) {
 	}
 }
 
+// The library reads the settings file itself at the first frame of a context, and reads past its
+// buffer when the file is empty (as it is for a moment while another run saves it). It is read here
+// instead, and handed over with its size.
+void LoadSettingsFile() {
+	const char *name = ImGui::GetIO().IniFilename;
+	std::string text;
+	if (name && *name) {
+		if (std::FILE *file = std::fopen(name, "rb")) {
+			char chunk[4096];
+			size_t read = 0;
+			while ((read = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
+				text.append(chunk, read);
+			std::fclose(file);
+		}
+	}
+	// Marks the settings as loaded, so that the library does not read the file again.
+	ImGui::LoadIniSettingsFromMemory(text.c_str(), text.size());
+}
+
 void BeginLibraryFrame() {
 	gui::Frame &frame = gui::GetFrame();
 	if (frame.open)
@@ -250,6 +271,10 @@ void DearImGui::GpuResourcesCreate(gpu::Renderer &renderer) {
 		                       gpu::Texture::RGBA8, gpu::Texture::NoAA, gpu::Texture::UsageDefault, true);
 	io.Fonts->SetTexID(static_cast<ImTextureID>(gui.font_texture.get()));
 
+	if (!frame.settings_loaded) {
+		LoadSettingsFile();
+		frame.settings_loaded = true;
+	}
 	BeginLibraryFrame();
 }
 
@@ -262,6 +287,7 @@ void DearImGui::GpuResourcesFree(gpu::Renderer &) {
 	if (frame.context) {
 		ImGui::DestroyContext(frame.context);
 		frame.context = nullptr;
+		frame.settings_loaded = false;
 	}
 	frame.open = false;
 	frame.scopes.clear();
@@ -311,7 +337,8 @@ void DearImGui::OnShowFrame(gpu::Renderer &renderer) {
 void DearImGui::RenderDrawLists(ImDrawData *data) {
 	gpu::Renderer *renderer = GetRenderer();
 	const Attachment &gui = GetAttachment();
-	if (!data || !renderer || !gui.index_buffer || !gui.vertex_buffer)
+	// An empty frame leaves the renderer's states and matrices to whoever set them.
+	if (!data || data->CmdListsCount == 0 || !renderer || !gui.index_buffer || !gui.vertex_buffer)
 		return;
 	const ImGuiIO &io = ImGui::GetIO();
 	const int fb_width = int(io.DisplaySize.x * io.DisplayFramebufferScale.x);

@@ -26,6 +26,8 @@ struct Frame {
 	ImGuiContext *context = nullptr;
 	// Between the library's NewFrame and Render.
 	bool open = false;
+	// The settings file was read into the context.
+	bool settings_loaded = false;
 	std::vector<OpenScope> scopes;
 
 	// The GUI's settings, kept here so that a new context after a renderer's reopen gets them.

@@ -198,6 +198,35 @@ TEST_F(GuiFrame, TheSettingsFileIsWrittenAtTheCloseOnlyWhenNamed) {
 	std::filesystem::remove_all(folder);
 }
 
+TEST_F(GuiFrame, EmptyOrDamagedSettingsFilesAreReadSafely) {
+	const std::filesystem::path folder = std::filesystem::temp_directory_path() / "morvane_gui_damaged_settings";
+	std::filesystem::remove_all(folder);
+	std::filesystem::create_directories(folder);
+	const std::string named = (folder / "gui.ini").string();
+	const std::string contents[] = {
+	    "",
+	    "[Window][",
+	    std::string("\0\x01\xff[Window]", 11),
+	    "[Window][Window]\nPos=1e40,-2147483648\nSize=-5,99999999999\nCollapsed=7\n",
+	    "[Table][0x1234,999999]\nColumn 9999 Width=-1\n",
+	    std::string(70000, '['),
+	};
+	gui.SetIniFilename(named.c_str());
+	for (const std::string &content : contents) {
+		renderer->Close();
+		std::ofstream(named, std::ios::binary | std::ios::trunc) << content;
+		ASSERT_TRUE(renderer->Open(kWidth, kHeight, 32, vx::Window::Hidden));
+		BuildWindow();
+		Show();
+		BuildWindow();
+		Show();
+		EXPECT_FALSE(Near(PixelAt(Capture(), 60, 44), Rgba{0, 0, 255, 255}, 0)) << content.size();
+	}
+	renderer->Close();
+	gui.SetIniFilename("");
+	std::filesystem::remove_all(folder);
+}
+
 TEST_F(GuiFrame, SettingsSurviveAReopenAndTheVersionIsTheLibrarys) {
 	gui.SetFontGlobalScale(1.5f);
 	gui.SetFontAllowUserScaling(true);
