@@ -6,6 +6,7 @@
 #include "engine/foundation/stored_call.h"
 #include "engine/imgui/gui_lock.h"
 #include "engine/imgui/gui_scopes.h"
+#include "engine/imgui/gui_settings.h"
 #include "engine/input/input_system.h"
 #include "engine/math/matrix4.h"
 #include "engine/renderer/renderer.h"
@@ -13,9 +14,7 @@
 
 #include <imgui.h>
 
-#include <cstdio>
 #include <mutex>
-#include <string>
 
 namespace vx {
 namespace {
@@ -146,25 +145,6 @@ void FeedText(ImGuiIO &io) {
 	}
 }
 
-// The library reads the settings file itself at the first frame of a context, and reads past its
-// buffer when the file is empty (as it is for a moment while another run saves it). It is read here
-// instead, and handed over with its size.
-void LoadSettingsFile() {
-	const char *name = ImGui::GetIO().IniFilename;
-	std::string text;
-	if (name && *name) {
-		if (std::FILE *file = std::fopen(name, "rb")) {
-			char chunk[4096];
-			size_t read = 0;
-			while ((read = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
-				text.append(chunk, read);
-			std::fclose(file);
-		}
-	}
-	// Marks the settings as loaded, so that the library does not read the file again.
-	ImGui::LoadIniSettingsFromMemory(text.c_str(), text.size());
-}
-
 void BeginLibraryFrame() {
 	gui::Frame &frame = gui::GetFrame();
 	if (frame.open)
@@ -272,7 +252,7 @@ void DearImGui::GpuResourcesCreate(gpu::Renderer &renderer) {
 	io.Fonts->SetTexID(static_cast<ImTextureID>(gui.font_texture.get()));
 
 	if (!frame.settings_loaded) {
-		LoadSettingsFile();
+		gui::LoadSettingsFile(io.IniFilename);
 		frame.settings_loaded = true;
 	}
 	BeginLibraryFrame();

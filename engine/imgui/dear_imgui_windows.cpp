@@ -40,6 +40,24 @@ ImGuiCond LibraryCondition(uint32_t cond) {
 
 Vector2 FromLibrary(const ImVec2 &v) { return Vector2(v.x, v.y); }
 
+// Makes the library call under the GUI lock while a frame is open; answers `otherwise` outside one.
+template <class R, class F> R Forward(R otherwise, F call) {
+	const Call held;
+	return held.InFrame() ? R(call()) : otherwise;
+}
+// Records the scope when the library opened it.
+bool OpenWhen(bool opened, Scope kind) {
+	if (opened)
+		gui::Open(kind);
+	return opened;
+}
+
+template <class F> void Forward(F call) {
+	const Call held;
+	if (held.InFrame())
+		call();
+}
+
 } // namespace
 
 bool DearImGui::Begin(const char *name, WindowFlags flags) {
@@ -59,9 +77,7 @@ bool DearImGui::Begin(const char *name, WindowFlags flags) {
 }
 
 void DearImGui::End() {
-	const Call call;
-	if (call.InFrame())
-		gui::Close(Scope::Window);
+	Forward([] { gui::Close(Scope::Window); });
 }
 
 bool DearImGui::BeginChild(const char *id, float width, float height, bool border) {
@@ -74,15 +90,11 @@ bool DearImGui::BeginChild(const char *id, float width, float height, bool borde
 }
 
 void DearImGui::EndChild() {
-	const Call call;
-	if (call.InFrame())
-		gui::Close(Scope::Child);
+	Forward([] { gui::Close(Scope::Child); });
 }
 
 void DearImGui::SetNextWindowPos(float x, float y, SetCondition cond) {
-	const Call call;
-	if (call.InFrame())
-		ImGui::SetNextWindowPos(ImVec2(x, y), LibraryCondition(cond));
+	Forward([&] { ImGui::SetNextWindowPos(ImVec2(x, y), LibraryCondition(cond)); });
 }
 
 void DearImGui::SetNextWindowPosCenter(SetCondition cond) {
@@ -94,15 +106,11 @@ void DearImGui::SetNextWindowPosCenter(SetCondition cond) {
 }
 
 void DearImGui::SetNextWindowSize(float width, float height, SetCondition cond) {
-	const Call call;
-	if (call.InFrame())
-		ImGui::SetNextWindowSize(ImVec2(width, height), LibraryCondition(cond));
+	Forward([&] { ImGui::SetNextWindowSize(ImVec2(width, height), LibraryCondition(cond)); });
 }
 
 void DearImGui::SetNextWindowCollapsed(bool collapsed, SetCondition cond) {
-	const Call call;
-	if (call.InFrame())
-		ImGui::SetNextWindowCollapsed(collapsed, LibraryCondition(cond));
+	Forward([&] { ImGui::SetNextWindowCollapsed(collapsed, LibraryCondition(cond)); });
 }
 
 void DearImGui::SetWindowFontScale(float scale) {
@@ -112,33 +120,27 @@ void DearImGui::SetWindowFontScale(float scale) {
 }
 
 Vector2 DearImGui::GetContentRegionMax() {
-	const Call call;
-	return call.InFrame() ? FromLibrary(ImGui::GetContentRegionMax()) : Vector2(0, 0);
+	return Forward(Vector2(0, 0), [&] { return FromLibrary(ImGui::GetContentRegionMax()); });
 }
 
 Vector2 DearImGui::GetContentRegionAvail() {
-	const Call call;
-	return call.InFrame() ? FromLibrary(ImGui::GetContentRegionAvail()) : Vector2(0, 0);
+	return Forward(Vector2(0, 0), [&] { return FromLibrary(ImGui::GetContentRegionAvail()); });
 }
 
 float DearImGui::GetContentRegionAvailWidth() {
-	const Call call;
-	return call.InFrame() ? ImGui::GetContentRegionAvail().x : 0;
+	return Forward(0, [&] { return ImGui::GetContentRegionAvail().x; });
 }
 
 Vector2 DearImGui::GetWindowContentRegionMin() {
-	const Call call;
-	return call.InFrame() ? FromLibrary(ImGui::GetWindowContentRegionMin()) : Vector2(0, 0);
+	return Forward(Vector2(0, 0), [&] { return FromLibrary(ImGui::GetWindowContentRegionMin()); });
 }
 
 Vector2 DearImGui::GetWindowContentRegionMax() {
-	const Call call;
-	return call.InFrame() ? FromLibrary(ImGui::GetWindowContentRegionMax()) : Vector2(0, 0);
+	return Forward(Vector2(0, 0), [&] { return FromLibrary(ImGui::GetWindowContentRegionMax()); });
 }
 
 float DearImGui::GetWindowContentRegionWidth() {
-	const Call call;
-	return call.InFrame() ? ImGui::GetWindowContentRegionMax().x - ImGui::GetWindowContentRegionMin().x : 0;
+	return Forward(0, [&] { return ImGui::GetWindowContentRegionMax().x - ImGui::GetWindowContentRegionMin().x; });
 }
 
 void DearImGui::BeginGroup() {
@@ -150,87 +152,59 @@ void DearImGui::BeginGroup() {
 }
 
 void DearImGui::EndGroup() {
-	const Call call;
-	if (call.InFrame())
-		gui::Close(Scope::Group);
+	Forward([] { gui::Close(Scope::Group); });
 }
 
 void DearImGui::Separator() {
-	const Call call;
-	if (call.InFrame())
-		ImGui::Separator();
+	Forward([&] { ImGui::Separator(); });
 }
 
 void DearImGui::SameLine(float pos_x, float spacing_w) {
-	const Call call;
-	if (call.InFrame())
-		ImGui::SameLine(pos_x, spacing_w);
+	Forward([&] { ImGui::SameLine(pos_x, spacing_w); });
 }
 
 void DearImGui::Spacing() {
-	const Call call;
-	if (call.InFrame())
-		ImGui::Spacing();
+	Forward([&] { ImGui::Spacing(); });
 }
 
 void DearImGui::Dummy(float width, float height) {
-	const Call call;
-	if (call.InFrame())
-		ImGui::Dummy(ImVec2(width, height));
+	Forward([&] { ImGui::Dummy(ImVec2(width, height)); });
 }
 
 void DearImGui::Indent() {
-	const Call call;
-	if (call.InFrame())
-		ImGui::Indent(0);
+	Forward([&] { ImGui::Indent(0); });
 }
 
 void DearImGui::Unindent() {
-	const Call call;
-	if (call.InFrame())
-		ImGui::Unindent(0);
+	Forward([&] { ImGui::Unindent(0); });
 }
 
 void DearImGui::Text(const char *text) {
-	const Call call;
-	if (call.InFrame())
-		ImGui::TextUnformatted(Shown(text));
+	Forward([&] { ImGui::TextUnformatted(Shown(text)); });
 }
 
 void DearImGui::TextColored(const char *text, const Color &color) {
-	const Call call;
-	if (call.InFrame())
-		ImGui::TextColored(ImVec4(color.r, color.g, color.b, color.a), "%s", Shown(text));
+	Forward([&] { ImGui::TextColored(ImVec4(color.r, color.g, color.b, color.a), "%s", Shown(text)); });
 }
 
 void DearImGui::TextDisabled(const char *text) {
-	const Call call;
-	if (call.InFrame())
-		ImGui::TextDisabled("%s", Shown(text));
+	Forward([&] { ImGui::TextDisabled("%s", Shown(text)); });
 }
 
 void DearImGui::TextWrapped(const char *text) {
-	const Call call;
-	if (call.InFrame())
-		ImGui::TextWrapped("%s", Shown(text));
+	Forward([&] { ImGui::TextWrapped("%s", Shown(text)); });
 }
 
 void DearImGui::LabelText(const char *label, const char *text) {
-	const Call call;
-	if (call.InFrame())
-		ImGui::LabelText(Label(label), "%s", Shown(text));
+	Forward([&] { ImGui::LabelText(Label(label), "%s", Shown(text)); });
 }
 
 void DearImGui::Bullet() {
-	const Call call;
-	if (call.InFrame())
-		ImGui::Bullet();
+	Forward([&] { ImGui::Bullet(); });
 }
 
 void DearImGui::BulletText(const char *text) {
-	const Call call;
-	if (call.InFrame())
-		ImGui::BulletText("%s", Shown(text));
+	Forward([&] { ImGui::BulletText("%s", Shown(text)); });
 }
 
 bool DearImGui::CollapsingHeader(const char *label, bool default_open) {
@@ -240,19 +214,11 @@ bool DearImGui::CollapsingHeader(const char *label, bool default_open) {
 }
 
 bool DearImGui::TreeNode(const char *label) {
-	const Call call;
-	if (!call.InFrame() || !ImGui::TreeNode(Label(label)))
-		return false;
-	gui::Open(Scope::Tree);
-	return true;
+	return Forward(false, [&] { return OpenWhen(ImGui::TreeNode(Label(label)), Scope::Tree); });
 }
 
 bool DearImGui::TreeNode(const char *id, const char *label) {
-	const Call call;
-	if (!call.InFrame() || !ImGui::TreeNode(Label(id), "%s", Shown(label)))
-		return false;
-	gui::Open(Scope::Tree);
-	return true;
+	return Forward(false, [&] { return OpenWhen(ImGui::TreeNode(Label(id), "%s", Shown(label)), Scope::Tree); });
 }
 
 bool DearImGui::TreeNodeEx(const char *label, TreeNodeFlags flags) {
@@ -274,99 +240,63 @@ void DearImGui::TreePush(const char *id) {
 }
 
 void DearImGui::TreePop() {
-	const Call call;
-	if (call.InFrame())
-		gui::Close(Scope::Tree);
+	Forward([] { gui::Close(Scope::Tree); });
 }
 
 void DearImGui::SetNextTreeNodeOpen(bool open) {
-	const Call call;
-	if (call.InFrame())
-		ImGui::SetNextItemOpen(open, 0);
+	Forward([&] { ImGui::SetNextItemOpen(open, 0); });
 }
 
 bool DearImGui::Selectable(const char *label, bool selected) {
-	const Call call;
-	return call.InFrame() && ImGui::Selectable(Label(label), selected, 0, ImVec2(0, 0));
+	return Forward(false, [&] { return ImGui::Selectable(Label(label), selected, 0, ImVec2(0, 0)); });
 }
 
 bool DearImGui::BeginMainMenuBar() {
-	const Call call;
-	if (!call.InFrame() || !ImGui::BeginMainMenuBar())
-		return false;
-	gui::Open(Scope::MainMenuBar);
-	return true;
+	return Forward(false, [&] { return OpenWhen(ImGui::BeginMainMenuBar(), Scope::MainMenuBar); });
 }
 
 void DearImGui::EndMainMenuBar() {
-	const Call call;
-	if (call.InFrame())
-		gui::Close(Scope::MainMenuBar);
+	Forward([] { gui::Close(Scope::MainMenuBar); });
 }
 
 bool DearImGui::BeginMenuBar() {
-	const Call call;
-	if (!call.InFrame() || !ImGui::BeginMenuBar())
-		return false;
-	gui::Open(Scope::MenuBar);
-	return true;
+	return Forward(false, [&] { return OpenWhen(ImGui::BeginMenuBar(), Scope::MenuBar); });
 }
 
 void DearImGui::EndMenuBar() {
-	const Call call;
-	if (call.InFrame())
-		gui::Close(Scope::MenuBar);
+	Forward([] { gui::Close(Scope::MenuBar); });
 }
 
 bool DearImGui::BeginMenu(const char *label, bool enabled) {
-	const Call call;
-	if (!call.InFrame() || !ImGui::BeginMenu(Label(label), enabled))
-		return false;
-	gui::Open(Scope::Menu);
-	return true;
+	return Forward(false, [&] { return OpenWhen(ImGui::BeginMenu(Label(label), enabled), Scope::Menu); });
 }
 
 void DearImGui::EndMenu() {
-	const Call call;
-	if (call.InFrame())
-		gui::Close(Scope::Menu);
+	Forward([] { gui::Close(Scope::Menu); });
 }
 
 bool DearImGui::MenuItem(const char *label, const char *shortcut, bool selected, bool enabled) {
-	const Call call;
-	return call.InFrame() && ImGui::MenuItem(Label(label), shortcut, selected, enabled);
+	return Forward(false, [&] { return ImGui::MenuItem(Label(label), shortcut, selected, enabled); });
 }
 
 void DearImGui::OpenPopup(const char *id) {
-	const Call call;
-	if (call.InFrame())
-		ImGui::OpenPopup(Label(id));
+	Forward([&] { ImGui::OpenPopup(Label(id)); });
 }
 
 bool DearImGui::BeginPopup(const char *id) {
-	const Call call;
-	if (!call.InFrame() || !ImGui::BeginPopup(Label(id)))
-		return false;
-	gui::Open(Scope::Popup);
-	return true;
+	return Forward(false, [&] { return OpenWhen(ImGui::BeginPopup(Label(id)), Scope::Popup); });
 }
 
 void DearImGui::EndPopup() {
-	const Call call;
-	if (call.InFrame())
-		gui::Close(Scope::Popup);
+	Forward([] { gui::Close(Scope::Popup); });
 }
 
 void DearImGui::CloseCurrentPopup() {
-	const Call call;
-	if (call.InFrame())
-		ImGui::CloseCurrentPopup();
+	Forward([&] { ImGui::CloseCurrentPopup(); });
 }
 
 void DearImGui::SetTooltip(const char *text) {
-	const Call call;
-	if (call.InFrame())
-		ImGui::SetTooltip("%s", Shown(text));
+	Forward([&] { ImGui::SetTooltip("%s", Shown(text)); });
 }
 
 void DearImGui::BeginTooltip() {
@@ -378,85 +308,68 @@ void DearImGui::BeginTooltip() {
 }
 
 void DearImGui::EndTooltip() {
-	const Call call;
-	if (call.InFrame())
-		gui::Close(Scope::Tooltip);
+	Forward([] { gui::Close(Scope::Tooltip); });
 }
 
 bool DearImGui::IsItemHovered() {
-	const Call call;
-	return call.InFrame() && ImGui::IsItemHovered();
+	return Forward(false, [&] { return ImGui::IsItemHovered(); });
 }
 
 bool DearImGui::IsItemHoveredRect() {
-	const Call call;
-	return call.InFrame() && ImGui::IsItemHovered(ImGuiHoveredFlags_RectOnly);
+	return Forward(false, [&] { return ImGui::IsItemHovered(ImGuiHoveredFlags_RectOnly); });
 }
 
 bool DearImGui::IsItemActive() {
-	const Call call;
-	return call.InFrame() && ImGui::IsItemActive();
+	return Forward(false, [&] { return ImGui::IsItemActive(); });
 }
 
 bool DearImGui::IsItemClicked(int button) {
-	const Call call;
-	return call.InFrame() && button >= 0 && button < ImGuiMouseButton_COUNT && ImGui::IsItemClicked(button);
+	return Forward(false,
+	               [&] { return button >= 0 && button < ImGuiMouseButton_COUNT && ImGui::IsItemClicked(button); });
 }
 
 bool DearImGui::IsItemVisible() {
-	const Call call;
-	return call.InFrame() && ImGui::IsItemVisible();
+	return Forward(false, [&] { return ImGui::IsItemVisible(); });
 }
 
 bool DearImGui::IsAnyItemHovered() {
-	const Call call;
-	return call.InFrame() && ImGui::IsAnyItemHovered();
+	return Forward(false, [&] { return ImGui::IsAnyItemHovered(); });
 }
 
 bool DearImGui::IsAnyItemActive() {
-	const Call call;
-	return call.InFrame() && ImGui::IsAnyItemActive();
+	return Forward(false, [&] { return ImGui::IsAnyItemActive(); });
 }
 
 Vector2 DearImGui::GetItemRectMin() {
-	const Call call;
-	return call.InFrame() ? FromLibrary(ImGui::GetItemRectMin()) : Vector2(0, 0);
+	return Forward(Vector2(0, 0), [&] { return FromLibrary(ImGui::GetItemRectMin()); });
 }
 
 Vector2 DearImGui::GetItemRectMax() {
-	const Call call;
-	return call.InFrame() ? FromLibrary(ImGui::GetItemRectMax()) : Vector2(0, 0);
+	return Forward(Vector2(0, 0), [&] { return FromLibrary(ImGui::GetItemRectMax()); });
 }
 
 Vector2 DearImGui::GetItemRectSize() {
-	const Call call;
-	return call.InFrame() ? FromLibrary(ImGui::GetItemRectSize()) : Vector2(0, 0);
+	return Forward(Vector2(0, 0), [&] { return FromLibrary(ImGui::GetItemRectSize()); });
 }
 
 void DearImGui::SetItemAllowOverlap() {
-	const Call call;
-	if (call.InFrame())
-		ImGui::SetItemAllowOverlap();
+	Forward([&] { ImGui::SetItemAllowOverlap(); });
 }
 
 bool DearImGui::IsWindowHovered() {
-	const Call call;
-	return call.InFrame() && ImGui::IsWindowHovered();
+	return Forward(false, [&] { return ImGui::IsWindowHovered(); });
 }
 
 bool DearImGui::IsWindowFocused() {
-	const Call call;
-	return call.InFrame() && ImGui::IsWindowFocused();
+	return Forward(false, [&] { return ImGui::IsWindowFocused(); });
 }
 
 bool DearImGui::IsRootWindowFocused() {
-	const Call call;
-	return call.InFrame() && ImGui::IsWindowFocused(ImGuiFocusedFlags_RootWindow);
+	return Forward(false, [&] { return ImGui::IsWindowFocused(ImGuiFocusedFlags_RootWindow); });
 }
 
 bool DearImGui::IsRootWindowOrAnyChildFocused() {
-	const Call call;
-	return call.InFrame() && ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
+	return Forward(false, [&] { return ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows); });
 }
 
 } // namespace vx

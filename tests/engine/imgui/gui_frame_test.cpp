@@ -171,6 +171,65 @@ TEST_F(GuiFrame, AWindowOfMoreThan65535VerticesDrawsItsLastItems) {
 	EXPECT_TRUE(Errors().empty());
 }
 
+bool callback_called = false;
+void MarkCalled(const ImDrawList *, const ImDrawCmd *) { callback_called = true; }
+
+TEST_F(GuiFrame, CallbacksAreNeverCalledAndNullTexturesNeverBoundYetLaterCommandsDraw) {
+	for (ImDrawCallback callback : {ImDrawCallback(MarkCalled), ImDrawCallback_ResetRenderState}) {
+		gui.Lock();
+		gui.SetNextWindowPos(0, 0);
+		gui.SetNextWindowSize(float(kWidth), float(kHeight));
+		gui.Begin("Commands", DearImGui::WindowFlags_NoTitleBar);
+		ImDrawList *list = ImGui::GetWindowDrawList();
+		list->AddRectFilled(ImVec2(10, 60), ImVec2(30, 80), IM_COL32(0, 255, 0, 255));
+		list->AddCallback(callback, nullptr);
+		// A command of its own with no texture, then one with the font again.
+		ImGui::Image(ImTextureID(nullptr), ImVec2(16, 16));
+		list->AddRectFilled(ImVec2(100, 60), ImVec2(120, 80), IM_COL32(255, 0, 0, 255));
+		gui.End();
+		gui.Unlock();
+		Show();
+		const Picture picture = Capture();
+		EXPECT_TRUE(Near(PixelAt(picture, 20, 70), Rgba{0, 255, 0, 255}, 0));
+		EXPECT_TRUE(Near(PixelAt(picture, 110, 70), Rgba{255, 0, 0, 255}, 0)) << "drawn after the callback";
+	}
+	EXPECT_FALSE(callback_called);
+}
+
+TEST_F(GuiFrame, KeysReachTheLibrarysTableByTheEngineCodes) {
+	const auto push_key = [](SDL_Scancode scancode, bool down) {
+		SDL_Event event{};
+		event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+		event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+		event.key.keysym.scancode = scancode;
+		ASSERT_EQ(SDL_PushEvent(&event), 1);
+	};
+	push_key(SDL_SCANCODE_A, true);
+	push_key(SDL_SCANCODE_RCTRL, true);
+	push_key(SDL_SCANCODE_Z, true);
+	Show();
+	gui.Lock();
+	const ImGuiIO &io = ImGui::GetIO();
+	EXPECT_TRUE(io.KeysDown[input::Device::KeyA]);
+	EXPECT_TRUE(io.KeysDown[input::Device::KeyZ]);
+	EXPECT_FALSE(io.KeysDown[input::Device::KeyB]);
+	EXPECT_TRUE(io.KeyCtrl) << "the right control key";
+	EXPECT_FALSE(io.KeyShift);
+	gui.Unlock();
+	push_key(SDL_SCANCODE_A, false);
+	push_key(SDL_SCANCODE_RCTRL, false);
+	push_key(SDL_SCANCODE_Z, false);
+	Show();
+	gui.Lock();
+	EXPECT_FALSE(ImGui::GetIO().KeysDown[input::Device::KeyA]);
+	EXPECT_FALSE(ImGui::GetIO().KeyCtrl);
+	gui.Unlock();
+	// A second connection changes nothing: typed text reaches the library once.
+	DearImGui::ConnectRenderer(*renderer);
+	EXPECT_EQ(input->GetTextInputSignal().GetListenerCount(), 1u);
+	EXPECT_EQ(renderer->show_frame_signal.GetListenerCount(), 2u) << "the input update and the GUI";
+}
+
 TEST_F(GuiFrame, TheSettingsFileIsWrittenAtTheCloseOnlyWhenNamed) {
 	const std::filesystem::path folder = std::filesystem::temp_directory_path() / "morvane_gui_settings";
 	std::filesystem::remove_all(folder);
