@@ -252,7 +252,9 @@ bool DearImGui::Selectable(const char *label, bool selected) {
 }
 
 bool DearImGui::BeginMainMenuBar() {
-	return Forward(false, [&] { return OpenWhen(ImGui::BeginMainMenuBar(), Scope::MainMenuBar); });
+	return Forward(false, [&] {
+		return gui::MayBeginMenuBar(Scope::MainMenuBar) && OpenWhen(ImGui::BeginMainMenuBar(), Scope::MainMenuBar);
+	});
 }
 
 void DearImGui::EndMainMenuBar() {
@@ -260,7 +262,8 @@ void DearImGui::EndMainMenuBar() {
 }
 
 bool DearImGui::BeginMenuBar() {
-	return Forward(false, [&] { return OpenWhen(ImGui::BeginMenuBar(), Scope::MenuBar); });
+	return Forward(
+	    false, [&] { return gui::MayBeginMenuBar(Scope::MenuBar) && OpenWhen(ImGui::BeginMenuBar(), Scope::MenuBar); });
 }
 
 void DearImGui::EndMenuBar() {

@@ -100,6 +100,29 @@ bool Close(Scope kind) {
 	return true;
 }
 
+bool MayBeginMenuBar(Scope kind) {
+	const std::vector<OpenScope> &scopes = GetFrame().scopes;
+	bool refused = false;
+	if (kind == Scope::MainMenuBar) {
+		for (const OpenScope &scope : scopes)
+			refused = refused || scope.kind == Scope::MainMenuBar;
+	} else {
+		// The innermost scope that is not a tree or a group tells what the current window is doing.
+		for (size_t i = scopes.size(); i > 0 && !refused; --i) {
+			const Scope open = scopes[i - 1].kind;
+			if (IsInner(open))
+				continue;
+			refused = open == Scope::MenuBar || open == Scope::MainMenuBar;
+			break;
+		}
+	}
+	if (refused)
+		error(format("GUI: Begin%1 refused, a menu bar is open already")
+		          .arg(kind == Scope::MainMenuBar ? "MainMenuBar" : "MenuBar")
+		          .c_str());
+	return !refused;
+}
+
 void CloseAll() {
 	while (!GetFrame().scopes.empty())
 		CloseLeftOpen("the end of the frame");

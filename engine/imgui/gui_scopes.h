@@ -52,6 +52,9 @@ void Open(Scope kind, uint8_t pushed_style_vars = 0);
 bool Close(Scope kind);
 // Closes everything still open, innermost first, an error line each.
 void CloseAll();
+// False, with an error line, where the library would abort on a menu bar begun again: inside the
+// menu bar the current window is filling, or while the main menu bar is open.
+bool MayBeginMenuBar(Scope kind);
 
 // Holds the GUI lock for one call of the GUI object; the call reaches the library only in a frame.
 class Call {

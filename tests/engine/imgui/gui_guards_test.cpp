@@ -102,6 +102,29 @@ TEST_F(GuiGuards, MisuseIsRefusedOrMendedWithItsErrorLines) {
 	     },
 	     {"GUI: End refused, a menu bar is open inside the window",
 	      "GUI: a main menu bar left open is closed (EndMainMenuBar) before the end of the frame"}},
+	    {"menu bars begun again",
+	     [](DearImGui &g) {
+		     g.Begin("Bars", Flags::WindowFlags_MenuBar);
+		     EXPECT_TRUE(g.BeginMenuBar());
+		     g.TreePush("in the bar");
+		     EXPECT_FALSE(g.BeginMenuBar());
+		     g.TreePop();
+		     g.EndMenuBar();
+		     EXPECT_TRUE(g.BeginMenuBar()) << "once closed, again";
+		     g.EndMenuBar();
+		     g.End();
+		     EXPECT_TRUE(g.BeginMainMenuBar());
+		     EXPECT_FALSE(g.BeginMenuBar());
+		     g.Begin("Inside", Flags::WindowFlags_MenuBar);
+		     EXPECT_FALSE(g.BeginMainMenuBar());
+		     EXPECT_TRUE(g.BeginMenuBar()) << "another window's bar";
+		     g.EndMenuBar();
+		     g.End();
+		     g.EndMainMenuBar();
+	     },
+	     {"GUI: BeginMenuBar refused, a menu bar is open already",
+	      "GUI: BeginMenuBar refused, a menu bar is open already",
+	      "GUI: BeginMainMenuBar refused, a menu bar is open already"}},
 	    {"empty and null labels, names and ids",
 	     [](DearImGui &g) {
 		     g.Begin("");
