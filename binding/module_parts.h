@@ -19,6 +19,7 @@ extern const NamespaceRecord document_part;
 extern const NamespaceRecord reflection_part;
 extern const NamespaceRecord scene_part;
 extern const NamespaceRecord mixer_part;
+extern const NamespaceRecord video_part;
 extern const NamespaceRecord render_system_part;
 extern const NamespaceRecord math_futures_part;
 extern const NamespaceRecord renderer_part;

@@ -4,27 +4,21 @@
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/errors.h"
 #include "engine/foundation/log.h"
-#include "engine/renderer/renderer.h"
+#include "engine/renderer/rendering_worker.h"
 #include "engine/task_system/task.h"
 
 namespace vx::binding {
 namespace {
 
-// A renderer opened by the script before any worker existed keeps its graphics context bound to
-// the script's thread, where no other thread can take it, while its own graphics work (shader
-// compiles, the freeing of GPU objects) would go to the first worker: workers are refused while
-// that holds. A renderer whose context lives on no thread (its worker has stopped) moves to the
-// new workers with its next call.
+// Workers are refused while the open renderer's graphics context is bound to the script's thread
+// (gpu::CreateTaskWorkers says why): the refusal is a Lua error.
 void CreateWorkers(task_system& tasks, lua_State* L) {
-	gpu::Renderer* renderer = GetRenderer();
-	if (renderer && renderer->IsOpen() && renderer->IsContextBoundHere()) {
-		error("Task workers cannot start while the renderer's graphics context is bound to the script's thread");
-		PushErrorString(L,
-		                "Cannot create task workers while the open renderer's graphics context is bound to this "
-		                "thread: its graphics work would run on a worker without it");
-		RaiseTop(L);
-	}
-	tasks.CreateWorkers();
+	if (gpu::CreateTaskWorkers(tasks))
+		return;
+	PushErrorString(L,
+	                "Cannot create task workers while the open renderer's graphics context is bound to this "
+	                "thread: its graphics work would run on a worker without it");
+	RaiseTop(L);
 }
 
 using TaskSystemClass = Class<task_system,

@@ -11,9 +11,10 @@ namespace vx::binding {
 namespace {
 
 ClassRecord* const classes[] = {&mixer_class,        &al_mixer_class,
-                                &mixer_channel_state_class, &sound_class,
-                                &audio_io_class,     &audio_format_class,
-                                &audio_data_class,   &mixer_channel_state_future_class,
+                                &mixer_async_class,  &mixer_channel_state_class,
+                                &sound_class,        &audio_io_class,
+                                &audio_format_class, &audio_data_class,
+                                &mixer_channel_state_future_class,
                                 &mixer_play_state_future_class};
 
 // The byte count and a blob of those bytes, which Lua owns; data is refused when nil. The array

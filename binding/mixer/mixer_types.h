@@ -1,7 +1,8 @@
 #pragma once
 
-// The bound types of the mixer area: the mixer and its OpenAL implementation, channel states,
-// sounds, the audio codec registry, audio formats and audio data, and the mixer's futures.
+// The bound types of the mixer area: the mixer, its OpenAL implementation and its asynchronous
+// front, channel states, sounds, the audio codec registry, audio formats and audio data, and the
+// mixer's futures.
 
 #include "binding/foundation/foundation_types.h"
 #include "binding/io/io_types.h"
@@ -14,6 +15,7 @@
 #include "engine/mixer/audio_format.h"
 #include "engine/mixer/audio_io.h"
 #include "engine/mixer/mixer.h"
+#include "engine/mixer/mixer_async.h"
 #include "engine/mixer/mixer_channel_state.h"
 #include "engine/mixer/sound.h"
 
@@ -28,6 +30,8 @@ template <> struct vx::binding::Bound<vx::future<vx::audio::MixerPlayState>>
                     "vx::future< enum vx::audio::MixerPlayState > *|vx::future< vx::audio::MixerPlayState > *"> {};
 template <> struct vx::binding::Bound<vx::audio::Mixer>
     : BoundAs<vx::audio::Mixer, "vx::audio::Mixer", "Mixer", vx::shared_object> {};
+template <> struct vx::binding::Bound<vx::audio::MixerAsync>
+    : BoundAs<vx::audio::MixerAsync, "vx::audio::MixerAsync", "MixerAsync", vx::shared_object> {};
 template <> struct vx::binding::Bound<vx::audio::Sound>
     : BoundAs<vx::audio::Sound, "vx::audio::Sound", "Sound", vx::shared_object> {};
 template <> struct vx::binding::Bound<vx::AudioIO> : BoundAs<vx::AudioIO, "vx::AudioIO", "AudioIO"> {};
@@ -47,6 +51,7 @@ extern ClassRecord& mixer_channel_state_future_class;
 extern ClassRecord& mixer_play_state_future_class;
 extern ClassRecord& mixer_class;
 extern ClassRecord& al_mixer_class;
+extern ClassRecord& mixer_async_class;
 extern ClassRecord& sound_class;
 extern ClassRecord& audio_io_class;
 extern ClassRecord& audio_format_class;

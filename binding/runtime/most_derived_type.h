@@ -13,6 +13,10 @@ class Type;
 
 namespace vx::binding {
 
+// The bound class of objects whose own registered type is own_type (not null), or null when that
+// class is not bound.
+TypeInfo *BoundTypeOf(const Type *own_type);
+
 // The pointer to push for an object held through base_type whose own registered type is own_type,
 // and in *out the bound type named after own_type (null when that class is not bound).
 void *MostDerivedType(void *object, const Type *own_type, const Type *base_type, TypeInfo **out);

@@ -69,6 +69,7 @@ public:
 		}
 		case ArgTestKind::Number: return IsNumber(idx);
 		case ArgTestKind::String: return Type(idx) == LUA_TSTRING || Type(idx) == LUA_TNUMBER;
+		case ArgTestKind::Text: return Type(idx) == LUA_TSTRING;
 		case ArgTestKind::Table: return Type(idx) == LUA_TTABLE;
 		case ArgTestKind::Boolean: return Type(idx) == LUA_TBOOLEAN;
 		case ArgTestKind::Nil: return Type(idx) == LUA_TNIL;

@@ -37,6 +37,7 @@ enum class ArgTestKind : uint8_t {
 	Exactly,       // a box of exactly that type
 	Number,        // Lua's number test (numeric strings pass)
 	String,        // a string or a number
+	Text,          // a string itself, never a number (a name beside a number's form)
 	Table,
 	Boolean,
 	Nil,
@@ -58,6 +59,7 @@ template <class T> constexpr ArgTest ConvertsOrNil(int arg) {
 template <class T> constexpr ArgTest Exactly(int arg) { return {ArgTestKind::Exactly, arg, &Bound<T>::info}; }
 constexpr ArgTest IsNumber(int arg) { return {ArgTestKind::Number, arg}; }
 constexpr ArgTest IsString(int arg) { return {ArgTestKind::String, arg}; }
+constexpr ArgTest IsText(int arg) { return {ArgTestKind::Text, arg}; }
 constexpr ArgTest IsTable(int arg) { return {ArgTestKind::Table, arg}; }
 constexpr ArgTest IsBoolean(int arg) { return {ArgTestKind::Boolean, arg}; }
 constexpr ArgTest IsNil(int arg) { return {ArgTestKind::Nil, arg}; }
@@ -130,6 +132,7 @@ constexpr uint16_t PassingTypes(ArgTestKind kind) {
 	case ArgTestKind::TableOrExactly: return userdata | TypeBit(LUA_TTABLE);
 	case ArgTestKind::Number:
 	case ArgTestKind::String: return number_or_string;
+	case ArgTestKind::Text: return TypeBit(LUA_TSTRING);
 	case ArgTestKind::Table: return TypeBit(LUA_TTABLE);
 	case ArgTestKind::Boolean: return TypeBit(LUA_TBOOLEAN);
 	case ArgTestKind::Nil: return TypeBit(LUA_TNIL);

@@ -1,11 +1,25 @@
-// The scene's classes in the "vx" namespace table.
+// The scene's classes, functions and constants in the "vx" namespace table.
 #include "binding/module_parts.h"
+#include "binding/runtime/class_declaration.h"
 #include "binding/scene/scene_types.h"
 
 namespace vx::binding {
 namespace {
 
-ClassRecord* const classes[] = {&node_class,
+ClassRecord* const classes[] = {&scene_class,
+                                &scene_event_class,
+                                &scene_system_class,
+                                &node_class,
+                                &node_event_class,
+                                &component_class,
+                                &component_info_class,
+                                &component_factory_class,
+                                &component_compatibility_bitflag_class,
+                                scene_list_classes[0],
+                                scene_list_classes[1],
+                                scene_list_classes[2],
+                                scene_list_classes[3],
+                                scene_list_classes[4],
                                 &frame_renderer_class,
                                 &node_future_class,
                                 scene_signal_classes[0],
@@ -15,8 +29,31 @@ ClassRecord* const classes[] = {&node_class,
                                 scene_signal_classes[4],
                                 scene_signal_classes[5]};
 
+// The process's factory, which Lua never owns.
+core::ComponentFactory* ProcessComponentFactory() { return core::GetComponentFactory(); }
+
+using core::NodeEvent;
+using core::SceneEvent;
+
+using Members = NamespaceMembers<
+    Function<"vx::core::GetComponentFactory", &ProcessComponentFactory>,
+    Constant<"NotReady", core::NotReady>,
+    Constant<"Ready", core::Ready>,
+    Constant<"Failed", core::Failed>,
+    Constant<"NonCompatibleComponent", core::NonCompatibleComponent>,
+    Constant<"SceneCompatibleComponent", core::SceneCompatibleComponent>,
+    Constant<"NodeCompatibleComponent", core::NodeCompatibleComponent>,
+    Constant<"NodeEvent_NodeAddedEvent", NodeEvent::NodeAddedEvent>,
+    Constant<"NodeEvent_NodeRemovedEvent", NodeEvent::NodeRemovedEvent>,
+    Constant<"NodeEvent_NodeSetParentEvent", NodeEvent::NodeSetParentEvent>,
+    Constant<"NodeEvent_NodeSetNameEvent", NodeEvent::NodeSetNameEvent>,
+    Constant<"NodeEvent_NodeSetAsCurrentCameraEvent", NodeEvent::NodeSetAsCurrentCameraEvent>,
+    Constant<"SceneEvent_SceneClearedEvent", SceneEvent::SceneClearedEvent>,
+    Constant<"SceneEvent_SceneLoadedEvent", SceneEvent::SceneLoadedEvent>>;
+
 } // namespace
 
-const NamespaceRecord scene_part{.name = "vx", .classes = classes};
+const NamespaceRecord scene_part{
+    .name = "vx", .functions = Members::functions, .constants = Members::constants, .classes = classes};
 
 } // namespace vx::binding

@@ -9,11 +9,16 @@ void RasterFontBatch::AddQuad(const Vector3 positions[4], const tVector2<float> 
 	auto entry =
 	    std::find_if(entries.begin(), entries.end(), [texture](const Entry &e) { return e.texture.get() == texture; });
 	if (entry == entries.end()) {
-		entry = entries.emplace(entries.end());
+		if (!spare.empty()) {
+			entry = entries.insert(entries.end(), std::move(spare.back()));
+			spare.pop_back();
+		} else {
+			entry = entries.emplace(entries.end());
+			entry->positions.reserve(256);
+			entry->uvs.reserve(256);
+			entry->colors.reserve(256);
+		}
 		entry->texture = texture;
-		entry->positions.reserve(256);
-		entry->uvs.reserve(256);
-		entry->colors.reserve(256);
 	}
 	for (int i = 0; i < 4; ++i) {
 		entry->positions.push_back(positions[i]);
@@ -36,9 +41,21 @@ const std::vector<uint16_t> &RasterFontBatch::GetQuadIndices(uint32_t n) {
 }
 
 void RasterFontBatch::Clear(bool release_storage) {
-	entries.clear();
-	if (release_storage)
+	if (release_storage) {
+		entries.clear();
 		entries.shrink_to_fit();
+		spare.clear();
+		spare.shrink_to_fit();
+		return;
+	}
+	for (Entry &entry : entries) {
+		entry.texture.reset();
+		entry.positions.clear(false);
+		entry.uvs.clear(false);
+		entry.colors.clear(false);
+		spare.push_back(std::move(entry));
+	}
+	entries.clear();
 }
 
 void DrawRasterFontBatch(RasterFontHost &host) {
@@ -53,11 +70,9 @@ void DrawRasterFontBatch(RasterFontHost &host) {
 			host.DrawTriangleAuto(2 * n, entry.positions.data() + vertex, entry.colors.data() + vertex,
 			                      entry.uvs.data() + vertex, entry.texture.get(), indices.data(), 4 * n);
 		}
-		entry.positions.clear(false);
-		entry.uvs.clear(false);
-		entry.colors.clear(false);
 	}
-	batch.Clear(true);
+	// The memory stays for the next frame's text.
+	batch.Clear(false);
 }
 
 } // namespace vx::render

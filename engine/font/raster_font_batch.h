@@ -36,11 +36,17 @@ public:
 	const std::vector<uint16_t> &GetQuadIndices(uint32_t n);
 
 	void Reserve(uint32_t n) { entries.reserve(n); }
-	// Releases every entry's texture and vectors; the index list stays.
+	// Empties the batch and releases every entry's texture; the index list stays. Without
+	// release_storage the entries' vectors keep their memory for the next entries, so that a
+	// batch filled the same way every frame stops allocating.
 	void Clear(bool release_storage);
 
 	std::vector<Entry> entries;
 	std::vector<uint16_t> quad_indices;
+
+private:
+	// Emptied entries, without texture, whose vectors keep their capacity.
+	std::vector<Entry> spare;
 };
 
 // What raster fonts and their batch need of the render system: the font engine it shares

@@ -1,7 +1,24 @@
 #pragma once
 
+#include "engine/font/raster_font.h"
 #include "engine/foundation/array.h"
+#include "engine/foundation/clock.h"
+#include "engine/foundation/map.h"
+#include "engine/foundation/shared_object.h"
 #include "engine/foundation/string.h"
+#include "engine/foundation/time.h"
+#include "engine/input/device.h"
+#include "engine/math/matrix4.h"
+#include "engine/math/matrix44.h"
+#include "engine/mixer/mixer.h"
+#include "engine/mixer/mixer_async.h"
+#include "engine/render_system/render_system.h"
+#include "engine/render_system/render_system_async.h"
+#include "engine/renderer/renderer.h"
+#include "engine/renderer/renderer_async.h"
+#include "engine/window/window.h"
+
+#include <cstdint>
 
 namespace vx {
 
@@ -16,6 +33,65 @@ public:
 	Plus() = default;
 	Plus(const Plus &) = delete;
 	Plus &operator=(const Plus &) = delete;
+
+	// Renderer and render system set-up (plus_render_setup.cpp). Called on the script's thread; the
+	// waits run the main-thread call queue.
+
+	// Makes the OpenGL renderer (its work bound to task worker 0), opens its window, makes the
+	// render system and initialises it, mounting the core resource folder, when it holds
+	// "version.txt", as "@core" first. Each step is skipped when done already, so a call after a
+	// partial set-up goes on from there and a call after a full one answers true at once. False
+	// when the window cannot open or the render system cannot initialise, with the objects made
+	// so far left in place; also when another renderer or render system than the ones held here
+	// exists (one of each at a time).
+	bool RenderInit(int width, int height, int aa = 1, Window::Visibility visibility = Window::Windowed,
+	                bool debug = false);
+	bool RenderInit(int width, int height, const char *core_path, int aa = 1,
+	                Window::Visibility visibility = Window::Windowed, bool debug = false);
+	// Frees the render system, closes the renderer, lets both go and empties the font cache; returns
+	// once both are deleted, so that the next RenderInit can make new ones.
+	void RenderUninit();
+	// Adopts what a host made elsewhere (any of them null): nothing is opened or initialised.
+	void InitExtern(gpu::Renderer *renderer, gpu::RendererAsync *renderer_async, render::RenderSystem *render_system,
+	                render::RenderSystemAsync *render_system_async);
+	// Lets them go without freeing or closing anything.
+	void UninitExtern();
+	// The process's task workers; refused while a renderer is open on this thread (see
+	// gpu::CreateTaskWorkers).
+	void CreateWorkers();
+	void DeleteWorkers();
+	// Mounts the host folder (not sandboxed) as a root driver, consulted before the earlier ones.
+	void MountFilePath(const char *path);
+
+	gpu::Renderer *GetRenderer() const { return renderer.get(); }
+	gpu::RendererAsync *GetRendererAsync() const { return renderer_async.get(); }
+	render::RenderSystem *GetRenderSystem() const { return render_system.get(); }
+	render::RenderSystemAsync *GetRenderSystemAsync() const { return render_system_async.get(); }
+	// Whether the renderer has its default output window; false without a renderer.
+	bool HasOutputWindow() const;
+
+	// Input and clock shortcuts (plus_input.cpp). The keyboard and the mouse are looked up once
+	// per process; without such a device the answers are false and 0.
+
+	input::Device *GetKeyboard() const;
+	input::Device *GetMouse() const;
+	// In window pixels, y from the bottom edge.
+	void GetMousePos(float &x, float &y) const;
+	// The movement of the last input update.
+	void GetMouseDt(float &dx, float &dy) const;
+	bool MouseButtonDown(input::Device::ButtonCode button = input::Device::Button0) const;
+	bool KeyDown(input::Device::KeyCode key) const;
+	// The key went down, or up, at the last input update.
+	bool KeyPress(input::Device::KeyCode key) const;
+	bool KeyReleased(input::Device::KeyCode key) const;
+	// The clock restarts from now and forgets its samples: the deltas come unfiltered until it has
+	// eight again.
+	void ResetClock();
+	// The filtered delta after the update.
+	time UpdateClock();
+	time GetClockDt() const { return clock.GetDelta(); }
+	// The total time counted, across resets.
+	time GetClock() const { return clock.Get(); }
 
 	// Generated meshes (generated_meshes.cpp). Each call makes a new core geometry (no reference
 	// taken) with one material (the default material path when material is null), named after
@@ -40,6 +116,28 @@ public:
 	// i + k * width); null, with a debug line, when the heights are not exactly width x height.
 	core::Geometry *CreateGeometryFromHeightmap(int width, int height, const array<float> &heights, float scale = 1.f,
 	                                            const char *material = nullptr, const char *name = nullptr);
+
+	// What the set-up holds; the fronts hold the objects beside them.
+	shared_ptr<gpu::Renderer> renderer;
+	shared_ptr<gpu::RendererAsync> renderer_async;
+	shared_ptr<render::RenderSystem> render_system;
+	render::sRenderSystemAsync render_system_async;
+	// 2D coordinates from the top-left corner, y down (true), or from the bottom-left, y up.
+	bool origin_top_left = false;
+	// The output window's size at the last flip.
+	int32_t screen_width = 0;
+	int32_t screen_height = 0;
+	string default_font_path = "@core/fonts/default.ttf";
+	// Raster fonts by path and size; the only strong reference to each.
+	string_map<render::RasterFont> font_cache;
+	// The 3D camera; identity until a script sets it.
+	Matrix4 camera_matrix = Matrix4::Identity;
+	Matrix44 camera_projection = Matrix44::Identity;
+	// Set by the audio set-up; null until then.
+	shared_ptr<audio::Mixer> mixer;
+	audio::sMixerAsync mixer_async;
+	// The frame clock of the clock shortcuts.
+	Clock clock;
 
 	// Named by every generated mesh that is given no material.
 	string default_material_path = "@core/materials/default.mat";

@@ -2,6 +2,7 @@
 
 #include "engine/math/color.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vx::render {
@@ -25,31 +26,91 @@ void BuildFrustumPrimitiveLists(IRenderable *const *renderables, uint32_t count,
 	}
 }
 
+namespace {
+
+bool KeyLess(const RenderPrimitiveSortRecord &x, const RenderPrimitiveSortRecord &y) {
+	if (x.key[0] != y.key[0])
+		return x.key[0] < y.key[0];
+	if (x.key[1] != y.key[1])
+		return x.key[1] < y.key[1];
+	return x.key[2] < y.key[2];
+}
+
+constexpr uint32_t merge_sort_limit = 4096;
+
+// Stable insertion sort of runs of 16, then merges of doubling width between a and b.
+RenderPrimitiveSortRecord *MergeSort(uint32_t count, RenderPrimitiveSortRecord *a, RenderPrimitiveSortRecord *b) {
+	constexpr uint32_t run = 8;
+	for (uint32_t begin = 0; begin < count; begin += run) {
+		const uint32_t end = std::min(begin + run, count);
+		for (uint32_t i = begin + 1; i < end; ++i) {
+			const RenderPrimitiveSortRecord record = a[i];
+			uint32_t j = i;
+			for (; j > begin && KeyLess(record, a[j - 1]); --j)
+				a[j] = a[j - 1];
+			a[j] = record;
+		}
+	}
+	RenderPrimitiveSortRecord *source = a, *destination = b;
+	for (uint32_t width = run; width < count; width *= 2) {
+		for (uint32_t begin = 0; begin < count; begin += 2 * width) {
+			const uint32_t middle = std::min(begin + width, count), end = std::min(begin + 2 * width, count);
+			uint32_t i = begin, j = middle, o = begin;
+			// Taking from the left run on ties keeps equal keys in input order.
+			while (i < middle && j < end)
+				destination[o++] = KeyLess(source[j], source[i]) ? source[j++] : source[i++];
+			while (i < middle)
+				destination[o++] = source[i++];
+			while (j < end)
+				destination[o++] = source[j++];
+		}
+		std::swap(source, destination);
+	}
+	return source;
+}
+
+} // namespace
+
 RenderPrimitiveSortRecord *SortRenderPrimitives(uint32_t count, RenderPrimitiveSortRecord *a,
                                                 RenderPrimitiveSortRecord *b) {
-	constexpr uint32_t digits = 24;
+	// A short list is cheaper to merge than to count into histograms, whose fixed cost only pays
+	// off from a few thousand records on.
+	if (count < merge_sort_limit)
+		return MergeSort(count, a, b);
+
 	// Byte d counts from the least significant byte of the last key word.
 	const auto digit = [](const RenderPrimitiveSortRecord &r, uint32_t d) {
 		return uint32_t(r.key[2 - d / 8] >> (8 * (d % 8))) & 0xFFu;
 	};
+	// Only the bytes in which some record differs from the first take a pass: keys made of depths and
+	// addresses share most of their bytes, and a byte every record shares leaves the order as it is.
+	uint64_t differing[3] = {0, 0, 0};
+	for (uint32_t i = 1; i < count; ++i)
+		for (uint32_t w = 0; w < 3; ++w)
+			differing[w] |= a[i].key[w] ^ a[0].key[w];
+	constexpr uint32_t digits = 24;
+	uint32_t passes[digits];
+	uint32_t pass_count = 0;
+	for (uint32_t d = 0; d < digits; ++d)
+		if ((differing[2 - d / 8] >> (8 * (d % 8))) & 0xFFu)
+			passes[pass_count++] = d;
+
 	static thread_local uint32_t histograms[digits][256];
-	std::memset(histograms, 0, sizeof(histograms));
+	std::memset(histograms, 0, pass_count * sizeof(histograms[0]));
 	for (uint32_t i = 0; i < count; ++i)
-		for (uint32_t d = 0; d < digits; ++d)
-			++histograms[d][digit(a[i], d)];
+		for (uint32_t p = 0; p < pass_count; ++p)
+			++histograms[p][digit(a[i], passes[p])];
 
 	RenderPrimitiveSortRecord *source = a, *destination = b;
-	for (uint32_t d = 0; d < digits; ++d) {
-		uint32_t *h = histograms[d];
-		// A byte every record shares leaves the order as it is: the pass is skipped.
-		if (count == 0 || h[digit(source[0], d)] == count)
-			continue;
+	for (uint32_t p = 0; p < pass_count; ++p) {
+		uint32_t *h = histograms[p];
 		uint32_t sum = 0;
 		for (uint32_t bucket = 0; bucket < 256; ++bucket) {
 			const uint32_t n = h[bucket];
 			h[bucket] = sum;
 			sum += n;
 		}
+		const uint32_t d = passes[p];
 		for (uint32_t i = 0; i < count; ++i)
 			destination[h[digit(source[i], d)]++] = source[i];
 		std::swap(source, destination);

@@ -1,5 +1,6 @@
 #include "engine/renderer/rendering_worker.h"
 
+#include "engine/foundation/log.h"
 #include "engine/renderer/renderer.h"
 #include "engine/task_system/task_system.h"
 
@@ -20,6 +21,16 @@ void QueueOnRenderingWorker(stored_call_rval<void> *call) {
 } // namespace vx::gpu
 
 namespace vx::gpu {
+bool CreateTaskWorkers(task_system &tasks) {
+	Renderer *renderer = GetRenderer();
+	if (renderer && renderer->IsOpen() && renderer->IsContextBoundHere()) {
+		error("Task workers cannot start while the renderer's graphics context is bound to the script's thread");
+		return false;
+	}
+	tasks.CreateWorkers();
+	return true;
+}
+
 bool RendererExists() { return GetRenderer() != nullptr; }
 
 Renderer *RendererBoundHere() {

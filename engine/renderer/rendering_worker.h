@@ -2,7 +2,18 @@
 
 #include "engine/foundation/stored_call.h"
 
+namespace vx {
+class task_system;
+}
+
 namespace vx::gpu {
+
+// Creates the task workers, one per hardware thread, unless the open renderer's graphics context
+// is bound to the calling thread: no other thread could take it, while the renderer's own graphics
+// work (shader compiles, the freeing of GPU objects) would go to the first worker. Then it creates
+// none and answers false with an error line. A renderer whose context lives on no thread (its
+// worker has stopped) moves to the new workers with its next call.
+bool CreateTaskWorkers(task_system &tasks);
 
 // Queues the call at priority 0 on the task worker that owns the graphics context of the current
 // renderer, without waiting for it. With no task system the call runs at once on this thread.

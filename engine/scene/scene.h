@@ -88,6 +88,9 @@ public:
 	SceneSystem *GetRenderableSystem() const;
 	SceneSystem *GetPhysicSystem() const;
 	const shared_vector<SceneSystem *> &GetSystems() const { return systems; }
+	// Adds each core system the scene has no system of that type for, in a fixed order. The
+	// render system is for the systems that draw; it may be null for a scene that draws nothing.
+	void SetupCoreSystemsAndComponents(render::RenderSystem *render_system);
 
 	Node *GetCurrentCamera() const { return current_camera.get(); }
 	const NodeList &GetNodes() const { return nodes; }

@@ -102,6 +102,8 @@ void Transform::CommitSetParent(shared_ptr<Node> held) {
 		parent = node;
 		parent_block = node ? node->acquire_weak_block() : nullptr;
 		shared_object::release_weak_block(old);
+		if (TransformSystem *system = GetTransformSystem())
+			system->MarkHierarchyChanged();
 	}
 	if (own) {
 		if (Scene *scene = own->GetScene()) {

@@ -26,7 +26,13 @@ const Type *TransformType() {
 
 TransformSystem::TransformSystem() : SceneSystem("vx::core::TransformSystem") {}
 
-TransformSystem::~TransformSystem() = default;
+TransformSystem::~TransformSystem() {
+	for (Node *node : transformed_nodes)
+		if (node)
+			node->remove_ref();
+	for (Transform *t : sorted_transforms)
+		t->remove_ref();
+}
 
 const string &TransformSystem::GetAspect() const { return transform_system_aspect; }
 
@@ -55,6 +61,7 @@ void TransformSystem::AddComponent(Component *component) {
 			return;
 		auto *t = static_cast<Transform *>(component);
 		SceneSystem::AddComponent(t);
+		MarkHierarchyChanged();
 		const auto slot = uint32_t(previous_world.size());
 		previous_world.push_back(Matrix4::Identity);
 		world.push_back(Matrix4::Identity);
@@ -66,6 +73,9 @@ void TransformSystem::AddComponent(Component *component) {
 		// Decided once: a node that becomes static or gains a body later keeps this choice.
 		Node *node = t->GetNode();
 		if (node && !node->GetIsStatic() && !node->GetComponent("Dynamics") && !listed.count(node)) {
+			// Held while listed: a scene that ends drops its components without telling its
+			// systems, and this list must never reach a node freed with it.
+			node->add_ref();
 			listed.emplace(node, uint32_t(transformed_nodes.size()));
 			transformed_nodes.push_back(node);
 			t->listed_node = node;
@@ -85,13 +95,16 @@ void TransformSystem::RemoveComponent(Component *component) {
 	const string &aspect = component->GetAspect();
 	if (aspect == "Transform") {
 		auto *t = static_cast<Transform *>(component);
+		MarkHierarchyChanged();
 		auto found = listed.find(t->listed_node);
 		t->listed_node = nullptr;
 		if (found != listed.end()) {
+			Node *node = found->first;
 			transformed_nodes[found->second] = nullptr;
 			listed.erase(found);
 			if (transformed_nodes.size() > 2 * listed.size() + 64)
 				PackTransformedNodes();
+			node->remove_ref();
 		}
 		t->Hold(nullptr, t->slot);
 	} else if (aspect == "TransformModifier") {
@@ -208,10 +221,14 @@ uint32_t TransformSystem::SlotDepth(Transform *t) {
 		Transform *p = HeldParent(at);
 		if (!p) {
 			slot_parent[s] = no_parent;
+			// A parent node outside this system can gain a transform or lose its system unseen.
+			if (at->GetParent())
+				has_outside_parents = true;
 			break;
 		}
 		if (p->GetTransformSystem() != this) {
 			slot_parent[s] = free_parent;
+			has_outside_parents = true;
 			base = Depth(at->GetParent());
 			break;
 		}
@@ -232,8 +249,12 @@ uint32_t TransformSystem::SlotDepth(Transform *t) {
 }
 
 void TransformSystem::BuildLevels() {
+	// Unchanged since the last commit: the same order and parent slots hold.
+	if (!hierarchy_changed.exchange(false, std::memory_order_acq_rel) && !has_outside_parents)
+		return;
 	PackTransformedNodes();
 	levels.clear();
+	has_outside_parents = false;
 	++stamp;
 	slot_depth.resize(world.size());
 	slot_stamp.resize(world.size(), 0);
@@ -269,6 +290,12 @@ void TransformSystem::BuildLevels() {
 			other[starts[(entry.depth >> shift) & 0xff]++] = entry;
 		entries.swap(other);
 	}
+	// The kept levels are held: a transform taken off its node where no system sees it (after its
+	// scene has ended) stays readable until the next rebuild lets it go.
+	for (uint32_t i = 0; i < count; ++i)
+		entries[i].transform->add_ref();
+	for (Transform *t : sorted_transforms)
+		t->remove_ref();
 	sorted_transforms.resize(count);
 	for (uint32_t i = 0; i < count; ++i) {
 		sorted_transforms[i] = entries[i].transform;

@@ -3,6 +3,7 @@
 #include "engine/math/matrix4.h"
 #include "engine/scene/scene_system.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
@@ -53,6 +54,9 @@ public:
 	// commit task of the next commit, before any level is computed; a record handed in while that
 	// task is running waits for the commit after. Ignored when this system does not hold t then.
 	void QueueWorldMatrix(Transform *t, const Matrix4 &world);
+	// A transform held here took another parent: the levels are worked out again at the next
+	// commit. Adding and removing transforms does the same by itself.
+	void MarkHierarchyChanged() { hierarchy_changed.store(true, std::memory_order_release); }
 
 	uint32_t GetSlotCount() const { return uint32_t(world.size()); }
 	Matrix4 GetWorldAt(uint32_t slot) const { return world[slot]; }
@@ -121,6 +125,11 @@ private:
 	std::vector<uint32_t> slot_parent;
 	uint32_t stamp = 0;
 	std::vector<Level> levels;
+	// The levels stay as they are from commit to commit until the hierarchy changes; a parent node
+	// that this system does not hold can change unseen, so a hierarchy with one is worked out
+	// every time.
+	std::atomic<bool> hierarchy_changed{true};
+	bool has_outside_parents = false;
 };
 
 } // namespace vx::core

@@ -2,9 +2,11 @@
 
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
+#include "engine/foundation/processor.h"
 #include "engine/video/vpx_decoder_table.h"
 #include "engine/video/webm_movie.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -62,8 +64,10 @@ void WebMVideoData::SetDecodingThreadCount(uint32_t count) {
 		warn("WebMVideoData does not support changing the maximum number of decoding thread after initialization");
 		return;
 	}
-	thread_count = count;
-	frame_threading = count > 1;
+	// The decoder makes the state of every thread it is allowed up front, so a count from a script
+	// (up to 2^32 - 1) could ask for more memory than exists: no more threads than can run at once.
+	thread_count = std::min(count, std::max(get_system_thread_count(), 1u));
+	frame_threading = thread_count > 1;
 }
 
 bool WebMVideoData::GetFrame(VideoFrame *frame) {

@@ -1,10 +1,14 @@
 // Mixer:GetPlayState and the MixerChannelState constructor from Lua: the bound classes against
 // hand-written lua_CFunctions doing the same work with the same allocation, alternated in one Lua
-// state. Counters: time per call of each and the ratio bound / hand-written, at 100, 1000 and
-// 10000 calls. The mixer is an OpenAL mixer never opened: GetPlayState answers from its channels.
+// state. MixerAsync:GetPlayState(ch):get() from Lua against the same front call and wait from C++.
+// Counters: time per call of each and the ratio of the first to the second, at 100, 1000 and 10000
+// calls. The mixer is an OpenAL mixer never opened: GetPlayState answers from its channels. No task
+// workers run, so a front call runs before it returns: what is measured is the binding's share
+// (the future's box and the call through it), not a trip to a worker.
 
 #include "../alternating_loops.h"
 #include "engine/mixer/mixer_channel_state.h"
+#include "engine/mixer/mixer_async.h"
 #include "engine/mixer/openal/al_mixer.h"
 
 #include <benchmark/benchmark.h>
@@ -46,6 +50,17 @@ int HandGetPlayState(lua_State *L) {
 
 vx::audio::ALMixer *the_mixer = nullptr;
 
+// The C++ twin of the Lua loop over the front: n calls, each waited for.
+int CppFrontPlayStates(lua_State *L) {
+	const lua_Integer n = lua_tointeger(L, 1);
+	auto *front = *static_cast<vx::audio::MixerAsync **>(lua_touserdata(L, 2));
+	lua_Number sum = 0;
+	for (lua_Integer i = 0; i < n; ++i)
+		sum += lua_Number(front->GetPlayState(3).get());
+	lua_pushnumber(L, sum);
+	return 1;
+}
+
 lua_State *NewState() {
 	lua_State *L = luaL_newstate();
 	luaL_openlibs(L);
@@ -62,8 +77,9 @@ lua_State *NewState() {
 	lua_setfield(L, -2, "__index");
 	lua_pop(L, 1);
 	lua_register(L, "HandMixerChannelState", HandNewState);
+	lua_register(L, "cpp_front_play_states", CppFrontPlayStates);
 	// The bound mixer is made by the script; the hand-written one wraps the same object.
-	luaL_dostring(L, "bound_mixer = vx.ALMixer()");
+	luaL_dostring(L, "bound_mixer = vx.ALMixer() bound_front = vx.MixerAsync(bound_mixer)");
 	lua_getglobal(L, "bound_mixer");
 	the_mixer = *static_cast<vx::audio::ALMixer **>(lua_touserdata(L, -1));
 	lua_pop(L, 1);
@@ -89,8 +105,17 @@ void NewChannelState(benchmark::State &state) {
 	Alternate(state, "local c = f(10, 0.5)", "vx.MixerChannelState", "HandMixerChannelState");
 }
 
+void FrontGetPlayState(benchmark::State &state) {
+	lua_State *L = NewState();
+	RunAlternating(state, L,
+	               {{"lua", CountedLoop("local f = bound_front", "s = s + f:GetPlayState(3):get()")},
+	                {"cpp", "local n = ... return cpp_front_play_states(n, bound_front)"}});
+	lua_close(L);
+}
+
 #define PATH(name) BENCHMARK(name)->UseManualTime()->Arg(100)->Arg(1000)->Arg(10000)
 PATH(GetPlayState);
 PATH(NewChannelState);
+PATH(FrontGetPlayState);
 
 } // namespace bench

@@ -6,11 +6,13 @@
 //   every time), against the loop of the same renderer calls without the cache;
 // - on Mesa's software rasterizer, 1,000 cubes of one material (one instanced run) through
 //   DrawRenderPrimitives against the same instanced draw of the same buffers, records and program
-//   through direct renderer calls, and 1,000 cubes of alternating materials (single draws) against
+//   in plain OpenGL (glDrawElementsInstanced on a buffer of the bench's own, uniforms set through the
+//   renderer), and 1,000 cubes of alternating materials (single draws) against
 //   the direct loop of 1,000 draws with the same uploads. Each iteration ends with glFinish.
 #include "bench/engine/render_system/render_system_rig.h"
 #include "engine/math/projection.h"
 #include "engine/render_system/render_material.h"
+#include "engine/renderer/gl/gl_shader_inputs.h"
 #include "engine/render_system/render_primitive.h"
 #include "engine/render_system/render_state_cache.h"
 #include "engine/render_system/render_system.h"
@@ -65,7 +67,7 @@ void BM_SortRenderPrimitives(benchmark::State &state) {
 	}
 	state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_SortRenderPrimitives)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SortRenderPrimitives)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_YardstickStableSort(benchmark::State &state) {
 	const uint32_t count = uint32_t(state.range(0));
@@ -81,7 +83,7 @@ void BM_YardstickStableSort(benchmark::State &state) {
 	}
 	state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_YardstickStableSort)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_YardstickStableSort)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // A back end that only counts: every program can be made current.
 class CountingRenderer : public vx::gpu::Renderer {
@@ -285,8 +287,8 @@ void BM_DrawRenderPrimitives(benchmark::State &state) {
 }
 BENCHMARK(BM_DrawRenderPrimitives)->ArgName("alternate_materials")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The same draws through direct renderer calls: one instanced draw of records filled by hand, or
-// the loop of single draws with the uploads a commit makes.
+// The same draws without the render system: one instanced draw of records filled by hand and drawn
+// in plain OpenGL, or the loop of single draws with the uploads a commit makes.
 void BM_YardstickDirectDraws(benchmark::State &state) {
 	CubeRig &rig = GetCubeRig();
 	if (!rig.Ready()) {
@@ -298,6 +300,18 @@ void BM_YardstickDirectDraws(benchmark::State &state) {
 	vx::gpu::Renderer &r = *rig.rig.renderer;
 	RenderSystem &system = *rig.rig.system;
 	std::vector<float> staging(CubeRig::cubes * 20);
+	const auto *inputs =
+	    dynamic_cast<const vx::egl::ShaderInputs *>(rig.surface->GetProgram(true, RenderPass::FS_Constant));
+	const int matrix_location = inputs ? inputs->input_locations[vx::egl::ShaderInputs::instance_model_matrix] : -1;
+	if (!alternate && matrix_location < 0) {
+		state.SkipWithError("the instanced program has no model matrix input");
+		return;
+	}
+	const GLuint matrix = GLuint(matrix_location);
+	GLuint raw_records = 0;
+	glGenBuffers(1, &raw_records);
+	glBindBuffer(GL_ARRAY_BUFFER, raw_records);
+	glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(staging.size() * sizeof(float)), nullptr, GL_DYNAMIC_DRAW);
 	for (auto _ : state) {
 		rig.Begin();
 		vx::render::ApplyDrawState(&r, 0, RenderPass::Opaque, false);
@@ -318,9 +332,20 @@ void BM_YardstickDirectDraws(benchmark::State &state) {
 				                          m[10], 0,    m[3], m[7], m[11], 1,    0,    0, 0,    0};
 				std::memcpy(o, record, sizeof(record));
 			}
-			r.UpdateBuffer(rig.records.get(), staging.data(), 0, staging.size() * sizeof(float));
-			r.DrawIndexedInstanced(CubeRig::cubes, rig.records.get(), vx::gpu::PrimitiveTriangle, 36,
-			                       vx::gpu::ValueUShort);
+			// The instanced draw itself in plain OpenGL: the records uploaded to a buffer of the
+			// bench's own and fed as four per-instance columns of the model matrix.
+			glBindBuffer(GL_ARRAY_BUFFER, raw_records);
+			glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(staging.size() * sizeof(float)), staging.data());
+			for (GLuint c = 0; c < 4; ++c) {
+				glEnableVertexAttribArray(matrix + c);
+				glVertexAttribPointer(matrix + c, 4, GL_FLOAT, GL_FALSE, 80, reinterpret_cast<const void *>(16 * c));
+				glVertexAttribDivisor(matrix + c, 1);
+			}
+			glDrawElementsInstanced(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr, GLsizei(CubeRig::cubes));
+			for (GLuint c = 0; c < 4; ++c) {
+				glVertexAttribDivisor(matrix + c, 0);
+				glDisableVertexAttribArray(matrix + c);
+			}
 		} else {
 			vx::gpu::Shader *program = rig.surface->GetProgram(false, RenderPass::FS_Constant);
 			r.SetShader(program);
@@ -336,6 +361,7 @@ void BM_YardstickDirectDraws(benchmark::State &state) {
 		}
 		rig.End();
 	}
+	glDeleteBuffers(1, &raw_records);
 	state.SetItemsProcessed(state.iterations() * CubeRig::cubes);
 }
 BENCHMARK(BM_YardstickDirectDraws)->ArgName("alternate_materials")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

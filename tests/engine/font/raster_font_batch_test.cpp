@@ -133,5 +133,38 @@ TEST_F(RasterFontBatchTest, ReserveKeepsEntriesAndClearReleasesThem) {
 	EXPECT_EQ(batch.entries.capacity(), 0u);
 }
 
+// Drawing empties the batch and lets go of its textures, but the next frame's quads go into the
+// memory the last frame's grew: a batch filled the same way every frame stops allocating.
+TEST_F(RasterFontBatchTest, DrawingKeepsTheMemoryForTheNextFrame) {
+	shared_ptr<gpu::Texture> first(NewTexture("first")), second(NewTexture("second"));
+	const Quad q = MakeQuad(1);
+	for (int i = 0; i < 1000; ++i)
+		batch.AddQuad(q.positions, q.uvs, q.colors, first.get());
+	const uint32_t grown = batch.entries[0].positions.capacity();
+	const Vector3 *storage = batch.entries[0].positions.data();
+	DrawRasterFontBatch(host);
+	EXPECT_TRUE(batch.entries.empty());
+	EXPECT_EQ(first->get_refcount(), 1);
+
+	batch.AddQuad(q.positions, q.uvs, q.colors, second.get());
+	ASSERT_EQ(batch.entries.size(), 1u);
+	EXPECT_EQ(batch.entries[0].texture.get(), second.get());
+	EXPECT_EQ(batch.entries[0].positions.size(), 4u);
+	EXPECT_EQ(batch.entries[0].positions.data(), storage);
+	EXPECT_EQ(batch.entries[0].positions.capacity(), grown);
+	EXPECT_GE(batch.entries[0].uvs.capacity(), 4000u);
+	EXPECT_GE(batch.entries[0].colors.capacity(), 4000u);
+	DrawRasterFontBatch(host);
+	ASSERT_EQ(host.draws.size(), 2u);
+	EXPECT_EQ(host.draws[1].texture, second.get());
+	EXPECT_EQ(host.draws[1].vertices, 4u) << "nothing of the last frame is drawn again";
+
+	// Released storage starts afresh.
+	batch.AddQuad(q.positions, q.uvs, q.colors, first.get());
+	batch.Clear(true);
+	batch.AddQuad(q.positions, q.uvs, q.colors, first.get());
+	EXPECT_LT(batch.entries[0].positions.capacity(), grown);
+}
+
 } // namespace
 } // namespace vx::render

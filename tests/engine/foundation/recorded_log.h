@@ -30,6 +30,14 @@ public:
 		FlushLog();
 		return std::exchange(entries, {});
 	}
+	// The lines logged since the last Take that start with the text.
+	std::vector<std::string> Take(const std::string &start) {
+		std::vector<std::string> found;
+		for (std::string &line : Take())
+			if (line.starts_with(start))
+				found.push_back(std::move(line));
+		return found;
+	}
 	// Every line not taken yet, kept for the next call.
 	const std::vector<std::string> &All() {
 		FlushLog();

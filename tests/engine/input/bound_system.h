@@ -51,4 +51,22 @@ inline void PushKey(SDL_Scancode scancode, bool down) {
 	Push(event);
 }
 
+// Over the window of that SDL id.
+inline void PushMotion(uint32_t window, int x, int y) {
+	SDL_Event event{};
+	event.type = SDL_MOUSEMOTION;
+	event.motion.windowID = window;
+	event.motion.x = x;
+	event.motion.y = y;
+	Push(event);
+}
+
+inline void PushButton(uint8_t button, bool down) {
+	SDL_Event event{};
+	event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+	event.button.button = button;
+	event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+	Push(event);
+}
+
 } // namespace vx::test

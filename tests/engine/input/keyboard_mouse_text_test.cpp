@@ -16,7 +16,9 @@ namespace {
 using vx::input::Device;
 using vx::test::BoundSystem;
 using vx::test::Push;
+using vx::test::PushButton;
 using vx::test::PushKey;
+using vx::test::PushMotion;
 
 TEST(NativeKeyboard, EachScancodeSetsItsKeyCodesAndNoOthers) {
 	struct Case {
@@ -120,23 +122,6 @@ TEST(NativeKeyboard, KeyCodesOutOfRangeAndJunkScancodesAnswerFalse) {
 		EXPECT_FALSE(keyboard.IsDown(Device::KeyCode(key)) || keyboard.WasDown(Device::KeyCode(key))) << key;
 	for (int key = 0; key < Device::KeyLast; ++key)
 		EXPECT_FALSE(keyboard.IsDown(Device::KeyCode(key))) << key;
-}
-
-void PushMotion(uint32_t window, int x, int y) {
-	SDL_Event event{};
-	event.type = SDL_MOUSEMOTION;
-	event.motion.windowID = window;
-	event.motion.x = x;
-	event.motion.y = y;
-	Push(event);
-}
-
-void PushButton(uint8_t button, bool down) {
-	SDL_Event event{};
-	event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-	event.button.button = button;
-	event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-	Push(event);
 }
 
 void PushWheel(float x, float y, bool flipped) {

@@ -261,24 +261,33 @@ TEST_F(RenderPrimitives, SortIsStableAndOrdersSignedZeros) {
 	for (size_t i = 1; i < std::size(ordered); ++i)
 		EXPECT_LT(DepthSortKey(ordered[i - 1]), DepthSortKey(ordered[i])) << ordered[i];
 
+	// Counts on both sides of the insertion-sort limit; keys that differ in one word only, in
+	// every word, or not at all.
+	struct Case {
+		uint32_t count;
+		uint32_t values[3]; // distinct values per key word
+	};
+	const Case cases[] = {{0, {7, 3, 3}},  {1, {7, 3, 3}},    {2, {7, 3, 3}},    {31, {7, 3, 3}},  {32, {7, 3, 3}},
+	                      {33, {7, 3, 3}}, {3000, {7, 3, 3}}, {3000, {1, 1, 5}}, {500, {1, 1, 1}}, {4096, {300, 1, 1}}};
 	std::mt19937 random(7);
-	const uint32_t count = 3000;
-	std::vector<RenderPrimitive> primitives(count);
-	std::vector<RenderPrimitiveSortRecord> a(count), b(count);
-	for (uint32_t i = 0; i < count; ++i) {
-		// Few distinct values in every word, so that equal keys are common.
-		a[i].key[0] = DepthSortKey(float(int(random() % 7) - 3));
-		a[i].key[1] = uint64_t(random() % 3) << 40 | 0x5000;
-		a[i].key[2] = uint64_t(random() % 3) << 8;
-		a[i].primitive = &primitives[i];
+	for (const Case &c : cases) {
+		std::vector<RenderPrimitive> primitives(c.count);
+		std::vector<RenderPrimitiveSortRecord> a(c.count), b(c.count);
+		for (uint32_t i = 0; i < c.count; ++i) {
+			// Few distinct values in every word, so that equal keys are common.
+			a[i].key[0] = DepthSortKey(float(int(random() % c.values[0]) - 3));
+			a[i].key[1] = uint64_t(random() % c.values[1]) << 40 | 0x5000;
+			a[i].key[2] = uint64_t(random() % c.values[2]) << 8;
+			a[i].primitive = &primitives[i];
+		}
+		std::vector<RenderPrimitiveSortRecord> expected = a;
+		std::stable_sort(expected.begin(), expected.end(), [](const auto &x, const auto &y) {
+			return std::lexicographical_compare(x.key, x.key + 3, y.key, y.key + 3);
+		});
+		const RenderPrimitiveSortRecord *sorted = SortRenderPrimitives(c.count, a.data(), b.data());
+		for (uint32_t i = 0; i < c.count; ++i)
+			ASSERT_EQ(sorted[i].primitive, expected[i].primitive) << c.count << " records, at " << i;
 	}
-	std::vector<RenderPrimitiveSortRecord> expected = a;
-	std::stable_sort(expected.begin(), expected.end(), [](const auto &x, const auto &y) {
-		return std::lexicographical_compare(x.key, x.key + 3, y.key, y.key + 3);
-	});
-	const RenderPrimitiveSortRecord *sorted = SortRenderPrimitives(count, a.data(), b.data());
-	for (uint32_t i = 0; i < count; ++i)
-		ASSERT_EQ(sorted[i].primitive, expected[i].primitive) << i;
 
 	// Through the drawing: three primitives at one depth, material and buffer form one run in
 	// input order, whose instance records come in that order.

@@ -57,13 +57,7 @@ protected:
 	}
 
 	// The log lines since the last call that start with the text.
-	std::vector<std::string> Lines(const std::string &start) {
-		std::vector<std::string> found;
-		for (const std::string &line : log.Take())
-			if (line.starts_with(start))
-				found.push_back(line);
-		return found;
-	}
+	std::vector<std::string> Lines(const std::string &start) { return log.Take(start); }
 	// Whether the bound-now frame buffer of the target is complete; binds the window again after.
 	bool IsComplete(gpu::RenderTarget *target) {
 		if (!target)

@@ -92,6 +92,63 @@ TEST_P(TransformSystemTest, ParentHeldByAnotherSystemIsIgnored) {
 	other->Dispose();
 }
 
+// The levels are kept from commit to commit while nothing changes; every change of the hierarchy,
+// including those made where this system cannot see them, reaches the next commit. Each change
+// comes alone, after frames in which nothing changed.
+TEST_P(TransformSystemTest, LevelsFollowEveryChangeOfTheHierarchy) {
+	Node *a = Add("a", {1, 0, 0});
+	Node *b = Add("b", {2, 0, 0});
+	Node *child = Add("child", {0, 1, 0}, a);
+	Node *c = Add("c", {3, 0, 0});
+	Node *late = nullptr;
+	const auto steady = [&] {
+		for (int i = 0; i < 3; ++i)
+			Frame();
+	};
+	steady();
+	ExpectMatrixNear(child->GetTransform()->GetWorld(), Matrix4::TranslationMatrix({1, 1, 0}));
+	child->GetTransform()->SetParent(b);
+	Frame();
+	Frame();
+	ExpectMatrixNear(child->GetTransform()->GetWorld(), Matrix4::TranslationMatrix({2, 1, 0}));
+	steady();
+	// A node leaving the scene takes its place in the levels with it.
+	scene->RemoveNode(b);
+	Frame();
+	Frame();
+	ExpectMatrixNear(child->GetTransform()->GetWorld(), Matrix4::TranslationMatrix({0, 1, 0}));
+	steady();
+	late = Add("late", {0, 0, 5}, c);
+	Frame();
+	ExpectMatrixNear(late->GetTransform()->GetWorld(), Matrix4::TranslationMatrix({3, 0, 5}));
+
+	// A parent node in no scene gains a Transform: nothing tells this system.
+	shared_ptr<Node> loose(new Node("loose"));
+	Node *grounded = Add("grounded", {0, 0, 2}, loose.get());
+	steady();
+	ExpectMatrixNear(grounded->GetTransform()->GetWorld(), Matrix4::TranslationMatrix({0, 0, 2}));
+	loose->AddComponent(new Transform(Vector3(0, 7, 0)));
+	Frame();
+	ExpectMatrixNear(grounded->GetTransform()->GetWorld(), Matrix4::TranslationMatrix({0, 7, 2}));
+}
+
+// A system kept after its scene has ended still commits the levels it kept; a transform taken off
+// its node meanwhile (no system hears of it) must still be there to read.
+TEST_P(TransformSystemTest, KeptLevelsOutliveTheSceneAndItsComponents) {
+	Node *root = Add("root", {1, 0, 0});
+	Node *child = Add("child", {0, 1, 0}, root);
+	Frame();
+	Frame();
+	shared_ptr<TransformSystem> kept(system);
+	shared_ptr<Node> held(child);
+	scene.reset();
+	child->RemoveComponent(child->GetTransform());
+	EXPECT_EQ(child->GetTransform(), nullptr);
+	kept->Commit();
+	tasks.WaitAllTasks();
+	system = nullptr;
+}
+
 TEST_P(TransformSystemTest, StaticNodeKeepsItsAttachmentMatrix) {
 	Node *node = Add("static", {1, 0, 0}, nullptr, true);
 	Frame();

@@ -8,14 +8,11 @@
 #include "engine/video/webm_movie.h"
 #include "tests/engine/mixer/locked_log.h"
 #include "tests/engine/mixer/openal/openal_output.h"
-#include "tests/engine/video/clips/clip_decoders.h"
-#include "tests/engine/video/clips/clip_reader.h"
-#include "tests/engine/video/clips/test_clips.h"
+#include "tests/engine/video/movie_sound_reference.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,19 +37,6 @@ protected:
 	}
 	~MovieSoundOnMixer() override { vx::SetFilesystem(nullptr); }
 
-	// The track's packets decoded with libvorbis here, as 16-bit stereo frames.
-	static std::vector<StereoFrame> Reference(const char *name) {
-		vx::test::ReadClip read;
-		EXPECT_TRUE(vx::test::ReadWebmClip(vx::test::TestClipPath(name) + ".webm", read));
-		const vx::test::DecodedSound sound = vx::test::DecodeVorbisTrack(read, 2);
-		EXPECT_TRUE(sound.ok);
-		EXPECT_EQ(sound.channels, 2u);
-		std::vector<int16_t> samples;
-		for (float x : sound.samples)
-			samples.push_back(int16_t(std::clamp<long>(std::lrint(x * 32768.0f), -32768, 32767)));
-		return vx::test::ToFrames(samples);
-	}
-
 	vx::test::LockedLog log;
 	vx::io::Filesystem filesystem;
 	vx::shared_ptr<vx::io::CFile> clips;
@@ -61,7 +45,7 @@ protected:
 TEST_F(MovieSoundOnMixer, TheSoundTrackComesOutOfTheWaveOutputSampleForSample) {
 	for (const char *name : {"vp8_64x48_vorbis", "laced_sound"}) {
 		SCOPED_TRACE(name);
-		const std::vector<StereoFrame> expected = vx::test::FromFirstSound(Reference(name));
+		const std::vector<StereoFrame> expected = vx::test::FromFirstSound(vx::test::MovieSoundReference(name));
 		ASSERT_GT(expected.size(), 40000u);
 
 		vx::WebMMovie movie;

@@ -128,8 +128,10 @@ TEST_F(WebMPictures, SeekGivesTheKeyFrameAtOrBeforeTheTimeEvenAfterTheEnd) {
 	}
 }
 
+// Counts far past what the machine runs (a script's number) are cut to what it runs: the decoder
+// makes every thread's state at once, and would ask for more memory than exists.
 TEST_F(WebMPictures, FrameThreadingStillGivesEveryPictureInOrder) {
-	for (uint32_t threads : {1u, 2u, 4u}) {
+	for (uint32_t threads : {1u, 2u, 4u, 1000000u, 0x80000000u, 0xFFFFFFFFu}) {
 		SCOPED_TRACE(threads);
 		WebMMovie movie;
 		Open(movie, "vp9_321x241", threads);

@@ -30,13 +30,51 @@ local NIL = {} -- stands for nil in the lists below
 local light = debug.getregistry().swig_runtime_data_type_pointer4
 assert(type(light) == "userdata" and getmetatable(light) == nil, "a light userdata")
 
+-- Movies, when the module has them and the test clips are at hand: a clip copied into the walk's
+-- own folder (a wrapper may write or delete what it is given) and mounted there, beside a FIFO and
+-- a folder, which are paths that are not movies.
+local movie_paths = {}
+local clips = os.getenv("MORVANE_TEST_CLIPS")
+if clips and module.WebMMovie and rawget(_G, "sys") then
+	local source = assert(io.open(clips .. "/vp8_64x48_vorbis.webm", "rb"))
+	local copy = assert(io.open("movie.webm", "wb"))
+	copy:write(source:read("*a"))
+	source:close()
+	copy:close()
+	os.execute("mkfifo fifo && mkdir folder")
+	module.MountFileDriver(module.StdFileDriver(sys.cwd, true), "@sweep/")
+	movie_paths = {"@sweep/movie.webm", "@sweep/fifo", "@sweep/folder", "@sweep/"}
+	assert(module.WebMMovie():Open(movie_paths[1]), "the copied clip opens")
+end
+
 -- Fresh for each wrapper, so that what one stores into a table cannot reach the next.
 local function plain_values()
-	return {
+	local list = {
 		NIL, false, true, 0, 1, -1, 0.5, -0.5, 0 / 0, 1 / 0, -1 / 0, 1e300, -1e300, 2 ^ 31, 2 ^ 32, -2 ^ 31 - 1,
 		2 ^ 53, 2 ^ 64, "", "abc", "12", "-3", string.rep("x", 5000), "a\0b", {}, {1, 2, 3}, {x = 1, y = 2},
 		io.stdout, print, coroutine.create(function() end), light,
 	}
+	for _, path in ipairs(movie_paths) do list[#list + 1] = path end
+	return list
+end
+
+-- An open movie with its video and sound data, and the video data and frame of a movie that is
+-- collected while a picture is requested for the frame (the walk's collections take it).
+local function add_movie_values(list)
+	if not movie_paths[1] then return end
+	local movie = module.WebMMovie()
+	list[#list + 1] = movie
+	if not movie:Open(movie_paths[1]) then return end
+	list[#list + 1] = movie:GetVideoData()
+	list[#list + 1] = movie:GetAudioData()
+	local gone = module.WebMMovie()
+	gone:Open(movie_paths[1])
+	local video, frame = gone:GetVideoData(), module.VideoFrame()
+	if video then
+		video:GetFrameAsync(frame)
+		list[#list + 1] = video
+	end
+	list[#list + 1] = frame
 end
 
 -- Classes: a static table of the module with a constructor. Each walk step makes fresh boxes, so
@@ -76,6 +114,7 @@ local function values()
 		end
 	end
 	for _, box in ipairs(constants) do list[#list + 1] = box end
+	add_movie_values(list)
 	return list
 end
 

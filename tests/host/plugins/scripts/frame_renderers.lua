@@ -36,6 +36,12 @@ vx.StartTrackingSharedObject(renderer)
 vx.StopTrackingSharedObject(renderer)
 vx.LogSharedObjectReferences(renderer, "why")
 
+-- A plug-in's renderer that needs nothing of the render system initialises without one.
+check.equal(renderer:Initialize(nil), true, "Initialize")
+check.raises_exactly("Error in vx::core::IFrameRenderer::Initialize (arg 1), expected 'vx::core::IFrameRenderer *' got 'nil'",
+	renderer.Initialize, nil, nil)
+check.raises_exactly("Error in vx::core::IFrameRenderer::Initialize expected 2..2 args, got 1", renderer.Initialize, renderer)
+
 -- A reference the script still holds when the state closes is released then.
 renderer:add_ref()
 renderer:add_ref()

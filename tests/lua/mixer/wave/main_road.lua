@@ -2,70 +2,26 @@
 -- back through the codec registry: it holds the source at half, within one step of 16 bits. A
 -- default state of half volume gives the same output from a Start without a state.
 local check = require("support.assertions")
+local wave_files = require("support.wave_files")
+local wait_until = require("support.deadline").wait_until
 
 local wave_output = assert(os.getenv("MORVANE_WAVE_OUTPUT"), "the wave output's path")
 vx.LoadPlugins()
 
--- Stereo frames that are never silent and differ from one to the next.
 local frame_count = 12000
-local source = {}
-for i = 0, frame_count - 1 do
-	local hash = (i * 2654435761) % 4294967296
-	source[#source + 1] = 1 + math.floor(hash / 262144) % 16384
-	source[#source + 1] = -1 - math.floor(hash / 16) % 16384
-end
-source[1], source[2] = 12345, -12345
+local source = wave_files.never_silent(frame_count)
 
-local function le(value, bytes)
-	local out = {}
-	for _ = 1, bytes do
-		out[#out + 1] = string.char(value % 256)
-		value = math.floor(value / 256)
-	end
-	return table.concat(out)
-end
-
-local function write_wav(path, samples)
-	local data = {}
-	for i, s in ipairs(samples) do
-		data[i] = le(s < 0 and s + 65536 or s, 2)
-	end
-	local bytes = table.concat(data)
-	local file = assert(io.open(path, "wb"))
-	file:write("RIFF", le(36 + #bytes, 4), "WAVE", "fmt ", le(16, 4), le(1, 2), le(2, 2), le(48000, 4),
-		le(48000 * 4, 4), le(4, 2), le(16, 2), "data", le(#bytes, 4), bytes)
-	file:close()
-end
 -- The engine reads files through its filesystem: the output's folder is mounted as "@w/".
 local folder = wave_output:gsub("/[^/]*$", "")
 vx.MountFileDriver(vx.StdFileDriver(folder, true), "@w/")
 local output_name = "@w/" .. wave_output:sub(#folder + 2)
 local source_file = "@w/stereo.wav"
-write_wav(folder .. "/stereo.wav", source)
-
--- Waits with a deadline (mixing runs in real time).
-local function wait_until(what, condition)
-	for _ = 1, 30000 do
-		if condition() then return end
-		vx.Sleep(1)
-	end
-	error("timed out waiting for " .. what, 2)
-end
+wave_files.write(folder .. "/stereo.wav", source)
 
 -- The largest difference between the output, from its first sound on, and the source at half.
 local function largest_error()
-	local data = vx.GetAudioIO():Open(output_name)
-	assert(data, "the wave output opens through the codecs")
-	local format = data:GetFormat()
-	check.equal({ format:GetChannels(), format:GetFrequency(), format:GetResolution() }, { 2, 48000, 16 })
-	local size, blob = vx.ExtractAudioData(data)
-	check.equal(blob:GetDataSize(), size, "the byte count is the blob's size")
-	local samples = size / 2
-	local first = 0
-	while first < samples and blob:ReadShortAt(first * 2) == 0 and blob:ReadShortAt(first * 2 + 2) == 0 do
-		first = first + 2
-	end
-	assert(samples - first >= #source, "the whole sound was heard")
+	local blob, samples, first = wave_files.heard(output_name)
+	assert(samples >= #source, "the whole sound was heard")
 	local largest = 0
 	for i = 1, #source do
 		local expected = source[i] * 0.5

@@ -1,0 +1,184 @@
+// The Plus object's shortcuts against what they stand for, in the same run:
+// - one RenderInit + RenderUninit cycle (renderer on task worker 0, window, render system, the
+//   waits of the fronts and of the deletions) against opening and closing the renderer and
+//   initialising and freeing the render system directly on that worker. Both compile the same
+//   core shaders: Mesa's on-disk shader cache is off unless the environment sets it;
+// - KeyDown, GetMousePos and UpdateClock, 1, 10 and 100 calls per iteration, against the device's
+//   IsDown and GetValue and Clock::Update called directly: the cached device lookup should add
+//   nothing per call, and the cost grow linearly.
+#include "engine/foundation/clock.h"
+#include "engine/input/input_system.h"
+#include "engine/io/filesystem.h"
+#include "engine/plus/plus.h"
+#include "engine/reflection/basic_types.h"
+#include "engine/reflection/type_registry.h"
+#include "engine/render_system/render_system.h"
+#include "engine/renderer/gl/gl_renderer.h"
+#include "engine/task_system/task_system.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+using vx::shared_ptr;
+using vx::input::Device;
+
+// One filesystem, task system with its workers and input system for the whole program, as
+// start-up makes them.
+struct Rig {
+	vx::io::Filesystem filesystem;
+	vx::task_system tasks;
+	vx::input::System *input = nullptr;
+	vx::Plus plus;
+
+	Rig() {
+		// A benchmark run needs no display.
+		setenv("SDL_VIDEODRIVER", "offscreen", 0);
+		setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+		vx::RegisterBasicTypes(vx::GetTypeRegistry());
+		vx::SetFilesystem(&filesystem);
+		vx::SetTaskSystem(&tasks);
+		tasks.CreateWorkers();
+		input = vx::input::NewNativeInputSystem();
+		vx::input::SetInputSystem(input);
+		// The first window, context and core archive mount of the program cost ten times a later
+		// cycle: neither side measures them.
+		if (!plus.RenderInit(64, 48, 1, vx::Window::Hidden))
+			std::abort();
+		plus.RenderUninit();
+	}
+};
+
+Rig &GetRig() {
+	static Rig *rig = new Rig;
+	return *rig;
+}
+
+template <class F> vx::future<void> QueueOnWorkerZero(vx::task_system &tasks, F f) {
+	struct Call : vx::stored_call_rval<void> {
+		F f;
+		explicit Call(F f) : f(f) {}
+		void Run() override { vx::detail::complete_with(future, f); }
+	};
+	return tasks.queue_call(new Call(f), 0, 0);
+}
+
+// The core shaders parse on any worker and compile on worker 0 after the initialisation has
+// returned: both sides wait for them the same way, so that both compile every one.
+void AwaitCoreShaders(Rig &rig, benchmark::State &state) {
+	rig.tasks.WaitAllTasks();
+	const vx::render::RenderSystem *system = vx::GetRenderSystem();
+	for (uint32_t i = 0; i < vx::render::kCore2DShaderCount; ++i)
+		if (!system || !system->GetCoreShader(vx::render::CoreShader(i))->IsReady())
+			state.SkipWithError("a core shader is not ready");
+}
+
+void BM_PlusRenderInitUninit(benchmark::State &state) {
+	Rig &rig = GetRig();
+	for (auto _ : state) {
+		if (!rig.plus.RenderInit(64, 48, 1, vx::Window::Hidden))
+			state.SkipWithError("RenderInit failed");
+		AwaitCoreShaders(rig, state);
+		rig.plus.RenderUninit();
+	}
+}
+BENCHMARK(BM_PlusRenderInitUninit)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_YardstickOpenInitializeFreeCloseOnWorker(benchmark::State &state) {
+	Rig &rig = GetRig();
+	for (auto _ : state) {
+		shared_ptr<vx::egl::Renderer> renderer;
+		shared_ptr<vx::render::RenderSystem> system;
+		QueueOnWorkerZero(rig.tasks, [&] {
+			renderer = new vx::egl::Renderer(1);
+			if (!renderer->Open(64, 48, 32, vx::Window::Hidden))
+				state.SkipWithError("Open failed");
+			system = new vx::render::RenderSystem;
+			system->Initialize(renderer.get(), true);
+		});
+		AwaitCoreShaders(rig, state);
+		QueueOnWorkerZero(rig.tasks, [&] {
+			system->Free();
+			system = nullptr;
+			renderer->Close();
+			// The last release deletes it here: this is its worker.
+			renderer = nullptr;
+		}).wait();
+	}
+}
+BENCHMARK(BM_YardstickOpenInitializeFreeCloseOnWorker)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_PlusKeyDown(benchmark::State &state) {
+	const vx::Plus &plus = GetRig().plus;
+	const int calls = int(state.range(0));
+	for (auto _ : state)
+		for (int i = 0; i < calls; ++i)
+			benchmark::DoNotOptimize(plus.KeyDown(Device::KeyCode(i % Device::KeyLast)));
+	state.SetItemsProcessed(state.iterations() * calls);
+}
+BENCHMARK(BM_PlusKeyDown)->Arg(1)->Arg(10)->Arg(100);
+
+void BM_YardstickDeviceIsDown(benchmark::State &state) {
+	const Device *keyboard = GetRig().input->GetDevice("keyboard");
+	const int calls = int(state.range(0));
+	for (auto _ : state)
+		for (int i = 0; i < calls; ++i)
+			benchmark::DoNotOptimize(keyboard->IsDown(Device::KeyCode(i % Device::KeyLast)));
+	state.SetItemsProcessed(state.iterations() * calls);
+}
+BENCHMARK(BM_YardstickDeviceIsDown)->Arg(1)->Arg(10)->Arg(100);
+
+void BM_PlusGetMousePos(benchmark::State &state) {
+	const vx::Plus &plus = GetRig().plus;
+	const int calls = int(state.range(0));
+	float x = 0, y = 0;
+	for (auto _ : state)
+		for (int i = 0; i < calls; ++i) {
+			plus.GetMousePos(x, y);
+			benchmark::DoNotOptimize(x);
+			benchmark::DoNotOptimize(y);
+		}
+	state.SetItemsProcessed(state.iterations() * calls);
+}
+BENCHMARK(BM_PlusGetMousePos)->Arg(1)->Arg(10)->Arg(100);
+
+void BM_YardstickMouseGetValue(benchmark::State &state) {
+	const Device *mouse = GetRig().input->GetDevice("mouse");
+	const int calls = int(state.range(0));
+	float x = 0, y = 0;
+	for (auto _ : state)
+		for (int i = 0; i < calls; ++i) {
+			x = mouse->GetValue(Device::InputAxisX);
+			y = mouse->GetValue(Device::InputAxisY);
+			benchmark::DoNotOptimize(x);
+			benchmark::DoNotOptimize(y);
+		}
+	state.SetItemsProcessed(state.iterations() * calls);
+}
+BENCHMARK(BM_YardstickMouseGetValue)->Arg(1)->Arg(10)->Arg(100);
+
+void BM_PlusUpdateClock(benchmark::State &state) {
+	vx::Plus &plus = GetRig().plus;
+	const int calls = int(state.range(0));
+	for (auto _ : state)
+		for (int i = 0; i < calls; ++i)
+			benchmark::DoNotOptimize(plus.UpdateClock());
+	state.SetItemsProcessed(state.iterations() * calls);
+}
+BENCHMARK(BM_PlusUpdateClock)->Arg(1)->Arg(10)->Arg(100);
+
+void BM_YardstickClockUpdate(benchmark::State &state) {
+	vx::Clock clock;
+	const int calls = int(state.range(0));
+	for (auto _ : state)
+		for (int i = 0; i < calls; ++i) {
+			clock.Update();
+			benchmark::DoNotOptimize(clock.GetDelta());
+		}
+	state.SetItemsProcessed(state.iterations() * calls);
+}
+BENCHMARK(BM_YardstickClockUpdate)->Arg(1)->Arg(10)->Arg(100);
+
+} // namespace

@@ -1,0 +1,123 @@
+#include "tests/engine/plus/plus_fixture.h"
+
+#include "engine/foundation/thread.h"
+#include "tests/engine/renderer/run_on_task_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <set>
+
+namespace {
+
+using vx::Color;
+using vx::test::Filled;
+using vx::test::PlusFixture;
+
+// The threads the renderer's work ran on: its opening, shown frames, closing and deletion.
+std::mutex recorded_lock;
+std::set<uint32_t> renderer_threads;
+int deletions = 0;
+
+void Record(vx::gpu::Renderer &) {
+	std::lock_guard<std::mutex> held(recorded_lock);
+	renderer_threads.insert(vx::CurrentThreadId());
+}
+
+void RecordDeletion(vx::gpu::Renderer &renderer) {
+	Record(renderer);
+	std::lock_guard<std::mutex> held(recorded_lock);
+	++deletions;
+}
+
+void Follow(vx::gpu::Renderer &renderer) {
+	renderer.open_signal.Connect(Record);
+	renderer.show_frame_signal.Connect(Record);
+	renderer.close_signal.Connect(Record);
+}
+
+class PlusWorkers : public PlusFixture {
+protected:
+	void SetUp() override {
+		PlusFixture::SetUp();
+		renderer_threads.clear();
+		deletions = 0;
+		signals.created_signal.Connect(Follow);
+		signals.deleted_signal.Connect(RecordDeletion);
+	}
+	uint32_t WorkerZero() {
+		uint32_t id = 0;
+		vx::test::RunOnTaskWorker(tasks, 0, [&id] { id = vx::CurrentThreadId(); });
+		return id;
+	}
+	int Deletions() {
+		std::lock_guard<std::mutex> held(recorded_lock);
+		return deletions;
+	}
+};
+
+TEST_F(PlusWorkers, RendererWorkRunsOnWorkerZeroAndEachTearDownEndsWithTheDeletions) {
+	plus.CreateWorkers();
+	ASSERT_GT(tasks.GetWorkerCount(), 0u);
+	const uint32_t worker_zero = WorkerZero();
+	ASSERT_NE(worker_zero, vx::CurrentThreadId());
+	const Color colors[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+	int round = 0;
+	for (const Color &color : colors) {
+		SCOPED_TRACE(round);
+		ASSERT_TRUE(Init());
+		EXPECT_TRUE(plus.HasOutputWindow());
+		EXPECT_TRUE(plus.GetRenderSystem()->IsInitialized());
+		EXPECT_EQ(plus.GetRenderer()->GetWorkerAffinity(), 0);
+		EXPECT_TRUE(Filled(ClearAndCapture(color), uint8_t(255 * color.r), uint8_t(255 * color.g),
+		                   uint8_t(255 * color.b), 255));
+		Frame();
+		plus.RenderUninit();
+		// The deletions were queued on worker 0; they have run when the tear-down returns.
+		EXPECT_EQ(Deletions(), ++round);
+		EXPECT_EQ(vx::GetRenderer(), nullptr);
+		EXPECT_EQ(vx::GetRenderSystem(), nullptr);
+	}
+	std::lock_guard<std::mutex> held(recorded_lock);
+	EXPECT_EQ(renderer_threads, std::set<uint32_t>{worker_zero});
+}
+
+TEST_F(PlusWorkers, TearDownWhileFramesWaitOnTheWorker) {
+	plus.CreateWorkers();
+	ASSERT_TRUE(Init());
+	for (int i = 0; i < 200; ++i) {
+		plus.GetRendererAsync()->Clear({float(i % 2), 0, 0, 1});
+		plus.GetRendererAsync()->ShowFrame();
+	}
+	plus.RenderUninit();
+	EXPECT_EQ(Deletions(), 1);
+	ASSERT_TRUE(Init());
+	EXPECT_TRUE(Filled(ClearAndCapture({0, 0, 1, 1}), 0, 0, 255, 255));
+}
+
+TEST_F(PlusWorkers, WorkersAreRefusedWhileTheRendererIsOpenOnThisThread) {
+	ASSERT_TRUE(Init());
+	log.Take();
+	plus.CreateWorkers();
+	EXPECT_EQ(tasks.GetWorkerCount(), 0u);
+	EXPECT_EQ(Lines("error|"), std::vector<std::string>{"error|Task workers cannot start while the renderer's "
+	                                                    "graphics context is bound to the script's thread"});
+	EXPECT_TRUE(Filled(ClearAndCapture({1, 0, 0, 1}), 255, 0, 0, 255)) << "the renderer works on";
+	plus.RenderUninit();
+	plus.CreateWorkers();
+	EXPECT_GT(tasks.GetWorkerCount(), 0u);
+	ASSERT_TRUE(Init());
+	EXPECT_TRUE(Filled(ClearAndCapture({0, 1, 0, 1}), 0, 255, 0, 255));
+}
+
+TEST_F(PlusWorkers, DeletingTheWorkersLeavesAWorkingRenderer) {
+	plus.CreateWorkers();
+	ASSERT_TRUE(Init());
+	plus.DeleteWorkers();
+	EXPECT_EQ(tasks.GetWorkerCount(), 0u);
+	EXPECT_TRUE(Filled(ClearAndCapture({0, 1, 0, 1}), 0, 255, 0, 255));
+	plus.RenderUninit();
+	EXPECT_EQ(Deletions(), 1);
+}
+
+} // namespace
