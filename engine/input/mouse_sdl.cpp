@@ -1,5 +1,5 @@
 #include "engine/input/native_devices.h"
-#include "engine/window/sdl_library.h"
+#include "engine/window/library_sdl.h"
 
 namespace vx::input {
 

@@ -4,7 +4,7 @@
 #include "engine/foundation/utf8.h"
 #include "engine/input/input_system.h"
 #include "engine/input/native_devices.h"
-#include "engine/window/sdl_library.h"
+#include "engine/window/library_sdl.h"
 #include "engine/window/window_signals.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "engine/foundation/format.h"
 #include "engine/input/native_devices.h"
-#include "engine/window/sdl_library.h"
+#include "engine/window/library_sdl.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #include "engine/foundation/log.h"
-#include "engine/window/sdl_library.h"
+#include "engine/window/library_sdl.h"
 #include "engine/window/window.h"
 #include "engine/window/window_signals.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
-#include "engine/window/sdl_library.h"
+#include "engine/window/library_sdl.h"
 
 #include <epoxy/gl.h>
 

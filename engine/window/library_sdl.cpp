@@ -1,4 +1,4 @@
-#include "engine/window/sdl_library.h"
+#include "engine/window/library_sdl.h"
 
 #include "engine/foundation/log.h"
 
