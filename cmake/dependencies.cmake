@@ -10,6 +10,12 @@ add_library(dep::minizip ALIAS PkgConfig::MINIZIP)
 
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 add_library(dep::sdl2 ALIAS PkgConfig::SDL2)
+# The engine loads SDL itself when the first window or device needs it: its files see the headers
+# only, and the program does not load SDL's dozens of libraries at exec.
+add_library(dep_sdl2_headers INTERFACE)
+target_include_directories(dep_sdl2_headers SYSTEM INTERFACE ${SDL2_INCLUDE_DIRS})
+target_compile_options(dep_sdl2_headers INTERFACE ${SDL2_CFLAGS_OTHER})
+add_library(dep::sdl2_headers ALIAS dep_sdl2_headers)
 
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 add_library(dep::epoxy ALIAS PkgConfig::EPOXY)

@@ -1,7 +1,10 @@
 // Wall time of `morvane -e ""` (start-up, one empty chunk, shut-down) against the bare LuaJIT
-// program. Their ratio is the figure to watch (target: at most 5).
+// program. Their ratio is the figure to watch (target: at most 3). A script that opens a renderer
+// on a window, on SDL's offscreen driver, shows what the window stack costs once it is needed.
+// MORVANE_BENCH_PROGRAM runs another build of the program (an earlier one, to compare) instead.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,13 +14,30 @@ extern char **environ;
 
 namespace {
 
+// The environment of every run: the caller's, on the offscreen video driver with a private
+// runtime folder, so that the window script needs no display.
+char **environ_of_runs = [] {
+	static char runtime[] = "/tmp/morvane-bench-XXXXXX";
+	if (mkdtemp(runtime))
+		setenv("XDG_RUNTIME_DIR", runtime, 1);
+	setenv("SDL_VIDEODRIVER", "offscreen", 1);
+	setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+	return environ;
+}();
+
+char *Program() {
+	static char built[] = MORVANE_PROGRAM;
+	char *other = getenv("MORVANE_BENCH_PROGRAM");
+	return other && *other ? other : built;
+}
+
 // Runs the program with its output discarded; false when it could not run or failed.
 bool RunProgram(const char *path, char *const arguments[]) {
 	posix_spawn_file_actions_t actions;
 	posix_spawn_file_actions_init(&actions);
 	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
 	pid_t pid = 0;
-	const int failed = posix_spawn(&pid, path, &actions, nullptr, arguments, environ);
+	const int failed = posix_spawn(&pid, path, &actions, nullptr, arguments, environ_of_runs);
 	posix_spawn_file_actions_destroy(&actions);
 	if (failed)
 		return false;
@@ -35,11 +55,20 @@ void RunEach(benchmark::State &state, const char *path, char *const arguments[])
 }
 
 void BM_MorvaneEmptyChunk(benchmark::State &state) {
-	char program[] = MORVANE_PROGRAM, option[] = "-e", code[] = "";
-	char *const arguments[] = {program, option, code, nullptr};
-	RunEach(state, program, arguments);
+	char option[] = "-e", code[] = "";
+	char *const arguments[] = {Program(), option, code, nullptr};
+	RunEach(state, Program(), arguments);
 }
 BENCHMARK(BM_MorvaneEmptyChunk)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Brings in the window stack: a window, a GL context and one frame shown.
+void BM_MorvaneOpensRenderer(benchmark::State &state) {
+	char option[] = "-e";
+	char code[] = "local renderer = vx.EglRenderer() assert(renderer:Open(64, 64)) renderer:ShowFrame()";
+	char *const arguments[] = {Program(), option, code, nullptr};
+	RunEach(state, Program(), arguments);
+}
+BENCHMARK(BM_MorvaneOpensRenderer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareLuaJITEmptyChunk(benchmark::State &state) {
 	char program[] = MINIMAL_LUA_PROGRAM;

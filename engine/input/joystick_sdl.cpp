@@ -1,7 +1,6 @@
 #include "engine/foundation/log.h"
 #include "engine/input/native_devices.h"
-
-#include <SDL2/SDL.h>
+#include "engine/window/library_sdl.h"
 
 #include <cmath>
 
@@ -28,36 +27,36 @@ NativeJoystick::NativeJoystick(const string &name) : name(name) {}
 
 NativeJoystick::~NativeJoystick() {
 	if (haptic)
-		SDL_HapticClose(Native(haptic));
+		Sdl().HapticClose(Native(haptic));
 	if (joystick)
-		SDL_JoystickClose(Native(joystick));
+		Sdl().JoystickClose(Native(joystick));
 }
 
 bool NativeJoystick::Open(int32_t instance_id) {
-	const int count = SDL_NumJoysticks();
+	const int count = Sdl().NumJoysticks();
 	for (int i = 0; i < count && !joystick; ++i)
-		if (SDL_JoystickGetDeviceInstanceID(i) == instance_id)
-			joystick = reinterpret_cast<_SDL_Joystick *>(SDL_JoystickOpen(i));
+		if (Sdl().JoystickGetDeviceInstanceID(i) == instance_id)
+			joystick = reinterpret_cast<_SDL_Joystick *>(Sdl().JoystickOpen(i));
 	if (!joystick)
 		return false;
-	haptic = reinterpret_cast<_SDL_Haptic *>(SDL_HapticOpenFromJoystick(Native(joystick)));
-	if (haptic && SDL_HapticSetAutocenter(Native(haptic), 0) != 0)
+	haptic = reinterpret_cast<_SDL_Haptic *>(Sdl().HapticOpenFromJoystick(Native(joystick)));
+	if (haptic && Sdl().HapticSetAutocenter(Native(haptic), 0) != 0)
 		warn("Failed to disable force feedback spring");
 	SDL_HapticEffect force = ConstantForceEffect(0);
 	if (haptic)
-		effect = SDL_HapticNewEffect(Native(haptic), &force);
+		effect = Sdl().HapticNewEffect(Native(haptic), &force);
 	if (effect < 0) {
 		warn("Failed to create device force feedback effect");
 		return true;
 	}
-	SDL_HapticRunEffect(Native(haptic), effect, 1);
+	Sdl().HapticRunEffect(Native(haptic), effect, 1);
 	return true;
 }
 
 void NativeJoystick::Update(Window::Handle) {
 	State read;
 	SDL_Joystick *j = Native(joystick);
-	if (SDL_JoystickGetAttached(j))
+	if (Sdl().JoystickGetAttached(j))
 		Read(read);
 	Advance(read);
 }
@@ -65,14 +64,14 @@ void NativeJoystick::Update(Window::Handle) {
 void NativeJoystick::Read(State &state) {
 	SDL_Joystick *j = Native(joystick);
 	// The axes on DirectInput's default range, 0 to 65535.
-	const int axes = SDL_JoystickNumAxes(j);
+	const int axes = Sdl().JoystickNumAxes(j);
 	for (int i = 0; i < 8 && i < axes; ++i)
-		state.axes[i] = int32_t(SDL_JoystickGetAxis(j, i)) + 32768;
-	const int buttons = SDL_JoystickNumButtons(j);
+		state.axes[i] = int32_t(Sdl().JoystickGetAxis(j, i)) + 32768;
+	const int buttons = Sdl().JoystickNumButtons(j);
 	for (int i = 0; i < 31 && i < buttons; ++i)
-		state.buttons[i] = SDL_JoystickGetButton(j, i);
-	if (SDL_JoystickNumHats(j) > 0) {
-		switch (SDL_JoystickGetHat(j, 0)) {
+		state.buttons[i] = Sdl().JoystickGetButton(j, i);
+	if (Sdl().JoystickNumHats(j) > 0) {
+		switch (Sdl().JoystickGetHat(j, 0)) {
 		case SDL_HAT_UP: state.hat = 0; break;
 		case SDL_HAT_RIGHT: state.hat = 9000; break;
 		case SDL_HAT_DOWN: state.hat = 18000; break;
@@ -119,7 +118,7 @@ bool NativeJoystick::SetEffect(Effect kind, float value) {
 	// The value is on DirectInput's -10000 to 10000 scale; beyond it (and NaN) it is held.
 	const float held = std::isnan(value) ? 0.0f : std::fmin(std::fmax(std::trunc(value), -10000.0f), 10000.0f);
 	SDL_HapticEffect force = ConstantForceEffect(int16_t(held * 32767.0f / 10000.0f));
-	SDL_HapticUpdateEffect(Native(haptic), effect, &force);
+	Sdl().HapticUpdateEffect(Native(haptic), effect, &force);
 	return true;
 }
 

@@ -1,6 +1,5 @@
 #include "engine/input/native_devices.h"
-
-#include <SDL2/SDL.h>
+#include "engine/window/library_sdl.h"
 
 #include <cstring>
 
@@ -73,7 +72,7 @@ void ScancodesOf(Device::KeyCode key, KeyScancodes &out) {
 	    SDL_SCANCODE_RETURN,
 	};
 	if (key >= Device::KeyA) {
-		out = {SDL_GetScancodeFromKey(SDL_Keycode(SDLK_a + (key - Device::KeyA))), SDL_SCANCODE_UNKNOWN};
+		out = {Sdl().GetScancodeFromKey(SDL_Keycode(SDLK_a + (key - Device::KeyA))), SDL_SCANCODE_UNKNOWN};
 		return;
 	}
 	out = {fixed[key], SDL_SCANCODE_UNKNOWN};

@@ -1,6 +1,5 @@
 #include "engine/input/native_devices.h"
-
-#include <SDL2/SDL.h>
+#include "engine/window/library_sdl.h"
 
 namespace vx::input {
 
@@ -34,7 +33,7 @@ void NativeMouse::Update(Window::Handle window) {
 	if (window) {
 		// Client coordinates, not clamped to the client area; y grows upwards from the bottom edge.
 		int width = 0, height = 0;
-		SDL_GetWindowSize(static_cast<SDL_Window *>(window), &width, &height);
+		Sdl().GetWindowSize(static_cast<SDL_Window *>(window), &width, &height);
 		read.x = float(live_x.load(std::memory_order_relaxed));
 		// In floats: a pushed event may carry any int, whose difference would overflow.
 		read.y = float(height) - float(live_y.load(std::memory_order_relaxed));

@@ -4,9 +4,8 @@
 #include "engine/foundation/utf8.h"
 #include "engine/input/input_system.h"
 #include "engine/input/native_devices.h"
+#include "engine/window/library_sdl.h"
 #include "engine/window/window_signals.h"
-
-#include <SDL2/SDL.h>
 
 #include <cstring>
 #include <algorithm>
@@ -28,18 +27,6 @@ struct JoystickDesc {
 class NativeSystem : public System {
 public:
 	NativeSystem() {
-		// Joysticks keep reporting while the window is in the background, as DirectInput's
-		// background level does.
-		SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-		SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-		controllers_started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-		if (!controllers_started)
-			error("Failed to start the game controller system", SDL_GetError());
-		haptics_started = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
-		if (!haptics_started)
-			debug("No force feedback", SDL_GetError());
-		EnumerateJoysticks();
-		joystick_devices.resize(joysticks.size());
 		mouse = new NativeMouse;
 		keyboard = new NativeKeyboard;
 		platform_event_signal.Connect(this, &NativeSystem::OnPlatformEvent);
@@ -53,9 +40,9 @@ public:
 		mouse = nullptr;
 		joystick_devices.clear();
 		if (haptics_started)
-			SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+			Sdl().QuitSubSystem(SDL_INIT_HAPTIC);
 		if (controllers_started)
-			SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+			Sdl().QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 	}
 
 	void SetWindow(Window::Handle handle) override {
@@ -74,8 +61,9 @@ public:
 		// Without a window every device keeps its states: keys held at a focus loss stay down.
 		if (!window)
 			return;
+		StartDevices();
 		if (controllers_started)
-			SDL_GameControllerUpdate();
+			Sdl().GameControllerUpdate();
 		ForEachDevice([this](Device &device, bool positional) { device.Update(positional ? window : nullptr); });
 		if (window_changed) {
 			// A new window or focus change shows no edges.
@@ -86,6 +74,7 @@ public:
 
 	void GetDevices(vector<DeviceDesc> &devices) const override {
 		std::lock_guard guard(lock);
+		StartDevices();
 		devices.reserve(16);
 		devices.push_back({"mouse", "Mouse"});
 		devices.push_back({"keyboard", "Keyboard"});
@@ -101,16 +90,19 @@ public:
 		if (!id)
 			return nullptr;
 		std::lock_guard guard(lock);
+		if (std::strcmp(id, "mouse") == 0)
+			return mouse.get();
+		if (std::strcmp(id, "keyboard") == 0)
+			return keyboard.get();
+		// Pads and joysticks are SDL's: without it only plug-in devices remain.
+		if (!StartDevices())
+			return FindPluginDevice(id);
 		for (uint32_t n = 0; n < pad_slots; ++n)
 			if (std::strcmp(id, format("xinput%1").arg(n).c_str()) == 0) {
 				if (!pads[n])
 					pads[n] = new NativePad(n);
 				return pads[n].get();
 			}
-		if (std::strcmp(id, "mouse") == 0)
-			return mouse.get();
-		if (std::strcmp(id, "keyboard") == 0)
-			return keyboard.get();
 		for (size_t i = 0; i < joysticks.size(); ++i) {
 			if (std::strcmp(id, joysticks[i].id.text()) != 0)
 				continue;
@@ -127,12 +119,39 @@ public:
 	}
 
 private:
-	void EnumerateJoysticks() {
+	// Game controllers and force feedback start when the system is first used with a window or
+	// asked for its devices, not for every script: starting them costs milliseconds and loads SDL.
+	// Called under the system lock; false when SDL could not be loaded.
+	bool StartDevices() const {
+		if (devices_started)
+			return sdl_ready;
+		devices_started = true;
+		sdl_ready = LoadSdl();
+		if (!sdl_ready) {
+			error("Failed to start the game controller system", "SDL could not be loaded");
+			return false;
+		}
+		// Joysticks keep reporting while the window is in the background, as DirectInput's
+		// background level does.
+		Sdl().SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+		Sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+		controllers_started = Sdl().InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+		if (!controllers_started)
+			error("Failed to start the game controller system", Sdl().GetError());
+		haptics_started = Sdl().InitSubSystem(SDL_INIT_HAPTIC) == 0;
+		if (!haptics_started)
+			debug("No force feedback", Sdl().GetError());
+		EnumerateJoysticks();
+		joystick_devices.resize(joysticks.size());
+		return true;
+	}
+
+	void EnumerateJoysticks() const {
 		if (!controllers_started)
 			return;
-		const int count = SDL_NumJoysticks();
+		const int count = Sdl().NumJoysticks();
 		for (int i = 0; i < count; ++i) {
-			const char *name = SDL_JoystickNameForIndex(i);
+			const char *name = Sdl().JoystickNameForIndex(i);
 			const string product = text_or_empty(name);
 			// Controllers of the same product share one entry, the first one found.
 			bool listed = false;
@@ -141,7 +160,7 @@ private:
 			if (listed)
 				continue;
 			joysticks.push_back(
-			    {product, format("dinput%1").arg(uint32_t(joysticks.size())), SDL_JoystickGetDeviceInstanceID(i)});
+			    {product, format("dinput%1").arg(uint32_t(joysticks.size())), Sdl().JoystickGetDeviceInstanceID(i)});
 		}
 	}
 
@@ -150,9 +169,9 @@ private:
 			return pads[n]->IsConnected();
 		// An unrequested slot is listed when it would find a controller.
 		uint32_t seen = 0;
-		const int count = controllers_started ? SDL_NumJoysticks() : 0;
+		const int count = controllers_started ? Sdl().NumJoysticks() : 0;
 		for (int i = 0; i < count; ++i)
-			if (SDL_IsGameController(i) && seen++ == n)
+			if (Sdl().IsGameController(i) && seen++ == n)
 				return true;
 		return false;
 	}
@@ -210,16 +229,19 @@ private:
 		}
 	}
 
-	bool controllers_started = false;
-	bool haptics_started = false;
+	// Set by the first StartDevices, from const queries too.
+	mutable bool devices_started = false;
+	mutable bool sdl_ready = false;
+	mutable bool controllers_started = false;
+	mutable bool haptics_started = false;
 	Window::Handle window = nullptr;
 	// Set by every SetWindow; the next update with a window synchronises every device.
 	bool window_changed = false;
 	shared_ptr<NativeMouse> mouse;
 	shared_ptr<NativeKeyboard> keyboard;
 	shared_ptr<NativePad> pads[pad_slots];
-	std::vector<JoystickDesc> joysticks;
-	std::vector<shared_ptr<NativeJoystick>> joystick_devices;
+	mutable std::vector<JoystickDesc> joysticks;
+	mutable std::vector<shared_ptr<NativeJoystick>> joystick_devices;
 };
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "engine/foundation/format.h"
 #include "engine/input/native_devices.h"
-
-#include <SDL2/SDL.h>
+#include "engine/window/library_sdl.h"
 
 #include <cmath>
 
@@ -95,26 +94,26 @@ NativePad::NativePad(uint32_t index) : name(format("XINPUT%1").arg(index)), inde
 NativePad::~NativePad() {
 	if (!controller)
 		return;
-	SDL_GameControllerRumble(Native(controller), 0, 0, 0);
-	SDL_GameControllerClose(Native(controller));
+	Sdl().GameControllerRumble(Native(controller), 0, 0, 0);
+	Sdl().GameControllerClose(Native(controller));
 }
 
 bool NativePad::Attach() {
-	if (controller && SDL_GameControllerGetAttached(Native(controller)))
+	if (controller && Sdl().GameControllerGetAttached(Native(controller)))
 		return true;
 	if (controller) {
-		SDL_GameControllerClose(Native(controller));
+		Sdl().GameControllerClose(Native(controller));
 		controller = nullptr;
 	}
 	// Slot n takes the n-th game controller in device order.
 	uint32_t seen = 0;
-	const int count = SDL_NumJoysticks();
+	const int count = Sdl().NumJoysticks();
 	for (int i = 0; i < count; ++i) {
-		if (!SDL_IsGameController(i))
+		if (!Sdl().IsGameController(i))
 			continue;
 		if (seen++ != index)
 			continue;
-		controller = reinterpret_cast<_SDL_GameController *>(SDL_GameControllerOpen(i));
+		controller = reinterpret_cast<_SDL_GameController *>(Sdl().GameControllerOpen(i));
 		if (controller && (left_motor || right_motor))
 			Rumble();
 		return controller != nullptr;
@@ -133,21 +132,21 @@ void NativePad::Update(Window::Handle) {
 	if (Attach())
 		Read(read);
 	Advance(read);
-	if (controller && (left_motor || right_motor) && SDL_GetTicks64() + rumble_rearm_margin_ms >= rumble_ends)
+	if (controller && (left_motor || right_motor) && Sdl().GetTicks64() + rumble_rearm_margin_ms >= rumble_ends)
 		Rumble();
 }
 
 void NativePad::Read(State &state) {
 	SDL_GameController *c = Native(controller);
 	for (const BitOfButton &b : button_bits)
-		if (SDL_GameControllerGetButton(c, b.button))
+		if (Sdl().GameControllerGetButton(c, b.button))
 			state.buttons |= b.bit;
-	state.thumb_lx = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
-	state.thumb_ly = Upwards(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
-	state.thumb_rx = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTX);
-	state.thumb_ry = Upwards(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTY));
-	state.left_trigger = TriggerByte(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
-	state.right_trigger = TriggerByte(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+	state.thumb_lx = Sdl().GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
+	state.thumb_ly = Upwards(Sdl().GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
+	state.thumb_rx = Sdl().GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTX);
+	state.thumb_ry = Upwards(Sdl().GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTY));
+	state.left_trigger = TriggerByte(Sdl().GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+	state.right_trigger = TriggerByte(Sdl().GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
 }
 
 float NativePad::ValueOf(const State &state, InputCode code) {
@@ -201,8 +200,8 @@ bool NativePad::SetEffect(Effect effect, float strength) {
 }
 
 void NativePad::Rumble() {
-	SDL_GameControllerRumble(Native(controller), left_motor, right_motor, rumble_length_ms);
-	rumble_ends = SDL_GetTicks64() + rumble_length_ms;
+	Sdl().GameControllerRumble(Native(controller), left_motor, right_motor, rumble_length_ms);
+	rumble_ends = Sdl().GetTicks64() + rumble_length_ms;
 }
 
 } // namespace vx::input

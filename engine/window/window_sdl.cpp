@@ -1,8 +1,7 @@
 #include "engine/foundation/log.h"
+#include "engine/window/library_sdl.h"
 #include "engine/window/window.h"
 #include "engine/window/window_signals.h"
-
-#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <mutex>
@@ -58,32 +57,34 @@ std::vector<SdlWindow *> RecordsOf(SDL_Window *handle) {
 
 // Video starts on the thread that makes the first window; that thread pumps and presents.
 bool StartVideo() {
-	if (SDL_WasInit(SDL_INIT_VIDEO))
+	if (!LoadSdl())
+		return false;
+	if (Sdl().WasInit(SDL_INIT_VIDEO))
 		return true;
 	// The engine's crash handler keeps the signals; closing the last window does not end the run.
-	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-	SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-	SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-		error("Failed to start the video system", SDL_GetError());
+	Sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+	Sdl().SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+	Sdl().SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+	if (Sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
+		error("Failed to start the video system", Sdl().GetError());
 		return false;
 	}
 	// The GL driver stays loaded for the process: SDL would otherwise unload and reload it with
 	// every first and last window.
-	if (SDL_GL_LoadLibrary(nullptr) != 0)
-		error("Failed to load the OpenGL library", SDL_GetError());
+	if (Sdl().GL_LoadLibrary(nullptr) != 0)
+		error("Failed to load the OpenGL library", Sdl().GetError());
 	return true;
 }
 
 // The frame buffer every window is made with: 8-bit RGBA, 24-bit depth, no stencil, double buffered.
 void RequestPixelFormat() {
-	SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-	SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-	SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-	SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-	SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-	SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-	SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+	Sdl().GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+	Sdl().GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+	Sdl().GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+	Sdl().GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+	Sdl().GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+	Sdl().GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+	Sdl().GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
 uint32_t FlagsFor(Window::Visibility visibility) {
@@ -100,14 +101,14 @@ bool EnterFullscreen(SDL_Window *handle, int width, int height, int8_t bits_per_
 	mode.format = bits_per_pixel == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
 	mode.w = width;
 	mode.h = height;
-	if (SDL_SetWindowDisplayMode(handle, &mode) != 0)
+	if (Sdl().SetWindowDisplayMode(handle, &mode) != 0)
 		return false;
-	SDL_ShowCursor(SDL_DISABLE);
+	Sdl().ShowCursor(SDL_DISABLE);
 	return true;
 }
 
 void DispatchWindowEvent(const SDL_WindowEvent &event) {
-	SDL_Window *handle = SDL_GetWindowFromID(event.windowID);
+	SDL_Window *handle = Sdl().GetWindowFromID(event.windowID);
 	if (!handle)
 		return;
 	// Listeners run outside the registry lock: they may create or destroy windows.
@@ -143,16 +144,16 @@ Window *NewWindow(uint32_t width, uint32_t height, int8_t bits_per_pixel, Window
 	const int position = fullscreen ? 0 : 32;
 	window->flags = FlagsFor(visibility);
 	RequestPixelFormat();
-	window->handle = SDL_CreateWindow(window_title, position, position, int(width), int(height), window->flags);
+	window->handle = Sdl().CreateWindow(window_title, position, position, int(width), int(height), window->flags);
 	if (fullscreen && (!window->handle || !EnterFullscreen(window->handle, int(width), int(height), bits_per_pixel))) {
 		error("Failed to switch to fullscreen");
 		if (window->handle)
-			SDL_DestroyWindow(window->handle);
+			Sdl().DestroyWindow(window->handle);
 		delete window;
 		return nullptr;
 	}
 	if (!window->handle) {
-		error("Failed to create window", SDL_GetError());
+		error("Failed to create window", Sdl().GetError());
 		return window;
 	}
 	window->owns_native = true;
@@ -175,9 +176,9 @@ Window *NewWindowFromHandle(Window::Handle handle) {
 		if (!StartVideo())
 			return window;
 		// A foreign window can be wrapped only where SDL supports it (X11); others keep a null handle.
-		window->handle = SDL_CreateWindowFrom(handle);
+		window->handle = Sdl().CreateWindowFrom(handle);
 		if (!window->handle) {
-			error("Failed to wrap window", SDL_GetError());
+			error("Failed to wrap window", Sdl().GetError());
 			return window;
 		}
 		window->owns_native = true;
@@ -202,7 +203,7 @@ bool DestroyWindow(Window *window) {
 		std::erase_if(live_windows, [](const SdlWindow *r) { return r->handle == nullptr; });
 	}
 	if (w->owns_native)
-		SDL_DestroyWindow(handle);
+		Sdl().DestroyWindow(handle);
 	return true;
 }
 
@@ -220,7 +221,7 @@ bool GetWindowClientSize(const Window *window, int32_t &width, int32_t &height) 
 		return false;
 	int x = 0, y = 0;
 	if (w->handle)
-		SDL_GL_GetDrawableSize(w->handle, &x, &y);
+		Sdl().GL_GetDrawableSize(w->handle, &x, &y);
 	width = x;
 	height = y;
 	return true;
@@ -236,19 +237,19 @@ bool SetWindowTitle(Window *window, const string &title) {
 	if (!w)
 		return false;
 	if (w->handle)
-		SDL_SetWindowTitle(w->handle, title.text());
+		Sdl().SetWindowTitle(w->handle, title.text());
 	return true;
 }
 
 bool UpdateWindow(Window *window) {
 	if (!Checked(window))
 		return false;
-	if (!SDL_WasInit(SDL_INIT_VIDEO))
+	if (!SdlLoaded() || !Sdl().WasInit(SDL_INIT_VIDEO))
 		return true;
 	// SDL keeps one queue per process: the events of every engine window are handled here.
-	SDL_PumpEvents();
+	Sdl().PumpEvents();
 	SDL_Event event;
-	while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+	while (Sdl().PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
 		if (event.type == SDL_WINDOWEVENT)
 			DispatchWindowEvent(event.window);
 		else

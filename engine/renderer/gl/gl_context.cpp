@@ -2,8 +2,8 @@
 
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
+#include "engine/window/library_sdl.h"
 
-#include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
 namespace vx::egl {
@@ -19,15 +19,15 @@ namespace {
 constexpr int min_gl_version = 33;
 
 void RequestCoreProfile(bool debug) {
-	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-	SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-	SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS,
-	                    SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG | (debug ? SDL_GL_CONTEXT_DEBUG_FLAG : 0));
+	Sdl().GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+	Sdl().GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+	Sdl().GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+	Sdl().GL_SetAttribute(SDL_GL_CONTEXT_FLAGS,
+	                      SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG | (debug ? SDL_GL_CONTEXT_DEBUG_FLAG : 0));
 }
 
 // Surfaces share the frame-buffer format the window layer asked for.
-SDL_Window *NewPrivateSurface() { return SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN); }
+SDL_Window *NewPrivateSurface() { return Sdl().CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN); }
 
 SDL_Window *Native(vx::Window *window) { return static_cast<SDL_Window *>(GetWindowHandle(window)); }
 
@@ -40,23 +40,23 @@ Context *CreateContext(vx::Window *window, bool debug_output, Context *share) {
 	auto *context = new Context;
 	context->surface = NewPrivateSurface();
 	if (!context->surface) {
-		error("Failed to create OpenGL surface", SDL_GetError());
+		error("Failed to create OpenGL surface", Sdl().GetError());
 		delete context;
 		return nullptr;
 	}
 	RequestCoreProfile(debug_output);
 	if (share) {
 		// The shared context is made on its own surface: the window stays the main context's.
-		SDL_GL_MakeCurrent(context->surface, share->gl);
-		SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
-		context->gl = SDL_GL_CreateContext(context->surface);
-		SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+		Sdl().GL_MakeCurrent(context->surface, share->gl);
+		Sdl().GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+		context->gl = Sdl().GL_CreateContext(context->surface);
+		Sdl().GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
 	} else {
-		context->gl = SDL_GL_CreateContext(target);
+		context->gl = Sdl().GL_CreateContext(target);
 	}
 	if (!context->gl) {
-		error("Failed to create OpenGL context", SDL_GetError());
-		SDL_DestroyWindow(context->surface);
+		error("Failed to create OpenGL context", Sdl().GetError());
+		Sdl().DestroyWindow(context->surface);
 		delete context;
 		return nullptr;
 	}
@@ -69,59 +69,60 @@ Context *CreateContext(vx::Window *window, bool debug_output, Context *share) {
 		}
 		debug(format("OpenGL context version %1.%2").arg(version / 10).arg(version % 10).c_str());
 	}
-	context->swap_interval = SDL_GL_SetSwapInterval(1) == 0;
+	context->swap_interval = Sdl().GL_SetSwapInterval(1) == 0;
 	return context;
 }
 
 bool AttachWindow(Context *context, vx::Window *window) {
 	SDL_Window *native = Native(window);
-	return context && native && SDL_GL_MakeCurrent(native, context->gl) == 0;
+	return context && native && Sdl().GL_MakeCurrent(native, context->gl) == 0;
 }
 
 bool MakeCurrent(Context *context, vx::Window *window) {
+	// Before SDL is loaded no video runs: releasing fails as it does on SDL without video.
 	if (!context)
-		return SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr) == 0;
+		return SdlLoaded() && Sdl().GL_MakeCurrent(Sdl().GL_GetCurrentWindow(), nullptr) == 0;
 	// A context left bound to a thread that has ended can never be bound again: task workers
 	// deleted and made anew would find the renderer's context stuck on the old thread.
 	struct ReleasedAtThreadExit {
 		~ReleasedAtThreadExit() {
-			if (SDL_GL_GetCurrentContext())
-				SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
+			if (Sdl().GL_GetCurrentContext())
+				Sdl().GL_MakeCurrent(Sdl().GL_GetCurrentWindow(), nullptr);
 		}
 	};
 	thread_local ReleasedAtThreadExit release;
 	(void)release;
 	SDL_Window *native = window ? Native(window) : nullptr;
-	return SDL_GL_MakeCurrent(native ? native : context->surface, context->gl) == 0;
+	return Sdl().GL_MakeCurrent(native ? native : context->surface, context->gl) == 0;
 }
 
-bool IsCurrent(const Context *context) { return context && SDL_GL_GetCurrentContext() == context->gl; }
+bool IsCurrent(const Context *context) { return context && Sdl().GL_GetCurrentContext() == context->gl; }
 
-bool HasCurrentContext() { return SDL_GL_GetCurrentContext() != nullptr; }
+bool HasCurrentContext() { return SdlLoaded() && Sdl().GL_GetCurrentContext() != nullptr; }
 
 void SwapWindow(vx::Window *window) {
 	if (SDL_Window *native = Native(window))
-		SDL_GL_SwapWindow(native);
+		Sdl().GL_SwapWindow(native);
 }
 
 bool IsCurrentOn(vx::Window *window) {
 	SDL_Window *native = Native(window);
-	return native && SDL_GL_GetCurrentContext() && SDL_GL_GetCurrentWindow() == native;
+	return native && Sdl().GL_GetCurrentContext() && Sdl().GL_GetCurrentWindow() == native;
 }
 
 bool HasSwapInterval(const Context *context) { return context && context->swap_interval; }
 
 void SetSwapInterval(Context *context, bool enable) {
 	if (HasSwapInterval(context))
-		SDL_GL_SetSwapInterval(enable ? 1 : 0);
+		Sdl().GL_SetSwapInterval(enable ? 1 : 0);
 }
 
 void DestroyContext(Context *context) {
 	if (!context)
 		return;
-	SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
-	SDL_GL_DeleteContext(context->gl);
-	SDL_DestroyWindow(context->surface);
+	Sdl().GL_MakeCurrent(Sdl().GL_GetCurrentWindow(), nullptr);
+	Sdl().GL_DeleteContext(context->gl);
+	Sdl().DestroyWindow(context->surface);
 	delete context;
 }
 

@@ -1,0 +1,43 @@
+-- The window stack (SDL and the many libraries it brings) is loaded when a script first needs it:
+-- not for a script that only computes, and then by the first pad or joystick asked for, the
+-- input system's device list or the first window, after which input devices and a renderer work as before.
+local check = require("support.assertions")
+
+local function sdl_loaded()
+	local maps = assert(io.open("/proc/self/maps", "r"))
+	local text = maps:read("*a")
+	maps:close()
+	return text:find("libSDL2", 1, true) ~= nil
+end
+
+check.equal(sdl_loaded(), false, "a script that opens no window runs without SDL")
+local system = vx.GetInputSystem()
+check.equal(system:Update(), nil, "updating without a window starts nothing")
+check.equal(sdl_loaded(), false, "an update without a window leaves SDL out")
+check.equal(system:GetDevice("mouse"):GetName(), "mouse", "the mouse needs no SDL")
+check.equal(system:GetDevice("keyboard"):GetName(), "Keyboard", "the keyboard needs no SDL")
+check.equal(sdl_loaded(), false, "mouse and keyboard leave SDL out")
+
+-- Asking for a pad starts the game controllers, which loads SDL; a slot past the last stays none.
+check.equal(system:GetDevice("xinput4"), nil, "no fifth pad")
+local pad = system:GetDevice("xinput0")
+check.equal(pad:GetType(), vx.InputDevice.TypePad, "the first pad slot")
+check.equal(sdl_loaded(), true, "asking for a pad loads SDL")
+check.equal(pad:IsButtonDown(vx.InputDevice.Button0), false, "an empty slot holds no button")
+
+local devices = system:GetDevices()
+check.equal(devices[1]:GetId(), "mouse")
+check.equal(devices[2]:GetId(), "keyboard")
+check.equal(sdl_loaded(), true, "listing devices loads SDL")
+check.equal(#system:GetDevices(), #devices, "the list stays the same once started")
+
+local size = 8
+local renderer = vx.EglRenderer()
+check.equal(renderer:Open(size, size), true, "a renderer opens its window once SDL is loaded")
+renderer:SetViewport(vx.fRect(0, 0, size, size))
+renderer:ShowFrame()
+local picture = vx.Picture()
+check.equal(renderer:CaptureFramebuffer(picture), true, "the shown frame is read back")
+check.equal(picture:GetWidth(), size, "picture width")
+renderer:Close()
+print("The window stack loads on demand")
