@@ -33,22 +33,10 @@ using vx::test::DocumentRoundTrip;
 using vx::test::MemoryDocumentReader;
 using vx::test::MemoryDocumentWriter;
 using vx::test::MemoryScope;
+using vx::test::ScopeNames;
+using vx::test::ValueNames;
 
 const char *const kSurface = "in { float gloss = 0.5; } variant { pixel { source %{ %constant% = vec3(gloss); %} } }";
-
-std::vector<std::string> ValueNames(const MemoryScope &scope) {
-	std::vector<std::string> names;
-	for (const auto &[name, value] : scope.values)
-		names.push_back(name);
-	return names;
-}
-
-std::vector<std::string> ScopeNames(const MemoryScope &scope) {
-	std::vector<std::string> names;
-	for (const auto &child : scope.children)
-		names.push_back(child->name);
-	return names;
-}
 
 class RenderTypes : public test::RecordingRenderSystem {
 protected:

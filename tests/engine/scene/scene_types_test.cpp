@@ -29,25 +29,13 @@ using vx::test::DocumentForm;
 using vx::test::DocumentRoundTrip;
 using vx::test::MemoryDocumentWriter;
 using vx::test::MemoryScope;
+using vx::test::ScopeNames;
+using vx::test::ValueNames;
 
 std::vector<std::string> FieldNames(const Type *type) {
 	std::vector<std::string> names;
 	for (uint32_t i = 0; i < type->GetFieldCount(); ++i)
 		names.push_back(type->GetFieldName(i));
-	return names;
-}
-
-std::vector<std::string> ValueNames(const MemoryScope &scope) {
-	std::vector<std::string> names;
-	for (const auto &[name, value] : scope.values)
-		names.push_back(name);
-	return names;
-}
-
-std::vector<std::string> ScopeNames(const MemoryScope &scope) {
-	std::vector<std::string> names;
-	for (const auto &child : scope.children)
-		names.push_back(child->name);
 	return names;
 }
 
