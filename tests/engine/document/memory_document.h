@@ -40,20 +40,6 @@ struct MemoryScope {
 	}
 };
 
-// The names of the scope's values, then of its child scopes, in the order they were written.
-inline std::vector<std::string> ValueNames(const MemoryScope &scope) {
-	std::vector<std::string> names;
-	for (const auto &[name, value] : scope.values)
-		names.push_back(name);
-	return names;
-}
-inline std::vector<std::string> ScopeNames(const MemoryScope &scope) {
-	std::vector<std::string> names;
-	for (const auto &child : scope.children)
-		names.push_back(child->name);
-	return names;
-}
-
 class MemoryDocumentWriter : public IDocumentWriter {
 public:
 	MemoryScope root;

@@ -17,6 +17,7 @@
 #include "engine/render_system/render_types.h"
 #include "tests/engine/geometry/mesh_fixtures.h"
 #include "tests/engine/reflection/document_forms.h"
+#include "tests/engine/reflection/memory_scope_names.h"
 #include "tests/engine/render_system/recording_render_system.h"
 
 #include <gtest/gtest.h>

@@ -14,6 +14,7 @@
 #include "engine/scene/transform.h"
 #include "engine/scene/transform_system.h"
 #include "tests/engine/reflection/document_forms.h"
+#include "tests/engine/reflection/memory_scope_names.h"
 #include "tests/engine/scene/scene_doubles.h"
 
 #include <gtest/gtest.h>
