@@ -3,7 +3,11 @@
 #include "engine/reflection/math_types.h"
 #include "engine/reflection/type_registration.h"
 #include "engine/scene/component.h"
+#include "engine/scene/navigation/navigation.h"
+#include "engine/scene/navigation/navigation_geometry.h"
+#include "engine/scene/navigation/navigation_system.h"
 #include "engine/scene/node.h"
+#include "engine/scene/physics/physics_types.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_system.h"
 #include "engine/scene/transform.h"
@@ -28,7 +32,8 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	    .Base<shared_object>()
 	    .Property("Enabled", &Component::GetEnabled, &Component::SetEnabled, true)
 	    .Property("ShowInEditor", &Component::GetShowInEditor, &Component::SetShowInEditor, true);
-	// RigidBody; Collision and its shapes; Environment; Joint, JointLimit and the joints.
+	RegisterRigidBodyType(registry);
+	// Collision and its shapes; Environment; Joint, JointLimit and the joints.
 	ReflectClass<Transform>(registry)
 	    .Base<Component>()
 	    .Property("Position", &Transform::GetPosition, &Transform::SetPosition, Vector3::Zero)
@@ -44,11 +49,16 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	    .Property("DoNotInstantiate", &Node::GetDoNotInstantiate, &Node::SetDoNotInstantiate, false)
 	    .Property("UseForNavigation", &Node::GetUseForNavigation, &Node::SetUseForNavigation, false);
 	RegisterSharedPtrType<Node>(registry);
-	// Navigation and NavigationGeo; the scene overlays.
+	ReflectClass<Navigation>(registry, "vx::core::Navigation").Base<Component>();
+	// Registered under the shorter name; the caster still reaches the geometry class.
+	ReflectClass<NavigationGeometry>(registry, "vx::core::NavigationGeo").Base<shared_object>();
+	// The scene overlays.
 	ReflectClass<SceneSystem>(registry).Base<shared_object>();
 	ReflectClass<TransformSystem>(registry).Base<SceneSystem>();
-	// CameraSystem, InstanceSystem, LightSystem, IPhysicSystem, RenderableSystem, ScriptEngineEnv,
-	// ScriptSystem, NavigationSystem.
+	// CameraSystem, InstanceSystem, LightSystem.
+	RegisterPhysicSystemType(registry);
+	// RenderableSystem, ScriptEngineEnv, ScriptSystem.
+	ReflectClass<NavigationSystem>(registry, "vx::core::NavigationSystem").Base<SceneSystem>();
 	ReflectClass<Scene>(registry).Base<shared_object>();
 	// MouseEvent; the post-process components.
 }
