@@ -1,7 +1,6 @@
 // Reads the input as a JSON document and deserializes it into typed engine values: basic values,
 // the math types and arrays of each, whole and from every scope the document names, so that
 // whatever a document holds reaches each type's reader. A value that was read is written again.
-#include "engine/document/json_document_reader.h"
 #include "engine/document/json_document_writer.h"
 #include "engine/reflection/basic_types.h"
 #include "engine/reflection/math_types.h"
@@ -57,16 +56,5 @@ bool RegisterOnce() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static const bool registered = RegisterOnce();
 	(void)registered;
-	static vx::fuzz::MemoryInput input;
-	vx::JSONDocumentReader reader;
-	if (!reader.Load(input.Put(data, size)))
-		return 0;
-	ReadEveryType(reader);
-	// One level down, into each scope in turn.
-	bool entered = reader.EnterFirstChild();
-	for (int i = 0; i < 16 && entered; ++i) {
-		ReadEveryType(reader);
-		entered = reader.EnterSibling();
-	}
-	return 0;
+	return vx::fuzz::FuzzJSONScopes(data, size, ReadEveryType);
 }

@@ -3,6 +3,7 @@
 // The fuzz input as a file of the process filesystem, so that the document readers take their
 // ordinary path from a file (the whole bytes, NULs included) as the engine does.
 
+#include "engine/document/json_document_reader.h"
 #include "engine/foundation/shared_object.h"
 #include "fuzz/document_walk.h"
 #include "engine/foundation/string.h"
@@ -46,6 +47,22 @@ template <class Reader> int FuzzTextReader(const uint8_t *data, size_t size) {
 		text.assign(reinterpret_cast<const char *>(data), reinterpret_cast<const char *>(data) + size);
 		if (reader.FromString(text))
 			WalkDocument(reader, data, size);
+	}
+	return 0;
+}
+
+// One input for readers of typed values: loaded as a JSON document, then read(reader) at the
+// root and in each of the first 16 scopes below it.
+template <class Read> int FuzzJSONScopes(const uint8_t *data, size_t size, Read read) {
+	static MemoryInput input;
+	JSONDocumentReader reader;
+	if (!reader.Load(input.Put(data, size)))
+		return 0;
+	read(reader);
+	bool entered = reader.EnterFirstChild();
+	for (int i = 0; i < 16 && entered; ++i) {
+		read(reader);
+		entered = reader.EnterSibling();
 	}
 	return 0;
 }

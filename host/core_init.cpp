@@ -22,6 +22,7 @@
 #include "engine/reflection/basic_types.h"
 #include "engine/reflection/math_types.h"
 #include "engine/reflection/type_registry.h"
+#include "engine/render_system/render_types.h"
 #include "engine/renderer/renderer.h"
 #include "engine/renderer/gpu_types.h"
 #include "engine/scene/component_factory.h"
@@ -69,9 +70,11 @@ void Init(const char *first_argument) {
 	RegisterMathTypes(registry);
 	core::RegisterGeometryTypes(registry);
 	gpu::RegisterGpuTypes(registry);
+	render::RegisterRenderTypes(registry);
 	core::RegisterSceneTypes(registry);
 	core::RegisterGeometrySerializers(registry);
 	gpu::RegisterGpuResourceSerializers(registry);
+	render::RegisterRenderResourceSerializers(registry);
 
 	auto *component_factory = new ComponentFactory;
 	SetComponentFactory(component_factory);

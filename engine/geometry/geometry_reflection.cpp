@@ -18,15 +18,7 @@ template <class V, V GeometrySkin::*member> struct SkinPart {
 	void Set(GeometrySkin &skin, const V &value) const { skin.*member = value; }
 };
 
-// One bit of the geometry's flag word, seen as a bool.
-struct GeometryFlag {
-	uint32_t bit;
-
-	bool Get(const Geometry &geometry) const { return (geometry.flags & bit) != 0; }
-	void Set(Geometry &geometry, const bool &value) const {
-		geometry.flags = value ? geometry.flags | bit : geometry.flags & ~bit;
-	}
-};
+using GeometryFlag = BitsetAccessor<Geometry, uint32_t, &Geometry::flags>;
 
 void RegisterSkin(TypeRegistry &registry) {
 	ReflectValue<GeometrySkin>(registry)

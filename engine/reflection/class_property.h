@@ -39,4 +39,15 @@ template <class C, class V, class Getter, class Setter> struct MemberFunctionAcc
 	void Set(C &object, const V &value) const { (object.*setter)(value); }
 };
 
+// One bit of an integer member of C seen as a bool: Get tests the bit, Set sets or clears it and
+// leaves the other bits as they are.
+template <class C, class Bits, Bits C::*member> struct BitsetAccessor {
+	Bits bit;
+
+	bool Get(const C &object) const { return (object.*member & bit) != 0; }
+	void Set(C &object, const bool &value) const {
+		object.*member = value ? Bits(object.*member | bit) : Bits(object.*member & ~bit);
+	}
+};
+
 } // namespace vx

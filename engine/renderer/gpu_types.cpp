@@ -1,5 +1,7 @@
 #include "engine/renderer/gpu_types.h"
 
+#include "engine/foundation/format.h"
+#include "engine/foundation/log.h"
 #include "engine/reflection/type_registration.h"
 #include "engine/renderer/buffer.h"
 #include "engine/renderer/render_data_serializer.h"
@@ -9,13 +11,26 @@
 #include "engine/renderer/texture.h"
 
 namespace vx::gpu {
+namespace {
 
-shared_ptr<Texture> LoadRenderData(Renderer &renderer, const string &name, TypeTag<Texture>) {
-	return renderer.LoadTexture(name.c_str(), true);
+// The process's renderer, or null with an error naming what could not be loaded.
+Renderer *RendererToLoad(const string &name) {
+	Renderer *renderer = GetRenderer();
+	if (renderer == nullptr)
+		error(format("Cannot load '%1': no renderer exists").arg(name).c_str());
+	return renderer;
 }
 
-shared_ptr<Shader> LoadRenderData(Renderer &renderer, const string &name, TypeTag<Shader>) {
-	return renderer.LoadShader(name.c_str(), true);
+} // namespace
+
+shared_ptr<Texture> LoadRenderData(const string &name, TypeTag<Texture>) {
+	Renderer *renderer = RendererToLoad(name);
+	return renderer ? renderer->LoadTexture(name.c_str(), true) : nullptr;
+}
+
+shared_ptr<Shader> LoadRenderData(const string &name, TypeTag<Shader>) {
+	Renderer *renderer = RendererToLoad(name);
+	return renderer ? renderer->LoadShader(name.c_str(), true) : nullptr;
 }
 
 void RegisterGpuTypes(TypeRegistry &registry) {

@@ -24,9 +24,10 @@ constexpr const char *ReflectedTypeName(TypeTag<Shader>) { return "vx::gpu::Shad
 constexpr const char *ReflectedTypeName(TypeTag<shared_ptr<Texture>>) { return "vx::gpu::sTexture"; }
 constexpr const char *ReflectedTypeName(TypeTag<shared_ptr<Shader>>) { return "vx::gpu::sShader"; }
 
-// How a document's resource name becomes a resource: through the renderer's cache.
-shared_ptr<Texture> LoadRenderData(Renderer &renderer, const string &name, TypeTag<Texture>);
-shared_ptr<Shader> LoadRenderData(Renderer &renderer, const string &name, TypeTag<Shader>);
+// How a document's resource name becomes a resource: through the renderer's cache; null, with an
+// error, while no renderer exists.
+shared_ptr<Texture> LoadRenderData(const string &name, TypeTag<Texture>);
+shared_ptr<Shader> LoadRenderData(const string &name, TypeTag<Shader>);
 
 // Declares the renderer's resource classes (based on "vx::shared_object") and the texture and
 // shader shared pointers.

@@ -2,21 +2,19 @@
 
 #include "engine/document/document_reader.h"
 #include "engine/document/document_writer.h"
-#include "engine/foundation/format.h"
-#include "engine/foundation/log.h"
 #include "engine/foundation/shared_object.h"
 #include "engine/foundation/string.h"
 #include "engine/reflection/type_name.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/reflection/type_serializer.h"
-#include "engine/renderer/renderer.h"
 
 namespace vx {
 
-// Writes a shared pointer to a renderer resource as the resource's name and reads it back by
-// loading that name through the renderer's cache, so documents hold file names, not content.
-// Loading goes through LoadRenderData(renderer, name, TypeTag<R>), an overload declared beside
-// each resource class R (textures and shaders here; the render system adds its own).
+// Writes a shared pointer to a render resource as the resource's name and reads it back by loading
+// that name through the cache of the resource's owner, so documents hold file names, not content.
+// Loading goes through LoadRenderData(name, TypeTag<R>), an overload declared beside each resource
+// class R: textures and shaders load through the renderer, geometry and materials through the
+// render system. An overload answers null, with an error, while its owner does not exist.
 template <class R> class RenderDataSerializer final : public TypeSerializer {
 public:
 	explicit RenderDataSerializer(TypeRegistry *registry) : registry_(registry) {}
@@ -27,9 +25,9 @@ public:
 		return writer.WriteString(name, resource ? resource->GetName() : string());
 	}
 
-	// A name the renderer cannot load reads as true with an empty pointer: the renderer reports
-	// its own failure. Without a renderer nothing can be loaded: the pointer is emptied and an
-	// error logged.
+	// A name the owner cannot load reads as true with whatever the owner gives for it (its own
+	// failure is its to report). Without the owner the pointer is emptied and the read still
+	// succeeds, so that a scene document keeps the rest of its content.
 	bool Deserialize(IDocumentReader &reader, void *object, const Type *, DeserializationContext *,
 	                 const char *name) override {
 		string resource_name;
@@ -39,12 +37,7 @@ public:
 		pointer.reset();
 		if (resource_name.empty())
 			return true;
-		gpu::Renderer *renderer = GetRenderer();
-		if (renderer == nullptr) {
-			error(format("Cannot load '%1': no renderer exists").arg(resource_name).c_str());
-			return true;
-		}
-		pointer = LoadRenderData(*renderer, resource_name, TypeTag<R>{});
+		pointer = LoadRenderData(resource_name, TypeTag<R>{});
 		return true;
 	}
 

@@ -8,7 +8,10 @@
 #include "engine/scene/navigation/navigation_system.h"
 #include "engine/scene/node.h"
 #include "engine/scene/physics/physics_types.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_system.h"
 #include "engine/scene/transform.h"
+#include "engine/scene/transform_system.h"
 
 namespace vx::core {
 
@@ -22,27 +25,42 @@ struct NodeNameAccessor {
 
 } // namespace
 
+// Each class joins at its own place in this order when it is built; the comments hold the places
+// of those still to come.
 void RegisterSceneTypes(TypeRegistry &registry) {
-	ReflectClass<Component>(registry, "vx::core::Component")
+	ReflectClass<Component>(registry)
+	    .Base<shared_object>()
 	    .Property("Enabled", &Component::GetEnabled, &Component::SetEnabled, true)
 	    .Property("ShowInEditor", &Component::GetShowInEditor, &Component::SetShowInEditor, true);
 	RegisterRigidBodyType(registry);
-	ReflectClass<Node>(registry, "vx::core::Node")
+	// Collision and its shapes; Environment; Joint, JointLimit and the joints.
+	ReflectClass<Transform>(registry)
+	    .Base<Component>()
+	    .Property("Position", &Transform::GetPosition, &Transform::SetPosition, Vector3::Zero)
+	    .Property("Rotation", &Transform::GetRotation, &Transform::SetRotation, Vector3::Zero)
+	    .Property("Scale", &Transform::GetScale, &Transform::SetScale, Vector3::One);
+	// Target, Instance, Terrain, Decorator, Skybox, Object, Camera; ScriptParamList and the
+	// scripts; the light enumerations and Light.
+	ReflectClass<Node>(registry)
+	    .Base<shared_object>()
 	    .Property("Enabled", &Node::GetEnabled, &Node::SetEnabled, true)
 	    .Property("IsStatic", &Node::GetIsStatic, &Node::SetIsStatic, false)
 	    .AccessorProperty<string>("Name", NodeNameAccessor{})
 	    .Property("DoNotInstantiate", &Node::GetDoNotInstantiate, &Node::SetDoNotInstantiate, false)
 	    .Property("UseForNavigation", &Node::GetUseForNavigation, &Node::SetUseForNavigation, false);
-	ReflectClass<Transform>(registry, "vx::core::Transform")
-	    .Base<Component>("vx::core::Component")
-	    .Property("Position", &Transform::GetPosition, &Transform::SetPosition, Vector3::Zero)
-	    .Property("Rotation", &Transform::GetRotation, &Transform::SetRotation, Vector3::Zero)
-	    .Property("Scale", &Transform::GetScale, &Transform::SetScale, Vector3::One);
-	ReflectClass<Navigation>(registry, "vx::core::Navigation").Base<Component>("vx::core::Component");
+	RegisterSharedPtrType<Node>(registry);
+	ReflectClass<Navigation>(registry, "vx::core::Navigation").Base<Component>();
 	// Registered under the shorter name; the caster still reaches the geometry class.
-	ReflectClass<NavigationGeometry>(registry, "vx::core::NavigationGeo").Base<shared_object>("vx::shared_object");
-	ReflectClass<NavigationSystem>(registry, "vx::core::NavigationSystem").Base<SceneSystem>("vx::core::SceneSystem");
+	ReflectClass<NavigationGeometry>(registry, "vx::core::NavigationGeo").Base<shared_object>();
+	// The scene overlays.
+	ReflectClass<SceneSystem>(registry).Base<shared_object>();
+	ReflectClass<TransformSystem>(registry).Base<SceneSystem>();
+	// CameraSystem, InstanceSystem, LightSystem.
 	RegisterPhysicSystemType(registry);
+	// RenderableSystem, ScriptEngineEnv, ScriptSystem.
+	ReflectClass<NavigationSystem>(registry, "vx::core::NavigationSystem").Base<SceneSystem>();
+	ReflectClass<Scene>(registry).Base<shared_object>();
+	// MouseEvent; the post-process components.
 }
 
 } // namespace vx::core

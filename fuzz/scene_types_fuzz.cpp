@@ -1,0 +1,56 @@
+// Reads the input as a JSON document into the scene's and the render system's reflected objects, as
+// a scene document's values reach them: a node, a transform, a render geometry and a render
+// material, from the root and from every scope the document names. No render system exists, so
+// every resource name reads as nothing. A value that was read is written again.
+#include "engine/document/json_document_writer.h"
+#include "engine/reflection/basic_types.h"
+#include "engine/reflection/math_types.h"
+#include "engine/reflection/serialization.h"
+#include "engine/reflection/type_registry.h"
+#include "engine/render_system/render_geometry.h"
+#include "engine/render_system/render_material.h"
+#include "engine/render_system/render_types.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene_types.h"
+#include "engine/scene/transform.h"
+#include "fuzz/memory_input.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+template <class T> void ReadAndWrite(vx::IDocumentReader &reader, T *object) {
+	vx::shared_ptr<T> held(object);
+	const vx::Type *type = vx::TypeOf<T>();
+	if (!vx::Deserialize(reader, object, type, nullptr, nullptr))
+		return;
+	vx::JSONDocumentWriter writer;
+	vx::Serialize(writer, object, type, nullptr, nullptr);
+}
+
+void ReadEveryType(vx::IDocumentReader &reader) {
+	ReadAndWrite(reader, new vx::core::Node);
+	ReadAndWrite(reader, new vx::core::Transform);
+	ReadAndWrite(reader, new vx::render::Geometry("fuzz"));
+	ReadAndWrite(reader, new vx::render::Material(vx::string("fuzz")));
+}
+
+bool RegisterOnce() {
+	vx::TypeRegistry &registry = vx::GetTypeRegistry();
+	vx::RegisterBasicTypes(registry);
+	vx::RegisterBasicArrayTypes(registry);
+	vx::RegisterMathTypes(registry);
+	vx::render::RegisterRenderTypes(registry);
+	vx::core::RegisterSceneTypes(registry);
+	vx::render::RegisterRenderResourceSerializers(registry);
+	return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	static const bool registered = RegisterOnce();
+	(void)registered;
+	return vx::fuzz::FuzzJSONScopes(data, size, ReadEveryType);
+}
