@@ -33,4 +33,14 @@ bool LoadTypedDocument(const char *path, void *object, const Type *type) {
 	return Deserialize(*reader, object, type, &context, nullptr);
 }
 
+bool LoadTypedDocumentFromString(const char *text, void *object, const Type *type) {
+	if (text == nullptr || object == nullptr || type == nullptr)
+		return false;
+	std::unique_ptr<IDocumentReader> reader(DocumentReaderFromString(string(text), DocumentFormatUnknown));
+	if (!reader)
+		return false;
+	DeserializationContext context;
+	return Deserialize(*reader, object, type, &context, nullptr);
+}
+
 } // namespace vx

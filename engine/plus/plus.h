@@ -14,6 +14,7 @@
 #include "engine/mixer/mixer_async.h"
 #include "engine/render_system/render_system.h"
 #include "engine/render_system/render_system_async.h"
+#include "engine/render_system/simple_graphic_engine.h"
 #include "engine/renderer/renderer.h"
 #include "engine/renderer/renderer_async.h"
 #include "engine/window/window.h"
@@ -30,7 +31,8 @@ class Geometry;
 // becomes the process's helper object; it is never deleted.
 class Plus {
 public:
-	Plus() = default;
+	// The 2D engine draws without depth test or depth writes; the 3D engine keeps the defaults.
+	Plus();
 	Plus(const Plus &) = delete;
 	Plus &operator=(const Plus &) = delete;
 
@@ -122,6 +124,9 @@ public:
 	shared_ptr<gpu::RendererAsync> renderer_async;
 	shared_ptr<render::RenderSystem> render_system;
 	render::sRenderSystemAsync render_system_async;
+	// Batches of screen-space items, then of world-space items, drawn when the frame is committed.
+	render::SimpleGraphicEngine engine_2d;
+	render::SimpleGraphicEngine engine_3d;
 	// 2D coordinates from the top-left corner, y down (true), or from the bottom-left, y up.
 	bool origin_top_left = false;
 	// The output window's size at the last flip.

@@ -7,9 +7,12 @@
 #include "engine/math/frustum_planes.h"
 #include "engine/math/matrix4.h"
 #include "engine/math/matrix44.h"
+#include "engine/math/rect.h"
 #include "engine/math/vector2.h"
 #include "engine/picture/font_engine.h"
+#include "engine/document/document_format.h"
 #include "engine/render_system/core_shaders.h"
+#include "engine/render_system/render_geometry.h"
 #include "engine/render_system/render_primitive.h"
 #include "engine/render_system/render_settings.h"
 #include "engine/render_system/render_state_cache.h"
@@ -25,8 +28,16 @@
 #include "engine/renderer/vertex_layout.h"
 
 #include <cstdint>
+#include <vector>
+
+namespace vx::core {
+class Geometry;
+class Material;
+} // namespace vx::core
 
 namespace vx::render {
+
+class Material;
 
 // The process's one 3D render system over a GPU renderer: the built-in shaders, the targets of
 // its techniques, the shadow map, the fixed buffers of immediate drawing, the resource caches, the
@@ -65,10 +76,6 @@ public:
 	gpu::Renderer *GetRenderer() const override { return renderer.get(); }
 	FontEngine &GetFontEngine() override { return font_engine; }
 	RasterFontBatch &GetRasterFontBatch() override { return raster_font_batch; }
-	// Draws nothing yet: immediate drawing is not built in.
-	void DrawTriangleAuto(uint32_t triangle_count, const Vector3 *positions, const Color *colors,
-	                      const tVector2<float> *uvs, gpu::Texture *texture, const uint16_t *indices,
-	                      uint32_t vertex_count) override;
 
 	// Keeps the low four bits of the count. The multi-sample targets take it at the next
 	// SetRenderTechnique.
@@ -120,12 +127,70 @@ public:
 	const FrustumPlanes &GetFrustumPlanes() const { return frustum_planes; }
 	Eye GetEye() const { return eye; }
 
-	// Surface shaders (render_system_surface_shaders.cpp).
+	// Resource caches and loading (render_system_caches.cpp). A load returns at once the cached
+	// resource of that name, or a new NotReady one whose load task has been queued on any worker
+	// (run at once without workers). Without use_cache every call makes its own resource.
 
-	// The surface shader of the file, made once per path while the cache holds it when use_cache;
-	// its programs compile on the renderer's worker. Null, with an error, when the file cannot be
-	// read or parsed.
+	// Null, logging nothing, when no file is at path.
+	sGeometry LoadGeometry(const char *path, bool use_cache = true);
+	// The source is a document text, read as JSON or XML from its first character.
+	sGeometry LoadGeometry(const char *name, const char *source, DocumentFormat format, bool use_cache = true);
+	shared_ptr<Material> LoadMaterial(const char *path, bool use_cache = true);
+	shared_ptr<Material> LoadMaterial(const char *name, const char *source, DocumentFormat format,
+	                                  bool use_cache = true);
+	// Null when no file is at path, and with an error when it is empty.
 	shared_ptr<SurfaceShader> LoadSurfaceShader(const char *path, bool use_cache = true);
+	// Null for a null name or source.
+	shared_ptr<SurfaceShader> LoadSurfaceShader(const char *name, const char *source, bool use_cache = true);
+	// The resource named like the core object, (re)built from it also when it was cached already.
+	// The caller keeps the core object alive until the call returns.
+	sGeometry CreateGeometry(core::Geometry *geometry, bool use_cache = true);
+	shared_ptr<Material> CreateMaterial(core::Material *material, bool use_cache = true);
+	// The cached entry of that name, or null; no reference is added.
+	Geometry *HasGeometry(const char *name);
+	Material *HasMaterial(const char *name);
+	SurfaceShader *HasSurfaceShader(const char *name);
+	// Copies of the caches' entry lists in insertion order, taken under each cache's lock.
+	std::vector<sGeometry> GetGeometryCacheContent();
+	std::vector<shared_ptr<Material>> GetMaterialCacheContent();
+	std::vector<shared_ptr<SurfaceShader>> GetSurfaceShaderCacheContent();
+	// Drops the entries only the caches hold (geometries, then materials, then surface shaders, so
+	// that one purge drops whole chains); returns how many.
+	uint32_t PurgeCache();
+	// Reloads, on this thread, the first entry of that name found in the geometry, material and
+	// surface shader caches (in that order), taking the name as a file path.
+	void RefreshCacheEntry(const char *name);
+
+	// Immediate drawing (render_system_immediate.cpp), on the renderer's worker, with the
+	// renderer's current view, projection, target and states. Positions, colours (opaque white
+	// when absent), texture coordinates ((0, 0) when absent) and indices are the caller's arrays:
+	// count x 2 (lines) or x 3 (triangles) elements each without indices, vertex_count with them.
+	// Without indices a call past what 16-bit indices address (32768 lines, 21845 triangles,
+	// 16384 sprites) is drawn in several draws. A buffer the renderer cannot provide skips the
+	// draw. The plain forms use the current program, whose engine values the caller uploaded.
+
+	void DrawLine(uint32_t count, const Vector3 *positions, const Color *colors = nullptr, const Vector2 *uvs = nullptr,
+	              const uint16_t *indices = nullptr, uint32_t vertex_count = 0);
+	void DrawTriangle(uint32_t count, const Vector3 *positions, const Color *colors = nullptr,
+	                  const Vector2 *uvs = nullptr, const uint16_t *indices = nullptr, uint32_t vertex_count = 0);
+	// Squares facing the camera, size x scale i from the centre to each side (size alone without
+	// scales), one colour each; nothing without positions.
+	void DrawSprite(uint32_t count, const Vector3 *positions, const Color *colors, const float *scales, float size);
+	// The same after making current the core shader that fits: textured or not, coloured or not.
+	// Nothing is drawn when that shader cannot be made current.
+	void DrawLineAuto(uint32_t count, const Vector3 *positions, const Color *colors, const Vector2 *uvs,
+	                  gpu::Texture *texture, const uint16_t *indices = nullptr, uint32_t vertex_count = 0);
+	void DrawTriangleAuto(uint32_t count, const Vector3 *positions, const Color *colors, const Vector2 *uvs,
+	                      gpu::Texture *texture, const uint16_t *indices = nullptr, uint32_t vertex_count = 0) override;
+	void DrawSpriteAuto(uint32_t count, const Vector3 *positions, const Color *colors, const float *scales,
+	                    gpu::Texture *texture, float size);
+	// One quad in clip space (z = 1) from the position rectangle in viewport fractions, with the
+	// current program after uploading the engine values.
+	void DrawScreenQuad(const fRect &uv, const fRect &position);
+	// The whole viewport, texture coordinates from (0, 0) to uv.
+	void DrawFullscreenQuad(const Vector2 &uv);
+	// Draws and empties the raster-font text batch.
+	void DrawRasterFontBatch();
 
 	// Primitives and the draw-state cache (render_system_primitives.cpp).
 
@@ -138,6 +203,8 @@ public:
 	// The frame clock in seconds.
 	float GetClock() const { return time; }
 	const Color &GetAmbientColor() const { return ambient_color; }
+	// The ambient term the engine values upload.
+	void SetAmbientColor(const Color &color) { ambient_color = color; }
 	const Color &GetFogColor() const { return fog_color; }
 	float GetFogNear() const { return fog_near; }
 	float GetFogFar() const { return fog_far; }
@@ -158,6 +225,16 @@ private:
 	void LoadCoreShaders(bool full);
 	void CreateShadowMaps();
 	void CreateFixedBuffers();
+	// Makes the core shader for the arrays given current, binds the texture and uploads the
+	// engine values; false when the shader cannot be made current.
+	bool SelectAutoShader(gpu::Texture *texture, bool colored);
+	// The immediate buffer grown to at least bytes (never shrunk); false when it cannot be.
+	bool ReserveImmediateBuffer(gpu::Buffer *buffer, gpu::Buffer::Type type, uint64_t bytes);
+	// DrawLine (k = 2) and DrawTriangle (k = 3).
+	void DrawImmediate(gpu::PrimitiveType primitive, uint32_t k, uint32_t count, const Vector3 *positions,
+	                   const Color *colors, const Vector2 *uvs, const uint16_t *indices, uint32_t vertex_count);
+	// Packs the vertices into the mapped immediate vertex buffer and makes it the vertex source.
+	bool UploadImmediateVertices(uint32_t count, const Vector3 *positions, const Color *colors, const Vector2 *uvs);
 	static shared_ptr<gpu::RenderTarget> NewRenderTarget(gpu::Renderer &renderer);
 	// The g-buffer, depth and multi-sample textures; the compose textures and the frame copy stay.
 	void ReleaseTechniqueTextures();
@@ -188,6 +265,9 @@ private:
 	RenderSettings settings;
 	uint8_t capability_flags = CapabilityOffscreen | CapabilityShadowMaps;
 	FrameStatistics frame_statistics;
+	// Held by the geometry loads, LoadMaterial from source and CreateGeometry, before any cache's
+	// lock; recursive, since a conversion run inline loads its proxies under it.
+	critical_section load_lock;
 	gpu::ResourceCache material_cache;
 	gpu::ResourceCache geometry_cache;
 	gpu::ResourceCache surface_shader_cache;

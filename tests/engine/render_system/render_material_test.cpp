@@ -75,7 +75,8 @@ protected:
 	std::vector<std::string> Errors() {
 		std::vector<std::string> found;
 		for (const std::string &line : log.Take())
-			if (line.find("Render material") != std::string::npos || line.find("Surface shader") != std::string::npos)
+			if (line.find("Render material") != std::string::npos || line.find("Surface shader") != std::string::npos ||
+			    line.find("Failed to load surface shader") != std::string::npos)
 				found.push_back(line);
 		return found;
 	}
@@ -134,14 +135,16 @@ TEST_F(RenderMaterials, CreatingAReadyMaterialAgainRebuildsItsValues) {
 // A shader that cannot be loaded or parsed, or none at all, leaves the material Failed with an
 // error; drawing then passes over it.
 TEST_F(RenderMaterials, AMissingOrBrokenShaderFailsTheMaterial) {
-	for (const char *path : {"@test/absent.isl", "@test/broken.isl"}) {
+	// A missing file is not an error of the cache's: only the material says so. A broken one is.
+	const std::pair<const char *, size_t> cases[] = {{"@test/absent.isl", 1}, {"@test/broken.isl", 2}};
+	for (const auto &[path, errors] : cases) {
 		shared_ptr<Material> material(new Material("m"));
 		ASSERT_TRUE(material->Create(system.get(), Core(path, {{"gloss", 1.0f}})));
 		EXPECT_TRUE(material->IsFailed()) << path;
 		EXPECT_FALSE(material->IsDrawable()) << path;
 		EXPECT_TRUE(material->GetValues().empty()) << path;
 		EXPECT_EQ(material->FindValue("gloss"), nullptr) << path;
-		EXPECT_EQ(Errors().size(), 2u) << path;
+		EXPECT_EQ(Errors().size(), errors) << path;
 	}
 	shared_ptr<Material> material(new Material("m"));
 	ASSERT_TRUE(material->Create(system.get(), Core("@test/one.isl", {})));
