@@ -56,3 +56,12 @@ add_library(dep::vpx ALIAS PkgConfig::VPX)
 
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbis ogg)
 add_library(dep::vorbis ALIAS PkgConfig::VORBIS)
+
+# Navigation meshes: Recast and Detour (no pkg-config or CMake file).
+find_path(RECAST_INCLUDE_DIR recastnavigation/Recast.h REQUIRED)
+find_library(RECAST_LIBRARY Recast REQUIRED)
+find_library(DETOUR_LIBRARY Detour REQUIRED)
+add_library(dep_recast INTERFACE)
+target_include_directories(dep_recast SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
+target_link_libraries(dep_recast INTERFACE ${RECAST_LIBRARY} ${DETOUR_LIBRARY})
+add_library(dep::recast ALIAS dep_recast)

@@ -1,6 +1,11 @@
 #include "engine/scene/core_components.h"
 
 #include "engine/scene/component_factory.h"
+#include "engine/scene/navigation/navigation.h"
+#include "engine/scene/physic_system_plugin.h"
+#include "engine/scene/physics/collision.h"
+#include "engine/scene/physics/joint.h"
+#include "engine/scene/physics/rigid_body.h"
 #include "engine/scene/transform.h"
 
 namespace vx::core {
@@ -17,6 +22,10 @@ const char *const needs_transform[] = {"Transform", nullptr};
 Component *MakeNothing() { return nullptr; }
 
 Component *MakeTransform() { return new Transform; }
+Component *MakeNavigation() { return new Navigation; }
+
+// The physics kinds come from the plug-in's factory.
+template <class T, T *(*make)()> Component *MakeThroughPlugin() { return make(); }
 
 } // namespace
 
@@ -32,7 +41,7 @@ void RegisterCoreComponents(ComponentFactory &factory) {
 	factory.Register("vx::core::Instance", "Instance", MakeNothing, node_only, true, needs_transform);
 	factory.Register("vx::core::LogicScript", "LogicScript", MakeNothing, scene_and_node, true);
 	factory.Register("vx::core::RenderScript", "RenderScript", MakeNothing, scene_and_node, true);
-	factory.Register("vx::core::Navigation", "Navigation", MakeNothing, scene_and_node, false);
+	factory.Register("vx::core::Navigation", "Navigation", MakeNavigation, scene_and_node, false);
 }
 
 void RegisterPostProcessComponents(ComponentFactory &factory) {
@@ -43,14 +52,21 @@ void RegisterPostProcessComponents(ComponentFactory &factory) {
 }
 
 void RegisterPhysicComponents(ComponentFactory &factory) {
-	factory.Register("vx::core::RigidBody", "Dynamics", MakeNothing, node_only, false, needs_transform);
-	factory.Register("vx::core::BoxCollision", "Collision", MakeNothing, node_only, true);
-	factory.Register("vx::core::CapsuleCollision", "Collision", MakeNothing, node_only, true);
-	factory.Register("vx::core::SphereCollision", "Collision", MakeNothing, node_only, true);
-	factory.Register("vx::core::ConvexCollision", "Collision", MakeNothing, node_only, true);
-	factory.Register("vx::core::MeshCollision", "Collision", MakeNothing, node_only, true);
-	factory.Register("vx::core::SphericalJoint", "Joint", MakeNothing, node_only, true);
-	factory.Register("vx::core::D6Joint", "Joint", MakeNothing, node_only, true);
+	factory.Register("vx::core::RigidBody", "Dynamics", MakeThroughPlugin<RigidBody, MakeRigidBody>, node_only, false,
+	                 needs_transform);
+	factory.Register("vx::core::BoxCollision", "Collision", MakeThroughPlugin<BoxCollision, MakeBoxCollision>,
+	                 node_only, true);
+	factory.Register("vx::core::CapsuleCollision", "Collision",
+	                 MakeThroughPlugin<CapsuleCollision, MakeCapsuleCollision>, node_only, true);
+	factory.Register("vx::core::SphereCollision", "Collision", MakeThroughPlugin<SphereCollision, MakeSphereCollision>,
+	                 node_only, true);
+	factory.Register("vx::core::ConvexCollision", "Collision", MakeThroughPlugin<ConvexCollision, MakeConvexCollision>,
+	                 node_only, true);
+	factory.Register("vx::core::MeshCollision", "Collision", MakeThroughPlugin<MeshCollision, MakeMeshCollision>,
+	                 node_only, true);
+	factory.Register("vx::core::SphericalJoint", "Joint", MakeThroughPlugin<SphericalJoint, MakeSphericalJoint>,
+	                 node_only, true);
+	factory.Register("vx::core::D6Joint", "Joint", MakeThroughPlugin<D6Joint, MakeD6Joint>, node_only, true);
 }
 
 } // namespace vx::core

@@ -67,8 +67,17 @@ struct FrameRenderer : vx::core::IFrameRenderer {
 	~FrameRenderer() override { Report("object deleted", this); }
 };
 
-// The plug-in keeps its physics factory itself.
+// The plug-in keeps its physics factory itself; it makes nothing.
 struct PhysicSystemPlugin : vx::core::IPhysicSystemPlugin {
+	vx::core::IPhysicSystem *MakePhysicSystem() override { return nullptr; }
+	vx::core::RigidBody *MakeRigidBody() override { return nullptr; }
+	vx::core::BoxCollision *MakeBoxCollision() override { return nullptr; }
+	vx::core::CapsuleCollision *MakeCapsuleCollision() override { return nullptr; }
+	vx::core::SphereCollision *MakeSphereCollision() override { return nullptr; }
+	vx::core::ConvexCollision *MakeConvexCollision() override { return nullptr; }
+	vx::core::MeshCollision *MakeMeshCollision() override { return nullptr; }
+	vx::core::SphericalJoint *MakeSphericalJoint() override { return nullptr; }
+	vx::core::D6Joint *MakeD6Joint() override { return nullptr; }
 } physic_system_plugin;
 
 [[maybe_unused]] void *Instance() {
