@@ -209,6 +209,22 @@ TEST_F(PlusFixture, WithoutARendererTheFrameCallsDoNothing) {
 	EXPECT_FALSE(plus.HasOutputWindow());
 }
 
+// A window too large to open leaves a renderer that never opened: the frame calls stay harmless.
+TEST_F(PlusFixture, AfterAFailedOpenTheFrameCallsAreHarmless) {
+	EXPECT_FALSE(plus.RenderInit(20000, 20000, nullptr, 1, vx::Window::Hidden));
+	ASSERT_NE(plus.GetRendererAsync(), nullptr);
+	Quad(plus.engine_2d, 0, 0, 8, 8, 0, Color::White);
+	plus.Clear(kRed);
+	plus.Commit2D();
+	plus.Commit3D();
+	plus.Flip();
+	plus.SetCamera3D(0, 0, -5);
+	EXPECT_EQ(plus.GetScreenWidth(), 0);
+	EXPECT_TRUE(plus.IsAppEnded()) << "no window";
+	EXPECT_FALSE(plus.HasOutputWindow());
+	EXPECT_EQ(plus.engine_2d.GetBatchCount(), 1u) << "no render system to draw them with";
+}
+
 TEST_F(PlusFixture, TheCameraTakesTheViewportsAspectAtTheCall) {
 	const auto projection = [](float aspect) {
 		return vx::ComputePerspectiveProjectionMatrix(0.1f, 1000, vx::FovToZoomFactor(60 * 0.0055555557f * 3.1415927f),

@@ -440,11 +440,13 @@ TEST_F(ImmediateDrawing, GeometryNormalsAndTangentsAreOneLineDrawEach) {
 	ExpectPosition(draws[1].Vertex(1), {0, 0, 2}, "bitangent end");
 }
 
-TEST_F(ImmediateDrawing, AnEmptyRasterFontBatchDrawsNothingAndReleasesItsStorage) {
+// The batch keeps its memory for the next frame's text.
+TEST_F(ImmediateDrawing, AnEmptyRasterFontBatchDrawsNothingAndKeepsItsStorage) {
 	system->GetRasterFontBatch().Reserve(8);
 	system->DrawRasterFontBatch();
 	EXPECT_TRUE(Take().empty());
-	EXPECT_EQ(system->GetRasterFontBatch().entries.capacity(), 0u);
+	EXPECT_EQ(system->GetRasterFontBatch().entries.size(), 0u);
+	EXPECT_GE(system->GetRasterFontBatch().entries.capacity(), 8u);
 }
 
 TEST_F(ImmediateDrawing, RasterFontBatchDrawsEachPageWithTextureAndColours) {
