@@ -17,6 +17,10 @@ add_library(dep::epoxy ALIAS PkgConfig::EPOXY)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 add_library(dep::openal ALIAS PkgConfig::OPENAL)
 
+# Debian's Dear ImGui takes stb_truetype and stb_rect_pack from libstb; the .pc file names both.
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+add_library(dep::imgui ALIAS PkgConfig::IMGUI)
+
 find_package(tinyxml2 CONFIG REQUIRED)
 add_library(dep::tinyxml2 ALIAS tinyxml2::tinyxml2)
 
