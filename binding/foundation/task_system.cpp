@@ -1,6 +1,7 @@
 // The Lua class task_system: the process's one task scheduler, reached through GetTaskSystem and
 // never owned by a script.
 #include "binding/foundation/foundation_types.h"
+#include "binding/foundation/task_workers.h"
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/errors.h"
 #include "engine/foundation/log.h"
@@ -8,11 +9,10 @@
 #include "engine/task_system/task.h"
 
 namespace vx::binding {
-namespace {
 
 // Workers are refused while the open renderer's graphics context is bound to the script's thread
 // (gpu::CreateTaskWorkers says why): the refusal is a Lua error.
-void CreateWorkers(task_system& tasks, lua_State* L) {
+void CreateTaskWorkersOrRaise(lua_State* L, task_system& tasks) {
 	if (gpu::CreateTaskWorkers(tasks))
 		return;
 	PushErrorString(L,
@@ -20,6 +20,10 @@ void CreateWorkers(task_system& tasks, lua_State* L) {
 	                "thread: its graphics work would run on a worker without it");
 	RaiseTop(L);
 }
+
+namespace {
+
+void CreateWorkers(task_system& tasks, lua_State* L) { CreateTaskWorkersOrRaise(L, tasks); }
 
 using TaskSystemClass = Class<task_system,
     Destructor<nullptr>,

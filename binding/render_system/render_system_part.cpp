@@ -5,7 +5,7 @@
 namespace vx::binding {
 namespace {
 
-ClassRecord* const classes[] = {&render_system_class, &render_technique_future_class};
+ClassRecord* const classes[] = {&render_system_class, &render_technique_future_class, &render_system_async_class};
 
 } // namespace
 

@@ -7,9 +7,12 @@
 #include "binding/runtime/class_record.h"
 #include "engine/foundation/future.h"
 #include "engine/render_system/render_system.h"
+#include "engine/render_system/render_system_async.h"
 
 template <> struct vx::binding::Bound<vx::render::RenderSystem>
     : BoundAs<vx::render::RenderSystem, "vx::render::RenderSystem", "RenderSystem", vx::shared_object> {};
+template <> struct vx::binding::Bound<vx::render::RenderSystemAsync>
+    : BoundAs<vx::render::RenderSystemAsync, "vx::render::RenderSystemAsync", "RenderSystemAsync", vx::shared_object> {};
 template <> struct vx::binding::Bound<vx::future<vx::render::RenderSystem::RenderTechnique>>
     : BoundInstance<vx::future<vx::render::RenderSystem::RenderTechnique>,
                     "vx::future< vx::render::RenderSystem::RenderTechnique >", "FutureRenderSystemTechnique",
@@ -20,5 +23,6 @@ namespace vx::binding {
 
 extern ClassRecord& render_system_class;
 extern ClassRecord& render_technique_future_class;
+extern ClassRecord& render_system_async_class;
 
 } // namespace vx::binding

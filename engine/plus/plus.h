@@ -8,6 +8,7 @@
 #include "engine/foundation/string.h"
 #include "engine/foundation/time.h"
 #include "engine/input/device.h"
+#include "engine/math/color.h"
 #include "engine/math/matrix4.h"
 #include "engine/math/matrix44.h"
 #include "engine/mixer/mixer.h"
@@ -50,7 +51,8 @@ public:
 	                bool debug = false);
 	bool RenderInit(int width, int height, const char *core_path, int aa = 1,
 	                Window::Visibility visibility = Window::Windowed, bool debug = false);
-	// Frees the render system, closes the renderer, lets both go and empties the font cache; returns
+	// Drops the engines' pending items undrawn (their fonts and textures go with the renderer),
+	// frees the render system, closes the renderer, lets both go and empties the font cache; returns
 	// once both are deleted, so that the next RenderInit can make new ones.
 	void RenderUninit();
 	// Adopts what a host made elsewhere (any of them null): nothing is opened or initialised.
@@ -71,6 +73,55 @@ public:
 	render::RenderSystemAsync *GetRenderSystemAsync() const { return render_system_async.get(); }
 	// Whether the renderer has its default output window; false without a renderer.
 	bool HasOutputWindow() const;
+
+	// Frame cycle, render state and 3D camera (plus_frame.cpp). Called on the script's thread; they
+	// queue work on the rendering worker and draw nothing here. Without a renderer front the frame
+	// calls do nothing and the engines keep their items.
+
+	// Conditions that end the script's frame loop.
+	enum AppEndCondition : int32_t { EndOnEscapePressed = 1, EndOnDefaultWindowClosed = 2, EndOnAny = 65535 };
+
+	// Clears colour, depth (to 1) and stencil.
+	void Clear(const Color &color = Color::Black);
+	// Queues the frame's draw, the 3D then the 2D batches (only with a render-system front), the
+	// show and the window's events; then measures the current output window, keeps the viewport
+	// equal to it, and toggles the engine debugger when F10 was released with the left Ctrl and
+	// Alt keys down.
+	void Flip();
+	// Draws the 2D batches over the viewport in pixels, depth off; the cull function set for the
+	// 2D winding stays in force.
+	void Commit2D();
+	// Draws the 3D batches through the camera.
+	void Commit3D();
+	// Takes effect at the next commit, for every 2D item then drawn.
+	void Set2DOriginIsTopLeft(bool top_left) { origin_top_left = top_left; }
+	// The engines' settings for items added from now on.
+	void SetBlend2D(render::BlendMode mode) { engine_2d.SetBlendMode(mode); }
+	render::BlendMode GetBlend2D() const { return engine_2d.GetBlendMode(); }
+	void SetBlend3D(render::BlendMode mode) { engine_3d.SetBlendMode(mode); }
+	render::BlendMode GetBlend3D() const { return engine_3d.GetBlendMode(); }
+	void SetDepthTest2D(bool enable) { engine_2d.SetDepthTest(enable); }
+	bool GetDepthTest2D() const { return engine_2d.GetDepthTest(); }
+	void SetDepthWrite2D(bool enable) { engine_2d.SetDepthWrite(enable); }
+	bool GetDepthWrite2D() const { return engine_2d.GetDepthWrite(); }
+	void SetDepthTest3D(bool enable) { engine_3d.SetDepthTest(enable); }
+	bool GetDepthTest3D() const { return engine_3d.GetDepthTest(); }
+	void SetDepthWrite3D(bool enable) { engine_3d.SetDepthWrite(enable); }
+	bool GetDepthWrite3D() const { return engine_3d.GetDepthWrite(); }
+	// A camera at the position, turned by the Euler angles (radians), with a perspective of the
+	// field of view (degrees) for the viewport's aspect at this call (1 for an empty viewport).
+	void SetCamera3D(float x, float y, float z, float rx = 0, float ry = 0, float rz = 0, float fov = 60,
+	                 float znear = 0.1f, float zfar = 1000);
+	void SetCamera3D(const Matrix4 &camera, const Matrix44 &projection);
+	Matrix4 GetCamera3DMatrix() const { return camera_matrix; }
+	Matrix44 GetCamera3DProjectionMatrix() const { return camera_projection; }
+	// The output window's size at the last flip that found one; 0 before.
+	int GetScreenWidth() const { return screen_width; }
+	int GetScreenHeight() const { return screen_height; }
+	// Escape went down at the last input update, or the default output window is closed (or
+	// missing: without a renderer the window condition holds). Waits for the rendering worker when
+	// the window condition is asked.
+	bool IsAppEnded(AppEndCondition flags = EndOnAny) const;
 
 	// Input and clock shortcuts (plus_input.cpp). The keyboard and the mouse are looked up once
 	// per process; without such a device the answers are false and 0.
@@ -124,6 +175,9 @@ public:
 	shared_ptr<gpu::RendererAsync> renderer_async;
 	shared_ptr<render::RenderSystem> render_system;
 	render::sRenderSystemAsync render_system_async;
+	// Batches of screen-space items, then of world-space items, drawn when the frame is committed.
+	render::SimpleGraphicEngine engine_2d;
+	render::SimpleGraphicEngine engine_3d;
 	// 2D coordinates from the top-left corner, y down (true), or from the bottom-left, y up.
 	bool origin_top_left = false;
 	// The output window's size at the last flip.
@@ -143,9 +197,10 @@ public:
 
 	// Named by every generated mesh that is given no material.
 	string default_material_path = "@core/materials/default.mat";
-	// Batches of screen-space items, then of world-space items, drawn when the frame is committed.
-	render::SimpleGraphicEngine engine_2d;
-	render::SimpleGraphicEngine engine_3d;
+
+private:
+	// The render system the engines flush into: the one held, else its front's.
+	render::RenderSystem *FlushTarget() const;
 };
 
 // Set by start-up; null before.

@@ -17,6 +17,8 @@ constexpr int kGlslProfile = 1;
 // Task worker 0 owns the graphics context.
 constexpr uint8_t kRenderingWorker = 0;
 constexpr int8_t kColorBits = 32;
+// Round trips to the rendering worker that RenderUninit waits at most for the deletions.
+constexpr int kDeletionRounds = 16;
 
 // Does nothing: waiting for it waits for what its worker was given before it.
 class marker_call final : public stored_call_rval<void> {
@@ -99,6 +101,12 @@ void Plus::RenderUninit() {
 	// Where the deletions will run, read while the renderer is still held.
 	const int rendering_worker = renderer ? int(renderer->GetWorkerAffinity()) : int(kRenderingWorker);
 	const bool held = renderer || renderer_async || render_system || render_system_async;
+	const gpu::Renderer *held_renderer = renderer_async ? renderer_async->GetRenderer() : renderer.get();
+	const render::RenderSystem *held_system =
+	    render_system_async ? render_system_async->GetRenderSystem() : render_system.get();
+	// Queued items point at fonts and textures that go with the render system and the renderer.
+	engine_2d.Discard();
+	engine_3d.Discard();
 	if (render_system_async)
 		render_system_async->Free().wait();
 	if (renderer_async)
@@ -108,8 +116,18 @@ void Plus::RenderUninit() {
 	render_system = nullptr;
 	render_system_async = nullptr;
 	font_cache.clear(true);
-	if (held)
+	if (!held)
+		return;
+	// A worker task may drop the last reference just after it has answered its caller, so behind
+	// the marker; a few more round trips see it through. A reference kept elsewhere (a script's)
+	// keeps its object, and then this gives up.
+	for (int round = 0; round < kDeletionRounds; ++round) {
 		WaitForRenderingWorker(rendering_worker);
+		const bool renderer_gone = !held_renderer || ::vx::GetRenderer() != held_renderer;
+		const bool system_gone = !held_system || ::vx::GetRenderSystem() != held_system;
+		if (renderer_gone && system_gone)
+			return;
+	}
 }
 
 void Plus::InitExtern(gpu::Renderer *new_renderer, gpu::RendererAsync *new_renderer_async,

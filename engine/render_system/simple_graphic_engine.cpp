@@ -103,7 +103,9 @@ template <class B> B *SimpleGraphicEngine::BatchFor(Kind k) {
 
 SimpleGraphicEngine::SimpleGraphicEngine() : contents(new Contents) {}
 
-SimpleGraphicEngine::~SimpleGraphicEngine() {
+SimpleGraphicEngine::~SimpleGraphicEngine() { Discard(); }
+
+void SimpleGraphicEngine::Discard() {
 	Held held(contents->lock);
 	contents->kind = KindNone;
 	contents->current = nullptr;

@@ -144,6 +144,9 @@ public:
 	// white and the world matrix the identity for each batch; both are restored afterwards, while
 	// blending and depth stay as the last batch set them.
 	void Draw(RenderSystem *system);
+	// Deletes every batch without drawing it, as when what the items point to is about to go. A draw
+	// already queued finds the engine empty.
+	void Discard();
 
 	// What is waiting: the batches in order and their kinds.
 	uint32_t GetBatchCount() const;

@@ -358,6 +358,26 @@ TEST_F(SimpleGraphicEngineDrawing, WithoutARendererTheBatchesAreDropped) {
 	EXPECT_TRUE(Take().empty());
 }
 
+// What is dropped is never drawn; the settings stay for the items added afterwards.
+TEST_F(SimpleGraphicEngineDrawing, DiscardDropsTheBatchesUndrawnAndKeepsTheSettings) {
+	Engine engine;
+	Line(engine);
+	engine.SetBlendMode(BlendAlpha);
+	Triangle(engine);
+	engine.Discard();
+	EXPECT_EQ(engine.GetBatchCount(), 0u);
+	EXPECT_EQ(engine.GetCurrentKind(), Engine::KindNone);
+	EXPECT_EQ(engine.GetBlendMode(), BlendAlpha);
+	engine.Flush(*system);
+	EXPECT_TRUE(Take().empty());
+	Line(engine);
+	EXPECT_EQ(Kinds(engine), std::vector<Engine::Kind>{Engine::KindLine});
+	engine.Flush(*system);
+	const auto draws = Take();
+	ASSERT_EQ(draws.size(), 1u);
+	EXPECT_EQ(draws[0].primitive, gpu::PrimitiveLine);
+}
+
 // With task workers: Flush queues the draw on the renderer's worker (0) and returns.
 class SimpleGraphicEngineOnWorkers : public SimpleGraphicEngineDrawing {
 protected:
@@ -403,6 +423,18 @@ TEST_F(SimpleGraphicEngineOnWorkers, AnEngineMayGoBeforeItsQueuedDraw) {
 		Line(*engine);
 		engine->Flush(*system);
 		delete engine;
+	}
+	WaitForRenderingWorker();
+	EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(SimpleGraphicEngineOnWorkers, ADrawQueuedBeforeADiscardFindsNothing) {
+	Engine engine;
+	{
+		vx::test::HeldWorker held(tasks, 0);
+		Line(engine);
+		engine.Flush(*system);
+		engine.Discard();
 	}
 	WaitForRenderingWorker();
 	EXPECT_TRUE(Take().empty());

@@ -2,6 +2,7 @@
 // engine window (which the program binds the input system to), pushes SDL events into the queue
 // and pumps them. Loaded by the scripts of this folder with package.loadlib; it links nothing and
 // calls the engine symbols the program exports.
+#include "engine/imgui/debugger_switch.h"
 #include "engine/window/window.h"
 
 #include <SDL2/SDL.h>
@@ -52,9 +53,40 @@ int PushWheel(lua_State *L) {
 	return Push(L, event);
 }
 
+// push_window_close(): the user closes every engine window but the hook's own.
+int PushWindowClose(lua_State *L) {
+	SDL_Window *own = static_cast<SDL_Window *>(vx::GetWindowHandle(window));
+	int pushed = 0;
+	// Window ids count up from 1 in the order the windows were made.
+	for (uint32_t id = 1; id < 1024; ++id) {
+		SDL_Window *handle = SDL_GetWindowFromID(id);
+		if (!handle || handle == own)
+			continue;
+		SDL_Event event{};
+		event.type = SDL_WINDOWEVENT;
+		event.window.event = SDL_WINDOWEVENT_CLOSE;
+		event.window.windowID = id;
+		pushed += SDL_PushEvent(&event) == 1;
+	}
+	lua_pushinteger(L, pushed);
+	return 1;
+}
+
+// Whether the engine debugger is shown (its switch is not the Plus layer's to bind).
+int DebuggerEnabled(lua_State *L) {
+	lua_pushboolean(L, vx::GetEnableDebugger());
+	return 1;
+}
+
 const luaL_Reg functions[] = {
-    {"open_window", OpenWindow}, {"close_window", CloseWindow}, {"pump", Pump},
-    {"push_key", PushKey},       {"push_wheel", PushWheel},     {nullptr, nullptr},
+    {"open_window", OpenWindow},
+    {"close_window", CloseWindow},
+    {"pump", Pump},
+    {"push_key", PushKey},
+    {"push_wheel", PushWheel},
+    {"push_window_close", PushWindowClose},
+    {"debugger_enabled", DebuggerEnabled},
+    {nullptr, nullptr},
 };
 
 } // namespace
@@ -62,9 +94,15 @@ const luaL_Reg functions[] = {
 extern "C" __attribute__((visibility("default"))) int luaopen_input_events(lua_State *L) {
 	lua_newtable(L);
 	luaL_register(L, nullptr, functions);
-	lua_pushinteger(L, SDL_SCANCODE_A);
-	lua_setfield(L, -2, "SCANCODE_A");
-	lua_pushinteger(L, SDL_SCANCODE_ESCAPE);
-	lua_setfield(L, -2, "SCANCODE_ESCAPE");
+	const struct {
+		const char *name;
+		SDL_Scancode code;
+	} scancodes[] = {{"SCANCODE_A", SDL_SCANCODE_A},         {"SCANCODE_ESCAPE", SDL_SCANCODE_ESCAPE},
+	                 {"SCANCODE_F10", SDL_SCANCODE_F10},     {"SCANCODE_LCTRL", SDL_SCANCODE_LCTRL},
+	                 {"SCANCODE_RCTRL", SDL_SCANCODE_RCTRL}, {"SCANCODE_LALT", SDL_SCANCODE_LALT}};
+	for (const auto &scancode : scancodes) {
+		lua_pushinteger(L, scancode.code);
+		lua_setfield(L, -2, scancode.name);
+	}
 	return 1;
 }

@@ -1,0 +1,34 @@
+// The Lua class Plus: the process's helper object, reached through GetPlus. Scripts can neither
+// make one (no constructor) nor free it (collecting a box leaves the object alone).
+#include "binding/plus/plus_core.h"
+#include "binding/plus/plus_types.h"
+#include "binding/runtime/class_declaration.h"
+
+namespace vx::binding {
+namespace {
+
+// The method table in its order; the drawing, resource, audio and scene members join it at the
+// places marked.
+using PlusClass = Class<Plus,
+    Destructor<nullptr>,
+    PlusSetUp,
+    PlusAppEnd,
+    PlusRenderInit,
+    PlusFrame,
+    // 2D and 3D drawing and text: Plot2D .. Texture2D.
+    // Resources: LoadMaterial, LoadGeometry, CreateGeometry.
+    // Geometry2D, Geometry3D.
+    PlusCamera,
+    // Audio: AudioInit, GetMixer, GetMixerAsync.
+    PlusInput,
+    // GetClock; generated primitives: CreateCapsule .. CreateGeometryFromHeightmap.
+    // Scene helpers: NewScene .. AddPhysicSphere.
+    Constant<"EndOnEscapePressed", Plus::EndOnEscapePressed>,
+    Constant<"EndOnDefaultWindowClosed", Plus::EndOnDefaultWindowClosed>,
+    Constant<"EndOnAny", Plus::EndOnAny>>;
+
+} // namespace
+
+ClassRecord &plus_class = PlusClass::record;
+
+} // namespace vx::binding
