@@ -23,5 +23,6 @@ extern const NamespaceRecord video_part;
 extern const NamespaceRecord render_system_part;
 extern const NamespaceRecord math_futures_part;
 extern const NamespaceRecord renderer_part;
+extern const NamespaceRecord geometry_part;
 
 } // namespace vx::binding

@@ -1,0 +1,36 @@
+#pragma once
+
+// The bound types of the geometry area: editable meshes, iso-surfaces, plain lists of mesh
+// pointers, and material documents with their named values.
+
+#include "binding/foundation/foundation_types.h"
+#include "binding/foundation/future_types.h"
+#include "binding/math/math_types.h"
+#include "binding/runtime/bound_type.h"
+#include "binding/runtime/class_record.h"
+#include "binding/runtime/type_text.h"
+#include "engine/document/document_format.h"
+#include "engine/foundation/array.h"
+#include "engine/geometry/core_material.h"
+#include "engine/geometry/geometry.h"
+#include "engine/geometry/iso_surface.h"
+
+template <>
+struct vx::binding::Bound<vx::core::Geometry>
+    : BoundAs<vx::core::Geometry, "vx::core::Geometry", "CoreGeometry", vx::shared_object> {};
+template <>
+struct vx::binding::Bound<vx::core::IsoSurface>
+    : BoundAs<vx::core::IsoSurface, "vx::core::IsoSurface", "IsoSurface", vx::shared_object> {};
+template <>
+struct vx::binding::Bound<vx::array<vx::core::Geometry *>>
+    : BoundAs<vx::array<vx::core::Geometry *>, "vx::array< vx::core::Geometry * >", "GeometryArray"> {};
+
+namespace vx::binding {
+
+extern ClassRecord &core_geometry_class;
+extern ClassRecord &iso_surface_class;
+extern ClassRecord &geometry_array_class;
+
+} // namespace vx::binding
+
+template <> struct vx::binding::TypeName<vx::DocumentFormat> : Named<"vx::DocumentFormat"> {};
