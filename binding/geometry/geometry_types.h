@@ -27,6 +27,26 @@ struct vx::binding::Bound<vx::array<vx::core::Geometry *>>
 
 namespace vx::binding {
 
+// A script's MaterialValue: a value of its own (constructed from Lua), or the value at a position of
+// a material's list, looked up on each use.
+struct MaterialValueRef {
+	shared_ptr<core::Material> owner;
+	uint32_t index = 0;
+	core::MaterialValue own;
+};
+
+} // namespace vx::binding
+
+template <> struct vx::binding::Bound<vx::core::Material>
+    : BoundAs<vx::core::Material, "vx::core::Material", "CoreMaterial", vx::shared_object> {};
+template <> struct vx::binding::Bound<vx::binding::MaterialValueRef>
+    : BoundAs<vx::binding::MaterialValueRef, "vx::core::MaterialValue", "MaterialValue"> {};
+
+namespace vx::binding {
+
+extern ClassRecord &core_material_class;
+extern ClassRecord &material_value_class;
+extern ClassRecord &render_material_class;
 extern ClassRecord &core_geometry_class;
 extern ClassRecord &iso_surface_class;
 extern ClassRecord &geometry_array_class;
