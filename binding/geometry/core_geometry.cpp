@@ -24,6 +24,20 @@ const char *MaterialAt(const G &geometry, int slot) {
 	const char *path = geometry.GetMaterial(slot);
 	return path && *path ? path : nullptr;
 }
+// Counts whose storage would pass 2 GiB are refused (false) before they reach the allocator: a
+// script's count alone must not be able to exhaust the process.
+constexpr uint64_t kMaxArrayBytes = uint64_t(1) << 31;
+template <bool (G::*Allocate)(uint32_t), class Element> bool Bounded(G &geometry, uint32_t count) {
+	return uint64_t(count) * sizeof(Element) <= kMaxArrayBytes && (geometry.*Allocate)(count);
+}
+bool BoundedUVChannels(G &geometry, uint32_t channels, uint32_t count) {
+	return uint64_t(channels) * count * sizeof(Vector2) <= kMaxArrayBytes && geometry.AllocateUVChannels(channels, count);
+}
+bool BoundedPolygonBinding(G &geometry) {
+	return uint64_t(geometry.ComputePolygonBindingCount()) * sizeof(uint32_t) <= kMaxArrayBytes &&
+	       geometry.AllocatePolygonBinding();
+}
+
 // The position from a Vector3 or a table of three numbers.
 bool SetVertexFrom(G &geometry, uint32_t index, const Vector3Arg &position) { return geometry.SetVertex(index, position); }
 bool SetVertexNormalFrom(G &geometry, uint32_t index, const Vector3Arg &normal) {
@@ -38,14 +52,14 @@ using Position = Spell<2, "vx::Vector3 const &">;
 using CoreGeometryClass = Class<G,
     Constructors<Args<>>,
     Method<"SetName", &G::SetName>,
-    Method<"AllocateVertex", &G::AllocateVertex, U1>,
-    Method<"AllocateVertexNormal", &G::AllocateVertexNormal, U1>,
-    Method<"AllocateVertexTangent", &G::AllocateVertexTangent, U1>,
-    Method<"AllocateRgb", &G::AllocateRgb, U1>,
-    Method<"AllocatePolygon", &G::AllocatePolygon, U1>,
-    Method<"AllocateMaterialTable", &G::AllocateMaterialTable, U1>,
-    Method<"AllocateUVChannels", &G::AllocateUVChannels, U1, U2>,
-    Method<"AllocatePolygonBinding", &G::AllocatePolygonBinding>,
+    Method<"AllocateVertex", &Bounded<&G::AllocateVertex, Vector3>, U1>,
+    Method<"AllocateVertexNormal", &Bounded<&G::AllocateVertexNormal, Vector3>, U1>,
+    Method<"AllocateVertexTangent", &Bounded<&G::AllocateVertexTangent, core::TangentFrame>, U1>,
+    Method<"AllocateRgb", &Bounded<&G::AllocateRgb, Color>, U1>,
+    Method<"AllocatePolygon", &Bounded<&G::AllocatePolygon, core::Polygon>, U1>,
+    Method<"AllocateMaterialTable", &Bounded<&G::AllocateMaterialTable, string>, U1>,
+    Method<"AllocateUVChannels", &BoundedUVChannels, U1, U2>,
+    Method<"AllocatePolygonBinding", &BoundedPolygonBinding>,
     Method<"ComputePolygonBindingCount", &PolygonBindingCount>,
     Method<"ComputeVertexNormal", &G::ComputeVertexNormal, Defaults<G::DefaultCreaseAngle, false>>,
     Method<"ComputeVertexTangent", &G::ComputeVertexTangent, Defaults<false, false, false>>,

@@ -1,10 +1,8 @@
-// The geometry area's module functions: core geometry documents, merging, debug lines, and the
-// iso-surface functions. The field of a polygonisation is checked against its sizes with a product
-// that cannot wrap, and a field polygonised on a worker is a copy owned by the task chain, so that
-// a blob collected or changed by the script meanwhile is never read.
+// The geometry area's module functions: core geometry documents, merging, polygonising into an
+// iso-surface and the float-volume blur. Fields are checked against their sizes with a product that
+// cannot wrap.
 #include "binding/geometry/geometry_types.h"
 #include "binding/io/io_types.h"
-#include "binding/render_system/render_system_types.h"
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/errors.h"
 #include "binding/runtime/table_conversion.h"
@@ -12,27 +10,11 @@
 #include "binding/runtime/value_conversion.h"
 #include "engine/geometry/geometry_document.h"
 #include "engine/geometry/geometry_merge.h"
-#include "engine/render_system/debug_shapes.h"
-#include "engine/render_system/iso_surface_render_geometry.h"
 
 #include <cinttypes>
 #include <cstdio>
 
 namespace vx::binding {
-namespace {
-
-core::Geometry *Load(const char *path) { return path ? core::LoadCoreGeometry(path) : nullptr; }
-bool Save(const char *path, core::Geometry *geometry, DocumentFormat format) {
-	return path && geometry && core::SaveCoreGeometry(path, geometry, format);
-}
-bool SaveByExtension(const char *path, core::Geometry *geometry) { return Save(path, geometry, DocumentFormatUnknown); }
-
-// Nil when the two lists differ in length.
-core::Geometry *Merge(const char *name, const array<core::Geometry *> &geometries, const array<Matrix4> &transforms) {
-	if (geometries.count() != transforms.count())
-		return nullptr;
-	return core::GeometryMerge(name, geometries.count(), geometries.data(), transforms.data());
-}
 
 // "Invalid BinaryBlob size: ..." for sizes a, b, c whose float count the blob does not hold,
 // raised without a position; the product is exact whatever the sizes.
@@ -59,6 +41,21 @@ void CheckField(lua_State *L, const BinaryBlob &field, uint32_t w, uint32_t h, u
 		RaiseBlobSize(L, field, uint64_t(w) + 2, uint64_t(h) + 2, uint64_t(d) + 2);
 }
 
+namespace {
+
+core::Geometry *Load(const char *path) { return path ? core::LoadCoreGeometry(path) : nullptr; }
+bool Save(const char *path, core::Geometry *geometry, DocumentFormat format) {
+	return path && geometry && core::SaveCoreGeometry(path, geometry, format);
+}
+bool SaveByExtension(const char *path, core::Geometry *geometry) { return Save(path, geometry, DocumentFormatUnknown); }
+
+// Nil when the two lists differ in length.
+core::Geometry *Merge(const char *name, const array<core::Geometry *> &geometries, const array<Matrix4> &transforms) {
+	if (geometries.count() != transforms.count())
+		return nullptr;
+	return core::GeometryMerge(name, geometries.count(), geometries.data(), transforms.data());
+}
+
 void Polygonise(lua_State *L, uint32_t w, uint32_t h, uint32_t d, const BinaryBlob &field, float isolevel,
                 core::IsoSurface &surface, const Vector3Arg &scale) {
 	CheckField(L, field, w, h, d);
@@ -70,37 +67,11 @@ void PolygoniseUnscaled(lua_State *L, uint32_t w, uint32_t h, uint32_t d, const 
 	core::PolygoniseIsoSurface(w, h, d, field, isolevel, surface);
 }
 
-future<void> PolygoniseToRender(lua_State *L, render::RenderSystem &system, render::Geometry &geometry,
-                                render::Material &material, uint32_t w, uint32_t h, uint32_t d, const BinaryBlob &field,
-                                float isolevel, core::IsoSurface &surface, const Vector3Arg &scale) {
-	CheckField(L, field, w, h, d);
-	BinaryBlob copy(field);
-	if (copy.GetDataSize() != field.GetDataSize())
-		RaiseOutOfMemory(L);
-	return core::PolygoniseIsoSurfaceToRenderGeometry(system, geometry, material, w, h, d, std::move(copy), isolevel,
-	                                                  surface, scale);
-}
-future<void> PolygoniseToRenderUnscaled(lua_State *L, render::RenderSystem &system, render::Geometry &geometry,
-                                        render::Material &material, uint32_t w, uint32_t h, uint32_t d,
-                                        const BinaryBlob &field, float isolevel, core::IsoSurface &surface) {
-	Vector3Arg unit;
-	unit.x = unit.y = unit.z = 1;
-	return PolygoniseToRender(L, system, geometry, material, w, h, d, field, isolevel, surface, unit);
-}
-
 // The blur refuses a short blob itself; from a script that is an error.
 void Blur(lua_State *L, BinaryBlob &blob, uint32_t nx, uint32_t ny, uint32_t nz) {
 	if (FloatVolumeCount(nx, ny, nz) > blob.GetDataSize() / sizeof(float))
 		RaiseBlobSize(L, blob, nx, ny, nz);
 	BinaryBlobBlur3d(blob, nx, ny, nz);
-}
-
-void DrawNormals(render::RenderSystem &system, const core::Geometry &geometry, const ColorArg &color, float length) {
-	core::DrawGeometryNormals(system, geometry, color, length);
-}
-void DrawTangents(render::RenderSystem &system, const core::Geometry &geometry, const ColorArg &t_color,
-                  const ColorArg &b_color, float length) {
-	core::DrawGeometryTangents(system, geometry, t_color, b_color, length);
 }
 
 } // namespace
@@ -112,14 +83,9 @@ const NamespaceRecord geometry_functions_part{
         Function<"LoadCoreGeometry", &Load, Owned>,
         FunctionOverloads<"SaveCoreGeometry", Form<&Save>, Form<&SaveByExtension>>,
         Function<"GeometryMerge", &Merge, Owned>,
-        FunctionOverloads<"vx::core::DrawGeometryNormals", Form<&DrawNormals, Defaults<0.1f>, Spell<2, "vx::Color const &">>>,
-        FunctionOverloads<"vx::core::DrawGeometryTangents", Form<&DrawTangents, Defaults<0.1f>, Spell<2, "vx::Color const &">, Spell<3, "vx::Color const &">>>,
         FunctionOverloads<"vx::core::PolygoniseIsoSurface", Form<&Polygonise, Spell<1, "uint">, Spell<2, "uint">, Spell<3, "uint">, Spell<7, "vx::Vector3 const &">>,
                           Form<&PolygoniseUnscaled, Spell<1, "uint">, Spell<2, "uint">, Spell<3, "uint">>>,
         Function<"vx::core::IsoSurfaceToCoreGeometry", &core::IsoSurfaceToCoreGeometry>,
-        Function<"vx::core::IsoSurfaceToRenderGeometry", &core::IsoSurfaceToRenderGeometry>,
-        FunctionOverloads<"vx::core::PolygoniseIsoSurfaceToRenderGeometry", Form<&PolygoniseToRender, Spell<4, "uint">, Spell<5, "uint">, Spell<6, "uint">, Spell<10, "vx::Vector3 const &">>,
-                          Form<&PolygoniseToRenderUnscaled, Spell<4, "uint">, Spell<5, "uint">, Spell<6, "uint">>>,
         Function<"vx::BinaryBlobBlur3d", &Blur, Spell<2, "uint">, Spell<3, "uint">, Spell<4, "uint">>>::functions,
 };
 

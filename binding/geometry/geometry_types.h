@@ -11,9 +11,12 @@
 #include "binding/runtime/type_text.h"
 #include "engine/document/document_format.h"
 #include "engine/foundation/array.h"
+#include "engine/foundation/binary_blob.h"
 #include "engine/geometry/core_material.h"
 #include "engine/geometry/geometry.h"
 #include "engine/geometry/iso_surface.h"
+
+#include <lua.hpp>
 
 template <>
 struct vx::binding::Bound<vx::core::Geometry>
@@ -46,7 +49,12 @@ namespace vx::binding {
 
 extern ClassRecord &core_material_class;
 extern ClassRecord &material_value_class;
-extern ClassRecord &render_material_class;
+// Raises, without a position, "SWIG_ValueError:Invalid BinaryBlob size: ..." with the blob's size,
+// the three sizes and their exact product.
+[[noreturn]] void RaiseBlobSize(lua_State *L, const BinaryBlob &blob, uint64_t a, uint64_t b, uint64_t c);
+// Raises that error unless the blob holds the floats of a field of w x h x d cubes.
+void CheckField(lua_State *L, const BinaryBlob &field, uint32_t w, uint32_t h, uint32_t d);
+
 extern ClassRecord &core_geometry_class;
 extern ClassRecord &iso_surface_class;
 extern ClassRecord &geometry_array_class;

@@ -95,6 +95,6 @@ using RenderMaterialClass = Class<R,
 
 } // namespace
 
-ClassRecord &render_material_class = RenderMaterialClass::record;
+ClassRecord& render_material_class = RenderMaterialClass::record;
 
 } // namespace vx::binding

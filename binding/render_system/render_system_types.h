@@ -32,3 +32,9 @@ template <> struct vx::binding::Bound<vx::render::Geometry>
     : BoundAs<vx::render::Geometry, "vx::render::Geometry", "RenderGeometry", vx::gpu::Resource> {};
 template <> struct vx::binding::Bound<vx::render::Material>
     : BoundAs<vx::render::Material, "vx::render::Material", "RenderMaterial", vx::gpu::Resource> {};
+
+namespace vx::binding {
+
+extern ClassRecord& render_material_class;
+
+} // namespace vx::binding

@@ -52,6 +52,16 @@ check.cases({
 	check.near(h:GetVertexNormal(7), { x = 1, y = 2, z = 3 })
 end)
 
+-- Counts whose storage no process could hold are refused, leaving the geometry as it was.
+local big = triangle()
+for _, case in ipairs({ { "AllocateVertex", 4294967295 }, { "AllocateVertexNormal", 2 ^ 31 }, { "AllocateRgb", 2 ^ 30 },
+	{ "AllocatePolygon", 4294967295 }, { "AllocateMaterialTable", 4294967295 }, { "AllocateVertexTangent", 2 ^ 30 } }) do
+	check.equal(big[case[1]](big, case[2]), false, case[1])
+end
+check.equal(big:AllocateUVChannels(255, 4294967295), false)
+check.equal(big:GetVertexCount(), 3)
+check.equal(big:Validate(), true)
+
 -- Reads past the end: nil (vectors, colours, material paths), (0, 0) for UVs.
 local empty = G()
 check.equal(empty:GetVertex(0), nil)
