@@ -24,5 +24,7 @@ extern const NamespaceRecord render_system_part;
 extern const NamespaceRecord math_futures_part;
 extern const NamespaceRecord renderer_part;
 extern const NamespaceRecord plus_part;
+extern const NamespaceRecord geometry_part;
+extern const NamespaceRecord render_geometry_part;
 
 } // namespace vx::binding

@@ -12,7 +12,7 @@ const NamespaceRecord *const parts[] = {
     &io_part,       &plugin_functions, &foundation_part,    &math_part,         &window_part,
     &input_part,    &core_part,        &picture_part,       &document_part,     &reflection_part,
     &scene_part,    &mixer_part,       &render_system_part, &math_futures_part, &font_part,
-    &renderer_part, &video_part,       &plus_part,
+    &renderer_part, &video_part,       &plus_part,          &geometry_part,     &render_geometry_part,
 };
 
 NamespaceRecord root{.name = "vx", .parts = parts};

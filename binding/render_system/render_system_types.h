@@ -26,3 +26,19 @@ extern ClassRecord& render_technique_future_class;
 extern ClassRecord& render_system_async_class;
 
 } // namespace vx::binding
+
+// Render geometries and materials, which the geometry area's functions fill and take.
+#include "binding/renderer/renderer_types.h"
+#include "engine/render_system/render_geometry.h"
+#include "engine/render_system/render_material.h"
+
+template <> struct vx::binding::Bound<vx::render::Geometry>
+    : BoundAs<vx::render::Geometry, "vx::render::Geometry", "RenderGeometry", vx::gpu::Resource> {};
+template <> struct vx::binding::Bound<vx::render::Material>
+    : BoundAs<vx::render::Material, "vx::render::Material", "RenderMaterial", vx::gpu::Resource> {};
+
+namespace vx::binding {
+
+extern ClassRecord& render_material_class;
+
+} // namespace vx::binding

@@ -1,5 +1,7 @@
 #include "engine/foundation/binary_blob.h"
 
+#include "engine/foundation/log.h"
+
 #include <cstring>
 #include <utility>
 
@@ -107,10 +109,23 @@ BinaryBlob BinaryBlobFromByteArray(const ByteArray &bytes) {
 	return blob;
 }
 
+uint64_t FloatVolumeCount(unsigned int nx, unsigned int ny, unsigned int nz) {
+	uint64_t product = 0;
+	if (__builtin_mul_overflow(uint64_t(nx), uint64_t(ny), &product) ||
+	    __builtin_mul_overflow(product, uint64_t(nz), &product))
+		return UINT64_MAX;
+	return product;
+}
+
 void BinaryBlobBlur3d(BinaryBlob &blob, unsigned int nx, unsigned int ny, unsigned int nz) {
 	float *v = reinterpret_cast<float *>(blob.GetData());
 	if (!v)
 		return;
+	// A blob shorter than the volume would be read and written past its end.
+	if (FloatVolumeCount(nx, ny, nz) > blob.GetDataSize() / sizeof(float)) {
+		error("BinaryBlobBlur3d: the blob holds fewer floats than the volume's sizes need");
+		return;
+	}
 	const float third = 0.33333334f;
 	const size_t slab = size_t(nx) * nz;
 	// Along x, in every row.

@@ -125,11 +125,13 @@ private:
 	uint64_t cursor = 0;
 };
 
+// nx * ny * nz without wrapping: a product past 64 bits saturates.
+uint64_t FloatVolumeCount(unsigned int nx, unsigned int ny, unsigned int nz);
 ByteArray BinaryBlobToByteArray(const BinaryBlob &blob);
 BinaryBlob BinaryBlobFromByteArray(const ByteArray &bytes);
 // Blurs nx * ny * nz floats stored from the blob's first byte in place: a 3-tap mean along x, then
-// y, then z, each pass ascending and leaving the first and last element of its axis alone. The
-// caller guarantees the blob holds that many floats.
+// y, then z, each pass ascending and leaving the first and last element of its axis alone. A blob
+// whose data holds fewer floats than that is left alone, with an error.
 void BinaryBlobBlur3d(BinaryBlob &blob, unsigned int nx, unsigned int ny, unsigned int nz);
 
 } // namespace vx

@@ -185,4 +185,20 @@ TEST(BinaryBlob, BlurRunsInPlaceAlongEachAxis) {
 	EXPECT_EQ(blur({1, 9, 4, 7}, 2, 2, 1), (std::vector<float>{1, 9, 4, 7}));
 }
 
+// Sizes whose float count exceeds the blob (also sizes whose product wraps in 32 bits) leave it
+// untouched instead of reading and writing past it.
+TEST(BinaryBlob, BlurLeavesShortBlobsAlone) {
+	struct Case {
+		unsigned nx, ny, nz;
+	};
+	const std::vector<float> values{0, 6, 0, 6, 0, 6, 0, 6};
+	for (const Case c : {Case{3, 3, 1}, Case{9, 1, 1}, Case{65536, 65536, 1},
+	                     Case{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}, Case{65536, 65536, 65536}}) {
+		EXPECT_EQ(blur(values, c.nx, c.ny, c.nz), values) << c.nx << " x " << c.ny << " x " << c.nz;
+	}
+	EXPECT_NE(blur(values, 8, 1, 1), values) << "the exact size is blurred";
+	EXPECT_EQ(vx::FloatVolumeCount(65536, 65536, 1), uint64_t(1) << 32);
+	EXPECT_EQ(vx::FloatVolumeCount(0xFFFFFFFFu, 0xFFFFFFFFu, 2), UINT64_MAX);
+}
+
 } // namespace

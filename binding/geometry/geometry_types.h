@@ -1,0 +1,64 @@
+#pragma once
+
+// The bound types of the geometry area: editable meshes, iso-surfaces, plain lists of mesh
+// pointers, and material documents with their named values.
+
+#include "binding/foundation/foundation_types.h"
+#include "binding/foundation/future_types.h"
+#include "binding/math/math_types.h"
+#include "binding/runtime/bound_type.h"
+#include "binding/runtime/class_record.h"
+#include "binding/runtime/type_text.h"
+#include "engine/document/document_format.h"
+#include "engine/foundation/array.h"
+#include "engine/foundation/binary_blob.h"
+#include "engine/geometry/core_material.h"
+#include "engine/geometry/geometry.h"
+#include "engine/geometry/iso_surface.h"
+
+#include <lua.hpp>
+
+template <>
+struct vx::binding::Bound<vx::core::Geometry>
+    : BoundAs<vx::core::Geometry, "vx::core::Geometry", "CoreGeometry", vx::shared_object> {};
+template <>
+struct vx::binding::Bound<vx::core::IsoSurface>
+    : BoundAs<vx::core::IsoSurface, "vx::core::IsoSurface", "IsoSurface", vx::shared_object> {};
+template <>
+struct vx::binding::Bound<vx::array<vx::core::Geometry *>>
+    : BoundAs<vx::array<vx::core::Geometry *>, "vx::array< vx::core::Geometry * >", "GeometryArray"> {};
+
+namespace vx::binding {
+
+// A script's MaterialValue: a value of its own (constructed from Lua), or the value at a position of
+// a material's list, looked up on each use.
+struct MaterialValueRef {
+	shared_ptr<core::Material> owner;
+	uint32_t index = 0;
+	core::MaterialValue own;
+};
+
+} // namespace vx::binding
+
+template <> struct vx::binding::Bound<vx::core::Material>
+    : BoundAs<vx::core::Material, "vx::core::Material", "CoreMaterial", vx::shared_object> {};
+template <> struct vx::binding::Bound<vx::binding::MaterialValueRef>
+    : BoundAs<vx::binding::MaterialValueRef, "vx::core::MaterialValue", "MaterialValue"> {};
+
+namespace vx::binding {
+
+extern ClassRecord &core_material_class;
+extern ClassRecord &material_value_class;
+// Raises, without a position, "SWIG_ValueError:Invalid BinaryBlob size: ..." with the blob's size,
+// the three sizes and their exact product.
+[[noreturn]] void RaiseBlobSize(lua_State *L, const BinaryBlob &blob, uint64_t a, uint64_t b, uint64_t c);
+// Raises that error unless the blob holds the floats of a field of w x h x d cubes.
+void CheckField(lua_State *L, const BinaryBlob &field, uint32_t w, uint32_t h, uint32_t d);
+
+extern ClassRecord &core_geometry_class;
+extern ClassRecord &iso_surface_class;
+extern ClassRecord &geometry_array_class;
+
+} // namespace vx::binding
+
+template <> struct vx::binding::TypeName<vx::DocumentFormat> : Named<"vx::DocumentFormat"> {};

@@ -1,0 +1,238 @@
+// Marching cubes over a float field, welding the edge points as they are made.
+#include "engine/geometry/iso_surface.h"
+
+#include "engine/foundation/format.h"
+#include "engine/foundation/log.h"
+#include "engine/geometry/geometry.h"
+#include "engine/geometry/marching_cubes_tables.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vx::core {
+namespace {
+
+// The coordinate truncated toward zero and wrapped to 32 bits; values no integer holds (not a
+// number, beyond 64 bits) key as 0, so a field of such values still welds without undefined casts.
+int32_t WrappedTruncation(float v) {
+	if (!(std::fabs(v) < 9.2e18f))
+		return 0;
+	return int32_t(uint32_t(uint64_t(int64_t(v))));
+}
+
+uint32_t BucketOf(const Vector3 &p) {
+	const uint32_t key = 67u * uint32_t(WrappedTruncation(p.x)) + 65u * uint32_t(WrappedTruncation(p.y)) +
+	                     31u * uint32_t(WrappedTruncation(p.z));
+	return key % IsoSurface::kBucketCount;
+}
+
+// Trilinear sampling of the field, the position clamped into it so that any vertex (also one of an
+// earlier, larger field, or a point made of non-numbers) reads inside the samples.
+class FieldSampler {
+public:
+	FieldSampler(const float *field, uint32_t width, uint32_t height, uint32_t depth)
+	    : field(field), nx(uint64_t(width) + 2), ny(uint64_t(height) + 2), nz(uint64_t(depth) + 2) {}
+
+	float Sample(float x, float y, float z) const {
+		uint64_t bx, by, bz;
+		float fx, fy, fz;
+		Split(x, nx, bx, fx);
+		Split(y, ny, by, fy);
+		Split(z, nz, bz, fz);
+		const auto at = [this](uint64_t i, uint64_t j, uint64_t k) { return field[i + nx * k + nx * nz * j]; };
+		const uint64_t x1 = std::min(bx + 1, nx - 1), y1 = std::min(by + 1, ny - 1), z1 = std::min(bz + 1, nz - 1);
+		// Along x at the four base edges, then along z, then along y.
+		const float a = Lerp(at(bx, by, bz), at(x1, by, bz), fx), b = Lerp(at(bx, by, z1), at(x1, by, z1), fx);
+		const float c = Lerp(at(bx, y1, bz), at(x1, y1, bz), fx), d = Lerp(at(bx, y1, z1), at(x1, y1, z1), fx);
+		return Lerp(Lerp(a, b, fz), Lerp(c, d, fz), fy);
+	}
+
+private:
+	static float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+	static void Split(float v, uint64_t samples, uint64_t &base, float &fraction) {
+		const float top = float(samples - 1);
+		if (!(v > 0.f))
+			v = 0.f; // also a non-number
+		if (v > top)
+			v = top;
+		base = uint64_t(v);
+		fraction = v - float(base);
+	}
+
+	const float *field;
+	uint64_t nx, ny, nz;
+};
+
+void ComputeNormals(IsoSurface &surface, const FieldSampler &sampler, const Vector3 &scale) {
+	const uint32_t count = surface.vertices.size();
+	const uint32_t kept = std::min(surface.normals.size(), count);
+	vector<Vector3> normals;
+	normals.reserve(count);
+	for (uint32_t i = 0; i < kept; ++i)
+		normals.push_back(surface.normals[i]);
+	for (uint32_t i = kept; i < count; ++i)
+		normals.push_back(Vector3(0, 0, 0));
+	surface.normals = std::move(normals);
+	if (scale.x == 0.f || scale.y == 0.f || scale.z == 0.f) {
+		warn("Iso-surface normals skipped: the scale has a zero component");
+		return;
+	}
+	constexpr float kStep = 0.9f;
+	for (uint32_t i = 0; i < count; ++i) {
+		const Vector3 &p = surface.vertices[i];
+		const float gx = p.x / scale.x, gy = p.y / scale.y, gz = p.z / scale.z;
+		const float f = sampler.Sample(gx, gy, gz);
+		Vector3 n(f - sampler.Sample(gx + kStep, gy, gz), f - sampler.Sample(gx, gy + kStep, gz),
+		          f - sampler.Sample(gx, gy, gz + kStep));
+		const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+		if (length != 0.f)
+			n = Vector3(n.x / length, n.y / length, n.z / length);
+		surface.normals[i] = n;
+	}
+}
+
+} // namespace
+
+IsoSurface::IsoSurface() {
+	indices.reserve(1024);
+	vertices.reserve(512);
+}
+
+void IsoSurface::Clear(bool free_storage) {
+	indices.clear(free_storage);
+	vertices.clear(free_storage);
+	for (vector<uint32_t> &bucket : buckets)
+		bucket.clear(free_storage);
+}
+
+void IsoSurface::AddTriangle(const Vector3 &a, const Vector3 &b, const Vector3 &c) {
+	const uint32_t ia = AddVertex(a), ib = AddVertex(b), ic = AddVertex(c);
+	indices.push_back(ia);
+	indices.push_back(ib);
+	indices.push_back(ic);
+}
+
+uint32_t IsoSurface::AddVertex(const Vector3 &p) {
+	vector<uint32_t> &bucket = buckets[BucketOf(p)];
+	for (uint32_t index : bucket) {
+		const Vector3 &v = vertices[index];
+		if (std::fabs(v.x - p.x) < kWeldDistance && std::fabs(v.y - p.y) < kWeldDistance &&
+		    std::fabs(v.z - p.z) < kWeldDistance)
+			return index;
+	}
+	const uint32_t index = vertices.size();
+	vertices.push_back(p);
+	bucket.push_back(index);
+	return index;
+}
+
+uint64_t IsoSurfaceFieldFloatCount(uint32_t width, uint32_t height, uint32_t depth) {
+	uint64_t product = 0;
+	const uint64_t w = uint64_t(width) + 2, h = uint64_t(height) + 2, d = uint64_t(depth) + 2;
+	if (__builtin_mul_overflow(w, h, &product) || __builtin_mul_overflow(product, d, &product))
+		return UINT64_MAX;
+	return product;
+}
+
+bool IsoSurfaceFieldFits(const BinaryBlob &field, uint32_t width, uint32_t height, uint32_t depth) {
+	const uint64_t floats = IsoSurfaceFieldFloatCount(width, height, depth);
+	return floats <= field.GetDataSize() / sizeof(float);
+}
+
+void PolygoniseIsoSurface(uint32_t width, uint32_t height, uint32_t depth, const BinaryBlob &field, float isolevel,
+                          IsoSurface &surface, const Vector3 &scale) {
+	if (!IsoSurfaceFieldFits(field, width, height, depth)) {
+		error(format("Invalid BinaryBlob size: %1 bytes hold fewer than the %2 floats of the field")
+		          .arg(field.GetDataSize())
+		          .arg(IsoSurfaceFieldFloatCount(width, height, depth))
+		          .c_str());
+		return;
+	}
+	PolygoniseIsoSurface(width, height, depth, reinterpret_cast<const float *>(field.GetData()), isolevel, surface,
+	                     scale);
+}
+
+void PolygoniseIsoSurface(uint32_t width, uint32_t height, uint32_t depth, const float *field, float isolevel,
+                          IsoSurface &surface, const Vector3 &scale) {
+	using namespace marching_cubes;
+	if (!field)
+		return;
+	const uint64_t nx = uint64_t(width) + 2, nxz = nx * (uint64_t(depth) + 2);
+	// Sample offsets of the eight corners from corner c0.
+	uint64_t offset[8];
+	for (int c = 0; c < 8; ++c)
+		offset[c] = kCorner[c][0] + nx * kCorner[c][2] + nxz * kCorner[c][1];
+
+	// Corner positions are carried from cube to cube, starting at the origin.
+	Vector3 p[8];
+	for (int c = 0; c < 8; ++c)
+		p[c] = Vector3(kCorner[c][0] * scale.x, kCorner[c][1] * scale.y, kCorner[c][2] * scale.z);
+	const auto shift = [&p](float dx, float dy, float dz) {
+		for (Vector3 &q : p)
+			q = Vector3(q.x + dx, q.y + dy, q.z + dz);
+	};
+
+	for (uint32_t y = 0; y < height; ++y) {
+		for (uint32_t z = 0; z < depth; ++z) {
+			const float *row = field + nx * z + nxz * y;
+			for (uint32_t x = 0; x < width; ++x) {
+				float val[8];
+				unsigned cube = 0;
+				for (int c = 0; c < 8; ++c) {
+					val[c] = row[x + offset[c]];
+					if (isolevel > val[c])
+						cube |= 1u << c;
+				}
+				const uint16_t edges = kEdgeTable.mask[cube];
+				if (edges) {
+					Vector3 points[12];
+					for (int e = 0; e < 12; ++e) {
+						if (!(edges & (1u << e)))
+							continue;
+						const int a = kEdgeCorners[e][0], b = kEdgeCorners[e][1];
+						const float delta = val[b] - val[a];
+						const float t = (delta != 0.f && !std::isnan(delta)) ? (isolevel - val[a]) / delta : 0.f;
+						points[e] = Vector3(p[a].x + t * (p[b].x - p[a].x), p[a].y + t * (p[b].y - p[a].y),
+						                    p[a].z + t * (p[b].z - p[a].z));
+					}
+					const int8_t *triangles = kTriangleTable[cube];
+					for (int i = 0; triangles[i] != -1; i += 3)
+						surface.AddTriangle(points[triangles[i]], points[triangles[i + 1]], points[triangles[i + 2]]);
+				}
+				shift(scale.x, 0.f, 0.f);
+			}
+			shift(-float(width) * scale.x, 0.f, scale.z);
+		}
+		shift(0.f, scale.y, -float(depth) * scale.z);
+	}
+	ComputeNormals(surface, FieldSampler(field, width, height, depth), scale);
+}
+
+void IsoSurfaceToCoreGeometry(const IsoSurface &surface, Geometry &geometry) {
+	const uint32_t vertices = surface.vertices.size(), polygons = surface.indices.size() / 3;
+	if (!geometry.AllocateVertex(vertices) || !geometry.AllocatePolygon(polygons)) {
+		error("Iso-surface to core geometry: out of memory");
+		return;
+	}
+	for (uint32_t i = 0; i < vertices; ++i)
+		geometry.Vertex[i] = surface.vertices[i];
+	for (uint32_t i = 0; i < polygons; ++i) {
+		geometry.Primitive[i].Size = 3;
+		geometry.Primitive[i].Material = 0;
+	}
+	const uint32_t corners = 3 * polygons;
+	if (!geometry.AllocatePolygonBinding() || !geometry.AllocateMaterialTable(1) ||
+	    !geometry.AllocateVertexNormal(corners)) {
+		error("Iso-surface to core geometry: out of memory");
+		return;
+	}
+	geometry.SetMaterial(0, "@core/materials/default.mat");
+	const uint32_t normals = surface.normals.size();
+	for (uint32_t i = 0; i < corners; ++i) {
+		const uint32_t v = surface.indices[i];
+		geometry.PrimitiveBinding[i] = v;
+		geometry.VertexNormal[i] = v < normals ? surface.normals[v] : Vector3(0, 0, 0);
+	}
+}
+
+} // namespace vx::core
