@@ -24,6 +24,8 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	    .Property("Enabled", &Component::GetEnabled, &Component::SetEnabled, true)
 	    .Property("ShowInEditor", &Component::GetShowInEditor, &Component::SetShowInEditor, true);
 	RegisterRigidBodyType(registry);
+	RegisterCollisionTypes(registry);
+	RegisterJointTypes(registry);
 	ReflectClass<Node>(registry, "vx::core::Node")
 	    .Property("Enabled", &Node::GetEnabled, &Node::SetEnabled, true)
 	    .Property("IsStatic", &Node::GetIsStatic, &Node::SetIsStatic, false)
