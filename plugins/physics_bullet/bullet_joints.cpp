@@ -34,6 +34,16 @@ void AxisRange(const core::D6Joint &joint, uint32_t axis, btScalar &lower, btSca
 	}
 }
 
+// The library corrects a fifth of a joint's drift per step by default: a fast swing then opens
+// the joint by centimetres. Most of it, every step, keeps it within millimetres. Axis -1: the
+// whole joint (a spherical one); a six-axis joint takes it per axis, at its limits.
+void Stiffen(btTypedConstraint &constraint, int axis) {
+	constexpr btScalar correction = 0.8f;
+	if (axis < 0)
+		constraint.setParam(BT_CONSTRAINT_ERP, correction, axis);
+	constraint.setParam(BT_CONSTRAINT_STOP_ERP, correction, axis);
+}
+
 } // namespace
 
 std::unique_ptr<btTypedConstraint> BuildConstraint(const core::Joint &joint, BulletBody &a, BulletBody *b) {
@@ -44,10 +54,11 @@ std::unique_ptr<btTypedConstraint> BuildConstraint(const core::Joint &joint, Bul
 	const btVector3 in_a = InBody(pivot, a);
 	const btVector3 in_b = b ? InBody(other_pivot, *b) : ToBullet(other_pivot);
 	if (!IsD6(joint)) {
-		if (b)
-			return std::make_unique<btPoint2PointConstraint>(body_a, *b->body, in_a, in_b);
-		auto constraint = std::make_unique<btPoint2PointConstraint>(body_a, in_a);
-		constraint->setPivotB(in_b);
+		auto constraint = b ? std::make_unique<btPoint2PointConstraint>(body_a, *b->body, in_a, in_b)
+		                    : std::make_unique<btPoint2PointConstraint>(body_a, in_a);
+		if (!b)
+			constraint->setPivotB(in_b);
+		Stiffen(*constraint, -1);
 		return constraint;
 	}
 	// Frames at the pivots, turned so that the bodies' present placement is the zero of every axis.
@@ -56,8 +67,8 @@ std::unique_ptr<btTypedConstraint> BuildConstraint(const core::Joint &joint, Bul
 	std::unique_ptr<btGeneric6DofConstraint> constraint;
 	if (b) {
 		const btMatrix3x3 relative = b->body->getWorldTransform().getBasis().transpose() * rotation_a;
-		constraint = std::make_unique<btGeneric6DofConstraint>(body_a, *b->body, frame_a, btTransform(relative, in_b),
-		                                                       true);
+		constraint =
+		    std::make_unique<btGeneric6DofConstraint>(body_a, *b->body, frame_a, btTransform(relative, in_b), true);
 	} else {
 		// The library's one-body form links the body as its second: the world takes the first frame.
 		constraint = std::make_unique<btGeneric6DofConstraint>(body_a, frame_a, true);
@@ -73,6 +84,8 @@ std::unique_ptr<btTypedConstraint> BuildConstraint(const core::Joint &joint, Bul
 		AxisRange(d6, axis + 3, lower[axis], upper[axis]);
 	constraint->setAngularLowerLimit(lower);
 	constraint->setAngularUpperLimit(upper);
+	for (int axis = 0; axis < 6; ++axis)
+		Stiffen(*constraint, axis);
 	return constraint;
 }
 

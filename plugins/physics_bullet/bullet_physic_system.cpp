@@ -83,6 +83,8 @@ BulletPhysicSystem::BulletPhysicSystem()
 	for (auto &row : collision_layer_pairs)
 		row.store(0xFF);
 	world->setGravity(btVector3(0, -9.81f, 0));
+	// Twice the library's default: a joint swinging fast then stays within a centimetre or two.
+	world->getSolverInfo().m_numIterations = 20;
 }
 
 BulletPhysicSystem::~BulletPhysicSystem() {
@@ -406,6 +408,8 @@ void BulletPhysicSystem::ApplyType(BulletBody &record, core::RigidBodyType type)
 		body.setMassProps(record.mass, record.inertia);
 		body.setCollisionFlags(flags);
 		body.forceActivationState(ACTIVE_TAG);
+		// A body that was resting starts its count again: a new shape may have to move it.
+		body.setDeactivationTime(0);
 	} else {
 		body.setMassProps(0, btVector3(0, 0, 0));
 		body.setLinearVelocity(btVector3(0, 0, 0));

@@ -16,9 +16,8 @@ namespace {
 
 enum ShapeKind { Box, Capsule, Sphere, Convex, Mesh, NotAShape };
 
-const char *const shape_names[] = {"vx::core::BoxCollision", "vx::core::CapsuleCollision",
-                                   "vx::core::SphereCollision", "vx::core::ConvexCollision",
-                                   "vx::core::MeshCollision"};
+const char *const shape_names[] = {"vx::core::BoxCollision", "vx::core::CapsuleCollision", "vx::core::SphereCollision",
+                                   "vx::core::ConvexCollision", "vx::core::MeshCollision"};
 
 ShapeKind KindOf(const core::Component *component) {
 	static const Type *const types[] = {
@@ -131,7 +130,8 @@ std::unique_ptr<btCollisionShape> MakeShape(const core::Collision &component, Sh
 	}
 	case Convex:
 	case Mesh: {
-		const shared_ptr<core::Geometry> geometry = static_cast<const core::GeometryCollision &>(component).GetGeometry();
+		const shared_ptr<core::Geometry> geometry =
+		    static_cast<const core::GeometryCollision &>(component).GetGeometry();
 		if (!geometry || geometry->GetVertexCount() == 0)
 			return why = "it has no geometry or the geometry has no vertices", nullptr;
 		std::vector<btVector3> points;
@@ -147,8 +147,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const core::Collision &component, Sh
 			why = "its geometry has no triangle";
 		return mesh;
 	}
-	case NotAShape:
-		break;
+	case NotAShape: break;
 	}
 	return why = "it is no collision shape", nullptr;
 }
@@ -187,7 +186,10 @@ void BuildShapes(const std::vector<core::Collision *> &components, bool dynamic,
 		const char *why = "its matrix is not a number";
 		std::unique_ptr<btCollisionShape> shape = finite ? MakeShape(*component, kind, dynamic, out, why) : nullptr;
 		if (!shape) {
-			warn(format("A %1 is left out of its body: %2").arg(kind < NotAShape ? shape_names[kind] : "shape").arg(why).c_str());
+			warn(format("A %1 is left out of its body: %2")
+			         .arg(kind < NotAShape ? shape_names[kind] : "shape")
+			         .arg(why)
+			         .c_str());
 			continue;
 		}
 		float mass = component->GetMass();

@@ -74,9 +74,7 @@ void RegisterJointTypes(TypeRegistry &registry) {
 	    .Property("Pivot", &Joint::GetPivot, &Joint::SetPivot, Vector3::Zero)
 	    .Property("OtherBody", &Joint::GetOtherBody, &Joint::SetOtherBody)
 	    .Property("OtherPivot", &Joint::GetOtherPivot, &Joint::SetOtherPivot, Vector3::Zero);
-	ReflectValue<JointLimit>(registry)
-	    .Field("Min", &JointLimit::min, 0.f)
-	    .Field("Max", &JointLimit::max, 0.f);
+	ReflectValue<JointLimit>(registry).Field("Min", &JointLimit::min, 0.f).Field("Max", &JointLimit::max, 0.f);
 	ReflectClass<SphericalJoint>(registry, "vx::core::SphericalJoint").Base<Joint>("vx::core::Joint");
 	ReflectClass<D6Joint>(registry, "vx::core::D6Joint")
 	    .Base<Joint>("vx::core::Joint")

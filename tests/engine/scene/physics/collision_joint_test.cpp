@@ -49,11 +49,19 @@ const ShapeCase shape_cases[] = {
     {"mass", [] { return new TestBoxCollision; }, [](core::Collision &c) { c.SetMass(3); },
      [](const core::Collision &c) { return c.GetMass() == 3; }},
     {"matrix", [] { return new TestSphereCollision; },
-     [](core::Collision &c) { c.SetMatrix(Matrix4::TranslationMatrix({0, 2, 0})); },
-     [](const core::Collision &c) { return c.GetMatrix() == Matrix4::TranslationMatrix({0, 2, 0}); }},
+     [](core::Collision &c) {
+	     c.SetMatrix(Matrix4::TranslationMatrix({0, 2, 0}));
+     },
+     [](const core::Collision &c) {
+	     return c.GetMatrix() == Matrix4::TranslationMatrix({0, 2, 0});
+     }},
     {"box dimensions", [] { return new TestBoxCollision; },
-     [](core::Collision &c) { static_cast<core::BoxCollision &>(c).SetDimensions({2, 3, 4}); },
-     [](const core::Collision &c) { return static_cast<const core::BoxCollision &>(c).GetDimensions() == Vector3(2, 3, 4); }},
+     [](core::Collision &c) {
+	     static_cast<core::BoxCollision &>(c).SetDimensions({2, 3, 4});
+     },
+     [](const core::Collision &c) {
+	     return static_cast<const core::BoxCollision &>(c).GetDimensions() == Vector3(2, 3, 4);
+     }},
     {"capsule length", [] { return new TestCapsuleCollision; },
      [](core::Collision &c) { static_cast<core::CapsuleCollision &>(c).SetLength(5); },
      [](const core::Collision &c) { return static_cast<const core::CapsuleCollision &>(c).GetLength() == 5; }},
@@ -268,9 +276,13 @@ TEST_F(CollisionJointTest, EachNodeSeesTheNormalFromTheOtherNodeTowardsItself) {
 	system->SwitchCollisionPairs();
 
 	EXPECT_EQ(Seen(*system, node.get()),
-	          (std::vector<std::string>{"other: 0.0000 0.0000 0.0000 / 0.0000 1.0000 0.0000; 1.0000 0.0000 0.0000 / 0.0000 1.0000 0.0000;",
-	                                    "node: 2.0000 0.0000 0.0000 / 1.0000 0.0000 0.0000;"}));
-	EXPECT_EQ(Seen(*system, other.get()), (std::vector<std::string>{"node: 0.0000 0.0000 0.0000 / 0.0000 -1.0000 0.0000; 1.0000 0.0000 0.0000 / 0.0000 -1.0000 0.0000;"}));
+	          (std::vector<std::string>{
+	              "other: 0.0000 0.0000 0.0000 / 0.0000 1.0000 0.0000; 1.0000 0.0000 0.0000 / 0.0000 1.0000 0.0000;",
+	              "node: 2.0000 0.0000 0.0000 / 1.0000 0.0000 0.0000;"}));
+	EXPECT_EQ(
+	    Seen(*system, other.get()),
+	    (std::vector<std::string>{
+	        "node: 0.0000 0.0000 0.0000 / 0.0000 -1.0000 0.0000; 1.0000 0.0000 0.0000 / 0.0000 -1.0000 0.0000;"}));
 	EXPECT_TRUE(Seen(*system, third.get()).empty());
 	EXPECT_TRUE(Seen(*system, nullptr).empty());
 }
