@@ -105,6 +105,9 @@ public:
 	bool HasShape(const core::RigidBody *body) const;
 	// Whether the joint links two bodies (or a body and the world) in the library now.
 	bool IsJointBuilt(const core::Joint *joint) const;
+	// The library's world, for measuring the library alone on the same bodies; only while no
+	// step runs.
+	btDiscreteDynamicsWorld &GetLibraryWorld() { return *world; }
 
 private:
 	BulletBody *Find(const core::RigidBody *body) const;

@@ -285,6 +285,15 @@ TEST_F(CollisionJointTest, EachNodeSeesTheNormalFromTheOtherNodeTowardsItself) {
 	        "node: 0.0000 0.0000 0.0000 / 0.0000 -1.0000 0.0000; 1.0000 0.0000 0.0000 / 0.0000 -1.0000 0.0000;"}));
 	EXPECT_TRUE(Seen(*system, third.get()).empty());
 	EXPECT_TRUE(Seen(*system, nullptr).empty());
+
+	// All nodes in one pass: the same views, each side once.
+	std::vector<std::string> all;
+	core::DeliverAllCollisions(*system, [&all](core::Node *to, const core::CollisionSeen &s) {
+		all.push_back(std::string(to->GetName().c_str()) + "<" + s.other->GetName().c_str() + " " +
+		              Text(s.normals[0] + Vector3::Zero));
+	});
+	EXPECT_EQ(all, (std::vector<std::string>{"node<other 0.0000 1.0000 0.0000", "other<node 0.0000 -1.0000 0.0000",
+	                                         "node<node 1.0000 0.0000 0.0000"}));
 }
 
 } // namespace
