@@ -1,11 +1,6 @@
-#include "engine/scene/node.h"
-#include "engine/scene/physic_system_plugin.h"
+#include "bench/plugins/physics_bullet/bullet_bench_worlds.h"
 #include "engine/scene/physics/collision_delivery.h"
-#include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
-#include "engine/scene/transform_system.h"
-#include "plugins/physics_bullet/bullet_physic_system.h"
-#include "plugins/physics_bullet/bullet_physic_system_plugin.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -24,8 +19,8 @@ using vx::core::Node;
 using vx::core::RigidBody;
 using vx::core::Scene;
 
-constexpr float timestep = 0.015625f;
-const vx::time frame(0, 15625000);
+using vx::bench::bench_frame;
+using vx::bench::bench_timestep;
 constexpr int frames = 300;
 
 // A block of side n boxes, 1.25 apart, its lowest layer 1 above the ground.
@@ -36,8 +31,6 @@ btVector3 BlockPoint(size_t i, size_t side) {
 
 struct LibraryPile {
 	explicit LibraryPile(size_t side) {
-		world.setGravity(btVector3(0, -9.81f, 0));
-		world.getSolverInfo().m_numIterations = 20;
 		btTransform at = btTransform::getIdentity();
 		at.setOrigin(btVector3(0, -0.5f, 0));
 		btRigidBody::btRigidBodyConstructionInfo ground_info(0, nullptr, &ground_shape);
@@ -56,35 +49,22 @@ struct LibraryPile {
 		bodies.push_back(std::make_unique<btRigidBody>(info));
 		world.addRigidBody(bodies.back().get());
 	}
-	~LibraryPile() {
-		for (auto &body : bodies)
-			world.removeRigidBody(body.get());
-	}
 	btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
 	btBoxShape ground_shape{btVector3(50, 0.5f, 50)};
 	std::vector<std::unique_ptr<btRigidBody>> bodies;
-	btDefaultCollisionConfiguration configuration;
-	btCollisionDispatcher dispatcher{&configuration};
-	btDbvtBroadphase broadphase;
-	btSequentialImpulseConstraintSolver solver;
-	btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+	// After the bodies and shapes: the world goes first and lets them go all at once.
+	vx::bench::LibraryDynamicsWorld library;
+	btDiscreteDynamicsWorld &world = library.world;
 };
 
-struct ScenePile {
+struct ScenePile : vx::bench::BulletBenchScene {
 	explicit ScenePile(size_t side) {
-		vx::core::SetPhysicSystemPlugin(&plugin);
-		scene->AddSystem(new vx::core::TransformSystem);
-		physics = static_cast<vx::bullet::BulletPhysicSystem *>(vx::core::MakePhysicSystem());
-		scene->AddSystem(physics);
-		physics->SetTimestep(timestep);
-		scene->SetCurrentCamera(new Node("camera")); // keeps the log quiet
 		ground = Add(Vector3(0, -0.5f, 0), Vector3(100, 1, 100), true);
 		for (size_t i = 0; i < side * side * side; ++i) {
 			const btVector3 at = BlockPoint(i, side);
 			nodes.push_back(Add(Vector3(at.x(), at.y(), at.z()), Vector3::One, false));
 		}
-		scene->Commit();
-		scene->WaitCommit();
+		Commit();
 		// The shapes join their bodies before the first step.
 		scene->UpdateAndCommitWaitAll(vx::time::Zero);
 	}
@@ -101,14 +81,6 @@ struct ScenePile {
 		scene->AddNode(node);
 		return node;
 	}
-	~ScenePile() {
-		scene.reset();
-		vx::core::SetPhysicSystemPlugin(nullptr);
-	}
-
-	vx::bullet::BulletPhysicSystemPlugin plugin;
-	shared_ptr<Scene> scene{new Scene};
-	vx::bullet::BulletPhysicSystem *physics = nullptr;
 	Node *ground = nullptr;
 	std::vector<Node *> nodes;
 };
@@ -126,7 +98,7 @@ void BM_LibraryDropsABlockOfBoxes(benchmark::State &state) {
 		auto pile = std::make_unique<LibraryPile>(size_t(state.range(0)));
 		state.ResumeTiming();
 		for (int i = 0; i < frames; ++i)
-			pile->world.stepSimulation(timestep, 0, timestep);
+			pile->world.stepSimulation(bench_timestep, 0, bench_timestep);
 		state.PauseTiming();
 		pile.reset();
 		state.ResumeTiming();
@@ -144,7 +116,7 @@ void BM_SceneDropsABlockOfBoxes(benchmark::State &state) {
 		auto pile = std::make_unique<ScenePile>(size_t(state.range(0)));
 		state.ResumeTiming();
 		for (int i = 0; i < frames; ++i) {
-			pile->scene->UpdateAndCommitWaitAll(frame);
+			pile->scene->UpdateAndCommitWaitAll(bench_frame);
 			if (scripts) {
 				CountingScript script;
 				vx::core::DeliverAllCollisions(*pile->physics, script);
@@ -164,7 +136,7 @@ BENCHMARK(BM_SceneDropsABlockOfBoxes)->Args({10, 0})->Args({10, 1})->Unit(benchm
 void BM_DeliverToEveryBox(benchmark::State &state) {
 	ScenePile pile(10);
 	for (int i = 0; i < frames; ++i)
-		pile.scene->UpdateAndCommitWaitAll(frame);
+		pile.scene->UpdateAndCommitWaitAll(bench_frame);
 	for (auto _ : state) {
 		CountingScript script;
 		vx::core::DeliverAllCollisions(*pile.physics, script);
@@ -209,7 +181,7 @@ btVector3 RayStart(size_t i) { return {float(i % 13) - 6.f, 30.f, float(i % 11) 
 void BM_LibraryRaycast(benchmark::State &state) {
 	ScenePile pile(10);
 	for (int i = 0; i < frames; ++i)
-		pile.scene->UpdateAndCommitWaitAll(frame);
+		pile.scene->UpdateAndCommitWaitAll(bench_frame);
 	btDiscreteDynamicsWorld &world = pile.physics->GetLibraryWorld();
 	size_t i = 0, hits = 0;
 	for (auto _ : state) {
@@ -226,7 +198,7 @@ BENCHMARK(BM_LibraryRaycast);
 void BM_Raycast(benchmark::State &state) {
 	ScenePile pile(10);
 	for (int i = 0; i < frames; ++i)
-		pile.scene->UpdateAndCommitWaitAll(frame);
+		pile.scene->UpdateAndCommitWaitAll(bench_frame);
 	size_t i = 0, hits = 0;
 	vx::core::PhysicTrace trace;
 	for (auto _ : state) {
