@@ -265,6 +265,25 @@ TEST_P(BulletShapesTest, ABoxRestsOnATriangleMesh) {
 	EXPECT_THAT(log.Take("warn|A triangle mesh"), Not(IsEmpty()));
 }
 
+TEST_P(BulletShapesTest, AHullOfMorePositionsThanSixteenBitsCount) {
+	// The corners of a unit cube, then points inside it past what 16 bits count.
+	const uint32_t count = 70000;
+	shared_ptr<core::Geometry> g(new core::Geometry);
+	ASSERT_TRUE(g->AllocateVertex(count));
+	for (uint32_t i = 0; i < count; ++i) {
+		const float t = float(i) / float(count);
+		const Vector3 inside(0.4f * std::sin(t * 977), 0.4f * std::cos(t * 613), 0.8f * t - 0.4f);
+		g->SetVertex(i, i < 8 ? Vector3(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f) : inside);
+	}
+	AddGround();
+	core::RigidBody *cube = AddBody("cube", {0, 2, 0});
+	Add(cube, core::MakeConvexCollision())->SetGeometry(g);
+	Commit();
+	Frames(3 * 64);
+	EXPECT_TRUE(physics->HasShape(cube));
+	EXPECT_NEAR(World(cube).y, 0.5f, rest_tolerance);
+}
+
 TEST_P(BulletShapesTest, ShapesThatCannotBeBuiltAreLeftOutWithAWarning) {
 	const float nan = std::nanf("");
 	struct Case {
