@@ -33,7 +33,9 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	    .Property("Enabled", &Component::GetEnabled, &Component::SetEnabled, true)
 	    .Property("ShowInEditor", &Component::GetShowInEditor, &Component::SetShowInEditor, true);
 	RegisterRigidBodyType(registry);
-	// Collision and its shapes; Environment; Joint, JointLimit and the joints.
+	RegisterCollisionTypes(registry);
+	// Environment.
+	RegisterJointTypes(registry);
 	ReflectClass<Transform>(registry)
 	    .Base<Component>()
 	    .Property("Position", &Transform::GetPosition, &Transform::SetPosition, Vector3::Zero)

@@ -4,11 +4,13 @@
 #include "engine/math/matrix4.h"
 #include "engine/math/vector3.h"
 #include "engine/scene/physics/rigid_body.h"
+#include "plugins/physics_bullet/bullet_shapes.h"
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace vx::bullet {
 
@@ -21,6 +23,12 @@ struct BulletBody {
 	// Held while simulated, so that the system never reaches a freed component.
 	shared_ptr<core::RigidBody> component;
 	std::unique_ptr<btRigidBody> body;
+	// The shape built from the node's collision components, and the components it was built from.
+	BulletShapes shapes;
+	std::vector<core::Collision *> shape_components;
+	// What a dynamic body weighs: the shapes' masses, or the system's default without any.
+	float mass = 1;
+	btVector3 inertia{0.4f, 0.4f, 0.4f};
 	// The node's scale, kept apart from the rigid transform and given back with it.
 	Vector3 scale = Vector3::One;
 	// The library has one friction coefficient, driven by the dynamic friction.

@@ -1,6 +1,7 @@
 #include "plugins/physics_bullet/bullet_physic_system.h"
 
 #include "engine/foundation/format.h"
+#include "engine/foundation/log.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/scene/node.h"
 #include "engine/scene/transform.h"
@@ -20,6 +21,14 @@ namespace {
 
 const Type *RigidBodyType() {
 	static const Type *const type = GetTypeRegistry().GetType("vx::core::RigidBody");
+	return type;
+}
+const Type *SphericalJointType() {
+	static const Type *const type = GetTypeRegistry().GetType("vx::core::SphericalJoint");
+	return type;
+}
+const Type *D6JointType() {
+	static const Type *const type = GetTypeRegistry().GetType("vx::core::D6Joint");
 	return type;
 }
 
@@ -74,6 +83,8 @@ BulletPhysicSystem::BulletPhysicSystem()
 	for (auto &row : collision_layer_pairs)
 		row.store(0xFF);
 	world->setGravity(btVector3(0, -9.81f, 0));
+	// Twice the library's default: a joint swinging fast then stays within a centimetre or two.
+	world->getSolverInfo().m_numIterations = 20;
 }
 
 BulletPhysicSystem::~BulletPhysicSystem() {
@@ -82,8 +93,9 @@ BulletPhysicSystem::~BulletPhysicSystem() {
 		if (record->component->GetSimulationBody() == record.get())
 			record->component->SetSimulationBody(nullptr);
 	// The world goes first, with every body still in it: taking the bodies out one by one costs
-	// the library a search of its list each.
+	// the library a search of its list each. The constraints go before the bodies they link.
 	world.reset();
+	joints.clear();
 	bodies.clear();
 }
 
@@ -152,11 +164,23 @@ uint32_t BulletPhysicSystem::TakeDueSteps(time dt) {
 }
 
 void BulletPhysicSystem::Update(time dt) {
-	// Nothing is rebuilt from the change lists yet: every body keeps its shapeless form.
 	shared_vector<core::RigidBody *> changed_bodies;
 	TakeDirtyRigidBodies(changed_bodies);
-	vector<core::Joint *> changed_joints;
+	shared_vector<core::Joint *> changed_joints;
 	TakeDirtyJoints(changed_joints);
+	if (!changed_bodies.empty() || !bodies_to_rebuild.empty() || !changed_joints.empty() ||
+	    !joints_to_rebuild.empty()) {
+		std::lock_guard<std::mutex> guard(world_lock);
+		// Shapes first: a joint takes its bodies as they will step.
+		RebuildShapes(changed_bodies);
+		RebuildShapes(bodies_to_rebuild);
+		bodies_to_rebuild.clear();
+		for (core::Joint *joint : changed_joints)
+			RebuildJoint(joint);
+		for (core::Joint *joint : joints_to_rebuild)
+			RebuildJoint(joint);
+		joints_to_rebuild.clear();
+	}
 
 	const uint32_t steps = TakeDueSteps(dt);
 	if (steps == 0)
@@ -260,19 +284,51 @@ void BulletPhysicSystem::AddComponent(core::Component *component) {
 			return;
 		SceneSystem::AddComponent(component);
 		CreateBody(static_cast<core::RigidBody *>(component));
-	} else if (aspect == "Collision" || aspect == "Joint") {
+	} else if (aspect == "Collision") {
+		if (!IsCollision(component))
+			return;
 		SceneSystem::AddComponent(component);
+		OnCollisionChanged(static_cast<core::Collision *>(component));
+	} else if (aspect == "Joint") {
+		if (component->GetConcreteType() != SphericalJointType() && component->GetConcreteType() != D6JointType())
+			return;
+		auto *joint = static_cast<core::Joint *>(component);
+		SceneSystem::AddComponent(component);
+		{
+			std::lock_guard<std::mutex> guard(world_lock);
+			joints[joint].joint = joint;
+		}
+		OnJointChanged(joint);
 	}
 }
 
 void BulletPhysicSystem::RemoveComponent(core::Component *component) {
 	if (!component || component->GetSceneSystem() != this)
 		return;
-	if (component->GetConcreteType() == RigidBodyType())
-		if (BulletBody *record = Find(static_cast<core::RigidBody *>(component))) {
-			std::lock_guard<std::mutex> guard(world_lock);
+	const Type *type = component->GetConcreteType();
+	std::unique_lock<std::mutex> guard(world_lock);
+	if (type == RigidBodyType()) {
+		if (BulletBody *record = Find(static_cast<core::RigidBody *>(component)))
 			DestroyBody(record);
+	} else if (type == SphericalJointType() || type == D6JointType()) {
+		auto found = joints.find(static_cast<core::Joint *>(component));
+		if (found != joints.end()) {
+			RemoveConstraint(found->second);
+			// Released outside the lock: the last reference may be this one.
+			shared_ptr<core::Joint> held = std::move(found->second.joint);
+			joints.erase(found);
+			guard.unlock();
 		}
+	} else if (IsCollision(component)) {
+		// The body it was part of is rebuilt without it.
+		auto found = shape_owners.find(static_cast<core::Collision *>(component));
+		if (found != shape_owners.end()) {
+			bodies_to_rebuild.push_back(found->second->component.get());
+			shape_owners.erase(found);
+		}
+	}
+	if (guard.owns_lock())
+		guard.unlock();
 	SceneSystem::RemoveComponent(component);
 }
 
@@ -297,7 +353,9 @@ void BulletPhysicSystem::CreateBody(core::RigidBody *component) {
 
 	std::lock_guard<std::mutex> guard(world_lock);
 	bodies.push_back(std::move(record));
-	ApplyType(body, IsKnownType(pending.type) ? pending.type : core::RigidBodyDynamic);
+	body.type = IsKnownType(pending.type) ? pending.type : core::RigidBodyDynamic;
+	BuildBodyShape(body);
+	ApplyType(body, body.type);
 	ApplyAxisLock(body);
 	if (IsFinite(pending.linear_velocity))
 		body.body->setLinearVelocity(ToBullet(pending.linear_velocity));
@@ -316,10 +374,18 @@ void BulletPhysicSystem::CreateBody(core::RigidBody *component) {
 	if (sleeping && body.type == core::RigidBodyDynamic)
 		body.body->setActivationState(ISLAND_SLEEPING);
 	component->SetSimulationBody(&body);
+	QueueJointsOf(component->GetNode());
 }
 
 void BulletPhysicSystem::DestroyBody(BulletBody *record) {
+	// Its joints go with it; rebuilt, they link the world instead or nothing.
+	for (auto &[joint, linked] : joints)
+		if (linked.a == record || linked.b == record) {
+			RemoveConstraint(linked);
+			joints_to_rebuild.push_back(joint);
+		}
 	world->removeRigidBody(record->body.get());
+	ForgetBodyShape(*record);
 	if (record->component->GetSimulationBody() == record)
 		record->component->SetSimulationBody(nullptr);
 	const uint32_t index = record->index;
@@ -339,9 +405,11 @@ void BulletPhysicSystem::ApplyType(BulletBody &record, core::RigidBodyType type)
 	int flags =
 	    body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
 	if (type == core::RigidBodyDynamic) {
-		body.setMassProps(default_mass, shapeless_inertia);
+		body.setMassProps(record.mass, record.inertia);
 		body.setCollisionFlags(flags);
 		body.forceActivationState(ACTIVE_TAG);
+		// A body that was resting starts its count again: a new shape may have to move it.
+		body.setDeactivationTime(0);
 	} else {
 		body.setMassProps(0, btVector3(0, 0, 0));
 		body.setLinearVelocity(btVector3(0, 0, 0));
@@ -359,6 +427,116 @@ void BulletPhysicSystem::ApplyType(BulletBody &record, core::RigidBodyType type)
 	const uint8_t layer = record.collision_layer;
 	const int group = layer < layer_count ? 1 << layer : 0;
 	world->addRigidBody(&body, group, GetCollisionLayerMask(layer));
+}
+
+BulletBody *BulletPhysicSystem::FindNodeBody(const core::Node *node) const {
+	if (!node)
+		return nullptr;
+	for (core::Component *component : node->GetComponents())
+		if (component->GetConcreteType() == RigidBodyType())
+			return Find(static_cast<core::RigidBody *>(component));
+	return nullptr;
+}
+
+void BulletPhysicSystem::ForgetBodyShape(BulletBody &record) {
+	for (core::Collision *component : record.shape_components) {
+		auto found = shape_owners.find(component);
+		if (found != shape_owners.end() && found->second == &record)
+			shape_owners.erase(found);
+	}
+	record.shape_components.clear();
+}
+
+void BulletPhysicSystem::BuildBodyShape(BulletBody &record) {
+	ForgetBodyShape(record);
+	if (core::Node *node = record.component->GetNode())
+		for (core::Component *component : node->GetComponents())
+			if (component->GetSceneSystem() == this && IsCollision(component)) {
+				auto *shape = static_cast<core::Collision *>(component);
+				record.shape_components.push_back(shape);
+				shape_owners[shape] = &record;
+			}
+	BulletShapes built;
+	BuildShapes(record.shape_components, record.type == core::RigidBodyDynamic, record.scale, built);
+	record.body->setCollisionShape(built.root ? built.root : shapeless.get());
+	// The old shapes go only now that the body no longer points at them.
+	record.shapes = std::move(built);
+	const bool weighed = record.shapes.root && record.shapes.mass > 0;
+	record.mass = weighed ? record.shapes.mass : default_mass;
+	record.inertia = weighed ? record.shapes.inertia : shapeless_inertia;
+}
+
+void BulletPhysicSystem::RebuildShapes(shared_vector<core::RigidBody *> &changed) {
+	for (core::RigidBody *component : changed)
+		if (BulletBody *record = Find(component)) {
+			// Out of the world and back: the library keeps per-pair state made for the old shape.
+			world->removeRigidBody(record->body.get());
+			BuildBodyShape(*record);
+			ApplyType(*record, record->type);
+		}
+}
+
+void BulletPhysicSystem::RemoveConstraint(BulletJointRecord &record) {
+	if (!record.constraint)
+		return;
+	world->removeConstraint(record.constraint.get());
+	record.constraint.reset();
+	record.a = record.b = nullptr;
+}
+
+void BulletPhysicSystem::QueueJointsOf(const core::Node *node) {
+	if (!node)
+		return;
+	for (auto &[joint, record] : joints)
+		if (joint->GetNode() == node || joint->GetOtherBody().get() == node)
+			joints_to_rebuild.push_back(joint);
+}
+
+void BulletPhysicSystem::RebuildJoint(core::Joint *joint) {
+	auto found = joints.find(joint);
+	if (found == joints.end())
+		return;
+	BulletJointRecord &record = found->second;
+	RemoveConstraint(record);
+	core::Node *node = joint->GetNode();
+	BulletBody *a = FindNodeBody(node);
+	if (!a)
+		return;
+	const core::Node *other = joint->GetOtherBody().get();
+	if (other == node) {
+		warn("A joint names its own node as its other body: it links its body to the world");
+		other = nullptr;
+	}
+	BulletBody *b = FindNodeBody(other);
+	record.constraint = BuildConstraint(*joint, *a, b);
+	if (!record.constraint) {
+		warn("A joint's pivots are not numbers: it links nothing");
+		return;
+	}
+	record.a = a;
+	record.b = b;
+	// The linked bodies do not collide with each other.
+	world->addConstraint(record.constraint.get(), true);
+	a->body->activate(true);
+	if (b)
+		b->body->activate(true);
+}
+
+float BulletPhysicSystem::GetBodyMass(const core::RigidBody *body) const {
+	return Read(body, 0.f, [](const BulletBody &r) {
+		const btScalar inverse = r.body->getInvMass();
+		return inverse > 0 ? float(1 / inverse) : 0.f;
+	});
+}
+
+bool BulletPhysicSystem::HasShape(const core::RigidBody *body) const {
+	return Read(body, false, [](const BulletBody &r) { return r.shapes.root != nullptr; });
+}
+
+bool BulletPhysicSystem::IsJointBuilt(const core::Joint *joint) const {
+	std::lock_guard<std::mutex> guard(world_lock);
+	auto found = joints.find(const_cast<core::Joint *>(joint));
+	return found != joints.end() && found->second.constraint != nullptr;
 }
 
 void BulletPhysicSystem::ApplyAxisLock(BulletBody &record) {
@@ -526,8 +704,12 @@ core::RigidBodyType BulletPhysicSystem::GetType(const core::RigidBody *body) con
 void BulletPhysicSystem::SetType(core::RigidBody *body, const core::RigidBodyType &value) {
 	if (IsKnownType(value))
 		Change(body, [this, value](BulletBody &r) {
-			if (r.type != value)
-				ApplyType(r, value);
+			if (r.type == value)
+				return;
+			// A triangle mesh becomes a hull on a dynamic body and back: the shape follows.
+			if ((r.type == core::RigidBodyDynamic) != (value == core::RigidBodyDynamic))
+				bodies_to_rebuild.push_back(r.component.get());
+			ApplyType(r, value);
 		});
 }
 

@@ -3,10 +3,12 @@
 #include "engine/foundation/time.h"
 #include "engine/scene/physics/physic_system.h"
 #include "plugins/physics_bullet/bullet_body.h"
+#include "plugins/physics_bullet/bullet_joint.h"
 
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 class btBroadphaseInterface;
@@ -25,6 +27,13 @@ namespace vx::bullet {
 // stepping, each moved body's world matrix goes to the transform system that holds its node's
 // Transform, so the same frame's commit shows it.
 //
+// Shapes and joints are built when their body or joint joins, and rebuilt from the change lists
+// before the next step. A joint whose other node has no body here, or has none, links its body to
+// the world; a joint that names its own node does too.
+//
+// Pairs: one per contact manifold of the last step that has contacts, up to four points each,
+// the normal pointing from node B towards node A.
+//
 // Threads: the library's objects are touched only under world_lock. The step holds it for all its
 // steps; getters, GetGravity and Raycast, which logic workers call while a step runs, take it
 // and so wait for the step to end. The queued setters and actions take it in the commit.
@@ -34,7 +43,7 @@ public:
 	// A frame that owes more steps than this takes this many and drops the rest, so that a long
 	// stall never turns into an ever longer catch-up.
 	static constexpr uint32_t max_steps_per_update = 128;
-	// Until collision shapes give it one, a body has this mass.
+	// The mass of a dynamic body whose shapes weigh nothing, or that has no shape.
 	static constexpr float default_mass = 1.f;
 
 	BulletPhysicSystem();
@@ -91,6 +100,14 @@ public:
 	bool GetBodyWorld(const core::RigidBody *body, Matrix4 &world) const;
 	uint32_t GetBodyCount() const { return uint32_t(bodies.size()); }
 	uint64_t GetStepCount() const { return step_count.load(); }
+	// What the library holds for a body: its mass (0 unless dynamic), and whether a shape was built.
+	float GetBodyMass(const core::RigidBody *body) const;
+	bool HasShape(const core::RigidBody *body) const;
+	// Whether the joint links two bodies (or a body and the world) in the library now.
+	bool IsJointBuilt(const core::Joint *joint) const;
+	// The library's world, for measuring the library alone on the same bodies; only while no
+	// step runs.
+	btDiscreteDynamicsWorld &GetLibraryWorld() { return *world; }
 
 private:
 	BulletBody *Find(const core::RigidBody *body) const;
@@ -102,6 +119,16 @@ private:
 	uint32_t TakeDueSteps(time dt);
 	void CreateBody(core::RigidBody *component);
 	void DestroyBody(BulletBody *record);
+	// The body of the node's RigidBody when this system holds it.
+	BulletBody *FindNodeBody(const core::Node *node) const;
+	// Under the world lock: the shape from the components this system holds on the body's node.
+	void BuildBodyShape(BulletBody &record);
+	void ForgetBodyShape(BulletBody &record);
+	void RebuildShapes(shared_vector<core::RigidBody *> &changed);
+	void RebuildJoint(core::Joint *joint);
+	void RemoveConstraint(BulletJointRecord &record);
+	// The joints that may link the node's body: rebuilt before the next step.
+	void QueueJointsOf(const core::Node *node);
 	void ApplyType(BulletBody &record, core::RigidBodyType type);
 	void ApplyAxisLock(BulletBody &record);
 	// Every body's group and mask from its layer and the table, under the world lock.
@@ -119,6 +146,13 @@ private:
 	// The shape of a body that has no collision shape of its own.
 	std::unique_ptr<btCollisionShape> shapeless;
 	std::vector<std::unique_ptr<BulletBody>> bodies;
+	// The body whose shape each held collision component is part of.
+	std::unordered_map<core::Collision *, BulletBody *> shape_owners;
+	// Bodies and joints to rebuild that the engine's change lists do not carry: a shape let go,
+	// a body that came or went under a joint.
+	shared_vector<core::RigidBody *> bodies_to_rebuild;
+	shared_vector<core::Joint *> joints_to_rebuild;
+	std::unordered_map<core::Joint *, BulletJointRecord> joints;
 
 	time accumulator;
 	// A layer or the table changed: the next step refreshes the filters.

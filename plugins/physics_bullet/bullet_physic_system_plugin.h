@@ -4,19 +4,18 @@
 
 namespace vx::bullet {
 
-// The factory of the Bullet simulation. Collision shapes and joints are not simulated yet: their
-// operations make nothing.
+// The factory of the Bullet simulation.
 class BulletPhysicSystemPlugin : public core::IPhysicSystemPlugin {
 public:
 	core::IPhysicSystem *MakePhysicSystem() override;
 	core::RigidBody *MakeRigidBody() override;
-	core::BoxCollision *MakeBoxCollision() override { return nullptr; }
-	core::CapsuleCollision *MakeCapsuleCollision() override { return nullptr; }
-	core::SphereCollision *MakeSphereCollision() override { return nullptr; }
-	core::ConvexCollision *MakeConvexCollision() override { return nullptr; }
-	core::MeshCollision *MakeMeshCollision() override { return nullptr; }
-	core::SphericalJoint *MakeSphericalJoint() override { return nullptr; }
-	core::D6Joint *MakeD6Joint() override { return nullptr; }
+	core::BoxCollision *MakeBoxCollision() override;
+	core::CapsuleCollision *MakeCapsuleCollision() override;
+	core::SphereCollision *MakeSphereCollision() override;
+	core::ConvexCollision *MakeConvexCollision() override;
+	core::MeshCollision *MakeMeshCollision() override;
+	core::SphericalJoint *MakeSphericalJoint() override;
+	core::D6Joint *MakeD6Joint() override;
 };
 
 } // namespace vx::bullet

@@ -1,11 +1,6 @@
-#include "engine/scene/node.h"
-#include "engine/scene/physic_system_plugin.h"
-#include "engine/scene/scene.h"
+#include "bench/plugins/physics_bullet/bullet_bench_worlds.h"
 #include "engine/scene/transform.h"
-#include "engine/scene/transform_system.h"
 #include "plugins/physics_bullet/bullet_body.h"
-#include "plugins/physics_bullet/bullet_physic_system.h"
-#include "plugins/physics_bullet/bullet_physic_system_plugin.h"
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <btBulletDynamicsCommon.h>
@@ -23,8 +18,8 @@ using vx::core::Node;
 using vx::core::RigidBody;
 using vx::core::Scene;
 
-constexpr float timestep = 0.015625f;
-const vx::time frame(0, 15625000);
+using vx::bench::bench_frame;
+using vx::bench::bench_timestep;
 
 // Bodies on a grid one unit apart, so that no two of them touch.
 btVector3 GridPoint(size_t i) { return {float(i % 100), 100.f, float(i / 100)}; }
@@ -32,7 +27,6 @@ btVector3 GridPoint(size_t i) { return {float(i % 100), 100.f, float(i / 100)}; 
 // Yardstick: n shapeless bodies of mass 1 in a world of the library, as the plug-in makes them.
 struct LibraryWorld {
 	explicit LibraryWorld(size_t n) {
-		world.setGravity(btVector3(0, -9.81f, 0));
 		for (size_t i = 0; i < n; ++i) {
 			btRigidBody::btRigidBodyConstructionInfo info(1.f, nullptr, &shape, btVector3(0.4f, 0.4f, 0.4f));
 			info.m_startWorldTransform.setIdentity();
@@ -44,22 +38,13 @@ struct LibraryWorld {
 	// Declared first, so that they and their shape outlive the world, which lets them go all at once.
 	std::vector<std::unique_ptr<btRigidBody>> bodies;
 	btEmptyShape shape;
-	btDefaultCollisionConfiguration configuration;
-	btCollisionDispatcher dispatcher{&configuration};
-	btDbvtBroadphase broadphase;
-	btSequentialImpulseConstraintSolver solver;
-	btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+	vx::bench::LibraryDynamicsWorld library;
+	btDiscreteDynamicsWorld &world = library.world;
 };
 
 // The same bodies through a scene with a transform system and the plug-in's system.
-struct SceneWorld {
+struct SceneWorld : vx::bench::BulletBenchScene {
 	explicit SceneWorld(size_t n) {
-		vx::core::SetPhysicSystemPlugin(&plugin);
-		scene->AddSystem(new vx::core::TransformSystem);
-		physics = static_cast<vx::bullet::BulletPhysicSystem *>(vx::core::MakePhysicSystem());
-		scene->AddSystem(physics);
-		physics->SetTimestep(timestep);
-		scene->SetCurrentCamera(new Node("camera")); // keeps the log quiet
 		for (size_t i = 0; i < n; ++i) {
 			auto *node = new Node("body");
 			const btVector3 at = GridPoint(i);
@@ -69,24 +54,16 @@ struct SceneWorld {
 			bodies.push_back(body);
 			scene->AddNode(node);
 		}
-		scene->Commit();
-		scene->WaitCommit();
-	}
-	~SceneWorld() {
-		scene.reset();
-		vx::core::SetPhysicSystemPlugin(nullptr);
+		Commit();
 	}
 
-	vx::bullet::BulletPhysicSystemPlugin plugin;
-	shared_ptr<Scene> scene{new Scene};
-	vx::bullet::BulletPhysicSystem *physics = nullptr;
 	std::vector<RigidBody *> bodies;
 };
 
 void BM_LibraryStepsAlone(benchmark::State &state) {
 	LibraryWorld bodies(size_t(state.range(0)));
 	for (auto _ : state)
-		bodies.world.stepSimulation(timestep, 0, timestep);
+		bodies.world.stepSimulation(bench_timestep, 0, bench_timestep);
 	state.SetItemsProcessed(int64_t(state.iterations() * state.range(0)));
 }
 BENCHMARK(BM_LibraryStepsAlone)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
@@ -95,7 +72,7 @@ BENCHMARK(BM_LibraryStepsAlone)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchm
 void BM_FramesThroughTheScene(benchmark::State &state) {
 	SceneWorld bodies(size_t(state.range(0)));
 	for (auto _ : state)
-		bodies.scene->UpdateAndCommitWaitAll(frame);
+		bodies.scene->UpdateAndCommitWaitAll(bench_frame);
 	state.SetItemsProcessed(int64_t(state.iterations() * state.range(0)));
 }
 BENCHMARK(BM_FramesThroughTheScene)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

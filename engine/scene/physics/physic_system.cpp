@@ -108,7 +108,7 @@ void IPhysicSystem::TakeDirtyRigidBodies(shared_vector<RigidBody *> &out) {
 	dirty_rigid_body_index.clear();
 }
 
-void IPhysicSystem::TakeDirtyJoints(vector<Joint *> &out) {
+void IPhysicSystem::TakeDirtyJoints(shared_vector<Joint *> &out) {
 	out = std::move(dirty_joints);
 	dirty_joints.clear();
 	dirty_joint_index.clear();

@@ -5,6 +5,7 @@
 #include "engine/math/matrix4.h"
 #include "engine/math/vector3.h"
 #include "engine/scene/physics/collision_pair.h"
+#include "engine/scene/physics/joint.h"
 #include "engine/scene/physics/physic_trace.h"
 #include "engine/scene/physics/rigid_body.h"
 #include "engine/scene/scene_system.h"
@@ -16,7 +17,6 @@
 namespace vx::core {
 
 class Collision;
-class Joint;
 class Node;
 
 // The scene system that simulates a scene's rigid bodies, collision shapes and joints. The engine
@@ -103,10 +103,10 @@ protected:
 	IPhysicSystem();
 	~IPhysicSystem() override;
 
-	// Hand the change lists to the plug-in and empty them; the taken bodies keep their reference
-	// in out until out lets them go.
+	// Hand the change lists to the plug-in and empty them; the taken bodies and joints keep their
+	// reference in out until out lets them go.
 	void TakeDirtyRigidBodies(shared_vector<RigidBody *> &out);
-	void TakeDirtyJoints(vector<Joint *> &out);
+	void TakeDirtyJoints(shared_vector<Joint *> &out);
 	// The buffer that readers do not use; switching makes it theirs.
 	vector<CollisionPair> &GetNextCollisionPairs() { return collision_pairs[current_collision_pairs ^ 1]; }
 	void SwitchCollisionPairs() { current_collision_pairs ^= 1; }
@@ -115,7 +115,8 @@ protected:
 	uint8_t default_axis_lock = 0;
 	float timestep = 0;
 	shared_vector<RigidBody *> dirty_rigid_bodies;
-	vector<Joint *> dirty_joints;
+	// Each joint held: one removed from its node before the plug-in takes the list stays valid.
+	shared_vector<Joint *> dirty_joints;
 	vector<CollisionPair> collision_pairs[2];
 	uint8_t current_collision_pairs = 0;
 	// Bit j of byte i set: layers i and j collide. Changed by scripts while a step may read it.

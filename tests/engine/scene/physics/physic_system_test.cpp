@@ -247,7 +247,7 @@ TEST_F(PhysicSystemTest, AShapeChangeListsItsNodesBodyOnce) {
 	EXPECT_FALSE(watch.lock());
 }
 
-TEST_F(PhysicSystemTest, AJointChangeListsTheJointOnceWithoutAReference) {
+TEST_F(PhysicSystemTest, AJointChangeListsTheJointOnceWithAReference) {
 	shared_ptr<TestSphericalJoint> joint(new TestSphericalJoint), other(new TestSphericalJoint);
 	system->OnJointChanged(joint.get());
 	system->OnJointChanged(other.get());
@@ -255,12 +255,19 @@ TEST_F(PhysicSystemTest, AJointChangeListsTheJointOnceWithoutAReference) {
 	system->OnJointChanged(nullptr);
 	ASSERT_EQ(system->DirtyJoints().size(), 2u);
 	EXPECT_EQ(system->DirtyJoints()[0], joint.get());
+	// A joint dropped by its node before the plug-in takes the list stays valid until then.
+	EXPECT_EQ(joint->get_refcount(), 2);
+	weak_ptr<TestSphericalJoint> watch(other.get());
+	other.reset();
+	ASSERT_TRUE(watch.lock());
+	{
+		shared_vector<core::Joint *> taken;
+		system->TakeDirtyJoints(taken);
+		EXPECT_EQ(taken.size(), 2u);
+		EXPECT_EQ(system->DirtyJoints().size(), 0u);
+	}
+	EXPECT_FALSE(watch.lock());
 	EXPECT_EQ(joint->get_refcount(), 1);
-
-	vector<core::Joint *> taken;
-	system->TakeDirtyJoints(taken);
-	EXPECT_EQ(taken.size(), 2u);
-	EXPECT_EQ(system->DirtyJoints().size(), 0u);
 	// Taken lists start afresh.
 	system->OnJointChanged(joint.get());
 	EXPECT_EQ(system->DirtyJoints().size(), 1u);

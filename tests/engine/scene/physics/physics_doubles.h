@@ -36,21 +36,28 @@ private:
 	bool *deleted;
 };
 
-class TestBoxCollision : public core::BoxCollision {
+template <class Base> class TestCollision : public Base {
 public:
 	const string &GetAspect() const override {
 		static const string aspect("Collision");
 		return aspect;
 	}
 };
+using TestBoxCollision = TestCollision<core::BoxCollision>;
+using TestCapsuleCollision = TestCollision<core::CapsuleCollision>;
+using TestSphereCollision = TestCollision<core::SphereCollision>;
+using TestConvexCollision = TestCollision<core::ConvexCollision>;
+using TestMeshCollision = TestCollision<core::MeshCollision>;
 
-class TestSphericalJoint : public core::SphericalJoint {
+template <class Base> class TestJoint : public Base {
 public:
 	const string &GetAspect() const override {
 		static const string aspect("Joint");
 		return aspect;
 	}
 };
+using TestSphericalJoint = TestJoint<core::SphericalJoint>;
+using TestD6Joint = TestJoint<core::D6Joint>;
 
 // Takes rigid bodies (giving each a simulation body), shapes and joints; keeps per-body values
 // of its own and records every call that changes something, as "Name value" lines.
@@ -143,7 +150,7 @@ public:
 	}
 	// What the plug-in side sees and does.
 	const shared_vector<core::RigidBody *> &DirtyRigidBodies() const { return dirty_rigid_bodies; }
-	const vector<core::Joint *> &DirtyJoints() const { return dirty_joints; }
+	const shared_vector<core::Joint *> &DirtyJoints() const { return dirty_joints; }
 	using IPhysicSystem::GetNextCollisionPairs;
 	using IPhysicSystem::SwitchCollisionPairs;
 	using IPhysicSystem::TakeDirtyJoints;
