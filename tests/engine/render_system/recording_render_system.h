@@ -75,13 +75,7 @@ protected:
 		ASSERT_TRUE(filesystem.FileSave(string(path), text.data(), text.size()));
 	}
 	// The log lines since the last call that start with the text ("error|Failed...").
-	std::vector<std::string> Lines(const std::string &start) {
-		std::vector<std::string> found;
-		for (const std::string &line : log.Take())
-			if (line.starts_with(start))
-				found.push_back(line);
-		return found;
-	}
+	std::vector<std::string> Lines(const std::string &start) { return log.Take(start); }
 
 	vx::test::RecordedLog log;
 	io::Filesystem filesystem;

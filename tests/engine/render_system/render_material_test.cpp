@@ -9,8 +9,7 @@
 #include "engine/render_system/render_system.h"
 #include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/geometry/geometry_document_support.h"
-#include "tests/engine/render_system/render_system_fixture.h"
-#include "tests/engine/renderer/recording_renderer.h"
+#include "tests/engine/render_system/recording_render_system.h"
 
 #include "engine/task_system/task_system.h"
 
@@ -37,27 +36,12 @@ float AsFloat(uint32_t bits) {
 	return f;
 }
 
-class RenderMaterials : public ::testing::Test {
+class RenderMaterials : public test::RecordingRenderSystem {
 protected:
 	void SetUp() override {
-		vx::test::RegisterTypesOnce();
-		vx::test::RegisterCoreDocumentTypesOnce();
-		SetFilesystem(&filesystem);
-		ASSERT_TRUE(MountInternalCoreResources());
-		memory = new io::Memory;
-		ASSERT_TRUE(filesystem.Mount(memory.get(), "@test/"));
+		RecordingRenderSystem::SetUp();
 		for (const auto &[path, text] : kSurfaces)
-			ASSERT_TRUE(filesystem.FileSave(string(path), text, std::strlen(text)));
-		renderer = new vx::test::RecordingRenderer;
-		ASSERT_TRUE(renderer->Open(64, 64));
-		system = new RenderSystem;
-		RenderSystemTestAccess::SetRenderer(*system, renderer.get());
-	}
-	void TearDown() override {
-		system.reset();
-		renderer.reset();
-		filesystem.UnmountAll();
-		SetFilesystem(nullptr);
+			Save(path, text);
 	}
 
 	// A core material of that shader with the float values given.
@@ -80,12 +64,6 @@ protected:
 				found.push_back(line);
 		return found;
 	}
-
-	vx::test::RecordedLog log;
-	io::Filesystem filesystem;
-	shared_ptr<io::Memory> memory;
-	shared_ptr<vx::test::RecordingRenderer> renderer;
-	shared_ptr<RenderSystem> system;
 };
 
 // Core values override the shader's defaults; a value no variable has is ignored; a texture file
