@@ -50,6 +50,15 @@ struct Scene {
 	shared_array_list<IRenderable *> renderables;
 };
 
+// The rig once its surface compiled; null, the benchmark skipped, otherwise.
+CubeRig *ReadyRig(benchmark::State &state) {
+	CubeRig &rig = GetCubeRig();
+	if (rig.Ready())
+		return &rig;
+	state.SkipWithError("the default surface did not compile");
+	return nullptr;
+}
+
 // The window bound with the viewport over it, as a frame begins.
 void Prepare(CubeRig &rig) {
 	vx::gpu::Renderer &r = *rig.rig.renderer;
@@ -61,11 +70,10 @@ void Prepare(CubeRig &rig) {
 }
 
 void BM_Frame(benchmark::State &state) {
-	CubeRig &rig = GetCubeRig();
-	if (!rig.Ready()) {
-		state.SkipWithError("the default surface did not compile");
+	CubeRig *ready = ReadyRig(state);
+	if (!ready)
 		return;
-	}
+	CubeRig &rig = *ready;
 	const uint32_t count = uint32_t(state.range(0));
 	Scene scene(rig, count, state.range(1) != 0);
 	RenderSystem &system = *rig.rig.system;
@@ -87,11 +95,10 @@ void BM_Frame(benchmark::State &state) {
 // The same frame by hand: the compose target bound and cleared, the cubes drawn directly, the
 // compose texture presented with the same program and quad.
 void BM_YardstickFrame(benchmark::State &state) {
-	CubeRig &rig = GetCubeRig();
-	if (!rig.Ready()) {
-		state.SkipWithError("the default surface did not compile");
+	CubeRig *ready = ReadyRig(state);
+	if (!ready)
 		return;
-	}
+	CubeRig &rig = *ready;
 	const uint32_t count = uint32_t(state.range(0));
 	const bool alternate = state.range(1) != 0;
 	const std::vector<RenderPrimitive> primitives = rig.Primitives(count, alternate);

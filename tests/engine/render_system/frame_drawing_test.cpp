@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -156,6 +157,34 @@ TEST_F(FrameDrawing, TheMainRoadCubeThroughAWholeFrame) {
 	// The resolve leaves the centre of the one-sample frame.
 	EXPECT_EQ(At(by_samples[4], 32, 32), At(by_samples[1], 32, 32));
 	ExpectNoShaderErrors();
+}
+
+// A material being filled again, or a surface whose programs never compiled, skips the draw; a
+// null renderable in the list is passed over; the frame goes on to the background.
+TEST_F(FrameDrawing, PrimitivesThatCannotBeDrawnAreSkipped) {
+	Open();
+	shared_ptr<GeometryRenderable> shown(new GeometryRenderable(cube, {{kAtFive, 0}}));
+	shared_ptr<Material> material = cube->GetMaterial(0);
+	ASSERT_TRUE(material);
+	shared_ptr<SurfaceShader> surface = material->surface_shader;
+	// Ready, but without a single program.
+	shared_ptr<SurfaceShader> empty(new SurfaceShader("never compiled"));
+	empty->SetReady();
+	struct Case {
+		const char *name;
+		std::function<void()> spoil, mend;
+	};
+	const Case cases[] = {
+	    {"material being filled", [&] { material->SetNotReady(); }, [&] { material->SetReady(); }},
+	    {"no programs", [&] { material->surface_shader = empty; }, [&] { material->surface_shader = surface; }}};
+	for (const Case &c : cases) {
+		c.spoil();
+		shared_array_list<IRenderable *> list = RenderableList({shown.get()});
+		list.push_back(nullptr);
+		ExpectNear(At(Frame(list, 1), 32, 32), kBackgroundBytes, 0, c.name);
+		c.mend();
+		ExpectNear(At(Frame(list, 1), 32, 32), {204, 204, 204, 255}, 2, c.name);
+	}
 }
 
 // The compose target presented to the window: an empty frame shows the background everywhere;

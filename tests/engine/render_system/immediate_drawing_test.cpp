@@ -440,11 +440,12 @@ TEST_F(ImmediateDrawing, GeometryNormalsAndTangentsAreOneLineDrawEach) {
 	ExpectPosition(draws[1].Vertex(1), {0, 0, 2}, "bitangent end");
 }
 
-TEST_F(ImmediateDrawing, AnEmptyRasterFontBatchDrawsNothingAndReleasesItsStorage) {
+// The batch keeps its memory from frame to frame; an empty one draws nothing and stays empty.
+TEST_F(ImmediateDrawing, AnEmptyRasterFontBatchDrawsNothingAndStaysEmpty) {
 	system->GetRasterFontBatch().Reserve(8);
 	system->DrawRasterFontBatch();
 	EXPECT_TRUE(Take().empty());
-	EXPECT_EQ(system->GetRasterFontBatch().entries.capacity(), 0u);
+	EXPECT_TRUE(system->GetRasterFontBatch().entries.empty());
 }
 
 TEST_F(ImmediateDrawing, RasterFontBatchDrawsEachPageWithTextureAndColours) {
