@@ -26,6 +26,15 @@ void BuildFrustumPrimitiveLists(IRenderable *const *renderables, uint32_t count,
 	}
 }
 
+void BuildFrustumPrimitiveLists(const shared_array_list<IRenderable *> &renderables,
+                                const FrustumPlanes &frustum_planes, const Matrix4 &frustum_view,
+                                const FrustumPlanes &camera_planes, const Matrix4 &camera_view, PrimitiveLists &lists,
+                                IRenderable::Context context) {
+	for (IRenderable *renderable : renderables)
+		if (renderable && renderable->IsVisible(frustum_planes))
+			renderable->GetRenderPrimitives(frustum_planes, frustum_view, camera_planes, camera_view, lists, context);
+}
+
 namespace {
 
 bool KeyLess(const RenderPrimitiveSortRecord &x, const RenderPrimitiveSortRecord &y) {

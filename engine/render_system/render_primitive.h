@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/foundation/array_list.h"
 #include "engine/foundation/vector.h"
 #include "engine/math/matrix4.h"
 #include "engine/math/min_max.h"
@@ -63,6 +64,12 @@ public:
 void BuildFrustumPrimitiveLists(IRenderable *const *renderables, uint32_t count, const FrustumPlanes &frustum_planes,
                                 const Matrix4 &frustum_view, const FrustumPlanes &camera_planes,
                                 const Matrix4 &camera_view, PrimitiveLists &lists, IRenderable::Context context);
+
+// The same over a list of renderables in list order.
+void BuildFrustumPrimitiveLists(const shared_array_list<IRenderable *> &renderables,
+                                const FrustumPlanes &frustum_planes, const Matrix4 &frustum_view,
+                                const FrustumPlanes &camera_planes, const Matrix4 &camera_view, PrimitiveLists &lists,
+                                IRenderable::Context context);
 
 // Draws the primitives sorted (nearest first, farthest first in the transparent pass), each run of
 // equal vertex buffer and material as one instanced draw. A primitive whose material is null, not

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/foundation/time.h"
+
 #include <cstdint>
 
 namespace vx::render {
@@ -34,6 +36,9 @@ struct FrameStatistics {
 	uint32_t triangles = 0;
 	uint32_t instanced_batches = 0;
 	uint32_t instances = 0;
+
+	// When a frame begins: the start is now and the counters are zero.
+	void Reset() { *this = FrameStatistics{uint32_t(time::now_us())}; }
 };
 
 } // namespace vx::render

@@ -41,6 +41,7 @@ RenderSystem::~RenderSystem() {
 	// The members go in reverse order: the caches, already emptied by Free, and the signals with
 	// their listeners.
 	frame_output = nullptr;
+	frame_lists.Clear();
 }
 
 bool RenderSystem::HasRenderer(const char *operation) const {

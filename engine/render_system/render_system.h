@@ -11,6 +11,7 @@
 #include "engine/math/vector2.h"
 #include "engine/picture/font_engine.h"
 #include "engine/document/document_format.h"
+#include "engine/foundation/array_list.h"
 #include "engine/render_system/core_shaders.h"
 #include "engine/render_system/render_geometry.h"
 #include "engine/render_system/render_primitive.h"
@@ -37,6 +38,7 @@ class Material;
 
 namespace vx::render {
 
+class LightSystem;
 class Material;
 
 // The process's one 3D render system over a GPU renderer: the built-in shaders, the targets of
@@ -192,6 +194,29 @@ public:
 	// Draws and empties the raster-font text batch.
 	void DrawRasterFontBatch();
 
+	// Frames (render_system_frame.cpp), on the renderer's worker: BeginDrawFrame, then draws of
+	// renderables, then EndDrawFrame. With off-screen rendering the frame is drawn into the
+	// system's own targets and presented at the end to the target bound when it began (the window
+	// when none was); without it, straight into whatever is bound, and nothing is presented.
+
+	// Takes the bound target as the frame's output, resets the statistics and the state cache,
+	// advances the clock by 1/60 s, and under the forward technique binds and clears the frame
+	// target unless a clear_frame_signal listener answers that it cleared. Always true.
+	bool BeginDrawFrame();
+	// Gathers the renderables the view sees, draws them through the technique (lights may be
+	// null), resolves the multi-sample target, and leaves the compose target bound.
+	void DrawRenderables(const shared_array_list<IRenderable *> &renderables, LightSystem *lights);
+	// A debug view: over a grey clear, the opaque primitives with one pass program each.
+	void DrawRenderablesWithPassShader(const shared_array_list<IRenderable *> &renderables, RenderPass::Shader shader);
+	void EmitEndRenderPassSignal(RenderPass::Pass pass) { end_render_pass_signal.Emit(*this, pass); }
+	// Presents the composed frame into the renderer's viewport of the frame's output.
+	void EndDrawFrame();
+	// The colour a frame is cleared to.
+	void SetBackgroundColor(const Color &color) { background_color = color; }
+	const Color &GetBackgroundColor() const { return background_color; }
+	gpu::RenderTarget *GetFrameTarget() const { return frame_target; }
+	gpu::RenderTarget *GetFrameOutput() const { return frame_output.get(); }
+
 	// Primitives and the draw-state cache (render_system_primitives.cpp).
 
 	// The primitives of the pass, sorted and instanced, then its custom primitives.
@@ -215,7 +240,12 @@ public:
 	Signal1<RenderSystem &, bool> clear_frame_signal;
 	Signal1<RenderSystem &> frame_cleared_signal;
 	Signal1<RenderSystem &> renderables_drawn_signal;
+	// After each pass of a technique.
+	Signal2<RenderSystem &, RenderPass::Pass> end_render_pass_signal;
 	Signal1<RenderSystem &> end_draw_frame_signal;
+	// Connected to by the scene's scripts; the frame never emits it.
+	Signal5<RenderSystem &, const PrimitiveLists &, gpu::RenderTarget *, gpu::Texture *, gpu::Texture *, bool>
+	    post_process_signal;
 
 private:
 	friend struct RenderSystemTestAccess;
@@ -223,6 +253,15 @@ private:
 	// Logs that the operation needs a renderer when none is held.
 	bool HasRenderer(const char *operation) const;
 	void LoadCoreShaders(bool full);
+	// The technique's passes over the gathered lists.
+	void DrawPrimitiveListsForward(const shared_array_list<IRenderable *> &renderables, LightSystem *lights,
+	                               PrimitiveLists &lists);
+	void DrawPrimitiveListsDeferred(const shared_array_list<IRenderable *> &renderables, LightSystem *lights,
+	                                PrimitiveLists &lists);
+	// The multi-sample frame target copied into the compose target.
+	void ResolveFrameTarget();
+	// The compose target becomes the frame's again after a draw of renderables.
+	void EndRenderablesDraw();
 	void CreateShadowMaps();
 	void CreateFixedBuffers();
 	// Makes the core shader for the arrays given current, binds the texture and uploads the
@@ -282,13 +321,21 @@ private:
 	shared_ptr<gpu::Buffer> cube_index_buffer;
 	shared_ptr<gpu::RenderTarget> shadow_render_target;
 	shared_ptr<gpu::Texture> shadow_map;
-	// The renderer's output while a frame is drawn.
-	shared_ptr<gpu::Window> frame_output;
+	// The target bound when the frame began (null: the window), presented to at its end.
+	shared_ptr<gpu::RenderTarget> frame_output;
+	// The frame's gathered primitives; emptied after each draw, the storage kept.
+	PrimitiveLists frame_lists;
 	gpu::Texture *frame_compose_texture = nullptr;
 	Eye eye = EyeMono;
 	FrustumPlanes frustum_planes;
 	RenderStateCache state_cache;
 };
+
+// Draws the opaque primitives the view sees into target with the picking program, each as its
+// picking id (byte 0 in red to byte 3 in alpha) over a cleared black, then binds the window.
+// False, drawing nothing and binding again the target bound before, when target is not complete.
+bool DrawRenderablesPicking(RenderSystem *system, const shared_array_list<IRenderable *> &renderables,
+                            gpu::RenderTarget *target);
 
 } // namespace vx::render
 

@@ -35,6 +35,15 @@ FormatRow FormatRowOf(uint32_t format) {
 	return format < gpu::Texture::InvalidFormat ? rows[format] : FormatRow{0, 0, 0};
 }
 
+// A resolve copies depth only between images of one size of depth. GL sizes an unsized depth
+// texture by the type of its pixels (32 bits for unsigned ints and floats) but an unsized
+// multi-sample image as it likes (24 bits on llvmpipe): the multi-sample one is sized to match.
+GLenum MultisampleFormat(const FormatRow &row) {
+	if (row.internal_format != GL_DEPTH_COMPONENT)
+		return row.internal_format;
+	return row.pixel_type == GL_FLOAT ? GL_DEPTH_COMPONENT32F : GL_DEPTH_COMPONENT32;
+}
+
 GLsizei SampleCount(uint32_t aa) {
 	constexpr GLsizei samples[gpu::Texture::AALast] = {0, 2, 4, 8, 16};
 	return aa < gpu::Texture::AALast ? samples[aa] : 0;
@@ -226,7 +235,7 @@ bool Renderer::CreateTexture(gpu::Texture *texture, const void *data, uint64_t s
 		glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
 		const GLsizei samples = SampleCount(t->aa) < max_samples ? SampleCount(t->aa) : max_samples;
 		glBindRenderbuffer(GL_RENDERBUFFER, name);
-		glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, row.internal_format, width, height);
+		glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, MultisampleFormat(row), width, height);
 	}
 	if (make_mipmaps)
 		glGenerateMipmap(GL_TEXTURE_2D);

@@ -1,0 +1,177 @@
+#pragma once
+
+// Cubes of the default surface before the camera of the benchmark's render system, in two
+// materials, and the yardstick that draws them without the render system: the same buffers,
+// programs and uniform values, in single draws or one instanced draw in plain OpenGL.
+
+#include "bench/engine/render_system/render_system_rig.h"
+#include "engine/math/projection.h"
+#include "engine/render_system/render_material.h"
+#include "engine/render_system/render_primitive.h"
+#include "engine/render_system/render_state_cache.h"
+#include "engine/render_system/surface_shader.h"
+#include "engine/renderer/gl/gl_shader_inputs.h"
+
+#include <epoxy/gl.h>
+
+#include <cstring>
+#include <vector>
+
+namespace vx::test {
+
+using vx::render::Material;
+using vx::render::RenderPass;
+using vx::render::RenderPrimitive;
+using vx::render::SurfaceShader;
+
+struct CubeRig {
+	CubeRig() : rig(GetRig()) {
+		RenderSystem &system = *rig.system;
+		if (!system.IsInitialized())
+			system.Initialize(rig.renderer.get(), true);
+		system.SetRenderTechnique(RenderSystem::TechniqueForward);
+		const char *path = "@core/surfaces/default.isl";
+		shared_ptr<core::Shader> parsed(new core::Shader);
+		parsed->name = path;
+		parsed->Parse(rig.filesystem.FileToString(string(path)).text());
+		surface = new SurfaceShader(path);
+		surface->Create(&system, parsed.get());
+		for (int i = 0; i < 2; ++i) {
+			materials[i] = new Material(path);
+			materials[i]->surface_shader = surface;
+			if (gpu::Shader *program = surface->GetProgram(false, RenderPass::FS_Constant))
+				materials[i]->values = program->values;
+			materials[i]->SetReady();
+		}
+		const float vertices[] = {-1, -1, -1, 1, -1, -1, 1, 1, -1, -1, 1, -1, -1, -1, 1, 1, -1, 1, 1, 1, 1, -1, 1, 1};
+		const uint16_t indices[] = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+		                            3, 6, 2, 3, 7, 6, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5};
+		gpu::Renderer &r = *rig.renderer;
+		vertex_buffer = r.NewBuffer(vertices, sizeof(vertices), gpu::Buffer::Vertex);
+		index_buffer = r.NewBuffer(indices, sizeof(indices), gpu::Buffer::Index);
+		layout.AddAttribute(core::VertexAttribute::Position, 3, gpu::ValueFloat);
+		layout.End();
+	}
+
+	bool Ready() const {
+		return surface->GetState() == gpu::Resource::Ready && surface->GetProgram(false, RenderPass::FS_Constant) &&
+		       surface->GetProgram(true, RenderPass::FS_Constant);
+	}
+	// count cubes on a grid 40 wide, each a little farther than the one before; alternate
+	// materials or all of the first.
+	std::vector<RenderPrimitive> Primitives(uint32_t count, bool alternate) {
+		std::vector<RenderPrimitive> primitives(count);
+		for (uint32_t i = 0; i < count; ++i) {
+			RenderPrimitive &p = primitives[i];
+			p.index_count = 36;
+			p.index_buffer = index_buffer.get();
+			p.vertex_buffer = vertex_buffer.get();
+			p.vertex_layout = layout;
+			p.material = materials[alternate ? i & 1 : 0].get();
+			p.picking_id = i;
+			p.world =
+			    Matrix4::TransformationMatrix(Vector3(float(i % 40) - 20, float(i / 40) - 12, 30 + float(i) * 0.01f),
+			                                  Vector3(0, 0, 0), Vector3(0.2f, 0.2f, 0.2f));
+		}
+		return primitives;
+	}
+	// The compose target bound and cleared, the camera at the origin.
+	void Begin() {
+		gpu::Renderer &r = *rig.renderer;
+		r.SetRenderTarget(rig.system->GetComposeRenderTarget());
+		r.SetViewport(fRect(0, 0, 64, 64));
+		r.SetDefaultStates();
+		rig.system->SetView(Matrix4::Identity, ComputePerspectiveProjectionMatrix(0.1f, 100, 1, Vector2(1, 1)));
+		r.Clear(Color(0, 0, 0, 1), 1, gpu::Renderer::ClearAll);
+	}
+	void End() {
+		glFinish();
+		rig.renderer->SetRenderTarget(nullptr);
+	}
+
+	Rig &rig;
+	shared_ptr<SurfaceShader> surface;
+	shared_ptr<Material> materials[2];
+	shared_ptr<gpu::Buffer> vertex_buffer, index_buffer;
+	gpu::VertexLayout layout;
+};
+
+inline CubeRig &GetCubeRig() {
+	static CubeRig *rig = new CubeRig;
+	return *rig;
+}
+
+// The cubes drawn by hand: with one material, the records filled here and drawn as one instanced
+// draw in plain OpenGL from a buffer of its own; otherwise the loop of single draws with the
+// uploads a commit makes.
+class DirectCubeDraws {
+public:
+	DirectCubeDraws(CubeRig &rig, uint32_t capacity) : rig(rig), staging(size_t(capacity) * 20) {
+		glGenBuffers(1, &records);
+		glBindBuffer(GL_ARRAY_BUFFER, records);
+		glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(staging.size() * sizeof(float)), nullptr, GL_DYNAMIC_DRAW);
+	}
+	~DirectCubeDraws() { glDeleteBuffers(1, &records); }
+
+	// False when the instanced program has no model matrix input.
+	bool Draw(const std::vector<RenderPrimitive> &primitives, bool alternate) {
+		gpu::Renderer &r = *rig.rig.renderer;
+		RenderSystem &system = *rig.rig.system;
+		const uint32_t count = uint32_t(primitives.size());
+		vx::render::ApplyDrawState(&r, 0, RenderPass::Opaque, false);
+		r.SetIndexSource(rig.index_buffer.get());
+		r.SetVertexSource(rig.vertex_buffer.get(), rig.layout);
+		if (!alternate) {
+			gpu::Shader *program = rig.surface->GetProgram(true, RenderPass::FS_Constant);
+			const auto *inputs = dynamic_cast<const egl::ShaderInputs *>(program);
+			const int location = inputs ? inputs->input_locations[egl::ShaderInputs::instance_model_matrix] : -1;
+			if (location < 0)
+				return false;
+			const GLuint matrix = GLuint(location);
+			r.SetShader(program);
+			r.SetWorldMatrix(Matrix4::Identity);
+			vx::render::SetShaderEngineValues(system);
+			r.SetShaderPickingIdBuiltin(0);
+			r.SetShaderVariables(program->values.data(), uint32_t(program->values.size()));
+			r.SetShaderVariables(rig.materials[0]->values.data(), uint32_t(rig.materials[0]->values.size()));
+			for (uint32_t i = 0; i < count; ++i) {
+				const float *m = primitives[i].world.e;
+				const float record[20] = {m[0],  m[4], m[8], 0,    m[1],  m[5], m[9], 0, m[2], m[6],
+				                          m[10], 0,    m[3], m[7], m[11], 1,    0,    0, 0,    0};
+				std::memcpy(staging.data() + size_t(i) * 20, record, sizeof(record));
+			}
+			glBindBuffer(GL_ARRAY_BUFFER, records);
+			glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(size_t(count) * 80), staging.data());
+			for (GLuint c = 0; c < 4; ++c) {
+				glEnableVertexAttribArray(matrix + c);
+				glVertexAttribPointer(matrix + c, 4, GL_FLOAT, GL_FALSE, 80, reinterpret_cast<const void *>(16 * c));
+				glVertexAttribDivisor(matrix + c, 1);
+			}
+			glDrawElementsInstanced(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr, GLsizei(count));
+			for (GLuint c = 0; c < 4; ++c) {
+				glVertexAttribDivisor(matrix + c, 0);
+				glDisableVertexAttribArray(matrix + c);
+			}
+			return true;
+		}
+		gpu::Shader *program = rig.surface->GetProgram(false, RenderPass::FS_Constant);
+		r.SetShader(program);
+		for (uint32_t i = 0; i < count; ++i) {
+			r.SetWorldMatrix(primitives[i].world);
+			vx::render::SetShaderEngineValues(system);
+			r.SetShaderPickingIdBuiltin(i);
+			r.SetShaderVariables(program->values.data(), uint32_t(program->values.size()));
+			const Material &material = *rig.materials[i & 1];
+			r.SetShaderVariables(material.values.data(), uint32_t(material.values.size()));
+			r.DrawIndexed(gpu::PrimitiveTriangle, 36, gpu::ValueUShort, 0);
+		}
+		return true;
+	}
+
+private:
+	CubeRig &rig;
+	std::vector<float> staging;
+	GLuint records = 0;
+};
+
+} // namespace vx::test

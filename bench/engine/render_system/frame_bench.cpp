@@ -1,0 +1,172 @@
+// Whole frames on Mesa's software rasterizer against yardsticks in the same run: N cubes (100,
+// 1,000 and 10,000; distinct world matrices; forward, no lights), each handed out by a renderable
+// of its own, drawn with BeginDrawFrame, DrawRenderables and EndDrawFrame, against the hand-written
+// loop that binds and clears the same target, draws the same buffers with the same programs and
+// uniform values, and presents the same way. Two materials give single draws; one material gives
+// one instanced run, against one instanced draw in plain OpenGL. Every frame ends with glFinish.
+// The share of gathering and sorting is measured alone: the renderables' primitives gathered into
+// the lists and their sort records made and sorted, as DrawRenderables does before drawing.
+#include "bench/engine/render_system/cube_rig.h"
+#include "engine/render_system/render_system.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using vx::shared_array_list;
+using vx::shared_ptr;
+using vx::render::IRenderable;
+using vx::render::PrimitiveLists;
+using vx::render::RenderPass;
+using vx::render::RenderPrimitive;
+using vx::render::RenderSystem;
+using vx::test::CubeRig;
+using vx::test::GetCubeRig;
+
+// One object of a scene: it hands out its one cube.
+class CubeRenderable : public IRenderable {
+public:
+	explicit CubeRenderable(const RenderPrimitive &primitive) : primitive(primitive) {}
+	vx::MinMax GetMinMax() const override { return primitive.bounds; }
+	bool IsVisible(const vx::FrustumPlanes &) const override { return true; }
+	void GetRenderPrimitives(const vx::FrustumPlanes &, const vx::Matrix4 &, const vx::FrustumPlanes &,
+	                         const vx::Matrix4 &, PrimitiveLists &lists, Context) override {
+		lists.primitives[RenderPass::Opaque].push_back(primitive);
+	}
+
+	RenderPrimitive primitive;
+};
+
+struct Scene {
+	Scene(CubeRig &rig, uint32_t count, bool alternate) : primitives(rig.Primitives(count, alternate)) {
+		for (const RenderPrimitive &p : primitives)
+			renderables.push_back(new CubeRenderable(p));
+	}
+	std::vector<RenderPrimitive> primitives;
+	shared_array_list<IRenderable *> renderables;
+};
+
+// The rig once its surface compiled; null, the benchmark skipped, otherwise.
+CubeRig *ReadyRig(benchmark::State &state) {
+	CubeRig &rig = GetCubeRig();
+	if (rig.Ready())
+		return &rig;
+	state.SkipWithError("the default surface did not compile");
+	return nullptr;
+}
+
+// The window bound with the viewport over it, as a frame begins.
+void Prepare(CubeRig &rig) {
+	vx::gpu::Renderer &r = *rig.rig.renderer;
+	r.SetRenderTarget(nullptr);
+	r.SetViewport(vx::fRect(0, 0, 64, 64));
+	r.SetDefaultStates();
+	rig.rig.system->SetView(vx::Matrix4::Identity,
+	                        vx::ComputePerspectiveProjectionMatrix(0.1f, 100, 1, vx::Vector2(1, 1)));
+}
+
+void BM_Frame(benchmark::State &state) {
+	CubeRig *ready = ReadyRig(state);
+	if (!ready)
+		return;
+	CubeRig &rig = *ready;
+	const uint32_t count = uint32_t(state.range(0));
+	Scene scene(rig, count, state.range(1) != 0);
+	RenderSystem &system = *rig.rig.system;
+	system.SetAA(1);
+	system.SetRenderTechnique(RenderSystem::TechniqueForward);
+	Prepare(rig);
+	for (auto _ : state) {
+		system.BeginDrawFrame();
+		system.DrawRenderables(scene.renderables, nullptr);
+		system.EndDrawFrame();
+		glFinish();
+	}
+	state.counters["instanced_batches"] = system.GetFrameStatistics().instanced_batches;
+	state.counters["ns_per_cube"] =
+	    benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+	state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The same frame by hand: the compose target bound and cleared, the cubes drawn directly, the
+// compose texture presented with the same program and quad.
+void BM_YardstickFrame(benchmark::State &state) {
+	CubeRig *ready = ReadyRig(state);
+	if (!ready)
+		return;
+	CubeRig &rig = *ready;
+	const uint32_t count = uint32_t(state.range(0));
+	const bool alternate = state.range(1) != 0;
+	const std::vector<RenderPrimitive> primitives = rig.Primitives(count, alternate);
+	RenderSystem &system = *rig.rig.system;
+	vx::gpu::Renderer &r = *rig.rig.renderer;
+	vx::test::DirectCubeDraws direct(rig, count);
+	Prepare(rig);
+	for (auto _ : state) {
+		r.SetRenderTarget(system.GetComposeRenderTarget());
+		r.Clear(vx::Color(0, 0, 0, 1), 1, vx::gpu::Renderer::ClearAll);
+		if (!direct.Draw(primitives, alternate)) {
+			state.SkipWithError("the instanced program has no model matrix input");
+			return;
+		}
+		r.SetRenderTarget(nullptr);
+		r.EnableDepthTest(false);
+		r.EnableDepthWrite(false);
+		if (r.SetShader(system.GetCoreShader(vx::render::ShaderSingleTexture2D))) {
+			r.SetShaderTexture(r.GetShaderVariable("u_tex"), system.GetComposeTexture(0));
+			system.DrawScreenQuad(vx::fRect(0, 0, 1, 1), vx::fRect(0, 0, 1, 1));
+		}
+		r.EnableDepthWrite(true);
+		r.EnableDepthTest(true);
+		glFinish();
+	}
+	state.counters["ns_per_cube"] =
+	    benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+	state.SetItemsProcessed(state.iterations() * count);
+}
+
+// What DrawRenderables does before it draws: gathering, then the sort records and the sort.
+void BM_GatherAndSort(benchmark::State &state) {
+	CubeRig &rig = GetCubeRig();
+	const uint32_t count = uint32_t(state.range(0));
+	Scene scene(rig, count, state.range(1) != 0);
+	Prepare(rig);
+	RenderSystem &system = *rig.rig.system;
+	const vx::Matrix4 &view = rig.rig.renderer->GetViewMatrix();
+	PrimitiveLists lists;
+	std::vector<vx::render::RenderPrimitiveSortRecord> a(count), b(count);
+	for (auto _ : state) {
+		vx::render::BuildFrustumPrimitiveLists(scene.renderables, system.GetFrustumPlanes(), view,
+		                                       system.GetFrustumPlanes(), view, lists, IRenderable::ContextDefault);
+		const vx::vector<RenderPrimitive> &opaque = lists.primitives[RenderPass::Opaque];
+		for (uint32_t i = 0; i < opaque.size(); ++i) {
+			const RenderPrimitive &p = opaque[i];
+			a[i].key[0] = vx::render::DepthSortKey(p.world.GetTranslation().z - view.GetTranslation().z);
+			a[i].key[1] = uint64_t(reinterpret_cast<uintptr_t>(p.material));
+			a[i].key[2] = uint64_t(reinterpret_cast<uintptr_t>(p.vertex_buffer));
+			a[i].primitive = &p;
+		}
+		benchmark::DoNotOptimize(vx::render::SortRenderPrimitives(opaque.size(), a.data(), b.data()));
+		lists.Clear();
+	}
+	state.counters["ns_per_cube"] =
+	    benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+	state.SetItemsProcessed(state.iterations() * count);
+}
+
+void Sizes(benchmark::internal::Benchmark *b) {
+	b->ArgNames({"cubes", "two_materials"});
+	for (int64_t materials : {1, 0})
+		for (int64_t count : {100, 1000, 10000})
+			b->Args({count, materials});
+	b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_Frame)->Apply(Sizes);
+BENCHMARK(BM_YardstickFrame)->Apply(Sizes);
+BENCHMARK(BM_GatherAndSort)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+
+} // namespace
