@@ -138,6 +138,9 @@ public:
 	void ComputeVertexSharingMask(array<uint8_t> &out, const array<uint32_t> &offsets,
 	                              const array<VertexPolygonList> &lists, int material) const;
 	bool ComputeBoneMinMax(array<MinMax> &out) const;
+	// Whether the corners at two binding indices differ too much in normal, colour or UVs to share
+	// one vertex (the test of ComputeVertexSharingMask).
+	bool CornersDiffer(uint32_t r, uint32_t q) const;
 
 	// Fields, under the names the type registry reflects.
 	uint32_t flags = 0;

@@ -67,6 +67,8 @@ bool CornersDiffer(const Geometry &geometry, uint32_t r, uint32_t q) {
 
 } // namespace
 
+bool Geometry::CornersDiffer(uint32_t r, uint32_t q) const { return vx::core::CornersDiffer(*this, r, q); }
+
 void Geometry::ComputeVertexSharingMask(array<uint8_t> &out, const array<uint32_t> &offsets,
                                         const array<VertexPolygonList> &lists, int material) const {
 	if (!out.allocate(Vertex.count()))
@@ -99,7 +101,7 @@ void Geometry::ComputeVertexSharingMask(array<uint8_t> &out, const array<uint32_
 					break;
 				}
 				uint32_t q = offsets[Q] + FirstCornerOf(*this, Q, v);
-				if (CornersDiffer(*this, r, q))
+				if (CornersDiffer(r, q))
 					out[v] = 0;
 			}
 		}

@@ -23,14 +23,29 @@ bool SaveTypedDocument(const char *path, const void *object, const Type *type, D
 	return writer->Save(path);
 }
 
-bool LoadTypedDocument(const char *path, void *object, const Type *type) {
-	if (path == nullptr || object == nullptr || type == nullptr)
-		return false;
-	std::unique_ptr<IDocumentReader> reader(DocumentReaderFromPath(string(path), DocumentFormatUnknown));
+namespace {
+
+// Reads the object from the whole document of the reader (taken over), if there is one.
+bool ReadTypedDocument(IDocumentReader *made, void *object, const Type *type) {
+	std::unique_ptr<IDocumentReader> reader(made);
 	if (!reader)
 		return false;
 	DeserializationContext context;
 	return Deserialize(*reader, object, type, &context, nullptr);
+}
+
+} // namespace
+
+bool LoadTypedDocument(const char *path, void *object, const Type *type) {
+	if (path == nullptr || object == nullptr || type == nullptr)
+		return false;
+	return ReadTypedDocument(DocumentReaderFromPath(string(path), DocumentFormatUnknown), object, type);
+}
+
+bool LoadTypedDocumentFromString(const char *text, void *object, const Type *type) {
+	if (text == nullptr || object == nullptr || type == nullptr)
+		return false;
+	return ReadTypedDocument(DocumentReaderFromString(string(text), DocumentFormatUnknown), object, type);
 }
 
 } // namespace vx

@@ -15,6 +15,8 @@ bool SaveTypedDocument(const char *path, const void *object, const Type *type, D
 // Reads the object of the registered type from the document at the path, format detected; false
 // when the file cannot be read or the read fails.
 bool LoadTypedDocument(const char *path, void *object, const Type *type);
+// The same from a document text, its form detected from its first character.
+bool LoadTypedDocumentFromString(const char *text, void *object, const Type *type);
 
 // A new shared object of class T named after the path (reference count 0, for the caller to hold)
 // read from the document at the path; null, with nothing left behind, when it cannot be read.

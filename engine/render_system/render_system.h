@@ -9,7 +9,9 @@
 #include "engine/math/matrix44.h"
 #include "engine/math/vector2.h"
 #include "engine/picture/font_engine.h"
+#include "engine/document/document_format.h"
 #include "engine/render_system/core_shaders.h"
+#include "engine/render_system/render_geometry.h"
 #include "engine/render_system/render_primitive.h"
 #include "engine/render_system/render_settings.h"
 #include "engine/render_system/render_state_cache.h"
@@ -25,8 +27,16 @@
 #include "engine/renderer/vertex_layout.h"
 
 #include <cstdint>
+#include <vector>
+
+namespace vx::core {
+class Geometry;
+class Material;
+} // namespace vx::core
 
 namespace vx::render {
+
+class Material;
 
 // The process's one 3D render system over a GPU renderer: the built-in shaders, the targets of
 // its techniques, the shadow map, the fixed buffers of immediate drawing, the resource caches, the
@@ -120,12 +130,39 @@ public:
 	const FrustumPlanes &GetFrustumPlanes() const { return frustum_planes; }
 	Eye GetEye() const { return eye; }
 
-	// Surface shaders (render_system_surface_shaders.cpp).
+	// Resource caches and loading (render_system_caches.cpp). A load returns at once the cached
+	// resource of that name, or a new NotReady one whose load task has been queued on any worker
+	// (run at once without workers). Without use_cache every call makes its own resource.
 
-	// The surface shader of the file, made once per path while the cache holds it when use_cache;
-	// its programs compile on the renderer's worker. Null, with an error, when the file cannot be
-	// read or parsed.
+	// Null, logging nothing, when no file is at path.
+	sGeometry LoadGeometry(const char *path, bool use_cache = true);
+	// The source is a document text, read as JSON or XML from its first character.
+	sGeometry LoadGeometry(const char *name, const char *source, DocumentFormat format, bool use_cache = true);
+	shared_ptr<Material> LoadMaterial(const char *path, bool use_cache = true);
+	shared_ptr<Material> LoadMaterial(const char *name, const char *source, DocumentFormat format,
+	                                  bool use_cache = true);
+	// Null when no file is at path, and with an error when it is empty.
 	shared_ptr<SurfaceShader> LoadSurfaceShader(const char *path, bool use_cache = true);
+	// Null for a null name or source.
+	shared_ptr<SurfaceShader> LoadSurfaceShader(const char *name, const char *source, bool use_cache = true);
+	// The resource named like the core object, (re)built from it also when it was cached already.
+	// The caller keeps the core object alive until the call returns.
+	sGeometry CreateGeometry(core::Geometry *geometry, bool use_cache = true);
+	shared_ptr<Material> CreateMaterial(core::Material *material, bool use_cache = true);
+	// The cached entry of that name, or null; no reference is added.
+	Geometry *HasGeometry(const char *name);
+	Material *HasMaterial(const char *name);
+	SurfaceShader *HasSurfaceShader(const char *name);
+	// Copies of the caches' entry lists in insertion order, taken under each cache's lock.
+	std::vector<sGeometry> GetGeometryCacheContent();
+	std::vector<shared_ptr<Material>> GetMaterialCacheContent();
+	std::vector<shared_ptr<SurfaceShader>> GetSurfaceShaderCacheContent();
+	// Drops the entries only the caches hold (geometries, then materials, then surface shaders, so
+	// that one purge drops whole chains); returns how many.
+	uint32_t PurgeCache();
+	// Reloads, on this thread, the first entry of that name found in the geometry, material and
+	// surface shader caches (in that order), taking the name as a file path.
+	void RefreshCacheEntry(const char *name);
 
 	// Primitives and the draw-state cache (render_system_primitives.cpp).
 
@@ -138,6 +175,8 @@ public:
 	// The frame clock in seconds.
 	float GetClock() const { return time; }
 	const Color &GetAmbientColor() const { return ambient_color; }
+	// The ambient term the engine values upload.
+	void SetAmbientColor(const Color &color) { ambient_color = color; }
 	const Color &GetFogColor() const { return fog_color; }
 	float GetFogNear() const { return fog_near; }
 	float GetFogFar() const { return fog_far; }
@@ -188,6 +227,9 @@ private:
 	RenderSettings settings;
 	uint8_t capability_flags = CapabilityOffscreen | CapabilityShadowMaps;
 	FrameStatistics frame_statistics;
+	// Held by the geometry loads, LoadMaterial from source and CreateGeometry, before any cache's
+	// lock; recursive, since a conversion run inline loads its proxies under it.
+	critical_section load_lock;
 	gpu::ResourceCache material_cache;
 	gpu::ResourceCache geometry_cache;
 	gpu::ResourceCache surface_shader_cache;

@@ -9,8 +9,7 @@
 #include "engine/render_system/render_system.h"
 #include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/geometry/geometry_document_support.h"
-#include "tests/engine/render_system/render_system_fixture.h"
-#include "tests/engine/renderer/recording_renderer.h"
+#include "tests/engine/render_system/recording_render_system.h"
 
 #include "engine/task_system/task_system.h"
 
@@ -37,27 +36,12 @@ float AsFloat(uint32_t bits) {
 	return f;
 }
 
-class RenderMaterials : public ::testing::Test {
+class RenderMaterials : public test::RecordingRenderSystem {
 protected:
 	void SetUp() override {
-		vx::test::RegisterTypesOnce();
-		vx::test::RegisterCoreDocumentTypesOnce();
-		SetFilesystem(&filesystem);
-		ASSERT_TRUE(MountInternalCoreResources());
-		memory = new io::Memory;
-		ASSERT_TRUE(filesystem.Mount(memory.get(), "@test/"));
+		RecordingRenderSystem::SetUp();
 		for (const auto &[path, text] : kSurfaces)
-			ASSERT_TRUE(filesystem.FileSave(string(path), text, std::strlen(text)));
-		renderer = new vx::test::RecordingRenderer;
-		ASSERT_TRUE(renderer->Open(64, 64));
-		system = new RenderSystem;
-		RenderSystemTestAccess::SetRenderer(*system, renderer.get());
-	}
-	void TearDown() override {
-		system.reset();
-		renderer.reset();
-		filesystem.UnmountAll();
-		SetFilesystem(nullptr);
+			Save(path, text);
 	}
 
 	// A core material of that shader with the float values given.
@@ -75,16 +59,11 @@ protected:
 	std::vector<std::string> Errors() {
 		std::vector<std::string> found;
 		for (const std::string &line : log.Take())
-			if (line.find("Render material") != std::string::npos || line.find("Surface shader") != std::string::npos)
+			if (line.find("Render material") != std::string::npos || line.find("Surface shader") != std::string::npos ||
+			    line.find("Failed to load surface shader") != std::string::npos)
 				found.push_back(line);
 		return found;
 	}
-
-	vx::test::RecordedLog log;
-	io::Filesystem filesystem;
-	shared_ptr<io::Memory> memory;
-	shared_ptr<vx::test::RecordingRenderer> renderer;
-	shared_ptr<RenderSystem> system;
 };
 
 // Core values override the shader's defaults; a value no variable has is ignored; a texture file
@@ -134,14 +113,16 @@ TEST_F(RenderMaterials, CreatingAReadyMaterialAgainRebuildsItsValues) {
 // A shader that cannot be loaded or parsed, or none at all, leaves the material Failed with an
 // error; drawing then passes over it.
 TEST_F(RenderMaterials, AMissingOrBrokenShaderFailsTheMaterial) {
-	for (const char *path : {"@test/absent.isl", "@test/broken.isl"}) {
+	// A missing file is not an error of the cache's: only the material says so. A broken one is.
+	const std::pair<const char *, size_t> cases[] = {{"@test/absent.isl", 1}, {"@test/broken.isl", 2}};
+	for (const auto &[path, errors] : cases) {
 		shared_ptr<Material> material(new Material("m"));
 		ASSERT_TRUE(material->Create(system.get(), Core(path, {{"gloss", 1.0f}})));
 		EXPECT_TRUE(material->IsFailed()) << path;
 		EXPECT_FALSE(material->IsDrawable()) << path;
 		EXPECT_TRUE(material->GetValues().empty()) << path;
 		EXPECT_EQ(material->FindValue("gloss"), nullptr) << path;
-		EXPECT_EQ(Errors().size(), 2u) << path;
+		EXPECT_EQ(Errors().size(), errors) << path;
 	}
 	shared_ptr<Material> material(new Material("m"));
 	ASSERT_TRUE(material->Create(system.get(), Core("@test/one.isl", {})));

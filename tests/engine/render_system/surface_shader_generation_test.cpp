@@ -82,13 +82,7 @@ protected:
 	}
 	static std::string Text(const string &s) { return s.text(); }
 
-	std::vector<std::string> Lines(const std::string &start) {
-		std::vector<std::string> found;
-		for (const std::string &line : log.Take())
-			if (line.starts_with(start))
-				found.push_back(line);
-		return found;
-	}
+	std::vector<std::string> Lines(const std::string &start) { return log.Take(start); }
 
 	vx::test::RecordedLog log;
 	io::Filesystem filesystem;
