@@ -63,18 +63,10 @@ void Object::CommitSetGeometry(render::sGeometry value) {
 		FreeSkeleton();
 }
 
-Matrix4 Object::GetWorld() const {
-	const Node *owner = GetNode();
-	const Transform *transform = owner ? owner->GetTransform() : nullptr;
-	return transform ? transform->GetWorld() : Matrix4::Identity;
-}
-
-MinMax Object::GetLocalMinMax() const {
+MinMax Object::GetSkeletonMinMax() const {
 	const render::Geometry *shape = geometry.get();
-	if (!shape)
-		return MinMax();
 	const uint32_t count = bones.count();
-	if (count && shape->IsReady() && shape->bone_bind_poses.count() == count && shape->bone_bounds.count() == count &&
+	if (shape->IsReady() && shape->bone_bind_poses.count() == count && shape->bone_bounds.count() == count &&
 	    bone_matrices.count() == count) {
 		MinMax box;
 		for (uint32_t i = 0; i < count; ++i) {

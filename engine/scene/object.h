@@ -5,13 +5,14 @@
 #include "engine/math/min_max.h"
 #include "engine/render_system/render_geometry.h"
 #include "engine/scene/component.h"
+#include "engine/scene/node.h"
+#include "engine/scene/transform.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace vx::core {
 
-class Node;
 class ObjectRenderable;
 
 // Makes its node draw a render geometry, optionally skinned by a skeleton of bone nodes. The
@@ -45,9 +46,18 @@ public:
 	// In the node's space: the union of the geometry's per-bone boxes placed by the bone matrices
 	// when the skeleton matches a ready geometry's bones, else the geometry's own box; the zero box
 	// without a geometry.
-	MinMax GetLocalMinMax() const;
+	// Inline, as every culling pass asks each object for it.
+	MinMax GetLocalMinMax() const {
+		if (!geometry)
+			return MinMax();
+		return bones.count() ? GetSkeletonMinMax() : geometry->GetMinMax();
+	}
 	// The node's world matrix; the identity for a node without a Transform, or no node.
-	Matrix4 GetWorld() const;
+	Matrix4 GetWorld() const {
+		const Node *owner = GetNode();
+		const Transform *transform = owner ? owner->GetTransform() : nullptr;
+		return transform ? transform->GetWorld() : Matrix4::Identity;
+	}
 
 	// The geometry's bind pose of that bone; false without a geometry or past its bone count.
 	bool GetBindMatrix(uint32_t index, Matrix4 &out) const;
@@ -64,6 +74,9 @@ public:
 	Node *GetBone(uint32_t index) const;
 	// Null past the bone count.
 	const Matrix4 *GetBoneMatrix(uint32_t index) const;
+
+	// The local bounds of an object with bones and a geometry.
+	MinMax GetSkeletonMinMax() const;
 
 	// The applying body of SetGeometry.
 	void CommitSetGeometry(render::sGeometry value);
