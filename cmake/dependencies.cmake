@@ -17,6 +17,10 @@ add_library(dep::epoxy ALIAS PkgConfig::EPOXY)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 add_library(dep::openal ALIAS PkgConfig::OPENAL)
 
+# Debian's Dear ImGui takes stb_truetype and stb_rect_pack from libstb; the .pc file names both.
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+add_library(dep::imgui ALIAS PkgConfig::IMGUI)
+
 find_package(tinyxml2 CONFIG REQUIRED)
 add_library(dep::tinyxml2 ALIAS tinyxml2::tinyxml2)
 
@@ -56,3 +60,12 @@ add_library(dep::vpx ALIAS PkgConfig::VPX)
 
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbis ogg)
 add_library(dep::vorbis ALIAS PkgConfig::VORBIS)
+
+# Navigation meshes: Recast and Detour (no pkg-config or CMake file).
+find_path(RECAST_INCLUDE_DIR recastnavigation/Recast.h REQUIRED)
+find_library(RECAST_LIBRARY Recast REQUIRED)
+find_library(DETOUR_LIBRARY Detour REQUIRED)
+add_library(dep_recast INTERFACE)
+target_include_directories(dep_recast SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
+target_link_libraries(dep_recast INTERFACE ${RECAST_LIBRARY} ${DETOUR_LIBRARY})
+add_library(dep::recast ALIAS dep_recast)

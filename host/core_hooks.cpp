@@ -1,5 +1,6 @@
 #include "host/core.h"
 
+#include "engine/imgui/dear_imgui.h"
 #include "engine/input/input_system.h"
 #include "engine/renderer/renderer.h"
 #include "engine/window/window_signals.h"
@@ -25,10 +26,19 @@ void UpdateInputOnShowFrame(gpu::Renderer &) {
 		input->Update();
 }
 
-// The GUI and the engine debugger join the renderer's frames here once they exist, after the
-// input update, and leave before it.
-void OnRendererCreated(gpu::Renderer &renderer) { renderer.show_frame_signal.Connect(UpdateInputOnShowFrame); }
+// Every shown frame runs, in this order: the input update, the closing of the GUI scopes a script
+// left open, the engine debugger's windows (joining here once it exists), and the GUI's frame
+// switch. They leave in the reverse order.
+void OnRendererCreated(gpu::Renderer &renderer) {
+	renderer.show_frame_signal.Connect(UpdateInputOnShowFrame);
+	renderer.show_frame_signal.Connect(DearImGui::OnCloseOpenScopes);
+	DearImGui::ConnectRenderer(renderer);
+}
 
-void OnRendererDeleted(gpu::Renderer &renderer) { renderer.show_frame_signal.Disconnect(UpdateInputOnShowFrame, 0); }
+void OnRendererDeleted(gpu::Renderer &renderer) {
+	DearImGui::DisconnectRenderer(renderer);
+	renderer.show_frame_signal.Disconnect(DearImGui::OnCloseOpenScopes, 0);
+	renderer.show_frame_signal.Disconnect(UpdateInputOnShowFrame, 0);
+}
 
 } // namespace vx::core

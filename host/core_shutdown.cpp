@@ -4,6 +4,7 @@
 #include "engine/foundation/processor.h"
 #include "engine/foundation/stored_call.h"
 #include "engine/foundation/timer_thread.h"
+#include "engine/imgui/dear_imgui.h"
 #include "engine/mixer/mixer.h"
 #include "engine/render_system/render_system.h"
 #include "engine/renderer/renderer.h"
@@ -52,6 +53,8 @@ void CloseLiveMixer() {
 } // namespace
 
 bool Shutdown() {
+	// A script that ended between Lock and Unlock would keep the renderer's close waiting.
+	DearImGui::ReleaseHeldLock();
 	// The script has ended: the picture being decoded finishes, requests still queued are answered
 	// false, and the worker is gone before the services its decoders use.
 	StopFrameDecodingWorker();

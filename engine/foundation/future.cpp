@@ -1,5 +1,7 @@
 #include "engine/foundation/future.h"
 
+#include "engine/foundation/wait_hook.h"
+
 #include <chrono>
 
 namespace vx {
@@ -7,6 +9,10 @@ namespace vx {
 void future_state_base::wait() { wait_for(-1); }
 
 future_status future_state_base::wait_for(int32_t steps) {
+	if (is_ready() || steps == 0)
+		return is_ready() ? future_ready : future_timeout;
+	// Locks the awaited work may need are let go for the length of the wait.
+	scoped_wait stepped_aside;
 	while (!is_ready() && steps != 0) {
 		ProcessMainThreadCallQueue();
 		std::unique_lock<std::mutex> held(lock);

@@ -49,6 +49,11 @@ public:
 	agg::scanline_p8 scanline;
 	agg::path_storage path;
 	Picture::Format picture_format = F;
+
+private:
+	// The nearest blit of a whole-pixel shift over the destination box [x1, x2) x [y1, y2),
+	// already clipped; false when it does not apply.
+	bool BlitByWholePixels(const Picture &src, double x1, double y1, double x2, double y2, const Matrix3 &m);
 };
 
 // Instantiated in agg_renderer_*.cpp.

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace vx {
 
@@ -78,6 +79,8 @@ bool AGGRenderer<F>::BlitTransform(const Picture &src, const iRect &dst_rect, co
 		const double y2 = double(std::min<int64_t>(bottom, int64_t(box.y2) + 1));
 		if (x1 >= x2 || y1 >= y2)
 			return true;
+		if (filter == Picture::Nearest && BlitByWholePixels(src, x1, y1, x2, y2, m))
+			return true;
 		const agg::trans_affine transform(m.e[0], m.e[3], m.e[1], m.e[4], m.e[2], m.e[5]);
 
 		agg::rasterizer_scanline_aa<> area;
@@ -108,6 +111,40 @@ bool AGGRenderer<F>::BlitTransform(const Picture &src, const iRect &dst_rect, co
 		}
 		return true;
 	}
+}
+
+template <Picture::Format F>
+bool AGGRenderer<F>::BlitByWholePixels(const Picture &src, double x1, double y1, double x2, double y2,
+                                       const Matrix3 &m) {
+	// Only a shift by whole pixels whose source lies inside the source picture: every destination
+	// pixel then takes exactly one source pixel, as the nearest filter would pick it, and the rows
+	// go straight to the blender the span pipeline ends in, with full cover, so the bytes are the
+	// same. Anything else (scale, rotation, fractions, the fill colour past the source's edges)
+	// takes the pipeline.
+	if (m.e[0] != 1.f || m.e[4] != 1.f || m.e[1] != 0.f || m.e[3] != 0.f)
+		return false;
+	const float dx = m.e[2], dy = m.e[5];
+	constexpr float kExact = float(1 << 24);
+	if (!(std::fabs(dx) < kExact && std::fabs(dy) < kExact) || dx != std::floor(dx) || dy != std::floor(dy))
+		return false;
+	const int64_t left = int64_t(x1), top = int64_t(y1), right = int64_t(x2), bottom = int64_t(y2);
+	const int64_t sx = left + int64_t(dx), sy = top + int64_t(dy);
+	if (sx < 0 || sy < 0 || sx + (right - left) > int64_t(src.GetWidth()) ||
+	    sy + (bottom - top) > int64_t(src.GetHeight()))
+		return false;
+	agg::row_accessor<unsigned char> src_rows(const_cast<uint8_t *>(src.GetData()), src.GetWidth(), src.GetHeight(),
+	                                          int(src.GetStride()));
+	PixelFormat src_format(src_rows);
+	const auto width = int(right - left);
+	thread_local std::vector<ColorType> span;
+	span.resize(size_t(width));
+	for (int64_t y = top; y < bottom; ++y) {
+		const int source_y = int(y - top + sy);
+		for (int i = 0; i < width; ++i)
+			span[size_t(i)] = src_format.pixel(int(sx) + i, source_y);
+		base_renderer.blend_color_hspan(int(left), int(y), width, span.data(), nullptr, agg::cover_full);
+	}
+	return true;
 }
 
 template <Picture::Format F> bool AGGRenderer<F>::BlitCopy(const Picture &src, const iRect &src_rect, iVector2 pos) {

@@ -8,6 +8,11 @@ namespace {
 std::atomic<Plus *> process_plus{nullptr};
 }
 
+Plus::Plus() {
+	engine_2d.SetDepthTest(false);
+	engine_2d.SetDepthWrite(false);
+}
+
 Plus *GetPlus() { return process_plus.load(); }
 void SetPlus(Plus *object) { process_plus.store(object); }
 

@@ -14,6 +14,7 @@
 #include "engine/mixer/mixer_async.h"
 #include "engine/render_system/render_system.h"
 #include "engine/render_system/render_system_async.h"
+#include "engine/render_system/simple_graphic_engine.h"
 #include "engine/renderer/renderer.h"
 #include "engine/renderer/renderer_async.h"
 #include "engine/window/window.h"
@@ -30,7 +31,8 @@ class Geometry;
 // becomes the process's helper object; it is never deleted.
 class Plus {
 public:
-	Plus() = default;
+	// The 2D engine draws without depth test or depth writes; the 3D engine keeps the defaults.
+	Plus();
 	Plus(const Plus &) = delete;
 	Plus &operator=(const Plus &) = delete;
 
@@ -141,6 +143,9 @@ public:
 
 	// Named by every generated mesh that is given no material.
 	string default_material_path = "@core/materials/default.mat";
+	// Batches of screen-space items, then of world-space items, drawn when the frame is committed.
+	render::SimpleGraphicEngine engine_2d;
+	render::SimpleGraphicEngine engine_3d;
 };
 
 // Set by start-up; null before.

@@ -43,9 +43,6 @@ RenderSystem::~RenderSystem() {
 	frame_output = nullptr;
 }
 
-void RenderSystem::DrawTriangleAuto(uint32_t, const Vector3 *, const Color *, const tVector2<float> *, gpu::Texture *,
-                                    const uint16_t *, uint32_t) {}
-
 bool RenderSystem::HasRenderer(const char *operation) const {
 	if (renderer)
 		return true;

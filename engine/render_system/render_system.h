@@ -7,6 +7,7 @@
 #include "engine/math/frustum_planes.h"
 #include "engine/math/matrix4.h"
 #include "engine/math/matrix44.h"
+#include "engine/math/rect.h"
 #include "engine/math/vector2.h"
 #include "engine/picture/font_engine.h"
 #include "engine/document/document_format.h"
@@ -75,10 +76,6 @@ public:
 	gpu::Renderer *GetRenderer() const override { return renderer.get(); }
 	FontEngine &GetFontEngine() override { return font_engine; }
 	RasterFontBatch &GetRasterFontBatch() override { return raster_font_batch; }
-	// Draws nothing yet: immediate drawing is not built in.
-	void DrawTriangleAuto(uint32_t triangle_count, const Vector3 *positions, const Color *colors,
-	                      const tVector2<float> *uvs, gpu::Texture *texture, const uint16_t *indices,
-	                      uint32_t vertex_count) override;
 
 	// Keeps the low four bits of the count. The multi-sample targets take it at the next
 	// SetRenderTechnique.
@@ -164,6 +161,37 @@ public:
 	// surface shader caches (in that order), taking the name as a file path.
 	void RefreshCacheEntry(const char *name);
 
+	// Immediate drawing (render_system_immediate.cpp), on the renderer's worker, with the
+	// renderer's current view, projection, target and states. Positions, colours (opaque white
+	// when absent), texture coordinates ((0, 0) when absent) and indices are the caller's arrays:
+	// count x 2 (lines) or x 3 (triangles) elements each without indices, vertex_count with them.
+	// Without indices a call past what 16-bit indices address (32768 lines, 21845 triangles,
+	// 16384 sprites) is drawn in several draws. A buffer the renderer cannot provide skips the
+	// draw. The plain forms use the current program, whose engine values the caller uploaded.
+
+	void DrawLine(uint32_t count, const Vector3 *positions, const Color *colors = nullptr, const Vector2 *uvs = nullptr,
+	              const uint16_t *indices = nullptr, uint32_t vertex_count = 0);
+	void DrawTriangle(uint32_t count, const Vector3 *positions, const Color *colors = nullptr,
+	                  const Vector2 *uvs = nullptr, const uint16_t *indices = nullptr, uint32_t vertex_count = 0);
+	// Squares facing the camera, size x scale i from the centre to each side (size alone without
+	// scales), one colour each; nothing without positions.
+	void DrawSprite(uint32_t count, const Vector3 *positions, const Color *colors, const float *scales, float size);
+	// The same after making current the core shader that fits: textured or not, coloured or not.
+	// Nothing is drawn when that shader cannot be made current.
+	void DrawLineAuto(uint32_t count, const Vector3 *positions, const Color *colors, const Vector2 *uvs,
+	                  gpu::Texture *texture, const uint16_t *indices = nullptr, uint32_t vertex_count = 0);
+	void DrawTriangleAuto(uint32_t count, const Vector3 *positions, const Color *colors, const Vector2 *uvs,
+	                      gpu::Texture *texture, const uint16_t *indices = nullptr, uint32_t vertex_count = 0) override;
+	void DrawSpriteAuto(uint32_t count, const Vector3 *positions, const Color *colors, const float *scales,
+	                    gpu::Texture *texture, float size);
+	// One quad in clip space (z = 1) from the position rectangle in viewport fractions, with the
+	// current program after uploading the engine values.
+	void DrawScreenQuad(const fRect &uv, const fRect &position);
+	// The whole viewport, texture coordinates from (0, 0) to uv.
+	void DrawFullscreenQuad(const Vector2 &uv);
+	// Draws and empties the raster-font text batch.
+	void DrawRasterFontBatch();
+
 	// Primitives and the draw-state cache (render_system_primitives.cpp).
 
 	// The primitives of the pass, sorted and instanced, then its custom primitives.
@@ -197,6 +225,16 @@ private:
 	void LoadCoreShaders(bool full);
 	void CreateShadowMaps();
 	void CreateFixedBuffers();
+	// Makes the core shader for the arrays given current, binds the texture and uploads the
+	// engine values; false when the shader cannot be made current.
+	bool SelectAutoShader(gpu::Texture *texture, bool colored);
+	// The immediate buffer grown to at least bytes (never shrunk); false when it cannot be.
+	bool ReserveImmediateBuffer(gpu::Buffer *buffer, gpu::Buffer::Type type, uint64_t bytes);
+	// DrawLine (k = 2) and DrawTriangle (k = 3).
+	void DrawImmediate(gpu::PrimitiveType primitive, uint32_t k, uint32_t count, const Vector3 *positions,
+	                   const Color *colors, const Vector2 *uvs, const uint16_t *indices, uint32_t vertex_count);
+	// Packs the vertices into the mapped immediate vertex buffer and makes it the vertex source.
+	bool UploadImmediateVertices(uint32_t count, const Vector3 *positions, const Color *colors, const Vector2 *uvs);
 	static shared_ptr<gpu::RenderTarget> NewRenderTarget(gpu::Renderer &renderer);
 	// The g-buffer, depth and multi-sample textures; the compose textures and the frame copy stay.
 	void ReleaseTechniqueTextures();

@@ -3,6 +3,9 @@
 #include "engine/reflection/math_types.h"
 #include "engine/reflection/type_registration.h"
 #include "engine/scene/component.h"
+#include "engine/scene/navigation/navigation.h"
+#include "engine/scene/navigation/navigation_geometry.h"
+#include "engine/scene/navigation/navigation_system.h"
 #include "engine/scene/node.h"
 #include "engine/scene/physics/physics_types.h"
 #include "engine/scene/transform.h"
@@ -35,6 +38,10 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	    .Property("Position", &Transform::GetPosition, &Transform::SetPosition, Vector3::Zero)
 	    .Property("Rotation", &Transform::GetRotation, &Transform::SetRotation, Vector3::Zero)
 	    .Property("Scale", &Transform::GetScale, &Transform::SetScale, Vector3::One);
+	ReflectClass<Navigation>(registry, "vx::core::Navigation").Base<Component>("vx::core::Component");
+	// Registered under the shorter name; the caster still reaches the geometry class.
+	ReflectClass<NavigationGeometry>(registry, "vx::core::NavigationGeo").Base<shared_object>("vx::shared_object");
+	ReflectClass<NavigationSystem>(registry, "vx::core::NavigationSystem").Base<SceneSystem>("vx::core::SceneSystem");
 	RegisterPhysicSystemType(registry);
 }
 

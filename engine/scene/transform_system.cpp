@@ -1,6 +1,7 @@
 #include "engine/scene/transform_system.h"
 
 #include "engine/foundation/format.h"
+#include "engine/imgui/dear_imgui.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/scene/node.h"
 #include "engine/scene/transform.h"
@@ -352,6 +353,12 @@ std::vector<TransformSystem::PanelValue> TransformSystem::GetDebugPanelValues() 
 	return {{"# Transformed nodes", string(nodes)}, {"# Transform modifiers", string(count)}};
 }
 
-void TransformSystem::DrawDebugPanel(render::RenderSystem &) {}
+void TransformSystem::DrawDebugPanel(render::RenderSystem &) {
+	DearImGui *gui = GetDearImGui();
+	if (!gui)
+		return;
+	for (const PanelValue &value : GetDebugPanelValues())
+		gui->LabelText(value.label, value.value.c_str());
+}
 
 } // namespace vx::core

@@ -35,7 +35,7 @@ public:
 	void Commit() override;
 	void AddComponent(Component *component) override;
 	void RemoveComponent(Component *component) override;
-	// The panel's labelled values; the engine debugger, above this library, draws them.
+	// The panel's labelled values, drawn by DrawDebugPanel as GUI label texts.
 	void DrawDebugPanel(render::RenderSystem &render_system) override;
 	struct PanelValue {
 		const char *label;

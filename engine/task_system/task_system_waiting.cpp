@@ -6,6 +6,7 @@
 #include "engine/foundation/assert.h"
 #include "engine/foundation/log.h"
 #include "engine/foundation/processor.h"
+#include "engine/foundation/wait_hook.h"
 #include "engine/task_system/asymmetric_fence.h"
 
 #include <algorithm>
@@ -154,6 +155,8 @@ template <class Done> void task_system::wait_until_locked(task_set *set, held_lo
 void task_system::wait(task_set *set) {
 	if (!set)
 		return;
+	// Locks the awaited tasks may need are let go for the length of the wait.
+	scoped_wait stepped_aside;
 	held_lock held(lock);
 	wait_until_locked(set, held, [set] { return set->active_slot < 0; });
 }
@@ -161,6 +164,7 @@ void task_system::wait(task_set *set) {
 void task_system::wait(task *t) {
 	if (!t)
 		return;
+	scoped_wait stepped_aside;
 	held_lock held(lock);
 	++task_waits;
 	wait_until_locked(nullptr, held, [t] { return (t->pending.load() & pending_count) == 0; });
@@ -169,6 +173,7 @@ void task_system::wait(task *t) {
 
 void task_system::WaitAllTasks() {
 	const uint32_t own = context.system == this ? context.depth : 0;
+	scoped_wait stepped_aside;
 	held_lock held(lock);
 	running_in_wait_all += own;
 	++all_waits;

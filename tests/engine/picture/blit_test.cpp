@@ -90,6 +90,50 @@ TEST(Blit, EveryFormatWithFiltersCopiesOpaquePixelsUnchanged) {
 	}
 }
 
+// A shift by whole pixels blends the source rows straight in; the same shift with a fraction far
+// below the sampling step goes through the span pipeline and picks the same source pixels. Both
+// must give the same bytes for every format, translucent pixels, clip boxes and shifts that
+// reach past the destination.
+TEST(Blit, WholePixelShiftsGiveThePipelinesBytes) {
+	uint32_t seed = 7;
+	const auto next = [&seed] {
+		seed = seed * 1664525u + 1013904223u;
+		return seed >> 8;
+	};
+	struct Case {
+		float dx, dy;
+		int x1, y1, x2, y2; // destination rectangle, ends excluded
+		bool clip;
+	};
+	const Case cases[] = {{3, 2, 0, 0, 9, 7, false},   {-2, -1, 4, 3, 12, 12, false}, {0, 0, 0, 0, 12, 12, true},
+	                      {5, 0, -3, -2, 7, 8, false}, {1, 4, 6, 5, 15, 14, true},    {-4, -4, 8, 8, 16, 16, false}};
+	for (Picture::Format format : test::kAllFormats) {
+		if (!HasImageFilters(format))
+			continue;
+		Picture src(12, 12, format);
+		for (int y = 0; y < 12; ++y)
+			for (int x = 0; x < 12; ++x)
+				src.PutPixelRGBA(x, y, float(next() % 256) / 255, float(next() % 256) / 255, float(next() % 256) / 255,
+				                 float(next() % 4) / 3);
+		for (const Case &c : cases) {
+			SCOPED_TRACE(testing::Message() << FormatName(format) << " shift " << c.dx << "," << c.dy);
+			Picture direct(14, 14, format), pipeline(14, 14, format);
+			for (Picture *p : {&direct, &pipeline}) {
+				p->ClearRGBA(0.2f, 0.4f, 0.6f, 0.5f);
+				if (c.clip)
+					p->SetClipping(2, 3, 10, 11);
+			}
+			const iRect area{c.x1, c.y1, c.x2, c.y2};
+			ASSERT_TRUE(
+			    direct.BlitTransform(src, area, Matrix3::TranslationMatrix(Vector2(c.dx, c.dy)), Picture::Nearest));
+			const float tiny = 1.f / 4096;
+			ASSERT_TRUE(pipeline.BlitTransform(src, area, Matrix3::TranslationMatrix(Vector2(c.dx + tiny, c.dy + tiny)),
+			                                   Picture::Nearest));
+			EXPECT_EQ(Bytes(direct), Bytes(pipeline));
+		}
+	}
+}
+
 TEST(Blit, SamplesOutsideTheSourceReadTheFillColour) {
 	struct Case {
 		Picture::Format format;

@@ -2,6 +2,7 @@
 // and drawn with the renderer's own calls into the compose target, read back pixel by pixel.
 // Positions are clip coordinates: world, view and projection are the identity.
 #include "engine/picture/picture.h"
+#include "tests/engine/render_system/pixel_target.h"
 #include "tests/engine/render_system/render_system_fixture.h"
 
 #include <epoxy/gl.h>
@@ -26,15 +27,9 @@ struct Vertex {
 };
 static_assert(sizeof(Vertex) == 20);
 
-using Rgba = std::array<int, 4>;
+using test::Rgba;
 
-Rgba Texel(int x, int y) {
-	// Four solid quadrants, GL rows (y up).
-	const bool right = x >= kSide / 2, top = y >= kSide / 2;
-	if (top)
-		return right ? Rgba{255, 255, 0, 255} : Rgba{0, 255, 0, 255};
-	return right ? Rgba{0, 0, 255, 255} : Rgba{255, 0, 0, 255};
-}
+Rgba Texel(int x, int y) { return test::QuadrantTexel(x, y, kSide); }
 
 class CoreShaders : public test::RenderSystemFixture {
 protected:
@@ -45,11 +40,7 @@ protected:
 			EXPECT_EQ(line.find("compilation error"), std::string::npos) << line;
 			EXPECT_EQ(line.find("link error"), std::string::npos) << line;
 		}
-		std::vector<uint8_t> pixels;
-		for (int y = 0; y < kSide; ++y)
-			for (int x = 0; x < kSide; ++x)
-				for (int c : Texel(x, y))
-					pixels.push_back(uint8_t(c));
+		const std::vector<uint8_t> pixels = test::QuadrantPixels(kSide);
 		quadrants = renderer->NewTexture("quadrants");
 		ASSERT_TRUE(renderer->CreateTexture(quadrants.get(), pixels.data(), pixels.size(), kSide, kSide,
 		                                    gpu::Texture::RGBA8, gpu::Texture::NoAA, gpu::Texture::IsShaderResource,

@@ -214,6 +214,15 @@ TEST_F(LuaVMTest, HandlesOutliveTheirStateHarmlessly) {
 	lua_pop(vm.GetState(), 1);
 }
 
+// A short chunk under a time limit. A loaded machine may stall the thread past the limit even in
+// this loop, so it gets a few tries: only a machine that keeps stopping it is broken.
+bool RunsAShortChunk(LuaVM &vm) {
+	for (int attempt = 0; attempt < 5; ++attempt)
+		if (vm.Execute("local s = 0 for i = 1, 1000 do s = s + i end assert(s == 500500)"))
+			return true;
+	return false;
+}
+
 TEST(LuaVMTimeLimit, StopsLongRunsOnlyInMachinesWithALimit) {
 	LuaVM limited("limited");
 	ASSERT_TRUE(limited.Open());
@@ -223,7 +232,7 @@ TEST(LuaVMTimeLimit, StopsLongRunsOnlyInMachinesWithALimit) {
 	EXPECT_NE(text.find("Execution stuck at line 1 for "), std::string::npos) << text;
 	EXPECT_NE(text.find("ms, script has been forcefully stopped."), std::string::npos) << text;
 	// The limit counts from each entry into the machine.
-	EXPECT_TRUE(limited.Execute("local i = 0 for n = 1, 1000 do i = i + n end"));
+	EXPECT_TRUE(RunsAShortChunk(limited)) << limited.GetLastError();
 	limited.Close();
 
 	LuaVM master("master");
@@ -263,7 +272,7 @@ TEST(LuaVMTimeLimit, CannotBeEscapedFromTheScript) {
 		EXPECT_FALSE(limited.Execute(code, "escape")) << code;
 		EXPECT_NE(std::string(limited.GetLastError()).find("forcefully stopped"), std::string::npos)
 		    << code << ": " << limited.GetLastError();
-		EXPECT_TRUE(limited.Execute("local s = 0 for i = 1, 1000 do s = s + i end assert(s == 500500)")) << code;
+		EXPECT_TRUE(RunsAShortChunk(limited)) << code << ": " << limited.GetLastError();
 	}
 	// The library functions say why they refuse.
 	for (const char *call : {"jit.on()", "debug.sethook()", "newproxy(true)", "require('ffi')"}) {

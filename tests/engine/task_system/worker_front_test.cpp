@@ -247,6 +247,9 @@ TEST_F(WorkerFront, ATargetMovedToAnotherWorkerRunsAllItsCallsThereInOrder) {
 	front.Note(-1); // another target of the new worker is not held back
 	uint32_t bound_thread = 0;
 	QueueOnWorker(tasks, bound_worker, [&] { bound_thread = vx::CurrentThreadId(); }).wait();
+	// A task of the worker is not ordered with the calls of its targets: wait for the other
+	// target's own answer.
+	front.Count().wait();
 	EXPECT_EQ(journal.Labels(), (std::vector<int>{-1}));
 	gate.set_value();
 	EXPECT_EQ(count.get(), 4);

@@ -17,7 +17,10 @@ check.equal({ unnamed:IsReady(), named:get_refcount() }, { false, 1 }, "not read
 check.equal(renderer:NewShader(nil):GetName(), "", "a nil name is empty")
 
 -- Loading: the cache makes one shader per path; a missing file gives nil.
-check.equal(#renderer:GetShaderCacheContent(), 0, "an empty cache")
+-- The GUI keeps its own shader there from the open on.
+local at_open = renderer:GetShaderCacheContent()
+check.equal(#at_open, 1, "the GUI's shader only")
+check.equal(at_open[1]:GetName(), "imgui_shader.isl", "named as the GUI names it")
 local cached = renderer:LoadShader("@here/flat.isl")
 check.equal({ cached:GetName(), cached:IsReady(), cached:IsFailed() }, { "@here/flat.isl", true, false }, "loaded")
 check.equal(swig_equals(renderer:LoadShader("@here/flat.isl", true), cached), true, "the cached one again")
@@ -29,9 +32,9 @@ check.equal(renderer:LoadShader(nil), nil, "no path")
 local from_text = renderer:LoadShader("text.isl", "variant { vertex { source %{ %out.position% = vec4(0.0); %} } }")
 check.equal(from_text:IsReady() and not from_text:IsFailed(), true, "from text, through the cache by default")
 local content = renderer:GetShaderCacheContent()
-check.equal(#content, 2, "the cache holds the cached file and text")
-check.equal({ content[1]:GetName(), content[2]:GetName() }, { "@here/flat.isl", "text.isl" }, "in load order")
-check.equal(content[1]:get_refcount() > 1, true, "each entry holds its own reference")
+check.equal(#content, 3, "the cache holds the cached file and text")
+check.equal({ content[2]:GetName(), content[3]:GetName() }, { "@here/flat.isl", "text.isl" }, "in load order")
+check.equal(content[2]:get_refcount() > 1, true, "each entry holds its own reference")
 
 -- SetShader answers whether the shader can draw.
 check.cases({
