@@ -1,7 +1,10 @@
 #include "engine/scene/core_components.h"
 
+#include "engine/scene/camera.h"
 #include "engine/scene/component_factory.h"
+#include "engine/scene/environment.h"
 #include "engine/scene/navigation/navigation.h"
+#include "engine/scene/object.h"
 #include "engine/scene/physic_system_plugin.h"
 #include "engine/scene/physics/collision.h"
 #include "engine/scene/physics/joint.h"
@@ -22,6 +25,9 @@ const char *const needs_transform[] = {"Transform", nullptr};
 Component *MakeNothing() { return nullptr; }
 
 Component *MakeTransform() { return new Transform; }
+Component *MakeEnvironment() { return new Environment; }
+Component *MakeCamera() { return new Camera; }
+Component *MakeObject() { return new Object; }
 Component *MakeNavigation() { return new Navigation; }
 
 // The physics kinds come from the plug-in's factory.
@@ -30,12 +36,12 @@ template <class T, T *(*make)()> Component *MakeThroughPlugin() { return make();
 } // namespace
 
 void RegisterCoreComponents(ComponentFactory &factory) {
-	factory.Register("vx::core::Environment", "Environment", MakeNothing, scene_only, false);
+	factory.Register("vx::core::Environment", "Environment", MakeEnvironment, scene_only, false);
 	factory.Register("vx::core::Transform", "Transform", MakeTransform, node_only, false);
 	factory.Register("vx::core::Light", "Light", MakeNothing, node_only, false, needs_transform);
-	factory.Register("vx::core::Camera", "Camera", MakeNothing, node_only, false, needs_transform);
+	factory.Register("vx::core::Camera", "Camera", MakeCamera, node_only, false, needs_transform);
 	// The registered aspect of the drawn kinds is the system's, not the class's own.
-	factory.Register("vx::core::Object", "Renderable", MakeNothing, node_only, true, needs_transform);
+	factory.Register("vx::core::Object", "Renderable", MakeObject, node_only, true, needs_transform);
 	factory.Register("vx::core::Terrain", "Renderable", MakeNothing, node_only, true, needs_transform);
 	factory.Register("vx::core::Decorator", "Renderable", MakeNothing, node_only, true, needs_transform);
 	factory.Register("vx::core::Instance", "Instance", MakeNothing, node_only, true, needs_transform);

@@ -39,12 +39,11 @@ void *Node::operator new(size_t size) noexcept { return NodePool().Allocate(size
 void Node::operator delete(void *memory) { NodePool().Free(memory); }
 size_t Node::GetPoolChunkSize() { return NodePool().GetChunkSize(); }
 
-Transform *Node::GetTransform() const {
+void Node::UpdateCachedTransform() {
 	static const Type *const transform_type = GetTypeRegistry().GetType("vx::core::Transform");
 	Component *cached = GetCachedComponent(TransformSlot);
-	return cached && cached->GetConcreteType() == transform_type ? static_cast<Transform *>(cached) : nullptr;
+	transform = cached && cached->GetConcreteType() == transform_type ? static_cast<Transform *>(cached) : nullptr;
 }
-
 Node::Node(const char *name) : name(name) {}
 
 Node::~Node() {
@@ -144,6 +143,7 @@ void Node::CommitAddComponent(Component *component, int position) {
 		if (slot != no_slot && slot >= at)
 			slot = slot + 1u < no_slot ? uint8_t(slot + 1) : no_slot;
 	UpdateCachedComponentSlot(component, at);
+	UpdateCachedTransform();
 }
 
 void Node::CommitRemoveComponent(Component *component) {
@@ -153,6 +153,7 @@ void Node::CommitRemoveComponent(Component *component) {
 	if (component->GetNode() == this)
 		component->SetNode(nullptr);
 	UpdateCachedComponentSlot(component, no_slot);
+	UpdateCachedTransform();
 	std::vector<uint32_t> removed;
 	for (uint32_t p = 0; p < components.size(); ++p)
 		if (components[p] == component)
@@ -168,6 +169,7 @@ void Node::CommitRemoveComponent(Component *component) {
 			++below;
 		slot = uint8_t(slot - below);
 	}
+	UpdateCachedTransform();
 }
 
 void Node::UpdateCachedComponentSlot(const Component *component, uint32_t position) {

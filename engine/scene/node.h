@@ -79,8 +79,8 @@ public:
 	}
 	uint8_t GetCachedPosition(CachedSlot slot) const { return slots[slot]; }
 	// The cached Transform, or null; a component of aspect "Transform" of another class does not
-	// count.
-	Transform *GetTransform() const;
+	// count. Kept beside the slots, since every drawn or culled node asks for it.
+	Transform *GetTransform() const { return transform; }
 
 	// The nodes of the group of this node's Instance component. There is no Instance yet: a node
 	// has no children, adds none and finds none.
@@ -120,9 +120,12 @@ private:
 	void SetFlagBit(Flag flag, bool value);
 	// Sets the cached slot of the component's aspect to position, or to none.
 	void UpdateCachedComponentSlot(const Component *component, uint32_t position);
+	// The Transform at the Transform slot, after the slots changed.
+	void UpdateCachedTransform();
 
 	uint8_t flags = FlagEnabled;
 	uint8_t slots[CachedSlotCount] = {no_slot, no_slot, no_slot, no_slot};
+	Transform *transform = nullptr;
 	std::atomic<Scene *> scene{nullptr};
 	uint32_t uid = 0;
 	string name;

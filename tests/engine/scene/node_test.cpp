@@ -1,4 +1,5 @@
 #include "engine/scene/node.h"
+#include "engine/scene/transform.h"
 
 #include "tests/engine/scene/scene_doubles.h"
 
@@ -51,6 +52,28 @@ TEST(NodeTest, CachedSlotsFollowTheirComponents) {
 	node->RemoveComponent(second);
 	EXPECT_EQ(node->GetCachedComponent(Node::TransformSlot), nullptr);
 	EXPECT_TRUE(node->HasAspect("Transform"));
+}
+
+// The Transform is the Transform slot's component when it is a Transform, through inserts before
+// it, removals and the byte limit.
+TEST(NodeTest, TheTransformFollowsItsSlot) {
+	shared_ptr<Node> node(new Node("n"));
+	node->AddComponent(new TestComponent("Transform"));
+	EXPECT_EQ(node->GetTransform(), nullptr) << "another class answering the aspect";
+	auto *transform = static_cast<Transform *>(node->AddComponent(new Transform));
+	EXPECT_EQ(node->GetTransform(), transform);
+	node->AddComponent(new TestComponent("Filler"), 0);
+	EXPECT_EQ(node->GetTransform(), transform);
+	node->RemoveComponent(node->GetComponents()[0]);
+	EXPECT_EQ(node->GetTransform(), transform);
+	node->RemoveComponent(transform);
+	EXPECT_EQ(node->GetTransform(), nullptr);
+
+	transform = static_cast<Transform *>(node->AddComponent(new Transform));
+	for (int i = 0; i < 254; ++i)
+		node->AddComponent(new TestComponent("Filler"), 0);
+	EXPECT_EQ(node->GetTransform(), nullptr) << "pushed past the byte";
+	EXPECT_EQ(node->GetComponents()[255], transform);
 }
 
 // Positions from 255 on cannot be cached: the slot says none rather than a wrong component.
