@@ -3,10 +3,19 @@
 // The bound types of the render system that other areas' wrappers take or give.
 
 #include "binding/foundation/foundation_types.h"
+#include "binding/math/math_types.h"
+#include "binding/renderer/renderer_types.h"
 #include "binding/runtime/bound_type.h"
 #include "binding/runtime/class_record.h"
+#include "binding/runtime/type_text.h"
+#include "engine/document/document_format.h"
+#include "engine/foundation/array_list.h"
 #include "engine/foundation/future.h"
+#include "engine/render_system/render_geometry.h"
 #include "engine/render_system/render_system.h"
+#include "engine/render_system/surface_shader.h"
+#include "engine/render_system/view_state.h"
+#include "engine/renderer/shader_language/shader_value.h"
 
 template <> struct vx::binding::Bound<vx::render::RenderSystem>
     : BoundAs<vx::render::RenderSystem, "vx::render::RenderSystem", "RenderSystem", vx::shared_object> {};
@@ -15,10 +24,36 @@ template <> struct vx::binding::Bound<vx::future<vx::render::RenderSystem::Rende
                     "vx::future< vx::render::RenderSystem::RenderTechnique >", "FutureRenderSystemTechnique",
                     "vx::future< vx::render::RenderSystem::RenderTechnique > *|"
                     "vx::future< enum vx::render::RenderSystem::RenderTechnique > *"> {};
+template <> struct vx::binding::Bound<vx::render::SurfaceShader>
+    : BoundAs<vx::render::SurfaceShader, "vx::render::SurfaceShader", "SurfaceShader", vx::gpu::Resource> {};
+template <> struct vx::binding::Bound<vx::render::Geometry>
+    : BoundAs<vx::render::Geometry, "vx::render::Geometry", "RenderGeometry", vx::gpu::Resource> {};
+template <> struct vx::binding::Bound<vx::render::ViewState>
+    : BoundAs<vx::render::ViewState, "vx::render::ViewState", "ViewState"> {};
+template <> struct vx::binding::Bound<vx::core::ShaderValue>
+    : BoundAs<vx::core::ShaderValue, "vx::core::ShaderValue", "ShaderValue"> {};
+template <> struct vx::binding::Bound<vx::shared_array_list<vx::render::Geometry *>>
+    : BoundAs<vx::shared_array_list<vx::render::Geometry *>, "vx::shared_array_list< vx::render::Geometry * >",
+              "RenderGeometryList"> {};
+template <> struct vx::binding::Bound<vx::shared_array_list<vx::render::SurfaceShader *>>
+    : BoundAs<vx::shared_array_list<vx::render::SurfaceShader *>,
+              "vx::shared_array_list< vx::render::SurfaceShader * >", "SurfaceShaderList"> {};
+
+template <> struct vx::binding::TypeName<vx::render::Eye> : Named<"vx::render::Eye"> {};
+template <>
+struct vx::binding::TypeName<vx::render::RenderSystem::RenderTechnique>
+    : Named<"vx::render::RenderSystem::RenderTechnique"> {};
+template <> struct vx::binding::TypeName<vx::DocumentFormat> : Named<"vx::DocumentFormat"> {};
 
 namespace vx::binding {
 
 extern ClassRecord& render_system_class;
 extern ClassRecord& render_technique_future_class;
+extern ClassRecord& surface_shader_class;
+extern ClassRecord& render_geometry_class;
+extern ClassRecord& view_state_class;
+extern ClassRecord& shader_value_class;
+extern ClassRecord& render_geometry_list_class;
+extern ClassRecord& surface_shader_list_class;
 
 } // namespace vx::binding
