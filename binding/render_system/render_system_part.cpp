@@ -5,6 +5,7 @@
 #include "engine/render_system/render_state_cache.h"
 
 namespace vx::binding {
+
 namespace {
 
 // The process's render system is not the script's to release.
@@ -22,13 +23,15 @@ using ModuleMembers = NamespaceMembers<
 
 ClassRecord* const classes[] = {&render_system_class,  &render_technique_future_class, &surface_shader_class,
                                 &render_geometry_class, &view_state_class,             &shader_value_class,
-                                &render_geometry_list_class, &surface_shader_list_class};
+                                &render_geometry_list_class, &surface_shader_list_class, &simple_graphic_engine_class};
+const NamespaceRecord* const parts[] = {&debug_shape_functions};
 
 } // namespace
 
 const NamespaceRecord render_system_part{.name = "vx",
                                          .functions = ModuleMembers::functions,
                                          .constants = ModuleMembers::constants,
-                                         .classes = classes};
+                                         .classes = classes,
+                                         .parts = parts};
 
 } // namespace vx::binding

@@ -13,6 +13,7 @@
 #include "engine/foundation/future.h"
 #include "engine/render_system/render_geometry.h"
 #include "engine/render_system/render_system.h"
+#include "engine/render_system/simple_graphic_engine.h"
 #include "engine/render_system/surface_shader.h"
 #include "engine/render_system/view_state.h"
 #include "engine/renderer/shader_language/shader_value.h"
@@ -55,5 +56,17 @@ extern ClassRecord& view_state_class;
 extern ClassRecord& shader_value_class;
 extern ClassRecord& render_geometry_list_class;
 extern ClassRecord& surface_shader_list_class;
+
+} // namespace vx::binding
+
+template <> struct vx::binding::Bound<vx::render::SimpleGraphicEngine>
+    : BoundAs<vx::render::SimpleGraphicEngine, "vx::render::SimpleGraphicEngine", "SimpleGraphicEngine"> {};
+template <> struct vx::binding::TypeName<vx::render::BlendMode> : Named<"vx::render::BlendMode"> {};
+
+namespace vx::binding {
+
+extern ClassRecord& simple_graphic_engine_class;
+// The debug-shape functions and blend-mode constants of the module.
+extern const NamespaceRecord debug_shape_functions;
 
 } // namespace vx::binding
