@@ -166,10 +166,18 @@ template <class T> Pushed PushEntries(lua_State *L, const std::vector<shared_ptr
 Pushed GeometryCacheContent(RS &rs, lua_State *L) { return PushEntries(L, rs.GetGeometryCacheContent()); }
 Pushed SurfaceShaderCacheContent(RS &rs, lua_State *L) { return PushEntries(L, rs.GetSurfaceShaderCacheContent()); }
 
+// One render system may exist at a time: a second would take over the process's pointer to the
+// first.
+RS *NewSystem(lua_State *L) {
+	if (GetRenderSystem())
+		luaL_error(L, "vx::render::RenderSystem::RenderSystem: a render system already exists");
+	return new RS;
+}
+
 using IsBool3 = When<IsBoolean(3)>;
 
 using RenderSystemClass = Class<RS,
-    Constructor<>,
+    Constructors<Form<&NewSystem>>,
     Method<"Initialize", &RS::Initialize, Defaults<true>>,
     Method<"Free", &RS::Free>,
     Method<"GetRenderer", &RS::GetRenderer>,

@@ -2,6 +2,7 @@
 #include "binding/module_parts.h"
 #include "binding/render_system/render_system_types.h"
 #include "binding/runtime/class_declaration.h"
+#include "engine/foundation/log.h"
 #include "engine/render_system/render_state_cache.h"
 
 namespace vx::binding {
@@ -10,10 +11,17 @@ namespace {
 
 // The process's render system is not the script's to release.
 render::RenderSystem* CurrentRenderSystem() { return GetRenderSystem(); }
+// The engine reads the renderer without a test; a script may call this before Initialize.
+void EngineValues(render::RenderSystem& system) {
+	if (system.GetRenderer())
+		render::SetShaderEngineValues(system);
+	else
+		vx::error("SetShaderEngineValues: the render system has no renderer");
+}
 
 using ModuleMembers = NamespaceMembers<
     Function<"GetRenderSystem", &CurrentRenderSystem, Unowned>,
-    Function<"vx::render::SetShaderEngineValues", &render::SetShaderEngineValues,
+    Function<"vx::render::SetShaderEngineValues", &EngineValues,
              Spell<0, "vx::render::RenderSystem &">>,
     Constant<"RenderSystem_TechniqueForward", render::RenderSystem::TechniqueForward>,
     Constant<"RenderSystem_TechniqueDeferred", render::RenderSystem::TechniqueDeferred>,

@@ -139,3 +139,7 @@ check.equal(rs:GetRenderer(), nil, "no renderer after Free")
 rs:DrawLine(2, p)
 check.equal(#rs:GetGeometryCacheContent(), 0)
 renderer:Close()
+
+-- One render system at a time; engine values need a renderer.
+check.raises("a render system already exists", vx.RenderSystem)
+vx.SetShaderEngineValues(rs)
