@@ -1,12 +1,239 @@
-// The Lua class RenderSystem: so far only what raster fonts take, the render system itself, with
-// no members of its own yet.
+// The Lua class RenderSystem: life, settings, view, the resource caches and immediate drawing.
+// Tables of points become arrays for the call; one shorter than the count needs is refused, since
+// the engine reads as many entries as the count says.
 #include "binding/render_system/render_system_types.h"
 #include "binding/runtime/class_declaration.h"
+#include "binding/runtime/table_conversion.h"
+
+#include <lauxlib.h>
 
 namespace vx::binding {
 namespace {
 
-using RenderSystemClass = Class<render::RenderSystem>;
+using RS = render::RenderSystem;
+using Points = array<Vector3>;
+using Colours = array<Color>;
+using Uvs = array<Vector2>;
+using Scales = array<float>;
+
+// A table given for the call: absent when empty, refused when it holds fewer entries than needed.
+template <class T>
+const T *Entries(lua_State *L, const char *symbol, int arg, const array<T> &table, uint64_t needed) {
+	if (table.size() == 0)
+		return nullptr;
+	if (table.size() < needed)
+		luaL_error(L, "Error in %s (arg %d), the table holds %d entries but the count needs %f", symbol, arg,
+		           int(table.size()), double(needed));
+	return table.data();
+}
+// Positions are never optional once something is to be drawn.
+const Vector3 *Positions(lua_State *L, const char *symbol, const Points &table, uint64_t needed) {
+	if (table.size() < needed)
+		luaL_error(L, "Error in %s (arg %d), the table holds %d entries but the count needs %f", symbol, 3,
+		           int(table.size()), double(needed));
+	return table.size() ? table.data() : nullptr;
+}
+
+constexpr uint64_t Lines(uint32_t count) { return 2ull * count; }
+constexpr uint64_t Triangles(uint32_t count) { return 3ull * count; }
+constexpr uint64_t Sprites(uint32_t count) { return count; }
+
+// The members of the drawing family, each named by its own wrapper in the errors.
+#define VX_DRAW_SYMBOL(name) "RenderSystem_" #name
+
+void DrawLine(RS &rs, uint32_t n, const Points &p, lua_State *L) {
+	rs.DrawLine(n, Positions(L, VX_DRAW_SYMBOL(DrawLine), p, Lines(n)));
+}
+void DrawLineRGB(RS &rs, uint32_t n, const Points &p, const Colours &c, lua_State *L) {
+	const char *s = VX_DRAW_SYMBOL(DrawLineRGB);
+	rs.DrawLine(n, Positions(L, s, p, Lines(n)), Entries(L, s, 4, c, Lines(n)));
+}
+void DrawLineUV(RS &rs, uint32_t n, const Points &p, const Uvs &t, lua_State *L) {
+	const char *s = VX_DRAW_SYMBOL(DrawLineUV);
+	rs.DrawLine(n, Positions(L, s, p, Lines(n)), nullptr, Entries(L, s, 4, t, Lines(n)));
+}
+void DrawLineRGBUV(RS &rs, uint32_t n, const Points &p, const Colours &c, const Uvs &t, lua_State *L) {
+	const char *s = VX_DRAW_SYMBOL(DrawLineRGBUV);
+	rs.DrawLine(n, Positions(L, s, p, Lines(n)), Entries(L, s, 4, c, Lines(n)), Entries(L, s, 5, t, Lines(n)));
+}
+void DrawTriangle(RS &rs, uint32_t n, const Points &p, lua_State *L) {
+	rs.DrawTriangle(n, Positions(L, VX_DRAW_SYMBOL(DrawTriangle), p, Triangles(n)));
+}
+void DrawTriangleRGB(RS &rs, uint32_t n, const Points &p, const Colours &c, lua_State *L) {
+	const char *s = VX_DRAW_SYMBOL(DrawTriangleRGB);
+	rs.DrawTriangle(n, Positions(L, s, p, Triangles(n)), Entries(L, s, 4, c, Triangles(n)));
+}
+void DrawTriangleUV(RS &rs, uint32_t n, const Points &p, const Uvs &t, lua_State *L) {
+	const char *s = VX_DRAW_SYMBOL(DrawTriangleUV);
+	rs.DrawTriangle(n, Positions(L, s, p, Triangles(n)), nullptr, Entries(L, s, 4, t, Triangles(n)));
+}
+void DrawTriangleRGBUV(RS &rs, uint32_t n, const Points &p, const Colours &c, const Uvs &t, lua_State *L) {
+	const char *s = VX_DRAW_SYMBOL(DrawTriangleRGBUV);
+	rs.DrawTriangle(n, Positions(L, s, p, Triangles(n)), Entries(L, s, 4, c, Triangles(n)),
+	                Entries(L, s, 5, t, Triangles(n)));
+}
+void DrawSprite(RS &rs, uint32_t n, const Points &p, float size, lua_State *L) {
+	rs.DrawSprite(n, Positions(L, VX_DRAW_SYMBOL(DrawSprite), p, Sprites(n)), nullptr, nullptr, size);
+}
+void DrawSpriteRGB(RS &rs, uint32_t n, const Points &p, const Colours &c, float size, lua_State *L) {
+	const char *s = VX_DRAW_SYMBOL(DrawSpriteRGB);
+	rs.DrawSprite(n, Positions(L, s, p, Sprites(n)), Entries(L, s, 4, c, Sprites(n)), nullptr, size);
+}
+void DrawSpriteScaled(RS &rs, uint32_t n, const Points &p, const Scales &k, float size, lua_State *L) {
+	const char *s = VX_DRAW_SYMBOL(DrawSpriteScaled);
+	rs.DrawSprite(n, Positions(L, s, p, Sprites(n)), nullptr, Entries(L, s, 4, k, Sprites(n)), size);
+}
+void DrawSpriteRGBScaled(RS &rs, uint32_t n, const Points &p, const Colours &c, const Scales &k, float size,
+                         lua_State *L) {
+	const char *s = VX_DRAW_SYMBOL(DrawSpriteRGBScaled);
+	rs.DrawSprite(n, Positions(L, s, p, Sprites(n)), Entries(L, s, 4, c, Sprites(n)), Entries(L, s, 5, k, Sprites(n)),
+	              size);
+}
+void DrawLineAuto(RS &rs, uint32_t n, const Points &p, lua_State *L) {
+	rs.DrawLineAuto(n, Positions(L, VX_DRAW_SYMBOL(DrawLineAuto), p, Lines(n)), nullptr, nullptr, nullptr);
+}
+void DrawLineAutoRGB(RS &rs, uint32_t n, const Points &p, const Colours &c, lua_State *L) {
+	const char *s = VX_DRAW_SYMBOL(DrawLineAutoRGB);
+	rs.DrawLineAuto(n, Positions(L, s, p, Lines(n)), Entries(L, s, 4, c, Lines(n)), nullptr, nullptr);
+}
+void DrawLineAutoUV(RS &rs, uint32_t n, const Points &p, const Uvs &t, gpu::Texture *texture, lua_State *L) {
+	const char *s = VX_DRAW_SYMBOL(DrawLineAutoUV);
+	rs.DrawLineAuto(n, Positions(L, s, p, Lines(n)), nullptr, Entries(L, s, 4, t, Lines(n)), texture);
+}
+void DrawLineAutoRGBUV(RS &rs, uint32_t n, const Points &p, const Colours &c, const Uvs &t, gpu::Texture *texture,
+                       lua_State *L) {
+	const char *s = VX_DRAW_SYMBOL(DrawLineAutoRGBUV);
+	rs.DrawLineAuto(n, Positions(L, s, p, Lines(n)), Entries(L, s, 4, c, Lines(n)), Entries(L, s, 5, t, Lines(n)),
+	                texture);
+}
+void DrawTriangleAuto(RS &rs, uint32_t n, const Points &p, lua_State *L) {
+	rs.DrawTriangleAuto(n, Positions(L, VX_DRAW_SYMBOL(DrawTriangleAuto), p, Triangles(n)), nullptr, nullptr,
+	                    nullptr);
+}
+void DrawTriangleAutoRGB(RS &rs, uint32_t n, const Points &p, const Colours &c, lua_State *L) {
+	const char *s = VX_DRAW_SYMBOL(DrawTriangleAutoRGB);
+	rs.DrawTriangleAuto(n, Positions(L, s, p, Triangles(n)), Entries(L, s, 4, c, Triangles(n)), nullptr, nullptr);
+}
+void DrawTriangleAutoUV(RS &rs, uint32_t n, const Points &p, const Uvs &t, gpu::Texture *texture, lua_State *L) {
+	const char *s = VX_DRAW_SYMBOL(DrawTriangleAutoUV);
+	rs.DrawTriangleAuto(n, Positions(L, s, p, Triangles(n)), nullptr, Entries(L, s, 4, t, Triangles(n)), texture);
+}
+void DrawTriangleAutoRGBUV(RS &rs, uint32_t n, const Points &p, const Colours &c, const Uvs &t,
+                           gpu::Texture *texture, lua_State *L) {
+	const char *s = VX_DRAW_SYMBOL(DrawTriangleAutoRGBUV);
+	rs.DrawTriangleAuto(n, Positions(L, s, p, Triangles(n)), Entries(L, s, 4, c, Triangles(n)),
+	                    Entries(L, s, 5, t, Triangles(n)), texture);
+}
+void DrawSpriteAuto(RS &rs, uint32_t n, const Points &p, gpu::Texture *texture, float size, lua_State *L) {
+	rs.DrawSpriteAuto(n, Positions(L, VX_DRAW_SYMBOL(DrawSpriteAuto), p, Sprites(n)), nullptr, nullptr, texture,
+	                  size);
+}
+void DrawSpriteAutoRGB(RS &rs, uint32_t n, const Points &p, const Colours &c, gpu::Texture *texture, float size,
+                       lua_State *L) {
+	const char *s = VX_DRAW_SYMBOL(DrawSpriteAutoRGB);
+	rs.DrawSpriteAuto(n, Positions(L, s, p, Sprites(n)), Entries(L, s, 4, c, Sprites(n)), nullptr, texture, size);
+}
+void DrawSpriteAutoScaled(RS &rs, uint32_t n, const Points &p, const Scales &k, gpu::Texture *texture, float size,
+                          lua_State *L) {
+	const char *s = VX_DRAW_SYMBOL(DrawSpriteAutoScaled);
+	rs.DrawSpriteAuto(n, Positions(L, s, p, Sprites(n)), nullptr, Entries(L, s, 4, k, Sprites(n)), texture, size);
+}
+void DrawSpriteAutoRGBScaled(RS &rs, uint32_t n, const Points &p, const Colours &c, const Scales &k,
+                             gpu::Texture *texture, float size, lua_State *L) {
+	const char *s = VX_DRAW_SYMBOL(DrawSpriteAutoRGBScaled);
+	rs.DrawSpriteAuto(n, Positions(L, s, p, Sprites(n)), Entries(L, s, 4, c, Sprites(n)),
+	                  Entries(L, s, 5, k, Sprites(n)), texture, size);
+}
+
+#undef VX_DRAW_SYMBOL
+
+// Copies, never views of the render system.
+iVector2 InternalResolution(const RS &rs) { return rs.GetInternalResolution(); }
+render::ViewState ViewStateCopy(const RS &rs) { return rs.GetViewState(); }
+
+// The cache's entries as a new array; each object gains the reference its box holds.
+template <class T> Pushed PushEntries(lua_State *L, const std::vector<shared_ptr<T>> &entries) {
+	lua_createtable(L, int(entries.size()), 0);
+	int at = 0;
+	for (const shared_ptr<T> &entry : entries) {
+		if (!entry)
+			continue;
+		PushObject(L, entry.get(), Ownership::Auto);
+		lua_rawseti(L, -2, ++at);
+	}
+	return {1};
+}
+Pushed GeometryCacheContent(RS &rs, lua_State *L) { return PushEntries(L, rs.GetGeometryCacheContent()); }
+Pushed SurfaceShaderCacheContent(RS &rs, lua_State *L) { return PushEntries(L, rs.GetSurfaceShaderCacheContent()); }
+
+// One render system may exist at a time: a second would take over the process's pointer to the
+// first.
+RS *NewSystem(lua_State *L) {
+	if (GetRenderSystem())
+		luaL_error(L, "vx::render::RenderSystem::RenderSystem: a render system already exists");
+	return new RS;
+}
+
+using IsBool3 = When<IsBoolean(3)>;
+
+using RenderSystemClass = Class<RS,
+    Constructors<Form<&NewSystem>>,
+    Method<"Initialize", &RS::Initialize, Defaults<true>>,
+    Method<"Free", &RS::Free>,
+    Method<"GetRenderer", &RS::GetRenderer>,
+    Method<"GetRenderTechnique", &RS::GetRenderTechnique>,
+    Method<"SetRenderTechnique", &RS::SetRenderTechnique>,
+    Method<"SetInternalResolution", &RS::SetInternalResolution>,
+    Method<"GetInternalResolution", &InternalResolution>,
+    Method<"GetViewportToInternalResolutionRatio", &RS::GetViewportToInternalResolutionRatio>,
+    Method<"SetAA", &RS::SetAA, Spell<1, "uint">>,
+    Method<"SetView", &RS::SetView, Defaults<render::EyeMono>>,
+    Method<"GetViewState", &ViewStateCopy>,
+    Method<"SetViewState", &RS::SetViewState>,
+    Method<"GrabDisplay", &RS::GrabDisplay>,
+    Method<"PurgeCache", &RS::PurgeCache>,
+    Method<"RefreshCacheEntry", &RS::RefreshCacheEntry>,
+    Method<"HasGeometry", &RS::HasGeometry, Spell<0, "vx::render::RenderSystem const *">>,
+    Overloads<"LoadGeometry",
+        Form<Pick<render::sGeometry(const char *, bool)>(&RS::LoadGeometry), Defaults<true>, IsBool3>,
+        Form<Pick<render::sGeometry(const char *, const char *, DocumentFormat, bool)>(&RS::LoadGeometry),
+             Defaults<DocumentFormatUnknown, true>, Otherwise>>,
+    Method<"HasSurfaceShader", &RS::HasSurfaceShader, Spell<0, "vx::render::RenderSystem const *">>,
+    Overloads<"LoadSurfaceShader",
+        Form<Pick<shared_ptr<render::SurfaceShader>(const char *, bool)>(&RS::LoadSurfaceShader), Defaults<true>,
+             IsBool3>,
+        Form<Pick<shared_ptr<render::SurfaceShader>(const char *, const char *, bool)>(&RS::LoadSurfaceShader),
+             Defaults<true>, Otherwise>>,
+    Method<"GetGeometryCacheContent", &GeometryCacheContent>,
+    Method<"GetSurfaceShaderCacheContent", &SurfaceShaderCacheContent>,
+    Method<"DrawFullscreenQuad", &RS::DrawFullscreenQuad>,
+    Method<"DrawRasterFontBatch", &RS::DrawRasterFontBatch>,
+    Method<"DrawLine", &DrawLine, Spell<1, "uint">>,
+    Method<"DrawLineRGB", &DrawLineRGB, Spell<1, "uint">>,
+    Method<"DrawLineUV", &DrawLineUV, Spell<1, "uint">>,
+    Method<"DrawLineRGBUV", &DrawLineRGBUV, Spell<1, "uint">>,
+    Method<"DrawTriangle", &DrawTriangle, Spell<1, "uint">>,
+    Method<"DrawTriangleRGB", &DrawTriangleRGB, Spell<1, "uint">>,
+    Method<"DrawTriangleUV", &DrawTriangleUV, Spell<1, "uint">>,
+    Method<"DrawTriangleRGBUV", &DrawTriangleRGBUV, Spell<1, "uint">>,
+    Method<"DrawSprite", &DrawSprite, Spell<1, "uint">>,
+    Method<"DrawSpriteRGB", &DrawSpriteRGB, Spell<1, "uint">>,
+    Method<"DrawSpriteScaled", &DrawSpriteScaled, Spell<1, "uint">>,
+    Method<"DrawSpriteRGBScaled", &DrawSpriteRGBScaled, Spell<1, "uint">>,
+    Method<"DrawLineAuto", &DrawLineAuto, Spell<1, "uint">>,
+    Method<"DrawLineAutoRGB", &DrawLineAutoRGB, Spell<1, "uint">>,
+    Method<"DrawLineAutoUV", &DrawLineAutoUV, Spell<1, "uint">>,
+    Method<"DrawLineAutoRGBUV", &DrawLineAutoRGBUV, Spell<1, "uint">>,
+    Method<"DrawTriangleAuto", &DrawTriangleAuto, Spell<1, "uint">>,
+    Method<"DrawTriangleAutoRGB", &DrawTriangleAutoRGB, Spell<1, "uint">>,
+    Method<"DrawTriangleAutoUV", &DrawTriangleAutoUV, Spell<1, "uint">>,
+    Method<"DrawTriangleAutoRGBUV", &DrawTriangleAutoRGBUV, Spell<1, "uint">>,
+    Method<"DrawSpriteAuto", &DrawSpriteAuto, Spell<1, "uint">>,
+    Method<"DrawSpriteAutoRGB", &DrawSpriteAutoRGB, Spell<1, "uint">>,
+    Method<"DrawSpriteAutoScaled", &DrawSpriteAutoScaled, Spell<1, "uint">>,
+    Method<"DrawSpriteAutoRGBScaled", &DrawSpriteAutoRGBScaled, Spell<1, "uint">>,
+    Constant<"TechniqueForward", RS::TechniqueForward>,
+    Constant<"TechniqueDeferred", RS::TechniqueDeferred>>;
 
 } // namespace
 

@@ -3,11 +3,21 @@
 // The bound types of the render system that other areas' wrappers take or give.
 
 #include "binding/foundation/foundation_types.h"
+#include "binding/math/math_types.h"
+#include "binding/renderer/renderer_types.h"
 #include "binding/runtime/bound_type.h"
 #include "binding/runtime/class_record.h"
+#include "binding/runtime/type_text.h"
+#include "engine/document/document_format.h"
+#include "engine/foundation/array_list.h"
 #include "engine/foundation/future.h"
+#include "engine/render_system/render_geometry.h"
 #include "engine/render_system/render_system.h"
 #include "engine/render_system/render_system_async.h"
+#include "engine/render_system/simple_graphic_engine.h"
+#include "engine/render_system/surface_shader.h"
+#include "engine/render_system/view_state.h"
+#include "engine/renderer/shader_language/shader_value.h"
 
 template <> struct vx::binding::Bound<vx::render::RenderSystem>
     : BoundAs<vx::render::RenderSystem, "vx::render::RenderSystem", "RenderSystem", vx::shared_object> {};
@@ -18,6 +28,26 @@ template <> struct vx::binding::Bound<vx::future<vx::render::RenderSystem::Rende
                     "vx::future< vx::render::RenderSystem::RenderTechnique >", "FutureRenderSystemTechnique",
                     "vx::future< vx::render::RenderSystem::RenderTechnique > *|"
                     "vx::future< enum vx::render::RenderSystem::RenderTechnique > *"> {};
+template <> struct vx::binding::Bound<vx::render::SurfaceShader>
+    : BoundAs<vx::render::SurfaceShader, "vx::render::SurfaceShader", "SurfaceShader", vx::gpu::Resource> {};
+template <> struct vx::binding::Bound<vx::render::Geometry>
+    : BoundAs<vx::render::Geometry, "vx::render::Geometry", "RenderGeometry", vx::gpu::Resource> {};
+template <> struct vx::binding::Bound<vx::render::ViewState>
+    : BoundAs<vx::render::ViewState, "vx::render::ViewState", "ViewState"> {};
+template <> struct vx::binding::Bound<vx::core::ShaderValue>
+    : BoundAs<vx::core::ShaderValue, "vx::core::ShaderValue", "ShaderValue"> {};
+template <> struct vx::binding::Bound<vx::shared_array_list<vx::render::Geometry *>>
+    : BoundAs<vx::shared_array_list<vx::render::Geometry *>, "vx::shared_array_list< vx::render::Geometry * >",
+              "RenderGeometryList"> {};
+template <> struct vx::binding::Bound<vx::shared_array_list<vx::render::SurfaceShader *>>
+    : BoundAs<vx::shared_array_list<vx::render::SurfaceShader *>,
+              "vx::shared_array_list< vx::render::SurfaceShader * >", "SurfaceShaderList"> {};
+
+template <> struct vx::binding::TypeName<vx::render::Eye> : Named<"vx::render::Eye"> {};
+template <>
+struct vx::binding::TypeName<vx::render::RenderSystem::RenderTechnique>
+    : Named<"vx::render::RenderSystem::RenderTechnique"> {};
+template <> struct vx::binding::TypeName<vx::DocumentFormat> : Named<"vx::DocumentFormat"> {};
 
 namespace vx::binding {
 
@@ -27,18 +57,32 @@ extern ClassRecord& render_system_async_class;
 
 } // namespace vx::binding
 
-// Render geometries and materials, which the geometry area's functions fill and take.
-#include "binding/renderer/renderer_types.h"
-#include "engine/render_system/render_geometry.h"
+// Render materials, which the geometry area's functions fill and take.
 #include "engine/render_system/render_material.h"
 
-template <> struct vx::binding::Bound<vx::render::Geometry>
-    : BoundAs<vx::render::Geometry, "vx::render::Geometry", "RenderGeometry", vx::gpu::Resource> {};
 template <> struct vx::binding::Bound<vx::render::Material>
     : BoundAs<vx::render::Material, "vx::render::Material", "RenderMaterial", vx::gpu::Resource> {};
 
 namespace vx::binding {
 
 extern ClassRecord& render_material_class;
+extern ClassRecord& surface_shader_class;
+extern ClassRecord& render_geometry_class;
+extern ClassRecord& view_state_class;
+extern ClassRecord& shader_value_class;
+extern ClassRecord& render_geometry_list_class;
+extern ClassRecord& surface_shader_list_class;
+
+} // namespace vx::binding
+
+template <> struct vx::binding::Bound<vx::render::SimpleGraphicEngine>
+    : BoundAs<vx::render::SimpleGraphicEngine, "vx::render::SimpleGraphicEngine", "SimpleGraphicEngine"> {};
+template <> struct vx::binding::TypeName<vx::render::BlendMode> : Named<"vx::render::BlendMode"> {};
+
+namespace vx::binding {
+
+extern ClassRecord& simple_graphic_engine_class;
+// The debug-shape functions and blend-mode constants of the module.
+extern const NamespaceRecord debug_shape_functions;
 
 } // namespace vx::binding
