@@ -5,7 +5,9 @@
 
 #include "binding/runtime/bound_type.h"
 #include "binding/runtime/class_record.h"
+#include "binding/runtime/type_text.h"
 #include "engine/document/binary_document_reader.h"
+#include "engine/document/document_format.h"
 #include "engine/document/binary_document_writer.h"
 #include "engine/document/document_reader.h"
 #include "engine/document/document_writer.h"
@@ -16,6 +18,7 @@
 #include "engine/document/xml_document_reader.h"
 #include "engine/document/xml_document_writer.h"
 
+template <> struct vx::binding::TypeName<vx::DocumentFormat> : Named<"vx::DocumentFormat"> {};
 template <> struct vx::binding::Bound<vx::IDocumentReader>
     : BoundAs<vx::IDocumentReader, "vx::IDocumentReader", "IDocumentReader"> {};
 template <> struct vx::binding::Bound<vx::IDocumentWriter>

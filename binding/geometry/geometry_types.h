@@ -3,6 +3,7 @@
 // The bound types of the geometry area: editable meshes, iso-surfaces, plain lists of mesh
 // pointers, and material documents with their named values.
 
+#include "binding/document/document_types.h"
 #include "binding/foundation/foundation_types.h"
 #include "binding/foundation/future_types.h"
 #include "binding/math/math_types.h"
@@ -61,4 +62,3 @@ extern ClassRecord &geometry_array_class;
 
 } // namespace vx::binding
 
-template <> struct vx::binding::TypeName<vx::DocumentFormat> : Named<"vx::DocumentFormat"> {};

@@ -12,7 +12,6 @@
 
 template <> struct vx::binding::Bound<vx::Plus> : BoundAs<vx::Plus, "vx::Plus", "Plus"> {};
 template <> struct vx::binding::TypeName<vx::Plus::AppEndCondition> : Named<"vx::Plus::AppEndCondition"> {};
-template <> struct vx::binding::TypeName<vx::render::BlendMode> : Named<"vx::render::BlendMode"> {};
 
 namespace vx::binding {
 

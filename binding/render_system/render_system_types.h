@@ -2,6 +2,7 @@
 
 // The bound types of the render system that other areas' wrappers take or give.
 
+#include "binding/document/document_types.h"
 #include "binding/foundation/foundation_types.h"
 #include "binding/math/math_types.h"
 #include "binding/renderer/renderer_types.h"
@@ -47,7 +48,6 @@ template <> struct vx::binding::TypeName<vx::render::Eye> : Named<"vx::render::E
 template <>
 struct vx::binding::TypeName<vx::render::RenderSystem::RenderTechnique>
     : Named<"vx::render::RenderSystem::RenderTechnique"> {};
-template <> struct vx::binding::TypeName<vx::DocumentFormat> : Named<"vx::DocumentFormat"> {};
 
 namespace vx::binding {
 
