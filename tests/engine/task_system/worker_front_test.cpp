@@ -254,7 +254,9 @@ TEST_F(WorkerFront, ATargetMovedToAnotherWorkerRunsAllItsCallsThereInOrder) {
 	gate.set_value();
 	EXPECT_EQ(count.get(), 4);
 	moving.Note(4);
-	EXPECT_EQ(Labels(), (std::vector<int>{-1, 1, 2, 3, 4}));
+	// The moved target's own answer: its calls drain apart from the other target's.
+	moving.Count().wait();
+	EXPECT_EQ(journal.Labels(), (std::vector<int>{-1, 1, 2, 3, 4}));
 	for (uint32_t thread : journal.Threads())
 		EXPECT_EQ(thread, bound_thread);
 }
