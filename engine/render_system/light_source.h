@@ -5,9 +5,11 @@
 #include "engine/math/frustum_planes.h"
 #include "engine/math/matrix4.h"
 #include "engine/math/matrix44.h"
+#include "engine/math/vector3.h"
 #include "engine/renderer/texture.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vx::render {
@@ -36,6 +38,13 @@ struct LightValues {
 	float slice_distances[4] = {0, 0, 0, 0};
 };
 
+// What the render system keeps of a light from frame to frame: the views of the light's shadow
+// frusta, which it sizes and fills. The light owns them and destroys them with itself.
+class LightShadowViews {
+public:
+	virtual ~LightShadowViews() = default;
+};
+
 // A light as the render system reads it. The scene's light nodes implement it; the render system
 // sits below the scene and knows lights only through this.
 class LightSource {
@@ -44,6 +53,13 @@ public:
 
 	virtual Matrix4 GetWorld() const = 0;
 	virtual LightValues GetLightValues() const = 0;
+
+	// The render system's shadow views of this light; empty until it stores some. Written by the
+	// shadow passes while the light is drawn, which is why a light read as constant hands it out.
+	std::unique_ptr<LightShadowViews> &GetShadowViews() const { return shadow_views; }
+
+private:
+	mutable std::unique_ptr<LightShadowViews> shadow_views;
 };
 
 // The lights of the scene as the frame drawing asks for them: those that reach a view volume.
@@ -53,6 +69,13 @@ public:
 
 	// Appends to lights the lights whose reach meets the planes; the pointers stay valid for the frame.
 	virtual void CullLights(const FrustumPlanes &planes, std::vector<const LightSource *> &lights) = 0;
+	// The same for a view seen from view_point, which also drops the lights too far from it; a light
+	// system that does not tell distances apart answers as CullLights.
+	virtual void CullLightsSeenFrom(const Vector3 &view_point, const FrustumPlanes &planes,
+	                                std::vector<const LightSource *> &lights) {
+		(void)view_point;
+		CullLights(planes, lights);
+	}
 };
 
 } // namespace vx::render

@@ -3,6 +3,7 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/component_factory.h"
 #include "engine/scene/environment.h"
+#include "engine/scene/light.h"
 #include "engine/scene/navigation/navigation.h"
 #include "engine/scene/object.h"
 #include "engine/scene/physic_system_plugin.h"
@@ -26,6 +27,7 @@ Component *MakeNothing() { return nullptr; }
 
 Component *MakeTransform() { return new Transform; }
 Component *MakeEnvironment() { return new Environment; }
+Component *MakeLight() { return new Light; }
 Component *MakeCamera() { return new Camera; }
 Component *MakeObject() { return new Object; }
 Component *MakeNavigation() { return new Navigation; }
@@ -38,7 +40,7 @@ template <class T, T *(*make)()> Component *MakeThroughPlugin() { return make();
 void RegisterCoreComponents(ComponentFactory &factory) {
 	factory.Register("vx::core::Environment", "Environment", MakeEnvironment, scene_only, false);
 	factory.Register("vx::core::Transform", "Transform", MakeTransform, node_only, false);
-	factory.Register("vx::core::Light", "Light", MakeNothing, node_only, false, needs_transform);
+	factory.Register("vx::core::Light", "Light", MakeLight, node_only, false, needs_transform);
 	factory.Register("vx::core::Camera", "Camera", MakeCamera, node_only, false, needs_transform);
 	// The registered aspect of the drawn kinds is the system's, not the class's own.
 	factory.Register("vx::core::Object", "Renderable", MakeObject, node_only, true, needs_transform);
