@@ -70,9 +70,11 @@ void RegisterLightTypes(TypeRegistry &registry) {
 	    .Property("ShadowBias", &Light::GetShadowBias, &Light::SetShadowBias, 0.01f)
 	    .Property("ShadowDistribution", &Light::GetShadowSplit, &Light::SetShadowSplit);
 	const Vector4 even_split(0.25f, 0.25f, 0.25f, 0.25f);
-	light.GetType()
-	    ->GetField("ShadowDistribution")
-	    ->SetDefault(TypeValue(TypeOf<Vector4>(), &even_split), new FourComponentComparator);
+	if (TypeField *split = light.GetType()->GetField("ShadowDistribution")) {
+		auto *comparator = new FourComponentComparator;
+		if (!split->SetDefault(TypeValue(split->GetType(), &even_split), comparator))
+			delete comparator;
+	}
 	light.Property("ZNear", &Light::GetZNear, &Light::SetZNear, 0.01f)
 	    .Property("Range", &Light::GetRange, &Light::SetRange, 0.f)
 	    .Property("ClipDistance", &Light::GetClipDistance, &Light::SetClipDistance, 250.f)

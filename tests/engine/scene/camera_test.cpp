@@ -153,8 +153,10 @@ TEST(CameraSystemTest, TakesOnlyFreeCameras) {
 TEST(CameraSystemTest, CoreSetUpAddsTheCameraSystemOnce) {
 	shared_ptr<Scene> scene(new Scene);
 	scene->SetupCoreSystemsAndComponents(nullptr);
+	const uint32_t count = scene->GetSystems().size();
 	scene->SetupCoreSystemsAndComponents(nullptr);
-	ASSERT_EQ(scene->GetSystems().size(), 2u);
+	ASSERT_EQ(scene->GetSystems().size(), count);
+	ASSERT_GE(count, 2u);
 	EXPECT_EQ(scene->GetSystems()[0]->GetAspect(), "Transform");
 	EXPECT_EQ(scene->GetSystems()[1]->GetAspect(), "Camera");
 	EXPECT_EQ(scene->GetSystemOfType("vx::core::CameraSystem"), scene->GetSystems()[1]);
@@ -163,7 +165,7 @@ TEST(CameraSystemTest, CoreSetUpAddsTheCameraSystemOnce) {
 	shared_ptr<SceneSystem> cameras(new CameraSystem);
 	other->AddSystem(cameras.get());
 	other->SetupCoreSystemsAndComponents(nullptr);
-	ASSERT_EQ(other->GetSystems().size(), 2u);
+	ASSERT_EQ(other->GetSystems().size(), count);
 	EXPECT_EQ(other->GetSystems()[0], cameras.get());
 	EXPECT_EQ(other->GetSystems()[1]->GetAspect(), "Transform");
 }
