@@ -9,7 +9,6 @@
 #include "engine/renderer/texture.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace vx::render {
@@ -38,13 +37,6 @@ struct LightValues {
 	float slice_distances[4] = {0, 0, 0, 0};
 };
 
-// What the render system keeps of a light from frame to frame: the views of the light's shadow
-// frusta, which it sizes and fills. The light owns them and destroys them with itself.
-class LightShadowViews {
-public:
-	virtual ~LightShadowViews() = default;
-};
-
 // A light as the render system reads it. The scene's light nodes implement it; the render system
 // sits below the scene and knows lights only through this.
 class LightSource {
@@ -53,13 +45,6 @@ public:
 
 	virtual Matrix4 GetWorld() const = 0;
 	virtual LightValues GetLightValues() const = 0;
-
-	// The render system's shadow views of this light; empty until it stores some. Written by the
-	// shadow passes while the light is drawn, which is why a light read as constant hands it out.
-	std::unique_ptr<LightShadowViews> &GetShadowViews() const { return shadow_views; }
-
-private:
-	mutable std::unique_ptr<LightShadowViews> shadow_views;
 };
 
 // The lights of the scene as the frame drawing asks for them: those that reach a view volume.

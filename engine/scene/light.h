@@ -13,7 +13,7 @@ namespace vx::core {
 
 // Makes its node a light source: a point, linear (directional) or spot light placed by the node's
 // Transform; a spot light looks down the node's +Z. The render system reads it through the light
-// source interface and keeps the views of its shadow frusta in it.
+// source interface.
 //
 // The setters clamp instead of refusing; while the light system holds the light they wait for that
 // system's commit, and each clamp reads the other fields as they are when it applies.

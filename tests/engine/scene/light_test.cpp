@@ -47,7 +47,6 @@ TEST(LightTest, NewLightIsAnUnlimitedUnshadowedPointLight) {
 	EXPECT_EQ(light->GetConeAngle(), 0.5235988f) << "30 degrees";
 	EXPECT_EQ(light->GetEdgeAngle(), 0.17453294f) << "10 degrees";
 	EXPECT_EQ(light->GetProjectionTexture(), nullptr);
-	EXPECT_EQ(light->GetShadowViews(), nullptr);
 }
 
 // One setter on a light prepared by the row: the value it keeps. A setter's clamp reads the other
@@ -221,22 +220,6 @@ TEST(LightTest, HoldsItsProjectionTextureWithAReference) {
 	EXPECT_EQ(texture->get_refcount(), 2);
 	light.reset();
 	EXPECT_EQ(texture->get_refcount(), 1) << "released with the light";
-}
-
-// What the render system stores in a light lives as long as the light.
-TEST(LightTest, DestroysTheShadowViewsTheRenderSystemStoredInIt) {
-	struct Views : render::LightShadowViews {
-		explicit Views(bool &gone) : gone(gone) {}
-		~Views() override { gone = true; }
-		bool &gone;
-	};
-	bool gone = false;
-	shared_ptr<Light> light(new Light);
-	const render::LightSource &source = *light;
-	source.GetShadowViews().reset(new Views(gone));
-	EXPECT_NE(light->GetShadowViews(), nullptr);
-	light.reset();
-	EXPECT_TRUE(gone);
 }
 
 TEST(LightTest, ActsAsTheRenderSystemsLightSource) {
