@@ -8,12 +8,15 @@
 #include "engine/scene/light.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/transform_system.h"
+#include "engine/task_system/task_system.h"
+#include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/scene/scene_doubles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vx::core {
@@ -346,6 +349,60 @@ TEST(LightSystemTest, FollowsTheSceneAtItsCommits) {
 	EXPECT_EQ(culled(), std::vector<std::string>{"loose"});
 	EXPECT_EQ(lamp->get_refcount(), 1) << "the system let the node go";
 	scene->Dispose();
+}
+
+// With task workers the commits run on them: the lights' setters and their joining apply there,
+// and culls read the list from several threads at once between commits, as the render system's
+// light tasks do during a frame.
+TEST(LightSystemTest, CommitsOnWorkersAndCullsFromSeveralThreads) {
+	test::RecordedLog log;
+	task_system tasks;
+	SetTaskSystem(&tasks);
+	tasks.CreateWorkers(4);
+	{
+		shared_ptr<Scene> scene(new Scene);
+		scene->SetupCoreSystemsAndComponents(nullptr);
+		LightSystem *system = dynamic_cast<LightSystem *>(scene->GetSystemOfType("vx::core::LightSystem"));
+		ASSERT_NE(system, nullptr);
+		std::vector<shared_ptr<Node>> nodes;
+		for (int i = 0; i < 64; ++i) {
+			nodes.push_back(MakeLightNode({Light::Model_Point, 5, 250, {0, 0, float(10 + i)}}, "lamp"));
+			scene->AddNode(nodes.back().get());
+		}
+		scene->UpdateAndCommitWaitAll();
+		ASSERT_EQ(system->GetLightNodeCount(), 64u);
+
+		for (int frame = 0; frame < 8; ++frame) {
+			// Every other light out of reach, then back, through setters waiting for the commit.
+			for (int i = 0; i < 64; i += 2)
+				LightOf(*nodes[i])->SetRange(frame % 2 ? 5.f : 0.001f);
+			scene->Update();
+			std::vector<std::thread> culls;
+			std::vector<size_t> counts(4);
+			for (int t = 0; t < 4; ++t)
+				culls.emplace_back([&, t] {
+					shared_array_list<Node *> out;
+					system->CullLights(Vector3::Zero, ViewPlanes(), out, 0);
+					counts[t] = out.size();
+				});
+			for (std::thread &cull : culls)
+				cull.join();
+			for (size_t count : counts)
+				EXPECT_EQ(count, counts[0]) << "frame " << frame;
+			scene->WaitUpdate();
+			scene->Commit();
+			scene->WaitCommit();
+		}
+		for (int i = 0; i < 64; i += 2)
+			EXPECT_EQ(LightOf(*nodes[i])->GetRange(), 5.f);
+		for (const shared_ptr<Node> &node : nodes)
+			scene->RemoveNode(node.get());
+		scene->UpdateAndCommitWaitAll();
+		EXPECT_EQ(system->GetLightNodeCount(), 0u);
+		scene->Dispose();
+	}
+	tasks.DeleteWorkers();
+	SetTaskSystem(nullptr);
 }
 
 } // namespace
