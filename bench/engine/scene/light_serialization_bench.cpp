@@ -4,11 +4,6 @@
 // through their getters and clamping setters, two enumerations by name), and the time per light
 // must stay flat as the count grows. Every written field is off its registered default.
 
-#include "engine/document/binary_document_reader.h"
-#include "engine/document/binary_document_writer.h"
-#include "engine/document/json_document_reader.h"
-#include "engine/document/json_document_writer.h"
-#include "engine/foundation/binary_blob.h"
 #include "engine/reflection/basic_types.h"
 #include "engine/reflection/math_types.h"
 #include "engine/reflection/serialization.h"
@@ -17,11 +12,11 @@
 #include "engine/renderer/gpu_types.h"
 #include "engine/scene/light.h"
 #include "engine/scene/scene_types.h"
+#include "bench/engine/scene/document_walks.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -32,8 +27,6 @@ using vx::IDocumentWriter;
 using vx::shared_ptr;
 using vx::Vector4;
 using vx::core::Light;
-
-enum Form { NBIN, JSON };
 
 const vx::Type *LightType() {
 	static const vx::Type *type = [] {
@@ -197,62 +190,28 @@ void ReadByHand(const IDocumentReader &reader, const std::vector<shared_ptr<Ligh
 	}
 }
 
-using Writer = void (*)(IDocumentWriter &, const std::vector<shared_ptr<Light>> &);
-using Reader = void (*)(const IDocumentReader &, const std::vector<shared_ptr<Light>> &);
+using vx::bench::Form;
+using vx::bench::JSON;
+using vx::bench::NBIN;
 
-size_t WriteDocument(Form form, Writer write, const std::vector<shared_ptr<Light>> &lights) {
-	if (form == NBIN) {
-		vx::BinaryDocumentWriter writer;
-		write(writer, lights);
-		vx::BinaryBlob image;
-		writer.Save(image);
-		return image.GetDataSize();
-	}
-	vx::JSONDocumentWriter writer;
-	write(writer, lights);
-	return writer.ToString().size();
-}
-
-void Write(benchmark::State &state, Form form, Writer write) {
+void Write(benchmark::State &state, Form form, vx::bench::WriteWalk<Light> write) {
 	LightType();
-	const auto lights = MakeLights(state.range(0));
-	for (auto _ : state)
-		benchmark::DoNotOptimize(WriteDocument(form, write, lights));
-	state.SetItemsProcessed(state.iterations() * state.range(0));
+	vx::bench::MeasureWrite(state, form, write, MakeLights(state.range(0)));
 }
 
-// The document is parsed once; each iteration walks it into new lights.
-void Read(benchmark::State &state, Form form, Reader read) {
+// Each iteration walks the document into new lights.
+void Read(benchmark::State &state, Form form, vx::bench::ReadWalk<Light> read) {
 	LightType();
 	const auto written = MakeLights(state.range(0));
 	std::vector<shared_ptr<Light>> lights;
 	for (int64_t i = 0; i < state.range(0); ++i)
 		lights.emplace_back(new Light);
-	std::unique_ptr<IDocumentReader> reader;
-	if (form == NBIN) {
-		vx::BinaryDocumentWriter writer;
-		WriteGeneric(writer, written);
-		vx::BinaryBlob image;
-		writer.Save(image);
-		auto binary = std::make_unique<vx::BinaryDocumentReader>();
-		binary->Load(image);
-		reader = std::move(binary);
-	} else {
-		vx::JSONDocumentWriter writer;
-		WriteGeneric(writer, written);
-		auto json = std::make_unique<vx::JSONDocumentReader>();
-		json->FromString(writer.ToString());
-		reader = std::move(json);
-	}
-	for (auto _ : state) {
-		read(*reader, lights);
-		benchmark::ClobberMemory();
-	}
+	const auto reader = vx::bench::ParsedDocument(form, vx::bench::WriteWalk<Light>(WriteGeneric), written);
+	vx::bench::MeasureRead(state, *reader, read, lights);
 	const Light &last = *lights.back(), &expected = *written.back();
 	if (last.GetModel() != Light::Model_Spot || last.GetRange() != expected.GetRange() ||
 	    last.GetShadowSplit().w != 0.5f || last.GetDiffuseColor() != expected.GetDiffuseColor())
 		state.SkipWithError("the walk did not read the document back");
-	state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void BM_LightsWriteGenericNBIN(benchmark::State &state) { Write(state, NBIN, WriteGeneric); }

@@ -6,6 +6,7 @@
 #include "engine/scene/core_components.h"
 #include "engine/scene/light_system.h"
 #include "engine/scene/transform.h"
+#include "tests/engine/scene/light_values.h"
 #include "tests/engine/scene/scene_doubles.h"
 
 #include <gtest/gtest.h>
@@ -172,14 +173,10 @@ TEST(LightTest, RangeOfALinearLightCountsAsUnlimited) {
 // Held by the light system, the setters wait for its commit and apply in the order queued: the
 // range set first bounds the near distance set after it.
 TEST(LightTest, SettersOfAHeldLightApplyInQueueOrderAtTheCommit) {
-	shared_ptr<Scene> scene(new Scene);
-	scene->SetupCoreSystemsAndComponents(nullptr);
-	shared_ptr<Node> node(new Node("lamp"));
-	node->AddComponent(new Transform);
-	shared_ptr<Light> light(new Light);
-	node->AddComponent(light.get());
-	scene->AddNode(node.get());
-	CommitNow(*scene);
+	test::HeldLight held;
+	const shared_ptr<Scene> &scene = held.scene;
+	const shared_ptr<Node> &node = held.node;
+	const shared_ptr<Light> &light = held.light;
 	ASSERT_NE(light->GetSceneSystem(), nullptr);
 	EXPECT_EQ(light->GetSceneSystem(), scene->GetSystem("Light"));
 

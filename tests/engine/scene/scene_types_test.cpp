@@ -24,6 +24,7 @@
 #include "engine/scene/transform_system.h"
 #include "tests/engine/reflection/document_forms.h"
 #include "tests/engine/reflection/memory_scope_names.h"
+#include "tests/engine/scene/light_values.h"
 #include "tests/engine/scene/scene_doubles.h"
 
 #include <gtest/gtest.h>
@@ -339,46 +340,11 @@ TEST_F(SceneTypes, LightEnumerationsReadAndWriteTheirValueNames) {
 // A spot light with every field off its registered default reads back equal in every form; a
 // light at its registered defaults writes nothing, and a new light only its shadow range of 0.
 TEST_F(SceneTypes, LightsRoundTripWithDefaultsLeftOut) {
-	shared_ptr<Light> spot(new Light);
-	spot->SetModel(Light::Model_Spot);
-	spot->SetShadow(Light::Shadow_Map);
-	spot->SetShadowCastAll(true);
-	spot->SetShadowRange(60);
-	spot->SetShadowBias(0.125f);
-	spot->SetShadowSplit(Vector4(0.5f, 0.25f, 0.125f, 1));
-	spot->SetRange(40);
-	spot->SetZNear(0.5f);
-	spot->SetClipDistance(75);
-	spot->SetDiffuseColor(Color(1, 0.5f, 0.25f, 1));
-	spot->SetSpecularColor(Color(0.25f, 0.25f, 1, 1));
-	spot->SetShadowColor(Color(0.1f, 0.2f, 0.3f, 0.5f));
-	spot->SetDiffuseIntensity(2.5f);
-	spot->SetSpecularIntensity(0.75f);
-	spot->SetConeAngle(0.3f);
-	spot->SetEdgeAngle(0.05f);
-	spot->SetEnabled(false);
+	shared_ptr<Light> spot = vx::test::MakeSpotLightOffItsDefaults();
 	for (DocumentForm form : vx::test::kAllForms) {
 		shared_ptr<Light> read(new Light);
 		RoundTrip(form, spot.get(), read.get(), "vx::core::Light");
-		EXPECT_EQ(read->GetModel(), Light::Model_Spot) << form;
-		EXPECT_EQ(read->GetShadow(), Light::Shadow_Map) << form;
-		EXPECT_TRUE(read->GetShadowCastAll()) << form;
-		EXPECT_EQ(read->GetShadowRange(), 60.f) << form;
-		EXPECT_EQ(read->GetShadowBias(), 0.125f) << form;
-		EXPECT_EQ(read->GetShadowSplit(), Vector4(0.5f, 0.25f, 0.125f, 1)) << form;
-		EXPECT_EQ(read->GetShadowSplit().w, 1.f) << form;
-		EXPECT_EQ(read->GetZNear(), 0.5f) << form;
-		EXPECT_EQ(read->GetRange(), 40.f) << form;
-		EXPECT_EQ(read->GetClipDistance(), 75.f) << form;
-		EXPECT_EQ(read->GetDiffuseColor(), Color(1, 0.5f, 0.25f, 1)) << form;
-		EXPECT_EQ(read->GetSpecularColor(), Color(0.25f, 0.25f, 1, 1)) << form;
-		EXPECT_EQ(read->GetShadowColor(), Color(0.1f, 0.2f, 0.3f, 0.5f)) << form;
-		EXPECT_EQ(read->GetDiffuseIntensity(), 2.5f) << form;
-		EXPECT_EQ(read->GetSpecularIntensity(), 0.75f) << form;
-		EXPECT_EQ(read->GetConeAngle(), 0.3f) << form;
-		EXPECT_EQ(read->GetEdgeAngle(), 0.05f) << form;
-		EXPECT_EQ(read->GetProjectionTexture(), nullptr) << form;
-		EXPECT_FALSE(read->GetEnabled()) << form;
+		vx::test::ExpectSameLightValues(*read, *spot, vx::test::FormName(form));
 	}
 	// ZNear comes before Range, so it is read while the range is still 0 and kept as given.
 	EXPECT_EQ(Keys(Written(spot.get(), "vx::core::Light").root),
@@ -644,15 +610,9 @@ TEST_F(SceneTypes, FieldsReadIntoAComponentInASceneApplyAtTheCommit) {
 
 // The same for a light, held by the light system: its queue applies at the scene's commit.
 TEST_F(SceneTypes, FieldsReadIntoALightInASceneApplyAtTheCommit) {
-	shared_ptr<Scene> scene(new Scene);
-	scene->SetupCoreSystemsAndComponents(nullptr);
-	shared_ptr<Node> node(new Node("lamp"));
-	node->AddComponent(new Transform);
-	shared_ptr<Light> light(new Light);
-	node->AddComponent(light.get());
-	scene->AddNode(node.get());
-	scene->Commit();
-	scene->WaitCommit();
+	vx::test::HeldLight held;
+	const shared_ptr<Scene> &scene = held.scene;
+	const shared_ptr<Light> &light = held.light;
 	ASSERT_NE(light->GetSceneSystem(), nullptr);
 
 	shared_ptr<Light> source(new Light);

@@ -21,6 +21,7 @@
 #include "tests/engine/geometry/mesh_fixtures.h"
 #include "tests/engine/reflection/document_forms.h"
 #include "tests/engine/render_system/recording_render_system.h"
+#include "tests/engine/scene/light_values.h"
 
 #include <gtest/gtest.h>
 
@@ -106,23 +107,7 @@ TEST_F(ReflectedComponents, WithoutARenderSystemAnObjectReadsNoGeometry) {
 
 // One document holding each kind of value under its own scope, as a scene document holds them.
 TEST_F(ReflectedComponents, ComponentsKeptTogetherReadBackIntoFreshObjects) {
-	shared_ptr<Light> light(new Light);
-	light->SetModel(Light::Model_Spot);
-	light->SetShadow(Light::Shadow_Map);
-	light->SetShadowCastAll(true);
-	light->SetShadowRange(60);
-	light->SetShadowBias(0.125f);
-	light->SetShadowSplit(Vector4(0.5f, 0.25f, 0.125f, 1));
-	light->SetRange(40);
-	light->SetZNear(0.5f);
-	light->SetClipDistance(75);
-	light->SetDiffuseColor(Color(1, 0.5f, 0.25f, 1));
-	light->SetSpecularColor(Color(0.25f, 0.25f, 1, 1));
-	light->SetShadowColor(Color(0.1f, 0.2f, 0.3f, 0.5f));
-	light->SetDiffuseIntensity(2.5f);
-	light->SetSpecularIntensity(0.75f);
-	light->SetConeAngle(0.3f);
-	light->SetEdgeAngle(0.05f);
+	shared_ptr<Light> light = vx::test::MakeSpotLightOffItsDefaults();
 	shared_ptr<Camera> camera(new Camera);
 	camera->SetZoomFactor(1.5f);
 	camera->SetZNear(0.5f);
@@ -175,19 +160,7 @@ TEST_F(ReflectedComponents, ComponentsKeptTogetherReadBackIntoFreshObjects) {
 			EXPECT_TRUE(Deserialize(*reader, into[i], Named(entries[i].type), nullptr, nullptr)) << form;
 			reader->ExitScope();
 		}
-		EXPECT_EQ(light_read->GetModel(), Light::Model_Spot) << form;
-		EXPECT_EQ(light_read->GetShadow(), Light::Shadow_Map) << form;
-		EXPECT_TRUE(light_read->GetShadowCastAll()) << form;
-		EXPECT_EQ(light_read->GetShadowRange(), 60.f) << form;
-		EXPECT_EQ(light_read->GetShadowBias(), 0.125f) << form;
-		EXPECT_EQ(light_read->GetShadowSplit().w, 1.f) << form;
-		EXPECT_EQ(light_read->GetZNear(), 0.5f) << form;
-		EXPECT_EQ(light_read->GetRange(), 40.f) << form;
-		EXPECT_EQ(light_read->GetClipDistance(), 75.f) << form;
-		EXPECT_EQ(light_read->GetShadowColor(), Color(0.1f, 0.2f, 0.3f, 0.5f)) << form;
-		EXPECT_EQ(light_read->GetSpecularIntensity(), 0.75f) << form;
-		EXPECT_EQ(light_read->GetConeAngle(), 0.3f) << form;
-		EXPECT_EQ(light_read->GetEdgeAngle(), 0.05f) << form;
+		vx::test::ExpectSameLightValues(*light_read, *light, vx::test::FormName(form));
 		EXPECT_EQ(camera_read->GetZoomFactor(), 1.5f) << form;
 		EXPECT_EQ(camera_read->GetZNear(), 0.5f) << form;
 		EXPECT_EQ(camera_read->GetZFar(), 300.f) << form;
