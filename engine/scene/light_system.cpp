@@ -15,7 +15,8 @@ namespace {
 
 const string light_system_aspect("Light");
 
-// The GUI's check box, where the GUI offers one: the state after the call.
+// The GUI's check box: the state after the call. A GUI built without check boxes leaves the panel
+// showing no switches, and the flags as they are.
 template <class Gui> bool CheckBox(Gui &gui, const char *label, bool value) {
 	if constexpr (requires { gui.Checkbox(label, value); })
 		return gui.Checkbox(label, value);
