@@ -34,12 +34,17 @@ FrustumPlanes ViewPlanes() {
 }
 
 struct LightSpec {
-	Light::Model model = Light::Model_Point;
-	float range = 0;
-	float clip_distance = 250;
+	LightSpec(Light::Model model = Light::Model_Point, float range = 0, float clip_distance = 250,
+	          Vector3 position = Vector3::Zero, Vector3 rotation = Vector3::Zero, bool with_transform = true)
+	    : model(model), range(range), clip_distance(clip_distance), position(position), rotation(rotation),
+	      with_transform(with_transform) {}
+
+	Light::Model model;
+	float range;
+	float clip_distance;
 	Vector3 position;
 	Vector3 rotation;
-	bool with_transform = true;
+	bool with_transform;
 };
 
 // A light node outside any scene, its Transform (when it has one) placing it by its local matrix.
