@@ -3,6 +3,7 @@
 // path, no scene in them, documents that instantiate themselves), with and without workers.
 #include "engine/scene/instance.h"
 
+#include "engine/reflection/type_field.h"
 #include "engine/scene/group.h"
 #include "engine/scene/instance_system.h"
 #include "engine/scene/node.h"
@@ -83,6 +84,41 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Workers, InstanceTest, ::testing::Values(0, 2));
+
+// The reflected forms: an Instance saves its path (a file), a Target nothing; the factory makes
+// Instances and no Target.
+TEST(InstanceTypes, FieldsBasesAndFactoryRows) {
+	vx::test::InstalledSceneReader installed;
+	const TypeRegistry &registry = GetTypeRegistry();
+	const struct {
+		const char *type;
+		const char *base;
+		uint32_t fields;
+	} rows[] = {
+	    {"vx::core::Target", "vx::core::Component", 0},
+	    {"vx::core::Instance", "vx::core::Component", 1},
+	    {"vx::core::InstanceSystem", "vx::core::SceneSystem", 0},
+	};
+	for (const auto &row : rows) {
+		const Type *type = registry.FindType(row.type);
+		ASSERT_NE(type, nullptr) << row.type;
+		ASSERT_EQ(type->GetBaseTypeCount(), 1u) << row.type;
+		EXPECT_STREQ(type->GetBaseType(0)->GetName(), row.base);
+		EXPECT_EQ(type->GetFieldCount(), row.fields) << row.type;
+	}
+	const TypeField *path = registry.FindType("vx::core::Instance")->GetField("Path");
+	ASSERT_NE(path, nullptr);
+	EXPECT_STREQ(path->GetType()->GetName(), "vx::string");
+	EXPECT_STREQ(path->GetHint(), "file");
+	EXPECT_TRUE(path->HasDefault());
+
+	shared_ptr<Component> made(installed.factory.Make("vx::core::Instance"));
+	ASSERT_NE(made, nullptr);
+	EXPECT_EQ(made->GetConcreteType(), registry.FindType("vx::core::Instance"));
+	EXPECT_EQ(made->GetAspect(), "Instance");
+	EXPECT_EQ(made->GetState(), Ready) << "no path";
+	EXPECT_EQ(installed.factory.Make("vx::core::Target"), nullptr);
+}
 
 TEST_P(InstanceTest, TheSetupAddsTheInstanceSystemAfterTheCameraSystem) {
 	const shared_vector<SceneSystem *> &systems = scene->GetSystems();
