@@ -3,6 +3,7 @@
 // path, no scene in them, documents that instantiate themselves), with and without workers.
 #include "engine/scene/instance.h"
 
+#include "engine/io/cfile.h"
 #include "engine/reflection/type_field.h"
 #include "engine/scene/group.h"
 #include "engine/scene/instance_system.h"
@@ -17,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -320,6 +324,40 @@ TEST_P(InstanceTest, DocumentsThatInstantiateThemselvesStop) {
 		Frame();
 		EXPECT_EQ(scene->GetNodes().size(), 0u) << "removed down the chain";
 	}
+}
+
+// On host files: a FIFO where the document was expected fails at once instead of waiting for a
+// writer; a link to a document that instantiates itself through the link stops like any other
+// repetition; a link out of the sandbox is refused.
+TEST_P(InstanceTest, PipesAndLinksOnHostFiles) {
+	char pattern[] = "/tmp/instance_test_XXXXXX";
+	ASSERT_NE(mkdtemp(pattern), nullptr);
+	const std::filesystem::path folder(pattern);
+	shared_ptr<io::CFile> host(new io::CFile(pattern, true));
+	ASSERT_TRUE(files.filesystem.Mount(host.get(), "@host/"));
+	ASSERT_EQ(mkfifo((folder / "pipe.xml").c_str(), 0600), 0);
+	ASSERT_TRUE(WriteSceneDocument("@host/self.xml", {{1, "S", Vector3::Zero, 0, "@host/link.xml"}}));
+	std::filesystem::create_symlink(folder / "self.xml", folder / "link.xml");
+	std::filesystem::create_symlink("/etc/hostname", folder / "out.xml");
+
+	Node *piped = AddInstanceNode("@host/pipe.xml");
+	Node *outside = AddInstanceNode("@host/out.xml");
+	Frame();
+	EXPECT_EQ(InstanceOf(piped)->GetState(), Failed);
+	EXPECT_EQ(InstanceOf(outside)->GetState(), Failed);
+	log.Take();
+
+	Node *linked = AddInstanceNode("@host/self.xml");
+	Frame();
+	EXPECT_EQ(InstanceOf(linked)->GetState(), Ready);
+	EXPECT_EQ(Count("S"), 2u) << "the document, then once more through the link";
+	const std::vector<std::string> errors = log.Take("error");
+	ASSERT_EQ(errors.size(), 1u);
+	EXPECT_NE(errors[0].find("'@host/link.xml'"), std::string::npos) << errors[0];
+
+	scene->Dispose();
+	files.filesystem.Unmount(host.get());
+	std::filesystem::remove_all(folder);
 }
 
 // Two instances of one document on one node, and nested documents without a cycle, are read.
