@@ -1,4 +1,5 @@
 #include "engine/scene/camera_system.h"
+#include "engine/scene/instance_system.h"
 #include "engine/scene/light_system.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform_system.h"
@@ -6,7 +7,9 @@
 namespace vx::core {
 
 // Each system is added only when the scene has none of its type, so a second call adds nothing.
-void Scene::SetupCoreSystemsAndComponents(render::RenderSystem *) {
+// The renderable system (with the render system, drawing as a task on the rendering worker) joins
+// last when it comes to exist.
+void Scene::SetupCoreSystemsAndComponents(render::RenderSystem *render_system) {
 	if (!GetTransformSystem()) {
 		shared_ptr<SceneSystem> system(new TransformSystem);
 		AddSystem(system.get());
@@ -19,8 +22,10 @@ void Scene::SetupCoreSystemsAndComponents(render::RenderSystem *) {
 		shared_ptr<SceneSystem> system(new LightSystem);
 		AddSystem(system.get());
 	}
-	// The instance system (with the scene and the render system), then the renderable system
-	// (with the render system, drawing as a task on the rendering worker), join here in that order.
+	if (!GetSystemOfType("vx::core::InstanceSystem")) {
+		shared_ptr<SceneSystem> system(new InstanceSystem(this, render_system));
+		AddSystem(system.get());
+	}
 }
 
 } // namespace vx::core

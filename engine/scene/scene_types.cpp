@@ -12,6 +12,8 @@
 #include "engine/scene/environment.h"
 #include "engine/scene/light.h"
 #include "engine/scene/light_system.h"
+#include "engine/scene/instance.h"
+#include "engine/scene/instance_system.h"
 #include "engine/scene/navigation/navigation.h"
 #include "engine/scene/navigation/navigation_geometry.h"
 #include "engine/scene/navigation/navigation_system.h"
@@ -21,6 +23,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_system.h"
 #include "engine/scene/skybox.h"
+#include "engine/scene/target.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/transform_system.h"
 
@@ -115,7 +118,13 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	    .Property("Position", &Transform::GetPosition, &Transform::SetPosition, Vector3::Zero)
 	    .Property("Rotation", &Transform::GetRotation, &Transform::SetRotation, Vector3::Zero)
 	    .Property("Scale", &Transform::GetScale, &Transform::SetScale, Vector3::One);
-	// Target, Instance, Terrain, Decorator.
+	// Neither saved nor made by the factory: no field.
+	ReflectClass<Target>(registry).Base<Component>();
+	ReflectClass<Instance>(registry)
+	    .Base<Component>()
+	    .Property("Path", &Instance::GetPath, &Instance::SetPath, string())
+	    .Hint("file");
+	// Terrain, Decorator.
 	// Skybox keeps its three values and no defaults: each is always written.
 	ReflectClass<Skybox>(registry)
 	    .Base<Component>()
@@ -150,7 +159,7 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	ReflectClass<SceneSystem>(registry).Base<shared_object>();
 	ReflectClass<TransformSystem>(registry).Base<SceneSystem>();
 	ReflectClass<CameraSystem>(registry).Base<SceneSystem>();
-	// InstanceSystem.
+	ReflectClass<InstanceSystem>(registry).Base<SceneSystem>();
 	ReflectClass<LightSystem>(registry).Base<SceneSystem>();
 	RegisterPhysicSystemType(registry);
 	// RenderableSystem, ScriptEngineEnv, ScriptSystem.

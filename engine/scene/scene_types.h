@@ -14,18 +14,23 @@ class Camera;
 class CameraSystem;
 class Component;
 class Environment;
+class Instance;
+class InstanceSystem;
 class LightSystem;
 class Node;
 class Object;
 class Scene;
 class SceneSystem;
 class Skybox;
+class Target;
 class Transform;
 class TransformSystem;
 
 constexpr const char *ReflectedTypeName(TypeTag<Component>) { return "vx::core::Component"; }
 constexpr const char *ReflectedTypeName(TypeTag<Environment>) { return "vx::core::Environment"; }
 constexpr const char *ReflectedTypeName(TypeTag<Transform>) { return "vx::core::Transform"; }
+constexpr const char *ReflectedTypeName(TypeTag<Target>) { return "vx::core::Target"; }
+constexpr const char *ReflectedTypeName(TypeTag<Instance>) { return "vx::core::Instance"; }
 constexpr const char *ReflectedTypeName(TypeTag<Skybox>) { return "vx::core::Skybox"; }
 constexpr const char *ReflectedTypeName(TypeTag<Object>) { return "vx::core::Object"; }
 constexpr const char *ReflectedTypeName(TypeTag<Camera>) { return "vx::core::Camera"; }
@@ -37,6 +42,7 @@ constexpr const char *ReflectedTypeName(TypeTag<shared_ptr<Node>>) { return "vx:
 constexpr const char *ReflectedTypeName(TypeTag<SceneSystem>) { return "vx::core::SceneSystem"; }
 constexpr const char *ReflectedTypeName(TypeTag<TransformSystem>) { return "vx::core::TransformSystem"; }
 constexpr const char *ReflectedTypeName(TypeTag<CameraSystem>) { return "vx::core::CameraSystem"; }
+constexpr const char *ReflectedTypeName(TypeTag<InstanceSystem>) { return "vx::core::InstanceSystem"; }
 constexpr const char *ReflectedTypeName(TypeTag<LightSystem>) { return "vx::core::LightSystem"; }
 constexpr const char *ReflectedTypeName(TypeTag<Scene>) { return "vx::core::Scene"; }
 

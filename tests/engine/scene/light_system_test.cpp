@@ -280,7 +280,7 @@ TEST(LightSystemTest, PanelCountsTheLightNodes) {
 }
 
 // The core systems join in their order, each once; running the set-up again adds nothing.
-TEST(LightSystemTest, IsTheThirdCoreSystemOfAScene) {
+TEST(LightSystemTest, IsTheCoreSystemAfterTheCamerasAndBeforeTheInstances) {
 	shared_ptr<Scene> scene(new Scene);
 	scene->SetupCoreSystemsAndComponents(nullptr);
 	scene->SetupCoreSystemsAndComponents(nullptr);
@@ -289,7 +289,11 @@ TEST(LightSystemTest, IsTheThirdCoreSystemOfAScene) {
 	EXPECT_NE(dynamic_cast<TransformSystem *>(systems[0]), nullptr);
 	EXPECT_NE(dynamic_cast<CameraSystem *>(systems[1]), nullptr);
 	EXPECT_NE(dynamic_cast<LightSystem *>(systems[2]), nullptr);
-	EXPECT_EQ(systems.size(), 3u) << "the instance and renderable systems are not built here yet";
+	ASSERT_GE(systems.size(), 4u);
+	EXPECT_EQ(systems[3]->GetAspect(), "Instance");
+	for (uint32_t i = 3; i < systems.size(); ++i)
+		EXPECT_NE(systems[i]->GetAspect(), "Light") << "once";
+	const uint32_t core_count = systems.size();
 	scene->Dispose();
 
 	// A scene that has a light system keeps it.
@@ -299,7 +303,7 @@ TEST(LightSystemTest, IsTheThirdCoreSystemOfAScene) {
 	own->SetupCoreSystemsAndComponents(nullptr);
 	EXPECT_EQ(own->GetSystems()[0], lights.get());
 	EXPECT_EQ(own->GetSystemOfType("vx::core::LightSystem"), lights.get());
-	EXPECT_EQ(own->GetSystems().size(), 3u);
+	EXPECT_EQ(own->GetSystems().size(), core_count);
 	own->Dispose();
 }
 
