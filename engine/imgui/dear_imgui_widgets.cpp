@@ -47,7 +47,7 @@ void PlotValues(LibraryPlot plot, const char *label, const array<float> &values,
 	const Call call;
 	if (call.InFrame())
 		plot(Label(label), values.data(), LibraryCount(values.size()), 0, overlay, scale_min, scale_max,
-		     ToLibrary(graph_size), int(sizeof(float)));
+		     ImVec2(gui::PlotSize(graph_size.x), gui::PlotSize(graph_size.y)), int(sizeof(float)));
 }
 
 // The texture stays alive until the frame naming it has been drawn.

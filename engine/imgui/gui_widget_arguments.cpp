@@ -87,6 +87,13 @@ float SliderLimit(float limit) {
 
 int SliderLimit(int limit) { return limit < -INT_MAX / 2 ? -INT_MAX / 2 : limit > INT_MAX / 2 ? INT_MAX / 2 : limit; }
 
+float PlotSize(float size) {
+	constexpr float kLargest = 16777216;
+	if (std::isnan(size))
+		return 0;
+	return size < -kLargest ? -kLargest : size > kLargest ? kLargest : size;
+}
+
 int LibrarySliderFlags(float power) { return power == 1 ? 0 : int(ImGuiSliderFlags_Logarithmic); }
 
 } // namespace vx::gui

@@ -25,6 +25,10 @@ const char *IntSliderFormat(const char *format);
 float SliderLimit(float limit);
 int SliderLimit(int limit);
 
+// A plot's width or height within 2^24 pixels, 0 (the library's choice) for NaN: the library
+// counts a plot's columns in an int, and a line plot sized past it would draw without end.
+float PlotSize(float size);
+
 // The slider option for a power: linear for 1, logarithmic for any other.
 int LibrarySliderFlags(float power);
 
