@@ -50,6 +50,27 @@ void PlotValues(LibraryPlot plot, const char *label, const array<float> &values,
 		     ImVec2(gui::PlotSize(graph_size.x), gui::PlotSize(graph_size.y)), int(sizeof(float)));
 }
 
+// A slider of one to four floats, the library's call given.
+using LibraryFloatSlider = bool (*)(const char *, float *, float, float, const char *, ImGuiSliderFlags);
+
+bool SliderFloats(LibraryFloatSlider slider, const char *label, float *components, float v_min, float v_max,
+                  const char *format, float power) {
+	const Call call;
+	return call.InFrame() && components &&
+	       slider(Label(label), components, gui::SliderLimit(v_min), gui::SliderLimit(v_max),
+	              gui::FloatSliderFormat(format), gui::LibrarySliderFlags(power));
+}
+
+// A field of two to four floats.
+using LibraryFloatFields = bool (*)(const char *, float *, const char *, ImGuiInputTextFlags);
+
+bool InputFloats(LibraryFloatFields fields, const char *label, float *components, int decimal_precision,
+                 uint32_t flags) {
+	const Call call;
+	return call.InFrame() && components &&
+	       fields(Label(label), components, gui::PrecisionFormat(decimal_precision), gui::LibraryTextFlags(flags));
+}
+
 // The texture stays alive until the frame naming it has been drawn.
 void KeepUntilDrawn(gpu::Texture *texture) {
 	std::vector<shared_ptr<gpu::Texture>> &shown = gui::GetFrame().shown_textures;
@@ -173,24 +194,15 @@ bool DearImGui::InputInt(const char *label, int *value, int step, int step_fast,
 }
 
 bool DearImGui::InputVector2(const char *label, Vector2 *value, int decimal_precision, InputTextFlags flags) {
-	const Call call;
-	return call.InFrame() && value &&
-	       ImGui::InputFloat2(Label(label), &value->x, gui::PrecisionFormat(decimal_precision),
-	                          gui::LibraryTextFlags(flags));
+	return InputFloats(ImGui::InputFloat2, label, value ? &value->x : nullptr, decimal_precision, flags);
 }
 
 bool DearImGui::InputVector3(const char *label, Vector3 *value, int decimal_precision, InputTextFlags flags) {
-	const Call call;
-	return call.InFrame() && value &&
-	       ImGui::InputFloat3(Label(label), &value->x, gui::PrecisionFormat(decimal_precision),
-	                          gui::LibraryTextFlags(flags));
+	return InputFloats(ImGui::InputFloat3, label, value ? &value->x : nullptr, decimal_precision, flags);
 }
 
 bool DearImGui::InputVector4(const char *label, Vector4 *value, int decimal_precision, InputTextFlags flags) {
-	const Call call;
-	return call.InFrame() && value &&
-	       ImGui::InputFloat4(Label(label), &value->x, gui::PrecisionFormat(decimal_precision),
-	                          gui::LibraryTextFlags(flags));
+	return InputFloats(ImGui::InputFloat4, label, value ? &value->x : nullptr, decimal_precision, flags);
 }
 
 bool DearImGui::InputiVector2(const char *label, iVector2 *value, InputTextFlags flags) {
@@ -200,34 +212,22 @@ bool DearImGui::InputiVector2(const char *label, iVector2 *value, InputTextFlags
 
 bool DearImGui::SliderFloat(const char *label, float *value, float v_min, float v_max, const char *format,
                             float power) {
-	const Call call;
-	return call.InFrame() && value &&
-	       ImGui::SliderFloat(Label(label), value, gui::SliderLimit(v_min), gui::SliderLimit(v_max),
-	                          gui::FloatSliderFormat(format), gui::LibrarySliderFlags(power));
+	return SliderFloats(ImGui::SliderFloat, label, value, v_min, v_max, format, power);
 }
 
 bool DearImGui::SliderVector2(const char *label, Vector2 *value, float v_min, float v_max, const char *format,
                               float power) {
-	const Call call;
-	return call.InFrame() && value &&
-	       ImGui::SliderFloat2(Label(label), &value->x, gui::SliderLimit(v_min), gui::SliderLimit(v_max),
-	                           gui::FloatSliderFormat(format), gui::LibrarySliderFlags(power));
+	return SliderFloats(ImGui::SliderFloat2, label, value ? &value->x : nullptr, v_min, v_max, format, power);
 }
 
 bool DearImGui::SliderVector3(const char *label, Vector3 *value, float v_min, float v_max, const char *format,
                               float power) {
-	const Call call;
-	return call.InFrame() && value &&
-	       ImGui::SliderFloat3(Label(label), &value->x, gui::SliderLimit(v_min), gui::SliderLimit(v_max),
-	                           gui::FloatSliderFormat(format), gui::LibrarySliderFlags(power));
+	return SliderFloats(ImGui::SliderFloat3, label, value ? &value->x : nullptr, v_min, v_max, format, power);
 }
 
 bool DearImGui::SliderVector4(const char *label, Vector4 *value, float v_min, float v_max, const char *format,
                               float power) {
-	const Call call;
-	return call.InFrame() && value &&
-	       ImGui::SliderFloat4(Label(label), &value->x, gui::SliderLimit(v_min), gui::SliderLimit(v_max),
-	                           gui::FloatSliderFormat(format), gui::LibrarySliderFlags(power));
+	return SliderFloats(ImGui::SliderFloat4, label, value ? &value->x : nullptr, v_min, v_max, format, power);
 }
 
 bool DearImGui::SliderAngle(const char *label, float *radians, float degrees_min, float degrees_max) {
