@@ -135,11 +135,32 @@ bool DearImGui::StringItemGetter(void *items, int index, const char **text) {
 	return true;
 }
 
+// The library's combo with a clipper over the open list: a frame asks the list only for the rows
+// the pop-up shows, whatever the list's length.
 int DearImGui::Combo(const char *label, const vector<string> &items, int current) {
 	const Call call;
-	if (call.InFrame())
-		ImGui::Combo(Label(label), &current, StringItemGetter, const_cast<vector<string> *>(&items),
-		             LibraryCount(items.size()), -1);
+	if (!call.InFrame())
+		return current;
+	void *list = const_cast<vector<string> *>(&items);
+	const char *preview = nullptr;
+	StringItemGetter(list, current, &preview);
+	if (!ImGui::BeginCombo(Label(label), preview, ImGuiComboFlags_None))
+		return current;
+	ImGuiListClipper clipper;
+	clipper.Begin(LibraryCount(items.size()));
+	while (clipper.Step())
+		for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+			const char *text = "";
+			StringItemGetter(list, i, &text);
+			const bool selected = i == current;
+			ImGui::PushID(i);
+			if (ImGui::Selectable(text, selected))
+				current = i;
+			if (selected)
+				ImGui::SetItemDefaultFocus();
+			ImGui::PopID();
+		}
+	ImGui::EndCombo();
 	return current;
 }
 
