@@ -6,7 +6,9 @@
 #include "bench/engine/imgui/gui_rig.h"
 
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cfloat>
 #include <string>
@@ -64,6 +66,8 @@ template <class Body> void TimeFrames(benchmark::State &state, const char *windo
 		gui.Unlock();
 		state.PauseTiming();
 		DearImGui::OnShowFrame(*GetRig().renderer);
+		// Without a swap the driver would keep every frame's buffers queued.
+		glFinish();
 		state.ResumeTiming();
 	}
 }
@@ -165,5 +169,32 @@ void BM_ComboAndListBox(benchmark::State &state) {
 	});
 }
 BENCHMARK(BM_ComboAndListBox)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The combo box held open, with its list of that many items: through the GUI object, whose list
+// is clipped to the rows shown, and the library's own combo, which walks the whole list.
+void OpenCombo(const char *label) {
+	ImGui::OpenPopupEx(ImHashStr("##ComboPopup", 0, ImGui::GetID(label)), ImGuiPopupFlags_NoOpenOverExistingPopup);
+}
+
+void BM_OpenCombo(benchmark::State &state) {
+	DearImGui &gui = GetRig().gui;
+	const vx::vector<vx::string> items = MakeItems(int(state.range(0)));
+	int combo = 0;
+	TimeFrames(state, "Open combo", [&] {
+		OpenCombo("Combo");
+		combo = gui.Combo("Combo", items, combo);
+	});
+}
+BENCHMARK(BM_OpenCombo)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_YardstickLibraryOpenCombo(benchmark::State &state) {
+	vx::vector<vx::string> items = MakeItems(int(state.range(0)));
+	int combo = 0;
+	TimeFrames(state, "Open combo", [&] {
+		OpenCombo("Combo");
+		ImGui::Combo("Combo", &combo, LibraryItem, &items, int(items.size()));
+	});
+}
+BENCHMARK(BM_YardstickLibraryOpenCombo)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
