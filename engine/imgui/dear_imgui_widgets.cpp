@@ -148,6 +148,9 @@ int DearImGui::Combo(const char *label, const vector<string> &items, int current
 		return current;
 	ImGuiListClipper clipper;
 	clipper.Begin(LibraryCount(items.size()));
+	// The current row is always made, so that the opening pop-up can scroll to it.
+	if (preview)
+		clipper.ForceDisplayRangeByIndices(current, current + 1);
 	while (clipper.Step())
 		for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
 			const char *text = "";

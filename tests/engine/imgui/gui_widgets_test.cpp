@@ -61,6 +61,12 @@ protected:
 		Record("slider");
 		combo = gui.Combo("Choose", items, combo);
 		Record("combo");
+		// The list's pop-up while it is open: where its rows begin, and where the list's first row
+		// is, scrolled.
+		if (const ImGuiWindow *popup = ImGui::FindWindowByName("##Combo_00"); popup && popup->Active) {
+			rows_top = popup->InnerRect.Min.y + popup->WindowPadding.y;
+			list_top = rows_top - popup->Scroll.y;
+		}
 		list_changed = gui.ListBox("List", items, &list);
 		Record("list");
 		row_pitch = ImGui::GetTextLineHeightWithSpacing();
@@ -93,6 +99,7 @@ protected:
 	vector<string> items;
 	std::map<std::string, Rect> rects;
 	float row_pitch = 0;
+	float rows_top = 0, list_top = 0;
 
 	bool clicked = false, checked = false, slider_changed = false, list_changed = false;
 	string text = "xy";
@@ -182,6 +189,24 @@ TEST_F(GuiWidgets, APickInTheComboBoxAnswersItsIndex) {
 	EXPECT_EQ(combo, 3);
 	Frame();
 	EXPECT_EQ(combo, 3);
+}
+
+TEST_F(GuiWidgets, ALongComboListOpensAtItsCurrentItemAndPicksAsAShortOne) {
+	items = vector<string>();
+	for (int i = 0; i < 100000; ++i)
+		items.push_back(string(("Item " + std::to_string(i)).c_str()));
+	combo = 70000;
+	Build();
+	Click(rects["combo"].Centre());
+	EXPECT_EQ(combo, 70000) << "opening picks nothing";
+	Frame();
+	EXPECT_LT(list_top, -1000000) << "scrolled to the current item";
+	// The third row the pop-up shows, and its index in the list.
+	const float y = rows_top + 2.5f * row_pitch;
+	const int row = int((y - list_top) / row_pitch);
+	EXPECT_NEAR(row, 70000, 8);
+	Click(Vector2(rects["combo"].min.x + 10, y));
+	EXPECT_EQ(combo, row);
 }
 
 TEST_F(GuiWidgets, TheImagesTexelsReadBackAtTheCentresOfItsQuarters) {
