@@ -2,6 +2,8 @@
 // by the library's sliders in a frame, and by printf with the one value it promises to read.
 #include "engine/imgui/gui_widget_arguments.h"
 
+#include "fuzz/headless_gui.h"
+
 #include <imgui.h>
 
 #include <cstddef>
@@ -9,24 +11,8 @@
 #include <cstdio>
 #include <string>
 
-namespace {
-
-ImGuiContext *MakeContext() {
-	ImGuiContext *context = ImGui::CreateContext();
-	ImGuiIO &io = ImGui::GetIO();
-	io.IniFilename = nullptr;
-	io.DisplaySize = ImVec2(640, 480);
-	io.DeltaTime = 1.0f / 60;
-	unsigned char *pixels = nullptr;
-	int width = 0, height = 0;
-	io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-	return context;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static ImGuiContext *context = MakeContext();
+	static ImGuiContext *context = MakeHeadlessGuiContext();
 	ImGui::SetCurrentContext(context);
 	const std::string format(reinterpret_cast<const char *>(data), size);
 	const char *float_format = vx::gui::FloatSliderFormat(format.c_str());
