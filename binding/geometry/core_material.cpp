@@ -3,6 +3,7 @@
 // value up on every use, so that a value list that grew (and moved) meanwhile is never read
 // through a stale address; a position the list no longer has raises an error.
 #include "binding/geometry/geometry_types.h"
+#include "binding/render_system/render_system_types.h"
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/errors.h"
 #include "engine/geometry/material_document.h"
@@ -52,6 +53,18 @@ void SetName(V &ref, const char *name, lua_State *L) { Resolve(ref, L).SetName(n
 // Stored in the 8-bit type; the value itself is left as it is.
 void SetType(V &ref, int type, lua_State *L) { Resolve(ref, L).SetType(core::ShaderType(uint8_t(type))); }
 
+// The value inside: a handle looked up on each use for a value of a material's list; for a value
+// of the script's own, a view into it that keeps the MaterialValue alive.
+Pushed ShaderValueOf(V &ref, lua_State *L) {
+	if (!ref.owner) {
+		PushMemberReference(L, &ref.own.value, TypeOf<core::ShaderValue>(), 1);
+		return {1};
+	}
+	Resolve(ref, L);
+	PushObject(L, new MaterialShaderValue{ref.owner, ref.index}, Ownership::Owned);
+	return {1};
+}
+
 M *Load(const char *path) { return path ? core::LoadCoreMaterial(path) : nullptr; }
 bool Save(const char *path, M *material, DocumentFormat format) {
 	return path && material && core::SaveCoreMaterial(path, material, format);
@@ -72,7 +85,8 @@ using MaterialValueClass = Class<V,
     Method<"GetName", &GetName>,
     Method<"GetType", &GetType>,
     Method<"SetName", &SetName>,
-    Method<"SetType", &SetType, Spell<1, "vx::core::ShaderType">>>;
+    Method<"SetType", &SetType, Spell<1, "vx::core::ShaderType">>,
+    Method<"GetValue", &ShaderValueOf>>;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // The geometry area's classes and functions in the "vx" namespace table.
 #include "binding/geometry/geometry_types.h"
+#include "binding/render_system/render_system_types.h"
 #include "binding/module_parts.h"
 
 namespace vx::binding {
@@ -10,7 +11,7 @@ extern const NamespaceRecord material_functions_part;
 namespace {
 
 ClassRecord *const classes[] = {&core_geometry_class, &iso_surface_class, &geometry_array_class, &core_material_class,
-                                &material_value_class};
+                                &material_value_class, &material_shader_value_class};
 const NamespaceRecord *const parts[] = {&geometry_functions_part, &material_functions_part};
 
 } // namespace

@@ -37,6 +37,30 @@ template <> struct vx::binding::Bound<vx::render::ViewState>
     : BoundAs<vx::render::ViewState, "vx::render::ViewState", "ViewState"> {};
 template <> struct vx::binding::Bound<vx::core::ShaderValue>
     : BoundAs<vx::core::ShaderValue, "vx::core::ShaderValue", "ShaderValue"> {};
+
+namespace vx::core {
+class Material;
+}
+namespace vx::binding {
+
+// The shader value of a value held in a core material's list: the material and the value's
+// position, looked up each time a ShaderValue member uses it, so that a list that grew (and moved)
+// meanwhile is never read through a stale address. Once the position is gone the members refuse
+// it as an argument of the wrong class.
+struct MaterialShaderValue {
+	shared_ptr<core::Material> owner;
+	uint32_t index = 0;
+};
+extern ClassRecord &material_shader_value_class;
+
+// The value at the handle's position, or null when its material no longer has one there.
+template <> void *Upcast<MaterialShaderValue, core::ShaderValue>(void *handle, int *);
+
+} // namespace vx::binding
+
+template <> struct vx::binding::Bound<vx::binding::MaterialShaderValue>
+    : BoundAs<vx::binding::MaterialShaderValue, "vx::core::MaterialShaderValue", "MaterialShaderValue",
+              vx::core::ShaderValue> {};
 template <> struct vx::binding::Bound<vx::shared_array_list<vx::render::Geometry *>>
     : BoundAs<vx::shared_array_list<vx::render::Geometry *>, "vx::shared_array_list< vx::render::Geometry * >",
               "RenderGeometryList"> {};
@@ -84,5 +108,46 @@ namespace vx::binding {
 extern ClassRecord& simple_graphic_engine_class;
 // The debug-shape functions and blend-mode constants of the module.
 extern const NamespaceRecord debug_shape_functions;
+
+} // namespace vx::binding
+
+// Render materials by list, the renderables a frame draws and the pass a draw belongs to.
+#include "binding/runtime/parameters.h"
+#include "engine/render_system/render_pass.h"
+
+template <> struct vx::binding::Bound<vx::shared_array_list<vx::render::Material *>>
+    : BoundAs<vx::shared_array_list<vx::render::Material *>, "vx::shared_array_list< vx::render::Material * >",
+              "RenderMaterialList"> {};
+template <> struct vx::binding::Bound<vx::shared_array_list<vx::render::IRenderable *>>
+    : BoundAs<vx::shared_array_list<vx::render::IRenderable *>, "vx::render::IRenderableList", "RenderableList"> {};
+template <> struct vx::binding::Bound<vx::render::RenderPass>
+    : BoundAs<vx::render::RenderPass, "vx::render::RenderPass", "RenderPass"> {};
+
+namespace vx::binding {
+
+using RenderableList = shared_array_list<render::IRenderable *>;
+
+// The light system of a frame. No script object is one: only nil passes, any box is refused as
+// the wrong class.
+struct NoLightSystem {};
+inline PlainType<"_p_vx__core__LightSystem", "vx::core::LightSystem *"> light_system_type;
+template <> struct TypeName<NoLightSystem> : Named<"vx::core::LightSystem *"> {};
+template <class P>
+requires std::is_same_v<Bare<P>, NoLightSystem>
+struct Param<P> : ReaderDefaults {
+	using Storage = NoLightSystem;
+	static bool Kind(lua_State *L, int idx, Storage &) { return lua_isuserdata(L, idx) || lua_isnil(L, idx); }
+	static bool Convert(lua_State *L, int idx, Storage &) { return lua_isnil(L, idx); }
+	static Storage &Get(Storage &s) { return s; }
+	static const TypeInfo *Wanted() { return &light_system_type.info; }
+};
+
+extern ClassRecord &render_material_list_class;
+extern ClassRecord &renderable_list_class;
+extern ClassRecord &render_pass_class;
+// RenderGeometry's module functions: conversion from core geometry and saving.
+extern const NamespaceRecord render_geometry_functions;
+// SaveRenderMaterial.
+extern const NamespaceRecord render_material_functions;
 
 } // namespace vx::binding
