@@ -3,7 +3,6 @@
 // value up on every use, so that a value list that grew (and moved) meanwhile is never read
 // through a stale address; a position the list no longer has raises an error.
 #include "binding/geometry/geometry_types.h"
-#include "binding/render_system/render_system_types.h"
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/errors.h"
 #include "engine/geometry/material_document.h"
@@ -88,10 +87,21 @@ using MaterialValueClass = Class<V,
     Method<"SetType", &SetType, Spell<1, "vx::core::ShaderType">>,
     Method<"GetValue", &ShaderValueOf>>;
 
+// No constructor: made by MaterialValue:GetValue. Its members are ShaderValue's.
+using MaterialShaderValueClass = Class<MaterialShaderValue, NoBaseConstants>;
+
 } // namespace
 
 ClassRecord &core_material_class = CoreMaterialClass::record;
 ClassRecord &material_value_class = MaterialValueClass::record;
+ClassRecord &material_shader_value_class = MaterialShaderValueClass::record;
+
+template <> void *Upcast<MaterialShaderValue, core::ShaderValue>(void *handle, int *) {
+	const MaterialShaderValue &h = *static_cast<MaterialShaderValue *>(handle);
+	if (!h.owner || h.index >= h.owner->values.count())
+		return nullptr;
+	return &h.owner->values[h.index].value;
+}
 
 extern const NamespaceRecord material_functions_part;
 const NamespaceRecord material_functions_part{

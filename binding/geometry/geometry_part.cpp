@@ -1,6 +1,5 @@
 // The geometry area's classes and functions in the "vx" namespace table.
 #include "binding/geometry/geometry_types.h"
-#include "binding/render_system/render_system_types.h"
 #include "binding/module_parts.h"
 
 namespace vx::binding {

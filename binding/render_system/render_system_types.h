@@ -4,6 +4,7 @@
 
 #include "binding/document/document_types.h"
 #include "binding/foundation/foundation_types.h"
+#include "binding/geometry/geometry_types.h"
 #include "binding/math/math_types.h"
 #include "binding/renderer/renderer_types.h"
 #include "binding/runtime/bound_type.h"
@@ -18,7 +19,6 @@
 #include "engine/render_system/simple_graphic_engine.h"
 #include "engine/render_system/surface_shader.h"
 #include "engine/render_system/view_state.h"
-#include "engine/renderer/shader_language/shader_value.h"
 
 template <> struct vx::binding::Bound<vx::render::RenderSystem>
     : BoundAs<vx::render::RenderSystem, "vx::render::RenderSystem", "RenderSystem", vx::shared_object> {};
@@ -35,32 +35,6 @@ template <> struct vx::binding::Bound<vx::render::Geometry>
     : BoundAs<vx::render::Geometry, "vx::render::Geometry", "RenderGeometry", vx::gpu::Resource> {};
 template <> struct vx::binding::Bound<vx::render::ViewState>
     : BoundAs<vx::render::ViewState, "vx::render::ViewState", "ViewState"> {};
-template <> struct vx::binding::Bound<vx::core::ShaderValue>
-    : BoundAs<vx::core::ShaderValue, "vx::core::ShaderValue", "ShaderValue"> {};
-
-namespace vx::core {
-class Material;
-}
-namespace vx::binding {
-
-// The shader value of a value held in a core material's list: the material and the value's
-// position, looked up each time a ShaderValue member uses it, so that a list that grew (and moved)
-// meanwhile is never read through a stale address. Once the position is gone the members refuse
-// it as an argument of the wrong class.
-struct MaterialShaderValue {
-	shared_ptr<core::Material> owner;
-	uint32_t index = 0;
-};
-extern ClassRecord &material_shader_value_class;
-
-// The value at the handle's position, or null when its material no longer has one there.
-template <> void *Upcast<MaterialShaderValue, core::ShaderValue>(void *handle, int *);
-
-} // namespace vx::binding
-
-template <> struct vx::binding::Bound<vx::binding::MaterialShaderValue>
-    : BoundAs<vx::binding::MaterialShaderValue, "vx::core::MaterialShaderValue", "MaterialShaderValue",
-              vx::core::ShaderValue> {};
 template <> struct vx::binding::Bound<vx::shared_array_list<vx::render::Geometry *>>
     : BoundAs<vx::shared_array_list<vx::render::Geometry *>, "vx::shared_array_list< vx::render::Geometry * >",
               "RenderGeometryList"> {};

@@ -2,7 +2,6 @@
 // as signed, unsigned or float components, and its texture path.
 #include "binding/render_system/render_system_types.h"
 #include "binding/runtime/class_declaration.h"
-#include "engine/geometry/core_material.h"
 
 #include <array>
 #include <cstddef>
@@ -56,19 +55,8 @@ using ShaderValueClass = Class<SV,
     Method<"SetFloat3", &SV::SetFloat3>,
     Method<"SetFloat4", &SV::SetFloat4>>;
 
-// No constructor: made by MaterialValue:GetValue. Its members are ShaderValue's.
-using MaterialShaderValueClass = Class<MaterialShaderValue, NoBaseConstants>;
-
 } // namespace
 
-template <> void *Upcast<MaterialShaderValue, core::ShaderValue>(void *handle, int *) {
-	const MaterialShaderValue &h = *static_cast<MaterialShaderValue *>(handle);
-	if (!h.owner || h.index >= h.owner->values.count())
-		return nullptr;
-	return &h.owner->values[h.index].value;
-}
-
 ClassRecord& shader_value_class = ShaderValueClass::record;
-ClassRecord& material_shader_value_class = MaterialShaderValueClass::record;
 
 } // namespace vx::binding

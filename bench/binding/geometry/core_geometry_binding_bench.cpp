@@ -2,40 +2,18 @@
 // against the C++ call on the same geometry: the cost per call the binding adds, which must stay
 // flat as the count grows.
 
+#include "../module_state.h"
 #include "engine/geometry/geometry.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <lua.hpp>
 #include <string>
-
-extern "C" int luaopen_vx(lua_State *L);
 
 namespace {
 
 // A state with the module and `g`, a core geometry of n vertices.
-struct State {
-	lua_State *L = luaL_newstate();
+struct State : bench::ModuleState {
 	explicit State(int vertices) {
-		luaL_openlibs(L);
-		luaopen_vx(L);
-		lua_setglobal(L, "vx");
 		Run("g = vx.CoreGeometry(); g:AllocateVertex(" + std::to_string(vertices) + "); v = vx.Vector3(1, 2, 3)");
-	}
-	~State() { lua_close(L); }
-	void Run(const std::string &code) {
-		if (luaL_dostring(L, code.c_str()))
-			std::abort();
-	}
-	int Load(const std::string &code) {
-		if (luaL_loadstring(L, code.c_str()))
-			std::abort();
-		return lua_gettop(L);
-	}
-	void Call(int function) {
-		lua_pushvalue(L, function);
-		if (lua_pcall(L, 0, 0, 0))
-			std::abort();
 	}
 };
 

@@ -2,25 +2,16 @@
 // same cells that only forms each cube index. Fields of 32, 64 and 128 cells a side show how the
 // cost grows with the cell count (8x per step).
 
-#include "engine/foundation/binary_blob.h"
+#include "bench/engine/geometry/sphere_field.h"
 #include "engine/geometry/iso_surface.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdint>
 
 namespace {
 
-vx::BinaryBlob SphereField(uint32_t n) {
-	vx::BinaryBlob blob;
-	const float c = float(n) / 2, radius = 0.4f * float(n) + 0.3f;
-	for (uint32_t y = 0; y < n + 2; ++y)
-		for (uint32_t z = 0; z < n + 2; ++z)
-			for (uint32_t x = 0; x < n + 2; ++x)
-				blob.WriteFloat(radius - std::sqrt((x - c) * (x - c) + (y - c) * (y - c) + (z - c) * (z - c)));
-	return blob;
-}
+using bench::SphereField;
 
 void SetCells(benchmark::State &state, uint32_t n) {
 	state.counters["cells"] = double(n) * n * n;
