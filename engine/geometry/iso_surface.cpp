@@ -98,13 +98,12 @@ void IsoSurface::AddTriangle(const Vector3 &a, const Vector3 &b, const Vector3 &
 }
 
 uint32_t IsoSurface::AddVertex(const Vector3 &p) {
-	const uint32_t found = weld.Find(vertices.data(), p);
+	const uint32_t found = weld.Find(p);
 	if (found != VertexWeld::kNone)
 		return found;
-	const uint32_t index = vertices.size();
 	vertices.push_back(p);
-	weld.Add(vertices.data(), index);
-	return index;
+	weld.Add(p);
+	return vertices.size() - 1;
 }
 
 uint64_t IsoSurfaceFieldFloatCount(uint32_t width, uint32_t height, uint32_t depth) {

@@ -1,6 +1,6 @@
 // The weld's cells are 1/256 wide: wide enough that a point rarely lies within the weld distance
 // of a cell's side (so most queries read one cell), narrow enough that a cell holds a point or two
-// of a field sampled a few hundred times per unit.
+// of a field sampled up to a few hundred times per unit.
 #include "engine/geometry/vertex_weld.h"
 
 #include <cmath>
@@ -9,6 +9,8 @@ namespace vx::core {
 namespace {
 
 constexpr float kCellsPerUnit = 256.f;
+// Beyond this the cell numbers would not fit 32 bits; such points share the far list.
+constexpr float kFar = 8e6f;
 // Wider than the weld distance, so that rounding never hides a neighbour cell.
 constexpr float kReach = 4 * VertexWeld::kDistance;
 
@@ -26,22 +28,26 @@ bool Welds(const Vector3 &v, const Vector3 &p) {
 	       WrappedTruncation(v.y) == WrappedTruncation(p.y) && WrappedTruncation(v.z) == WrappedTruncation(p.z);
 }
 
-int64_t CellOf(float v) { return int64_t(std::floor(v * kCellsPerUnit)); }
+bool Near(const Vector3 &p) { return std::fabs(p.x) < kFar && std::fabs(p.y) < kFar && std::fabs(p.z) < kFar; }
 
-uint64_t Hash(int64_t x, int64_t y, int64_t z) {
-	uint64_t h = uint64_t(x) * 0x9E3779B97F4A7C15ull;
-	h ^= uint64_t(y) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
-	h ^= uint64_t(z) * 0x165667B19E3779F9ull + (h >> 32);
-	return h ^ (h >> 31);
-}
+// Cells centred on the multiples of their width: marching cubes puts two coordinates of every point
+// on the grid's planes, integers or fractions 1/2^k of a scaled unit, which then lie mid-cell, far
+// from the sides, and a query reads one cell instead of four.
+int32_t CellOf(float v) { return int32_t(std::floor(v * kCellsPerUnit + 0.5f)); }
 
 } // namespace
 
-const VertexWeld::Cell *VertexWeld::FindCell(int64_t x, int64_t y, int64_t z) const {
+uint64_t VertexWeld::Slot(int32_t x, int32_t y, int32_t z) const {
+	const uint64_t key = uint64_t(uint32_t(x)) * 0x9E3779B97F4A7C15ull ^ uint64_t(uint32_t(y)) * 0xC2B2AE3D27D4EB4Full ^
+	                     uint64_t(uint32_t(z)) * 0x165667B19E3779F9ull;
+	return (key * 0xD6E8FEB86659FD93ull) >> shift;
+}
+
+const VertexWeld::Cell *VertexWeld::FindCell(int32_t x, int32_t y, int32_t z) const {
 	if (cells.empty())
 		return nullptr;
 	const uint64_t mask = cells.size() - 1;
-	for (uint64_t i = Hash(x, y, z) & mask;; i = (i + 1) & mask) {
+	for (uint64_t i = Slot(x, y, z);; i = (i + 1) & mask) {
 		const Cell &cell = cells[i];
 		if (cell.last == kNone)
 			return nullptr;
@@ -50,51 +56,49 @@ const VertexWeld::Cell *VertexWeld::FindCell(int64_t x, int64_t y, int64_t z) co
 	}
 }
 
-uint32_t VertexWeld::Find(const Vector3 *points, const Vector3 &p) const {
+uint32_t VertexWeld::Find(const Vector3 &p) const {
 	uint32_t found = kNone;
 	const auto scan = [&](uint32_t last) {
-		for (uint32_t i = last; i != kNone; i = previous[i])
-			if (i < found && Welds(points[i], p))
+		for (uint32_t i = last; i != kNone; i = points[i].previous)
+			if (i < found && Welds(points[i].p, p))
 				found = i;
 	};
-	if (!(std::fabs(p.x) < kFar && std::fabs(p.y) < kFar && std::fabs(p.z) < kFar)) {
+	if (!Near(p)) {
 		scan(far_last);
 		return found;
 	}
-	const int64_t x0 = CellOf(p.x - kReach), x1 = CellOf(p.x + kReach);
-	const int64_t y0 = CellOf(p.y - kReach), y1 = CellOf(p.y + kReach);
-	const int64_t z0 = CellOf(p.z - kReach), z1 = CellOf(p.z + kReach);
-	for (int64_t x = x0; x <= x1; ++x)
-		for (int64_t y = y0; y <= y1; ++y)
-			for (int64_t z = z0; z <= z1; ++z)
+	const int32_t x0 = CellOf(p.x - kReach), x1 = CellOf(p.x + kReach);
+	const int32_t y0 = CellOf(p.y - kReach), y1 = CellOf(p.y + kReach);
+	const int32_t z0 = CellOf(p.z - kReach), z1 = CellOf(p.z + kReach);
+	for (int32_t x = x0; x <= x1; ++x)
+		for (int32_t y = y0; y <= y1; ++y)
+			for (int32_t z = z0; z <= z1; ++z)
 				if (const Cell *cell = FindCell(x, y, z))
 					scan(cell->last);
 	return found;
 }
 
-void VertexWeld::Add(const Vector3 *points, uint32_t index) {
-	const Vector3 &p = points[index];
-	if (previous.size() <= index)
-		previous.resize(index + 1, kNone);
-	if (!(std::fabs(p.x) < kFar && std::fabs(p.y) < kFar && std::fabs(p.z) < kFar)) {
-		previous[index] = far_last;
+void VertexWeld::Add(const Vector3 &p) {
+	const uint32_t index = uint32_t(points.size());
+	if (!Near(p)) {
+		points.push_back(Point{p, far_last});
 		far_last = index;
 		return;
 	}
 	if (2 * (used + 1) > cells.size())
 		Grow();
-	const int64_t x = CellOf(p.x), y = CellOf(p.y), z = CellOf(p.z);
+	const int32_t x = CellOf(p.x), y = CellOf(p.y), z = CellOf(p.z);
 	const uint64_t mask = cells.size() - 1;
-	for (uint64_t i = Hash(x, y, z) & mask;; i = (i + 1) & mask) {
+	for (uint64_t i = Slot(x, y, z);; i = (i + 1) & mask) {
 		Cell &cell = cells[i];
 		if (cell.last == kNone) {
 			cell = Cell{x, y, z, index};
-			previous[index] = kNone;
+			points.push_back(Point{p, kNone});
 			++used;
 			return;
 		}
 		if (cell.x == x && cell.y == y && cell.z == z) {
-			previous[index] = cell.last;
+			points.push_back(Point{p, cell.last});
 			cell.last = index;
 			return;
 		}
@@ -105,11 +109,12 @@ void VertexWeld::Grow() {
 	std::vector<Cell> old;
 	old.swap(cells);
 	cells.assign(old.empty() ? 1024 : 2 * old.size(), Cell{});
+	shift = 64 - uint32_t(__builtin_ctzll(cells.size()));
 	const uint64_t mask = cells.size() - 1;
 	for (const Cell &cell : old) {
 		if (cell.last == kNone)
 			continue;
-		uint64_t i = Hash(cell.x, cell.y, cell.z) & mask;
+		uint64_t i = Slot(cell.x, cell.y, cell.z);
 		while (cells[i].last != kNone)
 			i = (i + 1) & mask;
 		cells[i] = cell;
@@ -119,10 +124,11 @@ void VertexWeld::Grow() {
 void VertexWeld::Clear(bool free_storage) {
 	if (free_storage) {
 		std::vector<Cell>().swap(cells);
-		std::vector<uint32_t>().swap(previous);
+		std::vector<Point>().swap(points);
+		shift = 64;
 	} else {
 		cells.assign(cells.size(), Cell{});
-		previous.clear();
+		points.clear();
 	}
 	used = 0;
 	far_last = kNone;

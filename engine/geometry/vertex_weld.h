@@ -15,29 +15,35 @@ namespace vx::core {
 class VertexWeld {
 public:
 	static constexpr float kDistance = 1e-5f;
-
-	// The index of the point p welds to among points, or none.
 	static constexpr uint32_t kNone = UINT32_MAX;
-	uint32_t Find(const Vector3 *points, const Vector3 &p) const;
-	// Records points[index] (the next index, all earlier ones recorded).
-	void Add(const Vector3 *points, uint32_t index);
+
+	// The index of the recorded point p welds to, or kNone.
+	uint32_t Find(const Vector3 &p) const;
+	// Records p under the next index (the count recorded so far).
+	void Add(const Vector3 &p);
 	void Clear(bool free_storage);
 
 private:
 	struct Cell {
-		int64_t x = 0, y = 0, z = 0;
+		int32_t x = 0, y = 0, z = 0;
 		// The cell's most recent point, kNone for an empty slot.
 		uint32_t last = kNone;
 	};
-	static constexpr int64_t kFar = int64_t(1) << 40;
+	// A recorded point and the one recorded before it in the same cell (or the far list).
+	struct Point {
+		Vector3 p;
+		uint32_t previous;
+	};
 
-	const Cell *FindCell(int64_t x, int64_t y, int64_t z) const;
+	const Cell *FindCell(int32_t x, int32_t y, int32_t z) const;
+	uint64_t Slot(int32_t x, int32_t y, int32_t z) const;
 	void Grow();
 
 	std::vector<Cell> cells;
 	uint32_t used = 0;
-	// Per point, the point recorded before it in the same cell (or the far list).
-	std::vector<uint32_t> previous;
+	// 64 minus the log2 of the table's size: the hash's top bits pick the slot.
+	uint32_t shift = 64;
+	std::vector<Point> points;
 	uint32_t far_last = kNone;
 };
 

@@ -32,6 +32,19 @@ void Polygonise(benchmark::State &state) {
 	SetCells(state, n);
 }
 
+// The same field in the unit cube, as scenes place it (a scale of 1/n).
+void PolygoniseUnitCube(benchmark::State &state) {
+	const uint32_t n = uint32_t(state.range(0));
+	const vx::BinaryBlob field = SphereField(n);
+	const vx::Vector3 scale(1.f / float(n), 1.f / float(n), 1.f / float(n));
+	for (auto _ : state) {
+		vx::core::IsoSurface surface;
+		vx::core::PolygoniseIsoSurface(n, n, n, field, 0, surface, scale);
+		benchmark::DoNotOptimize(surface.indices.data());
+	}
+	SetCells(state, n);
+}
+
 // The yardstick: every cube's eight samples read and compared, nothing more.
 void CubeIndexOnly(benchmark::State &state) {
 	const uint32_t n = uint32_t(state.range(0));
@@ -56,6 +69,7 @@ void CubeIndexOnly(benchmark::State &state) {
 }
 
 BENCHMARK(Polygonise)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(PolygoniseUnitCube)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
 BENCHMARK(CubeIndexOnly)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,6 +3,7 @@
 // one after the other on the worker that owns the graphics context, in the same run. The chain's
 // time is the time until its future is ready. Fields of 32, 64 and 128 cells a side.
 #include "bench/engine/geometry/sphere_field.h"
+#include "engine/geometry/geometry.h"
 #include "engine/io/core_resources.h"
 #include "engine/io/filesystem.h"
 #include "engine/reflection/basic_types.h"
