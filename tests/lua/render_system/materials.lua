@@ -220,6 +220,17 @@ check.equal(vx.LoadCoreGeometry("@scratch/cube.geo"):GetVertexCount(), 8)
 check.equal(vx.SaveRenderGeometry(cube, vx.CoreGeometry(), "@scratch/mismatch.geo"), false,
 	"a core geometry of another material count is refused")
 
+-- Nothing to convert from, or nothing to convert with: a failed or material-less geometry, no crash.
+local nothing = vx.RenderGeometry()
+nothing:Create(nil, nil)
+check.equal(nothing:IsFailed(), true, "Create without a render system or a mesh fails")
+local without_system = vx.RenderGeometry()
+vx.CoreGeometryToRenderGeometry(nil, cube_mesh("no system"), without_system)
+check.equal({ without_system:GetMaterialCount(), without_system:GetMaterial(0) }, { 1, nil },
+	"no render system loads no material")
+check.equal(without_system:SetMaterial(0, nil), true, "a slot may be emptied")
+check.equal(vx.SaveRenderGeometry(without_system, cube_mesh("x"), "@scratch/empty_slot.geo"), true)
+
 local G = "vx::render::Geometry::"
 check.cases({
 	{ function() rs:CreateGeometry(mesh, 1) end,
