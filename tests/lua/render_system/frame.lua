@@ -20,31 +20,9 @@ check.equal(rs:Initialize(renderer), true)
 rs:SetRenderTechnique(vx.RenderSystem_TechniqueForward)
 renderer:SetViewport(vx.fRect(0, 0, size, size))
 
-local function cube_mesh()
-	local g = vx.CoreGeometry()
-	g:SetName("script_cube")
-	g:AllocateVertex(8)
-	local corners = { { -1, -1, -1 }, { 1, -1, -1 }, { 1, 1, -1 }, { -1, 1, -1 },
-		{ -1, -1, 1 }, { 1, -1, 1 }, { 1, 1, 1 }, { -1, 1, 1 } }
-	for i, c in ipairs(corners) do
-		g:SetVertex(i - 1, c[1], c[2], c[3])
-	end
-	local faces = { { 0, 1, 2, 3 }, { 5, 4, 7, 6 }, { 4, 0, 3, 7 }, { 1, 5, 6, 2 }, { 3, 2, 6, 7 }, { 4, 5, 1, 0 } }
-	g:AllocatePolygon(#faces)
-	for i = 0, #faces - 1 do
-		g:SetPolygon(i, 4, 0)
-	end
-	g:AllocatePolygonBinding()
-	for i, f in ipairs(faces) do
-		g:SetPolygonBinding(i - 1, f)
-	end
-	g:AllocateMaterialTable(1)
-	g:SetMaterial(0, "@core/materials/default.mat")
-	g:ComputeVertexNormal()
-	return g
-end
+local cube_mesh = require("support.core_cube")
 
-local cube = rs:CreateGeometry(cube_mesh())
+local cube = rs:CreateGeometry(cube_mesh("script_cube"))
 check.equal({ cube:IsReady(), cube:IsFailed(), cube:GetMaterialCount() }, { true, false, 1 })
 rs:SetView(vx.Matrix4.Identity, vx.ComputePerspectiveProjectionMatrix(0.1, 100, 1, vx.Vector2(1, 1)))
 local background = vx.Color(0.2, 0.4, 0.6, 1)
