@@ -1,0 +1,76 @@
+// The renderable system's debug panel and debug visuals.
+#include "engine/render_system/debug_shapes.h"
+#include "engine/render_system/immediate_renderable.h"
+#include "engine/scene/octree_renderable.h"
+#include "engine/scene/renderable_system.h"
+#include "engine/scene/simple_culling_system.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace vx::core {
+namespace {
+
+// The library aborts on widgets outside a frame: the panel draws only inside one.
+bool InGuiFrame() {
+	const ImGuiContext *context = ImGui::GetCurrentContext();
+	return context && context->WithinFrameScope && context->CurrentWindow;
+}
+
+void CountLine(const char *pattern, uint32_t count) {
+	char text[64];
+	std::snprintf(text, sizeof text, pattern, int(count));
+	ImGui::TextUnformatted(text);
+}
+
+// A check box over an atomic flag.
+void FlagBox(const char *label, bool (RenderableSystem::*get)() const, void (RenderableSystem::*set)(bool),
+             RenderableSystem &system) {
+	bool on = (system.*get)();
+	if (ImGui::Checkbox(label, &on))
+		(system.*set)(on);
+}
+
+} // namespace
+
+void RenderableSystem::DrawDebugPanel(render::RenderSystem &) {
+	if (!InGuiFrame())
+		return;
+	CountLine("Dynamic renderable count: %d", simple_culling->GetCount());
+	CountLine("Static renderable count: %d", octree->GetCount());
+	ImGui::Separator();
+	FlagBox("Enable immediate primitives", &RenderableSystem::GetEnableImmediatePrimitives,
+	        &RenderableSystem::SetEnableImmediatePrimitives, *this);
+	const render::ImmediateRenderable &current = *immediate[current_immediate];
+	CountLine("Immediate geometry count: %d", current.GetCommandCount());
+	CountLine("Immediate primitive count: %d", current.GetPrimitives().size());
+	ImGui::Separator();
+	FlagBox("Draw debug visuals", &RenderableSystem::GetDebugVisuals, &RenderableSystem::SetDebugVisuals, *this);
+	if (GetDebugVisuals()) {
+		ImGui::Indent();
+		FlagBox("Draw simple culling system", &RenderableSystem::GetDrawSimpleCullingSystem,
+		        &RenderableSystem::SetDrawSimpleCullingSystem, *this);
+		FlagBox("Draw octree culling system", &RenderableSystem::GetDrawOctreeCullingSystem,
+		        &RenderableSystem::SetDrawOctreeCullingSystem, *this);
+		ImGui::Unindent();
+	}
+}
+
+void RenderableSystem::DrawDebugVisuals(render::RenderSystem &render_system) {
+	// The octree's flag is shown and kept, but nothing of the tree is drawn.
+	if (!GetDrawSimpleCullingSystem())
+		return;
+	const MinMax all = simple_culling->GetMinMax();
+	render::DrawMinMax(render_system, 1, &all, Color(0, 1, 0, 1));
+	std::vector<MinMax> boxes;
+	boxes.reserve(simple_culling->GetCount());
+	for (const RenderableMembers::Entry &entry : simple_culling->GetMembers().GetEntries())
+		if (entry.renderable)
+			boxes.push_back(entry.renderable->GetMinMax());
+	render::DrawMinMax(render_system, uint32_t(boxes.size()), boxes.data(), Color(0, 0, 1, 1));
+}
+
+} // namespace vx::core
