@@ -43,6 +43,11 @@ Scene::~Scene() {
 			renderable->post_render_signal.DisconnectInstance(this);
 		}
 	}
+	// A scene dropped between Update and WaitCommit leaves no lock held.
+	while (commit_lock.held_here())
+		commit_lock.unlock();
+	while (frame_lock.held_here())
+		frame_lock.unlock();
 	frame_cleared_signal.DisconnectAll();
 	frame_complete_signal.DisconnectAll();
 	renderables_drawn_signal.DisconnectAll();
