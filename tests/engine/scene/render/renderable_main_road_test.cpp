@@ -335,6 +335,20 @@ TEST_F(RenderableMainRoad, NoCameraNoFrame) {
 	EXPECT_FALSE(log.Take().empty());
 }
 
+// A scene with a camera and nothing to draw shows its background, exactly, and ends its frame.
+TEST_F(RenderableMainRoad, AnEmptySceneDrawsItsBackground) {
+	Open();
+	BuildScene();
+	scene->RemoveNode(thing.get());
+	scene->Commit();
+	scene->WaitCommit();
+	const int frames_before = draw_frames.load();
+	const Picture picture = Frame();
+	EXPECT_EQ(draw_frames.load(), frames_before + 1);
+	for (const auto &[x, y] : {std::pair{0, 0}, {32, 32}, {63, 63}})
+		ExpectExactly(picture, x, y, kBackground);
+}
+
 // The debug pass shader draws the opaque primitives with one program over grey; no argument
 // restores the normal frame.
 TEST_F(RenderableMainRoad, TheDebugPassShader) {
