@@ -113,6 +113,7 @@ void RenderableSystem::UpdateFrame(const RenderEnvironment &environment) {
 		system.SetFog(black, 0, 0);
 	}
 	octree->RefreshPending();
+	simple_culling->Refresh();
 	renderables.clear();
 	renderables.push_back(simple_culling.get());
 	renderables.push_back(octree.get());

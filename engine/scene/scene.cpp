@@ -5,6 +5,7 @@
 #include "engine/reflection/type_registry.h"
 #include "engine/scene/component.h"
 #include "engine/scene/node.h"
+#include "engine/scene/render_layout_stamp.h"
 #include "engine/scene/renderable_system.h"
 #include "engine/scene/scene_system.h"
 #include "engine/scene/transform.h"
@@ -33,6 +34,7 @@ Scene::Scene() { g_scene_created_signal.Emit(this); }
 
 Scene::~Scene() {
 	g_scene_destroyed_signal.Emit(this);
+	ChangeRenderLayoutStamp();
 	// A frame still being drawn calls the scene's handlers: it ends first. The systems may outlive
 	// the scene and must not call it afterwards.
 	for (uint32_t i = 0; i < systems.size(); ++i) {

@@ -3,6 +3,7 @@
 #include "engine/render_system/light_source.h"
 #include "engine/render_system/render_system.h"
 #include "engine/scene/environment.h"
+#include "engine/scene/render_layout_stamp.h"
 #include "engine/scene/renderable_system.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_system.h"
@@ -73,7 +74,10 @@ bool Scene::WaitUpdate(bool block) {
 void Scene::Commit() {
 	frame_lock.lock();
 	commit_lock.lock();
-	commit_queue.execute_lock();
+	if (commit_queue.has_calls()) {
+		commit_queue.execute_lock();
+		ChangeRenderLayoutStamp();
+	}
 	for (uint32_t i = 0; i < systems.size(); ++i)
 		systems[i]->Commit();
 }

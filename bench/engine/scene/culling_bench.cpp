@@ -134,6 +134,8 @@ BENCHMARK(BM_PlainCullingLoop)->Arg(1000)->Arg(10000)->Arg(100000);
 void BM_SimpleCullingSystem(benchmark::State &state) {
 	const Workers workers(int(state.range(1)));
 	const ObjectScene objects(int(state.range(0)), false);
+	// As the frame does before drawing.
+	objects.system->GetSimpleCullingSystem()->Refresh();
 	IRenderable &culling = *objects.system->GetSimpleCullingSystem();
 	PrimitiveLists lists;
 	uint32_t visible = 0;
