@@ -154,6 +154,8 @@ public:
 	void TextDisabled(const char *text);
 	void TextWrapped(const char *text);
 	void LabelText(const char *label, const char *text);
+	// A check box showing value; a click flips it and answers true in that frame.
+	bool Checkbox(const char *label, bool &value);
 	void Bullet();
 	void BulletText(const char *text);
 

@@ -199,6 +199,10 @@ void DearImGui::LabelText(const char *label, const char *text) {
 	Forward([&] { ImGui::LabelText(Label(label), "%s", Shown(text)); });
 }
 
+bool DearImGui::Checkbox(const char *label, bool &value) {
+	return Forward(false, [&] { return ImGui::Checkbox(Label(label), &value); });
+}
+
 void DearImGui::Bullet() {
 	Forward([&] { ImGui::Bullet(); });
 }

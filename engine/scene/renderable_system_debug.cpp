@@ -1,12 +1,10 @@
 // The renderable system's debug panel and debug visuals.
+#include "engine/imgui/dear_imgui.h"
 #include "engine/render_system/debug_shapes.h"
 #include "engine/render_system/immediate_renderable.h"
 #include "engine/scene/octree_renderable.h"
 #include "engine/scene/renderable_system.h"
 #include "engine/scene/simple_culling_system.h"
-
-#include <imgui.h>
-#include <imgui_internal.h>
 
 #include <cstdio>
 #include <vector>
@@ -14,48 +12,43 @@
 namespace vx::core {
 namespace {
 
-// The library aborts on widgets outside a frame: the panel draws only inside one.
-bool InGuiFrame() {
-	const ImGuiContext *context = ImGui::GetCurrentContext();
-	return context && context->WithinFrameScope && context->CurrentWindow;
-}
-
-void CountLine(const char *pattern, uint32_t count) {
+void CountLine(DearImGui &gui, const char *pattern, uint32_t count) {
 	char text[64];
 	std::snprintf(text, sizeof text, pattern, int(count));
-	ImGui::TextUnformatted(text);
+	gui.Text(text);
 }
 
-// A check box over an atomic flag.
-void FlagBox(const char *label, bool (RenderableSystem::*get)() const, void (RenderableSystem::*set)(bool),
-             RenderableSystem &system) {
+// A check box over one of the system's flags.
+void FlagBox(DearImGui &gui, const char *label, bool (RenderableSystem::*get)() const,
+             void (RenderableSystem::*set)(bool), RenderableSystem &system) {
 	bool on = (system.*get)();
-	if (ImGui::Checkbox(label, &on))
+	if (gui.Checkbox(label, on))
 		(system.*set)(on);
 }
 
 } // namespace
 
 void RenderableSystem::DrawDebugPanel(render::RenderSystem &) {
-	if (!InGuiFrame())
+	DearImGui *gui = GetDearImGui();
+	if (!gui)
 		return;
-	CountLine("Dynamic renderable count: %d", simple_culling->GetCount());
-	CountLine("Static renderable count: %d", octree->GetCount());
-	ImGui::Separator();
-	FlagBox("Enable immediate primitives", &RenderableSystem::GetEnableImmediatePrimitives,
+	CountLine(*gui, "Dynamic renderable count: %d", simple_culling->GetCount());
+	CountLine(*gui, "Static renderable count: %d", octree->GetCount());
+	gui->Separator();
+	FlagBox(*gui, "Enable immediate primitives", &RenderableSystem::GetEnableImmediatePrimitives,
 	        &RenderableSystem::SetEnableImmediatePrimitives, *this);
 	const render::ImmediateRenderable &current = *immediate[current_immediate];
-	CountLine("Immediate geometry count: %d", current.GetCommandCount());
-	CountLine("Immediate primitive count: %d", current.GetPrimitives().size());
-	ImGui::Separator();
-	FlagBox("Draw debug visuals", &RenderableSystem::GetDebugVisuals, &RenderableSystem::SetDebugVisuals, *this);
+	CountLine(*gui, "Immediate geometry count: %d", current.GetCommandCount());
+	CountLine(*gui, "Immediate primitive count: %d", current.GetPrimitives().size());
+	gui->Separator();
+	FlagBox(*gui, "Draw debug visuals", &RenderableSystem::GetDebugVisuals, &RenderableSystem::SetDebugVisuals, *this);
 	if (GetDebugVisuals()) {
-		ImGui::Indent();
-		FlagBox("Draw simple culling system", &RenderableSystem::GetDrawSimpleCullingSystem,
+		gui->Indent();
+		FlagBox(*gui, "Draw simple culling system", &RenderableSystem::GetDrawSimpleCullingSystem,
 		        &RenderableSystem::SetDrawSimpleCullingSystem, *this);
-		FlagBox("Draw octree culling system", &RenderableSystem::GetDrawOctreeCullingSystem,
+		FlagBox(*gui, "Draw octree culling system", &RenderableSystem::GetDrawOctreeCullingSystem,
 		        &RenderableSystem::SetDrawOctreeCullingSystem, *this);
-		ImGui::Unindent();
+		gui->Unindent();
 	}
 }
 
