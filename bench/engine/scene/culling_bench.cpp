@@ -9,6 +9,7 @@
 #include "engine/scene/simple_culling_system.h"
 #include "engine/scene/transform.h"
 #include "engine/task_system/task_system.h"
+#include "tests/engine/scene/culling_doubles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,7 +30,6 @@ using vx::Matrix4;
 using vx::MinMax;
 using vx::shared_ptr;
 using vx::Vector3;
-using vx::Vector4;
 using vx::core::Node;
 using vx::core::Object;
 using vx::core::Scene;
@@ -52,20 +52,10 @@ vx::render::sGeometry BoxGeometry() {
 Vector3 Place(int i) { return Vector3(float(i % 100), float((i / 100) % 100), float(i / 10000) + 5.f); }
 const Vector3 kRotation(0.1f, 0.2f, 0.3f);
 
-FrustumPlanes Volume(const Vector3 &lo, const Vector3 &hi) {
-	FrustumPlanes planes;
-	planes.plane[0] = Vector4(0, 1, 0, -hi.y);
-	planes.plane[1] = Vector4(0, -1, 0, lo.y);
-	planes.plane[2] = Vector4(-1, 0, 0, lo.x);
-	planes.plane[3] = Vector4(1, 0, 0, -hi.x);
-	planes.plane[4] = Vector4(0, 0, -1, lo.z);
-	planes.plane[5] = Vector4(0, 0, 1, -hi.z);
-	return planes;
-}
 // A tenth: x from 0 to 9.
-const FrustumPlanes kTenth = Volume(Vector3(-0.5f, -1000, -1000), Vector3(9.5f, 1000, 1000));
+const FrustumPlanes kTenth = vx::test::BoxVolume(Vector3(-0.5f, -1000, -1000), Vector3(9.5f, 1000, 1000));
 // A hundredth: x and y from 0 to 9.
-const FrustumPlanes kHundredth = Volume(Vector3(-0.5f, -0.5f, -1000), Vector3(9.5f, 9.5f, 1000));
+const FrustumPlanes kHundredth = vx::test::BoxVolume(Vector3(-0.5f, -0.5f, -1000), Vector3(9.5f, 9.5f, 1000));
 
 // count objects in a scene of the core systems (the renderable system without a render system
 // files them all the same), committed; static ones go to the tree.
@@ -127,6 +117,17 @@ void PlainLoop(benchmark::State &state, const FrustumPlanes &planes) {
 	state.SetItemsProcessed(state.iterations() * count);
 }
 
+// Each iteration: one gathering of the culling structure for the volume.
+void GatherEach(benchmark::State &state, IRenderable &culling, const FrustumPlanes &planes) {
+	PrimitiveLists lists;
+	for (auto _ : state) {
+		culling.GetRenderPrimitives(planes, Matrix4::Identity, planes, Matrix4::Identity, lists,
+		                            IRenderable::ContextDefault);
+		benchmark::DoNotOptimize(lists.primitives[0].data());
+		lists.Clear();
+	}
+}
+
 void BM_PlainCullingLoop(benchmark::State &state) { PlainLoop(state, kTenth); }
 BENCHMARK(BM_PlainCullingLoop)->Arg(1000)->Arg(10000)->Arg(100000);
 
@@ -136,15 +137,8 @@ void BM_SimpleCullingSystem(benchmark::State &state) {
 	const ObjectScene objects(int(state.range(0)), false);
 	// As the frame does before drawing.
 	objects.system->GetSimpleCullingSystem()->Refresh();
-	IRenderable &culling = *objects.system->GetSimpleCullingSystem();
-	PrimitiveLists lists;
+	GatherEach(state, *objects.system->GetSimpleCullingSystem(), kTenth);
 	uint32_t visible = 0;
-	for (auto _ : state) {
-		culling.GetRenderPrimitives(kTenth, Matrix4::Identity, kTenth, Matrix4::Identity, lists,
-		                            IRenderable::ContextDefault);
-		benchmark::DoNotOptimize(lists.primitives[0].data());
-		lists.Clear();
-	}
 	for (const vx::core::RenderableMembers::Entry &entry :
 	     objects.system->GetSimpleCullingSystem()->GetMembers().GetEntries())
 		visible += entry.renderable->IsVisible(kTenth);
@@ -176,18 +170,8 @@ BENCHMARK(BM_PlainCullingLoopHundredth)->Arg(100000);
 // The tree built, then walked for a hundredth of the static objects.
 void BM_OctreeVisitHundredth(benchmark::State &state) {
 	const ObjectScene objects(int(state.range(0)), true);
-	IRenderable &tree = *objects.system->GetOctree();
-	PrimitiveLists lists;
-	tree.GetRenderPrimitives(kHundredth, Matrix4::Identity, kHundredth, Matrix4::Identity, lists,
-	                         IRenderable::ContextDefault);
-	uint32_t gathered = 0;
-	for (auto _ : state) {
-		tree.GetRenderPrimitives(kHundredth, Matrix4::Identity, kHundredth, Matrix4::Identity, lists,
-		                         IRenderable::ContextDefault);
-		benchmark::DoNotOptimize(lists.primitives[0].data());
-		lists.Clear();
-	}
-	benchmark::DoNotOptimize(gathered);
+	objects.system->GetOctree()->Rebuild();
+	GatherEach(state, *objects.system->GetOctree(), kHundredth);
 	state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_OctreeVisitHundredth)->Arg(100000);

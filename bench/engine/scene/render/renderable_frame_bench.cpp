@@ -26,7 +26,7 @@ using vx::MinMax;
 using vx::shared_ptr;
 using vx::Vector3;
 using vx::test::CubeRig;
-using vx::test::GetCubeRig;
+using vx::test::ReadyRig;
 
 // The rig's cube as a render geometry: one display list of the first material.
 vx::render::sGeometry CubeGeometry(CubeRig &rig) {
@@ -81,15 +81,6 @@ struct CubeScene {
 	~CubeScene() { scene->Dispose(); }
 };
 
-// The rig once its surface compiled; null, the benchmark skipped, otherwise.
-CubeRig *ReadyRig(benchmark::State &state) {
-	CubeRig &rig = GetCubeRig();
-	if (rig.Ready())
-		return &rig;
-	state.SkipWithError("the default surface did not compile");
-	return nullptr;
-}
-
 // The window bound with the viewport over it, as a frame begins.
 void Prepare(CubeRig &rig) {
 	vx::gpu::Renderer &r = *rig.rig.renderer;
@@ -98,7 +89,8 @@ void Prepare(CubeRig &rig) {
 	r.SetDefaultStates();
 }
 
-void BM_SceneFrame(benchmark::State &state) {
+// Frames of the cubes drawn by draw(cubes, render system), each ended with glFinish.
+template <class F> void MeasureFrames(benchmark::State &state, F draw) {
 	CubeRig *ready = ReadyRig(state);
 	if (!ready)
 		return;
@@ -108,34 +100,26 @@ void BM_SceneFrame(benchmark::State &state) {
 	system.SetRenderTechnique(vx::render::RenderSystem::TechniqueForward);
 	for (auto _ : state) {
 		Prepare(*ready);
-		cubes.scene->UpdateAndCommitWaitAll();
+		draw(cubes, system);
 		glFinish();
 	}
 	state.counters["drawn"] = double(system.GetFrameStatistics().instances + system.GetFrameStatistics().primitives);
 	state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+void BM_SceneFrame(benchmark::State &state) {
+	MeasureFrames(state, [](CubeScene &cubes, vx::render::RenderSystem &) { cubes.scene->UpdateAndCommitWaitAll(); });
+}
 BENCHMARK(BM_SceneFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_RenderSystemFrame(benchmark::State &state) {
-	CubeRig *ready = ReadyRig(state);
-	if (!ready)
-		return;
-	CubeScene cubes(*ready, int(state.range(0)));
-	vx::render::RenderSystem &system = *ready->rig.system;
-	system.SetAA(1);
-	system.SetRenderTechnique(vx::render::RenderSystem::TechniqueForward);
-	const vx::Matrix44 projection = cubes.camera->GetProjectionMatrix(vx::Vector2(1, 1));
-	for (auto _ : state) {
-		Prepare(*ready);
-		system.SetView(Matrix4::Identity, projection);
+	MeasureFrames(state, [](CubeScene &cubes, vx::render::RenderSystem &system) {
+		system.SetView(Matrix4::Identity, cubes.camera->GetProjectionMatrix(vx::Vector2(1, 1)));
 		system.BeginDrawFrame();
 		system.DrawRenderables(cubes.renderables, nullptr);
 		system.EndDrawFrame();
-		ready->rig.renderer->DrawFrame();
-		glFinish();
-	}
-	state.counters["drawn"] = double(system.GetFrameStatistics().instances + system.GetFrameStatistics().primitives);
-	state.SetItemsProcessed(state.iterations() * state.range(0));
+		system.GetRenderer()->DrawFrame();
+	});
 }
 BENCHMARK(BM_RenderSystemFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
