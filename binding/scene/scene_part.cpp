@@ -27,7 +27,10 @@ ClassRecord* const classes[] = {&scene_class,
                                 scene_signal_classes[2],
                                 scene_signal_classes[3],
                                 scene_signal_classes[4],
-                                scene_signal_classes[5]};
+                                scene_signal_classes[5],
+                                &group_class,
+                                &target_class,
+                                &instance_class};
 
 // The process's factory, which Lua never owns.
 core::ComponentFactory* ProcessComponentFactory() { return core::GetComponentFactory(); }

@@ -18,6 +18,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/component_factory.h"
 #include "engine/scene/frame_renderer.h"
+#include "engine/scene/group.h"
 #include "engine/scene/node.h"
 #include "engine/scene/node_event.h"
 #include "engine/scene/scene.h"
@@ -46,6 +47,9 @@ template <> struct vx::binding::Bound<vx::core::Component>
     : BoundAs<vx::core::Component, "vx::core::Component", "Component", vx::shared_object> {};
 template <> struct vx::binding::Bound<vx::core::SceneSystem>
     : BoundAs<vx::core::SceneSystem, "vx::core::SceneSystem", "SceneSystem", vx::shared_object> {};
+// Opaque to scripts: an Instance hands it out, nothing else reads it.
+template <> struct vx::binding::Bound<vx::core::Group>
+    : BoundAs<vx::core::Group, "vx::core::Group", "Group", vx::shared_object> {};
 template <> struct vx::binding::Bound<vx::core::ComponentInfo>
     : BoundAs<vx::core::ComponentInfo, "vx::core::ComponentInfo", "ComponentInfo", vx::shared_object> {};
 template <> struct vx::binding::Bound<vx::core::ComponentFactory>
@@ -115,6 +119,9 @@ extern ClassRecord& component_compatibility_bitflag_class;
 // NodeList, NodeArrayList, ComponentList, ComponentArrayList and ComponentInfoList.
 extern ClassRecord* const scene_list_classes[5];
 extern ClassRecord& frame_renderer_class;
+extern ClassRecord& group_class;
+extern ClassRecord& target_class;
+extern ClassRecord& instance_class;
 extern ClassRecord& node_future_class;
 // The signals of scenes and of scene scripts.
 extern ClassRecord* const scene_signal_classes[6];

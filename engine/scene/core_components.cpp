@@ -3,6 +3,7 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/component_factory.h"
 #include "engine/scene/environment.h"
+#include "engine/scene/instance.h"
 #include "engine/scene/navigation/navigation.h"
 #include "engine/scene/object.h"
 #include "engine/scene/physic_system_plugin.h"
@@ -29,6 +30,7 @@ Component *MakeEnvironment() { return new Environment; }
 Component *MakeCamera() { return new Camera; }
 Component *MakeObject() { return new Object; }
 Component *MakeNavigation() { return new Navigation; }
+Component *MakeInstance() { return new Instance; }
 
 // The physics kinds come from the plug-in's factory.
 template <class T, T *(*make)()> Component *MakeThroughPlugin() { return make(); }
@@ -44,7 +46,7 @@ void RegisterCoreComponents(ComponentFactory &factory) {
 	factory.Register("vx::core::Object", "Renderable", MakeObject, node_only, true, needs_transform);
 	factory.Register("vx::core::Terrain", "Renderable", MakeNothing, node_only, true, needs_transform);
 	factory.Register("vx::core::Decorator", "Renderable", MakeNothing, node_only, true, needs_transform);
-	factory.Register("vx::core::Instance", "Instance", MakeNothing, node_only, true, needs_transform);
+	factory.Register("vx::core::Instance", "Instance", MakeInstance, node_only, true, needs_transform);
 	factory.Register("vx::core::LogicScript", "LogicScript", MakeNothing, scene_and_node, true);
 	factory.Register("vx::core::RenderScript", "RenderScript", MakeNothing, scene_and_node, true);
 	factory.Register("vx::core::Navigation", "Navigation", MakeNavigation, scene_and_node, false);

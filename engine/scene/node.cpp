@@ -4,6 +4,8 @@
 #include "engine/scene/component.h"
 #include "engine/scene/deferred_setter.h"
 #include "engine/scene/fixed_block_pool.h"
+#include "engine/scene/group.h"
+#include "engine/scene/instance.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 
@@ -94,11 +96,54 @@ void Node::CommitSetEnabled(bool enabled) {
 void Node::SetInstantiatedBy(Node *by) {
 	instantiated_by_node = by;
 	instantiated_by_scene = nullptr;
+	instantiated = by != nullptr;
 }
 
 void Node::SetInstantiatedBy(Scene *by) {
 	instantiated_by_node = nullptr;
 	instantiated_by_scene = by;
+	instantiated = by != nullptr;
+}
+
+Node *Node::GetInstantiatedByNode() const { return instantiated_by_node.lock().get(); }
+Scene *Node::GetInstantiatedByScene() const { return instantiated_by_scene.lock().get(); }
+
+Group *Node::GetInstanceGroup() const {
+	// Recognised by its registered class, not by its aspect: another kind may call itself so.
+	static const Type *const instance_type = GetTypeRegistry().GetType("vx::core::Instance");
+	for (Component *component : components)
+		if (component->GetConcreteType() == instance_type)
+			return static_cast<Instance *>(component)->GetGroup();
+	return nullptr;
+}
+
+Node *Node::AddNode(Node *node) {
+	Group *group = GetInstanceGroup();
+	return group ? group->AddNode(node) : nullptr;
+}
+
+Node *Node::GetNode(uint32_t uid) const {
+	Group *group = GetInstanceGroup();
+	return group ? group->GetNode(uid) : nullptr;
+}
+
+Node *Node::GetNode(const char *text, Node *parent) const {
+	Group *group = GetInstanceGroup();
+	return group ? group->GetNode(text, parent) : nullptr;
+}
+
+uint32_t Node::GetNodes(shared_array_list<Node *> &out) const {
+	Group *group = GetInstanceGroup();
+	if (!group)
+		return 0;
+	if (&out != &group->GetNodes())
+		out = group->GetNodes();
+	return out.size();
+}
+
+void Node::RemoveNode(Node *node) {
+	if (Group *group = GetInstanceGroup())
+		group->RemoveNode(node);
 }
 
 Component *Node::AddComponent(Component *component, int position) {

@@ -11,6 +11,7 @@
 namespace vx::core {
 
 class Component;
+class Group;
 class Scene;
 class Transform;
 
@@ -57,12 +58,16 @@ public:
 	bool GetUseForNavigation() const { return (flags & FlagUseForNavigation) != 0; }
 	void SetUseForNavigation(bool value);
 
-	// Each form clears the other link.
+	// Each form clears the other link. The links are weak: the instantiating node holds, through
+	// its Instance's group, the nodes it made, and the scene holds its nodes, so a strong link back
+	// would keep both alive for ever.
 	void SetInstantiatedBy(Node *by);
 	void SetInstantiatedBy(Scene *by);
-	Node *GetInstantiatedByNode() const { return instantiated_by_node.get(); }
-	Scene *GetInstantiatedByScene() const { return instantiated_by_scene.get(); }
-	bool IsInstantiated() const { return instantiated_by_node || instantiated_by_scene; }
+	// The instantiating node or scene while it lives, else null.
+	Node *GetInstantiatedByNode() const;
+	Scene *GetInstantiatedByScene() const;
+	// Whether a link was set, also when its node or scene is gone since.
+	bool IsInstantiated() const { return instantiated; }
 
 	// Binds the component at once; the insertion applies at once outside a scene, at the scene's
 	// next commit inside one. position -1 appends; a position past the list appends too.
@@ -82,14 +87,16 @@ public:
 	// count. Kept beside the slots, since every drawn or culled node asks for it.
 	Transform *GetTransform() const { return transform; }
 
-	// The nodes of the group of this node's Instance component. There is no Instance yet: a node
-	// has no children, adds none and finds none.
-	Node *AddNode(Node *) { return nullptr; }
-	Node *GetNode(uint32_t) const { return nullptr; }
-	Node *GetNode(const char *, Node * = nullptr) const { return nullptr; }
-	// Leaves out untouched when there is no group.
-	uint32_t GetNodes(shared_array_list<Node *> &) const { return 0; }
-	void RemoveNode(Node *) {}
+	// The nodes of the group of the first component whose class is Instance: without one, or
+	// while it has no group, a node adds none (null) and finds none.
+	Node *AddNode(Node *node);
+	Node *GetNode(uint32_t uid) const;
+	Node *GetNode(const char *name, Node *parent = nullptr) const;
+	// Replaces out's content with the group's nodes; leaves out untouched when there is no group.
+	uint32_t GetNodes(shared_array_list<Node *> &out) const;
+	void RemoveNode(Node *node);
+	// That group, or null.
+	Group *GetInstanceGroup() const;
 
 	// False while a component answers NotReady.
 	bool IsReady() const;
@@ -124,14 +131,15 @@ private:
 	void UpdateCachedTransform();
 
 	uint8_t flags = FlagEnabled;
+	bool instantiated = false;
 	uint8_t slots[CachedSlotCount] = {no_slot, no_slot, no_slot, no_slot};
 	Transform *transform = nullptr;
 	std::atomic<Scene *> scene{nullptr};
 	uint32_t uid = 0;
 	string name;
 	shared_array_list<Component *> components;
-	shared_ptr<Node> instantiated_by_node;
-	shared_ptr<Scene> instantiated_by_scene;
+	weak_ptr<Node> instantiated_by_node;
+	weak_ptr<Scene> instantiated_by_scene;
 };
 
 } // namespace vx::core

@@ -1,12 +1,12 @@
 #include "engine/scene/camera_system.h"
+#include "engine/scene/instance_system.h"
 #include "engine/scene/renderable_system.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform_system.h"
 
 namespace vx::core {
 
-// The light and instance systems join this list, in that order between the camera system and the
-// renderable system, as each of them comes to exist.
+// The light system joins this list before the instance system once it exists.
 void Scene::SetupCoreSystemsAndComponents(render::RenderSystem *render_system) {
 	if (!GetTransformSystem()) {
 		shared_ptr<SceneSystem> system(new TransformSystem);
@@ -16,7 +16,10 @@ void Scene::SetupCoreSystemsAndComponents(render::RenderSystem *render_system) {
 		shared_ptr<SceneSystem> system(new CameraSystem);
 		AddSystem(system.get());
 	}
-	// The light system, then the instance system.
+	if (!GetSystemOfType("vx::core::InstanceSystem")) {
+		shared_ptr<SceneSystem> system(new InstanceSystem(this, render_system));
+		AddSystem(system.get());
+	}
 	if (!GetRenderableSystem()) {
 		shared_ptr<SceneSystem> system(new RenderableSystem(render_system, true));
 		AddSystem(system.get());

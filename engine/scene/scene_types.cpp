@@ -3,6 +3,8 @@
 #include "engine/reflection/math_types.h"
 #include "engine/reflection/type_registration.h"
 #include "engine/scene/component.h"
+#include "engine/scene/instance.h"
+#include "engine/scene/instance_system.h"
 #include "engine/scene/navigation/navigation.h"
 #include "engine/scene/navigation/navigation_geometry.h"
 #include "engine/scene/navigation/navigation_system.h"
@@ -11,6 +13,7 @@
 #include "engine/scene/physics/physics_types.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_system.h"
+#include "engine/scene/target.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/transform_system.h"
 
@@ -42,8 +45,14 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	    .Property("Position", &Transform::GetPosition, &Transform::SetPosition, Vector3::Zero)
 	    .Property("Rotation", &Transform::GetRotation, &Transform::SetRotation, Vector3::Zero)
 	    .Property("Scale", &Transform::GetScale, &Transform::SetScale, Vector3::One);
-	// Target, Instance, Terrain, Decorator, Skybox, Object, Camera; ScriptParamList and the
-	// scripts; the light enumerations and Light.
+	// Neither saved nor made by the factory: no field.
+	ReflectClass<Target>(registry).Base<Component>();
+	ReflectClass<Instance>(registry)
+	    .Base<Component>()
+	    .Property("Path", &Instance::GetPath, &Instance::SetPath, string())
+	    .Hint("file");
+	// Terrain, Decorator, Skybox, Object, Camera; ScriptParamList and the scripts; the light
+	// enumerations and Light.
 	ReflectClass<Node>(registry)
 	    .Base<shared_object>()
 	    .Property("Enabled", &Node::GetEnabled, &Node::SetEnabled, true)
@@ -58,7 +67,9 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	// The scene overlays.
 	ReflectClass<SceneSystem>(registry).Base<shared_object>();
 	ReflectClass<TransformSystem>(registry).Base<SceneSystem>();
-	// CameraSystem, InstanceSystem, LightSystem.
+	// CameraSystem.
+	ReflectClass<InstanceSystem>(registry).Base<SceneSystem>();
+	// LightSystem.
 	RegisterPhysicSystemType(registry);
 	ReflectClass<RenderableSystem>(registry, "vx::core::RenderableSystem").Base<SceneSystem>();
 	// ScriptEngineEnv, ScriptSystem.

@@ -10,14 +10,20 @@ class TypeRegistry;
 namespace vx::core {
 
 class Component;
+class Instance;
+class InstanceSystem;
 class Node;
 class Scene;
 class SceneSystem;
+class Target;
 class Transform;
 class TransformSystem;
 
 constexpr const char *ReflectedTypeName(TypeTag<Component>) { return "vx::core::Component"; }
 constexpr const char *ReflectedTypeName(TypeTag<Transform>) { return "vx::core::Transform"; }
+constexpr const char *ReflectedTypeName(TypeTag<Target>) { return "vx::core::Target"; }
+constexpr const char *ReflectedTypeName(TypeTag<Instance>) { return "vx::core::Instance"; }
+constexpr const char *ReflectedTypeName(TypeTag<InstanceSystem>) { return "vx::core::InstanceSystem"; }
 constexpr const char *ReflectedTypeName(TypeTag<Node>) { return "vx::core::Node"; }
 constexpr const char *ReflectedTypeName(TypeTag<shared_ptr<Node>>) { return "vx::core::sNode"; }
 constexpr const char *ReflectedTypeName(TypeTag<SceneSystem>) { return "vx::core::SceneSystem"; }

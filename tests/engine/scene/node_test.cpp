@@ -168,6 +168,30 @@ TEST(NodeTest, InstantiationLinksExcludeEachOther) {
 	EXPECT_FALSE(node->IsInstantiated());
 }
 
+// The links are weak: an instantiating node or scene that goes reads as null (the node still
+// counts as instantiated), and two nodes linked to each other are both freed (the leak check of
+// the sanitizer build sees to it).
+TEST(NodeTest, InstantiationLinksHoldNothing) {
+	shared_ptr<Node> node(new Node);
+	{
+		shared_ptr<Node> by(new Node);
+		node->SetInstantiatedBy(by.get());
+		EXPECT_EQ(by->get_refcount(), 1);
+	}
+	EXPECT_EQ(node->GetInstantiatedByNode(), nullptr);
+	EXPECT_TRUE(node->IsInstantiated());
+	{
+		shared_ptr<Scene> by(new Scene);
+		node->SetInstantiatedBy(by.get());
+		EXPECT_EQ(by->get_refcount(), 1);
+	}
+	EXPECT_EQ(node->GetInstantiatedByScene(), nullptr);
+	shared_ptr<Node> other(new Node);
+	node->SetInstantiatedBy(other.get());
+	other->SetInstantiatedBy(node.get());
+	EXPECT_EQ(node->get_refcount(), 1);
+}
+
 // Outside a scene setters apply at once; inside they wait for the commit.
 TEST(NodeTest, SettersWaitForTheCommitInsideAScene) {
 	shared_ptr<Scene> scene(new Scene);

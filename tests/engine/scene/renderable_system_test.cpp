@@ -133,6 +133,25 @@ protected:
 	shared_ptr<Node> eye;
 };
 
+// The standard set-up adds an asynchronous renderable system over the render system given, after
+// the instance system, once.
+TEST(RenderableSystemSetupTest, TheSetupAddsTheRenderableSystemLast) {
+	shared_ptr<render::RenderSystem> render_system(new render::RenderSystem);
+	shared_ptr<Scene> scene(new Scene);
+	scene->SetupCoreSystemsAndComponents(render_system.get());
+	scene->SetupCoreSystemsAndComponents(render_system.get());
+	const shared_vector<SceneSystem *> &systems = scene->GetSystems();
+	ASSERT_EQ(systems.size(), 4u);
+	EXPECT_EQ(systems[2]->GetAspect(), "Instance");
+	auto *renderables = dynamic_cast<RenderableSystem *>(systems[3]);
+	ASSERT_NE(renderables, nullptr);
+	EXPECT_EQ(scene->GetRenderableSystem(), renderables);
+	EXPECT_EQ(renderables->GetAspect(), "Renderable");
+	EXPECT_TRUE(renderables->IsAsynchronous());
+	EXPECT_EQ(renderables->GetRenderSystem(), render_system.get());
+	EXPECT_EQ(renderables->GetFrameRenderer(), renderables->GetDefaultFrameRenderer());
+}
+
 // A static node's renderable goes to the tree, another's to the simple culling system; the flag
 // is read once; components stay unbound; removal takes the renderable out of both.
 TEST_F(RenderableSystemTest, ComponentsAreFiledByTheStaticFlag) {
