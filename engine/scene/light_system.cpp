@@ -15,15 +15,6 @@ namespace {
 
 const string light_system_aspect("Light");
 
-// The GUI's check box: the state after the call. A GUI built without check boxes leaves the panel
-// showing no switches, and the flags as they are.
-template <class Gui> bool CheckBox(Gui &gui, const char *label, bool value) {
-	if constexpr (requires { gui.Checkbox(label, value); })
-		return gui.Checkbox(label, value);
-	else
-		return value;
-}
-
 } // namespace
 
 LightSystem::LightSystem() : SceneSystem("vx::core::LightSystem") {}
@@ -123,10 +114,10 @@ void LightSystem::DrawDebugPanel(render::RenderSystem &) {
 		return;
 	const PanelValue count = GetDebugPanelValue();
 	gui->LabelText(count.label, count.value.c_str());
-	SetDebugVisuals(CheckBox(*gui, "Draw debug visuals", GetDebugVisuals()));
+	SetDebugVisuals(gui->Checkbox("Draw debug visuals", GetDebugVisuals()));
 	if (GetDebugVisuals()) {
 		gui->Indent();
-		SetDrawSpotFrustum(CheckBox(*gui, "Draw spot frustum", GetDrawSpotFrustum()));
+		SetDrawSpotFrustum(gui->Checkbox("Draw spot frustum", GetDrawSpotFrustum()));
 		gui->Unindent();
 	}
 }

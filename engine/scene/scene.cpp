@@ -5,6 +5,8 @@
 #include "engine/reflection/type_registry.h"
 #include "engine/scene/component.h"
 #include "engine/scene/node.h"
+#include "engine/scene/render_layout_stamp.h"
+#include "engine/scene/renderable_system.h"
 #include "engine/scene/scene_system.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/transform_system.h"
@@ -32,6 +34,22 @@ Scene::Scene() { g_scene_created_signal.Emit(this); }
 
 Scene::~Scene() {
 	g_scene_destroyed_signal.Emit(this);
+	ChangeRenderLayoutStamp();
+	// A frame still being drawn calls the scene's handlers: it ends first. The systems may outlive
+	// the scene and must not call it afterwards.
+	for (uint32_t i = 0; i < systems.size(); ++i) {
+		systems[i]->WaitUpdate(true);
+		systems[i]->WaitCommit(true);
+		if (auto *renderable = dynamic_cast<RenderableSystem *>(systems[i])) {
+			renderable->pre_render_signal.DisconnectInstance(this);
+			renderable->post_render_signal.DisconnectInstance(this);
+		}
+	}
+	// A scene dropped between Update and WaitCommit leaves no lock held.
+	while (commit_lock.held_here())
+		commit_lock.unlock();
+	while (frame_lock.held_here())
+		frame_lock.unlock();
 	frame_cleared_signal.DisconnectAll();
 	frame_complete_signal.DisconnectAll();
 	renderables_drawn_signal.DisconnectAll();
@@ -80,6 +98,11 @@ SceneSystem *Scene::AddSystem(SceneSystem *system) {
 	if (!system)
 		return nullptr;
 	systems.push_back(system);
+	if (system->GetAspect() == "Renderable")
+		if (auto *renderable = dynamic_cast<RenderableSystem *>(system)) {
+			renderable->pre_render_signal.Connect(this, &Scene::AttachToRenderSystem);
+			renderable->post_render_signal.Connect(this, &Scene::DetachFromRenderSystem);
+		}
 	return system;
 }
 

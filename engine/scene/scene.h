@@ -138,6 +138,17 @@ public:
 	std::atomic<uint32_t> loading{0};
 
 private:
+	// Around each frame a renderable system of this scene draws: the scene's frame handlers are
+	// connected to the render system for that frame only, since the render system is shared.
+	void AttachToRenderSystem(render::RenderSystem &render_system);
+	void DetachFromRenderSystem(render::RenderSystem &render_system);
+	void OnFrameCleared(render::RenderSystem &render_system);
+	void OnFrameComplete(render::RenderSystem &render_system);
+	// Draws the debug visuals of the systems that show them, then tells the scene's listeners.
+	void OnRenderablesDrawn(render::RenderSystem &render_system);
+	// What the renderable system draws the next frame from.
+	void HandRenderInputs();
+
 	template <class A> void QueueCommit(void (Scene::*commit)(A), A argument);
 	void SettleUid(Node *node);
 	void UnbindNode(Node *node);

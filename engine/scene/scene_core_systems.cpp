@@ -1,14 +1,13 @@
 #include "engine/scene/camera_system.h"
 #include "engine/scene/instance_system.h"
 #include "engine/scene/light_system.h"
+#include "engine/scene/renderable_system.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform_system.h"
 
 namespace vx::core {
 
 // Each system is added only when the scene has none of its type, so a second call adds nothing.
-// The renderable system (with the render system, drawing as a task on the rendering worker) joins
-// last when it comes to exist.
 void Scene::SetupCoreSystemsAndComponents(render::RenderSystem *render_system) {
 	if (!GetTransformSystem()) {
 		shared_ptr<SceneSystem> system(new TransformSystem);
@@ -24,6 +23,10 @@ void Scene::SetupCoreSystemsAndComponents(render::RenderSystem *render_system) {
 	}
 	if (!GetSystemOfType("vx::core::InstanceSystem")) {
 		shared_ptr<SceneSystem> system(new InstanceSystem(this, render_system));
+		AddSystem(system.get());
+	}
+	if (!GetRenderableSystem()) {
+		shared_ptr<SceneSystem> system(new RenderableSystem(render_system, true));
 		AddSystem(system.get());
 	}
 }

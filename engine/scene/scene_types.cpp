@@ -19,6 +19,7 @@
 #include "engine/scene/navigation/navigation_system.h"
 #include "engine/scene/node.h"
 #include "engine/scene/object.h"
+#include "engine/scene/renderable_system.h"
 #include "engine/scene/physics/physics_types.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_system.h"
@@ -162,7 +163,8 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	ReflectClass<InstanceSystem>(registry).Base<SceneSystem>();
 	ReflectClass<LightSystem>(registry).Base<SceneSystem>();
 	RegisterPhysicSystemType(registry);
-	// RenderableSystem, ScriptEngineEnv, ScriptSystem.
+	ReflectClass<RenderableSystem>(registry, "vx::core::RenderableSystem").Base<SceneSystem>();
+	// ScriptEngineEnv, ScriptSystem.
 	ReflectClass<NavigationSystem>(registry, "vx::core::NavigationSystem").Base<SceneSystem>();
 	ReflectClass<Scene>(registry).Base<shared_object>();
 	// MouseEvent; the post-process components.

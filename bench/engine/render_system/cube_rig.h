@@ -12,6 +12,7 @@
 #include "engine/render_system/surface_shader.h"
 #include "engine/renderer/gl/gl_shader_inputs.h"
 
+#include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <cstring>
@@ -99,6 +100,15 @@ struct CubeRig {
 inline CubeRig &GetCubeRig() {
 	static CubeRig *rig = new CubeRig;
 	return *rig;
+}
+
+// The rig once its surface compiled; null, the benchmark skipped, otherwise.
+inline CubeRig *ReadyRig(benchmark::State &state) {
+	CubeRig &rig = GetCubeRig();
+	if (rig.Ready())
+		return &rig;
+	state.SkipWithError("the default surface did not compile");
+	return nullptr;
 }
 
 // The cubes drawn by hand: with one material, the records filled here and drawn as one instanced

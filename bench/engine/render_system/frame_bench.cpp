@@ -26,6 +26,7 @@ using vx::render::RenderPrimitive;
 using vx::render::RenderSystem;
 using vx::test::CubeRig;
 using vx::test::GetCubeRig;
+using vx::test::ReadyRig;
 
 // One object of a scene: it hands out its one cube.
 class CubeRenderable : public IRenderable {
@@ -49,15 +50,6 @@ struct Scene {
 	std::vector<RenderPrimitive> primitives;
 	shared_array_list<IRenderable *> renderables;
 };
-
-// The rig once its surface compiled; null, the benchmark skipped, otherwise.
-CubeRig *ReadyRig(benchmark::State &state) {
-	CubeRig &rig = GetCubeRig();
-	if (rig.Ready())
-		return &rig;
-	state.SkipWithError("the default surface did not compile");
-	return nullptr;
-}
 
 // The window bound with the viewport over it, as a frame begins.
 void Prepare(CubeRig &rig) {
