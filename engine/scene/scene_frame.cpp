@@ -1,7 +1,10 @@
 // The four steps of a scene's frame.
 #include "engine/foundation/log.h"
+#include "engine/input/input_system.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_system.h"
+#include "engine/scene/script/mouse_event.h"
+#include "engine/scene/script/script_system.h"
 
 namespace vx::core {
 
@@ -10,6 +13,12 @@ void Scene::Update(time dt) {
 	if (!(fixed_step < time::Zero))
 		dt = fixed_step;
 	frame_lock.lock();
+	// Scripts get the mouse of every frame, also a frame in which it did not change.
+	if (ScriptSystem *scripts = GetScriptSystem()) {
+		input::System *input = GetInputSystem();
+		if (input::Device *mouse = input ? input->GetDevice("mouse") : nullptr)
+			scripts->SetMouseEvent(ReadMouseEvent(*mouse));
+	}
 	for (uint32_t i = 0; i < systems.size(); ++i)
 		systems[i]->Update(dt);
 }

@@ -10,6 +10,7 @@
 #include "engine/scene/physics/physics_types.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_system.h"
+#include "engine/scene/script/script_types.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/transform_system.h"
 
@@ -41,8 +42,9 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	    .Property("Position", &Transform::GetPosition, &Transform::SetPosition, Vector3::Zero)
 	    .Property("Rotation", &Transform::GetRotation, &Transform::SetRotation, Vector3::Zero)
 	    .Property("Scale", &Transform::GetScale, &Transform::SetScale, Vector3::One);
-	// Target, Instance, Terrain, Decorator, Skybox, Object, Camera; ScriptParamList and the
-	// scripts; the light enumerations and Light.
+	// Target, Instance, Terrain, Decorator, Skybox, Object, Camera.
+	RegisterScriptComponentTypes(registry);
+	// The light enumerations and Light.
 	ReflectClass<Node>(registry)
 	    .Base<shared_object>()
 	    .Property("Enabled", &Node::GetEnabled, &Node::SetEnabled, true)
@@ -59,10 +61,12 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	ReflectClass<TransformSystem>(registry).Base<SceneSystem>();
 	// CameraSystem, InstanceSystem, LightSystem.
 	RegisterPhysicSystemType(registry);
-	// RenderableSystem, ScriptEngineEnv, ScriptSystem.
+	// RenderableSystem.
+	RegisterScriptSystemTypes(registry);
 	ReflectClass<NavigationSystem>(registry, "vx::core::NavigationSystem").Base<SceneSystem>();
 	ReflectClass<Scene>(registry).Base<shared_object>();
-	// MouseEvent; the post-process components.
+	RegisterMouseEventType(registry);
+	// The post-process components.
 }
 
 } // namespace vx::core
