@@ -234,10 +234,7 @@ TEST_F(ScriptTypes, FieldsBasesAndFactories) {
 		EXPECT_STREQ(field->GetType()->GetName(), f.value_type) << f.key;
 		EXPECT_EQ(field->HasDefault(), f.has_default) << f.key;
 		EXPECT_EQ(field->GetComparator() != nullptr, f.has_default) << f.key;
-		if (f.hint)
-			EXPECT_STREQ(field->GetHint(), f.hint) << f.key;
-		else
-			EXPECT_EQ(field->GetHint(), nullptr) << f.key;
+		EXPECT_STREQ(field->GetHint() ? field->GetHint() : "none", f.hint ? f.hint : "none") << f.key;
 	}
 	EXPECT_EQ(Named("vx::core::RenderScript")->GetFieldCount(), 0u);
 
@@ -259,8 +256,9 @@ TEST_F(ScriptTypes, FieldsBasesAndFactories) {
 		const Type *type = Named(b.type);
 		ASSERT_NE(type, nullptr) << b.type;
 		ASSERT_EQ(type->GetBaseTypeCount(), b.base ? 1u : 0u) << b.type;
-		if (b.base)
+		if (b.base) {
 			EXPECT_STREQ(type->GetBaseType(0)->GetName(), b.base) << b.type;
+		}
 		EXPECT_EQ(type->GetFactory() != nullptr, b.factory) << b.type;
 	}
 	EXPECT_EQ(Named("vx::core::MouseEvent")->GetSize(), 36u);

@@ -1,0 +1,126 @@
+// A scene's frame with a script system whose hooks do nothing, against the same frame of a scene
+// without one, in the same run: the scene's update and commit, then its render step (100, 1,000 or
+// 10,000 cubes, forward, no lights) with the script hooks connected around the render system's
+// frame. The wiring alone (five listeners connected and disconnected) is measured apart, to be
+// set against the frame.
+#include "bench/engine/render_system/cube_rig.h"
+#include "engine/render_system/render_system.h"
+#include "engine/scene/scene.h"
+#include "tests/engine/scene/script/test_script_system.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <vector>
+
+namespace {
+
+using vx::shared_array_list;
+using vx::shared_ptr;
+using vx::render::IRenderable;
+using vx::render::PrimitiveLists;
+using vx::render::RenderPass;
+using vx::render::RenderPrimitive;
+using vx::render::RenderSystem;
+using vx::test::CubeRig;
+
+class CubeRenderable : public IRenderable {
+public:
+	explicit CubeRenderable(const RenderPrimitive &primitive) : primitive(primitive) {}
+	vx::MinMax GetMinMax() const override { return primitive.bounds; }
+	bool IsVisible(const vx::FrustumPlanes &) const override { return true; }
+	void GetRenderPrimitives(const vx::FrustumPlanes &, const vx::Matrix4 &, const vx::FrustumPlanes &,
+	                         const vx::Matrix4 &, PrimitiveLists &lists, Context) override {
+		lists.primitives[RenderPass::Opaque].push_back(primitive);
+	}
+	RenderPrimitive primitive;
+};
+
+struct Frame {
+	Frame(CubeRig &rig, uint32_t count, bool scripted) : rig(rig), scene(new vx::core::Scene) {
+		for (const RenderPrimitive &p : rig.Primitives(count, true))
+			renderables.push_back(new CubeRenderable(p));
+		if (scripted) {
+			system = new vx::test::TestScriptSystem;
+			system->Open();
+			system->record_hooks = false;
+			scene->AddSystem(system.get());
+		}
+	}
+	~Frame() {
+		scene->Dispose();
+		if (system)
+			system->Close();
+	}
+	void Run() {
+		scene->UpdateAndCommitWaitAll();
+		RenderSystem &render_system = *rig.rig.system;
+		rig.rig.renderer->SetRenderTarget(nullptr);
+		scene->ConnectScriptRenderHooks(render_system);
+		render_system.BeginDrawFrame();
+		render_system.DrawRenderables(renderables, nullptr);
+		render_system.EndDrawFrame();
+		scene->DisconnectScriptRenderHooks(render_system);
+		glFinish();
+	}
+
+	CubeRig &rig;
+	shared_ptr<vx::core::Scene> scene;
+	shared_ptr<vx::test::TestScriptSystem> system;
+	shared_array_list<IRenderable *> renderables;
+};
+
+CubeRig *ReadyRig(benchmark::State &state) {
+	CubeRig &rig = vx::test::GetCubeRig();
+	if (rig.Ready())
+		return &rig;
+	state.SkipWithError("the default surface did not compile");
+	return nullptr;
+}
+
+void Prepare(CubeRig &rig) {
+	vx::gpu::Renderer &r = *rig.rig.renderer;
+	r.SetViewport(vx::fRect(0, 0, 64, 64));
+	r.SetDefaultStates();
+	RenderSystem &system = *rig.rig.system;
+	system.SetAA(1);
+	system.SetRenderTechnique(RenderSystem::TechniqueForward);
+	system.SetView(vx::Matrix4::Identity, vx::ComputePerspectiveProjectionMatrix(0.1f, 100, 1, vx::Vector2(1, 1)));
+}
+
+void BM_SceneFrame(benchmark::State &state) {
+	CubeRig *rig = ReadyRig(state);
+	if (!rig)
+		return;
+	Prepare(*rig);
+	Frame frame(*rig, uint32_t(state.range(0)), state.range(1) != 0);
+	for (auto _ : state)
+		frame.Run();
+	state.SetItemsProcessed(state.iterations());
+}
+
+// The five listeners joining and leaving the render system's signals, once per frame.
+void BM_ScriptHookWiring(benchmark::State &state) {
+	CubeRig *rig = ReadyRig(state);
+	if (!rig)
+		return;
+	Frame frame(*rig, 0, true);
+	RenderSystem &render_system = *rig->rig.system;
+	for (auto _ : state) {
+		frame.scene->ConnectScriptRenderHooks(render_system);
+		frame.scene->DisconnectScriptRenderHooks(render_system);
+	}
+	state.SetItemsProcessed(state.iterations());
+}
+
+void Sizes(benchmark::internal::Benchmark *b) {
+	b->ArgNames({"cubes", "scripted"});
+	for (int64_t count : {100, 1000, 10000})
+		for (int64_t scripted : {0, 1})
+			b->Args({count, scripted});
+	b->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_SceneFrame)->Apply(Sizes);
+BENCHMARK(BM_ScriptHookWiring)->Unit(benchmark::kNanosecond);
+
+} // namespace
