@@ -22,19 +22,8 @@ using vx::render::PrimitiveLists;
 using vx::render::RenderPass;
 using vx::render::RenderPrimitive;
 using vx::render::RenderSystem;
+using vx::test::CubeRenderable;
 using vx::test::CubeRig;
-
-class CubeRenderable : public IRenderable {
-public:
-	explicit CubeRenderable(const RenderPrimitive &primitive) : primitive(primitive) {}
-	vx::MinMax GetMinMax() const override { return primitive.bounds; }
-	bool IsVisible(const vx::FrustumPlanes &) const override { return true; }
-	void GetRenderPrimitives(const vx::FrustumPlanes &, const vx::Matrix4 &, const vx::FrustumPlanes &,
-	                         const vx::Matrix4 &, PrimitiveLists &lists, Context) override {
-		lists.primitives[RenderPass::Opaque].push_back(primitive);
-	}
-	RenderPrimitive primitive;
-};
 
 struct Frame {
 	Frame(CubeRig &rig, uint32_t count, bool scripted) : rig(rig), scene(new vx::core::Scene) {
@@ -70,12 +59,11 @@ struct Frame {
 	shared_array_list<IRenderable *> renderables;
 };
 
-CubeRig *ReadyRig(benchmark::State &state) {
-	CubeRig &rig = vx::test::GetCubeRig();
-	if (rig.Ready())
-		return &rig;
-	state.SkipWithError("the default surface did not compile");
-	return nullptr;
+// The rig once its surface compiled; null, the benchmark skipped, otherwise.
+CubeRig *Rig(benchmark::State &state) {
+	if (!vx::test::GetCubeRig().Ready())
+		state.SkipWithError("the default surface did not compile");
+	return vx::test::GetCubeRig().Ready() ? &vx::test::GetCubeRig() : nullptr;
 }
 
 void Prepare(CubeRig &rig) {
@@ -89,7 +77,7 @@ void Prepare(CubeRig &rig) {
 }
 
 void BM_SceneFrame(benchmark::State &state) {
-	CubeRig *rig = ReadyRig(state);
+	CubeRig *rig = Rig(state);
 	if (!rig)
 		return;
 	Prepare(*rig);
@@ -101,7 +89,7 @@ void BM_SceneFrame(benchmark::State &state) {
 
 // The five listeners joining and leaving the render system's signals, once per frame.
 void BM_ScriptHookWiring(benchmark::State &state) {
-	CubeRig *rig = ReadyRig(state);
+	CubeRig *rig = Rig(state);
 	if (!rig)
 		return;
 	Frame frame(*rig, 0, true);
