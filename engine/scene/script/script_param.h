@@ -18,6 +18,8 @@ public:
 
 	const string &GetName() const { return name; }
 	const string &GetType() const { return type; }
+	// The script system retypes a parameter from the script's source.
+	void SetType(const char *new_type) { type = new_type; }
 
 	// Written and read by the script system directly.
 	TypeValue value;
