@@ -18,6 +18,7 @@
 #include "engine/scene/scene_types.h"
 #include "engine/task_system/task_system.h"
 #include "tests/engine/foundation/recorded_log.h"
+#include "tests/engine/renderer/run_on_task_worker.h"
 #include "tests/engine/scene/scene_doubles.h"
 #include "tests/engine/scene/script/script_values.h"
 
@@ -393,6 +394,39 @@ TEST_F(LuaScripts, AnEndlessChunkIsStoppedByTheTimeLimit) {
 	Write("test/fine.lua", "x = 2");
 	shared_ptr<LogicScript> fine = Attach(first.get(), "test/fine.lua");
 	EXPECT_TRUE(Instantiate(fine.get()));
+}
+
+// With four task workers: scripts are instantiated on workers as the init task will be, their
+// Setup's deferred changes land at the scene's commit, and values set meanwhile reach them.
+TEST_F(LuaScripts, TheMainRoadWithTaskWorkers) {
+	Write("test/speed.lua", "speed = 10 --> float\n"
+	                        "function Setup() this:SetName('set up ' .. speed) ; _S.count = (_S.count or 0) + 1 end\n");
+	task_system tasks;
+	SetTaskSystem(&tasks);
+	tasks.CreateWorkers(4);
+	shared_ptr<LogicScript> a = Attach(first.get(), "test/speed.lua");
+	shared_ptr<LogicScript> b = Attach(second.get(), "test/speed.lua");
+	a->Set("speed", Value(11));
+	vx::test::CommitNow(*scene);
+	EXPECT_TRUE(IsNil(Global(a.get(), "speed"))) << "not placed yet: the value is lost";
+	bool ran[2] = {false, false};
+	vx::test::RunOnTaskWorker(tasks, 1, [&] { ran[0] = Instantiate(a.get()); });
+	vx::test::RunOnTaskWorker(tasks, 3, [&] { ran[1] = Instantiate(b.get()); });
+	EXPECT_TRUE(ran[0] && ran[1]);
+	a->Set("speed", Value(12));
+	scene->UpdateAndCommitWaitAll();
+	EXPECT_STREQ(first->GetName().text(), "set up 10");
+	EXPECT_STREQ(second->GetName().text(), "set up 10");
+	EXPECT_EQ(IntOf(a->BlockingGet("speed")), 12) << "written at the system's commit task";
+	EXPECT_EQ(IntOf(Global(b.get(), "speed")), 10);
+	LuaVM &master = system->GetLogicContext(0).machine;
+	master.Lock();
+	EXPECT_EQ(IntOf(master.GetValue("count", &system->GetSharedTable())), 2);
+	master.Unlock();
+	scene->Dispose();
+	tasks.WaitAllTasks();
+	tasks.DeleteWorkers();
+	SetTaskSystem(nullptr);
 }
 
 } // namespace
