@@ -26,6 +26,15 @@ namespace vx::script {
 // scene draws, and N logic machines, updated by tasks of their own. Scripts are placed on the
 // machines as the scene offers them and instantiated there in environments of their own.
 //
+// Scene scripts are trusted code, like the script the program runs: besides `this`, `engine` (logic
+// scripts), `renderer` and `render_system` (render scripts), `_S` (logic machine 0) and `dofile`,
+// their environment holds copies of vx, print, getmetatable, setmetatable, coroutine, pairs,
+// ipairs, table, io, os, string, tostring, math, debug, package, type, bit, assert and loadstring,
+// and dofile reads whatever the engine filesystem's mounts reach. It is no sandbox. It holds no
+// pcall, error, require, tonumber, next, select, unpack or rawget: a scene script can neither raise
+// an error on purpose nor load modules. Script files are source text; precompiled chunks are
+// refused.
+//
 // Threads: the placement table and the stored mouse event are read and written under one lock of
 // the system (the scene's commit and update, the machines' tasks and readiness queries from any
 // thread meet there); each machine's state, lists and queues are guarded by its own lock.

@@ -25,6 +25,10 @@ constexpr const char *kCopiedGlobals[] = {"vx",      "print",    "getmetatable",
                                           "string",  "tostring", "bit32",        "math",         "debug",
                                           "package", "type",     "bit",          "assert",       "loadstring"};
 
+// Script files are source text: precompiled chunks, which the machine would run unchecked, are
+// refused as load errors.
+constexpr const char *kTextOnly = "t";
+
 string FileNotFound(const string &path) {
 	char text[1024];
 	std::snprintf(text, sizeof(text), "Script file '%s' not found", path.empty() ? "" : path.c_str());
@@ -49,7 +53,7 @@ TypeValue SharedValue(const char *type_name, shared_object *object) {
 // machine (logged, kept as its last error).
 Object LoadChunk(LuaVM &vm, const string &text, const char *chunk_name) {
 	lua_State *L = vm.GetState();
-	if (luaL_loadbuffer(L, text.text(), text.size(), chunk_name) != 0) {
+	if (luaL_loadbufferx(L, text.text(), text.size(), chunk_name, kTextOnly) != 0) {
 		vm.ReportError();
 		return Object();
 	}
@@ -227,7 +231,7 @@ int LuaSystem::DoFile(lua_State *L) {
 	}
 	const int top = lua_gettop(L);
 	lua_State *main = vm->GetState();
-	int status = luaL_loadbuffer(L, source.text(), source.size(), path.c_str());
+	int status = luaL_loadbufferx(L, source.text(), source.size(), path.c_str(), kTextOnly);
 	if (status == 0) {
 		// The environment's handle is pushed on the main state, whose registry a coroutine shares.
 		if (vm->PushObject(script->GetEnv())) {

@@ -307,11 +307,12 @@ TEST_F(LuaScripts, FailuresAreReportedAndLeaveTheScriptFailed) {
 	// Scripts have no error function: a nil indexed fails them.
 	Write("test/raises.lua", "speed = 1 --> int\nlocal t = nil\nt.boom = 1");
 	Write("test/fine.lua", "x = 1");
+	Write("test/compiled.lua", std::string("\x1bLJ\x02\x0a\x00\x02garbage", 14));
 	struct Case {
 		const char *path;
 		bool on_node;
 		const char *reason;
-		const char *error_start; // on the script-error signal; null for none
+		const char *error_part; // of the text on the script-error signal; null for none
 	};
 	const Case cases[] = {
 	    {"test/missing.lua", true, "file not found", "Script file 'test/missing.lua' not found"},
@@ -319,6 +320,7 @@ TEST_F(LuaScripts, FailuresAreReportedAndLeaveTheScriptFailed) {
 	    {"", true, "file not found", "Script file '' not found"},
 	    {"test/fine.lua", false, "no context available", nullptr},
 	    {"test/syntax.lua", true, "load error", "On VM script|Logic[0] - [string \"test/syntax.lua\"]:1:"},
+	    {"test/compiled.lua", true, "load error", "chunk with wrong mode"},
 	    {"test/raises.lua", true, "script error",
 	     "On VM script|Logic[0] - [string \"test/raises.lua\"]:3: attempt to index local 't'"},
 	};
@@ -336,9 +338,9 @@ TEST_F(LuaScripts, FailuresAreReportedAndLeaveTheScriptFailed) {
 		EXPECT_EQ(log.Take("warn"), std::vector<std::string>{std::string("warn|Initialization of script '") + c.path +
 		                                                     "' failed (" + c.reason + ")"})
 		    << c.path;
-		if (c.error_start) {
+		if (c.error_part) {
 			ASSERT_EQ(errors.texts.size(), 1u) << c.path;
-			EXPECT_EQ(errors.texts[0].rfind(c.error_start, 0), 0u) << errors.texts[0];
+			EXPECT_NE(errors.texts[0].find(c.error_part), std::string::npos) << errors.texts[0];
 			EXPECT_EQ(errors.components[0], script.get());
 		} else {
 			EXPECT_EQ(errors.texts.size(), 0u) << c.path;
@@ -355,11 +357,13 @@ TEST_F(LuaScripts, DofileRunsInTheCallersEnvironment) {
 	                       "after_error = true\n"
 	                       "dofile('test/nothing.lua')\n"
 	                       "function Setup() dofile('test/helper.lua') end\n"
+	                       "local co = coroutine.create(function() dofile('test/helper.lua') end)\n"
+	                       "coroutine.resume(co)\n"
 	                       "function Delete() deleted = true end\n");
 	shared_ptr<LogicScript> script = Attach(first.get(), "test/user.lua");
 	ASSERT_TRUE(Instantiate(script.get()));
 	EXPECT_EQ(IntOf(Global(script.get(), "from_chunk")), 7);
-	EXPECT_EQ(IntOf(Global(script.get(), "included")), 2) << "from the chunk and from Setup";
+	EXPECT_EQ(IntOf(Global(script.get(), "included")), 3) << "from the chunk, a coroutine of it and Setup";
 	EXPECT_EQ(*Global(script.get(), "after_error").Get<bool>(), true);
 	ASSERT_EQ(errors.texts.size(), 2u);
 	EXPECT_NE(errors.texts[0].find("test/broken.lua\"]:2: attempt to index local 'inside'"), std::string::npos)
