@@ -56,6 +56,19 @@ void LuaSystem::Construct(uint32_t logic_count) {
 
 LuaSystem::~LuaSystem() { Close(); }
 
+void LuaSystem::Update(time dt) {
+	if (!IsOpen()) {
+		error("Cannot update LuaSystem, Open() was not called");
+		return;
+	}
+	ScriptSystem::Update(dt);
+}
+
+void LuaSystem::Commit() {
+	if (IsOpen())
+		ScriptSystem::Commit();
+}
+
 const string &LuaSystem::GetImplementationName() const {
 	static const string name("Lua");
 	return name;

@@ -75,6 +75,10 @@ public:
 	LuaSystem(core::ScriptEngineEnv *engine_env, uint32_t logic_count);
 	~LuaSystem() override;
 
+	// Before Open, Update logs that it cannot run and Commit does nothing at all (the system's
+	// queued calls wait); the frame's work comes with the machines' tasks.
+	void Update(time dt) override;
+	void Commit() override;
 	// "Lua".
 	const string &GetImplementationName() const override;
 	// Opens every machine with the engine module and the time limit; false at the first that

@@ -146,6 +146,22 @@ TEST_F(LuaScripts, MachinesAreNamedAndOpenedOnce) {
 	EXPECT_TRUE(render.Execute("assert(vx and vx.Node)", "module"));
 	render.Unlock();
 
+	// Unopened, the system neither updates nor runs its queued calls.
+	shared_ptr<LuaSystem> closed(new LuaSystem(nullptr, 1));
+	shared_ptr<core::Scene> other(new core::Scene);
+	other->AddSystem(closed.get());
+	shared_ptr<core::Node> holder(new core::Node("holder"));
+	shared_ptr<LogicScript> waiting(new LogicScript("test/x.lua"));
+	holder->AddComponent(waiting.get());
+	other->AddNode(holder.get());
+	other->UpdateAndCommitWaitAll();
+	EXPECT_EQ(log.Take("error"), std::vector<std::string>{"error|Cannot update LuaSystem, Open() was not called"});
+	waiting->Expose("score", Value(1));
+	other->UpdateAndCommitWaitAll();
+	EXPECT_TRUE(waiting->Get("score").IsEmpty()) << "the system's queue waits for Open";
+	EXPECT_EQ(closed->TakeSystemPending().size(), 1u) << "the add request waits too";
+	log.Take();
+
 	EXPECT_FALSE(system->Open()) << "a second Open is refused";
 	EXPECT_EQ(log.Take("error"), std::vector<std::string>{"error|LuaSystem is open already: Close() it first"});
 	system->Close();
@@ -195,6 +211,19 @@ TEST_F(LuaScripts, LogicScriptsArePlacedRoundRobinUnlessOnTheMaster) {
 	EXPECT_EQ(pending[0].logic_index, 1);
 	EXPECT_TRUE(LuaSystem::DeleteScript(*system, system->GetLogicContext(1), a.get()));
 	EXPECT_EQ(system->GetComponentVM(a.get()), nullptr);
+
+	// Removed before its add request ran: the remove goes to machine 0 and deletes nothing.
+	shared_ptr<LogicScript> brief = Attach(second.get(), "test/p.lua", false);
+	second->RemoveComponent(brief.get());
+	vx::test::CommitNow(*scene);
+	pending = system->TakeSystemPending();
+	ASSERT_EQ(pending.size(), 2u);
+	EXPECT_EQ(pending[0].action, LuaSystem::ActionAdd);
+	EXPECT_EQ(pending[1].action, LuaSystem::ActionRemove);
+	EXPECT_EQ(pending[1].logic_index, 0);
+	EXPECT_FALSE(LuaSystem::DeleteScript(*system, system->GetLogicContext(0), brief.get()));
+	EXPECT_EQ(brief->get_refcount(), 3) << "each request holds the script";
+	pending = vector<LuaSystem::InitPending>();
 
 	// A failed script has no machine.
 	shared_ptr<LogicScript> missing = Attach(second.get(), "test/none.lua");
