@@ -18,8 +18,6 @@ namespace {
 using vx::shared_array_list;
 using vx::shared_ptr;
 using vx::render::IRenderable;
-using vx::render::PrimitiveLists;
-using vx::render::RenderPass;
 using vx::render::RenderPrimitive;
 using vx::render::RenderSystem;
 using vx::test::CubeRenderable;

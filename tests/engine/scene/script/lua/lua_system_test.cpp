@@ -3,23 +3,17 @@
 // machine and scripts read from an in-memory folder.
 #include "engine/scene/script/lua_system.h"
 
-#include "binding/runtime/script_value_conversion.h"
-#include "binding/vx_module.h"
 #include "engine/foundation/processor.h"
 #include "engine/io/filesystem.h"
 #include "engine/io/memory_driver.h"
-#include "engine/reflection/basic_types.h"
-#include "engine/reflection/math_types.h"
 #include "engine/reflection/type_registry.h"
-#include "engine/renderer/gpu_types.h"
-#include "engine/render_system/render_types.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/scene_types.h"
 #include "engine/task_system/task_system.h"
 #include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/renderer/run_on_task_worker.h"
 #include "tests/engine/scene/scene_doubles.h"
+#include "tests/engine/scene/script/lua/prepare_lua_scripts.h"
 #include "tests/engine/scene/script/script_values.h"
 
 #include <gtest/gtest.h>
@@ -49,19 +43,7 @@ struct ErrorLog {
 
 class LuaScripts : public ::testing::Test {
 protected:
-	static void SetUpTestSuite() {
-		static std::once_flag once;
-		std::call_once(once, [] {
-			TypeRegistry &registry = GetTypeRegistry();
-			RegisterBasicTypes(registry);
-			RegisterMathTypes(registry);
-			gpu::RegisterGpuTypes(registry);
-			render::RegisterRenderTypes(registry);
-			core::RegisterSceneTypes(registry);
-			InstallScriptValueConversion();
-			LuaSystem::SetModuleBinder(BindEngineModule);
-		});
-	}
+	static void SetUpTestSuite() { vx::test::PrepareLuaScripts(); }
 	void SetUp() override {
 		SetFilesystem(&filesystem);
 		folder = new io::Memory;

@@ -1,22 +1,16 @@
 // Render scripts of the Lua script system reach the renderer and the render system behind the
 // engine environment's fronts; without an environment both stay nil and the script still runs.
-#include "binding/runtime/script_value_conversion.h"
-#include "binding/vx_module.h"
 #include "engine/geometry/geometry.h"
 #include "engine/io/filesystem.h"
 #include "engine/io/memory_driver.h"
-#include "engine/reflection/math_types.h"
 #include "engine/render_system/render_system_async.h"
-#include "engine/render_system/render_types.h"
-#include "engine/renderer/gpu_types.h"
 #include "engine/renderer/renderer_async.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/scene_types.h"
 #include "engine/scene/script/lua_system.h"
 #include "tests/engine/render_system/cube_scene.h"
-#include "tests/engine/renderer/gl/open_renderer.h"
 #include "tests/engine/scene/scene_doubles.h"
+#include "tests/engine/scene/script/lua/prepare_lua_scripts.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +20,7 @@ namespace vx::script {
 namespace {
 
 TEST(LuaRenderScripts, SeeTheRendererAndRenderSystemOfTheEnvironment) {
-	vx::test::RegisterTypesOnce();
-	TypeRegistry &registry = GetTypeRegistry();
-	RegisterMathTypes(registry);
-	gpu::RegisterGpuTypes(registry);
-	render::RegisterRenderTypes(registry);
-	core::RegisterSceneTypes(registry);
-	InstallScriptValueConversion();
-	LuaSystem::SetModuleBinder(BindEngineModule);
+	vx::test::PrepareLuaScripts();
 	io::Filesystem filesystem;
 	SetFilesystem(&filesystem);
 	shared_ptr<io::Memory> folder(new io::Memory);
