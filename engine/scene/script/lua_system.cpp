@@ -149,8 +149,11 @@ void LuaSystem::Close() {
 }
 
 void LuaSystem::CollectGarbage() {
+	// The scene asks from inside its commit queue, whose lock a running script takes to queue a
+	// deferred change: a machine busy now is left to its next collection instead of waited for.
 	auto collect = [](LuaVM &vm) {
-		vm.Lock();
+		if (!vm.TryLock())
+			return;
 		if (lua_State *L = vm.GetState())
 			lua_gc(L, LUA_GCCOLLECT, 0);
 		vm.Unlock();

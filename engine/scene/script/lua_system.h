@@ -85,6 +85,7 @@ public:
 	// fails, and for a system already open (Close first).
 	bool Open() override;
 	void Close() override;
+	// A full collection in every machine that is free at the moment.
 	void CollectGarbage() override;
 	void AddComponent(core::Component *component) override;
 	void RemoveComponent(core::Component *component) override;
