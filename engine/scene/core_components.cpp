@@ -11,6 +11,7 @@
 #include "engine/scene/physics/collision.h"
 #include "engine/scene/physics/joint.h"
 #include "engine/scene/physics/rigid_body.h"
+#include "engine/scene/script/script.h"
 #include "engine/scene/transform.h"
 
 namespace vx::core {
@@ -33,6 +34,8 @@ Component *MakeCamera() { return new Camera; }
 Component *MakeObject() { return new Object; }
 Component *MakeNavigation() { return new Navigation; }
 Component *MakeInstance() { return new Instance; }
+Component *MakeLogicScript() { return new LogicScript; }
+Component *MakeRenderScript() { return new RenderScript; }
 
 // The physics kinds come from the plug-in's factory.
 template <class T, T *(*make)()> Component *MakeThroughPlugin() { return make(); }
@@ -49,8 +52,8 @@ void RegisterCoreComponents(ComponentFactory &factory) {
 	factory.Register("vx::core::Terrain", "Renderable", MakeNothing, node_only, true, needs_transform);
 	factory.Register("vx::core::Decorator", "Renderable", MakeNothing, node_only, true, needs_transform);
 	factory.Register("vx::core::Instance", "Instance", MakeInstance, node_only, true, needs_transform);
-	factory.Register("vx::core::LogicScript", "LogicScript", MakeNothing, scene_and_node, true);
-	factory.Register("vx::core::RenderScript", "RenderScript", MakeNothing, scene_and_node, true);
+	factory.Register("vx::core::LogicScript", "LogicScript", MakeLogicScript, scene_and_node, true);
+	factory.Register("vx::core::RenderScript", "RenderScript", MakeRenderScript, scene_and_node, true);
 	factory.Register("vx::core::Navigation", "Navigation", MakeNavigation, scene_and_node, false);
 }
 

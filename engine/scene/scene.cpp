@@ -8,6 +8,7 @@
 #include "engine/scene/render_layout_stamp.h"
 #include "engine/scene/renderable_system.h"
 #include "engine/scene/scene_system.h"
+#include "engine/scene/script/script_system.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/transform_system.h"
 
@@ -128,6 +129,19 @@ TransformSystem *Scene::GetTransformSystem() const {
 }
 SceneSystem *Scene::GetRenderableSystem() const { return GetSystemOfType("vx::core::RenderableSystem"); }
 SceneSystem *Scene::GetPhysicSystem() const { return GetSystemOfType("vx::core::IPhysicSystem"); }
+ScriptSystem *Scene::GetScriptSystem() const {
+	return dynamic_cast<ScriptSystem *>(GetSystemOfType("vx::core::ScriptSystem"));
+}
+
+void Scene::ConnectScriptRenderHooks(render::RenderSystem &render_system) {
+	if (ScriptSystem *scripts = GetScriptSystem())
+		scripts->ConnectRenderHooks(render_system);
+}
+
+void Scene::DisconnectScriptRenderHooks(render::RenderSystem &render_system) {
+	if (ScriptSystem *scripts = GetScriptSystem())
+		scripts->DisconnectRenderHooks(render_system);
+}
 
 Node *Scene::GetNode(uint32_t uid) const {
 	auto found = nodes_by_uid.find(uid);

@@ -31,6 +31,7 @@ class Component;
 class Node;
 class Scene;
 class SceneSystem;
+class ScriptSystem;
 class TransformSystem;
 
 using NodeSignal = Signal1<NodeEvent &>;
@@ -87,7 +88,14 @@ public:
 	TransformSystem *GetTransformSystem() const;
 	SceneSystem *GetRenderableSystem() const;
 	SceneSystem *GetPhysicSystem() const;
+	// The first system whose registered type is "vx::core::ScriptSystem".
+	ScriptSystem *GetScriptSystem() const;
 	const shared_vector<SceneSystem *> &GetSystems() const { return systems; }
+	// Around each frame it draws, before its own handlers are connected and after they are
+	// disconnected: the script system's render hooks join and leave the render system's frame
+	// signals, so that they run only for this scene's frames.
+	void ConnectScriptRenderHooks(render::RenderSystem &render_system);
+	void DisconnectScriptRenderHooks(render::RenderSystem &render_system);
 	// Adds each core system the scene has no system of that type for, in a fixed order. The
 	// render system is for the systems that draw; it may be null for a scene that draws nothing.
 	void SetupCoreSystemsAndComponents(render::RenderSystem *render_system);

@@ -5,8 +5,11 @@
 #include "engine/scene/environment.h"
 #include "engine/scene/render_layout_stamp.h"
 #include "engine/scene/renderable_system.h"
+#include "engine/input/input_system.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_system.h"
+#include "engine/scene/script/mouse_event.h"
+#include "engine/scene/script/script_system.h"
 
 namespace vx::core {
 
@@ -15,7 +18,12 @@ void Scene::Update(time dt) {
 	if (!(fixed_step < time::Zero))
 		dt = fixed_step;
 	frame_lock.lock();
-	// The mouse event for the scripts joins here, before the render inputs.
+	// Scripts get the mouse of every frame, also a frame in which it did not change.
+	if (ScriptSystem *scripts = GetScriptSystem()) {
+		input::System *input = GetInputSystem();
+		if (input::Device *mouse = input ? input->GetDevice("mouse") : nullptr)
+			scripts->SetMouseEvent(ReadMouseEvent(*mouse));
+	}
 	HandRenderInputs();
 	for (uint32_t i = 0; i < systems.size(); ++i)
 		systems[i]->Update(dt);
@@ -38,13 +46,15 @@ void Scene::HandRenderInputs() {
 }
 
 void Scene::AttachToRenderSystem(render::RenderSystem &render_system) {
-	// The script system's render hooks connect here too, once it exists.
+	// The scripts' hooks come first: a render script's clear answers before the scene's listeners.
+	ConnectScriptRenderHooks(render_system);
 	render_system.frame_cleared_signal.Connect(this, &Scene::OnFrameCleared);
 	render_system.end_draw_frame_signal.Connect(this, &Scene::OnFrameComplete);
 	render_system.renderables_drawn_signal.Connect(this, &Scene::OnRenderablesDrawn);
 }
 
 void Scene::DetachFromRenderSystem(render::RenderSystem &render_system) {
+	DisconnectScriptRenderHooks(render_system);
 	render_system.frame_cleared_signal.DisconnectInstance(this);
 	render_system.end_draw_frame_signal.DisconnectInstance(this);
 	render_system.renderables_drawn_signal.DisconnectInstance(this);

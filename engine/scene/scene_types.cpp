@@ -25,6 +25,7 @@
 #include "engine/scene/scene_system.h"
 #include "engine/scene/skybox.h"
 #include "engine/scene/target.h"
+#include "engine/scene/script/script_types.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/transform_system.h"
 
@@ -143,7 +144,7 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	    .Property("ZFar", &Camera::GetZFar, &Camera::SetZFar, 1000.f)
 	    .Property("IsOrthographic", &Camera::GetOrthographic, &Camera::SetOrthographic, false)
 	    .Property("OrthographicSize", &Camera::GetOrthographicSize, &Camera::SetOrthographicSize, 1.f);
-	// ScriptParamList and the scripts.
+	RegisterScriptComponentTypes(registry);
 	RegisterLightTypes(registry);
 	ReflectClass<Node>(registry)
 	    .Base<shared_object>()
@@ -164,10 +165,11 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	ReflectClass<LightSystem>(registry).Base<SceneSystem>();
 	RegisterPhysicSystemType(registry);
 	ReflectClass<RenderableSystem>(registry, "vx::core::RenderableSystem").Base<SceneSystem>();
-	// ScriptEngineEnv, ScriptSystem.
+	RegisterScriptSystemTypes(registry);
 	ReflectClass<NavigationSystem>(registry, "vx::core::NavigationSystem").Base<SceneSystem>();
 	ReflectClass<Scene>(registry).Base<shared_object>();
-	// MouseEvent; the post-process components.
+	RegisterMouseEventType(registry);
+	// The post-process components.
 }
 
 } // namespace vx::core

@@ -111,6 +111,20 @@ inline CubeRig *ReadyRig(benchmark::State &state) {
 	return nullptr;
 }
 
+// One object of a scene: it hands out its one cube.
+class CubeRenderable : public render::IRenderable {
+public:
+	explicit CubeRenderable(const RenderPrimitive &primitive) : primitive(primitive) {}
+	MinMax GetMinMax() const override { return primitive.bounds; }
+	bool IsVisible(const FrustumPlanes &) const override { return true; }
+	void GetRenderPrimitives(const FrustumPlanes &, const Matrix4 &, const FrustumPlanes &, const Matrix4 &,
+	                         render::PrimitiveLists &lists, Context) override {
+		lists.primitives[RenderPass::Opaque].push_back(primitive);
+	}
+
+	RenderPrimitive primitive;
+};
+
 // The cubes drawn by hand: with one material, the records filled here and drawn as one instanced
 // draw in plain OpenGL from a buffer of its own; otherwise the loop of single draws with the
 // uploads a commit makes.

@@ -24,23 +24,10 @@ using vx::render::PrimitiveLists;
 using vx::render::RenderPass;
 using vx::render::RenderPrimitive;
 using vx::render::RenderSystem;
+using vx::test::CubeRenderable;
 using vx::test::CubeRig;
 using vx::test::GetCubeRig;
 using vx::test::ReadyRig;
-
-// One object of a scene: it hands out its one cube.
-class CubeRenderable : public IRenderable {
-public:
-	explicit CubeRenderable(const RenderPrimitive &primitive) : primitive(primitive) {}
-	vx::MinMax GetMinMax() const override { return primitive.bounds; }
-	bool IsVisible(const vx::FrustumPlanes &) const override { return true; }
-	void GetRenderPrimitives(const vx::FrustumPlanes &, const vx::Matrix4 &, const vx::FrustumPlanes &,
-	                         const vx::Matrix4 &, PrimitiveLists &lists, Context) override {
-		lists.primitives[RenderPass::Opaque].push_back(primitive);
-	}
-
-	RenderPrimitive primitive;
-};
 
 struct Scene {
 	Scene(CubeRig &rig, uint32_t count, bool alternate) : primitives(rig.Primitives(count, alternate)) {
