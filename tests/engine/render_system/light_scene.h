@@ -50,31 +50,33 @@ public:
 
 inline constexpr float kDegree = 0.017453292f;
 
-// White lights of intensity 1 and no specular.
-inline TestLight PointLight(const Vector3 &at, float range) {
+// White lights of intensity 1 and no specular, considered up to 250 past their range (the scene's
+// default): a light nearer the camera than that is not faded.
+inline TestLight Light(LightValues::Model model) {
 	TestLight light;
-	light.world = Matrix4::TranslationMatrix(at);
-	light.values.model = LightValues::ModelPoint;
+	light.values.model = model;
 	light.values.diffuse = Color(1, 1, 1, 1);
+	light.values.clip_distance = 250;
+	return light;
+}
+inline TestLight PointLight(const Vector3 &at, float range) {
+	TestLight light = Light(LightValues::ModelPoint);
+	light.world = Matrix4::TranslationMatrix(at);
 	light.values.range = range;
 	return light;
 }
 // Shining along the world's Z axis.
 inline TestLight SpotLight(const Matrix4 &world, float cone, float edge, float range) {
-	TestLight light;
+	TestLight light = Light(LightValues::ModelSpot);
 	light.world = world;
-	light.values.model = LightValues::ModelSpot;
-	light.values.diffuse = Color(1, 1, 1, 1);
 	light.values.range = range;
 	light.values.cone_angle = cone;
 	light.values.edge_angle = edge;
 	return light;
 }
 inline TestLight LinearLight(const Vector3 &direction) {
-	TestLight light;
+	TestLight light = Light(LightValues::ModelLinear);
 	light.world = Matrix4(Matrix3::LookAt(direction));
-	light.values.model = LightValues::ModelLinear;
-	light.values.diffuse = Color(1, 1, 1, 1);
 	return light;
 }
 inline TestLight Shadowed(TestLight light, float bias = 0.01f) {
