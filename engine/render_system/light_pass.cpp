@@ -7,15 +7,19 @@
 namespace vx::render {
 namespace {
 
-// Finds the primitives of one pass that one light reaches.
+// Finds the primitives of one pass that one light reaches. It reads its own copy of the light:
+// the light's slices are computed meanwhile.
 class LightCullPrimitivesTask : public task {
 public:
 	LightCullPrimitivesTask(PassLight &light, const PrimitiveLists &frame, RenderPass::Pass pass)
-	    : task("LightCullPrimitives"), light(light), frame(frame), pass(pass) {}
-	void Run() override { CullPrimitivesForLight(light.values, light.world, frame, pass, light.reached); }
+	    : task("LightCullPrimitives"), values(light.values), world(light.world), reached(light.reached), frame(frame),
+	      pass(pass) {}
+	void Run() override { CullPrimitivesForLight(values, world, frame, pass, reached); }
 
 private:
-	PassLight &light;
+	LightValues values;
+	Matrix4 world;
+	PrimitiveLists &reached;
 	const PrimitiveLists &frame;
 	RenderPass::Pass pass;
 };
@@ -48,12 +52,27 @@ private:
 PassLight::PassLight(const LightSource &source)
     : source(&source), world(source.GetWorld()), values(source.GetLightValues()) {}
 
-PassLight::~PassLight() {
+PassLight::~PassLight() { ClearLists(); }
+
+void PassLight::ClearLists() {
 	for (ShadowSlice &slice : slices)
 		slice.lists.Clear();
 	// The reached custom primitives belong to the frame's lists.
-	for (vector<CustomPrimitive *> &custom : reached.custom)
-		custom.clear();
+	for (uint32_t pass = 0; pass < RenderPass::PassCount; ++pass) {
+		reached.primitives[pass].clear();
+		reached.custom[pass].clear();
+	}
+}
+
+void PassLight::Reset(const LightSource &new_source) {
+	ClearLists();
+	source = &new_source;
+	world = new_source.GetWorld();
+	values = new_source.GetLightValues();
+	slice_count = 0;
+	cull = nullptr;
+	shadow_tasks = nullptr;
+	shadow_map_drawn = false;
 }
 
 void PassLight::PublishSlices() {

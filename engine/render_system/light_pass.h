@@ -24,6 +24,9 @@ public:
 	explicit PassLight(const LightSource &source);
 	// Clears the slices' lists, whose custom primitives the gathering made. The tasks must have run.
 	~PassLight() override;
+	// The light for another pass, of another source: what the last one computed is emptied, the
+	// lists' storage kept. The tasks must have run.
+	void Reset(const LightSource &source);
 	PassLight(const PassLight &) = delete;
 	PassLight &operator=(const PassLight &) = delete;
 
@@ -48,6 +51,9 @@ public:
 	// The light's shadow gathering tasks.
 	shared_ptr<task_set> shadow_tasks;
 	bool shadow_map_drawn = false;
+
+private:
+	void ClearLists();
 };
 
 // Whether a light lights something inside the box (world space): a point light with a range by

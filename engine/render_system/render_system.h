@@ -278,6 +278,8 @@ private:
 	                                PrimitiveLists &lists);
 	// The lights the view sees, in the light system's order, each read once for a pass.
 	void CullPassLights(LightSystem *lights, PassLights &out);
+	// Waits for the lights' tasks and keeps them, with their lists' storage, for the next pass.
+	void ReleasePassLights(PassLights &lights);
 	// One forward-lit pass: the constant pass while each light's cull and shadow tasks run, then
 	// one additive pass per light that reaches primitives.
 	void DrawPassWithLights(const shared_array_list<IRenderable *> &renderables, LightSystem *lights,
@@ -368,6 +370,8 @@ private:
 	shared_ptr<gpu::Texture> white_texture;
 	// The light system's answer, reused from pass to pass.
 	std::vector<const LightSource *> frame_light_list;
+	// Lights of past passes, whose lists keep their storage.
+	PassLights spare_lights;
 	// The target bound when the frame began (null: the window), presented to at its end.
 	shared_ptr<gpu::RenderTarget> frame_output;
 	// The frame's gathered primitives; emptied after each draw, the storage kept.

@@ -111,6 +111,7 @@ void RenderSystem::DrawDeferredLights(const shared_array_list<IRenderable *> &re
 		renderer->EnableBlending(false);
 	}
 	renderer->SetBlendFunc(gpu::Renderer::BlendSrcAlpha, gpu::Renderer::BlendOneMinusSrcAlpha);
+	ReleasePassLights(pass_lights);
 }
 
 void RenderSystem::DrawDeferredLinearLight(PassLight &light, gpu::Shader *shader) {

@@ -32,12 +32,30 @@ void RenderSystem::CullPassLights(LightSystem *lights, PassLights &out) {
 	for (const LightSource *source : frame_light_list) {
 		if (!source)
 			continue;
-		std::unique_ptr<PassLight> light(new PassLight(*source));
+		std::unique_ptr<PassLight> light;
+		if (spare_lights.empty()) {
+			light.reset(new PassLight(*source));
+		} else {
+			light = std::move(spare_lights.back());
+			spare_lights.pop_back();
+			light->Reset(*source);
+		}
 		// A model the passes have no program for lights nothing.
 		if (light->values.model <= LightValues::ModelSpot)
 			out.push_back(std::move(light));
+		else
+			spare_lights.push_back(std::move(light));
 	}
 	frame_light_list.clear();
+}
+
+void RenderSystem::ReleasePassLights(PassLights &lights) {
+	// Every light's tasks have run before its slices and lists go.
+	for (std::unique_ptr<PassLight> &light : lights) {
+		WaitForLightTasks(*light);
+		spare_lights.push_back(std::move(light));
+	}
+	lights.clear();
 }
 
 void RenderSystem::DrawPassWithLights(const shared_array_list<IRenderable *> &renderables, LightSystem *lights,
@@ -66,9 +84,7 @@ void RenderSystem::DrawPassWithLights(const shared_array_list<IRenderable *> &re
 	renderer->EnableDepthWrite(true);
 	renderer->EnableBlending(false);
 	renderer->SetBlendFunc(gpu::Renderer::BlendSrcAlpha, gpu::Renderer::BlendOneMinusSrcAlpha);
-	// Every light's tasks have run before its slices and lists go.
-	for (std::unique_ptr<PassLight> &light : pass_lights)
-		WaitForLightTasks(*light);
+	ReleasePassLights(pass_lights);
 }
 
 void RenderSystem::DrawLightContributions(RenderPass::Pass which, PassLights &lights) {

@@ -27,59 +27,21 @@ using vx::render::RenderSystem;
 using vx::test::CubeRig;
 using vx::test::GetCubeRig;
 
-// One object of a scene: it hands out its one cube.
-class CubeRenderable : public IRenderable {
-public:
-	explicit CubeRenderable(const RenderPrimitive &primitive) : primitive(primitive) {}
-	vx::MinMax GetMinMax() const override { return primitive.bounds; }
-	bool IsVisible(const vx::FrustumPlanes &) const override { return true; }
-	void GetRenderPrimitives(const vx::FrustumPlanes &, const vx::Matrix4 &, const vx::FrustumPlanes &,
-	                         const vx::Matrix4 &, PrimitiveLists &lists, Context) override {
-		lists.primitives[RenderPass::Opaque].push_back(primitive);
-	}
-
-	RenderPrimitive primitive;
-};
-
-struct Scene {
-	Scene(CubeRig &rig, uint32_t count, bool alternate) : primitives(rig.Primitives(count, alternate)) {
-		for (const RenderPrimitive &p : primitives)
-			renderables.push_back(new CubeRenderable(p));
-	}
-	std::vector<RenderPrimitive> primitives;
-	shared_array_list<IRenderable *> renderables;
-};
-
-// The rig once its surface compiled; null, the benchmark skipped, otherwise.
-CubeRig *ReadyRig(benchmark::State &state) {
-	CubeRig &rig = GetCubeRig();
-	if (rig.Ready())
-		return &rig;
-	state.SkipWithError("the default surface did not compile");
-	return nullptr;
-}
-
-// The window bound with the viewport over it, as a frame begins.
-void Prepare(CubeRig &rig) {
-	vx::gpu::Renderer &r = *rig.rig.renderer;
-	r.SetRenderTarget(nullptr);
-	r.SetViewport(vx::fRect(0, 0, 64, 64));
-	r.SetDefaultStates();
-	rig.rig.system->SetView(vx::Matrix4::Identity,
-	                        vx::ComputePerspectiveProjectionMatrix(0.1f, 100, 1, vx::Vector2(1, 1)));
-}
+using vx::test::CubeScene;
+using vx::test::PrepareCubeView;
+using vx::test::ReadyCubeRig;
 
 void BM_Frame(benchmark::State &state) {
-	CubeRig *ready = ReadyRig(state);
+	CubeRig *ready = ReadyCubeRig(state);
 	if (!ready)
 		return;
 	CubeRig &rig = *ready;
 	const uint32_t count = uint32_t(state.range(0));
-	Scene scene(rig, count, state.range(1) != 0);
+	CubeScene scene(rig.Primitives(count, state.range(1) != 0));
 	RenderSystem &system = *rig.rig.system;
 	system.SetAA(1);
 	system.SetRenderTechnique(RenderSystem::TechniqueForward);
-	Prepare(rig);
+	PrepareCubeView(rig);
 	for (auto _ : state) {
 		system.BeginDrawFrame();
 		system.DrawRenderables(scene.renderables, nullptr);
@@ -95,7 +57,7 @@ void BM_Frame(benchmark::State &state) {
 // The same frame by hand: the compose target bound and cleared, the cubes drawn directly, the
 // compose texture presented with the same program and quad.
 void BM_YardstickFrame(benchmark::State &state) {
-	CubeRig *ready = ReadyRig(state);
+	CubeRig *ready = ReadyCubeRig(state);
 	if (!ready)
 		return;
 	CubeRig &rig = *ready;
@@ -105,7 +67,7 @@ void BM_YardstickFrame(benchmark::State &state) {
 	RenderSystem &system = *rig.rig.system;
 	vx::gpu::Renderer &r = *rig.rig.renderer;
 	vx::test::DirectCubeDraws direct(rig, count);
-	Prepare(rig);
+	PrepareCubeView(rig);
 	for (auto _ : state) {
 		r.SetRenderTarget(system.GetComposeRenderTarget());
 		r.Clear(vx::Color(0, 0, 0, 1), 1, vx::gpu::Renderer::ClearAll);
@@ -133,8 +95,8 @@ void BM_YardstickFrame(benchmark::State &state) {
 void BM_GatherAndSort(benchmark::State &state) {
 	CubeRig &rig = GetCubeRig();
 	const uint32_t count = uint32_t(state.range(0));
-	Scene scene(rig, count, state.range(1) != 0);
-	Prepare(rig);
+	CubeScene scene(rig.Primitives(count, state.range(1) != 0));
+	PrepareCubeView(rig);
 	RenderSystem &system = *rig.rig.system;
 	const vx::Matrix4 &view = rig.rig.renderer->GetViewMatrix();
 	PrimitiveLists lists;

@@ -35,13 +35,8 @@ const Color kNoAmbient(0, 0, 0, 1);
 const Color kShadowAmbient(0.2f, 0.2f, 0.2f, 1);
 const Color kBlueAmbient(0.25f, 0.5f, 1, 1);
 
-Rgba Grey(int v) { return {v, v, v, 255}; }
-
-void ExpectNear(const Rgba &got, const Rgba &expected, int tolerance, const std::string &context) {
-	for (int c = 0; c < 4; ++c)
-		EXPECT_LE(std::abs(got[c] - expected[c]), tolerance)
-		    << context << ", channel " << c << ": " << got[c] << " for " << expected[c];
-}
+using test::ExpectPixelNear;
+using test::Grey;
 
 class DeferredLights : public ::testing::Test {
 protected:
@@ -60,10 +55,7 @@ protected:
 		scene.Close();
 		filesystem.UnmountAll();
 		SetFilesystem(nullptr);
-		for (const std::string &line : log.Take()) {
-			EXPECT_EQ(line.find("compilation error"), std::string::npos) << line;
-			EXPECT_EQ(line.find("link error"), std::string::npos) << line;
-		}
+		test::ExpectNoShaderErrors(log.Take());
 	}
 
 	void Scene(float receiver_z, float half, std::vector<Matrix4> boxes = {}) {
@@ -134,8 +126,8 @@ TEST_F(DeferredLights, EachLightGivesTheForwardPixels) {
 		lights.lights = c.lights;
 		const Picture picture = Frame(&lights, c.ambient);
 		for (const Pixel &p : c.pixels)
-			ExpectNear(test::PixelAt(picture, p.x, p.y), p.value, 2,
-			           std::string(c.name) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
+			ExpectPixelNear(test::PixelAt(picture, p.x, p.y), p.value, 2,
+			                std::string(c.name) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
 	}
 }
 
@@ -170,8 +162,8 @@ TEST_F(DeferredLights, ShadowedLightsGiveTheForwardShadows) {
 		TestLightSystem lights{c.light};
 		const Picture picture = Frame(&lights, kShadowAmbient);
 		for (const Pixel &p : c.pixels)
-			ExpectNear(test::PixelAt(picture, p.x, p.y), p.value, 2,
-			           std::string(c.name) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
+			ExpectPixelNear(test::PixelAt(picture, p.x, p.y), p.value, 2,
+			                std::string(c.name) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
 	}
 }
 
@@ -180,7 +172,7 @@ TEST_F(DeferredLights, ShadowedLightsGiveTheForwardShadows) {
 TEST_F(DeferredLights, MissingLightsAndProgramsLeaveAmbient) {
 	Scene(5, 4);
 	const Rgba blue_ambient = {51, 102, 204, 255};
-	ExpectNear(test::PixelAt(Frame(nullptr, kBlueAmbient), 32, 32), blue_ambient, 2, "no light system");
+	ExpectPixelNear(test::PixelAt(Frame(nullptr, kBlueAmbient), 32, 32), blue_ambient, 2, "no light system");
 
 	TestLight point0 = test::PointLight(Vector3(0, 0, 3), 0);
 	TestLight point4 = test::PointLight(Vector3(0, 0, 3), 4);
@@ -188,10 +180,10 @@ TEST_F(DeferredLights, MissingLightsAndProgramsLeaveAmbient) {
 	TestLightSystem lights{&point0, &point4, &linear};
 	RenderSystemTestAccess::SetCoreShader(*scene.system, ShaderPointLight, nullptr);
 	RenderSystemTestAccess::SetCoreShader(*scene.system, ShaderLinearLight, nullptr);
-	ExpectNear(test::PixelAt(Frame(&lights, kBlueAmbient), 32, 32), blue_ambient, 2, "no light programs");
+	ExpectPixelNear(test::PixelAt(Frame(&lights, kBlueAmbient), 32, 32), blue_ambient, 2, "no light programs");
 	// Nothing composes the frame then: the compose target keeps the last frame.
 	RenderSystemTestAccess::SetCoreShader(*scene.system, ShaderAmbient, nullptr);
-	ExpectNear(test::PixelAt(Frame(nullptr, kNoAmbient), 32, 32), blue_ambient, 2, "no ambient program");
+	ExpectPixelNear(test::PixelAt(Frame(nullptr, kNoAmbient), 32, 32), blue_ambient, 2, "no ambient program");
 }
 
 } // namespace

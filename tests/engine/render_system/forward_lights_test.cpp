@@ -47,12 +47,10 @@ const char *const kTransparentSurface =
 
 constexpr int kProjectedSide = 64;
 
-Rgba Grey(int v) { return {v, v, v, 255}; }
+using test::Grey;
 
 void ExpectNear(const Rgba &got, const Rgba &expected, int tolerance, const std::string &context) {
-	for (int c = 0; c < 3; ++c)
-		EXPECT_LE(std::abs(got[c] - expected[c]), tolerance)
-		    << context << ", channel " << c << ": " << got[c] << " for " << expected[c];
+	test::ExpectPixelNear(got, expected, tolerance, context, 3);
 }
 
 bool SamePixels(const Picture &a, const Picture &b) {
@@ -114,12 +112,7 @@ protected:
 		EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 		return picture;
 	}
-	void ExpectNoShaderErrors() {
-		for (const std::string &line : log.Take()) {
-			EXPECT_EQ(line.find("compilation error"), std::string::npos) << line;
-			EXPECT_EQ(line.find("link error"), std::string::npos) << line;
-		}
-	}
+	void ExpectNoShaderErrors() { test::ExpectNoShaderErrors(log.Take()); }
 
 	vx::test::RecordedLog log;
 	io::Filesystem filesystem;
