@@ -27,7 +27,7 @@ void RenderSystem::CullPassLights(LightSystem *lights, PassLights &out) {
 	frame_light_list.clear();
 	frame_light_list.reserve(64);
 	if (lights)
-		lights->CullLights(frustum_planes, frame_light_list);
+		lights->CullLightsSeenFrom(renderer->GetViewMatrix().GetTranslation(), frustum_planes, frame_light_list);
 	out.reserve(frame_light_list.size());
 	for (const LightSource *source : frame_light_list) {
 		if (!source)
