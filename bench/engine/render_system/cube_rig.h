@@ -149,6 +149,22 @@ inline void PrepareCubeView(CubeRig &rig) {
 	rig.rig.system->SetView(Matrix4::Identity, ComputePerspectiveProjectionMatrix(0.1f, 100, 1, Vector2(1, 1)));
 }
 
+// The compose texture presented to the window as a frame's end does, by hand; then glFinish.
+inline void PresentComposeByHand(CubeRig &rig) {
+	gpu::Renderer &r = *rig.rig.renderer;
+	RenderSystem &system = *rig.rig.system;
+	r.SetRenderTarget(nullptr);
+	r.EnableDepthTest(false);
+	r.EnableDepthWrite(false);
+	if (r.SetShader(system.GetCoreShader(render::ShaderSingleTexture2D))) {
+		r.SetShaderTexture(r.GetShaderVariable("u_tex"), system.GetComposeTexture(0));
+		system.DrawScreenQuad(fRect(0, 0, 1, 1), fRect(0, 0, 1, 1));
+	}
+	r.EnableDepthWrite(true);
+	r.EnableDepthTest(true);
+	glFinish();
+}
+
 // The cubes drawn by hand with one pass program (and the light's values in a light pass): with one
 // material, the records filled here and drawn as one instanced draw in plain OpenGL from a buffer
 // of its own; otherwise the loop of single draws with the uploads a commit makes.

@@ -75,16 +75,7 @@ void BM_YardstickFrame(benchmark::State &state) {
 			state.SkipWithError("the instanced program has no model matrix input");
 			return;
 		}
-		r.SetRenderTarget(nullptr);
-		r.EnableDepthTest(false);
-		r.EnableDepthWrite(false);
-		if (r.SetShader(system.GetCoreShader(vx::render::ShaderSingleTexture2D))) {
-			r.SetShaderTexture(r.GetShaderVariable("u_tex"), system.GetComposeTexture(0));
-			system.DrawScreenQuad(vx::fRect(0, 0, 1, 1), vx::fRect(0, 0, 1, 1));
-		}
-		r.EnableDepthWrite(true);
-		r.EnableDepthTest(true);
-		glFinish();
+		vx::test::PresentComposeByHand(rig);
 	}
 	state.counters["ns_per_cube"] =
 	    benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

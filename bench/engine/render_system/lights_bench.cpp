@@ -118,16 +118,7 @@ void BM_YardstickLitFrame(benchmark::State &state) {
 		r.EnableDepthWrite(true);
 		r.EnableBlending(false);
 		r.SetBlendFunc(R::BlendSrcAlpha, R::BlendOneMinusSrcAlpha);
-		r.SetRenderTarget(nullptr);
-		r.EnableDepthTest(false);
-		r.EnableDepthWrite(false);
-		if (r.SetShader(system.GetCoreShader(vx::render::ShaderSingleTexture2D))) {
-			r.SetShaderTexture(r.GetShaderVariable("u_tex"), system.GetComposeTexture(0));
-			system.DrawScreenQuad(vx::fRect(0, 0, 1, 1), vx::fRect(0, 0, 1, 1));
-		}
-		r.EnableDepthWrite(true);
-		r.EnableDepthTest(true);
-		glFinish();
+		vx::test::PresentComposeByHand(rig);
 	}
 	PerCube(state, count);
 }
