@@ -17,6 +17,14 @@ namespace vx::render {
 struct LightValues {
 	static constexpr uint32_t max_slices = 6;
 
+	enum Model : uint32_t { ModelPoint = 0, ModelLinear = 1, ModelSpot = 2 };
+	enum Shadow : uint32_t { ShadowNone = 0, ShadowProjectionMap = 1, ShadowMap = 2 };
+	// The reach of a light without a range, and of a linear light.
+	static constexpr float unlimited_range = 500000;
+
+	// The range of a point or spot light with one, else unlimited_range.
+	float GetEffectiveRange() const { return model != ModelLinear && range > 0 ? range : unlimited_range; }
+
 	// Colour times intensity, all four components.
 	Color diffuse{0, 0, 0, 0};
 	Color specular{0, 0, 0, 0};
@@ -30,6 +38,16 @@ struct LightValues {
 	gpu::Texture *projection = nullptr;
 	float shadow_bias = 0;
 	Color shadow_color{0, 0, 0, 1};
+	Model model = ModelPoint;
+	Shadow shadow = ShadowNone;
+	// The shadow map also in the transparent pass.
+	bool shadow_cast_all = false;
+	// The depth a linear light's shadow cascades cover; none at 0.
+	float shadow_range = 0;
+	// The shares of the shadow range of a linear light's four cascades.
+	Vector4 shadow_split{0.25f, 0.25f, 0.25f, 0.25f};
+	// The near distance of the light's shadow and spot frusta.
+	float z_near = 0.01f;
 	uint32_t slice_count = 0;
 	// Per shadow slice: the inverse of the slice's view, its shadow projection and its split distance.
 	Matrix4 slice_views[max_slices];

@@ -48,7 +48,26 @@ void RenderStateCache::SetVertexLayout(const gpu::VertexLayout &layout) {
 
 namespace {
 
-void UploadLight(RenderSystem &system, gpu::Renderer &renderer, const LightSource &light) {
+// A sampler the material leaves without a texture would read whatever its unit holds, the shadow
+// map among others: it reads opaque white instead.
+void BindWhiteForEmptyTextures(RenderSystem &system, gpu::Renderer &renderer, const gpu::Shader &shader,
+                               const std::vector<gpu::ShaderValue> &values) {
+	gpu::Texture *white = system.GetWhiteTexture();
+	if (!white || !shader.variables || shader.variables->variables.size() != values.size())
+		return;
+	const auto &variables = shader.variables->variables;
+	for (size_t i = 0; i < values.size(); ++i) {
+		const gpu::Texture *texture = values[i].texture.get();
+		if (variables[i]->type != core::ShaderTexture2D || (texture && texture->IsReady() && !texture->IsFailed()))
+			continue;
+		renderer.SetShaderTexture(renderer.GetShaderVariable(variables[i]->name.c_str()), white);
+	}
+}
+
+} // namespace
+
+void SetShaderLightValues(RenderSystem &system, const LightSource &light) {
+	gpu::Renderer &renderer = *system.GetRenderer();
 	const LightValues v = light.GetLightValues();
 	const uint16_t size = system.GetShadowMapSize();
 	const float diffuse[4] = {v.diffuse.r, v.diffuse.g, v.diffuse.b, v.diffuse.a};
@@ -59,8 +78,6 @@ void UploadLight(RenderSystem &system, gpu::Renderer &renderer, const LightSourc
 	    renderer.GetViewMatrix(), system.GetShadowMap(), v.shadow_bias, size ? 1.0f / float(size) : 0.0f, shadow_color,
 	    std::min(v.slice_count, LightValues::max_slices), v.slice_views, v.slice_projections, v.slice_distances);
 }
-
-} // namespace
 
 bool RenderStateCache::Commit(RenderSystem &system) {
 	gpu::Renderer *renderer = system.GetRenderer();
@@ -97,7 +114,7 @@ bool RenderStateCache::Commit(RenderSystem &system) {
 		renderer->SetShaderPickingIdBuiltin(picking_id);
 	if (d & (DirtyShader | DirtyLight)) {
 		if (light)
-			UploadLight(system, *renderer, *light);
+			SetShaderLightValues(system, *light);
 		++counters[CounterLight];
 	}
 	if (d & (DirtyDrawState | DirtyPass | DirtyLight)) {
@@ -106,8 +123,10 @@ bool RenderStateCache::Commit(RenderSystem &system) {
 	}
 	if (d & (DirtyShader | DirtyMaterial)) {
 		renderer->SetShaderVariables(shader->values.data(), uint32_t(shader->values.size()));
-		if (material)
+		if (material) {
 			renderer->SetShaderVariables(material->values.data(), uint32_t(material->values.size()));
+			BindWhiteForEmptyTextures(system, *renderer, *shader, material->values);
+		}
 		++counters[CounterMaterial];
 	}
 	++counters[CounterCommit];

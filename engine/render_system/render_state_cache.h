@@ -107,6 +107,9 @@ private:
 // lit is true in a light pass. The surface's depth-write and depth-test bits are not applied.
 void ApplyDrawState(gpu::Renderer *renderer, uint32_t draw_state, RenderPass::Pass pass, bool lit);
 
+// The light's values for the current program: colours, range and cone, shadow slices and maps.
+void SetShaderLightValues(RenderSystem &system, const LightSource &light);
+
 // The engine values of the current frame, view and world matrix for the current program.
 void SetShaderEngineValues(RenderSystem &system);
 

@@ -4,6 +4,7 @@
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
 #include "engine/foundation/time.h"
+#include "engine/render_system/light_pass.h"
 
 #include <atomic>
 

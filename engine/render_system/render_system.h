@@ -29,7 +29,12 @@
 #include "engine/renderer/vertex_layout.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+namespace vx {
+class task_set;
+}
 
 namespace vx::core {
 class Geometry;
@@ -39,7 +44,9 @@ class Material;
 namespace vx::render {
 
 class LightSystem;
+class LightSource;
 class Material;
+class PassLight;
 
 // The process's one 3D render system over a GPU renderer: the built-in shaders, the targets of
 // its techniques, the shadow map, the fixed buffers of immediate drawing, the resource caches, the
@@ -115,6 +122,8 @@ public:
 	gpu::Texture *GetGBufferTexture(uint32_t i) const { return i < 4 ? t_gbuffer[i].get() : nullptr; }
 	gpu::Texture *GetFramebufferTexture() const { return t_framebuffer.get(); }
 	gpu::Texture *GetShadowMap() const { return shadow_map.get(); }
+	// 1 x 1 opaque white, bound to the 2D samplers a material leaves without a texture.
+	gpu::Texture *GetWhiteTexture() const { return white_texture.get(); }
 
 	// The view (render_system_view.cpp).
 
@@ -259,11 +268,42 @@ private:
 	// Logs that the operation needs a renderer when none is held.
 	bool HasRenderer(const char *operation) const;
 	void LoadCoreShaders(bool full);
-	// The technique's passes over the gathered lists.
+	using PassLights = std::vector<std::unique_ptr<PassLight>>;
+
+	// The technique's passes over the gathered lists (render_system_lights.cpp,
+	// render_system_deferred.cpp).
 	void DrawPrimitiveListsForward(const shared_array_list<IRenderable *> &renderables, LightSystem *lights,
 	                               PrimitiveLists &lists);
 	void DrawPrimitiveListsDeferred(const shared_array_list<IRenderable *> &renderables, LightSystem *lights,
 	                                PrimitiveLists &lists);
+	// The lights the view sees, in the light system's order, each read once for a pass.
+	void CullPassLights(LightSystem *lights, PassLights &out);
+	// Waits for the lights' tasks and keeps them, with their lists' storage, for the next pass.
+	void ReleasePassLights(PassLights &lights);
+	// One forward-lit pass: the constant pass while each light's cull and shadow tasks run, then
+	// one additive pass per light that reaches primitives.
+	void DrawPassWithLights(const shared_array_list<IRenderable *> &renderables, LightSystem *lights,
+	                        PrimitiveLists &lists, RenderPass::Pass pass);
+	void DrawLightContributions(RenderPass::Pass pass, PassLights &lights);
+	// Whether the light's shadow map is drawn for the pass; when it is, its slices are computed
+	// and their gathering started in set. A spot light with a projection texture gets its slice
+	// computed in any case, since its projection is placed by it.
+	bool PrepareLightShadow(const shared_array_list<IRenderable *> &renderables, PassLight &light,
+	                        RenderPass::Pass pass, task_set *set);
+	// Draws the light's slices into the shadow map of target; binds the window after.
+	void DrawShadowMap(PassLight &light, gpu::RenderTarget *target);
+	void DrawGBufferPass(PrimitiveLists &lists);
+	// Ambient, then the lights (none without a light system), into the compose target.
+	void DrawDeferredLights(const shared_array_list<IRenderable *> &renderables, LightSystem *lights);
+	void DrawDeferredPointLight(PassLight &light, gpu::Shader *shader);
+	void DrawDeferredSpotLight(PassLight &light, gpu::Shader *shader);
+	void DrawDeferredLinearLight(PassLight &light, gpu::Shader *shader);
+	void DrawDeferredLightFullscreen(gpu::Shader *shader, PassLight &light);
+	void DrawFramebufferDependentPass(const shared_array_list<IRenderable *> &renderables, LightSystem *lights,
+	                                  PrimitiveLists &lists);
+	// Makes a deferred program current with the geometry buffer bound to its inputs, and the
+	// light's values when light is set; false, binding nothing, when it cannot be made current.
+	bool SetDeferredShader(gpu::Shader *shader, const LightSource *light);
 	// The multi-sample frame target copied into the compose target.
 	void ResolveFrameTarget();
 	// The compose target becomes the frame's again after a draw of renderables.
@@ -327,6 +367,11 @@ private:
 	shared_ptr<gpu::Buffer> cube_index_buffer;
 	shared_ptr<gpu::RenderTarget> shadow_render_target;
 	shared_ptr<gpu::Texture> shadow_map;
+	shared_ptr<gpu::Texture> white_texture;
+	// The light system's answer, reused from pass to pass.
+	std::vector<const LightSource *> frame_light_list;
+	// Lights of past passes, whose lists keep their storage.
+	PassLights spare_lights;
 	// The target bound when the frame began (null: the window), presented to at its end.
 	shared_ptr<gpu::RenderTarget> frame_output;
 	// The frame's gathered primitives; emptied after each draw, the storage kept.

@@ -90,6 +90,10 @@ void RenderSystem::CreateFixedBuffers() {
 	immediate_vertex_buffer = NewBuffer(r, nullptr, kImmediateVertexBytes, gpu::Buffer::Vertex, gpu::Buffer::Dynamic);
 	// Sized when instanced drawing first needs it.
 	instance_buffer = r.NewBuffer();
+	const uint8_t white[4] = {255, 255, 255, 255};
+	white_texture = r.NewTexture("white");
+	r.CreateTexture(white_texture.get(), white, sizeof white, 1, 1, gpu::Texture::RGBA8, gpu::Texture::NoAA,
+	                gpu::Texture::IsShaderResource, false);
 }
 
 void RenderSystem::Free() {
@@ -107,6 +111,7 @@ void RenderSystem::Free() {
 	immediate_index_buffer = nullptr;
 	immediate_vertex_buffer = nullptr;
 	cube_index_buffer = nullptr;
+	white_texture = nullptr;
 
 	main_render_target = nullptr;
 	compose_render_target = nullptr;

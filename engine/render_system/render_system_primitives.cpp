@@ -4,7 +4,6 @@
 #include "engine/render_system/render_system.h"
 
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace vx::render {
@@ -73,9 +72,15 @@ void DrawRenderPrimitives(RenderSystem *system, const RenderPrimitive *primitive
 	axis = axis * (length == 0 ? 1.0f : 1.0f / length);
 	const uint32_t flip = pass.pass == RenderPass::Transparent ? 0x80000000u : 0;
 
-	// A material still being filled, or one whose surface shader never loaded, is not drawn.
-	std::unique_ptr<RenderPrimitiveSortRecord[]> a(new RenderPrimitiveSortRecord[count]);
-	std::unique_ptr<RenderPrimitiveSortRecord[]> b(new RenderPrimitiveSortRecord[count]);
+	// A material still being filled, or one whose surface shader never loaded, is not drawn. The
+	// scratch of the sort and of the instance records stays with the thread: a lit frame draws its
+	// lists several times, and large blocks would be mapped and faulted in afresh each time.
+	thread_local std::vector<RenderPrimitiveSortRecord> a, b;
+	thread_local std::vector<float> staging;
+	if (a.size() < count) {
+		a.resize(count);
+		b.resize(count);
+	}
 	uint32_t drawable = 0;
 	for (uint32_t i = 0; i < count; ++i) {
 		const RenderPrimitive &p = primitives[i];
@@ -92,10 +97,9 @@ void DrawRenderPrimitives(RenderSystem *system, const RenderPrimitive *primitive
 		r.key[2] = uint64_t(reinterpret_cast<uintptr_t>(p.vertex_buffer));
 		r.primitive = &p;
 	}
-	const RenderPrimitiveSortRecord *sorted = SortRenderPrimitives(drawable, a.get(), b.get());
+	const RenderPrimitiveSortRecord *sorted = SortRenderPrimitives(drawable, a.data(), b.data());
 
 	FrameStatistics &statistics = system->GetFrameStatistics();
-	std::vector<float> staging;
 	for (uint32_t start = 0; start < drawable;) {
 		const RenderPrimitive &first = *sorted[start].primitive;
 		uint32_t end = start + 1;

@@ -5,7 +5,9 @@
 // programs and uniform values, in single draws or one instanced draw in plain OpenGL.
 
 #include "bench/engine/render_system/render_system_rig.h"
+#include "engine/foundation/array_list.h"
 #include "engine/math/projection.h"
+#include "engine/render_system/light_source.h"
 #include "engine/render_system/render_material.h"
 #include "engine/render_system/render_primitive.h"
 #include "engine/render_system/render_state_cache.h"
@@ -16,6 +18,7 @@
 #include <epoxy/gl.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace vx::test {
@@ -103,7 +106,7 @@ inline CubeRig &GetCubeRig() {
 }
 
 // The rig once its surface compiled; null, the benchmark skipped, otherwise.
-inline CubeRig *ReadyRig(benchmark::State &state) {
+inline CubeRig *ReadyCubeRig(benchmark::State &state) {
 	CubeRig &rig = GetCubeRig();
 	if (rig.Ready())
 		return &rig;
@@ -111,23 +114,60 @@ inline CubeRig *ReadyRig(benchmark::State &state) {
 	return nullptr;
 }
 
-// One object of a scene: it hands out its one cube.
+// One object of a scene: its cube, in the shadow pass when shadow casters are gathered.
 class CubeRenderable : public render::IRenderable {
 public:
 	explicit CubeRenderable(const RenderPrimitive &primitive) : primitive(primitive) {}
 	MinMax GetMinMax() const override { return primitive.bounds; }
 	bool IsVisible(const FrustumPlanes &) const override { return true; }
 	void GetRenderPrimitives(const FrustumPlanes &, const Matrix4 &, const FrustumPlanes &, const Matrix4 &,
-	                         render::PrimitiveLists &lists, Context) override {
-		lists.primitives[RenderPass::Opaque].push_back(primitive);
+	                         render::PrimitiveLists &lists, Context context) override {
+		lists.primitives[context == ContextShadow ? RenderPass::Shadow : RenderPass::Opaque].push_back(primitive);
 	}
 
 	RenderPrimitive primitive;
 };
 
-// The cubes drawn by hand: with one material, the records filled here and drawn as one instanced
-// draw in plain OpenGL from a buffer of its own; otherwise the loop of single draws with the
-// uploads a commit makes.
+// The cubes, each handed out by a renderable of its own, with their bounds.
+struct CubeScene {
+	explicit CubeScene(std::vector<RenderPrimitive> cubes) : primitives(std::move(cubes)) {
+		for (RenderPrimitive &p : primitives) {
+			p.bounds = MinMax(Vector3(-1, -1, -1), Vector3(1, 1, 1)).Transformed(p.world);
+			renderables.push_back(new CubeRenderable(p));
+		}
+	}
+	std::vector<RenderPrimitive> primitives;
+	shared_array_list<render::IRenderable *> renderables;
+};
+
+// The window bound with the viewport over it and the camera at the origin, as a frame begins.
+inline void PrepareCubeView(CubeRig &rig) {
+	gpu::Renderer &r = *rig.rig.renderer;
+	r.SetRenderTarget(nullptr);
+	r.SetViewport(fRect(0, 0, 64, 64));
+	r.SetDefaultStates();
+	rig.rig.system->SetView(Matrix4::Identity, ComputePerspectiveProjectionMatrix(0.1f, 100, 1, Vector2(1, 1)));
+}
+
+// The compose texture presented to the window as a frame's end does, by hand; then glFinish.
+inline void PresentComposeByHand(CubeRig &rig) {
+	gpu::Renderer &r = *rig.rig.renderer;
+	RenderSystem &system = *rig.rig.system;
+	r.SetRenderTarget(nullptr);
+	r.EnableDepthTest(false);
+	r.EnableDepthWrite(false);
+	if (r.SetShader(system.GetCoreShader(render::ShaderSingleTexture2D))) {
+		r.SetShaderTexture(r.GetShaderVariable("u_tex"), system.GetComposeTexture(0));
+		system.DrawScreenQuad(fRect(0, 0, 1, 1), fRect(0, 0, 1, 1));
+	}
+	r.EnableDepthWrite(true);
+	r.EnableDepthTest(true);
+	glFinish();
+}
+
+// The cubes drawn by hand with one pass program (and the light's values in a light pass): with one
+// material, the records filled here and drawn as one instanced draw in plain OpenGL from a buffer
+// of its own; otherwise the loop of single draws with the uploads a commit makes.
 class DirectCubeDraws {
 public:
 	DirectCubeDraws(CubeRig &rig, uint32_t capacity) : rig(rig), staging(size_t(capacity) * 20) {
@@ -138,15 +178,24 @@ public:
 	~DirectCubeDraws() { glDeleteBuffers(1, &records); }
 
 	// False when the instanced program has no model matrix input.
-	bool Draw(const std::vector<RenderPrimitive> &primitives, bool alternate) {
+	bool Draw(const std::vector<RenderPrimitive> &primitives, bool alternate,
+	          RenderPass::Shader slot = RenderPass::FS_Constant, const render::LightSource *light = nullptr) {
 		gpu::Renderer &r = *rig.rig.renderer;
 		RenderSystem &system = *rig.rig.system;
 		const uint32_t count = uint32_t(primitives.size());
-		vx::render::ApplyDrawState(&r, 0, RenderPass::Opaque, false);
+		vx::render::ApplyDrawState(&r, 0, RenderPass::Opaque, light != nullptr);
 		r.SetIndexSource(rig.index_buffer.get());
 		r.SetVertexSource(rig.vertex_buffer.get(), rig.layout);
+		auto upload = [&](gpu::Shader *program, const Material &material, uint32_t id) {
+			vx::render::SetShaderEngineValues(system);
+			r.SetShaderPickingIdBuiltin(id);
+			if (light)
+				vx::render::SetShaderLightValues(system, *light);
+			r.SetShaderVariables(program->values.data(), uint32_t(program->values.size()));
+			r.SetShaderVariables(material.values.data(), uint32_t(material.values.size()));
+		};
 		if (!alternate) {
-			gpu::Shader *program = rig.surface->GetProgram(true, RenderPass::FS_Constant);
+			gpu::Shader *program = rig.surface->GetProgram(true, slot);
 			const auto *inputs = dynamic_cast<const egl::ShaderInputs *>(program);
 			const int location = inputs ? inputs->input_locations[egl::ShaderInputs::instance_model_matrix] : -1;
 			if (location < 0)
@@ -154,10 +203,7 @@ public:
 			const GLuint matrix = GLuint(location);
 			r.SetShader(program);
 			r.SetWorldMatrix(Matrix4::Identity);
-			vx::render::SetShaderEngineValues(system);
-			r.SetShaderPickingIdBuiltin(0);
-			r.SetShaderVariables(program->values.data(), uint32_t(program->values.size()));
-			r.SetShaderVariables(rig.materials[0]->values.data(), uint32_t(rig.materials[0]->values.size()));
+			upload(program, *rig.materials[0], 0);
 			for (uint32_t i = 0; i < count; ++i) {
 				const float *m = primitives[i].world.e;
 				const float record[20] = {m[0],  m[4], m[8], 0,    m[1],  m[5], m[9], 0, m[2], m[6],
@@ -178,15 +224,11 @@ public:
 			}
 			return true;
 		}
-		gpu::Shader *program = rig.surface->GetProgram(false, RenderPass::FS_Constant);
+		gpu::Shader *program = rig.surface->GetProgram(false, slot);
 		r.SetShader(program);
 		for (uint32_t i = 0; i < count; ++i) {
 			r.SetWorldMatrix(primitives[i].world);
-			vx::render::SetShaderEngineValues(system);
-			r.SetShaderPickingIdBuiltin(i);
-			r.SetShaderVariables(program->values.data(), uint32_t(program->values.size()));
-			const Material &material = *rig.materials[i & 1];
-			r.SetShaderVariables(material.values.data(), uint32_t(material.values.size()));
+			upload(program, *rig.materials[i & 1], i);
 			r.DrawIndexed(gpu::PrimitiveTriangle, 36, gpu::ValueUShort, 0);
 		}
 		return true;

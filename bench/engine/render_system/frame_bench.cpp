@@ -24,41 +24,24 @@ using vx::render::PrimitiveLists;
 using vx::render::RenderPass;
 using vx::render::RenderPrimitive;
 using vx::render::RenderSystem;
-using vx::test::CubeRenderable;
 using vx::test::CubeRig;
 using vx::test::GetCubeRig;
-using vx::test::ReadyRig;
 
-struct Scene {
-	Scene(CubeRig &rig, uint32_t count, bool alternate) : primitives(rig.Primitives(count, alternate)) {
-		for (const RenderPrimitive &p : primitives)
-			renderables.push_back(new CubeRenderable(p));
-	}
-	std::vector<RenderPrimitive> primitives;
-	shared_array_list<IRenderable *> renderables;
-};
-
-// The window bound with the viewport over it, as a frame begins.
-void Prepare(CubeRig &rig) {
-	vx::gpu::Renderer &r = *rig.rig.renderer;
-	r.SetRenderTarget(nullptr);
-	r.SetViewport(vx::fRect(0, 0, 64, 64));
-	r.SetDefaultStates();
-	rig.rig.system->SetView(vx::Matrix4::Identity,
-	                        vx::ComputePerspectiveProjectionMatrix(0.1f, 100, 1, vx::Vector2(1, 1)));
-}
+using vx::test::CubeScene;
+using vx::test::PrepareCubeView;
+using vx::test::ReadyCubeRig;
 
 void BM_Frame(benchmark::State &state) {
-	CubeRig *ready = ReadyRig(state);
+	CubeRig *ready = ReadyCubeRig(state);
 	if (!ready)
 		return;
 	CubeRig &rig = *ready;
 	const uint32_t count = uint32_t(state.range(0));
-	Scene scene(rig, count, state.range(1) != 0);
+	CubeScene scene(rig.Primitives(count, state.range(1) != 0));
 	RenderSystem &system = *rig.rig.system;
 	system.SetAA(1);
 	system.SetRenderTechnique(RenderSystem::TechniqueForward);
-	Prepare(rig);
+	PrepareCubeView(rig);
 	for (auto _ : state) {
 		system.BeginDrawFrame();
 		system.DrawRenderables(scene.renderables, nullptr);
@@ -74,7 +57,7 @@ void BM_Frame(benchmark::State &state) {
 // The same frame by hand: the compose target bound and cleared, the cubes drawn directly, the
 // compose texture presented with the same program and quad.
 void BM_YardstickFrame(benchmark::State &state) {
-	CubeRig *ready = ReadyRig(state);
+	CubeRig *ready = ReadyCubeRig(state);
 	if (!ready)
 		return;
 	CubeRig &rig = *ready;
@@ -84,7 +67,7 @@ void BM_YardstickFrame(benchmark::State &state) {
 	RenderSystem &system = *rig.rig.system;
 	vx::gpu::Renderer &r = *rig.rig.renderer;
 	vx::test::DirectCubeDraws direct(rig, count);
-	Prepare(rig);
+	PrepareCubeView(rig);
 	for (auto _ : state) {
 		r.SetRenderTarget(system.GetComposeRenderTarget());
 		r.Clear(vx::Color(0, 0, 0, 1), 1, vx::gpu::Renderer::ClearAll);
@@ -92,16 +75,7 @@ void BM_YardstickFrame(benchmark::State &state) {
 			state.SkipWithError("the instanced program has no model matrix input");
 			return;
 		}
-		r.SetRenderTarget(nullptr);
-		r.EnableDepthTest(false);
-		r.EnableDepthWrite(false);
-		if (r.SetShader(system.GetCoreShader(vx::render::ShaderSingleTexture2D))) {
-			r.SetShaderTexture(r.GetShaderVariable("u_tex"), system.GetComposeTexture(0));
-			system.DrawScreenQuad(vx::fRect(0, 0, 1, 1), vx::fRect(0, 0, 1, 1));
-		}
-		r.EnableDepthWrite(true);
-		r.EnableDepthTest(true);
-		glFinish();
+		vx::test::PresentComposeByHand(rig);
 	}
 	state.counters["ns_per_cube"] =
 	    benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -112,8 +86,8 @@ void BM_YardstickFrame(benchmark::State &state) {
 void BM_GatherAndSort(benchmark::State &state) {
 	CubeRig &rig = GetCubeRig();
 	const uint32_t count = uint32_t(state.range(0));
-	Scene scene(rig, count, state.range(1) != 0);
-	Prepare(rig);
+	CubeScene scene(rig.Primitives(count, state.range(1) != 0));
+	PrepareCubeView(rig);
 	RenderSystem &system = *rig.rig.system;
 	const vx::Matrix4 &view = rig.rig.renderer->GetViewMatrix();
 	PrimitiveLists lists;

@@ -1,8 +1,7 @@
 #pragma once
 
 // One renderer on SDL's offscreen driver and one render system for the whole benchmark program,
-// over an in-memory core folder: the archive's files, with the deferred core shaders (not written
-// yet) stood in for by copies of a 2D one so that all thirteen compile.
+// over an in-memory core folder holding the archive's core shaders and surface files.
 
 #include "engine/io/core_resources.h"
 #include "engine/io/filesystem.h"
@@ -39,11 +38,8 @@ struct Rig {
 		if (!vx::MountInternalCoreResources())
 			std::abort();
 		std::string sources[vx::render::CoreShaderCount];
-		for (uint32_t i = 0; i < vx::render::CoreShaderCount; ++i) {
-			const char *path = i < vx::render::kCore2DShaderCount ? vx::render::kCoreShaderFiles[i].path
-			                                                      : "@core/shaders/single_color.isl";
-			sources[i] = filesystem.FileToString(vx::string(path)).text();
-		}
+		for (uint32_t i = 0; i < vx::render::CoreShaderCount; ++i)
+			sources[i] = filesystem.FileToString(vx::string(vx::render::kCoreShaderFiles[i].path)).text();
 		// The surface template, its includes and the core surfaces as the archive has them.
 		std::string surface_files[std::size(kSurfaceFiles)];
 		for (size_t i = 0; i < std::size(kSurfaceFiles); ++i)

@@ -11,6 +11,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace vx::render::test {
@@ -38,6 +40,24 @@ inline std::vector<uint8_t> QuadrantPixels(int side) {
 inline Rgba PixelAt(const Picture &picture, int x, int y) {
 	const uint8_t *p = picture.GetPixelAddress(x, y);
 	return {p[0], p[1], p[2], p[3]};
+}
+
+inline Rgba Grey(int v) { return {v, v, v, 255}; }
+
+// Each of the first channels within tolerance of the expected value.
+inline void ExpectPixelNear(const Rgba &got, const Rgba &expected, int tolerance, const std::string &context,
+                            int channels = 4) {
+	for (int c = 0; c < channels; ++c)
+		EXPECT_LE(std::abs(got[c] - expected[c]), tolerance)
+		    << context << ", channel " << c << ": " << got[c] << " for " << expected[c];
+}
+
+// No log line tells of a program that failed to compile or link.
+inline void ExpectNoShaderErrors(const std::vector<std::string> &log_lines) {
+	for (const std::string &line : log_lines) {
+		EXPECT_EQ(line.find("compilation error"), std::string::npos) << line;
+		EXPECT_EQ(line.find("link error"), std::string::npos) << line;
+	}
 }
 
 struct PixelTarget {

@@ -29,6 +29,9 @@ struct RenderSystemTestAccess {
 	static void SetTechnique(RenderSystem &system, RenderSystem::RenderTechnique technique) {
 		system.technique = technique;
 	}
+	static void SetCoreShader(RenderSystem &system, CoreShader which, gpu::Shader *shader) {
+		system.core_shaders[which] = shader;
+	}
 	static gpu::ResourceCache &MaterialCache(RenderSystem &system) { return system.material_cache; }
 	static gpu::Buffer *QuadIndexBuffer(RenderSystem &system) { return system.quad_index_buffer.get(); }
 	static gpu::Buffer *QuadVertexBuffer(RenderSystem &system) { return system.quad_vertex_buffer.get(); }

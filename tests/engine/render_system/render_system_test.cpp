@@ -20,22 +20,6 @@ using test::RenderSystemFixture;
 using Access = RenderSystemTestAccess;
 using Semantic = core::VertexAttribute::Semantic;
 
-const char *const kDeferredFiles[] = {"@core/shaders/ambient.isl",
-                                      "@core/shaders/ds_spotlight.isl",
-                                      "@core/shaders/ds_spotlight_shadow.isl",
-                                      "@core/shaders/ds_pointlight.isl",
-                                      "@core/shaders/ds_pointlight_shadow.isl",
-                                      "@core/shaders/ds_linearlight.isl",
-                                      "@core/shaders/ds_linearlight_shadow.isl",
-                                      "@core/shaders/ds_fog.isl"};
-
-std::vector<std::string> MissingShaderErrors(const std::vector<const char *> &paths) {
-	std::vector<std::string> lines;
-	for (const char *path : paths)
-		lines.push_back(std::string("error|Cannot load the core shader '") + path + "'");
-	return lines;
-}
-
 bool Same(const fRect &a, const fRect &b) { return a.sx == b.sx && a.sy == b.sy && a.ex == b.ex && a.ey == b.ey; }
 bool Same(const Matrix44 &a, const Matrix44 &b) { return std::equal(std::begin(a.e), std::end(a.e), std::begin(b.e)); }
 
@@ -101,12 +85,10 @@ TEST_F(RenderSystemObject, TheProcessPointsAtTheNewestUntilItGoes) {
 TEST_F(RenderSystemObject, InitializeFullMountsLoadsAndCreatesInOrder) {
 	log.Take();
 	ASSERT_TRUE(system->Initialize(renderer.get()));
-	std::vector<std::string> expected = {"debug|Filesystem '@core/' is not mounted, mounting from internal resources"};
-	const std::vector<std::string> errors =
-	    MissingShaderErrors(std::vector<const char *>(std::begin(kDeferredFiles), std::end(kDeferredFiles)));
-	expected.insert(expected.end(), errors.begin(), errors.end());
-	expected.push_back("debug|Create shadow maps (2048x2048)");
-	expected.push_back("debug|SetRenderTechnique(): 64x64");
+	// Every core shader loads: no error line.
+	const std::vector<std::string> expected = {
+	    "debug|Filesystem '@core/' is not mounted, mounting from internal resources",
+	    "debug|Create shadow maps (2048x2048)", "debug|SetRenderTechnique(): 64x64"};
 	std::vector<std::string> lines;
 	for (const std::string &line : log.Take())
 		for (const char *start : {"error|", "debug|Filesystem", "debug|Create shadow", "debug|SetRenderTechnique"})
@@ -116,13 +98,11 @@ TEST_F(RenderSystemObject, InitializeFullMountsLoadsAndCreatesInOrder) {
 
 	EXPECT_TRUE(system->IsInitialized());
 	EXPECT_EQ(system->GetRenderer(), renderer.get());
-	for (uint32_t i = 0; i < kCore2DShaderCount; ++i) {
-		gpu::Shader *shader = system->GetCoreShader(CoreShader(i));
-		ASSERT_NE(shader, nullptr) << kCoreShaderFiles[i].path;
-		EXPECT_TRUE(shader->IsReady() && !shader->IsFailed()) << kCoreShaderFiles[i].path;
+	for (const CoreShaderFile &file : kCoreShaderFiles) {
+		gpu::Shader *shader = system->GetCoreShader(file.shader);
+		ASSERT_NE(shader, nullptr) << file.path;
+		EXPECT_TRUE(shader->IsReady() && !shader->IsFailed()) << file.path;
 	}
-	for (uint32_t i = kCore2DShaderCount; i < CoreShaderCount; ++i)
-		EXPECT_EQ(system->GetCoreShader(CoreShader(i)), nullptr) << i;
 
 	EXPECT_EQ(system->GetShadowMapSize(), 2048);
 	gpu::Texture *shadow = system->GetShadowMap();

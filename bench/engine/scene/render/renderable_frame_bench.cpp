@@ -26,7 +26,7 @@ using vx::MinMax;
 using vx::shared_ptr;
 using vx::Vector3;
 using vx::test::CubeRig;
-using vx::test::ReadyRig;
+using vx::test::ReadyCubeRig;
 
 // The rig's cube as a render geometry: one display list of the first material.
 vx::render::sGeometry CubeGeometry(CubeRig &rig) {
@@ -91,7 +91,7 @@ void Prepare(CubeRig &rig) {
 
 // Frames of the cubes drawn by draw(cubes, render system), each ended with glFinish.
 template <class F> void MeasureFrames(benchmark::State &state, F draw) {
-	CubeRig *ready = ReadyRig(state);
+	CubeRig *ready = ReadyCubeRig(state);
 	if (!ready)
 		return;
 	CubeScene cubes(*ready, int(state.range(0)));

@@ -1,0 +1,264 @@
+// Lit frames on Mesa's software rasterizer against yardsticks in the same run. N cubes (100, 1,000
+// and 10,000), each handed out by a renderable of its own, lit by one linear light through
+// BeginDrawFrame, DrawRenderables and EndDrawFrame, against the hand-written frame that draws the
+// same buffers with the same constant and light programs, uniforms and blend states, and presents
+// the same way. Then what the light count costs: 16 point lights each reaching about a quarter of
+// 1,000 cubes against one, forward and deferred, with the cull tasks alone; 1, 8 and 65 linear
+// lights; and a spot light's 2048 x 2048 shadow pass against the same frame unshadowed. Every frame
+// ends with glFinish.
+#include "bench/engine/render_system/cube_rig.h"
+#include "engine/render_system/light_pass.h"
+#include "engine/render_system/render_system.h"
+#include "tests/engine/render_system/light_scene.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using vx::shared_array_list;
+using vx::shared_ptr;
+using vx::render::IRenderable;
+using vx::render::LightValues;
+using vx::render::PrimitiveLists;
+using vx::render::RenderPass;
+using vx::render::RenderPrimitive;
+using vx::render::RenderSystem;
+using vx::render::test::TestLight;
+using vx::render::test::TestLightSystem;
+using vx::test::CubeRig;
+using vx::test::GetCubeRig;
+
+constexpr float kDegree = 0.017453292f;
+
+using Scene = vx::test::CubeScene;
+using vx::test::PrepareCubeView;
+using vx::test::ReadyCubeRig;
+
+// Lights placed once for the whole program.
+TestLight Linear() { return vx::render::test::LinearLight(vx::Vector3(0.3f, -0.2f, 1)); }
+
+// Four places over the cube grid, four lights each, range 8: each reaches about a quarter.
+std::vector<TestLight> QuarterPointLights(uint32_t count) {
+	std::vector<TestLight> lights;
+	for (uint32_t i = 0; i < count; ++i) {
+		const float x = (i & 1) ? 10.0f : -10.0f, y = (i & 2) ? 6.0f : -6.0f;
+		lights.push_back(vx::render::test::PointLight(vx::Vector3(x, y, 30), 8));
+	}
+	return lights;
+}
+
+// A light system of the lights, which outlive it.
+void AddLights(TestLightSystem &system, const std::vector<TestLight> &lights) {
+	for (const TestLight &light : lights)
+		system.lights.push_back(&light);
+}
+
+void Frame(RenderSystem &system, const Scene &scene, vx::render::LightSystem *lights) {
+	system.BeginDrawFrame();
+	system.DrawRenderables(scene.renderables, lights);
+	system.EndDrawFrame();
+	glFinish();
+}
+
+void PerCube(benchmark::State &state, uint32_t count) {
+	state.counters["ns_per_cube"] =
+	    benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+	state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_LitFrame(benchmark::State &state) {
+	CubeRig *ready = ReadyCubeRig(state);
+	if (!ready)
+		return;
+	const uint32_t count = uint32_t(state.range(0));
+	Scene scene(ready->Primitives(count, state.range(1) != 0));
+	RenderSystem &system = *ready->rig.system;
+	system.SetAA(1);
+	system.SetRenderTechnique(RenderSystem::TechniqueForward);
+	TestLight light = Linear();
+	TestLightSystem lights{&light};
+	PrepareCubeView(*ready);
+	for (auto _ : state)
+		Frame(system, scene, &lights);
+	PerCube(state, count);
+}
+
+// The same lit frame by hand: the compose target bound and cleared, the constant pass, the light
+// pass added with its blend and depth states, the compose texture presented.
+void BM_YardstickLitFrame(benchmark::State &state) {
+	CubeRig *ready = ReadyCubeRig(state);
+	if (!ready)
+		return;
+	CubeRig &rig = *ready;
+	const uint32_t count = uint32_t(state.range(0));
+	const bool alternate = state.range(1) != 0;
+	const std::vector<RenderPrimitive> primitives = rig.Primitives(count, alternate);
+	RenderSystem &system = *rig.rig.system;
+	system.SetRenderTechnique(RenderSystem::TechniqueForward);
+	vx::gpu::Renderer &r = *rig.rig.renderer;
+	using R = vx::gpu::Renderer;
+	vx::test::DirectCubeDraws direct(rig, count);
+	TestLight light = Linear();
+	PrepareCubeView(rig);
+	for (auto _ : state) {
+		r.SetRenderTarget(system.GetComposeRenderTarget());
+		r.Clear(vx::Color(0, 0, 0, 1), 1, R::ClearAll);
+		if (!direct.Draw(primitives, alternate)) {
+			state.SkipWithError("the instanced program has no model matrix input");
+			return;
+		}
+		r.SetDepthFunc(R::DepthLessEqual);
+		direct.Draw(primitives, alternate, RenderPass::FS_LinearLight, &light);
+		r.SetDepthFunc(R::DepthLess);
+		r.EnableDepthWrite(true);
+		r.EnableBlending(false);
+		r.SetBlendFunc(R::BlendSrcAlpha, R::BlendOneMinusSrcAlpha);
+		vx::test::PresentComposeByHand(rig);
+	}
+	PerCube(state, count);
+}
+
+void CubeSizes(benchmark::internal::Benchmark *b) {
+	b->ArgNames({"cubes", "two_materials"});
+	for (int64_t materials : {0, 1})
+		for (int64_t count : {100, 1000, 10000})
+			b->Args({count, materials});
+	b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_LitFrame)->Apply(CubeSizes);
+BENCHMARK(BM_YardstickLitFrame)->Apply(CubeSizes);
+
+// 1,000 cubes of one material under 1 or 16 point lights, forward or deferred.
+class Techniques {
+public:
+	explicit Techniques(CubeRig &rig) : rig(rig) {
+		RenderSystem &system = *rig.rig.system;
+		system.SetRenderTechnique(RenderSystem::TechniqueDeferred);
+		const char *path = "@core/surfaces/default.isl";
+		shared_ptr<vx::core::Shader> parsed(new vx::core::Shader);
+		parsed->name = path;
+		parsed->Parse(rig.rig.filesystem.FileToString(vx::string(path)).text());
+		deferred_surface = new vx::render::SurfaceShader(path);
+		deferred_surface->Create(&system, parsed.get());
+		deferred_material = new vx::render::Material(path);
+		deferred_material->surface_shader = deferred_surface;
+		if (vx::gpu::Shader *program = deferred_surface->GetProgram(false, RenderPass::DS_GBufferMRT4))
+			deferred_material->values = program->values;
+		deferred_material->SetReady();
+		system.SetRenderTechnique(RenderSystem::TechniqueForward);
+	}
+	// The cubes in the technique's material.
+	std::vector<RenderPrimitive> Cubes(uint32_t count, bool deferred) {
+		std::vector<RenderPrimitive> cubes = rig.Primitives(count, false);
+		if (deferred)
+			for (RenderPrimitive &p : cubes)
+				p.material = deferred_material.get();
+		return cubes;
+	}
+	bool Ready() const { return deferred_surface->GetProgram(false, RenderPass::DS_GBufferMRT4) != nullptr; }
+
+	CubeRig &rig;
+	shared_ptr<vx::render::SurfaceShader> deferred_surface;
+	shared_ptr<vx::render::Material> deferred_material;
+};
+
+Techniques &GetTechniques() {
+	static Techniques *techniques = new Techniques(GetCubeRig());
+	return *techniques;
+}
+
+void BM_PointLights(benchmark::State &state) {
+	CubeRig *ready = ReadyCubeRig(state);
+	if (!ready)
+		return;
+	Techniques &techniques = GetTechniques();
+	const bool deferred = state.range(1) != 0;
+	if (deferred && !techniques.Ready()) {
+		state.SkipWithError("the deferred surface did not compile");
+		return;
+	}
+	Scene scene(techniques.Cubes(1000, deferred));
+	RenderSystem &system = *ready->rig.system;
+	system.SetRenderTechnique(deferred ? RenderSystem::TechniqueDeferred : RenderSystem::TechniqueForward);
+	std::vector<TestLight> lights = QuarterPointLights(uint32_t(state.range(0)));
+	TestLightSystem light_system;
+	AddLights(light_system, lights);
+	PrepareCubeView(*ready);
+	for (auto _ : state)
+		Frame(system, scene, &light_system);
+	// Forward: the constant draws, then one draw per primitive a light reaches.
+	state.counters["primitives_drawn"] = system.GetFrameStatistics().primitives;
+	system.SetRenderTechnique(RenderSystem::TechniqueForward);
+}
+BENCHMARK(BM_PointLights)
+    ->ArgNames({"lights", "deferred"})
+    ->Args({1, 0})
+    ->Args({16, 0})
+    ->Args({1, 1})
+    ->Args({16, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The cull tasks of 16 point lights over the frame's 1,000 primitives, run one after the other on
+// this thread: what the constant pass hides when workers run them.
+void BM_PointLightCulls(benchmark::State &state) {
+	CubeRig &rig = GetCubeRig();
+	Scene scene(rig.Primitives(1000, false));
+	PrimitiveLists frame;
+	for (const RenderPrimitive &p : scene.primitives)
+		frame.primitives[RenderPass::Opaque].push_back(p);
+	std::vector<TestLight> lights = QuarterPointLights(uint32_t(state.range(0)));
+	PrimitiveLists reached;
+	size_t kept = 0;
+	for (auto _ : state) {
+		for (const TestLight &light : lights)
+			vx::render::CullPrimitivesForLight(light.values, light.world, frame, RenderPass::Opaque, reached);
+		kept = reached.primitives[RenderPass::Opaque].size();
+		reached.primitives[RenderPass::Opaque].clear();
+	}
+	state.counters["reached_per_light"] = double(kept) / double(lights.size());
+}
+BENCHMARK(BM_PointLightCulls)->ArgNames({"lights"})->Arg(1)->Arg(16)->Unit(benchmark::kMicrosecond);
+
+// 100 cubes under 1, 8 and 65 linear lights: the cost grows by one light pass per light.
+void BM_LinearLights(benchmark::State &state) {
+	CubeRig *ready = ReadyCubeRig(state);
+	if (!ready)
+		return;
+	Scene scene(ready->Primitives(100, false));
+	RenderSystem &system = *ready->rig.system;
+	system.SetRenderTechnique(RenderSystem::TechniqueForward);
+	std::vector<TestLight> lights(size_t(state.range(0)), Linear());
+	TestLightSystem light_system;
+	AddLights(light_system, lights);
+	PrepareCubeView(*ready);
+	for (auto _ : state)
+		Frame(system, scene, &light_system);
+	state.counters["ns_per_light"] = benchmark::Counter(
+	    double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LinearLights)->ArgNames({"lights"})->Arg(1)->Arg(8)->Arg(65)->Unit(benchmark::kMillisecond);
+
+// 1,000 cubes under a spot light, with and without its 2048 x 2048 shadow map.
+void BM_SpotShadow(benchmark::State &state) {
+	CubeRig *ready = ReadyCubeRig(state);
+	if (!ready)
+		return;
+	Scene scene(ready->Primitives(1000, false));
+	RenderSystem &system = *ready->rig.system;
+	system.SetRenderTechnique(RenderSystem::TechniqueForward);
+	TestLight spot = vx::render::test::SpotLight(vx::Matrix4::Identity, 30 * kDegree, 10 * kDegree, 60);
+	if (state.range(0))
+		spot = vx::render::test::Shadowed(spot);
+	TestLightSystem lights{&spot};
+	PrepareCubeView(*ready);
+	for (auto _ : state)
+		Frame(system, scene, &lights);
+}
+BENCHMARK(BM_SpotShadow)->ArgNames({"shadow"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
