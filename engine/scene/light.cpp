@@ -92,7 +92,14 @@ render::LightValues Light::GetLightValues() const {
 	values.projection = projection_texture.get();
 	values.shadow_bias = shadow_bias;
 	values.shadow_color = shadow_color;
-	// The shadow slices are the render system's to fill from the views it keeps in the light.
+	// The same numbering on both sides.
+	values.model = render::LightValues::Model(uint32_t(model));
+	values.shadow = render::LightValues::Shadow(uint32_t(shadow));
+	values.shadow_cast_all = shadow_cast_all;
+	values.shadow_range = shadow_range;
+	values.shadow_split = shadow_split;
+	values.z_near = z_near;
+	// The shadow slices are the render system's to fill, in its record of each pass's lights.
 	return values;
 }
 

@@ -238,6 +238,11 @@ TEST(LightTest, ActsAsTheRenderSystemsLightSource) {
 	light->SetShadowBias(0.2f);
 	light->SetShadowColor(Color(0.1f, 0.2f, 0.3f, 1));
 	light->SetProjectionTexture(texture);
+	light->SetShadow(Light::Shadow_Map);
+	light->SetShadowCastAll(true);
+	light->SetShadowRange(80);
+	light->SetShadowSplit(Vector4(0.1f, 0.2f, 0.3f, 0.4f));
+	light->SetZNear(0.5f);
 	const render::LightValues values = light->GetLightValues();
 	EXPECT_EQ(values.diffuse, Color(2, 1, 0.5f, 2));
 	EXPECT_EQ(values.diffuse.a, 2.f);
@@ -249,6 +254,12 @@ TEST(LightTest, ActsAsTheRenderSystemsLightSource) {
 	EXPECT_EQ(values.projection, texture.get());
 	EXPECT_EQ(values.shadow_bias, 0.2f);
 	EXPECT_EQ(values.shadow_color, Color(0.1f, 0.2f, 0.3f, 1));
+	EXPECT_EQ(values.model, render::LightValues::ModelLinear);
+	EXPECT_EQ(values.shadow, render::LightValues::ShadowMap);
+	EXPECT_TRUE(values.shadow_cast_all);
+	EXPECT_EQ(values.shadow_range, 80.f);
+	EXPECT_EQ(values.shadow_split, Vector4(0.1f, 0.2f, 0.3f, 0.4f));
+	EXPECT_EQ(values.z_near, 0.5f);
 	EXPECT_EQ(values.slice_count, 0u);
 }
 
