@@ -29,6 +29,7 @@
 #include "engine/renderer/vertex_layout.h"
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace vx::core {
@@ -76,6 +77,9 @@ public:
 	// Settings and accessors (render_system.cpp).
 
 	gpu::Renderer *GetRenderer() const override { return renderer.get(); }
+	// The renderer held, for a thread other than the renderer's worker, where Initialize and Free
+	// change it; null when none is.
+	shared_ptr<gpu::Renderer> ShareRenderer() const;
 	FontEngine &GetFontEngine() override { return font_engine; }
 	RasterFontBatch &GetRasterFontBatch() override { return raster_font_batch; }
 
@@ -300,6 +304,8 @@ private:
 	shared_ptr<gpu::Texture> t_framebuffer;
 	shared_ptr<gpu::Shader> core_shaders[CoreShaderCount];
 	shared_ptr<gpu::Renderer> renderer;
+	// Held while renderer changes and while another thread than the worker reads it.
+	mutable std::mutex renderer_lock;
 	uint16_t shadow_map_size = 1024;
 	RenderSettings settings;
 	uint8_t capability_flags = CapabilityOffscreen | CapabilityShadowMaps;
