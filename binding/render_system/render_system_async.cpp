@@ -10,6 +10,8 @@
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/table_conversion.h"
 
+#include <functional>
+
 namespace vx::binding {
 
 // The renderable lists and light systems of a frame have no Lua class: no script can hold one, so
@@ -79,156 +81,43 @@ future<bool> DrawRenderablesPicking(A &front, RenderableListArg renderables, gpu
 	return front.DrawRenderablesPicking(*renderables.pointer, target);
 }
 
-// The members of the drawing family, each named by its own wrapper in the errors; every table is
-// checked against the count before the front copies it.
-#define VX_DRAW_SYMBOL(name) "RenderSystemAsync_" #name
-
-void DrawLine(A &f, uint32_t n, const Points &p, lua_State *L) {
-	Positions(L, VX_DRAW_SYMBOL(DrawLine), p, Lines(n));
-	f.DrawLine(n, &p);
-}
-void DrawLineRGB(A &f, uint32_t n, const Points &p, const Colours &c, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawLineRGB);
-	Positions(L, s, p, Lines(n));
-	Entries(L, s, 4, c, Lines(n));
-	f.DrawLineRGB(n, &p, &c);
-}
-void DrawLineUV(A &f, uint32_t n, const Points &p, const Uvs &t, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawLineUV);
-	Positions(L, s, p, Lines(n));
-	Entries(L, s, 4, t, Lines(n));
-	f.DrawLineUV(n, &p, &t);
-}
-void DrawLineRGBUV(A &f, uint32_t n, const Points &p, const Colours &c, const Uvs &t, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawLineRGBUV);
-	Positions(L, s, p, Lines(n));
-	Entries(L, s, 4, c, Lines(n));
-	Entries(L, s, 5, t, Lines(n));
-	f.DrawLineRGBUV(n, &p, &c, &t);
-}
-void DrawTriangle(A &f, uint32_t n, const Points &p, lua_State *L) {
-	Positions(L, VX_DRAW_SYMBOL(DrawTriangle), p, Triangles(n));
-	f.DrawTriangle(n, &p);
-}
-void DrawTriangleRGB(A &f, uint32_t n, const Points &p, const Colours &c, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawTriangleRGB);
-	Positions(L, s, p, Triangles(n));
-	Entries(L, s, 4, c, Triangles(n));
-	f.DrawTriangleRGB(n, &p, &c);
-}
-void DrawTriangleUV(A &f, uint32_t n, const Points &p, const Uvs &t, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawTriangleUV);
-	Positions(L, s, p, Triangles(n));
-	Entries(L, s, 4, t, Triangles(n));
-	f.DrawTriangleUV(n, &p, &t);
-}
-void DrawTriangleRGBUV(A &f, uint32_t n, const Points &p, const Colours &c, const Uvs &t, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawTriangleRGBUV);
-	Positions(L, s, p, Triangles(n));
-	Entries(L, s, 4, c, Triangles(n));
-	Entries(L, s, 5, t, Triangles(n));
-	f.DrawTriangleRGBUV(n, &p, &c, &t);
-}
-void DrawSprite(A &f, uint32_t n, const Points &p, float size, lua_State *L) {
-	Positions(L, VX_DRAW_SYMBOL(DrawSprite), p, Sprites(n));
-	f.DrawSprite(n, &p, size);
-}
-void DrawSpriteRGB(A &f, uint32_t n, const Points &p, const Colours &c, float size, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawSpriteRGB);
-	Positions(L, s, p, Sprites(n));
-	Entries(L, s, 4, c, Sprites(n));
-	f.DrawSpriteRGB(n, &p, &c, size);
-}
-void DrawSpriteScaled(A &f, uint32_t n, const Points &p, const Scales &k, float size, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawSpriteScaled);
-	Positions(L, s, p, Sprites(n));
-	Entries(L, s, 4, k, Sprites(n));
-	f.DrawSpriteScaled(n, &p, &k, size);
-}
-void DrawSpriteRGBScaled(A &f, uint32_t n, const Points &p, const Colours &c, const Scales &k, float size,
-                         lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawSpriteRGBScaled);
-	Positions(L, s, p, Sprites(n));
-	Entries(L, s, 4, c, Sprites(n));
-	Entries(L, s, 5, k, Sprites(n));
-	f.DrawSpriteRGBScaled(n, &p, &c, &k, size);
-}
-void DrawLineAuto(A &f, uint32_t n, const Points &p, lua_State *L) {
-	Positions(L, VX_DRAW_SYMBOL(DrawLineAuto), p, Lines(n));
-	f.DrawLineAuto(n, &p);
-}
-void DrawLineAutoRGB(A &f, uint32_t n, const Points &p, const Colours &c, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawLineAutoRGB);
-	Positions(L, s, p, Lines(n));
-	Entries(L, s, 4, c, Lines(n));
-	f.DrawLineAutoRGB(n, &p, &c);
-}
-void DrawLineAutoUV(A &f, uint32_t n, const Points &p, const Uvs &t, gpu::Texture *texture, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawLineAutoUV);
-	Positions(L, s, p, Lines(n));
-	Entries(L, s, 4, t, Lines(n));
-	f.DrawLineAutoUV(n, &p, &t, texture);
-}
-void DrawLineAutoRGBUV(A &f, uint32_t n, const Points &p, const Colours &c, const Uvs &t, gpu::Texture *texture,
-                       lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawLineAutoRGBUV);
-	Positions(L, s, p, Lines(n));
-	Entries(L, s, 4, c, Lines(n));
-	Entries(L, s, 5, t, Lines(n));
-	f.DrawLineAutoRGBUV(n, &p, &c, &t, texture);
-}
-void DrawTriangleAuto(A &f, uint32_t n, const Points &p, lua_State *L) {
-	Positions(L, VX_DRAW_SYMBOL(DrawTriangleAuto), p, Triangles(n));
-	f.DrawTriangleAuto(n, &p);
-}
-void DrawTriangleAutoRGB(A &f, uint32_t n, const Points &p, const Colours &c, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawTriangleAutoRGB);
-	Positions(L, s, p, Triangles(n));
-	Entries(L, s, 4, c, Triangles(n));
-	f.DrawTriangleAutoRGB(n, &p, &c);
-}
-void DrawTriangleAutoUV(A &f, uint32_t n, const Points &p, const Uvs &t, gpu::Texture *texture, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawTriangleAutoUV);
-	Positions(L, s, p, Triangles(n));
-	Entries(L, s, 4, t, Triangles(n));
-	f.DrawTriangleAutoUV(n, &p, &t, texture);
-}
-void DrawTriangleAutoRGBUV(A &f, uint32_t n, const Points &p, const Colours &c, const Uvs &t, gpu::Texture *texture,
-                           lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawTriangleAutoRGBUV);
-	Positions(L, s, p, Triangles(n));
-	Entries(L, s, 4, c, Triangles(n));
-	Entries(L, s, 5, t, Triangles(n));
-	f.DrawTriangleAutoRGBUV(n, &p, &c, &t, texture);
-}
-void DrawSpriteAuto(A &f, uint32_t n, const Points &p, gpu::Texture *texture, float size, lua_State *L) {
-	Positions(L, VX_DRAW_SYMBOL(DrawSpriteAuto), p, Sprites(n));
-	f.DrawSpriteAuto(n, &p, texture, size);
-}
-void DrawSpriteAutoRGB(A &f, uint32_t n, const Points &p, const Colours &c, gpu::Texture *texture, float size,
-                       lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawSpriteAutoRGB);
-	Positions(L, s, p, Sprites(n));
-	Entries(L, s, 4, c, Sprites(n));
-	f.DrawSpriteAutoRGB(n, &p, &c, texture, size);
-}
-void DrawSpriteAutoScaled(A &f, uint32_t n, const Points &p, const Scales &k, gpu::Texture *texture, float size,
-                          lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawSpriteAutoScaled);
-	Positions(L, s, p, Sprites(n));
-	Entries(L, s, 4, k, Sprites(n));
-	f.DrawSpriteAutoScaled(n, &p, &k, texture, size);
-}
-void DrawSpriteAutoRGBScaled(A &f, uint32_t n, const Points &p, const Colours &c, const Scales &k,
-                             gpu::Texture *texture, float size, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawSpriteAutoRGBScaled);
-	Positions(L, s, p, Sprites(n));
-	Entries(L, s, 4, c, Sprites(n));
-	Entries(L, s, 5, k, Sprites(n));
-	f.DrawSpriteAutoRGBScaled(n, &p, &c, &k, texture, size);
+// The members of the drawing family: one wrapper per front operation, named by its own Lua symbol
+// in the errors. The count needs K entries per primitive (2 per line, 3 per triangle, 1 per
+// sprite) in the positions (argument 3) and in every table given after them (from argument 4);
+// the other arguments (a texture, the size) pass as they are.
+template <class T> struct DrawArg {
+	using type = T;
+};
+template <class T> struct DrawArg<array<T>> {
+	using type = const array<T> &;
+};
+template <class T> T Passed(T value) { return value; }
+template <class T> const array<T> *Passed(const array<T> &table) { return &table; }
+template <class T> void Check(lua_State *, const char *, int, const T &, uint64_t) {}
+template <class T> void Check(lua_State *L, const char *symbol, int arg, const array<T> &table, uint64_t needed) {
+	Entries(L, symbol, arg, table, needed);
 }
 
-#undef VX_DRAW_SYMBOL
+template <auto Member, FixedString Name, uint32_t K, class... Extra>
+void Draw(A &front, uint32_t n, const Points &p, typename DrawArg<Extra>::type... extra, lua_State *L) {
+	const char *symbol = stored<Join<"RenderSystemAsync_", Name>()>;
+	const uint64_t needed = uint64_t(K) * n;
+	Positions(L, symbol, p, needed);
+	int arg = 4;
+	(Check(L, symbol, arg++, extra, needed), ...);
+	std::invoke(Member, front, n, &p, Passed(extra)...);
+}
+
+using Texture = gpu::Texture *;
+// The forms whose front operation is also the general one, with its inputs defaulted or overloaded.
+void Line(A &front, uint32_t n, const Points *p) { front.DrawLine(n, p); }
+void Triangle(A &front, uint32_t n, const Points *p) { front.DrawTriangle(n, p); }
+void LineAuto(A &front, uint32_t n, const Points *p) { front.DrawLineAuto(n, p); }
+void TriangleAuto(A &front, uint32_t n, const Points *p) { front.DrawTriangleAuto(n, p); }
+void Sprite(A &front, uint32_t n, const Points *p, float size) { front.DrawSprite(n, p, size); }
+void SpriteAuto(A &front, uint32_t n, const Points *p, Texture texture, float size) {
+	front.DrawSpriteAuto(n, p, texture, size);
+}
 
 using IsBool3 = When<IsBoolean(3)>;
 using Uint1 = Spell<1, "uint">;
@@ -268,30 +157,31 @@ using RenderSystemAsyncClass = Class<A,
     Method<"Initialize", &Initialize, Spell<1, "vx::gpu::Renderer *">, Defaults<true>>,
     Method<"Free", &A::Free>,
     Method<"SetShaderEngineValues", &A::SetShaderEngineValues>,
-    Method<"DrawLine", &DrawLine, Uint1>,
-    Method<"DrawLineRGB", &DrawLineRGB, Uint1>,
-    Method<"DrawLineUV", &DrawLineUV, Uint1>,
-    Method<"DrawLineRGBUV", &DrawLineRGBUV, Uint1>,
-    Method<"DrawTriangle", &DrawTriangle, Uint1>,
-    Method<"DrawTriangleRGB", &DrawTriangleRGB, Uint1>,
-    Method<"DrawTriangleUV", &DrawTriangleUV, Uint1>,
-    Method<"DrawTriangleRGBUV", &DrawTriangleRGBUV, Uint1>,
-    Method<"DrawSprite", &DrawSprite, Uint1>,
-    Method<"DrawSpriteRGB", &DrawSpriteRGB, Uint1>,
-    Method<"DrawSpriteScaled", &DrawSpriteScaled, Uint1>,
-    Method<"DrawSpriteRGBScaled", &DrawSpriteRGBScaled, Uint1>,
-    Method<"DrawLineAuto", &DrawLineAuto, Uint1>,
-    Method<"DrawLineAutoRGB", &DrawLineAutoRGB, Uint1>,
-    Method<"DrawLineAutoUV", &DrawLineAutoUV, Uint1>,
-    Method<"DrawLineAutoRGBUV", &DrawLineAutoRGBUV, Uint1>,
-    Method<"DrawTriangleAuto", &DrawTriangleAuto, Uint1>,
-    Method<"DrawTriangleAutoRGB", &DrawTriangleAutoRGB, Uint1>,
-    Method<"DrawTriangleAutoUV", &DrawTriangleAutoUV, Uint1>,
-    Method<"DrawTriangleAutoRGBUV", &DrawTriangleAutoRGBUV, Uint1>,
-    Method<"DrawSpriteAuto", &DrawSpriteAuto, Uint1>,
-    Method<"DrawSpriteAutoRGB", &DrawSpriteAutoRGB, Uint1>,
-    Method<"DrawSpriteAutoScaled", &DrawSpriteAutoScaled, Uint1>,
-    Method<"DrawSpriteAutoRGBScaled", &DrawSpriteAutoRGBScaled, Uint1>>;
+    Method<"DrawLine", &Draw<&Line, "DrawLine", 2>, Uint1>,
+    Method<"DrawLineRGB", &Draw<&A::DrawLineRGB, "DrawLineRGB", 2, Colours>, Uint1>,
+    Method<"DrawLineUV", &Draw<&A::DrawLineUV, "DrawLineUV", 2, Uvs>, Uint1>,
+    Method<"DrawLineRGBUV", &Draw<&A::DrawLineRGBUV, "DrawLineRGBUV", 2, Colours, Uvs>, Uint1>,
+    Method<"DrawTriangle", &Draw<&Triangle, "DrawTriangle", 3>, Uint1>,
+    Method<"DrawTriangleRGB", &Draw<&A::DrawTriangleRGB, "DrawTriangleRGB", 3, Colours>, Uint1>,
+    Method<"DrawTriangleUV", &Draw<&A::DrawTriangleUV, "DrawTriangleUV", 3, Uvs>, Uint1>,
+    Method<"DrawTriangleRGBUV", &Draw<&A::DrawTriangleRGBUV, "DrawTriangleRGBUV", 3, Colours, Uvs>, Uint1>,
+    Method<"DrawSprite", &Draw<&Sprite, "DrawSprite", 1, float>, Uint1>,
+    Method<"DrawSpriteRGB", &Draw<&A::DrawSpriteRGB, "DrawSpriteRGB", 1, Colours, float>, Uint1>,
+    Method<"DrawSpriteScaled", &Draw<&A::DrawSpriteScaled, "DrawSpriteScaled", 1, Scales, float>, Uint1>,
+    Method<"DrawSpriteRGBScaled", &Draw<&A::DrawSpriteRGBScaled, "DrawSpriteRGBScaled", 1, Colours, Scales, float>, Uint1>,
+    Method<"DrawLineAuto", &Draw<&LineAuto, "DrawLineAuto", 2>, Uint1>,
+    Method<"DrawLineAutoRGB", &Draw<&A::DrawLineAutoRGB, "DrawLineAutoRGB", 2, Colours>, Uint1>,
+    Method<"DrawLineAutoUV", &Draw<&A::DrawLineAutoUV, "DrawLineAutoUV", 2, Uvs, Texture>, Uint1>,
+    Method<"DrawLineAutoRGBUV", &Draw<&A::DrawLineAutoRGBUV, "DrawLineAutoRGBUV", 2, Colours, Uvs, Texture>, Uint1>,
+    Method<"DrawTriangleAuto", &Draw<&TriangleAuto, "DrawTriangleAuto", 3>, Uint1>,
+    Method<"DrawTriangleAutoRGB", &Draw<&A::DrawTriangleAutoRGB, "DrawTriangleAutoRGB", 3, Colours>, Uint1>,
+    Method<"DrawTriangleAutoUV", &Draw<&A::DrawTriangleAutoUV, "DrawTriangleAutoUV", 3, Uvs, Texture>, Uint1>,
+    Method<"DrawTriangleAutoRGBUV", &Draw<&A::DrawTriangleAutoRGBUV, "DrawTriangleAutoRGBUV", 3, Colours, Uvs, Texture>, Uint1>,
+    Method<"DrawSpriteAuto", &Draw<&SpriteAuto, "DrawSpriteAuto", 1, Texture, float>, Uint1>,
+    Method<"DrawSpriteAutoRGB", &Draw<&A::DrawSpriteAutoRGB, "DrawSpriteAutoRGB", 1, Colours, Texture, float>, Uint1>,
+    Method<"DrawSpriteAutoScaled", &Draw<&A::DrawSpriteAutoScaled, "DrawSpriteAutoScaled", 1, Scales, Texture, float>, Uint1>,
+    Method<"DrawSpriteAutoRGBScaled",
+        &Draw<&A::DrawSpriteAutoRGBScaled, "DrawSpriteAutoRGBScaled", 1, Colours, Scales, Texture, float>, Uint1>>;
 
 } // namespace
 
