@@ -12,27 +12,16 @@ namespace vx::render {
 
 namespace {
 
-// What the render system receives for an array: null when it was not given.
-template <class T> const T *First(const array<T> &a) { return a.empty() ? nullptr : a.data(); }
-
-// A copy of the caller's array, or false (with an error line) when the array holds fewer than
-// needed elements or cannot be copied.
-template <class T>
-bool CopyArray(const char *operation, const char *what, const array<T> *from, uint64_t needed, array<T> &to) {
-	if (!from || from->empty())
+// False, with an error line, when the array is given and holds fewer than needed elements.
+template <class T> bool Enough(const char *operation, const char *what, const array<T> *given, uint64_t needed) {
+	if (!given || given->empty() || given->size() >= needed)
 		return true;
-	if (from->size() < needed) {
-		error(format("%1: %2 %3 given where the count needs %4")
-		          .arg(operation)
-		          .arg(from->size())
-		          .arg(what)
-		          .arg(needed)
-		          .c_str());
-		return false;
-	}
-	if (to = *from; to.size() == from->size())
-		return true;
-	error(format("%1: cannot copy the %2 of a queued draw").arg(operation).arg(what).c_str());
+	error(format("%1: %2 %3 given where the count needs %4")
+	          .arg(operation)
+	          .arg(given->size())
+	          .arg(what)
+	          .arg(needed)
+	          .c_str());
 	return false;
 }
 
@@ -160,11 +149,13 @@ bool RenderSystemAsync::CopyArrays(const char *operation, uint32_t per_primitive
                                    const array<Vector3> *positions, const array<Color> *colors,
                                    const array<Vector2> *uvs, const array<float> *scales, DrawArrays &copy) {
 	const uint64_t needed = uint64_t(per_primitive) * count;
-	copy.count = count;
-	return CopyArray(operation, "positions", positions, needed, copy.positions) &&
-	       CopyArray(operation, "colours", colors, needed, copy.colors) &&
-	       CopyArray(operation, "texture coordinates", uvs, needed, copy.uvs) &&
-	       CopyArray(operation, "scales", scales, count, copy.scales);
+	if (!Enough(operation, "positions", positions, needed) || !Enough(operation, "colours", colors, needed) ||
+	    !Enough(operation, "texture coordinates", uvs, needed) || !Enough(operation, "scales", scales, count))
+		return false;
+	if (copy.Copy(count, positions, colors, uvs, scales))
+		return true;
+	error(format("%1: cannot copy the arrays of a queued draw").arg(operation).c_str());
+	return false;
 }
 
 void RenderSystemAsync::DrawImmediate(const char *operation, uint32_t per_primitive, bool automatic, uint32_t count,
@@ -176,13 +167,13 @@ void RenderSystemAsync::DrawImmediate(const char *operation, uint32_t per_primit
 	Post(operation, [a = std::move(arrays), t = shared_ptr<gpu::Texture>(texture), lines = per_primitive == 2,
 	                 automatic](RenderSystem &s) {
 		if (automatic && lines)
-			s.DrawLineAuto(a.count, First(a.positions), First(a.colors), First(a.uvs), t.get());
+			s.DrawLineAuto(a.count, a.positions(), a.colors(), a.uvs(), t.get());
 		else if (automatic)
-			s.DrawTriangleAuto(a.count, First(a.positions), First(a.colors), First(a.uvs), t.get());
+			s.DrawTriangleAuto(a.count, a.positions(), a.colors(), a.uvs(), t.get());
 		else if (lines)
-			s.DrawLine(a.count, First(a.positions), First(a.colors), First(a.uvs));
+			s.DrawLine(a.count, a.positions(), a.colors(), a.uvs());
 		else
-			s.DrawTriangle(a.count, First(a.positions), First(a.colors), First(a.uvs));
+			s.DrawTriangle(a.count, a.positions(), a.colors(), a.uvs());
 	});
 }
 
@@ -194,9 +185,9 @@ void RenderSystemAsync::DrawSprites(const char *operation, bool automatic, uint3
 		return;
 	Post(operation, [a = std::move(arrays), t = shared_ptr<gpu::Texture>(texture), automatic, size](RenderSystem &s) {
 		if (automatic)
-			s.DrawSpriteAuto(a.count, First(a.positions), First(a.colors), First(a.scales), t.get(), size);
+			s.DrawSpriteAuto(a.count, a.positions(), a.colors(), a.scales(), t.get(), size);
 		else
-			s.DrawSprite(a.count, First(a.positions), First(a.colors), First(a.scales), size);
+			s.DrawSprite(a.count, a.positions(), a.colors(), a.scales(), size);
 	});
 }
 

@@ -14,7 +14,11 @@
 #include "engine/render_system/render_system.h"
 #include "engine/renderer/renderer.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace vx::render {
 
@@ -34,13 +38,49 @@ using IRenderableList = shared_array_list<IRenderable *>;
 // once with the default value.
 class RenderSystemAsync : public shared_object {
 public:
-	// The arrays of one draw, owned by the queued call; an empty array stands for one not given.
-	template <class Position> struct tDrawArrayParm {
+	// The arrays of one draw, owned by the queued call: copied into one block (one allocation per
+	// draw however many arrays are given). An array not given, or empty, reads as null.
+	template <class Position> class tDrawArrayParm {
+	public:
 		uint32_t count = 0;
-		array<Position> positions;
-		array<Color> colors;
-		array<Vector2> uvs;
-		array<float> scales;
+
+		// False, with the block left empty, when it cannot be allocated.
+		bool Copy(uint32_t primitives, const array<Position> *positions, const array<Color> *colors,
+		          const array<Vector2> *uvs, const array<float> *scales) {
+			count = primitives;
+			const size_t sizes[] = {Bytes(positions), Bytes(colors), Bytes(uvs), Bytes(scales)};
+			size_t total = 0;
+			for (int i = 0; i < 4; ++i)
+				offsets[i] = total, total += sizes[i];
+			offsets[4] = total;
+			if (total == 0)
+				return true;
+			block.reset(static_cast<std::byte *>(std::malloc(total)));
+			if (!block)
+				return false;
+			const void *from[] = {Data(positions), Data(colors), Data(uvs), Data(scales)};
+			for (int i = 0; i < 4; ++i)
+				if (sizes[i])
+					std::memcpy(block.get() + offsets[i], from[i], sizes[i]);
+			return true;
+		}
+		const Position *positions() const { return At<Position>(0); }
+		const Color *colors() const { return At<Color>(1); }
+		const Vector2 *uvs() const { return At<Vector2>(2); }
+		const float *scales() const { return At<float>(3); }
+
+	private:
+		struct Free {
+			void operator()(std::byte *p) const { std::free(p); }
+		};
+		template <class T> static size_t Bytes(const array<T> *a) { return a ? size_t(a->size()) * sizeof(T) : 0; }
+		template <class T> static const void *Data(const array<T> *a) { return a ? a->data() : nullptr; }
+		template <class T> const T *At(int i) const {
+			return offsets[i + 1] != offsets[i] ? reinterpret_cast<const T *>(block.get() + offsets[i]) : nullptr;
+		}
+
+		size_t offsets[5] = {};
+		std::unique_ptr<std::byte, Free> block;
 	};
 
 	// Drives the render system (not null).
@@ -160,7 +200,7 @@ private:
 	// The form without a result, which keeps no future.
 	template <class F> void Post(const char *operation, F f) const;
 	// The draw's arrays copied; false, with an error line, when one given is shorter than needed
-	// (per primitive) or cannot be copied.
+	// (per primitive: scales one per primitive) or the copy cannot be made.
 	static bool CopyArrays(const char *operation, uint32_t per_primitive, uint32_t count,
 	                       const array<Vector3> *positions, const array<Color> *colors, const array<Vector2> *uvs,
 	                       const array<float> *scales, DrawArrays &copy);
