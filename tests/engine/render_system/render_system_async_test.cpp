@@ -98,6 +98,11 @@ protected:
 		front = new RenderSystemAsync(system.get());
 		future<bool> initialized = front->Initialize(renderer_front->GetRenderer());
 		ASSERT_TRUE(initialized.get());
+		// The core shaders compile in tasks of their own: the draws need them ready.
+		for (uint32_t i = 0; i < CoreShaderCount; ++i)
+			if (gpu::Shader *shader = system->GetCoreShader(CoreShader(i)))
+				for (int wait = 0; wait < 20000 && !shader->IsReady() && !shader->IsFailed(); ++wait)
+					future<void>().wait_for(1);
 		OnWorker([this] { target = std::make_unique<PixelTarget>(*renderer_front->GetRenderer(), kSide); });
 		ASSERT_TRUE(target->made);
 	}

@@ -82,6 +82,8 @@ check.equal(renderer_front:Open(size, size):get(), true, "opens on its worker")
 local rs = vx.RenderSystem()
 local front = vx.RenderSystemAsync(rs)
 check.equal(front:Initialize(renderer):get(), true, "initialised on the renderer's worker")
+-- The core shaders compile in tasks of their own.
+tasks:WaitAllTasks()
 local through_front = run(renderer_front, front, function(future) return future:get() end)
 check.equal(front:GetRenderTechnique():get(), vx.RenderSystem_TechniqueForward, "answers after the frames")
 front:Free():get()
