@@ -58,8 +58,12 @@ bool Shutdown() {
 	// The script has ended: the picture being decoded finishes, requests still queued are answered
 	// false, and the worker is gone before the services its decoders use.
 	StopFrameDecodingWorker();
-	if (render::RenderSystem *render_system = GetRenderSystem())
-		RunOnRenderingWorker(render_system, &render::RenderSystem::Free);
+	// Calls still queued by a render system's front hold it, and the last of them to finish deletes
+	// it: they finish first, so that the render system read below is alive; it is held while it frees.
+	if (task_system *tasks = GetTaskSystem())
+		tasks->WaitAllTasks();
+	if (shared_ptr<render::RenderSystem> render_system = GetRenderSystem())
+		RunOnRenderingWorker(render_system.get(), &render::RenderSystem::Free);
 	// Held while it closes: calls still queued by a front hold the renderer too, and the last of
 	// them to finish would otherwise delete it under this call.
 	if (shared_ptr<gpu::Renderer> renderer = GetRenderer())

@@ -1,7 +1,7 @@
 // The Lua class RenderSystem: life, settings, view, the resource caches and immediate drawing.
-// Tables of points become arrays for the call; one shorter than the count needs is refused, since
-// the engine reads as many entries as the count says.
+// Tables of points become arrays for the call (draw_tables.h).
 #include "binding/geometry/geometry_types.h"
+#include "binding/render_system/draw_tables.h"
 #include "binding/render_system/render_system_types.h"
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/table_conversion.h"
@@ -19,27 +19,7 @@ using Colours = array<Color>;
 using Uvs = array<Vector2>;
 using Scales = array<float>;
 
-// A table given for the call: absent when empty, refused when it holds fewer entries than needed.
-template <class T>
-const T *Entries(lua_State *L, const char *symbol, int arg, const array<T> &table, uint64_t needed) {
-	if (table.size() == 0)
-		return nullptr;
-	if (table.size() < needed)
-		luaL_error(L, "Error in %s (arg %d), the table holds %d entries but the count needs %f", symbol, arg,
-		           int(table.size()), double(needed));
-	return table.data();
-}
-// Positions are never optional once something is to be drawn.
-const Vector3 *Positions(lua_State *L, const char *symbol, const Points &table, uint64_t needed) {
-	if (table.size() < needed)
-		luaL_error(L, "Error in %s (arg %d), the table holds %d entries but the count needs %f", symbol, 3,
-		           int(table.size()), double(needed));
-	return table.size() ? table.data() : nullptr;
-}
-
-constexpr uint64_t Lines(uint32_t count) { return 2ull * count; }
-constexpr uint64_t Triangles(uint32_t count) { return 3ull * count; }
-constexpr uint64_t Sprites(uint32_t count) { return count; }
+using namespace draw_tables;
 
 // The members of the drawing family, each named by its own wrapper in the errors.
 #define VX_DRAW_SYMBOL(name) "RenderSystem_" #name

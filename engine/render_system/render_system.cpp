@@ -45,6 +45,11 @@ RenderSystem::~RenderSystem() {
 	frame_lists.Clear();
 }
 
+shared_ptr<gpu::Renderer> RenderSystem::ShareRenderer() const {
+	std::lock_guard<std::mutex> held(renderer_lock);
+	return renderer;
+}
+
 bool RenderSystem::HasRenderer(const char *operation) const {
 	if (renderer)
 		return true;

@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace vx {
@@ -83,6 +84,9 @@ public:
 	// Settings and accessors (render_system.cpp).
 
 	gpu::Renderer *GetRenderer() const override { return renderer.get(); }
+	// The renderer held, for a thread other than the renderer's worker, where Initialize and Free
+	// change it; null when none is.
+	shared_ptr<gpu::Renderer> ShareRenderer() const;
 	FontEngine &GetFontEngine() override { return font_engine; }
 	RasterFontBatch &GetRasterFontBatch() override { return raster_font_batch; }
 
@@ -346,6 +350,8 @@ private:
 	shared_ptr<gpu::Texture> t_framebuffer;
 	shared_ptr<gpu::Shader> core_shaders[CoreShaderCount];
 	shared_ptr<gpu::Renderer> renderer;
+	// Held while renderer changes and while another thread than the worker reads it.
+	mutable std::mutex renderer_lock;
 	uint16_t shadow_map_size = 1024;
 	RenderSettings settings;
 	uint8_t capability_flags = CapabilityOffscreen | CapabilityShadowMaps;

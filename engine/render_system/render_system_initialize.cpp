@@ -43,7 +43,11 @@ bool RenderSystem::Initialize(gpu::Renderer *new_renderer, bool full) {
 		return false;
 	}
 	MountCoreFilesWhenMissing();
-	renderer = new_renderer;
+	shared_ptr<gpu::Renderer> previous(new_renderer);
+	{
+		std::lock_guard<std::mutex> held(renderer_lock);
+		std::swap(renderer, previous);
+	}
 	LoadCoreShaders(full);
 
 	compose_render_target = NewRenderTarget(*renderer);
@@ -123,7 +127,10 @@ void RenderSystem::Free() {
 
 	for (shared_ptr<gpu::Shader> &shader : core_shaders)
 		shader = nullptr;
-	renderer = nullptr;
+	// Released outside the lock: the renderer's last reference may go here.
+	shared_ptr<gpu::Renderer> released;
+	std::lock_guard<std::mutex> held(renderer_lock);
+	std::swap(renderer, released);
 }
 
 } // namespace vx::render

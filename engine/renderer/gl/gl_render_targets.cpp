@@ -17,13 +17,23 @@ constexpr GLenum draw_buffers[gpu::RenderTarget::max_color_textures] = {
     GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2, GL_COLOR_ATTACHMENT3,
     GL_COLOR_ATTACHMENT4, GL_COLOR_ATTACHMENT5, GL_COLOR_ATTACHMENT6, GL_COLOR_ATTACHMENT7};
 
-// A multisampled texture is a render buffer.
-void Attach(GLenum point, const gpu::Texture &texture) {
-	const auto &gl = static_cast<const Texture &>(texture);
-	if (texture.aa == gpu::Texture::NoAA)
-		glFramebufferTexture2D(GL_FRAMEBUFFER, point, GL_TEXTURE_2D, gl.gl_name, 0);
+// What attaching the texture (or nothing, for null) makes the attachment point hold. A
+// multisampled texture is a render buffer.
+RenderTarget::Attached AttachmentOf(const gpu::Texture *texture) {
+	if (!texture)
+		return {};
+	return {static_cast<const Texture *>(texture)->gl_name, texture->aa != gpu::Texture::NoAA};
+}
+
+// Attaches unless the point already holds it (known says whether held is what it holds).
+void Attach(GLenum point, const RenderTarget::Attached &wanted, RenderTarget::Attached &held, bool known) {
+	if (known && held == wanted)
+		return;
+	if (wanted.renderbuffer)
+		glFramebufferRenderbuffer(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, wanted.name);
 	else
-		glFramebufferRenderbuffer(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, gl.gl_name);
+		glFramebufferTexture2D(GL_FRAMEBUFFER, point, GL_TEXTURE_2D, wanted.name, 0);
+	held = wanted;
 }
 
 const char *IncompleteReason(GLenum status) {
@@ -47,8 +57,10 @@ gpu::RenderTarget *Renderer::NewRenderTarget() { return new RenderTarget; }
 bool Renderer::CreateRenderTarget(gpu::RenderTarget *target) {
 	// True also when GL gave no name: the target then draws on frame buffer 0, where its
 	// attachments fail inside GL.
-	if (target && main_context && Gl(target)->fbo == 0)
+	if (target && main_context && Gl(target)->fbo == 0) {
 		glGenFramebuffers(1, &Gl(target)->fbo);
+		Gl(target)->attachments_known = false;
+	}
 	return true;
 }
 
@@ -58,6 +70,7 @@ void Renderer::FreeRenderTarget(gpu::RenderTarget *target) {
 		return;
 	glDeleteFramebuffers(1, &Gl(target)->fbo);
 	Gl(target)->fbo = 0;
+	Gl(target)->attachments_known = false;
 }
 
 void Renderer::SetRenderTarget(gpu::RenderTarget *target) {
@@ -66,26 +79,40 @@ void Renderer::SetRenderTarget(gpu::RenderTarget *target) {
 		return;
 	}
 	if (target) {
-		const uint32_t fbo = Gl(target)->fbo;
+		RenderTarget &gl = *Gl(target);
+		const uint32_t fbo = gl.fbo;
 		if (bound_frame_buffer != fbo)
 			glBindFramebuffer(GL_FRAMEBUFFER, fbo);
 		bound_frame_buffer = fbo;
-		// Attached again on every call, so new textures take effect without any other call.
+		// Attached again where a texture changed, so new textures take effect without any other
+		// call. Without a frame buffer of its own the window's would be changed: nothing is kept.
+		const uint32_t deletions = texture_deletions.load(std::memory_order_relaxed);
+		const bool known = gl.attachments_known && gl.texture_deletions == deletions && fbo != 0;
 		const uint32_t count = target->color_count;
-		if (count > 0) {
-			for (uint32_t i = 0; i < count; ++i)
-				if (target->color_textures[i])
-					Attach(GL_COLOR_ATTACHMENT0 + i, *target->color_textures[i]);
-			glDrawBuffers(GLsizei(count), draw_buffers);
-			glReadBuffer(GL_COLOR_ATTACHMENT0);
-		} else {
-			glDrawBuffer(GL_NONE);
-			glReadBuffer(GL_NONE);
+		for (uint32_t i = 0; i < count; ++i)
+			if (target->color_textures[i])
+				Attach(GL_COLOR_ATTACHMENT0 + i, AttachmentOf(target->color_textures[i].get()), gl.colors[i], known);
+		if (!known || gl.draw_buffer_count != count) {
+			if (count > 0) {
+				glDrawBuffers(GLsizei(count), draw_buffers);
+				glReadBuffer(GL_COLOR_ATTACHMENT0);
+			} else {
+				glDrawBuffer(GL_NONE);
+				glReadBuffer(GL_NONE);
+			}
+			gl.draw_buffer_count = count;
 		}
-		if (target->depth_texture)
-			Attach(GL_DEPTH_ATTACHMENT, *target->depth_texture);
-		else
-			glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+		Attach(GL_DEPTH_ATTACHMENT, AttachmentOf(target->depth_texture.get()), gl.depth, known);
+		if (!known) {
+			// Points not attached above hold what they held: unknown from now on.
+			for (uint32_t i = count; i < gpu::RenderTarget::max_color_textures; ++i)
+				gl.colors[i] = {~0u, false};
+			for (uint32_t i = 0; i < count; ++i)
+				if (!target->color_textures[i])
+					gl.colors[i] = {~0u, false};
+		}
+		gl.attachments_known = fbo != 0;
+		gl.texture_deletions = deletions;
 	} else {
 		if (bound_frame_buffer != 0) {
 			glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -136,6 +163,8 @@ void Renderer::ReadRenderTargetColorPixels(gpu::RenderTarget *target, void *pixe
 	const uint32_t previous = bound_frame_buffer;
 	SetRenderTarget(target);
 	glReadBuffer(GL_COLOR_ATTACHMENT0);
+	// The read buffer is the frame buffer's own state: set again at the next bind.
+	Gl(target)->attachments_known = false;
 	glReadPixels(rect.sx, rect.sy, rect.ex - rect.sx, rect.ey - rect.sy, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
 	glBindFramebuffer(GL_FRAMEBUFFER, previous);
 	bound_frame_buffer = previous;

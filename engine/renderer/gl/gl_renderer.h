@@ -5,6 +5,7 @@
 #include "engine/renderer/gl/worker_thread.h"
 #include "engine/renderer/renderer.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace vx::gpu {
@@ -197,6 +198,9 @@ private:
 	uint32_t vertex_array = 0;
 	WorkerThread worker;
 	uint32_t bound_frame_buffer = 0;
+	// Texture and render buffer names deleted so far (on any thread): a render target's record of
+	// its attachments holds only while this stays the count it recorded.
+	std::atomic<uint32_t> texture_deletions{0};
 
 	// Makes unit 0 active and binds the texture there for the back end's own work.
 	void BindForWork(Texture *texture, uint32_t target);

@@ -270,6 +270,7 @@ void Renderer::FreeTexture(gpu::Texture *texture) {
 			glDeleteRenderbuffers(1, &t->gl_name);
 		else
 			glDeleteTextures(1, &t->gl_name);
+		texture_deletions.fetch_add(1, std::memory_order_relaxed);
 	}
 	t->flags &= uint8_t(~gpu::Texture::FlagMipmaps);
 	t->gl_name = 0;

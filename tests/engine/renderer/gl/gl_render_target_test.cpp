@@ -139,6 +139,54 @@ TEST_F(RenderTargets, EveryColourTextureIsDrawnIntoAndNullSlotsAreSkipped) {
 	renderer->SetRenderTarget();
 }
 
+// A target bound again keeps what its frame buffer holds: each change between binds (a texture
+// swapped, one removed from the depth point, a texture freed whose GL name the next texture gets
+// while the target is not bound) reaches the frame buffer at the next bind.
+TEST_F(RenderTargets, RebindingAttachesWhatChangedSinceTheLastBind) {
+	auto attached = [](GLenum point) {
+		GLint name = -1;
+		glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, point, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+		return name;
+	};
+	auto name = [](const shared_ptr<Texture> &t) { return GLint(static_cast<vx::egl::Texture &>(*t).gl_name); };
+	auto clear_and_read = [&](RenderTarget *target, const vx::Color &colour) {
+		renderer->SetRenderTarget(target);
+		renderer->SetViewport(vx::fRect(0, 0, 8, 4));
+		renderer->Clear(colour, 1, Renderer::ClearAll);
+		return Read(target, iRect(0, 0, 1, 1));
+	};
+	shared_ptr<Texture> first = NewTexture(), second = NewTexture(), depth = NewTexture(Texture::Depth);
+	shared_ptr<RenderTarget> target = NewTarget();
+	renderer->SetRenderTargetColorTexture(target, first.get());
+	renderer->SetRenderTargetDepthTexture(target, depth);
+	EXPECT_EQ(clear_and_read(target, vx::Color(1, 0, 0, 1)), (Bytes{0, 0, 255, 255}));
+	renderer->SetRenderTarget();
+	renderer->SetRenderTarget(target);
+	EXPECT_EQ(attached(GL_COLOR_ATTACHMENT0), name(first)) << "bound again unchanged";
+	EXPECT_EQ(attached(GL_DEPTH_ATTACHMENT), name(depth));
+
+	renderer->SetRenderTargetColorTexture(target, second.get());
+	renderer->SetRenderTargetDepthTexture(target, nullptr);
+	renderer->SetRenderTarget(target);
+	EXPECT_EQ(attached(GL_COLOR_ATTACHMENT0), name(second)) << "a swapped texture";
+	EXPECT_EQ(attached(GL_DEPTH_ATTACHMENT), 0) << "a removed depth texture";
+
+	// Freed while the target is not bound, GL keeps the frame buffer's hold on it; a driver may give
+	// the next texture the same name (Mesa hands out fresh ones, so here this checks the draw only).
+	renderer->SetRenderTarget();
+	const GLint freed = name(second);
+	renderer->FreeTexture(second);
+	shared_ptr<Texture> next = NewTexture();
+	renderer->SetRenderTargetColorTexture(target, next.get());
+	EXPECT_EQ(clear_and_read(target, vx::Color(0, 1, 0, 1)), (Bytes{0, 255, 0, 255}))
+	    << "the new texture (name " << name(next) << ", freed " << freed << ") is drawn into";
+	renderer->SetRenderTarget();
+	shared_ptr<RenderTarget> reader = NewTarget();
+	renderer->SetRenderTargetColorTexture(reader, next.get());
+	EXPECT_EQ(Read(reader, iRect(0, 0, 1, 1)), (Bytes{0, 255, 0, 255})) << "read through another target";
+	EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(RenderTargets, DepthOnlyTargetsDrawNoColour) {
 	shared_ptr<Texture> depth = NewTexture(Texture::Depth);
 	shared_ptr<RenderTarget> target = NewTarget();
