@@ -14,51 +14,6 @@
 
 namespace vx::binding {
 
-// The renderable lists and light systems of a frame have no Lua class: no script can hold one, so
-// their arguments only refuse what they are given (a list never nil, a light system nil or none).
-inline PlainType<"_p_vx__render__IRenderableList", "vx::render::IRenderableList *"> renderable_list_type;
-inline PlainType<"_p_vx__core__LightSystem", "vx::core::LightSystem *"> light_system_type;
-
-// An argument of a type without a class: a box of that type's record, or nil where allowed.
-template <class T> struct UnboundArg {
-	T *pointer = nullptr;
-};
-using RenderableListArg = UnboundArg<const render::IRenderableList>;
-using LightSystemArg = UnboundArg<render::LightSystem>;
-template <> struct TypeName<RenderableListArg> : Named<"vx::render::IRenderableList const &"> {};
-template <> struct TypeName<LightSystemArg> : Named<"vx::core::LightSystem *"> {};
-
-template <class T> struct Unbound;
-template <> struct Unbound<const render::IRenderableList> {
-	static constexpr TypeInfo *type = &renderable_list_type.info;
-	static constexpr bool nil_allowed = false;
-};
-template <> struct Unbound<render::LightSystem> {
-	static constexpr TypeInfo *type = &light_system_type.info;
-	static constexpr bool nil_allowed = true;
-};
-
-template <class P>
-requires std::is_same_v<Bare<P>, RenderableListArg> || std::is_same_v<Bare<P>, LightSystemArg>
-struct Param<P> : ReaderDefaults {
-	using Storage = Bare<P>;
-	using Of = Unbound<std::remove_pointer_t<decltype(Storage::pointer)>>;
-	static bool Kind(lua_State *L, int idx, Storage &) {
-		return lua_isuserdata(L, idx) || (Of::nil_allowed && lua_isnil(L, idx));
-	}
-	static bool Convert(lua_State *L, int idx, Storage &s) {
-		if (lua_isnil(L, idx))
-			return true;
-		UserdataBox *box = ToBox(L, idx);
-		if (!box || box->Type() != Of::type)
-			return false;
-		s.pointer = static_cast<decltype(s.pointer)>(box->pointer);
-		return true;
-	}
-	static Storage &Get(Storage &s) { return s; }
-	static const TypeInfo *Wanted() { return Of::type; }
-};
-
 namespace {
 
 using A = render::RenderSystemAsync;
@@ -74,11 +29,13 @@ A *NewFront(render::RenderSystem &system) { return new A(&system); }
 // Initialize on the worker of the renderer given.
 future<bool> Initialize(A &front, gpu::Renderer &renderer, bool full) { return front.Initialize(&renderer, full); }
 
-void DrawRenderables(A &front, RenderableListArg renderables, LightSystemArg lights) {
-	front.DrawRenderables(*renderables.pointer, lights.pointer);
+// The list and light system as RenderSystem's members take them: a script's RenderableList, and a
+// light system only as nil.
+void DrawRenderables(A &front, const RenderableList &renderables, NoLightSystem) {
+	front.DrawRenderables(renderables, nullptr);
 }
-future<bool> DrawRenderablesPicking(A &front, RenderableListArg renderables, gpu::RenderTarget *target) {
-	return front.DrawRenderablesPicking(*renderables.pointer, target);
+future<bool> DrawRenderablesPicking(A &front, const RenderableList &renderables, gpu::RenderTarget *target) {
+	return front.DrawRenderablesPicking(renderables, target);
 }
 
 // The members of the drawing family: one wrapper per front operation, named by its own Lua symbol

@@ -135,7 +135,7 @@ check.cases({
 		kind("DrawRenderables", 2, "vx::render::IRenderableList const &", "nil") },
 	{ function() front:DrawRenderables(vx.Vector3(), nil) end,
 		"Error in RenderSystemAsync_DrawRenderables (arg 2), expected 'vx::render::IRenderableList *' got 'vx::Vector3 *'" },
-	{ function() front:DrawRenderables(vx.Vector3(), 1) end, kind("DrawRenderables", 3, "vx::core::LightSystem *", "number") },
+	{ function() front:DrawRenderables(vx.RenderableList(), 1) end, kind("DrawRenderables", 3, "vx::core::LightSystem *", "number") },
 	{ function() front:DrawRenderablesPicking(nil, nil) end,
 		kind("DrawRenderablesPicking", 2, "vx::render::IRenderableList const &", "nil") },
 	{ function() front:DrawRenderablesPicking(vx.Vector3(), vx.Vector3()) end,
