@@ -10,7 +10,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
-#include "tests/engine/scene/scene_document_double.h"
+#include "tests/engine/scene/scene_documents.h"
 
 #include <benchmark/benchmark.h>
 
