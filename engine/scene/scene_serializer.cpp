@@ -164,8 +164,8 @@ public:
 		if (!context.instantiating && reader.EnterFirstChild()) {
 			do {
 				if (reader.GetScopeName() == "Components")
-					complete = ReadComponents([this](Component *component) { scene.AddComponent(component, -1); }) &&
-					           complete;
+					complete =
+					    ReadComponents([this](Component *component) { scene.AddComponent(component, -1); }) && complete;
 			} while (reader.EnterSibling());
 		}
 		return complete;
@@ -301,8 +301,8 @@ private:
 
 } // namespace
 
-bool SceneSerializer::Serialize(IDocumentWriter &writer, const void *object, const Type *, SerializationContext *context,
-                                const char *) {
+bool SceneSerializer::Serialize(IDocumentWriter &writer, const void *object, const Type *,
+                                SerializationContext *context, const char *) {
 	SceneSerializationContext *scene_context = SceneWriteContext(context);
 	if (scene_context == nullptr || object == nullptr)
 		return false;

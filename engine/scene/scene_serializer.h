@@ -47,7 +47,6 @@ void RegisterSceneSerializers(TypeRegistry &registry);
 
 // The "Selection" document of those nodes (the same filters as a scene's), binary, owned by the
 // caller; null without a scene write context or when it could not be written.
-SerializedObject *SaveNodeSelectionToObject(const shared_array_list<Node *> &nodes,
-                                            SceneSerializationContext *context);
+SerializedObject *SaveNodeSelectionToObject(const shared_array_list<Node *> &nodes, SceneSerializationContext *context);
 
 } // namespace vx::core
