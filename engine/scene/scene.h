@@ -21,7 +21,7 @@
 namespace vx {
 class SerializedObject;
 class Type;
-}
+} // namespace vx
 namespace vx::render {
 class RenderSystem;
 }
