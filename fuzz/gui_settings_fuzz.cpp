@@ -2,6 +2,8 @@
 // read: positions, sizes and collapsed states of any value must not break the frame.
 #include "engine/imgui/gui_settings.h"
 
+#include "fuzz/headless_gui.h"
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -9,23 +11,8 @@
 #include <cstdint>
 #include <initializer_list>
 
-namespace {
-
-ImGuiContext *MakeContext() {
-	ImGuiContext *context = ImGui::CreateContext();
-	ImGuiIO &io = ImGui::GetIO();
-	io.IniFilename = nullptr;
-	io.DisplaySize = ImVec2(640, 480);
-	unsigned char *pixels = nullptr;
-	int width = 0, height = 0;
-	io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-	return context;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static ImGuiContext *context = MakeContext();
+	static ImGuiContext *context = MakeHeadlessGuiContext();
 	ImGui::SetCurrentContext(context);
 	ImGui::ClearIniSettings();
 	vx::gui::LoadSettingsText(reinterpret_cast<const char *>(data), size);

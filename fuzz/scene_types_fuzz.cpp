@@ -1,7 +1,8 @@
 // Reads the input as a JSON document into the scene's and the render system's reflected objects, as
-// a scene document's values reach them: a node, a transform, a render geometry and a render
-// material, from the root and from every scope the document names. No render system exists, so
-// every resource name reads as nothing. A value that was read is written again.
+// a scene document's values reach them: a node, the components (transform, light, camera,
+// environment, skybox, object), a render geometry and a render material, from the root and from
+// every scope the document names. No renderer or render system exists, so every resource name
+// reads as nothing. A value that was read is written again.
 #include "engine/document/json_document_writer.h"
 #include "engine/reflection/basic_types.h"
 #include "engine/reflection/math_types.h"
@@ -10,8 +11,14 @@
 #include "engine/render_system/render_geometry.h"
 #include "engine/render_system/render_material.h"
 #include "engine/render_system/render_types.h"
+#include "engine/renderer/gpu_types.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/environment.h"
+#include "engine/scene/light.h"
 #include "engine/scene/node.h"
+#include "engine/scene/object.h"
 #include "engine/scene/scene_types.h"
+#include "engine/scene/skybox.h"
 #include "engine/scene/transform.h"
 #include "fuzz/memory_input.h"
 
@@ -32,6 +39,11 @@ template <class T> void ReadAndWrite(vx::IDocumentReader &reader, T *object) {
 void ReadEveryType(vx::IDocumentReader &reader) {
 	ReadAndWrite(reader, new vx::core::Node);
 	ReadAndWrite(reader, new vx::core::Transform);
+	ReadAndWrite(reader, new vx::core::Light);
+	ReadAndWrite(reader, new vx::core::Camera);
+	ReadAndWrite(reader, new vx::core::Environment);
+	ReadAndWrite(reader, new vx::core::Skybox);
+	ReadAndWrite(reader, new vx::core::Object);
 	ReadAndWrite(reader, new vx::render::Geometry("fuzz"));
 	ReadAndWrite(reader, new vx::render::Material(vx::string("fuzz")));
 }
@@ -41,8 +53,10 @@ bool RegisterOnce() {
 	vx::RegisterBasicTypes(registry);
 	vx::RegisterBasicArrayTypes(registry);
 	vx::RegisterMathTypes(registry);
+	vx::gpu::RegisterGpuTypes(registry);
 	vx::render::RegisterRenderTypes(registry);
 	vx::core::RegisterSceneTypes(registry);
+	vx::gpu::RegisterGpuResourceSerializers(registry);
 	vx::render::RegisterRenderResourceSerializers(registry);
 	return true;
 }

@@ -3,6 +3,7 @@
 #include "binding/frame_renderer_source.h"
 #include "binding/plugin_loader.h"
 #include "binding/runtime/script_value_conversion.h"
+#include "binding/vx_module.h"
 #include "engine/foundation/call_queue.h"
 #include "engine/foundation/crash_handler.h"
 #include "engine/foundation/format.h"
@@ -29,6 +30,7 @@
 #include "engine/scene/core_components.h"
 #include "engine/scene/scene_types.h"
 #include "engine/scene/scene_serializer.h"
+#include "engine/scene/script/lua_system.h"
 #include "engine/task_system/task_system.h"
 #include "engine/window/window_signals.h"
 #include "host/load_plugins.h"
@@ -86,6 +88,8 @@ void Init(const char *first_argument) {
 
 	// The areas below the program reach it through the hooks it plugs in here.
 	script::InstallScriptValueConversion();
+	// Scene scripts' machines get the engine module the master machine gets.
+	script::LuaSystem::SetModuleBinder(script::BindEngineModule);
 	binding::SetPluginLoader(LoadPlugins);
 	binding::SetFrameRendererSource({core::GetFrameRenderer, core::GetAvailableFrameRenderers});
 

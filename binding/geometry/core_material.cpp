@@ -52,6 +52,18 @@ void SetName(V &ref, const char *name, lua_State *L) { Resolve(ref, L).SetName(n
 // Stored in the 8-bit type; the value itself is left as it is.
 void SetType(V &ref, int type, lua_State *L) { Resolve(ref, L).SetType(core::ShaderType(uint8_t(type))); }
 
+// The value inside: a handle looked up on each use for a value of a material's list; for a value
+// of the script's own, a view into it that keeps the MaterialValue alive.
+Pushed ShaderValueOf(V &ref, lua_State *L) {
+	if (!ref.owner) {
+		PushMemberReference(L, &ref.own.value, TypeOf<core::ShaderValue>(), 1);
+		return {1};
+	}
+	Resolve(ref, L);
+	PushObject(L, new MaterialShaderValue{ref.owner, ref.index}, Ownership::Owned);
+	return {1};
+}
+
 M *Load(const char *path) { return path ? core::LoadCoreMaterial(path) : nullptr; }
 bool Save(const char *path, M *material, DocumentFormat format) {
 	return path && material && core::SaveCoreMaterial(path, material, format);
@@ -72,12 +84,24 @@ using MaterialValueClass = Class<V,
     Method<"GetName", &GetName>,
     Method<"GetType", &GetType>,
     Method<"SetName", &SetName>,
-    Method<"SetType", &SetType, Spell<1, "vx::core::ShaderType">>>;
+    Method<"SetType", &SetType, Spell<1, "vx::core::ShaderType">>,
+    Method<"GetValue", &ShaderValueOf>>;
+
+// No constructor: made by MaterialValue:GetValue. Its members are ShaderValue's.
+using MaterialShaderValueClass = Class<MaterialShaderValue, NoBaseConstants>;
 
 } // namespace
 
 ClassRecord &core_material_class = CoreMaterialClass::record;
 ClassRecord &material_value_class = MaterialValueClass::record;
+ClassRecord &material_shader_value_class = MaterialShaderValueClass::record;
+
+template <> void *Upcast<MaterialShaderValue, core::ShaderValue>(void *handle, int *) {
+	const MaterialShaderValue &h = *static_cast<MaterialShaderValue *>(handle);
+	if (!h.owner || h.index >= h.owner->values.count())
+		return nullptr;
+	return &h.owner->values[h.index].value;
+}
 
 extern const NamespaceRecord material_functions_part;
 const NamespaceRecord material_functions_part{

@@ -62,3 +62,29 @@ extern ClassRecord &geometry_array_class;
 
 } // namespace vx::binding
 
+// Shader values: a script's own, and those of a core material's values.
+#include "engine/renderer/shader_language/shader_value.h"
+
+template <> struct vx::binding::Bound<vx::core::ShaderValue>
+    : BoundAs<vx::core::ShaderValue, "vx::core::ShaderValue", "ShaderValue"> {};
+
+namespace vx::binding {
+
+// The shader value of a value held in a core material's list: the material and the value's
+// position, looked up each time a ShaderValue member uses it, so that a list that grew (and moved)
+// meanwhile is never read through a stale address. Once the position is gone the members refuse
+// it as an argument of the wrong class.
+struct MaterialShaderValue {
+	shared_ptr<core::Material> owner;
+	uint32_t index = 0;
+};
+extern ClassRecord &material_shader_value_class;
+
+// The value at the handle's position, or null when its material no longer has one there.
+template <> void *Upcast<MaterialShaderValue, core::ShaderValue>(void *handle, int *);
+
+} // namespace vx::binding
+
+template <> struct vx::binding::Bound<vx::binding::MaterialShaderValue>
+    : BoundAs<vx::binding::MaterialShaderValue, "vx::core::MaterialShaderValue", "MaterialShaderValue",
+              vx::core::ShaderValue> {};

@@ -43,7 +43,11 @@ future<void> PolygoniseToRenderUnscaled(lua_State *L, render::RenderSystem &syst
 	return PolygoniseToRender(L, system, geometry, material, w, h, d, field, isolevel, surface, unit);
 }
 
-ClassRecord *const classes[] = {&render_material_class};
+// The render-side resources of geometry and materials, and what frames draw, beside the render
+// system's own part.
+ClassRecord *const classes[] = {&render_material_class, &render_material_list_class, &renderable_list_class,
+                                &render_pass_class};
+const NamespaceRecord *const parts[] = {&render_geometry_functions, &render_material_functions};
 
 } // namespace
 
@@ -58,6 +62,7 @@ const NamespaceRecord render_geometry_part{
                           Form<&PolygoniseToRender, Spell<4, "uint">, Spell<5, "uint">, Spell<6, "uint">, Spell<10, "vx::Vector3 const &">>,
                           Form<&PolygoniseToRenderUnscaled, Spell<4, "uint">, Spell<5, "uint">, Spell<6, "uint">>>>::functions,
     .classes = classes,
+    .parts = parts,
 };
 
 } // namespace vx::binding

@@ -1,9 +1,12 @@
 // The Lua class RenderSystem: life, settings, view, the resource caches and immediate drawing.
 // Tables of points become arrays for the call; one shorter than the count needs is refused, since
 // the engine reads as many entries as the count says.
+#include "binding/geometry/geometry_types.h"
 #include "binding/render_system/render_system_types.h"
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/table_conversion.h"
+
+#include "engine/foundation/log.h"
 
 #include <lauxlib.h>
 
@@ -164,6 +167,7 @@ template <class T> Pushed PushEntries(lua_State *L, const std::vector<shared_ptr
 	return {1};
 }
 Pushed GeometryCacheContent(RS &rs, lua_State *L) { return PushEntries(L, rs.GetGeometryCacheContent()); }
+Pushed MaterialCacheContent(RS &rs, lua_State *L) { return PushEntries(L, rs.GetMaterialCacheContent()); }
 Pushed SurfaceShaderCacheContent(RS &rs, lua_State *L) { return PushEntries(L, rs.GetSurfaceShaderCacheContent()); }
 
 // One render system may exist at a time: a second would take over the process's pointer to the
@@ -174,7 +178,25 @@ RS *NewSystem(lua_State *L) {
 	return new RS;
 }
 
+// A frame's light system: no script object is one, so only nil reaches the engine.
+void DrawRenderables(RS &rs, const RenderableList &renderables, NoLightSystem) {
+	rs.DrawRenderables(renderables, nullptr);
+}
+void DrawRenderablesWithPassShader(RS &rs, const RenderableList &renderables, uint32_t shader) {
+	if (shader >= render::RenderPass::ShaderCount) {
+		vx::error((string("DrawRenderablesWithPassShader: no pass program ") + to_string(shader)).c_str());
+		return;
+	}
+	rs.DrawRenderablesWithPassShader(renderables, render::RenderPass::Shader(shader));
+}
+bool DrawRenderablesPicking(RS &rs, const RenderableList &renderables, gpu::RenderTarget *target) {
+	return render::DrawRenderablesPicking(&rs, renderables, target);
+}
+Color BackgroundColor(const RS &rs) { return rs.GetBackgroundColor(); }
+Color AmbientColor(const RS &rs) { return rs.GetAmbientColor(); }
+
 using IsBool3 = When<IsBoolean(3)>;
+using SelfConst = Spell<0, "vx::render::RenderSystem const *">;
 
 using RenderSystemClass = Class<RS,
     Constructors<Form<&NewSystem>>,
@@ -193,19 +215,38 @@ using RenderSystemClass = Class<RS,
     Method<"GrabDisplay", &RS::GrabDisplay>,
     Method<"PurgeCache", &RS::PurgeCache>,
     Method<"RefreshCacheEntry", &RS::RefreshCacheEntry>,
-    Method<"HasGeometry", &RS::HasGeometry, Spell<0, "vx::render::RenderSystem const *">>,
+    Method<"HasMaterial", &RS::HasMaterial, SelfConst>,
+    Method<"CreateMaterial", &RS::CreateMaterial, Defaults<true>>,
+    Overloads<"LoadMaterial",
+        Form<Pick<shared_ptr<render::Material>(const char *, bool)>(&RS::LoadMaterial), Defaults<true>, IsBool3>,
+        Form<Pick<shared_ptr<render::Material>(const char *, const char *, DocumentFormat, bool)>(&RS::LoadMaterial),
+             Defaults<DocumentFormatUnknown, true>, Otherwise>>,
+    Method<"HasGeometry", &RS::HasGeometry, SelfConst>,
+    Method<"CreateGeometry", &RS::CreateGeometry, Defaults<true>>,
     Overloads<"LoadGeometry",
         Form<Pick<render::sGeometry(const char *, bool)>(&RS::LoadGeometry), Defaults<true>, IsBool3>,
         Form<Pick<render::sGeometry(const char *, const char *, DocumentFormat, bool)>(&RS::LoadGeometry),
              Defaults<DocumentFormatUnknown, true>, Otherwise>>,
-    Method<"HasSurfaceShader", &RS::HasSurfaceShader, Spell<0, "vx::render::RenderSystem const *">>,
+    Method<"HasSurfaceShader", &RS::HasSurfaceShader, SelfConst>,
     Overloads<"LoadSurfaceShader",
         Form<Pick<shared_ptr<render::SurfaceShader>(const char *, bool)>(&RS::LoadSurfaceShader), Defaults<true>,
              IsBool3>,
         Form<Pick<shared_ptr<render::SurfaceShader>(const char *, const char *, bool)>(&RS::LoadSurfaceShader),
              Defaults<true>, Otherwise>>,
     Method<"GetGeometryCacheContent", &GeometryCacheContent>,
+    Method<"GetMaterialCacheContent", &MaterialCacheContent>,
     Method<"GetSurfaceShaderCacheContent", &SurfaceShaderCacheContent>,
+    Method<"BeginDrawFrame", &RS::BeginDrawFrame>,
+    Method<"DrawRenderables", &DrawRenderables>,
+    Method<"DrawRenderablesWithPassShader", &DrawRenderablesWithPassShader,
+           Spell<2, "vx::render::RenderPass::Shader">>,
+    Method<"DrawRenderablesPicking", &DrawRenderablesPicking>,
+    Method<"EndDrawFrame", &RS::EndDrawFrame>,
+    Method<"SetBackgroundColor", &RS::SetBackgroundColor>,
+    Method<"GetBackgroundColor", &BackgroundColor>,
+    Method<"SetAmbientColor", &RS::SetAmbientColor>,
+    Method<"GetAmbientColor", &AmbientColor>,
+    Method<"GetClock", &RS::GetClock>,
     Method<"DrawFullscreenQuad", &RS::DrawFullscreenQuad>,
     Method<"DrawRasterFontBatch", &RS::DrawRasterFontBatch>,
     Method<"DrawLine", &DrawLine, Spell<1, "uint">>,

@@ -34,6 +34,9 @@ public:
 	// Adds a blob element of that size and gives where its bytes go, for the caller to fill before
 	// the next write; null (nothing added) when it cannot. Spares a copy of bytes made on the fly.
 	char *AppendBytes(const char *name, uint64_t size);
+	// Room for that many more body bytes at once, for a caller that knows about what it will write:
+	// the buffer then grows once instead of being copied over as it doubles. False when it cannot.
+	bool Reserve(uint64_t bytes) { return ReserveBody(bytes); }
 
 	bool HasBinarySupport() const override { return true; }
 

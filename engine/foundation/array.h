@@ -53,20 +53,12 @@ public:
 	// Makes sure at least n elements are allocated, without keeping the contents. A block that is
 	// too large by at most 1023 elements is kept, and its count with it. The new block is made
 	// before the old one goes, so a refused allocation leaves the array as it was.
-	bool allocate(uint32_t n) {
-		if (n < elements && elements - n <= 1023)
-			return true;
-		if (!n) {
-			release();
-			return true;
-		}
-		T *fresh = make_block(n);
-		if (!fresh)
-			return false;
-		release();
-		block = fresh;
-		elements = n;
-		return true;
+	bool allocate(uint32_t n) { return allocate_block(n, !left_unset); }
+
+	// As allocate, but a new block's elements are left unset, for a caller that overwrites them all
+	// at once: it spares writing every element twice.
+	bool allocate_for_overwrite(uint32_t n) requires std::is_trivially_copyable_v<T> {
+		return allocate_block(n, false);
 	}
 
 	bool operator=(const array &other) {
@@ -114,14 +106,31 @@ private:
 	// its default construction, which zeroes pointers.
 	static constexpr bool left_unset = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
 
-	static T *make_block(uint32_t n) {
+	static T *make_block(uint32_t n, bool construct = !left_unset) {
 		T *fresh = static_cast<T *>(std::malloc(size_t(n) * sizeof(T)));
 		if (!fresh)
 			return nullptr;
 		if constexpr (!left_unset)
-			for (uint32_t i = 0; i < n; ++i)
-				new (fresh + i) T();
+			if (construct)
+				for (uint32_t i = 0; i < n; ++i)
+					new (fresh + i) T();
 		return fresh;
+	}
+
+	bool allocate_block(uint32_t n, bool construct) {
+		if (n < elements && elements - n <= 1023)
+			return true;
+		if (!n) {
+			release();
+			return true;
+		}
+		T *fresh = make_block(n, construct);
+		if (!fresh)
+			return false;
+		release();
+		block = fresh;
+		elements = n;
+		return true;
 	}
 
 	void release() {

@@ -26,6 +26,11 @@ public:
 	// Runs queued calls until none is left. A nested call (from a running call, say one that waits
 	// for a future) goes on with the calls queued behind the running one, so that it sees them run.
 	void execute_lock();
+	// Whether calls wait to run.
+	bool has_calls() {
+		std::lock_guard<critical_section> guard(lock);
+		return next < calls.size();
+	}
 
 private:
 	void append(stored_call *call);

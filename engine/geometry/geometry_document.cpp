@@ -42,9 +42,27 @@ static_assert(sizeof(Vector2) == 8 && sizeof(Vector3) == 12 && sizeof(Color) == 
                   sizeof(GeometrySkin) == 12,
               "the blob layouts are these types' memory layouts");
 
-// Packs n directions stored as 3n floats. Plain loops without branches, which compilers vectorise.
+// Packs n directions stored as 3n floats: each float times 127, NaN as 0, clamped to the byte's
+// range and cut toward zero.
 void PackDirections(const float *__restrict in, size_t n, int8_t *__restrict out) {
-	for (size_t i = 0; i < 3 * n; ++i) {
+	const size_t total = 3 * n;
+	size_t i = 0;
+#if defined(__SSE2__)
+	// Sixteen values at a time: the clamp makes the saturating packs exact, so the bytes are those of
+	// the plain loop below.
+	const __m128 scale = _mm_set1_ps(127.f), low = _mm_set1_ps(-128.f), high = _mm_set1_ps(127.f);
+	auto quarter = [&](const float *values) {
+		__m128 scaled = _mm_mul_ps(_mm_loadu_ps(values), scale);
+		scaled = _mm_and_ps(scaled, _mm_cmpord_ps(scaled, scaled));
+		return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(scaled, low), high));
+	};
+	for (; i + 16 <= total; i += 16) {
+		const __m128i first = _mm_packs_epi32(quarter(in + i), quarter(in + i + 4));
+		const __m128i second = _mm_packs_epi32(quarter(in + i + 8), quarter(in + i + 12));
+		_mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packs_epi16(first, second));
+	}
+#endif
+	for (; i < total; ++i) {
 		float scaled = in[i] * 127.f;
 		// The conversion to int cuts toward zero and is defined only in range: clamp first. NaN is 0.
 		scaled = scaled != scaled ? 0.f : scaled;
@@ -56,44 +74,56 @@ void PackDirections(const float *__restrict in, size_t n, int8_t *__restrict out
 
 // Each direction's bytes over their own length, which is the bytes over 127 normalised: the scale
 // cancels, so a byte vector along an axis reads back as exactly 1. The zero vector stays zero.
-// Worked in blocks so that the square roots and divisions run over plain arrays, four or more at a
-// time, instead of once per direction through a chain of dependent scalar steps.
-void UnpackDirections(const int8_t *__restrict in, size_t n, float *__restrict out) {
-	constexpr size_t block = 64;
-	alignas(16) int32_t squared[block];
-	alignas(16) float lengths[block];
-	float divisors[3 * block];
-	for (size_t first = 0; first < n; first += block) {
-		const size_t count = std::min(block, n - first);
-		const int8_t *bytes = in + 3 * first;
-		for (size_t i = 0; i < count; ++i) {
-			const int32_t x = bytes[3 * i], y = bytes[3 * i + 1], z = bytes[3 * i + 2];
-			squared[i] = x * x + y * y + z * z;
-		}
-#if defined(__SSE2__)
-		// std::sqrt may set errno, which keeps compilers from vectorising it: ask for the
-		// instruction, which is exact, four lanes at a time.
-		const size_t rounded = (count + 3) & ~size_t(3);
-		for (size_t i = count; i < rounded; ++i)
-			squared[i] = 0;
-		const __m128 one = _mm_set1_ps(1.f), zero = _mm_setzero_ps();
-		for (size_t i = 0; i < rounded; i += 4) {
-			const __m128 sum = _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i *>(squared + i)));
-			const __m128 nonzero = _mm_cmpgt_ps(sum, zero);
-			const __m128 root = _mm_sqrt_ps(sum);
-			_mm_store_ps(lengths + i, _mm_or_ps(_mm_and_ps(nonzero, root), _mm_andnot_ps(nonzero, one)));
-		}
-#else
-		for (size_t i = 0; i < count; ++i)
-			lengths[i] = squared[i] > 0 ? std::sqrt(float(squared[i])) : 1.f;
-#endif
-		for (size_t i = 0; i < count; ++i)
-			divisors[3 * i] = divisors[3 * i + 1] = divisors[3 * i + 2] = lengths[i];
-		float *values = out + 3 * first;
-		for (size_t i = 0; i < 3 * count; ++i)
-			values[i] = float(bytes[i]) / divisors[i];
+void UnpackDirectionsOneByOne(const int8_t *__restrict in, size_t n, float *__restrict out) {
+	for (size_t i = 0; i < n; ++i) {
+		const int32_t x = in[3 * i], y = in[3 * i + 1], z = in[3 * i + 2];
+		const int32_t squared = x * x + y * y + z * z;
+		const float length = squared > 0 ? std::sqrt(float(squared)) : 1.f;
+		out[3 * i] = float(x) / length;
+		out[3 * i + 1] = float(y) / length;
+		out[3 * i + 2] = float(z) / length;
 	}
 }
+
+#if defined(__SSE2__)
+// Four directions at a time, with the same operations as one by one (the squares are small
+// integers, exact in floats), so the values are the same to the bit.
+void UnpackDirections(const int8_t *__restrict in, size_t n, float *__restrict out) {
+	const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.f);
+	size_t i = 0;
+	for (; i + 4 <= n; i += 4) {
+		// Exactly the twelve bytes, sign-extended to twelve 32-bit integers.
+		const int8_t *bytes = in + 3 * i;
+		int32_t last;
+		std::memcpy(&last, bytes + 8, 4);
+		const __m128i packed =
+		    _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(bytes)), _mm_cvtsi32_si128(last));
+		const __m128i low = _mm_srai_epi16(_mm_unpacklo_epi8(packed, packed), 8);
+		const __m128i high = _mm_srai_epi16(_mm_unpackhi_epi8(packed, packed), 8);
+		// a = x0 y0 z0 x1, b = y1 z1 x2 y2, c = z2 x3 y3 z3
+		const __m128 a = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(low, low), 16));
+		const __m128 b = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(low, low), 16));
+		const __m128 c = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(high, high), 16));
+		const __m128 x = _mm_shuffle_ps(a, _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
+		const __m128 y = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
+		                                _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+		const __m128 z = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)),
+		                                _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
+		const __m128 squared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
+		const __m128 nonzero = _mm_cmpgt_ps(squared, zero);
+		const __m128 length = _mm_or_ps(_mm_and_ps(nonzero, _mm_sqrt_ps(squared)), _mm_andnot_ps(nonzero, one));
+		float *values = out + 3 * i;
+		_mm_storeu_ps(values, _mm_div_ps(a, _mm_shuffle_ps(length, length, _MM_SHUFFLE(1, 0, 0, 0))));
+		_mm_storeu_ps(values + 4, _mm_div_ps(b, _mm_shuffle_ps(length, length, _MM_SHUFFLE(2, 2, 1, 1))));
+		_mm_storeu_ps(values + 8, _mm_div_ps(c, _mm_shuffle_ps(length, length, _MM_SHUFFLE(3, 3, 3, 2))));
+	}
+	UnpackDirectionsOneByOne(in + 3 * i, n - i, out + 3 * i);
+}
+#else
+void UnpackDirections(const int8_t *__restrict in, size_t n, float *__restrict out) {
+	UnpackDirectionsOneByOne(in, n, out);
+}
+#endif
 
 // Directions, or tangent frames as their two directions T and B in turn.
 template <class T, uint32_t directions> struct DirectionCodec {
@@ -187,7 +217,8 @@ template <class Codec, class T> void ReadBinaryArray(IDocumentReader &reader, ar
 	BlobBytes blob;
 	const bool has_data = ReadBlob(reader, "Data", blob);
 	const uint64_t held = has_data ? blob.size / Codec::size : 0;
-	if (count > held + kUnbackedElementLimit || !values.allocate(count))
+	// Every element is written below, read or defaulted.
+	if (count > held + kUnbackedElementLimit || !values.allocate_for_overwrite(count))
 		return;
 	const uint32_t read = uint32_t(std::min<uint64_t>(std::min<uint64_t>(count, held), values.count()));
 	if (read)
@@ -275,7 +306,7 @@ bool ReadBinaryPolygons(IDocumentReader &reader, Geometry &geometry) {
 		return true;
 	if (blob.size / 2 < count)
 		return false;
-	if (!geometry.Primitive.allocate(count))
+	if (!geometry.Primitive.allocate_for_overwrite(count))
 		return true;
 	const char *in = blob.data;
 	for (uint32_t i = 0; i < count; ++i) {
@@ -500,6 +531,25 @@ bool ReadChildren(IDocumentReader &reader, Geometry &geometry, const Type *type,
 	return true;
 }
 
+// About the bytes the binary form of the geometry's arrays takes, so that the writer's buffer grows
+// once instead of being copied over as it doubles.
+uint64_t BinaryBodyEstimate(const Geometry &geometry) {
+	constexpr uint64_t per_scope = 64; // names, counts and scope heads
+	uint64_t bytes = 16 * per_scope + uint64_t(geometry.Primitive.count()) * 2;
+	auto add = [&bytes](const auto &values, uint64_t size) { bytes += uint64_t(values.count()) * size; };
+	add(geometry.Vertex, RawCodec<Vector3>::size);
+	add(geometry.PrimitiveBinding, RawCodec<uint32_t>::size);
+	add(geometry.VertexColor, RawCodec<Color>::size);
+	add(geometry.VertexSkin, RawCodec<GeometrySkin>::size);
+	add(geometry.VertexNormal, NormalCodec::size);
+	add(geometry.VertexTangentFrame, TangentFrameCodec::size);
+	add(geometry.PrimitiveNormal, NormalCodec::size);
+	add(geometry.BoneBindPose, RawCodec<Matrix4>::size);
+	for (const UVSet &set : geometry.VertexUVSet)
+		bytes += per_scope + uint64_t(set.count()) * RawCodec<Vector2>::size;
+	return bytes;
+}
+
 } // namespace
 
 void PackDirection(const Vector3 &direction, int8_t out[3]) { PackDirections(&direction.x, 1, out); }
@@ -517,6 +567,8 @@ bool GeometryTypeSerializer::Serialize(IDocumentWriter &writer, const void *obje
 	if (!guard.EnterScope("Geometry"))
 		return true;
 	const bool binary = writer.HasBinarySupport();
+	if (auto *nbin = dynamic_cast<BinaryDocumentWriter *>(&writer))
+		nbin->Reserve(BinaryBodyEstimate(geometry));
 	WritePolygons(writer, geometry, binary);
 	if (binary) {
 		WriteBinaryArray<RawCodec<Vector3>>(writer, "Vertex", geometry.Vertex);

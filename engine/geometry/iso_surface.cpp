@@ -12,20 +12,6 @@
 namespace vx::core {
 namespace {
 
-// The coordinate truncated toward zero and wrapped to 32 bits; values no integer holds (not a
-// number, beyond 64 bits) key as 0, so a field of such values still welds without undefined casts.
-int32_t WrappedTruncation(float v) {
-	if (!(std::fabs(v) < 9.2e18f))
-		return 0;
-	return int32_t(uint32_t(uint64_t(int64_t(v))));
-}
-
-uint32_t BucketOf(const Vector3 &p) {
-	const uint32_t key = 67u * uint32_t(WrappedTruncation(p.x)) + 65u * uint32_t(WrappedTruncation(p.y)) +
-	                     31u * uint32_t(WrappedTruncation(p.z));
-	return key % IsoSurface::kBucketCount;
-}
-
 // Trilinear sampling of the field, the position clamped into it so that any vertex (also one of an
 // earlier, larger field, or a point made of non-numbers) reads inside the samples.
 class FieldSampler {
@@ -101,8 +87,7 @@ IsoSurface::IsoSurface() {
 void IsoSurface::Clear(bool free_storage) {
 	indices.clear(free_storage);
 	vertices.clear(free_storage);
-	for (vector<uint32_t> &bucket : buckets)
-		bucket.clear(free_storage);
+	weld.Clear(free_storage);
 }
 
 void IsoSurface::AddTriangle(const Vector3 &a, const Vector3 &b, const Vector3 &c) {
@@ -113,17 +98,12 @@ void IsoSurface::AddTriangle(const Vector3 &a, const Vector3 &b, const Vector3 &
 }
 
 uint32_t IsoSurface::AddVertex(const Vector3 &p) {
-	vector<uint32_t> &bucket = buckets[BucketOf(p)];
-	for (uint32_t index : bucket) {
-		const Vector3 &v = vertices[index];
-		if (std::fabs(v.x - p.x) < kWeldDistance && std::fabs(v.y - p.y) < kWeldDistance &&
-		    std::fabs(v.z - p.z) < kWeldDistance)
-			return index;
-	}
-	const uint32_t index = vertices.size();
+	const uint32_t found = weld.Find(p);
+	if (found != VertexWeld::kNone)
+		return found;
 	vertices.push_back(p);
-	bucket.push_back(index);
-	return index;
+	weld.Add(p);
+	return vertices.size() - 1;
 }
 
 uint64_t IsoSurfaceFieldFloatCount(uint32_t width, uint32_t height, uint32_t depth) {

@@ -3,6 +3,7 @@
 #include "engine/foundation/binary_blob.h"
 #include "engine/foundation/shared_object.h"
 #include "engine/foundation/vector.h"
+#include "engine/geometry/vertex_weld.h"
 #include "engine/math/vector3.h"
 
 #include <cstdint>
@@ -16,24 +17,26 @@ class Geometry;
 // polygonisation until Clear.
 class IsoSurface : public shared_object {
 public:
-	static constexpr uint32_t kBucketCount = 256;
-	// Points closer than this on every axis weld into one vertex.
-	static constexpr float kWeldDistance = 1e-5f;
+	// Points closer than this on every axis (and in the same unit cube) weld into one vertex.
+	static constexpr float kWeldDistance = VertexWeld::kDistance;
 
 	IsoSurface();
 
-	// Empties indices, vertices and buckets, freeing their storage when asked. Normals stay until
+	// Empties indices, vertices and the weld, freeing their storage when asked. Normals stay until
 	// the next polygonisation resizes them.
 	void Clear(bool free_storage = true);
 	uint32_t GetTriangleCount() const { return indices.size() / 3; }
 	void AddTriangle(const Vector3 &a, const Vector3 &b, const Vector3 &c);
-	// The index of the vertex at p, appended unless one within kWeldDistance exists already.
+	// The index of the vertex at p, appended unless one within kWeldDistance whose coordinates
+	// truncate to the same integers exists already (the first such).
 	uint32_t AddVertex(const Vector3 &p);
 
 	vector<uint32_t> indices;
 	vector<Vector3> vertices;
 	vector<Vector3> normals;
-	vector<uint32_t> buckets[kBucketCount];
+
+private:
+	VertexWeld weld;
 };
 
 using sIsoSurface = shared_ptr<IsoSurface>;

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "engine/foundation/array.h"
 #include "engine/foundation/string.h"
+#include "engine/foundation/vector.h"
 #include "engine/math/color.h"
 #include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
+#include "engine/math/vector4.h"
 
 #include <cstdint>
 
@@ -13,7 +17,8 @@ namespace vx {
 
 namespace gpu {
 class Renderer;
-}
+class Texture;
+} // namespace gpu
 
 // The engine's immediate-mode GUI, over Dear ImGui. The first one made becomes the process's GUI
 // object; it is never deleted.
@@ -67,6 +72,27 @@ public:
 		ImGuiTreeNodeFlags_OpenOnArrow = 128,
 		ImGuiTreeNodeFlags_Leaf = 256,
 		ImGuiTreeNodeFlags_Bullet = 512
+	};
+	// The options of the text and number fields: the library's own bits. The callback bits are
+	// cleared (no callback is ever given), and bits above these never reach the library.
+	enum InputTextFlags : uint32_t {
+		TextFlags_Default = 0,
+		TextFlags_CharsDecimal = 1,
+		TextFlags_CharsHexadecimal = 2,
+		TextFlags_CharsUppercase = 4,
+		TextFlags_CharsNoBlank = 8,
+		TextFlags_AutoSelectAll = 16,
+		TextFlags_EnterReturnsTrue = 32,
+		TextFlags_CallbackCompletion = 64,
+		TextFlags_CallbackHistory = 128,
+		TextFlags_CallbackAlways = 256,
+		TextFlags_CallbackCharFilter = 512,
+		TextFlags_AllowTabInput = 1024,
+		TextFlags_CtrlEnterForNewLine = 2048,
+		TextFlags_NoHorizontalScroll = 4096,
+		TextFlags_AlwaysInsertMode = 8192,
+		TextFlags_ReadOnly = 16384,
+		TextFlags_Password = 32768
 	};
 	// The library may also answer -1 (no cursor), 7 (hand) and 8 (not allowed).
 	enum MouseCursor : int32_t {
@@ -200,6 +226,90 @@ public:
 	bool IsWindowFocused();
 	bool IsRootWindowFocused();
 	bool IsRootWindowOrAnyChildFocused();
+
+	// Widgets. Each puts one widget into the current window and answers what it reports; outside
+	// a frame nothing is drawn and each answers what it was given (false for the clicks and
+	// changes). Values given by address are edited in place, during the call only.
+
+	// Buttons. A zero-sized invisible button takes its room and never clicks.
+	bool Button(const char *label, float width = 0, float height = 0);
+	bool SmallButton(const char *label);
+	bool InvisibleButton(const char *id, float width = 0, float height = 0);
+	// Answers the colour it was given.
+	Color ColorButton(Color color, bool small_height = false, bool outline_border = true);
+
+	// Toggles and choices. Checkbox answers the state after the call, Combo the index after it
+	// (an index outside the list stays as it is until the user picks); ListBox writes the picked
+	// index through `current` and answers whether it changed.
+	bool Checkbox(const char *label, bool value);
+	bool RadioButton(const char *label, bool active);
+	int Combo(const char *label, const vector<string> &items, int current);
+	bool ListBox(const char *label, const vector<string> &items, int *current);
+	// The item getter of both: refuses an index that is not below the list's size as an unsigned
+	// number; the text is the item's own buffer.
+	static bool StringItemGetter(void *items, int index, const char **text);
+
+	// Answers the colour after editing.
+	Color ColorEdit(const char *label, Color color, bool show_alpha = true);
+
+	// Text fields edit a copy of at most kTextCapacity bytes of the text (a longer text loses its
+	// tail) and answer the whole current text at every call: the caller stores it back.
+	static constexpr uint32_t kTextCapacity = 8191;
+	string InputText(const char *label, const char *text, InputTextFlags flags = TextFlags_Default);
+	string InputTextMultiline(const char *label, const char *text, float width = 0, float height = 0,
+	                          InputTextFlags flags = TextFlags_Default);
+
+	// Number fields answer whether the value changed. A step of 0 shows no step buttons; a
+	// precision of -1 shows 3 decimals, others are taken between 0 and 15.
+	bool InputFloat(const char *label, float *value, float step = 0, float step_fast = 0, int decimal_precision = -1,
+	                InputTextFlags flags = TextFlags_Default);
+	bool InputInt(const char *label, int *value, int step = 1, int step_fast = 100,
+	              InputTextFlags flags = TextFlags_Default);
+	bool InputVector2(const char *label, Vector2 *value, int decimal_precision = -1,
+	                  InputTextFlags flags = TextFlags_Default);
+	bool InputVector3(const char *label, Vector3 *value, int decimal_precision = -1,
+	                  InputTextFlags flags = TextFlags_Default);
+	bool InputVector4(const char *label, Vector4 *value, int decimal_precision = -1,
+	                  InputTextFlags flags = TextFlags_Default);
+	bool InputiVector2(const char *label, iVector2 *value, InputTextFlags flags = TextFlags_Default);
+
+	// Sliders answer whether the value changed; one pair of limits holds for every component.
+	// A format is used only when it holds exactly one conversion of the slider's kind (f, e or g
+	// for floats, d for ints, or "%.0f" for ints, shown as "%d"); any other is replaced by the
+	// default. Limits are kept within half the type's range (a NaN limit counts as 0); a power
+	// other than 1 makes the slider logarithmic.
+	bool SliderFloat(const char *label, float *value, float v_min, float v_max, const char *format = "%.3f",
+	                 float power = 1);
+	bool SliderVector2(const char *label, Vector2 *value, float v_min, float v_max, const char *format = "%.3f",
+	                   float power = 1);
+	bool SliderVector3(const char *label, Vector3 *value, float v_min, float v_max, const char *format = "%.3f",
+	                   float power = 1);
+	bool SliderVector4(const char *label, Vector4 *value, float v_min, float v_max, const char *format = "%.3f",
+	                   float power = 1);
+	// The value stays in radians; the slider shows and limits it in degrees.
+	bool SliderAngle(const char *label, float *radians, float degrees_min = -360, float degrees_max = 360);
+	bool SliderInt(const char *label, int *value, int v_min, int v_max, const char *format = "%.0f");
+	bool SlideriVector2(const char *label, iVector2 *value, int v_min, int v_max, const char *format = "%.0f");
+
+	// Plots of the values as given; without limits they scale to the values' minimum and maximum.
+	void PlotLines(const char *label, const array<float> &values, float scale_min, float scale_max,
+	               const char *overlay = nullptr, Vector2 graph_size = Vector2(0, 0));
+	void PlotLines(const char *label, const array<float> &values, const char *overlay = nullptr,
+	               Vector2 graph_size = Vector2(0, 0));
+	void PlotHistogram(const char *label, const array<float> &values, float scale_min, float scale_max,
+	                   const char *overlay = nullptr, Vector2 graph_size = Vector2(0, 0));
+	void PlotHistogram(const char *label, const array<float> &values, const char *overlay = nullptr,
+	                   Vector2 graph_size = Vector2(0, 0));
+	// A width of -1 spans the available width; a null overlay shows the percentage.
+	void ProgressBar(float fraction, float width = -1, float height = 0, const char *overlay = nullptr);
+
+	// Images. The GUI holds the texture until the frame that shows it has been drawn. A null
+	// texture draws nothing; its button never clicks. A colour of alpha 0 draws no border or
+	// background; by default both are opaque black.
+	void Image(gpu::Texture *texture, Vector2 size, Vector2 uv0 = Vector2(0, 0), Vector2 uv1 = Vector2(1, 1),
+	           Color tint = Color::White, Color border = Color::Black);
+	bool ImageButton(gpu::Texture *texture, Vector2 size, Vector2 uv0 = Vector2(0, 0), Vector2 uv1 = Vector2(1, 1),
+	                 int frame_padding = -1, Color background = Color::Black, Color tint = Color::White);
 
 	// GUI-wide settings, kept across a close and reopen of the renderer.
 	float GetFontGlobalScale();

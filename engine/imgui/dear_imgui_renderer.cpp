@@ -271,6 +271,7 @@ void DearImGui::GpuResourcesFree(gpu::Renderer &) {
 	}
 	frame.open = false;
 	frame.scopes.clear();
+	frame.shown_textures.clear();
 	gui.index_buffer.reset();
 	gui.vertex_buffer.reset();
 	gui.shader.reset();
@@ -305,6 +306,7 @@ void DearImGui::OnShowFrame(gpu::Renderer &renderer) {
 	ImGui::Render();
 	frame.open = false;
 	RenderDrawLists(ImGui::GetDrawData());
+	frame.shown_textures.clear();
 
 	if (input::System *input = GetInputSystem()) {
 		FeedMouse(io, *input);

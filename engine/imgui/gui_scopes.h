@@ -1,7 +1,9 @@
 #pragma once
 
+#include "engine/foundation/shared_object.h"
 #include "engine/foundation/string.h"
 #include "engine/imgui/gui_lock.h"
+#include "engine/renderer/texture.h"
 
 #include <cstdint>
 #include <vector>
@@ -29,6 +31,9 @@ struct Frame {
 	// The settings file was read into the context.
 	bool settings_loaded = false;
 	std::vector<OpenScope> scopes;
+	// The textures the frame being built shows: its draw commands name them by address, so they
+	// are held until the frame has been drawn.
+	std::vector<shared_ptr<gpu::Texture>> shown_textures;
 
 	// The GUI's settings, kept here so that a new context after a renderer's reopen gets them.
 	string ini_filename;

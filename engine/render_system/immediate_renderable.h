@@ -42,6 +42,7 @@ public:
 	                         Context context) override;
 
 	const vector<RenderPrimitive> &GetPrimitives() const { return primitives; }
+	uint32_t GetCommandCount() const { return commands.size(); }
 
 private:
 	// Whether nothing is queued: the next box replaces the bounds.

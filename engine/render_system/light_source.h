@@ -5,6 +5,7 @@
 #include "engine/math/frustum_planes.h"
 #include "engine/math/matrix4.h"
 #include "engine/math/matrix44.h"
+#include "engine/math/vector3.h"
 #include "engine/renderer/texture.h"
 
 #include <cstdint>
@@ -53,6 +54,13 @@ public:
 
 	// Appends to lights the lights whose reach meets the planes; the pointers stay valid for the frame.
 	virtual void CullLights(const FrustumPlanes &planes, std::vector<const LightSource *> &lights) = 0;
+	// The same for a view seen from view_point, which also drops the lights too far from it; a light
+	// system that does not tell distances apart answers as CullLights.
+	virtual void CullLightsSeenFrom(const Vector3 &view_point, const FrustumPlanes &planes,
+	                                std::vector<const LightSource *> &lights) {
+		(void)view_point;
+		CullLights(planes, lights);
+	}
 };
 
 } // namespace vx::render

@@ -233,6 +233,12 @@ public:
 	const Color &GetFogColor() const { return fog_color; }
 	float GetFogNear() const { return fog_near; }
 	float GetFogFar() const { return fog_far; }
+	// The fog the engine values upload, as the scene's environment gives it each frame.
+	void SetFog(const Color &color, float near_distance, float far_distance) {
+		fog_color = color;
+		fog_near = near_distance;
+		fog_far = far_distance;
+	}
 
 	// Listeners run on the renderer's worker, which emits them.
 	Signal1<RenderSystem &> begin_draw_frame_signal;

@@ -4,12 +4,14 @@
 #include "engine/scene/component_factory.h"
 #include "engine/scene/environment.h"
 #include "engine/scene/instance.h"
+#include "engine/scene/light.h"
 #include "engine/scene/navigation/navigation.h"
 #include "engine/scene/object.h"
 #include "engine/scene/physic_system_plugin.h"
 #include "engine/scene/physics/collision.h"
 #include "engine/scene/physics/joint.h"
 #include "engine/scene/physics/rigid_body.h"
+#include "engine/scene/script/script.h"
 #include "engine/scene/transform.h"
 
 namespace vx::core {
@@ -27,10 +29,13 @@ Component *MakeNothing() { return nullptr; }
 
 Component *MakeTransform() { return new Transform; }
 Component *MakeEnvironment() { return new Environment; }
+Component *MakeLight() { return new Light; }
 Component *MakeCamera() { return new Camera; }
 Component *MakeObject() { return new Object; }
 Component *MakeNavigation() { return new Navigation; }
 Component *MakeInstance() { return new Instance; }
+Component *MakeLogicScript() { return new LogicScript; }
+Component *MakeRenderScript() { return new RenderScript; }
 
 // The physics kinds come from the plug-in's factory.
 template <class T, T *(*make)()> Component *MakeThroughPlugin() { return make(); }
@@ -40,15 +45,15 @@ template <class T, T *(*make)()> Component *MakeThroughPlugin() { return make();
 void RegisterCoreComponents(ComponentFactory &factory) {
 	factory.Register("vx::core::Environment", "Environment", MakeEnvironment, scene_only, false);
 	factory.Register("vx::core::Transform", "Transform", MakeTransform, node_only, false);
-	factory.Register("vx::core::Light", "Light", MakeNothing, node_only, false, needs_transform);
+	factory.Register("vx::core::Light", "Light", MakeLight, node_only, false, needs_transform);
 	factory.Register("vx::core::Camera", "Camera", MakeCamera, node_only, false, needs_transform);
 	// The registered aspect of the drawn kinds is the system's, not the class's own.
 	factory.Register("vx::core::Object", "Renderable", MakeObject, node_only, true, needs_transform);
 	factory.Register("vx::core::Terrain", "Renderable", MakeNothing, node_only, true, needs_transform);
 	factory.Register("vx::core::Decorator", "Renderable", MakeNothing, node_only, true, needs_transform);
 	factory.Register("vx::core::Instance", "Instance", MakeInstance, node_only, true, needs_transform);
-	factory.Register("vx::core::LogicScript", "LogicScript", MakeNothing, scene_and_node, true);
-	factory.Register("vx::core::RenderScript", "RenderScript", MakeNothing, scene_and_node, true);
+	factory.Register("vx::core::LogicScript", "LogicScript", MakeLogicScript, scene_and_node, true);
+	factory.Register("vx::core::RenderScript", "RenderScript", MakeRenderScript, scene_and_node, true);
 	factory.Register("vx::core::Navigation", "Navigation", MakeNavigation, scene_and_node, false);
 }
 

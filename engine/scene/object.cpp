@@ -1,3 +1,4 @@
+#include "engine/scene/render_layout_stamp.h"
 #include "engine/scene/object.h"
 
 #include "engine/foundation/log.h"
@@ -58,6 +59,7 @@ void Object::SetGeometry(const render::sGeometry &value) {
 }
 
 void Object::CommitSetGeometry(render::sGeometry value) {
+	ChangeRenderLayoutStamp();
 	geometry = value;
 	if (geometry)
 		FreeSkeleton();
@@ -89,6 +91,8 @@ bool Object::GetBindMatrix(uint32_t index, Matrix4 &out) const {
 }
 
 bool Object::AllocateSkeleton(uint32_t count) {
+	// The bounds of an object with bones come from its skeleton from now on.
+	ChangeRenderLayoutStamp();
 	if (!bones.allocate(count) || !bone_matrices.allocate(count)) {
 		FreeSkeleton();
 		error("Failed to allocate skeleton");
@@ -102,6 +106,7 @@ bool Object::AllocateSkeleton(uint32_t count) {
 }
 
 void Object::FreeSkeleton() {
+	ChangeRenderLayoutStamp();
 	bones.resize(0);
 	bone_matrices.resize(0);
 }

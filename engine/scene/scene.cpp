@@ -5,7 +5,10 @@
 #include "engine/reflection/type_registry.h"
 #include "engine/scene/component.h"
 #include "engine/scene/node.h"
+#include "engine/scene/render_layout_stamp.h"
+#include "engine/scene/renderable_system.h"
 #include "engine/scene/scene_system.h"
+#include "engine/scene/script/script_system.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/transform_system.h"
 
@@ -32,6 +35,22 @@ Scene::Scene() { g_scene_created_signal.Emit(this); }
 
 Scene::~Scene() {
 	g_scene_destroyed_signal.Emit(this);
+	ChangeRenderLayoutStamp();
+	// A frame still being drawn calls the scene's handlers: it ends first. The systems may outlive
+	// the scene and must not call it afterwards.
+	for (uint32_t i = 0; i < systems.size(); ++i) {
+		systems[i]->WaitUpdate(true);
+		systems[i]->WaitCommit(true);
+		if (auto *renderable = dynamic_cast<RenderableSystem *>(systems[i])) {
+			renderable->pre_render_signal.DisconnectInstance(this);
+			renderable->post_render_signal.DisconnectInstance(this);
+		}
+	}
+	// A scene dropped between Update and WaitCommit leaves no lock held.
+	while (commit_lock.held_here())
+		commit_lock.unlock();
+	while (frame_lock.held_here())
+		frame_lock.unlock();
 	frame_cleared_signal.DisconnectAll();
 	frame_complete_signal.DisconnectAll();
 	renderables_drawn_signal.DisconnectAll();
@@ -80,6 +99,11 @@ SceneSystem *Scene::AddSystem(SceneSystem *system) {
 	if (!system)
 		return nullptr;
 	systems.push_back(system);
+	if (system->GetAspect() == "Renderable")
+		if (auto *renderable = dynamic_cast<RenderableSystem *>(system)) {
+			renderable->pre_render_signal.Connect(this, &Scene::AttachToRenderSystem);
+			renderable->post_render_signal.Connect(this, &Scene::DetachFromRenderSystem);
+		}
 	return system;
 }
 
@@ -105,6 +129,19 @@ TransformSystem *Scene::GetTransformSystem() const {
 }
 SceneSystem *Scene::GetRenderableSystem() const { return GetSystemOfType("vx::core::RenderableSystem"); }
 SceneSystem *Scene::GetPhysicSystem() const { return GetSystemOfType("vx::core::IPhysicSystem"); }
+ScriptSystem *Scene::GetScriptSystem() const {
+	return dynamic_cast<ScriptSystem *>(GetSystemOfType("vx::core::ScriptSystem"));
+}
+
+void Scene::ConnectScriptRenderHooks(render::RenderSystem &render_system) {
+	if (ScriptSystem *scripts = GetScriptSystem())
+		scripts->ConnectRenderHooks(render_system);
+}
+
+void Scene::DisconnectScriptRenderHooks(render::RenderSystem &render_system) {
+	if (ScriptSystem *scripts = GetScriptSystem())
+		scripts->DisconnectRenderHooks(render_system);
+}
 
 Node *Scene::GetNode(uint32_t uid) const {
 	auto found = nodes_by_uid.find(uid);

@@ -34,6 +34,7 @@ class Scene;
 class SceneDeserializationContext;
 class SceneSerializationContext;
 class SceneSystem;
+class ScriptSystem;
 class TransformSystem;
 
 using NodeSignal = Signal1<NodeEvent &>;
@@ -90,7 +91,14 @@ public:
 	TransformSystem *GetTransformSystem() const;
 	SceneSystem *GetRenderableSystem() const;
 	SceneSystem *GetPhysicSystem() const;
+	// The first system whose registered type is "vx::core::ScriptSystem".
+	ScriptSystem *GetScriptSystem() const;
 	const shared_vector<SceneSystem *> &GetSystems() const { return systems; }
+	// Around each frame it draws, before its own handlers are connected and after they are
+	// disconnected: the script system's render hooks join and leave the render system's frame
+	// signals, so that they run only for this scene's frames.
+	void ConnectScriptRenderHooks(render::RenderSystem &render_system);
+	void DisconnectScriptRenderHooks(render::RenderSystem &render_system);
 	// Adds each core system the scene has no system of that type for, in a fixed order. The
 	// render system is for the systems that draw; it may be null for a scene that draws nothing.
 	void SetupCoreSystemsAndComponents(render::RenderSystem *render_system);
@@ -154,6 +162,17 @@ public:
 	std::atomic<uint32_t> loading{0};
 
 private:
+	// Around each frame a renderable system of this scene draws: the scene's frame handlers are
+	// connected to the render system for that frame only, since the render system is shared.
+	void AttachToRenderSystem(render::RenderSystem &render_system);
+	void DetachFromRenderSystem(render::RenderSystem &render_system);
+	void OnFrameCleared(render::RenderSystem &render_system);
+	void OnFrameComplete(render::RenderSystem &render_system);
+	// Draws the debug visuals of the systems that show them, then tells the scene's listeners.
+	void OnRenderablesDrawn(render::RenderSystem &render_system);
+	// What the renderable system draws the next frame from.
+	void HandRenderInputs();
+
 	template <class A> void QueueCommit(void (Scene::*commit)(A), A argument);
 	void SettleUid(Node *node);
 	void UnbindNode(Node *node);

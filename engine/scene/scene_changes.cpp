@@ -5,6 +5,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_system.h"
+#include "engine/scene/script/script_system.h"
 
 #include <vector>
 
@@ -210,6 +211,8 @@ void Scene::CommitClear() {
 	}
 	nodes_by_uid.clear();
 	next_uid = 0;
+	if (ScriptSystem *scripts = GetScriptSystem())
+		scripts->CollectGarbage();
 	// The event holds a reference: a scene nobody holds any more must not be deleted by it.
 	if (get_refcount() > 0) {
 		SceneEvent event(SceneEvent::SceneClearedEvent, this);

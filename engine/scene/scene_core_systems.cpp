@@ -1,12 +1,13 @@
 #include "engine/scene/camera_system.h"
 #include "engine/scene/instance_system.h"
+#include "engine/scene/light_system.h"
+#include "engine/scene/renderable_system.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform_system.h"
 
 namespace vx::core {
 
-// The light and renderable systems join this list, the light system before the instance system
-// and the renderable system after it, as each of them comes to exist.
+// Each system is added only when the scene has none of its type, so a second call adds nothing.
 void Scene::SetupCoreSystemsAndComponents(render::RenderSystem *render_system) {
 	if (!GetTransformSystem()) {
 		shared_ptr<SceneSystem> system(new TransformSystem);
@@ -16,8 +17,16 @@ void Scene::SetupCoreSystemsAndComponents(render::RenderSystem *render_system) {
 		shared_ptr<SceneSystem> system(new CameraSystem);
 		AddSystem(system.get());
 	}
+	if (!GetSystemOfType("vx::core::LightSystem")) {
+		shared_ptr<SceneSystem> system(new LightSystem);
+		AddSystem(system.get());
+	}
 	if (!GetSystemOfType("vx::core::InstanceSystem")) {
 		shared_ptr<SceneSystem> system(new InstanceSystem(this, render_system));
+		AddSystem(system.get());
+	}
+	if (!GetRenderableSystem()) {
+		shared_ptr<SceneSystem> system(new RenderableSystem(render_system, true));
 		AddSystem(system.get());
 	}
 }

@@ -1,7 +1,15 @@
 // The four steps of a scene's frame.
 #include "engine/foundation/log.h"
+#include "engine/render_system/light_source.h"
+#include "engine/render_system/render_system.h"
+#include "engine/scene/environment.h"
+#include "engine/scene/render_layout_stamp.h"
+#include "engine/scene/renderable_system.h"
+#include "engine/input/input_system.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_system.h"
+#include "engine/scene/script/mouse_event.h"
+#include "engine/scene/script/script_system.h"
 
 namespace vx::core {
 
@@ -10,8 +18,58 @@ void Scene::Update(time dt) {
 	if (!(fixed_step < time::Zero))
 		dt = fixed_step;
 	frame_lock.lock();
+	// Scripts get the mouse of every frame, also a frame in which it did not change.
+	if (ScriptSystem *scripts = GetScriptSystem()) {
+		input::System *input = GetInputSystem();
+		if (input::Device *mouse = input ? input->GetDevice("mouse") : nullptr)
+			scripts->SetMouseEvent(ReadMouseEvent(*mouse));
+	}
+	HandRenderInputs();
 	for (uint32_t i = 0; i < systems.size(); ++i)
 		systems[i]->Update(dt);
+}
+
+void Scene::HandRenderInputs() {
+	auto *renderable = dynamic_cast<RenderableSystem *>(GetRenderableSystem());
+	if (!renderable)
+		return;
+	RenderableSystem::RenderEnvironment inputs;
+	inputs.camera = current_camera.get();
+	inputs.light_system = dynamic_cast<render::LightSystem *>(GetSystemOfType("vx::core::LightSystem"));
+	for (Component *component : components)
+		if (auto *environment = dynamic_cast<Environment *>(component)) {
+			if (environment->GetEnabled())
+				inputs.environment = environment;
+			break;
+		}
+	renderable->SetRenderEnvironment(inputs);
+}
+
+void Scene::AttachToRenderSystem(render::RenderSystem &render_system) {
+	// The scripts' hooks come first: a render script's clear answers before the scene's listeners.
+	ConnectScriptRenderHooks(render_system);
+	render_system.frame_cleared_signal.Connect(this, &Scene::OnFrameCleared);
+	render_system.end_draw_frame_signal.Connect(this, &Scene::OnFrameComplete);
+	render_system.renderables_drawn_signal.Connect(this, &Scene::OnRenderablesDrawn);
+}
+
+void Scene::DetachFromRenderSystem(render::RenderSystem &render_system) {
+	DisconnectScriptRenderHooks(render_system);
+	render_system.frame_cleared_signal.DisconnectInstance(this);
+	render_system.end_draw_frame_signal.DisconnectInstance(this);
+	render_system.renderables_drawn_signal.DisconnectInstance(this);
+}
+
+void Scene::OnFrameCleared(render::RenderSystem &render_system) { frame_cleared_signal.Emit(*this, render_system); }
+
+void Scene::OnFrameComplete(render::RenderSystem &render_system) { frame_complete_signal.Emit(*this, render_system); }
+
+void Scene::OnRenderablesDrawn(render::RenderSystem &render_system) {
+	// The scene overlays draw here first, once they exist.
+	for (uint32_t i = 0; i < systems.size(); ++i)
+		if (systems[i]->GetDebugVisuals())
+			systems[i]->DrawDebugVisuals(render_system);
+	renderables_drawn_signal.Emit(*this, render_system);
 }
 
 bool Scene::WaitUpdate(bool block) {
@@ -26,7 +84,10 @@ bool Scene::WaitUpdate(bool block) {
 void Scene::Commit() {
 	frame_lock.lock();
 	commit_lock.lock();
-	commit_queue.execute_lock();
+	if (commit_queue.has_calls()) {
+		commit_queue.execute_lock();
+		ChangeRenderLayoutStamp();
+	}
 	for (uint32_t i = 0; i < systems.size(); ++i)
 		systems[i]->Commit();
 }

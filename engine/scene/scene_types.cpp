@@ -1,18 +1,31 @@
 #include "engine/scene/scene_types.h"
 
 #include "engine/reflection/math_types.h"
+#include "engine/reflection/type_field.h"
 #include "engine/reflection/type_registration.h"
+#include "engine/reflection/type_value_comparator.h"
+#include "engine/render_system/render_types.h"
+#include "engine/renderer/gpu_types.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/camera_system.h"
 #include "engine/scene/component.h"
+#include "engine/scene/environment.h"
+#include "engine/scene/light.h"
+#include "engine/scene/light_system.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/instance_system.h"
 #include "engine/scene/navigation/navigation.h"
 #include "engine/scene/navigation/navigation_geometry.h"
 #include "engine/scene/navigation/navigation_system.h"
 #include "engine/scene/node.h"
+#include "engine/scene/object.h"
+#include "engine/scene/renderable_system.h"
 #include "engine/scene/physics/physics_types.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_system.h"
+#include "engine/scene/skybox.h"
 #include "engine/scene/target.h"
+#include "engine/scene/script/script_types.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/transform_system.h"
 
@@ -26,6 +39,61 @@ struct NodeNameAccessor {
 	void Set(Node &node, const string &name) const { node.SetName(name.text()); }
 };
 
+// The light hands out its texture without a reference; the field holds one.
+struct LightProjectionTextureAccessor {
+	shared_ptr<gpu::Texture> Get(const Light &light) const { return light.projection_texture; }
+	void Set(Light &light, const shared_ptr<gpu::Texture> &texture) const { light.SetProjectionTexture(texture); }
+};
+
+// Every component counts, w too: the fourth cascade's share is as much the light's as the others.
+class FourComponentComparator final : public TypeValueComparator {
+public:
+	bool Equals(const TypeValue &a, const TypeValue &b) const override {
+		if (a.GetType() == nullptr || a.GetType() != b.GetType() || !a.GetData() || !b.GetData())
+			return false;
+		const Vector4 &u = *a.Get<const Vector4>(), &v = *b.Get<const Vector4>();
+		return u == v && ReflectedEquals(u.w, v.w);
+	}
+};
+
+void RegisterLightTypes(TypeRegistry &registry) {
+	ReflectEnum<Light::Model>(registry)
+	    .Value("Point", Light::Model_Point)
+	    .Value("Linear", Light::Model_Linear)
+	    .Value("Spot", Light::Model_Spot);
+	ReflectEnum<Light::Shadow>(registry)
+	    .Value("None", Light::Shadow_None)
+	    .Value("ProjectionMap", Light::Shadow_ProjectionMap)
+	    .Value("ShadowMap", Light::Shadow_Map);
+	ClassRegistration<Light> light = ReflectClass<Light>(registry);
+	light.Base<Component>()
+	    .Property("Model", &Light::GetModel, &Light::SetModel, Light::Model_Point)
+	    .Property("Shadow", &Light::GetShadow, &Light::SetShadow, Light::Shadow_None)
+	    .Property("ShadowCastAll", &Light::GetShadowCastAll, &Light::SetShadowCastAll, false)
+	    // Not the new light's 0: a document without the key gives 100.
+	    .Property("ShadowRange", &Light::GetShadowRange, &Light::SetShadowRange, 100.f)
+	    .Property("ShadowBias", &Light::GetShadowBias, &Light::SetShadowBias, 0.01f)
+	    .Property("ShadowDistribution", &Light::GetShadowSplit, &Light::SetShadowSplit);
+	const Vector4 even_split(0.25f, 0.25f, 0.25f, 0.25f);
+	if (TypeField *split = light.GetType()->GetField("ShadowDistribution")) {
+		auto *comparator = new FourComponentComparator;
+		if (!split->SetDefault(TypeValue(split->GetType(), &even_split), comparator))
+			delete comparator;
+	}
+	light.Property("ZNear", &Light::GetZNear, &Light::SetZNear, 0.01f)
+	    .Property("Range", &Light::GetRange, &Light::SetRange, 0.f)
+	    .Property("ClipDistance", &Light::GetClipDistance, &Light::SetClipDistance, 250.f)
+	    .Property("DiffuseColor", &Light::GetDiffuseColor, &Light::SetDiffuseColor, Color::White)
+	    .Property("SpecularColor", &Light::GetSpecularColor, &Light::SetSpecularColor, Color::Black)
+	    .Property("ShadowColor", &Light::GetShadowColor, &Light::SetShadowColor, Color::Black)
+	    .Property("DiffuseIntensity", &Light::GetDiffuseIntensity, &Light::SetDiffuseIntensity, 1.f)
+	    .Property("SpecularIntensity", &Light::GetSpecularIntensity, &Light::SetSpecularIntensity, 0.f)
+	    .Property("ConeAngle", &Light::GetConeAngle, &Light::SetConeAngle, 0.5235988f)
+	    .Property("EdgeAngle", &Light::GetEdgeAngle, &Light::SetEdgeAngle, 0.17453294f)
+	    .AccessorProperty<shared_ptr<gpu::Texture>>("ProjectionTexture", LightProjectionTextureAccessor{},
+	                                                shared_ptr<gpu::Texture>());
+}
+
 } // namespace
 
 // Each class joins at its own place in this order when it is built; the comments hold the places
@@ -37,7 +105,15 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	    .Property("ShowInEditor", &Component::GetShowInEditor, &Component::SetShowInEditor, true);
 	RegisterRigidBodyType(registry);
 	RegisterCollisionTypes(registry);
-	// Environment.
+	ReflectClass<Environment>(registry)
+	    .Base<Component>()
+	    .Property("BackgroundColor", &Environment::GetBackgroundColor, &Environment::SetBackgroundColor, Color::Black)
+	    .Property("TimeOfDay", &Environment::GetTimeOfDay, &Environment::SetTimeOfDay, 0.5f)
+	    .Property("AmbientColor", &Environment::GetAmbientColor, &Environment::SetAmbientColor, Color::Black)
+	    .Property("AmbientIntensity", &Environment::GetAmbientIntensity, &Environment::SetAmbientIntensity, 1.f)
+	    .Property("FogColor", &Environment::GetFogColor, &Environment::SetFogColor, Color::Black)
+	    .Property("FogNear", &Environment::GetFogNear, &Environment::SetFogNear, 0.f)
+	    .Property("FogFar", &Environment::GetFogFar, &Environment::SetFogFar, 0.f);
 	RegisterJointTypes(registry);
 	ReflectClass<Transform>(registry)
 	    .Base<Component>()
@@ -50,8 +126,26 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	    .Base<Component>()
 	    .Property("Path", &Instance::GetPath, &Instance::SetPath, string())
 	    .Hint("file");
-	// Terrain, Decorator, Skybox, Object, Camera; ScriptParamList and the scripts; the light
-	// enumerations and Light.
+	// Terrain, Decorator.
+	// Skybox keeps its three values and no defaults: each is always written.
+	ReflectClass<Skybox>(registry)
+	    .Base<Component>()
+	    .Property("Shader", &Skybox::GetShader, &Skybox::SetShader)
+	    .Property("LayerA", &Skybox::GetLayerA, &Skybox::SetLayerA)
+	    .Property("LayerB", &Skybox::GetLayerB, &Skybox::SetLayerB);
+	ReflectClass<Object>(registry).Base<Component>().Property(
+	    "Geometry", &Object::GetGeometry,
+	    static_cast<void (Object::*)(const render::sGeometry &)>(&Object::SetGeometry), render::sGeometry());
+	// ZNear and ZFar are not a new camera's values: a document without them gives 0.2 and 1000.
+	ReflectClass<Camera>(registry)
+	    .Base<Component>()
+	    .Property("ZoomFactor", &Camera::GetZoomFactor, &Camera::SetZoomFactor, 3.2f)
+	    .Property("ZNear", &Camera::GetZNear, &Camera::SetZNear, 0.2f)
+	    .Property("ZFar", &Camera::GetZFar, &Camera::SetZFar, 1000.f)
+	    .Property("IsOrthographic", &Camera::GetOrthographic, &Camera::SetOrthographic, false)
+	    .Property("OrthographicSize", &Camera::GetOrthographicSize, &Camera::SetOrthographicSize, 1.f);
+	RegisterScriptComponentTypes(registry);
+	RegisterLightTypes(registry);
 	ReflectClass<Node>(registry)
 	    .Base<shared_object>()
 	    .Property("Enabled", &Node::GetEnabled, &Node::SetEnabled, true)
@@ -66,14 +160,16 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	// The scene overlays.
 	ReflectClass<SceneSystem>(registry).Base<shared_object>();
 	ReflectClass<TransformSystem>(registry).Base<SceneSystem>();
-	// CameraSystem.
+	ReflectClass<CameraSystem>(registry).Base<SceneSystem>();
 	ReflectClass<InstanceSystem>(registry).Base<SceneSystem>();
-	// LightSystem.
+	ReflectClass<LightSystem>(registry).Base<SceneSystem>();
 	RegisterPhysicSystemType(registry);
-	// RenderableSystem, ScriptEngineEnv, ScriptSystem.
+	ReflectClass<RenderableSystem>(registry, "vx::core::RenderableSystem").Base<SceneSystem>();
+	RegisterScriptSystemTypes(registry);
 	ReflectClass<NavigationSystem>(registry, "vx::core::NavigationSystem").Base<SceneSystem>();
 	ReflectClass<Scene>(registry).Base<shared_object>();
-	// MouseEvent; the post-process components.
+	RegisterMouseEventType(registry);
+	// The post-process components.
 }
 
 } // namespace vx::core

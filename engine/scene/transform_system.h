@@ -60,6 +60,8 @@ public:
 
 	uint32_t GetSlotCount() const { return uint32_t(world.size()); }
 	Matrix4 GetWorldAt(uint32_t slot) const { return world[slot]; }
+	// The current matrices by slot; they move only when transforms are added (at a commit).
+	const Matrix4 *GetWorldData() const { return world.data(); }
 	Matrix4 GetPreviousWorldAt(uint32_t slot) const { return previous_world[slot]; }
 	Matrix4 GetNextWorldAt(uint32_t slot) const { return next_world[slot]; }
 	// In list order.

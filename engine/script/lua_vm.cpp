@@ -220,6 +220,8 @@ bool LuaVM::Call(const Object &function, int count, const Object *arguments, Obj
 	return ran;
 }
 
+Object LuaVM::PopObject() { return state ? TakeReference() : Object(); }
+
 Object LuaVM::TakeReference() {
 	const int reference = luaL_ref(state, LUA_REGISTRYINDEX);
 	return Object(new LuaObjectImpl(state, generation, reference));

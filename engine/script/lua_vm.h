@@ -75,6 +75,8 @@ public:
 	// Pushes the handle's value; false, pushing nothing, for an empty or invalid handle (or a
 	// handle of another state).
 	bool PushObject(const Object &object);
+	// A handle to the value on top of the stack, which is popped; empty when the machine is closed.
+	Object PopObject();
 	// Takes the error on top of the stack, pops it, logs it and keeps it as the last error.
 	void ReportError();
 	const char *GetLastError() const { return last_error.text(); }

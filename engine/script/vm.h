@@ -77,6 +77,8 @@ public:
 	bool SetValue(int index, const TypeValue &value, const Object &table);
 
 	void Lock() { lock.lock(); }
+	// Takes the lock only when it is free (or already this thread's); false otherwise.
+	bool TryLock() { return lock.try_lock(); }
 	void Unlock() { lock.unlock(); }
 
 	const char *GetName() const { return name.text(); }

@@ -4,6 +4,7 @@
 // and sprite counts go 1,000, 10,000 and 100,000: the time per item must stay flat.
 
 #include "../../engine/render_system/render_system_rig.h"
+#include "../module_state.h"
 #include "binding/render_system/render_system_types.h"
 #include "binding/runtime/table_conversion.h"
 #include "engine/render_system/simple_graphic_engine.h"
@@ -13,8 +14,6 @@
 #include <lua.hpp>
 #include <string>
 #include <vector>
-
-extern "C" int luaopen_vx(lua_State *L);
 
 namespace bench {
 
@@ -29,32 +28,12 @@ vx::render::RenderSystem &System() {
 
 // A state with the module, the process's render system as `rs` and `points`, a table of n
 // Vector3 (2 per line).
-struct State {
-	lua_State *L = luaL_newstate();
+struct State : ModuleState {
 	explicit State(int points) {
 		System();
-		luaL_openlibs(L);
-		luaopen_vx(L);
-		lua_setglobal(L, "vx");
 		Run("rs = vx.GetRenderSystem(); engine = vx.SimpleGraphicEngine(); points = {}; "
 		    "for i = 1, " +
 		    std::to_string(points) + " do points[i] = vx.Vector3(i % 7, i % 5, 0) end");
-	}
-	~State() { lua_close(L); }
-	void Run(const std::string &code) {
-		if (luaL_dostring(L, code.c_str()))
-			std::abort();
-	}
-	// The chunk as a function kept on the stack.
-	int Load(const std::string &code) {
-		if (luaL_loadstring(L, code.c_str()))
-			std::abort();
-		return lua_gettop(L);
-	}
-	void Call(int function) {
-		lua_pushvalue(L, function);
-		if (lua_pcall(L, 0, 0, 0))
-			std::abort();
 	}
 };
 

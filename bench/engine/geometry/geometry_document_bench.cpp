@@ -1,6 +1,7 @@
 // The core geometry document: the binary form written to and read from a memory file, beside a
 // yardstick run in the same program that copies the same arrays' bytes into a memory file and
-// back; and the text form (JSON), timed at 1x, 10x and 100x to show that it grows linearly.
+// back (written into the open file, and saved as a whole file replacing the old one, as documents
+// are); and the text form (JSON), timed at 1x, 10x and 100x to show that it grows linearly.
 
 #include "engine/document/binary_document_reader.h"
 #include "engine/document/binary_document_writer.h"
@@ -11,6 +12,7 @@
 #include "engine/io/filesystem.h"
 #include "engine/io/handle.h"
 #include "engine/io/memory_driver.h"
+#include "engine/io/whole_file.h"
 #include "engine/plus/plus.h"
 #include "engine/reflection/basic_types.h"
 #include "engine/reflection/math_types.h"
@@ -19,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -67,6 +70,10 @@ std::unique_ptr<Geometry> Mesh(int64_t triangles) {
 		g->AllocateUVChannels(1, corners);
 	while (g->GetUVCount() > 1)
 		g->VertexUVSet.erase(g->GetUVCount() - 1);
+	// Normals, colours and UVs only: the generator's tangent frames are not part of this mesh, and
+	// the yardstick copies no such array.
+	g->VertexTangentFrame.resize(0);
+	g->PrimitiveTangentFrame.resize(0);
 	return g;
 }
 
@@ -87,6 +94,19 @@ void PutArrays(vx::io::Filesystem &files, const Geometry &g) {
 	Put(*file, g.VertexNormal);
 	Put(*file, g.PrimitiveNormal);
 	Put(*file, g.VertexUVSet[0]);
+}
+
+template <class T> vx::io::FilePiece Piece(const vx::array<T> &values) {
+	return {values.data(), size_t(values.count()) * sizeof(T)};
+}
+
+// The same bytes saved the way a whole file is saved, as the document is: into a new file that
+// replaces the old one once complete.
+void SaveArrays(vx::io::Filesystem &files, const Geometry &g) {
+	const vx::io::FilePiece pieces[] = {Piece(g.Primitive),     Piece(g.Vertex),       Piece(g.PrimitiveBinding),
+	                                    Piece(g.VertexColor),   Piece(g.VertexNormal), Piece(g.PrimitiveNormal),
+	                                    Piece(g.VertexUVSet[0])};
+	files.FileSave(vx::string("raw.bin"), pieces, std::size(pieces));
 }
 
 void GetArrays(vx::io::Filesystem &files, Geometry &g, const Geometry &shape) {
@@ -163,6 +183,14 @@ void RawArraysWrite(benchmark::State &state) {
 	SetTriangles(state, *g);
 }
 
+void RawArraysSave(benchmark::State &state) {
+	MemoryFiles files;
+	auto g = Mesh(state.range(0));
+	for (auto _ : state)
+		SaveArrays(files.filesystem, *g);
+	SetTriangles(state, *g);
+}
+
 void RawArraysRead(benchmark::State &state) {
 	MemoryFiles files;
 	auto g = Mesh(state.range(0));
@@ -179,6 +207,7 @@ void RawArraysRead(benchmark::State &state) {
 
 BENCHMARK(BinaryWrite)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawArraysWrite)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawArraysSave)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BinaryRead)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawArraysRead)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(TextWrite)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

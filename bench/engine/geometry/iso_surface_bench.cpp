@@ -2,25 +2,16 @@
 // same cells that only forms each cube index. Fields of 32, 64 and 128 cells a side show how the
 // cost grows with the cell count (8x per step).
 
-#include "engine/foundation/binary_blob.h"
+#include "bench/engine/geometry/sphere_field.h"
 #include "engine/geometry/iso_surface.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdint>
 
 namespace {
 
-vx::BinaryBlob SphereField(uint32_t n) {
-	vx::BinaryBlob blob;
-	const float c = float(n) / 2, radius = 0.4f * float(n) + 0.3f;
-	for (uint32_t y = 0; y < n + 2; ++y)
-		for (uint32_t z = 0; z < n + 2; ++z)
-			for (uint32_t x = 0; x < n + 2; ++x)
-				blob.WriteFloat(radius - std::sqrt((x - c) * (x - c) + (y - c) * (y - c) + (z - c) * (z - c)));
-	return blob;
-}
+using bench::SphereField;
 
 void SetCells(benchmark::State &state, uint32_t n) {
 	state.counters["cells"] = double(n) * n * n;
@@ -38,6 +29,19 @@ void Polygonise(benchmark::State &state) {
 		benchmark::DoNotOptimize(surface.indices.data());
 	}
 	state.counters["triangles"] = triangles;
+	SetCells(state, n);
+}
+
+// The same field in the unit cube, as scenes place it (a scale of 1/n).
+void PolygoniseUnitCube(benchmark::State &state) {
+	const uint32_t n = uint32_t(state.range(0));
+	const vx::BinaryBlob field = SphereField(n);
+	const vx::Vector3 scale(1.f / float(n), 1.f / float(n), 1.f / float(n));
+	for (auto _ : state) {
+		vx::core::IsoSurface surface;
+		vx::core::PolygoniseIsoSurface(n, n, n, field, 0, surface, scale);
+		benchmark::DoNotOptimize(surface.indices.data());
+	}
 	SetCells(state, n);
 }
 
@@ -65,6 +69,7 @@ void CubeIndexOnly(benchmark::State &state) {
 }
 
 BENCHMARK(Polygonise)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(PolygoniseUnitCube)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
 BENCHMARK(CubeIndexOnly)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
 
 } // namespace

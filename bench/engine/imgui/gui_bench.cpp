@@ -2,10 +2,8 @@
 // per list, one draw per command), at 1, 10 and 100 windows of 20 lines, on Mesa's software
 // rasterizer through SDL's offscreen driver; and 10,000 texts through the GUI object against the
 // library's own call, which measures the guards and the lock per call.
-#include "engine/imgui/dear_imgui.h"
-#include "engine/reflection/basic_types.h"
-#include "engine/reflection/type_registry.h"
-#include "engine/renderer/gl/gl_renderer.h"
+#include "bench/engine/imgui/gui_rig.h"
+
 #include "engine/renderer/gl/gl_texture.h"
 
 #include <benchmark/benchmark.h>
@@ -18,27 +16,10 @@
 
 namespace {
 
-constexpr uint32_t kWidth = 1280, kHeight = 720;
-
-struct Rig {
-	vx::DearImGui gui;
-	vx::shared_ptr<vx::egl::Renderer> renderer;
-
-	Rig() {
-		setenv("SDL_VIDEODRIVER", "offscreen", 0);
-		RegisterBasicTypes(vx::GetTypeRegistry());
-		gui.SetIniFilename("");
-		renderer = new vx::egl::Renderer;
-		vx::DearImGui::ConnectRenderer(*renderer);
-		if (!renderer->Open(kWidth, kHeight, 32, vx::Window::Hidden))
-			std::abort();
-	}
-};
-
-Rig &GetRig() {
-	static Rig *rig = new Rig;
-	return *rig;
-}
+using bench::GetRig;
+using bench::kHeight;
+using bench::kWidth;
+using bench::Rig;
 
 // Windows of 20 lines each, side by side in rows, all on screen.
 void BuildWindows(vx::DearImGui &gui, int count) {

@@ -12,6 +12,7 @@
 #include "engine/render_system/surface_shader.h"
 #include "engine/renderer/gl/gl_shader_inputs.h"
 
+#include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <cstring>
@@ -100,6 +101,29 @@ inline CubeRig &GetCubeRig() {
 	static CubeRig *rig = new CubeRig;
 	return *rig;
 }
+
+// The rig once its surface compiled; null, the benchmark skipped, otherwise.
+inline CubeRig *ReadyRig(benchmark::State &state) {
+	CubeRig &rig = GetCubeRig();
+	if (rig.Ready())
+		return &rig;
+	state.SkipWithError("the default surface did not compile");
+	return nullptr;
+}
+
+// One object of a scene: it hands out its one cube.
+class CubeRenderable : public render::IRenderable {
+public:
+	explicit CubeRenderable(const RenderPrimitive &primitive) : primitive(primitive) {}
+	MinMax GetMinMax() const override { return primitive.bounds; }
+	bool IsVisible(const FrustumPlanes &) const override { return true; }
+	void GetRenderPrimitives(const FrustumPlanes &, const Matrix4 &, const FrustumPlanes &, const Matrix4 &,
+	                         render::PrimitiveLists &lists, Context) override {
+		lists.primitives[RenderPass::Opaque].push_back(primitive);
+	}
+
+	RenderPrimitive primitive;
+};
 
 // The cubes drawn by hand: with one material, the records filled here and drawn as one instanced
 // draw in plain OpenGL from a buffer of its own; otherwise the loop of single draws with the

@@ -24,22 +24,10 @@ using vx::render::PrimitiveLists;
 using vx::render::RenderPass;
 using vx::render::RenderPrimitive;
 using vx::render::RenderSystem;
+using vx::test::CubeRenderable;
 using vx::test::CubeRig;
 using vx::test::GetCubeRig;
-
-// One object of a scene: it hands out its one cube.
-class CubeRenderable : public IRenderable {
-public:
-	explicit CubeRenderable(const RenderPrimitive &primitive) : primitive(primitive) {}
-	vx::MinMax GetMinMax() const override { return primitive.bounds; }
-	bool IsVisible(const vx::FrustumPlanes &) const override { return true; }
-	void GetRenderPrimitives(const vx::FrustumPlanes &, const vx::Matrix4 &, const vx::FrustumPlanes &,
-	                         const vx::Matrix4 &, PrimitiveLists &lists, Context) override {
-		lists.primitives[RenderPass::Opaque].push_back(primitive);
-	}
-
-	RenderPrimitive primitive;
-};
+using vx::test::ReadyRig;
 
 struct Scene {
 	Scene(CubeRig &rig, uint32_t count, bool alternate) : primitives(rig.Primitives(count, alternate)) {
@@ -49,15 +37,6 @@ struct Scene {
 	std::vector<RenderPrimitive> primitives;
 	shared_array_list<IRenderable *> renderables;
 };
-
-// The rig once its surface compiled; null, the benchmark skipped, otherwise.
-CubeRig *ReadyRig(benchmark::State &state) {
-	CubeRig &rig = GetCubeRig();
-	if (rig.Ready())
-		return &rig;
-	state.SkipWithError("the default surface did not compile");
-	return nullptr;
-}
 
 // The window bound with the viewport over it, as a frame begins.
 void Prepare(CubeRig &rig) {

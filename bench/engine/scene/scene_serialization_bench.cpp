@@ -4,17 +4,13 @@
 // component must stay flat as the count grows. Every field is off its default and the component
 // is disabled, so both walks write the base scope and all three vectors.
 
-#include "engine/document/binary_document_reader.h"
-#include "engine/document/binary_document_writer.h"
-#include "engine/document/json_document_reader.h"
-#include "engine/document/json_document_writer.h"
-#include "engine/foundation/binary_blob.h"
 #include "engine/reflection/basic_types.h"
 #include "engine/reflection/math_types.h"
 #include "engine/reflection/serialization.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/scene/scene_types.h"
 #include "engine/scene/transform.h"
+#include "bench/engine/scene/document_walks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,8 +24,6 @@ using vx::IDocumentWriter;
 using vx::shared_ptr;
 using vx::Vector3;
 using vx::core::Transform;
-
-enum Form { NBIN, JSON };
 
 const vx::Type *TransformType() {
 	static const vx::Type *type = [] {
@@ -124,61 +118,26 @@ void ReadByHand(const IDocumentReader &reader, const std::vector<shared_ptr<Tran
 	}
 }
 
-using Writer = void (*)(IDocumentWriter &, const std::vector<shared_ptr<Transform>> &);
-using Reader = void (*)(const IDocumentReader &, const std::vector<shared_ptr<Transform>> &);
+using vx::bench::Form;
+using vx::bench::JSON;
+using vx::bench::NBIN;
 
-// Writes the transforms into a new document of the form and makes its text or image.
-size_t WriteDocument(Form form, Writer write, const std::vector<shared_ptr<Transform>> &transforms) {
-	if (form == NBIN) {
-		vx::BinaryDocumentWriter writer;
-		write(writer, transforms);
-		vx::BinaryBlob image;
-		writer.Save(image);
-		return image.GetDataSize();
-	}
-	vx::JSONDocumentWriter writer;
-	write(writer, transforms);
-	return writer.ToString().size();
-}
-
-void Write(benchmark::State &state, Form form, Writer write) {
+void Write(benchmark::State &state, Form form, vx::bench::WriteWalk<Transform> write) {
 	TransformType();
-	const auto transforms = MakeTransforms(state.range(0));
-	for (auto _ : state)
-		benchmark::DoNotOptimize(WriteDocument(form, write, transforms));
-	state.SetItemsProcessed(state.iterations() * state.range(0));
+	vx::bench::MeasureWrite(state, form, write, MakeTransforms(state.range(0)));
 }
 
-// The document is parsed once; each iteration walks it into transforms made with the defaults.
-void Read(benchmark::State &state, Form form, Reader read) {
+// Each iteration walks the document into transforms made with the defaults.
+void Read(benchmark::State &state, Form form, vx::bench::ReadWalk<Transform> read) {
 	TransformType();
 	const auto written = MakeTransforms(state.range(0));
 	std::vector<shared_ptr<Transform>> transforms;
 	for (int64_t i = 0; i < state.range(0); ++i)
 		transforms.emplace_back(new Transform);
-	std::unique_ptr<IDocumentReader> reader;
-	if (form == NBIN) {
-		vx::BinaryDocumentWriter writer;
-		WriteGeneric(writer, written);
-		vx::BinaryBlob image;
-		writer.Save(image);
-		auto binary = std::make_unique<vx::BinaryDocumentReader>();
-		binary->Load(image);
-		reader = std::move(binary);
-	} else {
-		vx::JSONDocumentWriter writer;
-		WriteGeneric(writer, written);
-		auto json = std::make_unique<vx::JSONDocumentReader>();
-		json->FromString(writer.ToString());
-		reader = std::move(json);
-	}
-	for (auto _ : state) {
-		read(*reader, transforms);
-		benchmark::ClobberMemory();
-	}
+	const auto reader = vx::bench::ParsedDocument(form, vx::bench::WriteWalk<Transform>(WriteGeneric), written);
+	vx::bench::MeasureRead(state, *reader, read, transforms);
 	if (transforms.back()->GetEnabled() || transforms.back()->GetScale() != written.back()->GetScale())
 		state.SkipWithError("the walk did not read the document back");
-	state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void BM_WriteGenericNBIN(benchmark::State &state) { Write(state, NBIN, WriteGeneric); }

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -263,6 +265,44 @@ TEST_F(GeometryDocument, DirectionsPackIntoThreeSignedBytes) {
 		EXPECT_NEAR(read.x, c.read.x, 1e-6f);
 		EXPECT_NEAR(read.y, c.read.y, 1e-6f);
 		EXPECT_NEAR(read.z, c.read.z, 1e-6f);
+	}
+}
+
+// Whole arrays are packed and unpacked several at a time: every normal must get the bytes and the
+// values of the one-direction rule, whatever its value and wherever it sits in the array.
+TEST_F(GeometryDocument, ArraysOfNormalsPackAndUnpackLikeOneDirection) {
+	const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+	const float specials[] = {0, -0.f, 1, -1, 1.5f, -5, 0.004f, -0.004f, nan, inf, -inf, 1e30f, -1e-30f, 127.f / 128};
+	for (uint32_t count : {1u, 3u, 4u, 5u, 6u, 17u, 4099u}) {
+		Geometry g;
+		g.AllocateVertexNormal(count);
+		uint32_t seed = 12345;
+		auto next = [&seed] {
+			seed = seed * 1664525u + 1013904223u;
+			return float(int32_t(seed >> 8) - (1 << 23)) / float(1 << 23) * 1.2f;
+		};
+		for (uint32_t i = 0; i < count; ++i) {
+			float *v = &g.VertexNormal[i].x;
+			for (int k = 0; k < 3; ++k)
+				v[k] = (i + k) % 5 == 0 ? specials[(i * 3 + k) % std::size(specials)] : next();
+		}
+		auto reader = BinaryDocument([&](vx::BinaryDocumentWriter &writer) { Write(writer, g); });
+		ASSERT_TRUE(reader->EnterScopeMultiple("Geometry/VertexNormal"));
+		BinaryBlob data;
+		ASSERT_TRUE(reader->ReadBinaryBlob("Data", data));
+		ASSERT_EQ(data.GetDataSize(), 3 * size_t(count));
+		reader = BinaryDocument([&](vx::BinaryDocumentWriter &writer) { Write(writer, g); });
+		Geometry read;
+		ASSERT_TRUE(Read(*reader, read));
+		ASSERT_EQ(read.VertexNormal.count(), count);
+		for (uint32_t i = 0; i < count; ++i) {
+			int8_t one[3];
+			vx::core::PackDirection(g.VertexNormal[i], one);
+			ASSERT_EQ(0, std::memcmp(data.GetData() + 3 * size_t(i), one, 3)) << count << " normals, at " << i;
+			const Vector3 expected = vx::core::UnpackDirection(one);
+			ASSERT_EQ(0, std::memcmp(&read.VertexNormal[i], &expected, sizeof(Vector3)))
+			    << count << " normals, at " << i;
+		}
 	}
 }
 

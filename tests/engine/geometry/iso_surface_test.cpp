@@ -163,8 +163,10 @@ TEST(IsoSurface, ClearKeepsOrFreesTheStorage) {
 		EXPECT_EQ(surface.GetTriangleCount(), 0u);
 		EXPECT_EQ(surface.vertices.size(), 0u);
 		EXPECT_EQ(surface.normals.size(), normals) << "normals wait for the next run";
-		for (const vector<uint32_t> &bucket : surface.buckets)
-			EXPECT_EQ(bucket.size(), 0u);
+		// Nothing of the earlier run is left to weld to.
+		EXPECT_EQ(surface.AddVertex(Vector3(4, 4, 0.7f)), 0u);
+		EXPECT_EQ(surface.AddVertex(Vector3(4, 4, 0.7f)), 0u);
+		surface.Clear(free_storage);
 		EXPECT_EQ(surface.indices.capacity(), free_storage ? 0u : index_capacity);
 		EXPECT_EQ(surface.vertices.capacity(), free_storage ? 0u : vertex_capacity);
 		// Usable again.
@@ -174,6 +176,76 @@ TEST(IsoSurface, ClearKeepsOrFreesTheStorage) {
 	IsoSurface fresh;
 	EXPECT_EQ(fresh.indices.capacity(), 1024u);
 	EXPECT_EQ(fresh.vertices.capacity(), 512u);
+}
+
+// The weld as first written: 256 buckets keyed on (67 x + 65 y + 31 z) of the truncated
+// coordinates, each scanned in order for the first point within the weld distance. The surface's
+// weld must give the same index for every point.
+class BucketWeld {
+public:
+	uint32_t Add(const Vector3 &p) {
+		std::vector<uint32_t> &bucket = buckets[Key(p)];
+		for (uint32_t index : bucket) {
+			const Vector3 &v = points[index];
+			if (std::fabs(v.x - p.x) < 1e-5f && std::fabs(v.y - p.y) < 1e-5f && std::fabs(v.z - p.z) < 1e-5f)
+				return index;
+		}
+		points.push_back(p);
+		bucket.push_back(uint32_t(points.size() - 1));
+		return uint32_t(points.size() - 1);
+	}
+
+private:
+	static uint32_t Truncated(float v) { return std::fabs(v) < 9.2e18f ? uint32_t(uint64_t(int64_t(v))) : 0u; }
+	static uint32_t Key(const Vector3 &p) {
+		return (67u * Truncated(p.x) + 65u * Truncated(p.y) + 31u * Truncated(p.z)) % 256u;
+	}
+	std::vector<Vector3> points;
+	std::vector<uint32_t> buckets[256];
+};
+
+TEST(IsoSurface, TheWeldGivesTheIndicesOfTheBucketRule) {
+	const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+	// Points on both sides of integers and of the weld's cells, within and just past the weld
+	// distance, near zero, negative, huge and not numbers, each added several times in a mixed
+	// order.
+	std::vector<Vector3> points;
+	const float bases[] = {0.f, 1.f, -1.f, 0.00390625f, 2.5f, -0.00390625f, 1e6f, 3e9f, 1e20f, nan, inf, -inf};
+	const float nudges[] = {0.f, 4e-6f, -4e-6f, 9.9e-6f, -9.9e-6f, 1.1e-5f, -1.1e-5f, 3e-5f};
+	for (float bx : bases)
+		for (float n : nudges)
+			for (float m : {0.f, 6e-6f}) {
+				points.push_back(Vector3(bx + n, 0.5f + m, -2.f - n));
+				points.push_back(Vector3(0.25f - m, bx + n, bx - m));
+			}
+	uint32_t state = 12345;
+	for (int i = 0; i < 4000; ++i) {
+		state = state * 1664525u + 1013904223u;
+		const Vector3 &base = points[state % points.size()];
+		const float wobble = float(int(state >> 24) - 128) * 1e-7f;
+		points.push_back(Vector3(base.x + wobble, base.y, base.z - wobble));
+	}
+	IsoSurface surface;
+	BucketWeld reference;
+	for (size_t i = 0; i < points.size(); ++i)
+		ASSERT_EQ(surface.AddVertex(points[i]), reference.Add(points[i])) << "point " << i;
+
+	// Whole fields, at a scale that puts every point in one unit cube and at one that spreads them.
+	for (const Vector3 &scale : {Vector3(1, 1, 1), Vector3(1.f / 20, 1.f / 20, 1.f / 20), Vector3(3, 0.5f, 7)}) {
+		IsoSurface polygonised;
+		PolygoniseIsoSurface(20, 20, 20, Sphere(20, 7.3f), 0, polygonised, scale);
+		PolygoniseIsoSurface(20, 20, 20, Sphere(20, 5.1f), 0, polygonised, scale);
+		BucketWeld model;
+		std::vector<uint32_t> expected;
+		for (const Vector3 &v : polygonised.vertices)
+			expected.push_back(model.Add(v));
+		for (uint32_t i = 0; i < expected.size(); ++i)
+			ASSERT_EQ(expected[i], i) << "the surface holds no two points the rule welds";
+		IsoSurface again;
+		for (uint32_t i = 0; i < polygonised.indices.size(); ++i)
+			again.AddVertex(polygonised.vertices[polygonised.indices[i]]);
+		EXPECT_EQ(again.vertices.size(), polygonised.vertices.size());
+	}
 }
 
 // Vertices of an earlier, larger field are sampled clamped into the current one; non-numbers in the

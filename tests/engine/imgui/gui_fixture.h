@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -103,6 +104,21 @@ protected:
 		event.button.windowID = WindowId();
 		event.button.button = SDL_BUTTON_LEFT;
 		event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+		ASSERT_EQ(SDL_PushEvent(&event), 1);
+	}
+	void PushKey(SDL_Scancode scancode, bool down) {
+		SDL_Event event{};
+		event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+		event.key.windowID = WindowId();
+		event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+		event.key.keysym.scancode = scancode;
+		ASSERT_EQ(SDL_PushEvent(&event), 1);
+	}
+	void PushText(const char *text) {
+		SDL_Event event{};
+		event.type = SDL_TEXTINPUT;
+		event.text.windowID = WindowId();
+		std::snprintf(event.text.text, sizeof(event.text.text), "%s", text);
 		ASSERT_EQ(SDL_PushEvent(&event), 1);
 	}
 	// The error lines logged since the last call.

@@ -124,16 +124,18 @@ TEST(InstanceTypes, FieldsBasesAndFactoryRows) {
 	EXPECT_EQ(installed.factory.Make("vx::core::Target"), nullptr);
 }
 
-TEST_P(InstanceTest, TheSetupAddsTheInstanceSystemAfterTheCameraSystem) {
+TEST_P(InstanceTest, TheSetupAddsTheInstanceSystemAfterTheLightSystem) {
 	const shared_vector<SceneSystem *> &systems = scene->GetSystems();
-	ASSERT_EQ(systems.size(), 3u);
+	ASSERT_GE(systems.size(), 4u);
 	EXPECT_EQ(systems[1]->GetAspect(), "Camera");
-	EXPECT_EQ(systems[2]->GetAspect(), "Instance");
-	auto *system = dynamic_cast<InstanceSystem *>(systems[2]);
+	EXPECT_EQ(systems[2]->GetAspect(), "Light");
+	EXPECT_EQ(systems[3]->GetAspect(), "Instance");
+	auto *system = dynamic_cast<InstanceSystem *>(systems[3]);
 	ASSERT_NE(system, nullptr);
 	EXPECT_EQ(system->GetScene(), scene.get());
+	const uint32_t count = systems.size();
 	scene->SetupCoreSystemsAndComponents(nullptr);
-	EXPECT_EQ(scene->GetSystems().size(), 3u) << "one of each";
+	EXPECT_EQ(scene->GetSystems().size(), count) << "one of each";
 }
 
 // The document's roots hang under the instance's node, its inner links stay, every node made is

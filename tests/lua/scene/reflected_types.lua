@@ -16,8 +16,15 @@ local function chain(name)
 end
 local chains = {
 	{ "vx::core::Transform", { "vx::core::Transform", "vx::core::Component", "vx::shared_object" } },
+	{ "vx::core::Environment", { "vx::core::Environment", "vx::core::Component", "vx::shared_object" } },
+	{ "vx::core::Skybox", { "vx::core::Skybox", "vx::core::Component", "vx::shared_object" } },
+	{ "vx::core::Object", { "vx::core::Object", "vx::core::Component", "vx::shared_object" } },
+	{ "vx::core::Camera", { "vx::core::Camera", "vx::core::Component", "vx::shared_object" } },
+	{ "vx::core::Light", { "vx::core::Light", "vx::core::Component", "vx::shared_object" } },
 	{ "vx::core::Node", { "vx::core::Node", "vx::shared_object" } },
 	{ "vx::core::TransformSystem", { "vx::core::TransformSystem", "vx::core::SceneSystem", "vx::shared_object" } },
+	{ "vx::core::CameraSystem", { "vx::core::CameraSystem", "vx::core::SceneSystem", "vx::shared_object" } },
+	{ "vx::core::LightSystem", { "vx::core::LightSystem", "vx::core::SceneSystem", "vx::shared_object" } },
 	{ "vx::core::Scene", { "vx::core::Scene", "vx::shared_object" } },
 	{ "vx::core::sNode", { "vx::core::sNode" } },
 	{ "vx::render::Renderable", { "vx::render::Renderable", "vx::shared_object" } },
@@ -42,6 +49,13 @@ end
 check.equal(fields("vx::core::Node"), { "Enabled:bool", "IsStatic:bool", "Name:vx::string", "DoNotInstantiate:bool",
 	"UseForNavigation:bool" })
 check.equal(fields("vx::core::Transform"), { "Position:vx::Vector3", "Rotation:vx::Vector3", "Scale:vx::Vector3" })
+check.equal(fields("vx::core::Camera"), { "ZoomFactor:float", "ZNear:float", "ZFar:float", "IsOrthographic:bool",
+	"OrthographicSize:float" })
+check.equal(fields("vx::core::Light"), { "Model:vx::core::Light::Model", "Shadow:vx::core::Light::Shadow",
+	"ShadowCastAll:bool", "ShadowRange:float", "ShadowBias:float", "ShadowDistribution:vx::Vector4", "ZNear:float",
+	"Range:float", "ClipDistance:float", "DiffuseColor:vx::Color", "SpecularColor:vx::Color", "ShadowColor:vx::Color",
+	"DiffuseIntensity:float", "SpecularIntensity:float", "ConeAngle:float", "EdgeAngle:float",
+	"ProjectionTexture:vx::gpu::sTexture" })
 check.equal(fields("vx::render::Material"), { "Shader:vx::render::sSurfaceShader" })
 check.equal(fields("vx::render::Geometry"), { "LodProxy:vx::render::sGeometry", "LodDistance:float",
 	"LodProxyNull:bool", "ShadowProxy:vx::render::sGeometry", "ShadowProxyNull:bool",
@@ -68,3 +82,9 @@ local enabled = registry:GetType("vx::core::Component"):GetField("Enabled")
 check.equal(enabled:Set(transform, false), true)
 check.equal(transform:GetEnabled(), false)
 check.equal(transform:GetConcreteType():Inherits(registry:GetType("vx::core::Component")), true)
+
+-- A light made by the factory knows its own type, base fields reached through its base.
+local light = vx.GetComponentFactory():Make("vx::core::Light")
+check.equal(light:GetConcreteType():GetName(), "vx::core::Light")
+check.equal(enabled:Set(light, false), true)
+check.equal(light:GetEnabled(), false)

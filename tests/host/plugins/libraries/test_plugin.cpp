@@ -5,6 +5,7 @@
 // It reports what happens to it through morvane_test_plugin_event, which the test program exports.
 #include "engine/mixer/audio_io.h"
 #include "engine/picture/picture_io.h"
+#include "engine/render_system/render_system.h"
 #include "engine/scene/frame_renderer.h"
 #include "engine/scene/physic_system_plugin.h"
 #include "host/plugin_interface.h"
@@ -63,8 +64,19 @@ struct PictureCodec : vx::IPictureCodec {
 	const char *GetName() const override { return TEXT(PLUGIN_CODEC_NAME); }
 };
 
+// Clears whatever is bound to a colour of its own plug-in's (red for a name ending in 'A', green
+// otherwise) and reports each frame.
 struct FrameRenderer : vx::core::IFrameRenderer {
 	~FrameRenderer() override { Report("object deleted", this); }
+	void RenderFrame(vx::render::RenderSystem &render_system, vx::render::LightSystem *, vx::core::Node *,
+	                 const vx::shared_array_list<vx::render::IRenderable *> &) override {
+		++frames;
+		Report("render frame", &frames);
+		const bool red = name[std::strlen(name) - 1] == 'A';
+		if (vx::gpu::Renderer *renderer = render_system.GetRenderer())
+			renderer->Clear(vx::Color(red ? 1.f : 0.f, red ? 0.f : 1.f, 0, 1), 1, vx::gpu::Renderer::ClearAll);
+	}
+	int frames = 0;
 };
 
 // The plug-in keeps its physics factory itself; it makes nothing.

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/math/vector3.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vx::core {
+
+// Finds, among the points added so far, the one a new point welds to: the first added (the lowest
+// index) whose coordinates each differ from the new point's by less than the weld distance and
+// whose coordinates truncate toward zero to the same integers. Points sit in a hash of small cubic
+// cells, so a query reads the few points of the one to eight cells the weld distance reaches,
+// however many points there are; points too far out for a cell number share one list.
+class VertexWeld {
+public:
+	static constexpr float kDistance = 1e-5f;
+	static constexpr uint32_t kNone = UINT32_MAX;
+
+	// The index of the recorded point p welds to, or kNone.
+	uint32_t Find(const Vector3 &p) const;
+	// Records p under the next index (the count recorded so far).
+	void Add(const Vector3 &p);
+	void Clear(bool free_storage);
+
+private:
+	struct Cell {
+		int32_t x = 0, y = 0, z = 0;
+		// The cell's most recent point, kNone for an empty slot.
+		uint32_t last = kNone;
+	};
+	// A recorded point and the one recorded before it in the same cell (or the far list).
+	struct Point {
+		Vector3 p;
+		uint32_t previous;
+	};
+
+	const Cell *FindCell(int32_t x, int32_t y, int32_t z) const;
+	uint64_t Slot(int32_t x, int32_t y, int32_t z) const;
+	void Grow();
+
+	std::vector<Cell> cells;
+	uint32_t used = 0;
+	// 64 minus the log2 of the table's size: the hash's top bits pick the slot.
+	uint32_t shift = 64;
+	std::vector<Point> points;
+	uint32_t far_last = kNone;
+};
+
+} // namespace vx::core

@@ -1,0 +1,159 @@
+#include "engine/scene/light_system.h"
+
+#include "engine/imgui/dear_imgui.h"
+#include "engine/render_system/render_system.h"
+#include "engine/scene/light.h"
+#include "engine/scene/node.h"
+#include "engine/scene/transform.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vx::core {
+
+namespace {
+
+const string light_system_aspect("Light");
+
+} // namespace
+
+LightSystem::LightSystem() : SceneSystem("vx::core::LightSystem") {}
+
+LightSystem::~LightSystem() = default;
+
+const string &LightSystem::GetAspect() const { return light_system_aspect; }
+
+void LightSystem::AddComponent(Component *component) {
+	if (!component || component->GetSceneSystem() || component->GetAspect() != "Light")
+		return;
+	// Another class answering the aspect has none of a light's values to cull by.
+	Light *light = dynamic_cast<Light *>(component);
+	if (!light)
+		return;
+	entries.push_back(Entry{shared_ptr<Node>(component->GetNode()), shared_ptr<Light>(light)});
+	SceneSystem::AddComponent(component);
+}
+
+void LightSystem::RemoveComponent(Component *component) {
+	if (!component || component->GetSceneSystem() != this)
+		return;
+	const Node *node = component->GetNode();
+	// Unbind first: the entry may hold the last reference on the light.
+	SceneSystem::RemoveComponent(component);
+	// A light attached to no node leaves alone; a node leaves with every entry it has.
+	std::erase_if(entries, [&](const Entry &entry) {
+		return entry.node.get() == node && (node || entry.light.get() == component);
+	});
+}
+
+Node *LightSystem::GetLightNode(uint32_t index) const {
+	return index < entries.size() ? entries[index].node.get() : nullptr;
+}
+
+template <class Emit> void LightSystem::Cull(const Vector3 *view_point, const FrustumPlanes &planes, Emit emit) const {
+	for (const Entry &entry : entries) {
+		const Node *node = entry.node.get();
+		// Nothing places a light without a Transform.
+		const Transform *transform = node ? node->GetTransform() : nullptr;
+		if (!transform)
+			continue;
+		const Light &light = *entry.light;
+		const float range = light.GetRange();
+		if (range > 0) {
+			const Matrix4 world = transform->GetWorld();
+			const Vector3 position = world.GetTranslation();
+			if (view_point && (position - *view_point).Len() >= range + light.GetClipDistance())
+				continue;
+			if (light.GetModel() == Light::Model_Point) {
+				if (ClassifySphere(planes, position, range) == Outside)
+					continue;
+			} else if (light.GetModel() == Light::Model_Spot) {
+				Vector3 corners[8];
+				GetFrustumCorners(ComputeSpotLightFrustum(light, world), corners);
+				if (ClassifyPoint(planes, 8, corners, 0) == Outside)
+					continue;
+			}
+		}
+		if (!emit(entry))
+			return;
+	}
+}
+
+void LightSystem::CullLights(const Vector3 &view_point, const FrustumPlanes &planes, shared_array_list<Node *> &out,
+                             uint32_t maximum) const {
+	Cull(&view_point, planes, [&](const Entry &entry) {
+		out.push_back(entry.node.get());
+		return out.size() != maximum;
+	});
+}
+
+void LightSystem::CullLights(const FrustumPlanes &planes, std::vector<const render::LightSource *> &lights) {
+	Cull(nullptr, planes, [&](const Entry &entry) {
+		lights.push_back(entry.light.get());
+		return true;
+	});
+}
+
+void LightSystem::CullLightsSeenFrom(const Vector3 &view_point, const FrustumPlanes &planes,
+                                     std::vector<const render::LightSource *> &lights) {
+	Cull(&view_point, planes, [&](const Entry &entry) {
+		lights.push_back(entry.light.get());
+		return true;
+	});
+}
+
+LightSystem::PanelValue LightSystem::GetDebugPanelValue() const {
+	char count[16];
+	std::snprintf(count, sizeof(count), "%d", int(entries.size()));
+	return {"# Lights", string(count)};
+}
+
+void LightSystem::DrawDebugPanel(render::RenderSystem &) {
+	DearImGui *gui = GetDearImGui();
+	if (!gui)
+		return;
+	const PanelValue count = GetDebugPanelValue();
+	gui->LabelText(count.label, count.value.c_str());
+	SetDebugVisuals(gui->Checkbox("Draw debug visuals", GetDebugVisuals()));
+	if (GetDebugVisuals()) {
+		gui->Indent();
+		SetDrawSpotFrustum(gui->Checkbox("Draw spot frustum", GetDrawSpotFrustum()));
+		gui->Unindent();
+	}
+}
+
+void LightSystem::DrawDebugVisuals(render::RenderSystem &render_system) {
+	if (!GetDrawSpotFrustum())
+		return;
+	// Near rectangle, far rectangle, then the four edges between them.
+	static constexpr uint8_t edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+	                                         {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+	for (const Entry &entry : entries) {
+		const Transform *transform = entry.node ? entry.node->GetTransform() : nullptr;
+		if (!transform || entry.light->GetModel() != Light::Model_Spot)
+			continue;
+		Vector3 corners[8];
+		GetFrustumCorners(ComputeSpotLightFrustum(*entry.light, transform->GetWorld()), corners);
+		Vector3 lines[24];
+		for (int i = 0; i < 12; ++i) {
+			lines[2 * i] = corners[edges[i][0]];
+			lines[2 * i + 1] = corners[edges[i][1]];
+		}
+		render_system.DrawLineAuto(12, lines, nullptr, nullptr, nullptr);
+	}
+}
+
+Frustum ComputeSpotLightFrustum(const Light &light, const Matrix4 &world) {
+	return MakePerspectiveFrustum(light.GetZNear(), light.GetEffectiveRange(),
+	                              2 * (light.GetConeAngle() + light.GetEdgeAngle()), Vector2(1, 1), world);
+}
+
+Frustum ComputeSpotLightFrustum(const Node &light_node) {
+	const Light *light = dynamic_cast<const Light *>(light_node.GetCachedComponent(Node::LightSlot));
+	if (!light)
+		return Frustum();
+	const Transform *transform = light_node.GetTransform();
+	return ComputeSpotLightFrustum(*light, transform ? transform->GetWorld() : Matrix4::Identity);
+}
+
+} // namespace vx::core

@@ -1,0 +1,45 @@
+#include "engine/scene/script/script_types.h"
+
+#include "engine/reflection/basic_types.h"
+#include "engine/reflection/type_registration.h"
+#include "engine/scene/script/mouse_event.h"
+#include "engine/scene/script/script.h"
+#include "engine/scene/script/script_system.h"
+
+namespace vx::core {
+
+namespace {
+
+struct ScriptPathAccessor {
+	string Get(const Script &script) const { return script.GetPath(); }
+	void Set(Script &script, const string &path) const { script.SetPath(path); }
+};
+
+struct RunOnMasterVMAccessor {
+	bool Get(const LogicScript &script) const { return script.GetRunOnMasterVM(); }
+	void Set(LogicScript &script, const bool &on_master) const { script.SetRunOnMasterVM(on_master); }
+};
+
+} // namespace
+
+void RegisterScriptComponentTypes(TypeRegistry &registry) {
+	RegisterType<ScriptParamList>(registry, "vx::core::ScriptParamList");
+	ReflectClass<Script>(registry, "vx::core::Script")
+	    .Base<Component>("vx::core::Component")
+	    .AccessorProperty<string>("Path", ScriptPathAccessor{}, string())
+	    .Hint("file")
+	    .Field("Parameters", &Script::parameters);
+	ReflectClass<LogicScript>(registry, "vx::core::LogicScript")
+	    .Base<Script>("vx::core::Script")
+	    .AccessorProperty<bool>("RunOnMasterVM", RunOnMasterVMAccessor{}, true);
+	ReflectClass<RenderScript>(registry, "vx::core::RenderScript").Base<Script>("vx::core::Script");
+}
+
+void RegisterScriptSystemTypes(TypeRegistry &registry) {
+	ReflectClass<ScriptEngineEnv>(registry, "vx::core::ScriptEngineEnv").Base<shared_object>();
+	ReflectClass<ScriptSystem>(registry, "vx::core::ScriptSystem").Base<SceneSystem>("vx::core::SceneSystem");
+}
+
+void RegisterMouseEventType(TypeRegistry &registry) { RegisterType<MouseEvent>(registry, "vx::core::MouseEvent"); }
+
+} // namespace vx::core

@@ -1,0 +1,25 @@
+-- A cube of side 2 around the origin as a core geometry: eight corners, six quads facing out, one
+-- material (the default one unless given), vertex normals computed.
+return function(name, material)
+	local g = vx.CoreGeometry()
+	g:SetName(name)
+	g:AllocateVertex(8)
+	local corners = { { -1, -1, -1 }, { 1, -1, -1 }, { 1, 1, -1 }, { -1, 1, -1 },
+		{ -1, -1, 1 }, { 1, -1, 1 }, { 1, 1, 1 }, { -1, 1, 1 } }
+	for i, c in ipairs(corners) do
+		g:SetVertex(i - 1, c[1], c[2], c[3])
+	end
+	local faces = { { 0, 1, 2, 3 }, { 5, 4, 7, 6 }, { 4, 0, 3, 7 }, { 1, 5, 6, 2 }, { 3, 2, 6, 7 }, { 4, 5, 1, 0 } }
+	g:AllocatePolygon(#faces)
+	for i = 0, #faces - 1 do
+		g:SetPolygon(i, 4, 0)
+	end
+	g:AllocatePolygonBinding()
+	for i, f in ipairs(faces) do
+		g:SetPolygonBinding(i - 1, f)
+	end
+	g:AllocateMaterialTable(1)
+	g:SetMaterial(0, material or "@core/materials/default.mat")
+	g:ComputeVertexNormal()
+	return g
+end
