@@ -7,6 +7,7 @@
 #include "engine/reflection/basic_types.h"
 #include "engine/reflection/math_types.h"
 #include "engine/reflection/type_registry.h"
+#include "engine/render_system/render_types.h"
 #include "engine/scene/component_factory.h"
 #include "engine/scene/core_components.h"
 #include "engine/scene/instance.h"
@@ -70,7 +71,7 @@ inline bool WriteSceneDocument(const char *path, const std::vector<DocumentNode>
 	return saved;
 }
 
-// The types, a component factory with the core kinds and the scene document serializers, for
+// The types (the scene's and the render resources' its components hold), a component factory with the core kinds and the scene document serializers, for
 // the life of the object (the registry is the process's; the serializers stay installed).
 class InstalledSceneReader {
 public:
@@ -80,7 +81,9 @@ public:
 			TypeRegistry &registry = GetTypeRegistry();
 			RegisterBasicTypes(registry);
 			RegisterMathTypes(registry);
+			render::RegisterRenderTypes(registry);
 			core::RegisterSceneTypes(registry);
+			render::RegisterRenderResourceSerializers(registry);
 		});
 		core::RegisterSceneSerializers(GetTypeRegistry());
 		previous_factory = core::GetComponentFactory();

@@ -147,8 +147,8 @@ TEST_F(InstanceMainRoad, TheInstancedRootIsDrawnWhereItsNodeIs) {
 	ASSERT_EQ(instance->GetState(), Ready);
 	Node *a = n->GetNode("A", n);
 	ASSERT_NE(a, nullptr);
-	// The cube joins the instanced root here rather than through the document while Object has no
-	// registered type a document can carry.
+	// The cube joins the instanced root here rather than through the document, which would need the
+	// cube as a geometry file loaded by name through the process's render system.
 	auto *object = new Object;
 	a->AddComponent(object);
 	object->SetGeometry(cube);
