@@ -29,6 +29,7 @@
 #include "engine/scene/component_factory.h"
 #include "engine/scene/core_components.h"
 #include "engine/scene/scene_types.h"
+#include "engine/scene/scene_serializer.h"
 #include "engine/scene/script/lua_system.h"
 #include "engine/task_system/task_system.h"
 #include "engine/window/window_signals.h"
@@ -77,6 +78,7 @@ void Init(const char *first_argument) {
 	core::RegisterGeometrySerializers(registry);
 	gpu::RegisterGpuResourceSerializers(registry);
 	render::RegisterRenderResourceSerializers(registry);
+	core::RegisterSceneSerializers(registry);
 
 	auto *component_factory = new ComponentFactory;
 	SetComponentFactory(component_factory);

@@ -90,7 +90,11 @@ using SceneClass = Class<Scene,
     Method<"Commit", &Scene::Commit>,
     Method<"WaitCommit", &Scene::WaitCommit, Defaults<true>>,
     Overloads<"UpdateAndCommitWaitAll", Form<&Scene::UpdateAndCommitWaitAll>, Form<&UpdateAndCommitWaitAllByZero>>,
-    Method<"SetupCoreSystemsAndComponents", &Scene::SetupCoreSystemsAndComponents>>;
+    Method<"SetupCoreSystemsAndComponents", &Scene::SetupCoreSystemsAndComponents>,
+    Method<"Load", &Scene::Load>,
+    Method<"Save", &Scene::Save>,
+    Method<"LoadFromObject", &Scene::LoadFromObject>,
+    Method<"SaveToObject", &Scene::SaveToObject, Owned>>;
 
 } // namespace
 

@@ -1,7 +1,9 @@
 // The scene's classes, functions and constants in the "vx" namespace table.
 #include "binding/module_parts.h"
 #include "binding/runtime/class_declaration.h"
+#include "binding/runtime/table_conversion.h"
 #include "binding/scene/scene_types.h"
+#include "engine/scene/scene_serializer.h"
 
 namespace vx::binding {
 namespace {
@@ -30,7 +32,11 @@ ClassRecord* const classes[] = {&scene_class,
                                 scene_signal_classes[5],
                                 &group_class,
                                 &target_class,
-                                &instance_class};
+                                &instance_class,
+                                scene_document_classes[0],
+                                scene_document_classes[1],
+                                scene_document_classes[2],
+                                scene_document_classes[3]};
 
 // The process's factory, which Lua never owns.
 core::ComponentFactory* ProcessComponentFactory() { return core::GetComponentFactory(); }
@@ -40,6 +46,7 @@ using core::SceneEvent;
 
 using Members = NamespaceMembers<
     Function<"vx::core::GetComponentFactory", &ProcessComponentFactory>,
+    Function<"vx::core::SaveNodeSelectionToObject", &core::SaveNodeSelectionToObject, Owned>,
     Constant<"NotReady", core::NotReady>,
     Constant<"Ready", core::Ready>,
     Constant<"Failed", core::Failed>,

@@ -22,7 +22,9 @@
 #include "engine/scene/node.h"
 #include "engine/scene/node_event.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_deserialization_context.h"
 #include "engine/scene/scene_event.h"
+#include "engine/scene/scene_serialization_context.h"
 #include "engine/scene/scene_system.h"
 #include "engine/scene/script_error.h"
 
@@ -38,6 +40,10 @@ template <> struct vx::binding::Bound<vx::core::SceneSerializationState>
 template <> struct vx::binding::Bound<vx::core::SceneDeserializationState>
     : BoundAs<vx::core::SceneDeserializationState, "vx::core::SceneDeserializationState", "SceneLoadState",
               vx::DeserializationState> {};
+template <> struct vx::binding::Bound<vx::core::SceneSerializationContext>
+    : BoundAs<vx::core::SceneSerializationContext, "vx::core::SceneSerializationContext", "SceneSaveContext"> {};
+template <> struct vx::binding::Bound<vx::core::SceneDeserializationContext>
+    : BoundAs<vx::core::SceneDeserializationContext, "vx::core::SceneDeserializationContext", "SceneLoadContext"> {};
 template <> struct vx::binding::Bound<vx::core::ScriptError>
     : BoundAs<vx::core::ScriptError, "vx::core::ScriptError", "ScriptError"> {};
 template <> struct vx::binding::Bound<vx::core::IFrameRenderer>
@@ -125,5 +131,7 @@ extern ClassRecord& instance_class;
 extern ClassRecord& node_future_class;
 // The signals of scenes and of scene scripts.
 extern ClassRecord* const scene_signal_classes[6];
+// SceneSaveState, SceneLoadState, SceneSaveContext and SceneLoadContext.
+extern ClassRecord* const scene_document_classes[4];
 
 } // namespace vx::binding

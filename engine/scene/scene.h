@@ -19,8 +19,9 @@
 #include <unordered_set>
 
 namespace vx {
+class SerializedObject;
 class Type;
-}
+} // namespace vx
 namespace vx::render {
 class RenderSystem;
 }
@@ -30,6 +31,8 @@ namespace vx::core {
 class Component;
 class Node;
 class Scene;
+class SceneDeserializationContext;
+class SceneSerializationContext;
 class SceneSystem;
 class ScriptSystem;
 class TransformSystem;
@@ -129,6 +132,17 @@ public:
 	SceneDeserializationSignal &GetLoadSignal() { return load_signal; }
 	call_queue_mt &GetCommitQueue() { return commit_queue; }
 
+	// Documents. A save writes the scene as it stands after its last commit and waits for a
+	// commit in progress on another thread to end; a load only queues, so it may run at any time.
+	// The path's extension picks the written form; a read finds the form itself.
+	bool Save(const char *path, SceneSerializationContext *context);
+	bool Load(const char *path, SceneDeserializationContext *context);
+	// A binary document in memory, owned by the caller; null when it could not be written.
+	SerializedObject *SaveToObject(SceneSerializationContext *context);
+	bool LoadFromObject(SerializedObject *object, SceneDeserializationContext *context);
+	// Held while the scene's content is written, so that no commit changes it meanwhile.
+	step_lock &GetCommitLock() { return commit_lock; }
+
 	// The commit bodies, run from the queue.
 	void CommitAddNode(Node *node);
 	void CommitRemoveNode(Node *node);
@@ -138,6 +152,8 @@ public:
 	void CommitRemoveComponent(Component *component);
 	void CommitSetCurrentCamera(Node *node);
 	void CommitClear();
+	// Queued last by a document read: the scene is ready again once everything read has applied.
+	void CommitEndLoading() { loading = 0; }
 
 	call_queue_mt commit_queue;
 	// -1 s: off; zero or more replaces the time step of Update.

@@ -3,14 +3,18 @@
 // read with a context that is not instantiating, the reader dropped), each followed by the commit
 // that adds the nodes, at 100, 1,000 and 10,000 nodes. Both go through one scene reader, so the
 // ratio shows what instancing adds (chain check, group, links, parenting); the time per node
-// must stay flat as N grows. The reader stands in for the scene's own.
+// must stay flat as N grows.
+#include "engine/document/document_factory.h"
+#include "engine/document/document_reader.h"
 #include "engine/io/filesystem.h"
 #include "engine/io/memory_driver.h"
 #include "engine/scene/instance.h"
+#include "engine/reflection/serialization.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_deserialization_context.h"
 #include "engine/scene/transform.h"
-#include "tests/engine/scene/scene_document_double.h"
+#include "tests/engine/scene/scene_documents.h"
 
 #include <benchmark/benchmark.h>
 

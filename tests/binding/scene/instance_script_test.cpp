@@ -5,7 +5,7 @@
 #include "engine/foundation/log.h"
 #include "engine/script/lua_vm.h"
 #include "tests/engine/io/memory_files.h"
-#include "tests/engine/scene/scene_document_double.h"
+#include "tests/engine/scene/scene_documents.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/io/memory_files.h"
 #include "tests/engine/scene/scene_doubles.h"
-#include "tests/engine/scene/scene_document_double.h"
+#include "tests/engine/scene/scene_documents.h"
 
 #include <gtest/gtest.h>
 

@@ -141,9 +141,9 @@ TEST(RenderableSystemSetupTest, TheSetupAddsTheRenderableSystemLast) {
 	scene->SetupCoreSystemsAndComponents(render_system.get());
 	scene->SetupCoreSystemsAndComponents(render_system.get());
 	const shared_vector<SceneSystem *> &systems = scene->GetSystems();
-	ASSERT_EQ(systems.size(), 4u);
-	EXPECT_EQ(systems[2]->GetAspect(), "Instance");
-	auto *renderables = dynamic_cast<RenderableSystem *>(systems[3]);
+	ASSERT_EQ(systems.size(), 5u);
+	EXPECT_EQ(systems[3]->GetAspect(), "Instance");
+	auto *renderables = dynamic_cast<RenderableSystem *>(systems[4]);
 	ASSERT_NE(renderables, nullptr);
 	EXPECT_EQ(scene->GetRenderableSystem(), renderables);
 	EXPECT_EQ(renderables->GetAspect(), "Renderable");

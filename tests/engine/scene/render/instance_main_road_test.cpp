@@ -16,7 +16,7 @@
 #include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/geometry/geometry_document_support.h"
 #include "tests/engine/render_system/cube_scene.h"
-#include "tests/engine/scene/scene_document_double.h"
+#include "tests/engine/scene/scene_documents.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +147,8 @@ TEST_F(InstanceMainRoad, TheInstancedRootIsDrawnWhereItsNodeIs) {
 	ASSERT_EQ(instance->GetState(), Ready);
 	Node *a = n->GetNode("A", n);
 	ASSERT_NE(a, nullptr);
+	// The cube joins the instanced root here rather than through the document, which would need the
+	// cube as a geometry file loaded by name through the process's render system.
 	auto *object = new Object;
 	a->AddComponent(object);
 	object->SetGeometry(cube);
