@@ -8,6 +8,8 @@
 #include "engine/renderer/rendering_worker.h"
 #include "engine/task_system/task_system.h"
 
+#include <vector>
+
 namespace vx {
 
 namespace {
@@ -17,8 +19,6 @@ constexpr int kGlslProfile = 1;
 // Task worker 0 owns the graphics context.
 constexpr uint8_t kRenderingWorker = 0;
 constexpr int8_t kColorBits = 32;
-// Round trips to the rendering worker that RenderUninit waits at most for the deletions.
-constexpr int kDeletionRounds = 16;
 
 // Does nothing: waiting for it waits for what its worker was given before it.
 class marker_call final : public stored_call_rval<void> {
@@ -28,14 +28,23 @@ public:
 	}
 };
 
-// The deletions of the renderer and the render system run on the rendering worker, queued there
-// by the last releases (or run by them when those happened on that worker, in a task that is still
-// running): a task queued behind them ends after them.
-void WaitForRenderingWorker(int affinity) {
-	task_system *tasks = GetTaskSystem();
-	if (!tasks)
-		return;
-	tasks->queue_call(new marker_call, affinity, 0).wait();
+// Waits for a task queued behind what the worker was given so far: once it has run, every task
+// that worker ran before has ended, its captures released.
+void WaitBehindWorker(task_system &tasks, int affinity) { tasks.queue_call(new marker_call, affinity, 0).wait(); }
+
+// Waits until every task queued so far has run and let go of what it captured. A task stops
+// counting as running just before it is deleted, so the waits of the task system alone can end
+// while a task on another worker still holds a reference: a task behind it on each worker ends
+// only after that deletion.
+void WaitForTasksToLetGo(task_system &tasks) {
+	tasks.WaitAllTasks();
+	const int workers = int(tasks.GetWorkerCount());
+	std::vector<future<void>> behind;
+	behind.reserve(size_t(workers));
+	for (int worker = 0; worker < workers; ++worker)
+		behind.push_back(tasks.queue_call(new marker_call, worker, 0));
+	for (future<void> &marker : behind)
+		marker.wait();
 }
 
 // The core resource folder takes the place of the carried archive when it is one.
@@ -101,9 +110,6 @@ void Plus::RenderUninit() {
 	// Where the deletions will run, read while the renderer is still held.
 	const int rendering_worker = renderer ? int(renderer->GetWorkerAffinity()) : int(kRenderingWorker);
 	const bool held = renderer || renderer_async || render_system || render_system_async;
-	const gpu::Renderer *held_renderer = renderer_async ? renderer_async->GetRenderer() : renderer.get();
-	const render::RenderSystem *held_system =
-	    render_system_async ? render_system_async->GetRenderSystem() : render_system.get();
 	// Queued items point at fonts and textures that go with the render system and the renderer.
 	engine_2d.Discard();
 	engine_3d.Discard();
@@ -118,16 +124,16 @@ void Plus::RenderUninit() {
 	font_cache.clear(true);
 	if (!held)
 		return;
-	// A worker task may drop the last reference just after it has answered its caller, so behind
-	// the marker; a few more round trips see it through. A reference kept elsewhere (a script's)
-	// keeps its object, and then this gives up.
-	for (int round = 0; round < kDeletionRounds; ++round) {
-		WaitForRenderingWorker(rendering_worker);
-		const bool renderer_gone = !held_renderer || ::vx::GetRenderer() != held_renderer;
-		const bool system_gone = !held_system || ::vx::GetRenderSystem() != held_system;
-		if (renderer_gone && system_gone)
-			return;
-	}
+	// The last references may be held by tasks still in flight (the fronts' calls, loading steps
+	// on any worker); a release there deletes the render system at once and takes the renderer out
+	// of the process, queuing its deletion on the rendering worker, which the last wait sees
+	// through. Once every task has run and let go, a reference still alive is kept outside the
+	// tasks (a script's): its object stays, and nothing more is waited for.
+	task_system *tasks = GetTaskSystem();
+	if (!tasks)
+		return;
+	WaitForTasksToLetGo(*tasks);
+	WaitBehindWorker(*tasks, rendering_worker);
 }
 
 void Plus::InitExtern(gpu::Renderer *new_renderer, gpu::RendererAsync *new_renderer_async,

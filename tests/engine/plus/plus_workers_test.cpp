@@ -7,6 +7,7 @@
 
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -117,6 +118,43 @@ TEST_F(PlusWorkers, DeletingTheWorkersLeavesAWorkingRenderer) {
 	EXPECT_EQ(tasks.GetWorkerCount(), 0u);
 	EXPECT_TRUE(Filled(ClearAndCapture({0, 1, 0, 1}), 0, 255, 0, 255));
 	plus.RenderUninit();
+	EXPECT_EQ(Deletions(), 1);
+}
+
+// A task on another worker that holds the renderer lets it go only once its body has returned,
+// after it stopped counting as running; before that it sends many round trips through worker 0,
+// so that counting round trips there cannot see it through.
+TEST_F(PlusWorkers, UninitWaitsForATaskOnAnotherWorkerHoldingTheLastReference) {
+	tasks.CreateWorkers(2);
+	ASSERT_TRUE(Init());
+	vx::shared_ptr<vx::gpu::Renderer> held(plus.GetRenderer());
+	vx::test::QueueOnTaskWorker(tasks, 1, [held, this] {
+		// The render system goes when the tear-down lets go of it, before it waits.
+		while (vx::GetRenderSystem() != nullptr)
+			std::this_thread::yield();
+		for (int round = 0; round < 64; ++round)
+			vx::test::RunOnTaskWorker(tasks, 0, [] {});
+	});
+	held = nullptr;
+	plus.RenderUninit();
+	EXPECT_EQ(vx::GetRenderer(), nullptr);
+	EXPECT_EQ(Deletions(), 1);
+}
+
+// A reference kept outside the tasks (a script's) keeps the renderer: the tear-down returns
+// without it, and the renderer goes with that reference.
+TEST_F(PlusWorkers, AReferenceKeptOutsideTheTasksKeepsTheRendererAndUninitReturns) {
+	tasks.CreateWorkers(2);
+	ASSERT_TRUE(Init());
+	vx::shared_ptr<vx::gpu::Renderer> kept(plus.GetRenderer());
+	plus.RenderUninit();
+	EXPECT_EQ(vx::GetRenderer(), kept.get());
+	EXPECT_EQ(vx::GetRenderSystem(), nullptr);
+	EXPECT_EQ(Deletions(), 0);
+	kept = nullptr;
+	// Its deletion was queued on worker 0.
+	vx::test::RunOnTaskWorker(tasks, 0, [] {});
+	EXPECT_EQ(vx::GetRenderer(), nullptr);
 	EXPECT_EQ(Deletions(), 1);
 }
 
