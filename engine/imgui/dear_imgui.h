@@ -168,6 +168,9 @@ public:
 	void BeginGroup();
 	void EndGroup();
 	void Separator();
+	// Legacy columns: the items that follow fill count columns (at least one), NextColumn moving on.
+	void Columns(int count, const char *id = nullptr, bool border = true);
+	void NextColumn();
 	void SameLine(float pos_x = 0, float spacing_w = -1);
 	void Spacing();
 	void Dummy(float width, float height);

@@ -159,6 +159,15 @@ void DearImGui::Separator() {
 	Forward([&] { ImGui::Separator(); });
 }
 
+void DearImGui::Columns(int count, const char *id, bool border) {
+	// The library asserts on fewer than one column; the id is only a name, never a format.
+	Forward([&] { ImGui::Columns(count < 1 ? 1 : count, id, border); });
+}
+
+void DearImGui::NextColumn() {
+	Forward([&] { ImGui::NextColumn(); });
+}
+
 void DearImGui::SameLine(float pos_x, float spacing_w) {
 	Forward([&] { ImGui::SameLine(pos_x, spacing_w); });
 }

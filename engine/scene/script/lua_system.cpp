@@ -284,6 +284,15 @@ void LuaSystem::DrawDebugPanel(render::RenderSystem &) {
 	gui->Text(format("Interpreter: %1").arg(logic[0]->machine.GetImplementationName()).c_str());
 	gui->Text(format("VM count: %1 +1").arg(uint32_t(logic.size())).c_str());
 	gui->Separator();
+	gui->Columns(4, nullptr, true);
+	for (uint32_t i = 0; i < logic.size(); ++i) {
+		logic[i]->debug = gui->Checkbox(format("Logic%1").arg(i).c_str(), logic[i]->debug);
+		gui->NextColumn();
+	}
+	render.debug = gui->Checkbox("Render", render.debug);
+	gui->NextColumn();
+	// Back to one column, so that the panels drawn after this one keep the window's layout.
+	gui->Columns(1, nullptr, false);
 }
 
 void LuaSystem::OnMachineError(VM &, const char *text, void *context) {
