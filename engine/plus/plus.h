@@ -46,7 +46,8 @@ public:
 	// partial set-up goes on from there and a call after a full one answers true at once. False
 	// when the window cannot open or the render system cannot initialise, with the objects made
 	// so far left in place; also when another renderer or render system than the ones held here
-	// exists (one of each at a time).
+	// exists (one of each at a time). On success the render system's shaders are loaded, so that
+	// the first frame draws.
 	bool RenderInit(int width, int height, int aa = 1, Window::Visibility visibility = Window::Windowed,
 	                bool debug = false);
 	bool RenderInit(int width, int height, const char *core_path, int aa = 1,

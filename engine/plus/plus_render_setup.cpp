@@ -103,7 +103,12 @@ bool Plus::RenderInit(int width, int height, const char *core_path, int aa, Wind
 		error("RenderInit: the render system has no front to initialise it through");
 		return false;
 	}
-	return render_system_async->Initialize(renderer.get(), true).get();
+	if (!render_system_async->Initialize(renderer.get(), true).get())
+		return false;
+	// The core shaders load on the task workers after the initialisation has returned: a frame
+	// drawn before they are ready would draw nothing.
+	gpu::WaitForQueuedLoads();
+	return true;
 }
 
 void Plus::RenderUninit() {

@@ -419,6 +419,10 @@ RendererSignals *GetRendererSignals();
 // loads it queued still hold it; it is gone then unless someone else still holds it (false, as
 // for an open one).
 bool WaitForClosedRendererToGo();
+// Waits until every loading step queued so far (shader and texture loads), and each step they
+// queue in turn, has run: their resources are then ready or failed. The steps run meanwhile when
+// this thread is the one that would run them.
+void WaitForQueuedLoads();
 
 } // namespace vx::gpu
 

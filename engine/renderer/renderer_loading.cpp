@@ -249,4 +249,9 @@ bool WaitForClosedRendererToGo() {
 	return GetRenderer() == nullptr;
 }
 
+void WaitForQueuedLoads() {
+	if (task_system *tasks = GetTaskSystem())
+		tasks->wait(&QueuedSteps());
+}
+
 } // namespace vx::gpu

@@ -1,10 +1,13 @@
 #include "tests/engine/plus/plus_fixture.h"
 
 #include "engine/foundation/thread.h"
+#include "engine/render_system/render_system.h"
+#include "engine/task_system/bound_calls.h"
 #include "tests/engine/renderer/run_on_task_worker.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -139,6 +142,47 @@ TEST_F(PlusWorkers, UninitWaitsForATaskOnAnotherWorkerHoldingTheLastReference) {
 	plus.RenderUninit();
 	EXPECT_EQ(vx::GetRenderer(), nullptr);
 	EXPECT_EQ(Deletions(), 1);
+}
+
+// The set-up's loads run on the workers after the render system's initialisation has returned.
+// Here no worker takes shared work until the set-up has returned: worker 1 is held, and worker 0
+// runs only the work bound to it (the opening, the initialisation, the compiling of shaders). The
+// shaders must still be ready when the set-up returns, or the first frame draws nothing.
+TEST_F(PlusWorkers, InitReturnsWithTheCoreShadersLoadedWhileNoWorkerTakesSharedWork) {
+	tasks.CreateWorkers(2);
+	ASSERT_EQ(tasks.GetWorkerCount(), 2u);
+	std::atomic<bool> released{false};
+	const vx::future<void> held_one = vx::test::QueueOnTaskWorker(tasks, 1, [&released] {
+		while (!released.load())
+			std::this_thread::yield();
+	});
+	const vx::future<void> held_zero = vx::test::QueueOnTaskWorker(tasks, 0, [&released, this] {
+		while (!released.load()) {
+			// Every task bound to it here has a priority of 0 or more.
+			vx::bound_calls::RunBoundWorkAbove(tasks, -1);
+			std::this_thread::yield();
+		}
+	});
+	const bool initialised = Init();
+	// The core files carry the two-dimensional programs only; the others are not loaded at all.
+	std::vector<vx::render::CoreShader> not_ready;
+	for (uint32_t i = 0; initialised && i < vx::render::kCore2DShaderCount; ++i) {
+		const vx::gpu::Shader *shader = plus.GetRenderSystem()->GetCoreShader(vx::render::CoreShader(i));
+		if (!shader || !shader->IsReady() || shader->IsFailed())
+			not_ready.push_back(vx::render::CoreShader(i));
+	}
+	released = true;
+	held_one.wait();
+	held_zero.wait();
+	ASSERT_TRUE(initialised);
+	EXPECT_TRUE(not_ready.empty()) << not_ready.size() << " core shaders not loaded, the first is " << not_ready[0];
+	plus.Clear();
+	plus.engine_2d.Quad(0, 0, 0, 0, 48, 0, 64, 48, 0, 64, 0, 0, 0, 0, 1, 1, nullptr, Color::White, Color::White,
+	                    Color::White, Color::White);
+	plus.Flip();
+	vx::shared_ptr<vx::Picture> shown(new vx::Picture);
+	ASSERT_TRUE(plus.GetRendererAsync()->CaptureFramebuffer(shown.get()).get());
+	EXPECT_TRUE(Filled(*shown, 255, 255, 255, 255)) << "the first frame draws";
 }
 
 // A reference kept outside the tasks (a script's) keeps the renderer: the tear-down returns
