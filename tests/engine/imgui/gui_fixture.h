@@ -75,6 +75,23 @@ protected:
 		renderer->Clear(clear, 1, gpu::Renderer::ClearAll);
 		renderer->ShowFrame();
 	}
+	// Shown frames of a borderless window at (4, 4), 152 x 112, at half font size, holding what draw
+	// adds (a scene system's debug panel); then the last one read back.
+	template <class Draw> Picture PanelFrames(const char *name, int frames, Draw draw) {
+		for (int shown = 0; shown < frames; ++shown) {
+			gui.Lock();
+			gui.SetNextWindowPos(4, 4);
+			gui.SetNextWindowSize(152, 112);
+			gui.Begin(name,
+			          DearImGui::WindowFlags(DearImGui::WindowFlags_NoTitleBar | DearImGui::WindowFlags_NoResize));
+			gui.SetWindowFontScale(0.5f);
+			draw();
+			gui.End();
+			gui.Unlock();
+			Show();
+		}
+		return Capture();
+	}
 	Picture Capture() {
 		Picture picture;
 		EXPECT_TRUE(renderer->CaptureFramebuffer(picture));

@@ -13,21 +13,11 @@ protected:
 	// Shown frames of a window holding the panel at half size; the rectangle of the panel's last
 	// item and the window's bottom-most changed row are kept.
 	Picture Frame(int frames = 2) {
-		for (int shown = 0; shown < frames; ++shown) {
-			gui.Lock();
-			gui.SetNextWindowPos(4, 4);
-			gui.SetNextWindowSize(152, 112);
-			gui.Begin("Renderables",
-			          DearImGui::WindowFlags(DearImGui::WindowFlags_NoTitleBar | DearImGui::WindowFlags_NoResize));
-			gui.SetWindowFontScale(0.5f);
+		return PanelFrames("Renderables", frames, [&] {
 			system->DrawDebugPanel(*render_system);
 			last_min = gui.GetItemRectMin();
 			last_max = gui.GetItemRectMax();
-			gui.End();
-			gui.Unlock();
-			Show();
-		}
-		return Capture();
+		});
 	}
 	// How many pixels differ between two frames.
 	static int Changed(const Picture &a, const Picture &b) {
@@ -47,19 +37,7 @@ protected:
 
 TEST_F(RenderablePanel, LinesCheckBoxesAndAClick) {
 	system->DrawDebugPanel(*render_system);
-	Picture empty;
-	{
-		gui.Lock();
-		gui.SetNextWindowPos(4, 4);
-		gui.SetNextWindowSize(152, 112);
-		gui.Begin("Renderables",
-		          DearImGui::WindowFlags(DearImGui::WindowFlags_NoTitleBar | DearImGui::WindowFlags_NoResize));
-		gui.End();
-		gui.Unlock();
-		Show();
-		Show();
-		empty = Capture();
-	}
+	const Picture empty = PanelFrames("Renderables", 2, [] {});
 	const Picture off = Frame();
 	EXPECT_GT(Changed(empty, off), 0);
 	EXPECT_TRUE(Errors().empty());

@@ -11,23 +11,13 @@ namespace {
 class ScriptPanel : public test::GuiOnRenderer {
 protected:
 	Picture Frame(int frames = 2) {
-		for (int shown = 0; shown < frames; ++shown) {
-			gui.Lock();
-			gui.SetNextWindowPos(4, 4);
-			gui.SetNextWindowSize(152, 112);
-			gui.Begin("Scripts",
-			          DearImGui::WindowFlags(DearImGui::WindowFlags_NoTitleBar | DearImGui::WindowFlags_NoResize));
-			gui.SetWindowFontScale(0.5f);
+		return PanelFrames("Scripts", frames, [&] {
 			system.DrawDebugPanel(render_system);
 			last_min = gui.GetItemRectMin();
 			last_max = gui.GetItemRectMax();
 			gui.Text("after");
 			after_min = gui.GetItemRectMin();
-			gui.End();
-			gui.Unlock();
-			Show();
-		}
-		return Capture();
+		});
 	}
 
 	render::RenderSystem render_system;
