@@ -36,7 +36,12 @@ ClassRecord* const classes[] = {&scene_class,
                                 scene_document_classes[0],
                                 scene_document_classes[1],
                                 scene_document_classes[2],
-                                scene_document_classes[3]};
+                                scene_document_classes[3],
+                                post_process_classes[0],
+                                post_process_classes[1],
+                                post_process_classes[2],
+                                post_process_classes[3],
+                                post_process_classes[4]};
 
 // The process's factory, which Lua never owns.
 core::ComponentFactory* ProcessComponentFactory() { return core::GetComponentFactory(); }

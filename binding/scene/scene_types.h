@@ -133,5 +133,8 @@ extern ClassRecord& node_future_class;
 extern ClassRecord* const scene_signal_classes[6];
 // SceneSaveState, SceneLoadState, SceneSaveContext and SceneLoadContext.
 extern ClassRecord* const scene_document_classes[4];
+// PostProcessComponent, then SharpenPostProcess, RadialBlurPostProcess,
+// ChromaticDispersionPostProcess and HSLPostProcess.
+extern ClassRecord* const post_process_classes[5];
 
 } // namespace vx::binding

@@ -1,8 +1,10 @@
 #include "engine/scene/core_components.h"
 
 #include "engine/scene/camera.h"
+#include "engine/scene/chromatic_dispersion_post_process.h"
 #include "engine/scene/component_factory.h"
 #include "engine/scene/environment.h"
+#include "engine/scene/hsl_post_process.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/light.h"
 #include "engine/scene/navigation/navigation.h"
@@ -11,7 +13,9 @@
 #include "engine/scene/physics/collision.h"
 #include "engine/scene/physics/joint.h"
 #include "engine/scene/physics/rigid_body.h"
+#include "engine/scene/radial_blur_post_process.h"
 #include "engine/scene/script/script.h"
+#include "engine/scene/sharpen_post_process.h"
 #include "engine/scene/transform.h"
 
 namespace vx::core {
@@ -36,6 +40,10 @@ Component *MakeNavigation() { return new Navigation; }
 Component *MakeInstance() { return new Instance; }
 Component *MakeLogicScript() { return new LogicScript; }
 Component *MakeRenderScript() { return new RenderScript; }
+Component *MakeSharpenPostProcess() { return new SharpenPostProcess; }
+Component *MakeRadialBlurPostProcess() { return new RadialBlurPostProcess; }
+Component *MakeChromaticDispersionPostProcess() { return new ChromaticDispersionPostProcess; }
+Component *MakeHSLPostProcess() { return new HSLPostProcess; }
 
 // The physics kinds come from the plug-in's factory.
 template <class T, T *(*make)()> Component *MakeThroughPlugin() { return make(); }
@@ -58,10 +66,11 @@ void RegisterCoreComponents(ComponentFactory &factory) {
 }
 
 void RegisterPostProcessComponents(ComponentFactory &factory) {
-	factory.Register("vx::core::SharpenPostProcess", "PostProcess", MakeNothing, node_only, true);
-	factory.Register("vx::core::RadialBlurPostProcess", "PostProcess", MakeNothing, node_only, true);
-	factory.Register("vx::core::ChromaticDispersionPostProcess", "PostProcess", MakeNothing, node_only, true);
-	factory.Register("vx::core::HSLPostProcess", "PostProcess", MakeNothing, node_only, true);
+	factory.Register("vx::core::SharpenPostProcess", "PostProcess", MakeSharpenPostProcess, node_only, true);
+	factory.Register("vx::core::RadialBlurPostProcess", "PostProcess", MakeRadialBlurPostProcess, node_only, true);
+	factory.Register("vx::core::ChromaticDispersionPostProcess", "PostProcess", MakeChromaticDispersionPostProcess,
+	                 node_only, true);
+	factory.Register("vx::core::HSLPostProcess", "PostProcess", MakeHSLPostProcess, node_only, true);
 }
 
 void RegisterPhysicComponents(ComponentFactory &factory) {

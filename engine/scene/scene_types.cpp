@@ -21,6 +21,7 @@
 #include "engine/scene/object.h"
 #include "engine/scene/renderable_system.h"
 #include "engine/scene/physics/physics_types.h"
+#include "engine/scene/post_process_types.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_system.h"
 #include "engine/scene/skybox.h"
@@ -170,6 +171,7 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	ReflectClass<Scene>(registry).Base<shared_object>();
 	RegisterMouseEventType(registry);
 	// The post-process components.
+	RegisterPostProcessTypes(registry);
 }
 
 } // namespace vx::core

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/scene/post_process_component.h"
+
+namespace vx::core {
+
+// Colour fringes: red is read width pixels to the left, blue as far to the right, green in place.
+class ChromaticDispersionPostProcess : public PostProcessComponent {
+public:
+	ChromaticDispersionPostProcess();
+
+	float GetWidth() const { return width; }
+	// Stored as given; a negative width swaps the sides of red and blue.
+	void SetWidth(const float &value);
+	void CommitSetWidth(float value) { width = value; }
+
+	bool Apply(render::RenderSystem &system, const render::PrimitiveLists &lists, gpu::RenderTarget *target,
+	           gpu::Texture *input, gpu::Texture *output) override;
+
+	// In pixels.
+	float width = 1;
+};
+
+} // namespace vx::core
