@@ -314,6 +314,26 @@ TEST_F(PostProcessPixels, RadialBlurKeepsAUniformPicture) {
 	ExpectNoShaderErrors();
 }
 
+// The noise the radial blur reads is made at build time: 128 x 128, the noise in red.
+TEST_F(PostProcessPixels, TheNoiseTextureIsRedNoiseOf128Pixels) {
+	Picture noise;
+	ASSERT_TRUE(codecs.Load(noise, "@core/textures/noise.tga"));
+	ASSERT_EQ(noise.GetWidth(), 128u);
+	ASSERT_EQ(noise.GetHeight(), 128u);
+	ASSERT_EQ(noise.GetFormat(), Picture::RGB8);
+	bool seen[256] = {};
+	int distinct = 0, green_or_blue = 0;
+	for (int y = 0; y < 128; ++y)
+		for (int x = 0; x < 128; ++x) {
+			const uint8_t *p = noise.GetPixelAddress(x, y);
+			distinct += seen[p[0]] ? 0 : 1;
+			seen[p[0]] = true;
+			green_or_blue += p[1] != 0 || p[2] != 0;
+		}
+	EXPECT_GT(distinct, 250);
+	EXPECT_EQ(green_or_blue, 0);
+}
+
 // What draws nothing whatever the settings: missing or shared textures, no target, an internal
 // resolution of 0, and a shader that fails.
 TEST_F(PostProcessPixels, BadArgumentsDrawNothing) {
