@@ -13,7 +13,7 @@ void ChromaticDispersionPostProcess::SetWidth(const float &value) {
 
 bool ChromaticDispersionPostProcess::Apply(render::RenderSystem &system, const render::PrimitiveLists &,
                                            gpu::RenderTarget *target, gpu::Texture *input, gpu::Texture *output) {
-	const float w = width;
+	const float w = GetWidth();
 	Vector2 ratio;
 	gpu::Renderer *renderer = BeginPass(system, w == 0 || !math::IsFinite(w), target, input, output, ratio);
 	if (!renderer)

@@ -20,7 +20,7 @@ void HSLPostProcess::SetL(const float &value) { Defer(&HSLPostProcess::CommitSet
 
 bool HSLPostProcess::Apply(render::RenderSystem &system, const render::PrimitiveLists &, gpu::RenderTarget *target,
                            gpu::Texture *input, gpu::Texture *output) {
-	const float hue = NeutralForNaN(h), saturation = NeutralForNaN(s), lightness = NeutralForNaN(l);
+	const float hue = NeutralForNaN(GetH()), saturation = NeutralForNaN(GetS()), lightness = NeutralForNaN(GetL());
 	const bool neutral = hue == 1 && saturation == 1 && lightness == 1;
 	const bool skip = neutral || !math::IsFinite(hue) || !math::IsFinite(saturation) || !math::IsFinite(lightness);
 	Vector2 ratio;

@@ -2,6 +2,8 @@
 
 #include "engine/scene/post_process_component.h"
 
+#include <atomic>
+
 namespace vx::core {
 
 // Adjusts hue, saturation and lightness: H is added to the hue (1 is a full turn), S and L
@@ -10,24 +12,25 @@ class HSLPostProcess : public PostProcessComponent {
 public:
 	HSLPostProcess();
 
-	float GetH() const { return h; }
-	float GetS() const { return s; }
-	float GetL() const { return l; }
+	float GetH() const { return h.load(std::memory_order_relaxed); }
+	float GetS() const { return s.load(std::memory_order_relaxed); }
+	float GetL() const { return l.load(std::memory_order_relaxed); }
 	// Each stored as given.
 	void SetH(const float &value);
 	void SetS(const float &value);
 	void SetL(const float &value);
-	void CommitSetH(float value) { h = value; }
-	void CommitSetS(float value) { s = value; }
-	void CommitSetL(float value) { l = value; }
+	void CommitSetH(float value) { h.store(value, std::memory_order_relaxed); }
+	void CommitSetS(float value) { s.store(value, std::memory_order_relaxed); }
+	void CommitSetL(float value) { l.store(value, std::memory_order_relaxed); }
 
 	// A NaN setting counts as the neutral 1, for the skip test and in the draw alike.
 	bool Apply(render::RenderSystem &system, const render::PrimitiveLists &lists, gpu::RenderTarget *target,
 	           gpu::Texture *input, gpu::Texture *output) override;
 
-	float h = 1;
-	float s = 1;
-	float l = 1;
+	// Written by scripts while a frame renderer reads them on the rendering worker.
+	std::atomic<float> h{1};
+	std::atomic<float> s{1};
+	std::atomic<float> l{1};
 };
 
 } // namespace vx::core

@@ -14,8 +14,8 @@ void RadialBlurPostProcess::SetCenter(const Vector2 &value) { Defer(&RadialBlurP
 
 bool RadialBlurPostProcess::Apply(render::RenderSystem &system, const render::PrimitiveLists &,
                                   gpu::RenderTarget *target, gpu::Texture *input, gpu::Texture *output) {
-	const float s = strength;
-	const Vector2 c = center;
+	const float s = GetStrength();
+	const Vector2 c = GetCenter();
 	const bool skip = s == 0 || !math::IsFinite(s) || !math::IsFinite(c.x) || !math::IsFinite(c.y);
 	Vector2 ratio;
 	gpu::Renderer *renderer = BeginPass(system, skip, target, input, output, ratio);

@@ -13,7 +13,7 @@ void SharpenPostProcess::SetStrength(const float &value) {
 
 bool SharpenPostProcess::Apply(render::RenderSystem &system, const render::PrimitiveLists &, gpu::RenderTarget *target,
                                gpu::Texture *input, gpu::Texture *output) {
-	const float s = strength;
+	const float s = GetStrength();
 	Vector2 ratio;
 	gpu::Renderer *renderer = BeginPass(system, s == 0 || !math::IsFinite(s), target, input, output, ratio);
 	if (!renderer)

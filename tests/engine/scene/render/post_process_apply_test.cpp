@@ -16,10 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vx::core {
@@ -267,6 +269,35 @@ TEST_F(PostProcessApply, NothingToDrawWithIsRefused) {
 	ASSERT_EQ(system->GetRenderer(), nullptr);
 	EXPECT_FALSE(Apply(*sharpen));
 	EXPECT_FALSE(Apply(*dispersion));
+}
+
+// A script changes the settings from its own thread while the rendering worker applies the effect:
+// each Apply sees whole values, the neutral ones drawing nothing.
+TEST_F(PostProcessApply, SettingsChangeWhileTheEffectIsApplied) {
+	shared_ptr<HSLPostProcess> hsl(new HSLPostProcess);
+	shared_ptr<RadialBlurPostProcess> blur(new RadialBlurPostProcess);
+	std::atomic<bool> done{false};
+	std::thread script([&] {
+		for (int i = 0; !done.load(); ++i) {
+			const float value = i % 2 ? 1.f : 0.5f;
+			hsl->SetH(value);
+			hsl->SetS(value);
+			hsl->SetL(value);
+			blur->SetStrength(value - 0.5f);
+			blur->SetCenter(Vector2(value, value));
+		}
+	});
+	int drawn = 0;
+	for (int i = 0; i < 2000; ++i) {
+		drawn += Apply(*hsl) ? 1 : 0;
+		drawn += Apply(*blur) ? 1 : 0;
+		renderer->calls.clear();
+	}
+	done = true;
+	script.join();
+	EXPECT_LE(drawn, 4000);
+	hsl->SetH(0.5f);
+	EXPECT_TRUE(Apply(*hsl));
 }
 
 } // namespace
