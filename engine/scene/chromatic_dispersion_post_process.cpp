@@ -1,7 +1,5 @@
 #include "engine/scene/chromatic_dispersion_post_process.h"
 
-#include "engine/math/scalar.h"
-
 namespace vx::core {
 
 ChromaticDispersionPostProcess::ChromaticDispersionPostProcess()
@@ -13,15 +11,7 @@ void ChromaticDispersionPostProcess::SetWidth(const float &value) {
 
 bool ChromaticDispersionPostProcess::Apply(render::RenderSystem &system, const render::PrimitiveLists &,
                                            gpu::RenderTarget *target, gpu::Texture *input, gpu::Texture *output) {
-	const float w = GetWidth();
-	Vector2 ratio;
-	gpu::Renderer *renderer = BeginPass(system, w == 0 || !math::IsFinite(w), target, input, output, ratio);
-	if (!renderer)
-		return false;
-	SetFloat(*renderer, "u_width", w);
-	SetTexture(*renderer, "u_tex", input);
-	EndPass(system, ratio);
-	return true;
+	return ApplySetting(system, target, input, output, "u_width", GetWidth());
 }
 
 } // namespace vx::core

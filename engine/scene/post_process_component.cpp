@@ -52,6 +52,18 @@ void PostProcessComponent::EndPass(render::RenderSystem &system, const Vector2 &
 	system.DrawFullscreenQuad(ratio);
 }
 
+bool PostProcessComponent::ApplySetting(render::RenderSystem &system, gpu::RenderTarget *target, gpu::Texture *input,
+                                        gpu::Texture *output, const char *name, float value) {
+	Vector2 ratio;
+	gpu::Renderer *renderer = BeginPass(system, value == 0 || !math::IsFinite(value), target, input, output, ratio);
+	if (!renderer)
+		return false;
+	SetFloat(*renderer, name, value);
+	SetTexture(*renderer, "u_tex", input);
+	EndPass(system, ratio);
+	return true;
+}
+
 void PostProcessComponent::SetFloat(gpu::Renderer &renderer, const char *name, float value) {
 	renderer.SetShaderFloat(renderer.GetShaderVariable(name), &value, 1);
 }

@@ -45,6 +45,10 @@ protected:
 	gpu::Renderer *BeginPass(render::RenderSystem &system, bool skip, gpu::RenderTarget *target, gpu::Texture *input,
 	                         gpu::Texture *output, Vector2 &ratio);
 	static void EndPass(render::RenderSystem &system, const Vector2 &ratio);
+	// The whole Apply of an effect with one setting, sent under its name beside "u_tex": nothing is
+	// drawn when the value is 0 or not finite.
+	bool ApplySetting(render::RenderSystem &system, gpu::RenderTarget *target, gpu::Texture *input,
+	                  gpu::Texture *output, const char *name, float value);
 
 	// The uniform of that name of the current program.
 	static void SetFloat(gpu::Renderer &renderer, const char *name, float value);
