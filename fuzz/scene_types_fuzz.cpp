@@ -1,6 +1,6 @@
 // Reads the input as a JSON document into the scene's and the render system's reflected objects, as
 // a scene document's values reach them: a node, the components (transform, light, camera,
-// environment, skybox, object), a render geometry and a render material, from the root and from
+// environment, skybox, object, the post-process effects), a render geometry and a render material, from the root and from
 // every scope the document names. No renderer or render system exists, so every resource name
 // reads as nothing. A value that was read is written again.
 #include "engine/document/json_document_writer.h"
@@ -13,11 +13,16 @@
 #include "engine/render_system/render_types.h"
 #include "engine/renderer/gpu_types.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/chromatic_dispersion_post_process.h"
 #include "engine/scene/environment.h"
+#include "engine/scene/hsl_post_process.h"
 #include "engine/scene/light.h"
 #include "engine/scene/node.h"
 #include "engine/scene/object.h"
+#include "engine/scene/post_process_types.h"
+#include "engine/scene/radial_blur_post_process.h"
 #include "engine/scene/scene_types.h"
+#include "engine/scene/sharpen_post_process.h"
 #include "engine/scene/skybox.h"
 #include "engine/scene/transform.h"
 #include "fuzz/memory_input.h"
@@ -44,6 +49,10 @@ void ReadEveryType(vx::IDocumentReader &reader) {
 	ReadAndWrite(reader, new vx::core::Environment);
 	ReadAndWrite(reader, new vx::core::Skybox);
 	ReadAndWrite(reader, new vx::core::Object);
+	ReadAndWrite(reader, new vx::core::SharpenPostProcess);
+	ReadAndWrite(reader, new vx::core::RadialBlurPostProcess);
+	ReadAndWrite(reader, new vx::core::ChromaticDispersionPostProcess);
+	ReadAndWrite(reader, new vx::core::HSLPostProcess);
 	ReadAndWrite(reader, new vx::render::Geometry("fuzz"));
 	ReadAndWrite(reader, new vx::render::Material(vx::string("fuzz")));
 }

@@ -45,21 +45,18 @@ struct HSLPostProcessLAccessor {
 namespace vx::core {
 
 void RegisterPostProcessTypes(TypeRegistry &registry) {
-	const char *const base = "vx::core::PostProcessComponent";
-	ReflectClass<PostProcessComponent>(registry, base).Base<Component>("vx::core::Component");
-	ReflectClass<SharpenPostProcess>(registry, "vx::core::SharpenPostProcess")
-	    .Base<PostProcessComponent>(base)
-	    .AccessorProperty<float>("Strength", SharpenPostProcessStrengthAccessor{}, 0.5f);
-	ReflectClass<RadialBlurPostProcess>(registry, "vx::core::RadialBlurPostProcess")
-	    .Base<PostProcessComponent>(base)
+	ReflectClass<PostProcessComponent>(registry).Base<Component>("vx::core::Component");
+	ReflectClass<SharpenPostProcess>(registry).Base<PostProcessComponent>().AccessorProperty<float>(
+	    "Strength", SharpenPostProcessStrengthAccessor{}, 0.5f);
+	ReflectClass<RadialBlurPostProcess>(registry)
+	    .Base<PostProcessComponent>()
 	    .AccessorProperty<float>("Strength", RadialBlurPostProcessStrengthAccessor{}, 0.5f)
 	    .AccessorProperty<Vector2>("Center", RadialBlurPostProcessCenterAccessor{}, Vector2(0.5f, 0.5f));
-	ReflectClass<ChromaticDispersionPostProcess>(registry, "vx::core::ChromaticDispersionPostProcess")
-	    .Base<PostProcessComponent>(base)
-	    .AccessorProperty<float>("Width", ChromaticDispersionPostProcessWidthAccessor{}, 1.f);
+	ReflectClass<ChromaticDispersionPostProcess>(registry).Base<PostProcessComponent>().AccessorProperty<float>(
+	    "Width", ChromaticDispersionPostProcessWidthAccessor{}, 1.f);
 	// The keys are not the setters' names.
-	ReflectClass<HSLPostProcess>(registry, "vx::core::HSLPostProcess")
-	    .Base<PostProcessComponent>(base)
+	ReflectClass<HSLPostProcess>(registry)
+	    .Base<PostProcessComponent>()
 	    .AccessorProperty<float>("Hue", HSLPostProcessHAccessor{}, 1.f)
 	    .AccessorProperty<float>("Saturation", HSLPostProcessSAccessor{}, 1.f)
 	    .AccessorProperty<float>("Luminance", HSLPostProcessLAccessor{}, 1.f);
