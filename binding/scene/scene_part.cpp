@@ -36,7 +36,8 @@ ClassRecord* const classes[] = {&scene_class,
                                 scene_document_classes[0],
                                 scene_document_classes[1],
                                 scene_document_classes[2],
-                                scene_document_classes[3]};
+                                scene_document_classes[3],
+                                &scene_picking_class};
 
 // The process's factory, which Lua never owns.
 core::ComponentFactory* ProcessComponentFactory() { return core::GetComponentFactory(); }
