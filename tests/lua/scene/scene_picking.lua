@@ -1,9 +1,8 @@
 -- Picking from a script over real pixels: a camera at the origin and two unit cubes at
 -- (-0.75, 0, 5) and (0.75, 0, 5) read from a scene document, drawn for one frame into a 64 x 64
--- window, then the picking pass and its answers; the answers before any pass and the errors of
--- wrong arguments. Runs in a scratch folder of its own.
+-- offscreen window, then the picking pass and its answers; the answers before any pass and the
+-- errors of wrong arguments. Runs in a scratch folder of its own.
 local check = require("support.assertions")
-local cube_mesh = require("support.core_cube")
 
 local size = 64
 local renderer = vx.EglRenderer()
@@ -13,27 +12,7 @@ check.equal(rs:Initialize(renderer), true)
 rs:SetRenderTechnique(vx.RenderSystem_TechniqueForward)
 renderer:SetViewport(vx.fRect(0, 0, size, size))
 
--- The cube of side 2, halved by its nodes' scale, in a file the document names; its faces turn the
--- way the renderer keeps, so that the depth is the front face's.
-vx.MountFileDriver(vx.StdFileDriver(sys.cwd, true), "@scratch/")
-check.equal(vx.SaveCoreGeometry("@scratch/cube.json", cube_mesh("cube", nil, true)), true)
-local file = assert(io.open("cubes.json", "w"))
-file:write([[{"Scene": {"Nodes": {
-	"Node": {"Uid": 1, "Name": "left", "Components": {
-		"vx::core::Transform": {"Position": {"x": -0.75, "y": 0.0, "z": 5.0}, "Scale": {"x": 0.5, "y": 0.5, "z": 0.5}},
-		"vx::core::Object": {"Geometry": "@scratch/cube.json"}}},
-	"Node": {"Uid": 2, "Name": "right", "Components": {
-		"vx::core::Transform": {"Position": {"x": 0.75, "y": 0.0, "z": 5.0}, "Scale": {"x": 0.5, "y": 0.5, "z": 0.5}},
-		"vx::core::Object": {"Geometry": "@scratch/cube.json"}}},
-	"Node": {"Uid": 3, "Name": "eye", "Components": {"vx::core::Transform": {}, "vx::core::Camera": {}}}},
-	"State": {"CurrentCamera": {"Uid": 3}}}}]])
-file:close()
-local scene = vx.Scene()
-scene:SetupCoreSystemsAndComponents(rs)
-check.equal(scene:Load("@scratch/cubes.json", vx.SceneLoadContext(rs)), true)
-scene:UpdateAndCommitWaitAll()
-local left, right = scene:GetNode(1), scene:GetNode(2)
-check.equal({ left:GetName(), right:GetName() }, { "left", "right" })
+local scene, left, right = require("support.picking_cubes")(rs)
 -- One frame drawn: the picking pass uses its view.
 scene:UpdateAndCommitWaitAll()
 
@@ -75,6 +54,9 @@ check.cases({
 	{ name = "clamped", args = { vx.iRect(-10, -10, 5000, 5000) }, nodes = { left, right } },
 	{ name = "reversed", args = { vx.iRect(size - 1, size - 1, 0, 0) }, nodes = { left, right } },
 	{ name = "outside", args = { vx.iRect(size, 0, size + 5, 5) }, ok = false, nodes = {} },
+	{ name = "past 32 bits", args = { 2 ^ 40, -2 ^ 40 }, ok = false, nodes = {} },
+	{ name = "the widest rectangle", args = { vx.iRect(-2 ^ 31, -2 ^ 31, 2 ^ 31 - 1, 2 ^ 31 - 1) },
+		nodes = { left, right } },
 }, function(case)
 	local ok, nodes = picking:Pick(scene, unpack(case.args))
 	check.equal(ok, case.ok == nil and true or case.ok)
@@ -96,7 +78,7 @@ do
 	local sx, sy = screen(world.x, world.y, world.z)
 	check.near(sx, tx, "on the ray, x", 0.01)
 	check.near(size - sy, ty, "on the ray, y", 0.01)
-	for _, at in ipairs({ { -1, 0 }, { size, 0 }, { 0, size }, { 0 / 0, 0 } }) do
+	for _, at in ipairs({ { -1, 0 }, { size, 0 }, { 0, size }, { 0 / 0, 0 }, { 1e300, 0 }, { 0, -1e300 } }) do
 		local outside, zero = picking:PickWorld(scene, at[1], at[2])
 		check.equal({ outside, zero.x, zero.y, zero.z }, { false, 0, 0, 0 }, "outside the picture")
 	end
