@@ -2,7 +2,8 @@
 -- drawn there, this thread waiting only on futures; the answers are those of the run without
 -- workers. Then the picking object collected while its pass waits behind a queue of draws: the
 -- collection waits for the pass, which completes its future (the sanitizers report any use of
--- what was freed). Runs in a scratch folder of its own.
+-- what was freed); then one left to the end of the run with its pass queued. Runs in a scratch
+-- folder of its own.
 local check = require("support.assertions")
 
 local size = 64
@@ -51,6 +52,13 @@ collectgarbage()
 check.equal(pass:is_ready(), true, "the collection waited for the pass")
 check.equal(pass:get(), true)
 
-scene:Dispose()
-front:Free():get()
-renderer_front:Close():get()
+-- Left to the end of the run with its pass queued; the renderer closes behind it, and the run's
+-- end collects it after.
+for _ = 1, 300 do
+	front:DrawTriangleAuto(1, p)
+end
+kept_picking = vx.ScenePicking(rs)
+kept_pass = kept_picking:Prepare(scene, true, true)
+front:Free()
+renderer_front:Close()
+print("a picking object is left, with its pass queued, to the end of the run")

@@ -3,9 +3,6 @@
 // points and rectangles, the world position under a texel, the answers before any pass and after
 // one that fails, the same answers with four workers, and an object destroyed while its pass waits
 // on a busy renderer worker.
-#include "engine/foundation/future.h"
-#include "engine/io/filesystem.h"
-#include "engine/plus/plus.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/camera_system.h"
 #include "engine/scene/node.h"
@@ -15,13 +12,7 @@
 #include "engine/scene/scene_picking.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/transform_system.h"
-#include "engine/task_system/task_system.h"
-#include "tests/engine/foundation/recorded_log.h"
-#include "tests/engine/geometry/geometry_document_support.h"
-#include "tests/engine/render_system/cube_scene.h"
-#include "tests/engine/render_system/pixel_target.h"
-#include "tests/engine/renderer/gl/open_renderer.h"
-#include "tests/engine/renderer/run_on_task_worker.h"
+#include "tests/engine/scene/render/scene_render_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,72 +28,28 @@
 namespace vx::core {
 namespace {
 
-using render::test::CubeScene;
 using render::test::kCubeSceneSide;
-using render::test::PixelTarget;
 
 constexpr char kNotPrepared[] = "Make sure you prepared the picking object before calling its Pick method";
 
 std::vector<Node *> Listed(const shared_array_list<Node *> &list) { return {list.begin(), list.end()}; }
 
-class ScenePickingTest : public ::testing::Test {
+class ScenePickingTest : public test::SceneRenderFixture {
 protected:
-	void SetUp() override {
-		vx::test::RegisterTypesOnce();
-		vx::test::RegisterCoreDocumentTypesOnce();
-		SetFilesystem(&filesystem);
-	}
 	void TearDown() override {
 		picking.reset();
-		ReleaseScene();
-		cube.reset();
-		if (tasks) {
-			OnRenderer([&] { Close(); });
-			tasks->WaitAllTasks();
-			tasks->DeleteWorkers();
-			SetTaskSystem(nullptr);
-		} else {
-			Close();
-		}
-		filesystem.UnmountAll();
-		SetFilesystem(nullptr);
+		SceneRenderFixture::TearDown();
 	}
 
-	// The renderer (on worker 0 when there are workers), the unit cube and the two cubes' scene,
-	// drawn for one frame; the picking object over the render system.
+	// The renderer (on worker 0 when there are workers), the two cubes' scene drawn for one frame,
+	// and the picking object over the render system.
 	void Open(int workers = 0) {
-		if (workers) {
-			tasks = std::make_unique<task_system>();
-			SetTaskSystem(tasks.get());
-			tasks->CreateWorkers(workers);
-		}
-		bool opened = false;
-		OnRenderer([&] {
-			opened = renderer.Open();
-			if (opened)
-				target = std::make_unique<PixelTarget>(*renderer.renderer, kCubeSceneSide);
-		});
-		ASSERT_TRUE(opened);
-		ASSERT_TRUE(target->made);
-		Plus plus;
-		shared_ptr<core::Geometry> data(plus.CreateCube(1, 1, 1, "@core/materials/default.mat"));
-		cube = renderer.system->CreateGeometry(data.get());
-		ASSERT_TRUE(cube);
-		while (!cube->IsReady())
-			future<void>().wait_for(1);
+		OpenRenderer(workers);
+		if (HasFatalFailure())
+			return;
 		BuildScene();
 		Frame();
 		picking = std::make_unique<ScenePicking>(renderer.system.get());
-	}
-	void Close() {
-		target.reset();
-		renderer.Close();
-	}
-	void OnRenderer(const std::function<void()> &function) {
-		if (tasks)
-			vx::test::RunOnTaskWorker(*tasks, 0, function);
-		else
-			function();
 	}
 
 	// The cubes come first, so the left one has the first uid.
@@ -130,7 +77,7 @@ protected:
 		scene->AddNode(node.get());
 		return node;
 	}
-	void ReleaseScene() {
+	void ReleaseScene() override {
 		if (!scene)
 			return;
 		scene->Dispose();
@@ -191,12 +138,6 @@ protected:
 		EXPECT_NEAR((1 - screen.y) * kCubeSceneSide, ty, 0.01f);
 	}
 
-	vx::test::RecordedLog log;
-	io::Filesystem filesystem;
-	std::unique_ptr<task_system> tasks;
-	CubeScene renderer;
-	std::unique_ptr<PixelTarget> target;
-	render::sGeometry cube;
 	shared_ptr<Scene> scene;
 	shared_ptr<Node> left, right, eye;
 	std::unique_ptr<ScenePicking> picking;
