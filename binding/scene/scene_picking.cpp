@@ -1,7 +1,6 @@
 // The Lua class ScenePicking: the nodes a frame shows inside a rectangle and the world position
-// under a texel. Its box owns the object; collecting it waits for a pass still queued. Pick takes
-// viewport coordinates from the top-left, y down; PickWorld texel coordinates of the captured
-// target from the bottom-left, y up. Both answer a flag, then a table of nodes or a Vector3.
+// under a texel. Its box owns the object; collecting it waits for a pass still queued. Prepare
+// after a frame and wait on the FutureBool it gives before picking.
 #include "binding/foundation/future_types.h"
 #include "binding/math/math_types.h"
 #include "binding/render_system/render_system_types.h"
@@ -25,11 +24,15 @@ using NodesOut = Spell<3, "vx::shared_array_list< vx::core::Node * > &">;
 using ScenePickingClass = Class<ScenePicking,
     Constructor<render::RenderSystem*>,
     Method<"Prepare", &ScenePicking::Prepare>,
+    // Viewport coordinates from the top-left, y down; an iRect or a point (x, y). A flag, then a
+    // table of nodes (empty when the flag is false).
     Overloads<"Pick",
         Form<Pick<bool(const Scene&, const iRect&, NodeArray&)>(&ScenePicking::Pick), Outs<3>,
              Spell<2, "vx::iRect const &">, NodesOut>,
         Form<Pick<bool(const Scene&, int, int, NodeArray&)>(&ScenePicking::Pick), Outs<4>,
              Spell<4, "vx::shared_array_list< vx::core::Node * > &">>>,
+    // Texel coordinates of the captured target from the bottom-left, y up (unlike Pick). A flag,
+    // then the Vector3, (0, 0, 0) when the flag is false.
     Method<"PickWorld", &ScenePicking::PickWorld, Outs<4>>>;
 
 } // namespace
