@@ -90,6 +90,12 @@ check.equal(picking:Prepare(bare, true, true):get(), false)
 local kept, nodes = picking:Pick(scene, rx, ry)
 check.equal({ kept, #nodes, nodes[1] }, { true, 1, right })
 
+-- Without a render system the pass has nothing to draw with.
+local idle = vx.ScenePicking(nil)
+check.equal(idle:Prepare(scene, true, true):get(), false)
+check.equal(idle:Pick(scene, 0, 0), false)
+idle = nil
+
 -- Wrong arguments.
 local function overload(name, prototypes)
 	return "Wrong arguments for overloaded function '" .. name .. "'\n  Possible C/C++ prototypes are:\n    "
@@ -116,6 +122,8 @@ check.cases({
 		message = "Error in vx::core::ScenePicking::PickWorld (arg 3), expected 'float' got 'string'" },
 	{ name = "Prepare on nil", call = function() picking.Prepare(nil, scene, true, true) end,
 		message = "Error in vx::core::ScenePicking::Prepare (arg 1), expected 'vx::core::ScenePicking *' got 'nil'" },
+	{ name = "made from nothing", call = function() vx.ScenePicking() end,
+		message = "Error in vx::core::ScenePicking::ScenePicking expected 1..1 args, got 0" },
 	{ name = "made from a scene", call = function() vx.ScenePicking(scene) end,
 		message = "Error in new_ScenePicking (arg 1), expected 'vx::render::RenderSystem *' got 'vx::core::Scene *'" },
 }, function(case) check.raises_exactly(case.message, case.call) end)
