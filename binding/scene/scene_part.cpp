@@ -41,7 +41,8 @@ ClassRecord* const classes[] = {&scene_class,
                                 post_process_classes[1],
                                 post_process_classes[2],
                                 post_process_classes[3],
-                                post_process_classes[4]};
+                                post_process_classes[4],
+                                &scene_picking_class};
 
 // The process's factory, which Lua never owns.
 core::ComponentFactory* ProcessComponentFactory() { return core::GetComponentFactory(); }

@@ -128,6 +128,7 @@ extern ClassRecord& frame_renderer_class;
 extern ClassRecord& group_class;
 extern ClassRecord& target_class;
 extern ClassRecord& instance_class;
+extern ClassRecord& scene_picking_class;
 extern ClassRecord& node_future_class;
 // The signals of scenes and of scene scripts.
 extern ClassRecord* const scene_signal_classes[6];

@@ -1,6 +1,7 @@
 -- A cube of side 2 around the origin as a core geometry: eight corners, six quads facing out, one
--- material (the default one unless given), vertex normals computed.
-return function(name, material)
+-- material (the default one unless given), vertex normals computed. The quads turn counter-clockwise
+-- seen from outside, unless clockwise is set: the winding the renderer draws as front faces.
+return function(name, material, clockwise)
 	local g = vx.CoreGeometry()
 	g:SetName(name)
 	g:AllocateVertex(8)
@@ -16,6 +17,9 @@ return function(name, material)
 	end
 	g:AllocatePolygonBinding()
 	for i, f in ipairs(faces) do
+		if clockwise then
+			f = { f[4], f[3], f[2], f[1] }
+		end
 		g:SetPolygonBinding(i - 1, f)
 	end
 	g:AllocateMaterialTable(1)

@@ -4,15 +4,7 @@
 // The scene's frame is its four steps with the renderable system drawing at once (no workers);
 // the yardstick sets the same view and draws the objects' renderables with BeginDrawFrame,
 // DrawRenderables and EndDrawFrame. Both end with glFinish.
-#include "bench/engine/render_system/cube_rig.h"
-#include "engine/scene/camera.h"
-#include "engine/scene/camera_system.h"
-#include "engine/scene/node.h"
-#include "engine/scene/object.h"
-#include "engine/scene/renderable_system.h"
-#include "engine/scene/scene.h"
-#include "engine/scene/transform.h"
-#include "engine/scene/transform_system.h"
+#include "bench/engine/scene/render/scene_of_cubes.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -22,64 +14,9 @@
 namespace {
 
 using vx::Matrix4;
-using vx::MinMax;
-using vx::shared_ptr;
-using vx::Vector3;
 using vx::test::CubeRig;
 using vx::test::ReadyCubeRig;
-
-// The rig's cube as a render geometry: one display list of the first material.
-vx::render::sGeometry CubeGeometry(CubeRig &rig) {
-	vx::render::sGeometry geometry(new vx::render::Geometry("bench cube"));
-	geometry->bounds = MinMax(Vector3(-1, -1, -1), Vector3(1, 1, 1));
-	geometry->materials.resize(1);
-	geometry->materials[0] = rig.materials[0];
-	geometry->display_lists.resize(1);
-	vx::render::DisplayList &list = geometry->display_lists[0];
-	list.index_count = 36;
-	list.index_buffer = rig.index_buffer;
-	list.vertex_buffer = rig.vertex_buffer;
-	list.vertex_layout = rig.layout;
-	list.bounds = geometry->bounds;
-	list.material = rig.materials[0];
-	geometry->SetReady();
-	return geometry;
-}
-
-struct CubeScene {
-	shared_ptr<vx::core::Scene> scene;
-	shared_ptr<vx::core::Node> eye;
-	shared_ptr<vx::core::Camera> camera;
-	vx::shared_array_list<vx::render::IRenderable *> renderables;
-
-	CubeScene(CubeRig &rig, int count) : scene(new vx::core::Scene) {
-		scene->AddSystem(shared_ptr<vx::core::SceneSystem>(new vx::core::TransformSystem));
-		scene->AddSystem(shared_ptr<vx::core::SceneSystem>(new vx::core::CameraSystem));
-		scene->AddSystem(
-		    shared_ptr<vx::core::SceneSystem>(new vx::core::RenderableSystem(rig.rig.system.get(), false)));
-		const vx::render::sGeometry cube = CubeGeometry(rig);
-		eye = new vx::core::Node("eye");
-		eye->AddComponent(new vx::core::Transform);
-		camera = new vx::core::Camera;
-		camera->SetZoomFactor(0.5f);
-		eye->AddComponent(camera.get());
-		scene->AddNode(eye.get());
-		scene->SetCurrentCamera(eye.get());
-		for (int i = 0; i < count; ++i) {
-			shared_ptr<vx::core::Node> node(new vx::core::Node);
-			node->AddComponent(
-			    new vx::core::Transform(Vector3(float(i % 40) - 20, float(i / 40 % 25) - 12, 30 + float(i) * 0.01f),
-			                            Vector3(0, 0, 0), Vector3(0.2f, 0.2f, 0.2f)));
-			auto *object = new vx::core::Object;
-			object->SetGeometry(cube);
-			node->AddComponent(object);
-			renderables.push_back(object->GetRenderable());
-			scene->AddNode(node.get());
-		}
-		scene->UpdateAndCommitWaitAll();
-	}
-	~CubeScene() { scene->Dispose(); }
-};
+using vx::test::SceneOfCubes;
 
 // The window bound with the viewport over it, as a frame begins.
 void Prepare(CubeRig &rig) {
@@ -94,7 +31,7 @@ template <class F> void MeasureFrames(benchmark::State &state, F draw) {
 	CubeRig *ready = ReadyCubeRig(state);
 	if (!ready)
 		return;
-	CubeScene cubes(*ready, int(state.range(0)));
+	SceneOfCubes cubes(*ready, int(state.range(0)));
 	vx::render::RenderSystem &system = *ready->rig.system;
 	system.SetAA(1);
 	system.SetRenderTechnique(vx::render::RenderSystem::TechniqueForward);
@@ -108,12 +45,13 @@ template <class F> void MeasureFrames(benchmark::State &state, F draw) {
 }
 
 void BM_SceneFrame(benchmark::State &state) {
-	MeasureFrames(state, [](CubeScene &cubes, vx::render::RenderSystem &) { cubes.scene->UpdateAndCommitWaitAll(); });
+	MeasureFrames(state,
+	              [](SceneOfCubes &cubes, vx::render::RenderSystem &) { cubes.scene->UpdateAndCommitWaitAll(); });
 }
 BENCHMARK(BM_SceneFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_RenderSystemFrame(benchmark::State &state) {
-	MeasureFrames(state, [](CubeScene &cubes, vx::render::RenderSystem &system) {
+	MeasureFrames(state, [](SceneOfCubes &cubes, vx::render::RenderSystem &system) {
 		system.SetView(Matrix4::Identity, cubes.camera->GetProjectionMatrix(vx::Vector2(1, 1)));
 		system.BeginDrawFrame();
 		system.DrawRenderables(cubes.renderables, nullptr);

@@ -3,8 +3,6 @@
 // test's own that the frame is presented to. The same with task workers, through the static tree,
 // with a static cube whose geometry finishes loading after the first frame, with an immediate
 // geometry, without a camera, with the debug pass shader, the debug visuals and picking.
-#include "engine/foundation/future.h"
-#include "engine/io/filesystem.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/camera_system.h"
 #include "engine/scene/environment.h"
@@ -15,13 +13,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/transform_system.h"
-#include "engine/task_system/task_system.h"
-#include "tests/engine/foundation/recorded_log.h"
-#include "tests/engine/geometry/geometry_document_support.h"
-#include "tests/engine/render_system/cube_scene.h"
-#include "tests/engine/render_system/pixel_target.h"
-#include "tests/engine/renderer/gl/open_renderer.h"
-#include "tests/engine/renderer/run_on_task_worker.h"
+#include "tests/engine/scene/render/scene_render_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +27,6 @@
 namespace vx::core {
 namespace {
 
-using render::test::CubeScene;
 using render::test::kCubeSceneSide;
 using render::test::PixelTarget;
 using render::test::Rgba;
@@ -59,74 +50,21 @@ bool SamePixels(const Picture &a, const Picture &b) {
 	return true;
 }
 
-class RenderableMainRoad : public ::testing::Test {
+class RenderableMainRoad : public test::SceneRenderFixture {
 protected:
-	void SetUp() override {
-		vx::test::RegisterTypesOnce();
-		vx::test::RegisterCoreDocumentTypesOnce();
-		SetFilesystem(&filesystem);
-	}
-	void TearDown() override {
-		ReleaseScene();
-		cube.reset();
-		if (tasks) {
-			OnRenderer([&] { Close(); });
-			tasks->WaitAllTasks();
-			tasks->DeleteWorkers();
-			SetTaskSystem(nullptr);
-		} else {
-			Close();
-		}
-		filesystem.UnmountAll();
-		SetFilesystem(nullptr);
-	}
-
 	// The renderer, on worker 0 when there are workers, and the unit cube with the default material.
 	void Open(int workers = 0) {
-		if (workers) {
-			tasks = std::make_unique<task_system>();
-			SetTaskSystem(tasks.get());
-			tasks->CreateWorkers(workers);
-		}
-		bool opened = false;
-		OnRenderer([&] {
-			opened = renderer.Open();
-			if (opened)
-				target = std::make_unique<PixelTarget>(*renderer.renderer, kCubeSceneSide);
-		});
-		ASSERT_TRUE(opened);
-		ASSERT_TRUE(target->made);
+		OpenRenderer(workers);
+		if (HasFatalFailure())
+			return;
 		renderer.renderer->pre_draw_frame_signal.Connect(this, &RenderableMainRoad::CountDrawFrame);
-		cube = LoadUnitCube();
-		ASSERT_TRUE(cube);
-		while (!cube->IsReady())
-			future<void>().wait_for(1);
-		ASSERT_FALSE(cube->IsFailed());
 	}
-	void Close() {
-		target.reset();
+	void Close() override {
 		if (renderer.renderer)
 			renderer.renderer->pre_draw_frame_signal.DisconnectInstance(this);
-		renderer.Close();
+		SceneRenderFixture::Close();
 	}
 	void CountDrawFrame(gpu::Renderer &) { draw_frames.fetch_add(1); }
-
-	// Runs on the thread that owns the graphics context.
-	void OnRenderer(const std::function<void()> &function) {
-		if (tasks)
-			vx::test::RunOnTaskWorker(*tasks, 0, function);
-		else
-			function();
-	}
-
-	shared_ptr<core::Geometry> UnitCubeData() {
-		Plus plus;
-		return shared_ptr<core::Geometry>(plus.CreateCube(1, 1, 1, "@core/materials/default.mat"));
-	}
-	render::sGeometry LoadUnitCube() {
-		shared_ptr<core::Geometry> data = UnitCubeData();
-		return data ? renderer.system->CreateGeometry(data.get()) : nullptr;
-	}
 
 	// Systems added by hand, the Environment, a camera node at the origin and the cube's node at
 	// (0, 0, 5), static or not; committed.
@@ -160,7 +98,7 @@ protected:
 		scene->AddNode(node.get());
 		return node;
 	}
-	void ReleaseScene() {
+	void ReleaseScene() override {
 		if (!scene)
 			return;
 		scene->Dispose();
@@ -183,12 +121,6 @@ protected:
 		return picture;
 	}
 
-	vx::test::RecordedLog log;
-	io::Filesystem filesystem;
-	std::unique_ptr<task_system> tasks;
-	CubeScene renderer;
-	std::unique_ptr<PixelTarget> target;
-	render::sGeometry cube;
 	shared_ptr<Scene> scene;
 	shared_ptr<RenderableSystem> renderables;
 	shared_ptr<Environment> environment;
