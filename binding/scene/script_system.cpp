@@ -59,7 +59,7 @@ using ScriptSystemClass = Class<ScriptSystem,
     Method<"GetImplementationName", &ScriptSystem::GetImplementationName>,
     Method<"GetExecutionContext", &ExecutionContext>,
     Method<"SetExecutionContext", &SetExecutionContext>,
-    Method<"NotifyEditorSetParameter", &NotifyEditorSetParameter>,
+    Method<"NotifyEditorSetParameter", &NotifyEditorSetParameter, Spell<1, "vx::core::Script *">>,
     Method<"GetScriptErrorSignal", &ScriptErrorSignal>,
     Method<"Open", &ScriptSystem::Open>,
     Method<"Close", &Close>>;
