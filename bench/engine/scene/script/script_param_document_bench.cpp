@@ -157,15 +157,19 @@ void BM_HandWrittenSave(benchmark::State &state) {
 	PerScript(state, count);
 }
 
-void BM_LoadScriptScene(benchmark::State &state) {
+// The file of a scene of count running scripts, in the form asked.
+const char *SavedScene(int count, int64_t form) {
 	GetSetup();
+	const char *path = PathOf(form);
+	ScriptScene scripted(count);
+	vx::core::SceneSerializationContext context(nullptr);
+	scripted.scene->Save(path, &context);
+	return path;
+}
+
+void BM_LoadScriptScene(benchmark::State &state) {
 	const int count = int(state.range(0));
-	const char *path = PathOf(state.range(1));
-	{
-		ScriptScene scripted(count);
-		vx::core::SceneSerializationContext context(nullptr);
-		scripted.scene->Save(path, &context);
-	}
+	const char *path = SavedScene(count, state.range(1));
 	for (auto _ : state) {
 		shared_ptr<vx::core::Scene> scene(new vx::core::Scene);
 		vx::core::SceneDeserializationContext context(nullptr);
@@ -183,14 +187,8 @@ void BM_LoadScriptScene(benchmark::State &state) {
 
 // The yardstick: the file of the same scene read by hand, each parameter's name, type and value.
 void BM_HandReadLoad(benchmark::State &state) {
-	GetSetup();
 	const int count = int(state.range(0));
-	const char *path = PathOf(state.range(1));
-	{
-		ScriptScene scripted(count);
-		vx::core::SceneSerializationContext context(nullptr);
-		scripted.scene->Save(path, &context);
-	}
+	const char *path = SavedScene(count, state.range(1));
 	for (auto _ : state) {
 		std::unique_ptr<vx::IDocumentReader> reader(
 		    vx::DocumentReaderFromPath(vx::string(path), vx::DocumentFormatUnknown));
