@@ -66,9 +66,6 @@ public:
 	bool IsExitRequested() const { return exit_requested; }
 	// True while a stopped chunk unwinds (after the limit fired or os.exit was called).
 	bool IsStopping() const { return stop != StopReason::None; }
-	// True while code of the machine runs (inside Execute or Call, at any depth): its state must
-	// then stay open. Read under the machine's lock.
-	bool IsRunning() const { return entry_depth > 0; }
 	int GetExitCode() const { return exit_code; }
 
 	// Runs code under the chunk name with the arguments as its "..."; otherwise as Execute.
@@ -87,6 +84,9 @@ public:
 	lua_State *GetState() const { return state; }
 	// The machine that owns the state (or one of its coroutines); null when none.
 	static LuaVM *FromState(lua_State *L);
+	// True while code of the machine runs (inside Execute or Call, at any depth): its state must
+	// then stay open. Read under the machine's lock.
+	bool IsRunning() const { return entry_depth > 0; }
 
 private:
 	// Why the running chunk is being stopped: once stopped, it stays stopped until the outermost
