@@ -57,6 +57,9 @@ local mover = vx.Node("mover")
 local script = vx.LogicScript("@scratch/speed.lua")
 mover:AddComponent(script)
 scene:AddNode(mover)
+-- The script reaches its system at this commit; each of the 5 frames then updates it.
+scene:Commit()
+scene:WaitCommit()
 Frames(scene, 5)
 local save = vx.SceneSaveContext(nil)
 
@@ -73,6 +76,8 @@ if script:IsInitialized() then
 		check.equal(scene:Save(path, save), true, path)
 		local loaded, loaded_system = NewScene()
 		check.equal(loaded:Load(path, vx.SceneLoadContext(nil)), true, path)
+		loaded:Commit()
+		loaded:WaitCommit()
 		Frames(loaded, 1)
 		local copy = loaded:GetNode("mover"):GetComponent("LogicScript")
 		-- The document's 12.5 replaced the chunk's 10 before the first Update.
