@@ -26,5 +26,6 @@ extern const NamespaceRecord renderer_part;
 extern const NamespaceRecord plus_part;
 extern const NamespaceRecord geometry_part;
 extern const NamespaceRecord render_geometry_part;
+extern const NamespaceRecord script_part;
 
 } // namespace vx::binding

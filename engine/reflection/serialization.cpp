@@ -50,14 +50,15 @@ BasicKind BasicKindOf(const Type *type) {
 	return BasicKind::None;
 }
 
-// The type a field has in documents: its serializer's value type (null when the serializer
-// writes scopes) or the field's own type.
-const Type *EffectiveType(const TypeField *field) {
-	const Type *type = field->GetType();
+// The type a value has in documents: its serializer's value type (null when the serializer
+// writes scopes) or its own type.
+const Type *EffectiveType(const Type *type) {
 	if (type != nullptr && type->GetSerializer() != nullptr)
 		return type->GetSerializer()->GetSerializedType();
 	return type;
 }
+
+const Type *EffectiveType(const TypeField *field) { return EffectiveType(field->GetType()); }
 
 bool IsWrittenAsValue(const TypeField *field) { return BasicKindOf(EffectiveType(field)) != BasicKind::None; }
 
@@ -341,6 +342,8 @@ bool DeserializeClass(IDocumentReader &reader, void *object, const Type *type, D
 }
 
 } // namespace
+
+bool IsSerializedAsValue(const Type *type) { return BasicKindOf(EffectiveType(type)) != BasicKind::None; }
 
 bool Serialize(IDocumentWriter &writer, const void *object, const Type *type, SerializationContext *context,
                const char *name) {

@@ -26,6 +26,10 @@ bool Serialize(IDocumentWriter &writer, const void *object, const Type *type, Se
 bool Deserialize(IDocumentReader &reader, void *object, const Type *type, DeserializationContext *context,
                  const char *name);
 
+// Whether Serialize writes a value of the type as one named value (a basic type, or a type whose
+// serializer writes one) rather than into the scope its caller enters for it.
+bool IsSerializedAsValue(const Type *type);
+
 // Serialize of an engine value with its registered type, no context and no name.
 template <class T> bool TSerialize(IDocumentWriter &writer, const T &value) {
 	return Serialize(writer, &value, TypeOf<T>(), nullptr, nullptr);

@@ -41,8 +41,8 @@ private:
 	TypeRegistry *registry;
 };
 
-// Installs both on their registered types, replacing what was there; after the scene types and
-// the render resource serializers are registered.
+// Installs both, and the script parameter list's, on their registered types, replacing what was
+// there; after the scene types and the render resource serializers are registered.
 void RegisterSceneSerializers(TypeRegistry &registry);
 
 // The "Selection" document of those nodes (the same filters as a scene's), binary, owned by the

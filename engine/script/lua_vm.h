@@ -84,6 +84,9 @@ public:
 	lua_State *GetState() const { return state; }
 	// The machine that owns the state (or one of its coroutines); null when none.
 	static LuaVM *FromState(lua_State *L);
+	// True while code of the machine runs (inside Execute or Call, at any depth): its state must
+	// then stay open. Read under the machine's lock.
+	bool IsRunning() const { return entry_depth > 0; }
 
 private:
 	// Why the running chunk is being stopped: once stopped, it stays stopped until the outermost

@@ -212,40 +212,27 @@ vector<LuaSystem::InitPending> LuaSystem::TakeSystemPending() {
 
 bool LuaSystem::FindPlacement(const core::Script *component, Placement &placement) const {
 	std::lock_guard<std::mutex> guard(lock);
-	for (const Placement &entry : placements)
-		if (entry.component == component) {
-			placement = entry;
-			return true;
-		}
-	return false;
+	const auto found = placements.find(component);
+	if (found == placements.end())
+		return false;
+	placement = found->second;
+	return true;
 }
 
 LuaSystem::Placement LuaSystem::GetOrInsertPlacement(core::Script *component) {
 	std::lock_guard<std::mutex> guard(lock);
-	for (const Placement &entry : placements)
-		if (entry.component == component)
-			return entry;
-	return *placements.push_back(Placement{component, PlacementLogic, 0});
+	return placements.emplace(component, Placement{component, PlacementLogic, 0}).first->second;
 }
 
 void LuaSystem::SetPlacement(core::Script *component, uint16_t placement) {
 	const Placement value{component, uint8_t(placement & 0xFF), uint8_t(placement >> 8)};
 	std::lock_guard<std::mutex> guard(lock);
-	for (Placement &entry : placements)
-		if (entry.component == component) {
-			entry = value;
-			return;
-		}
-	placements.push_back(value);
+	placements[component] = value;
 }
 
 void LuaSystem::RemovePlacement(const core::Script *component) {
 	std::lock_guard<std::mutex> guard(lock);
-	for (uint32_t i = 0; i < placements.size(); ++i)
-		if (placements[i].component == component) {
-			placements.erase(i);
-			return;
-		}
+	placements.erase(component);
 }
 
 LuaVM *LuaSystem::GetComponentVM(core::Script *component) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 struct lua_State;
@@ -132,7 +133,8 @@ private:
 	static LuaSystem *OfState(lua_State *L);
 
 	mutable std::mutex lock;
-	array_list<Placement> placements;
+	// By script: a save reads each script's placement once per parameter.
+	std::unordered_map<const core::Script *, Placement> placements;
 	vector<InitPending> system_pending;
 	uint8_t round_robin = 0;
 	std::vector<std::unique_ptr<Context>> logic;
