@@ -289,6 +289,20 @@ check.equal(object:BindBone(2 ^ 40, bone), false)
 object:FreeSkeleton()
 check.equal(object:GetBoneCount(), 0)
 
+-- Inside a scene a new geometry waits for the commit: the frame being drawn keeps the old one.
+local drawn = vx.Object()
+local geometry_scene = scene_with(vx.Transform(), drawn)
+local geometry = vx.RenderGeometry()
+drawn:SetGeometry(geometry)
+check.equal(drawn:GetGeometry(), nil, "waits for the commit")
+commit(geometry_scene)
+check.equal(drawn:GetGeometry(), geometry, "after the commit")
+check.equal(swig_type(drawn:GetGeometry()), "vx::render::Geometry *")
+drawn:SetGeometry(nil)
+commit(geometry_scene)
+check.equal(drawn:GetGeometry(), nil, "cleared")
+geometry_scene:Dispose()
+
 -- The scene's systems and the factory's components come as their own classes.
 local factory = vx.GetComponentFactory()
 check.cases({

@@ -209,6 +209,29 @@ check.cases({
 	check.equal(unprojected, true)
 	check.near(point, { x = case.point[1], y = case.point[2], z = case.point[3] }, "unprojected", 1e-5)
 end)
+-- A projection texture: held by the light from the commit on, answered as the same texture, its
+-- box released by the script without freeing it; nil takes it off.
+local spot_node = vx.Node("spot")
+spot_node:AddComponent(vx.Transform())
+local spot = vx.Light()
+spot:SetModel(vx.Light_Model_Spot)
+spot_node:AddComponent(spot)
+scene:AddNode(spot_node)
+frame(scene)
+local texture = renderer:NewTexture("projection")
+local held = texture:get_refcount()
+spot:SetProjectionTexture(texture)
+check.equal(spot:GetProjectionTexture(), nil, "waits for the commit")
+frame(scene)
+check.equal(spot:GetProjectionTexture(), texture, "the same texture")
+collectgarbage() -- the box the getter pushed
+check.equal(texture:get_refcount(), held + 1, "the light holds it")
+texture = nil
+collectgarbage()
+check.equal(swig_type(spot:GetProjectionTexture()), "vx::gpu::Texture *", "kept alive by the light")
+spot:SetProjectionTexture(nil)
+frame(scene)
+check.equal(spot:GetProjectionTexture(), nil, "taken off")
 scene:Dispose()
 
 -- The renderable system by its three constructor forms, added to a scene before its core systems:
