@@ -9,16 +9,10 @@
 //   the same engine call and push, alternated in one Lua state.
 
 #include "../alternating_loops.h"
-#include "engine/foundation/log.h"
+#include "../scene_engine.h"
 #include "engine/math/color.h"
-#include "engine/reflection/basic_types.h"
-#include "engine/reflection/math_types.h"
-#include "engine/reflection/type_registry.h"
-#include "engine/scene/component_factory.h"
-#include "engine/scene/core_components.h"
 #include "engine/scene/light.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/scene_types.h"
 #include "engine/scene/transform.h"
 
 #include <benchmark/benchmark.h>
@@ -32,23 +26,8 @@ extern "C" int luaopen_vx(lua_State *L);
 
 namespace {
 
-void SetUpEngine() {
-	static const bool done = [] {
-		vx::SetLogSystem(new vx::log_system);
-		vx::TypeRegistry &registry = vx::GetTypeRegistry();
-		vx::RegisterBasicTypes(registry);
-		vx::RegisterMathTypes(registry);
-		vx::core::RegisterSceneTypes(registry);
-		auto *factory = new vx::core::ComponentFactory;
-		vx::core::SetComponentFactory(factory);
-		vx::core::RegisterCoreComponents(*factory);
-		return true;
-	}();
-	(void)done;
-}
-
 lua_State *NewState(const char *setup) {
-	SetUpEngine();
+	bench::SetUpSceneEngine();
 	lua_State *L = luaL_newstate();
 	luaL_openlibs(L);
 	luaopen_vx(L);
