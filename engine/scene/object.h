@@ -66,7 +66,7 @@ public:
 	// allocation leaves no skeleton, logs "Failed to allocate skeleton" and answers false; so does
 	// a count above max_bone_count, which no skinned geometry needs and which a system that grants
 	// memory lazily would otherwise hand out and then fill for minutes.
-	static constexpr uint32_t max_bone_count = 1u << 16;
+	static constexpr uint32_t max_bone_count = 1u << 20;
 	bool AllocateSkeleton(uint32_t count);
 	void FreeSkeleton();
 	// Holds a reference on the bone; null unbinds. False past the bone count.

@@ -15,6 +15,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <lua.hpp>
@@ -100,6 +101,7 @@ void SetPosition(benchmark::State &state) {
 	for (int k = 0; k < 3; ++k)
 		run(k);
 	double total[3] = {}, round[3] = {};
+	double fastest[3] = {1e30, 1e30, 1e30};
 	std::vector<double> ratios;
 	int first = 0;
 	for (auto _ : state) {
@@ -107,6 +109,7 @@ void SetPosition(benchmark::State &state) {
 			const int k = (first + j) % 3;
 			round[k] = run(k);
 			total[k] += round[k];
+			fastest[k] = std::min(fastest[k], round[k]);
 		}
 		first = (first + 1) % 3;
 		ratios.push_back(round[0] / round[2]);
@@ -119,6 +122,11 @@ void SetPosition(benchmark::State &state) {
 	state.counters["ratio_to_cpp"] = total[0] / total[2];
 	state.counters["ratio_to_cpp_med"] = bench::Median(ratios);
 	state.counters["table_share"] = (total[0] - total[1]) / total[0];
+	// The fastest run of each, which the other processes of a shared machine slow the least.
+	state.counters["lua_table_min_ns"] = fastest[0] / n * 1e9;
+	state.counters["cpp_min_ns"] = fastest[2] / n * 1e9;
+	state.counters["ratio_to_cpp_min"] = fastest[0] / fastest[2];
+	state.counters["table_share_min"] = (fastest[0] - fastest[1]) / fastest[0];
 	state.SetItemsProcessed(int64_t(calls));
 	lua_close(L);
 }

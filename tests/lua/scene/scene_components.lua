@@ -277,11 +277,13 @@ check.equal(object:BindBone(3, bone), false, "past the count")
 check.equal(object:GetBone(3), nil)
 check.equal(object:BindBone(2, nil), true, "unbinds")
 check.equal(object:GetBone(2), nil)
--- Counts past 16 and 32 bits are refused like a failed allocation, and leave no skeleton.
-check.equal(object:AllocateSkeleton(65536), true, "the limit")
-check.equal(object:GetBoneCount(), 65536)
-check.equal(object:BindBone(65535, bone), true)
-check.equal(object:AllocateSkeleton(65537), false, "past the limit")
+-- Counts past 16 bits are granted; past the limit of 2^20 bones and past 32 bits they are refused
+-- like a failed allocation, and leave no skeleton.
+check.equal(object:AllocateSkeleton(65537), true, "past 16 bits")
+check.equal(object:GetBoneCount(), 65537)
+check.equal(object:BindBone(65536, bone), true)
+check.equal(object:GetBone(65536), bone)
+check.equal(object:AllocateSkeleton(2 ^ 20 + 1), false, "past the limit")
 check.equal({ object:HasSkeleton(), object:GetBoneCount() }, { false, 0 })
 check.equal(object:AllocateSkeleton(2 ^ 32), false, "past 32 bits")
 check.equal(object:GetBone(2 ^ 32), nil)
