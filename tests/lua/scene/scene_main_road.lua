@@ -148,6 +148,21 @@ check.cases({
 	near(frame(scene), 16, 32, background, 0, case.name .. ", gone")
 end)
 
+-- What cannot be drawn draws nothing, without harm: no buffers (the ones the draw before left
+-- bound are not used instead), no material.
+local few = renderer:NewBuffer(blob("WriteUnsignedShort", { 0, 2, 1 }), vx.GpuBuffer_Index)
+check.cases({
+	{ name = "no buffers", args = { 6, nil, nil, layout, material } },
+	{ name = "no material", args = { 3, few, vertices, layout, nil } },
+}, function(case)
+	local a = case.args
+	renderables:DrawBuffers(a[1], a[2], a[3], a[4], a[5], bounds, vx.Matrix4.TranslationMatrix(vx.Vector3(-1, 0, 5)))
+	frame(scene)
+	local p = frame(scene)
+	near(p, 16, 32, background, 0, case.name)
+	near(p, 32, 32, lit, 2, case.name .. ", the cube ahead")
+end)
+
 -- Each pass program as the debug view: the opaque primitives drawn with it over the debug grey;
 -- without an argument the scene again.
 for shader = vx.RenderPass_Depth, vx.RenderPass_Picking do
