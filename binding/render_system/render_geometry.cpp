@@ -65,7 +65,23 @@ using RenderPassClass = Class<P,
     Destructor<nullptr>,
     Method<"GetPass", &Pass>,
     Method<"GetShader", &Shader>,
-    Method<"GetLight", &Light>>;
+    Method<"GetLight", &Light>,
+    // The pass programs, also module constants "RenderPass_<name>" (a debug view's program).
+    Constant<"Depth", P::Depth>,
+    Constant<"DS_GBufferMRT4", P::DS_GBufferMRT4>,
+    Constant<"FS_Constant", P::FS_Constant>,
+    Constant<"FS_PointLight", P::FS_PointLight>,
+    Constant<"FS_PointLightShadowMapping", P::FS_PointLightShadowMapping>,
+    Constant<"FS_LinearLight", P::FS_LinearLight>,
+    Constant<"FS_LinearLightShadowMapping", P::FS_LinearLightShadowMapping>,
+    Constant<"FS_SpotLight", P::FS_SpotLight>,
+    Constant<"FS_SpotLightShadowMapping", P::FS_SpotLightShadowMapping>,
+    Constant<"FS_SpotLightProjection", P::FS_SpotLightProjection>,
+    Constant<"FS_SpotLightProjectionShadowMapping", P::FS_SpotLightProjectionShadowMapping>,
+    Constant<"PP_NormalDepth", P::PP_NormalDepth>,
+    Constant<"PP_Velocity", P::PP_Velocity>,
+    Constant<"Picking", P::Picking>,
+    Constant<"ShaderCount", P::ShaderCount>>;
 
 using Functions = NamespaceMembers<
     Function<"vx::render::CoreGeometryToRenderGeometry", &Convert>,

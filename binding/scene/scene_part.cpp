@@ -2,6 +2,7 @@
 #include "binding/module_parts.h"
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/table_conversion.h"
+#include "binding/scene/scene_component_types.h"
 #include "binding/scene/scene_types.h"
 #include "engine/scene/scene_serializer.h"
 
@@ -42,7 +43,16 @@ ClassRecord* const classes[] = {&scene_class,
                                 post_process_classes[2],
                                 post_process_classes[3],
                                 post_process_classes[4],
-                                &scene_picking_class};
+                                &scene_picking_class,
+                                // Placing, viewing, lighting and drawing.
+                                &transform_class,
+                                &transform_system_class,
+                                &camera_class,
+                                &environment_class,
+                                &object_class,
+                                &light_class,
+                                &renderable_system_class};
+const NamespaceRecord* const parts[] = {&camera_functions};
 
 // The process's factory, which Lua never owns.
 core::ComponentFactory* ProcessComponentFactory() { return core::GetComponentFactory(); }
@@ -70,6 +80,8 @@ using Members = NamespaceMembers<
 } // namespace
 
 const NamespaceRecord scene_part{
-    .name = "vx", .functions = Members::functions, .constants = Members::constants, .classes = classes};
+    .name = "vx", .functions = Members::functions, .constants = Members::constants,
+                            .classes = classes,
+                            .parts = parts};
 
 } // namespace vx::binding

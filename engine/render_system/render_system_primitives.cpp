@@ -72,7 +72,9 @@ void DrawRenderPrimitives(RenderSystem *system, const RenderPrimitive *primitive
 	axis = axis * (length == 0 ? 1.0f : 1.0f / length);
 	const uint32_t flip = pass.pass == RenderPass::Transparent ? 0x80000000u : 0;
 
-	// A material still being filled, or one whose surface shader never loaded, is not drawn. The
+	// A material still being filled, or one whose surface shader never loaded, is not drawn; nor is
+	// a primitive without its index or vertex buffer, which would draw whatever buffers the one
+	// before left bound. The
 	// scratch of the sort and of the instance records stays with the thread: a lit frame draws its
 	// lists several times, and large blocks would be mapped and faulted in afresh each time.
 	thread_local std::vector<RenderPrimitiveSortRecord> a, b;
@@ -84,7 +86,7 @@ void DrawRenderPrimitives(RenderSystem *system, const RenderPrimitive *primitive
 	uint32_t drawable = 0;
 	for (uint32_t i = 0; i < count; ++i) {
 		const RenderPrimitive &p = primitives[i];
-		if (!p.material || !p.material->IsDrawable())
+		if (!p.material || !p.material->IsDrawable() || !p.index_buffer || !p.vertex_buffer)
 			continue;
 		float depth = (p.world.GetTranslation() - eye).Dot(axis);
 		uint32_t bits;

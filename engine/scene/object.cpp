@@ -93,7 +93,7 @@ bool Object::GetBindMatrix(uint32_t index, Matrix4 &out) const {
 bool Object::AllocateSkeleton(uint32_t count) {
 	// The bounds of an object with bones come from its skeleton from now on.
 	ChangeRenderLayoutStamp();
-	if (!bones.allocate(count) || !bone_matrices.allocate(count)) {
+	if (count > max_bone_count || !bones.allocate(count) || !bone_matrices.allocate(count)) {
 		FreeSkeleton();
 		error("Failed to allocate skeleton");
 		return false;

@@ -63,7 +63,10 @@ public:
 	bool GetBindMatrix(uint32_t index, Matrix4 &out) const;
 	// Sizes the skeleton by the array rule (a shrink by less than 1024 keeps the arrays and their
 	// count) and resets the first count bones to unbound with identity matrices. A failed
-	// allocation leaves no skeleton, logs "Failed to allocate skeleton" and answers false.
+	// allocation leaves no skeleton, logs "Failed to allocate skeleton" and answers false; so does
+	// a count above max_bone_count, which no skinned geometry needs and which a system that grants
+	// memory lazily would otherwise hand out and then fill for minutes.
+	static constexpr uint32_t max_bone_count = 1u << 20;
 	bool AllocateSkeleton(uint32_t count);
 	void FreeSkeleton();
 	// Holds a reference on the bone; null unbinds. False past the bone count.

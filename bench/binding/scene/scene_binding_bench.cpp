@@ -6,16 +6,10 @@
 // derived class, which the bound one does: that lookup is part of what is measured.
 
 #include "../alternating_loops.h"
-#include "engine/foundation/log.h"
-#include "engine/reflection/basic_types.h"
-#include "engine/reflection/math_types.h"
-#include "engine/reflection/type_registry.h"
+#include "../scene_engine.h"
 #include "engine/scene/component.h"
-#include "engine/scene/component_factory.h"
-#include "engine/scene/core_components.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/scene_types.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -78,25 +72,10 @@ int HandGetNodes(lua_State *L) {
 	return 1;
 }
 
-void SetUpEngine() {
-	static const bool done = [] {
-		vx::SetLogSystem(new vx::log_system);
-		vx::TypeRegistry &registry = vx::GetTypeRegistry();
-		vx::RegisterBasicTypes(registry);
-		vx::RegisterMathTypes(registry);
-		vx::core::RegisterSceneTypes(registry);
-		auto *factory = new vx::core::ComponentFactory;
-		vx::core::SetComponentFactory(factory);
-		vx::core::RegisterCoreComponents(*factory);
-		return true;
-	}();
-	(void)done;
-}
-
 // A state with a scene of that many nodes ("scene"), a node with a Transform as a bound box
 // ("bound_node") and as a hand box ("hand_node"), and the hand-written functions.
 lua_State *NewState(int nodes) {
-	SetUpEngine();
+	SetUpSceneEngine();
 	lua_State *L = luaL_newstate();
 	luaL_openlibs(L);
 	luaopen_vx(L);

@@ -8,9 +8,13 @@
 #include "engine/scene/core_components.h"
 #include "engine/scene/object_renderable.h"
 #include "engine/scene/transform.h"
+#include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/scene/scene_doubles.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace vx::core {
 namespace {
@@ -157,6 +161,26 @@ TEST(ObjectTest, SkeletonsFollowTheArrayRule) {
 	object->BindBone(0, a.get());
 	object.reset();
 	EXPECT_EQ(a->get_refcount(), 1);
+}
+
+// Counts past the bone limit (a script may ask for 2^32 - 1) are refused as a failed allocation
+// would be, before any memory is asked for; the limit itself is granted.
+TEST(ObjectTest, ASkeletonPastTheBoneLimitIsRefused) {
+	vx::test::RecordedLog log;
+	shared_ptr<Object> object(new Object);
+	shared_ptr<Node> bone(new Node("bone"));
+	for (const uint32_t count : {Object::max_bone_count + 1, 0xFFFFFFFFu}) {
+		ASSERT_TRUE(object->AllocateSkeleton(3));
+		ASSERT_TRUE(object->BindBone(2, bone.get()));
+		EXPECT_FALSE(object->AllocateSkeleton(count)) << count;
+		EXPECT_FALSE(object->HasSkeleton());
+		EXPECT_EQ(bone->get_refcount(), 1) << "the bound bone is released";
+		EXPECT_EQ(log.Take("error|"), std::vector<std::string>{"error|Failed to allocate skeleton"}) << count;
+	}
+	ASSERT_TRUE(object->AllocateSkeleton(Object::max_bone_count));
+	EXPECT_EQ(object->GetBoneCount(), Object::max_bone_count);
+	EXPECT_TRUE(object->BindBone(Object::max_bone_count - 1, bone.get()));
+	EXPECT_FALSE(object->BindBone(Object::max_bone_count, bone.get()));
 }
 
 TEST(ObjectTest, GeometrySetsReadinessBoundsAndBindPoses) {

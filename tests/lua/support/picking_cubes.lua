@@ -10,7 +10,7 @@ return function(rs)
 	vx.MountFileDriver(vx.StdFileDriver(sys.cwd, true), "@scratch/")
 	-- A cube of side 2 halved by the nodes' scale; its faces turn the way the renderer keeps, so
 	-- that the depth is the front face's.
-	local mesh = cube_mesh("@scratch/cube.json", nil, true)
+	local mesh = cube_mesh("@scratch/cube.json")
 	check.equal(vx.SaveCoreGeometry("@scratch/cube.json", mesh), true)
 	local cube = rs:CreateGeometry(mesh)
 	for _ = 1, 10000 do

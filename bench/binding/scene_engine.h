@@ -1,0 +1,31 @@
+#pragma once
+
+// The engine services a scene benchmark's Lua state needs, set up once per process: the log, the
+// reflected basic, math and scene types, and the component factory with the core components.
+
+#include "engine/foundation/log.h"
+#include "engine/reflection/basic_types.h"
+#include "engine/reflection/math_types.h"
+#include "engine/reflection/type_registry.h"
+#include "engine/scene/component_factory.h"
+#include "engine/scene/core_components.h"
+#include "engine/scene/scene_types.h"
+
+namespace bench {
+
+inline void SetUpSceneEngine() {
+	static const bool done = [] {
+		vx::SetLogSystem(new vx::log_system);
+		vx::TypeRegistry &registry = vx::GetTypeRegistry();
+		vx::RegisterBasicTypes(registry);
+		vx::RegisterMathTypes(registry);
+		vx::core::RegisterSceneTypes(registry);
+		auto *factory = new vx::core::ComponentFactory;
+		vx::core::SetComponentFactory(factory);
+		vx::core::RegisterCoreComponents(*factory);
+		return true;
+	}();
+	(void)done;
+}
+
+} // namespace bench
