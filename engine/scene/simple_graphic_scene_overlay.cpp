@@ -83,9 +83,11 @@ void SimpleGraphicSceneOverlay::Draw(render::RenderSystem &render_system) {
 				renderer->Set2DMatrices(true);
 			else
 				renderer->SetWorldMatrix(Matrix4::Identity);
-			// Overlay shapes show whichever way they wind, as a script draws them; the state cache
-			// then forgets the culling it believes set, so the next cached draw sets its own.
+			// Overlay shapes show whichever way they wind, as a script draws them, and hide behind
+			// what is nearer whatever comparison the frame's passes left; the state cache then
+			// forgets the culling it believes set, so the next cached draw sets its own.
 			renderer->EnableCulling(false);
+			renderer->SetDepthFunc(gpu::Renderer::DepthLess);
 			engine.SetTextSnapping(flat);
 			engine.Draw(&render_system);
 			renderer->EnableCulling(true);
