@@ -238,6 +238,20 @@ flat:Line(0, 0, 0, 1, 1, 0, white, white)
 check.equal(frame()(32, 32), cube_centre, "the frame still draws")
 remove(flat)
 
+-- Shut down mid-work: an overlay still holding a texture, a font and a geometry it never drew
+-- outlives the render system and the renderer, and is collected after them.
+local held = vx.SimpleGraphicSceneOverlay()
+held:Quad(0, 0, 0, 0, 1, 0, 1, 1, 0, 1, 0, 0, 0, 0, 1, 1, renderer:NewTexture("held", green), white, white, white,
+	white)
+held:Text(0, 0, 0, "held", white, vx.RasterFont("@core/fonts/default.ttf", 8))
+held:Geometry(0, 0, 0, 0, 0, 0, 1, 1, 1, rs:CreateGeometry(require("support.core_cube")("held cube")))
+font, cube = nil, nil
+collectgarbage()
 scene:Dispose()
 rs:Free()
 renderer:Close()
+rs, renderer = nil, nil
+collectgarbage()
+held = nil
+collectgarbage()
+collectgarbage()
