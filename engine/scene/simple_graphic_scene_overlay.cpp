@@ -73,35 +73,35 @@ void SimpleGraphicSceneOverlay::Draw(render::RenderSystem &render_system) {
 	std::vector<shared_ptr<shared_object>> drawn;
 	{
 		Held held_lock(lock);
-		gpu::Renderer *renderer = render_system.GetRenderer();
-		const bool flat = is_2d;
-		if (renderer) {
-			// The camera's matrices come back for whatever the frame draws after the overlay.
-			const Matrix4 world = renderer->GetWorldMatrix(), view = renderer->GetViewMatrix();
-			const Matrix44 projection = renderer->GetProjectionMatrix();
-			if (flat)
-				renderer->Set2DMatrices(true);
-			else
-				renderer->SetWorldMatrix(Matrix4::Identity);
-			// Overlay shapes show whichever way they wind, as a script draws them, and hide behind
-			// what is nearer whatever comparison the frame's passes left; the state cache then
-			// forgets the culling it believes set, so the next cached draw sets its own.
-			renderer->EnableCulling(false);
-			renderer->SetDepthFunc(gpu::Renderer::DepthLess);
-			engine.SetTextSnapping(flat);
-			engine.Draw(&render_system);
-			renderer->EnableCulling(true);
-			render_system.GetRenderStateCache().Reset();
-			renderer->SetWorldMatrix(world);
-			renderer->SetViewMatrix(view);
-			renderer->SetProjectionMatrix(projection);
-		} else {
-			engine.SetTextSnapping(flat);
-			engine.Draw(&render_system);
-		}
+		engine.SetTextSnapping(is_2d);
+		if (gpu::Renderer *renderer = render_system.GetRenderer())
+			DrawWith(render_system, *renderer);
+		else
+			engine.Draw(&render_system); // logs that nothing can draw, and drops the batches
 		drawn.swap(held);
 	}
-	// The last references may go here, outside the lock: a resource's release may take locks of its own.
+	// The last references go here, outside the lock: a resource's release may take locks of its own.
+}
+
+void SimpleGraphicSceneOverlay::DrawWith(render::RenderSystem &render_system, gpu::Renderer &renderer) {
+	// The camera's matrices come back for whatever the frame draws after the overlay.
+	const Matrix4 world = renderer.GetWorldMatrix(), view = renderer.GetViewMatrix();
+	const Matrix44 projection = renderer.GetProjectionMatrix();
+	if (is_2d)
+		renderer.Set2DMatrices(true);
+	else
+		renderer.SetWorldMatrix(Matrix4::Identity);
+	// Overlay shapes show whichever way they wind, as a script draws them, and hide behind what is
+	// nearer whatever comparison the frame's passes left; the state cache then forgets the culling
+	// it believes set, so the next cached draw sets its own.
+	renderer.EnableCulling(false);
+	renderer.SetDepthFunc(gpu::Renderer::DepthLess);
+	engine.Draw(&render_system);
+	renderer.EnableCulling(true);
+	render_system.GetRenderStateCache().Reset();
+	renderer.SetWorldMatrix(world);
+	renderer.SetViewMatrix(view);
+	renderer.SetProjectionMatrix(projection);
 }
 
 } // namespace vx::core

@@ -56,8 +56,11 @@ public:
 	uint32_t GetHeldCount() const;
 
 private:
-	// Queues under the overlay's lock, so that a Draw never separates a primitive from its reference.
+	// Called under the overlay's lock, with the engine's queuing, so that a Draw never separates a
+	// primitive from its reference.
 	void Hold(shared_object *resource);
+	// The engine's draw between the mode's matrices and states and the frame's own, restored.
+	void DrawWith(render::RenderSystem &render_system, gpu::Renderer &renderer);
 
 	bool is_2d;
 	// Taken before the engine's own lock, by queuing and by Draw alike.
