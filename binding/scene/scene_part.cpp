@@ -3,6 +3,7 @@
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/table_conversion.h"
 #include "binding/scene/scene_component_types.h"
+#include "binding/scene/scene_overlay_types.h"
 #include "binding/scene/scene_types.h"
 #include "engine/scene/scene_serializer.h"
 
@@ -34,6 +35,8 @@ ClassRecord* const classes[] = {&scene_class,
                                 &group_class,
                                 &target_class,
                                 &instance_class,
+                                &scene_overlay_class,
+                                &simple_graphic_scene_overlay_class,
                                 scene_document_classes[0],
                                 scene_document_classes[1],
                                 scene_document_classes[2],

@@ -7,6 +7,7 @@
 #include "engine/scene/renderable_system.h"
 #include "engine/input/input_system.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_overlay.h"
 #include "engine/scene/scene_system.h"
 #include "engine/scene/script/mouse_event.h"
 #include "engine/scene/script/script_system.h"
@@ -65,7 +66,11 @@ void Scene::OnFrameCleared(render::RenderSystem &render_system) { frame_cleared_
 void Scene::OnFrameComplete(render::RenderSystem &render_system) { frame_complete_signal.Emit(*this, render_system); }
 
 void Scene::OnRenderablesDrawn(render::RenderSystem &render_system) {
-	// The scene overlays draw here first, once they exist.
+	// Found by aspect; the cast keeps a component that merely claims the aspect from being drawn.
+	for (uint32_t i = 0; i < components.size(); ++i)
+		if (components[i]->GetAspect() == "SceneOverlay")
+			if (auto *overlay = dynamic_cast<SceneOverlay *>(components[i]))
+				overlay->Draw(render_system);
 	for (uint32_t i = 0; i < systems.size(); ++i)
 		if (systems[i]->GetDebugVisuals())
 			systems[i]->DrawDebugVisuals(render_system);

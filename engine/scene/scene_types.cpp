@@ -23,6 +23,8 @@
 #include "engine/scene/physics/physics_types.h"
 #include "engine/scene/post_process_types.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_overlay.h"
+#include "engine/scene/simple_graphic_scene_overlay.h"
 #include "engine/scene/scene_system.h"
 #include "engine/scene/skybox.h"
 #include "engine/scene/target.h"
@@ -158,7 +160,11 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	ReflectClass<Navigation>(registry, "vx::core::Navigation").Base<Component>();
 	// Registered under the shorter name; the caster still reaches the geometry class.
 	ReflectClass<NavigationGeometry>(registry, "vx::core::NavigationGeo").Base<shared_object>();
-	// The scene overlays.
+	ReflectClass<SceneOverlay>(registry, "vx::core::SceneOverlay").Base<Component>();
+	ReflectClass<SimpleGraphicSceneOverlay>(registry, "vx::core::SimpleGraphicSceneOverlay")
+	    .Base<SceneOverlay>("vx::core::SceneOverlay")
+	    .Property("Is2DOverlay", &SimpleGraphicSceneOverlay::GetIs2DOverlay, &SimpleGraphicSceneOverlay::SetIs2DOverlay,
+	              true);
 	ReflectClass<SceneSystem>(registry).Base<shared_object>();
 	ReflectClass<TransformSystem>(registry).Base<SceneSystem>();
 	ReflectClass<CameraSystem>(registry).Base<SceneSystem>();
