@@ -103,6 +103,8 @@ bool Start(bool workers) {
 
 // The yardstick's GL objects, made on the rendering worker at first use.
 struct DirectSprites {
+	// The renderer whose context holds the objects: a new one starts them again.
+	const vx::gpu::Renderer *renderer = nullptr;
 	GLuint program = 0, vao = 0, vertices = 0, indices = 0;
 	GLsizei index_capacity = 0;
 	std::vector<float> stream;
@@ -223,7 +225,10 @@ int DirectSpritesFrame(lua_State *L) {
 	static DirectSprites direct;
 	const int64_t n = int64_t(lua_tointeger(L, 1));
 	const float side = float(lua_tonumber(L, 2));
-	vx::shared_ptr<vx::gpu::Texture> texture = vx::GetPlus()->GetRenderer()->LoadTexture("sprite.dds");
+	vx::gpu::Renderer *renderer = vx::GetPlus()->GetRenderer();
+	if (direct.renderer != renderer)
+		direct = DirectSprites{renderer};
+	vx::shared_ptr<vx::gpu::Texture> texture = renderer->LoadTexture("sprite.dds");
 	const GLuint name = texture ? texture->GetNativeHandle() : 0;
 	OnRenderingWorker([n, name, side] { DirectFrame(direct, name, n, side); });
 	return 0;
