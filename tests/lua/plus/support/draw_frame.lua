@@ -2,7 +2,8 @@
 -- four flat colours written into the scratch folder and drawn as a sprite, plain and mirrored; a
 -- quad with four corner colours; a texture the script drops and collects before the flip; text in
 -- the default font; a quad in 3D under the camera. The same frame again with the 2D origin at the
--- top-left corner. With task workers made before RenderInit, or without any.
+-- top-left corner; FIFOs in place of files. With task workers made before RenderInit, or without
+-- any.
 local check = require("support.assertions")
 local deadline = require("support.deadline")
 local P = vx.Picture
@@ -122,6 +123,19 @@ return function(workers)
 		{ name = "the dropped texture, now at the top", x = 16, y = 80, bytes = MAGENTA },
 	}, function(case) check.equal(at(case.x, case.y), case.bytes) end)
 	plus:Set2DOriginIsTopLeft(false)
+
+	-- A FIFO where a picture or a font file was expected: nothing drawn, nothing waits for a writer.
+	check.equal(os.execute("mkfifo pipe.png pipe.ttf"), 0, "FIFOs made")
+	plus:Clear()
+	plus:Sprite2D(16, 16, 32, "pipe.png")
+	plus:Image2D(0, 0, 4, "pipe.png")
+	plus:Blit2D(0, 0, 4, 4, 0, 0, 32, 32, "pipe.png")
+	plus:Text2D(4, 8, "Hg", 16, { 1, 1, 1 }, "pipe.ttf")
+	plus:Flip()
+	shown()
+	for _, spot in ipairs({ { 8, 8 }, { 16, 16 }, { 24, 24 }, { 6, 12 } }) do
+		check.equal(at(spot[1], spot[2]), { 0, 0, 0, 255 }, "nothing at " .. spot[1] .. "," .. spot[2])
+	end
 
 	loaded = nil
 	plus:RenderUninit()
