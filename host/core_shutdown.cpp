@@ -6,6 +6,7 @@
 #include "engine/foundation/timer_thread.h"
 #include "engine/imgui/dear_imgui.h"
 #include "engine/mixer/mixer.h"
+#include "engine/plus/plus.h"
 #include "engine/render_system/render_system.h"
 #include "engine/renderer/renderer.h"
 #include "engine/task_system/task_system.h"
@@ -62,6 +63,10 @@ bool Shutdown() {
 	// it: they finish first, so that the render system read below is alive; it is held while it frees.
 	if (task_system *tasks = GetTaskSystem())
 		tasks->WaitAllTasks();
+	// Items the script queued and never flushed point at textures, geometries and fonts about to go:
+	// they are dropped undrawn, with the references held for them, while the renderer still lives.
+	if (Plus *plus = GetPlus())
+		plus->DiscardPendingDraws();
 	if (shared_ptr<render::RenderSystem> render_system = GetRenderSystem())
 		RunOnRenderingWorker(render_system.get(), &render::RenderSystem::Free);
 	// Held while it closes: calls still queued by a front hold the renderer too, and the last of

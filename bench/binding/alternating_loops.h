@@ -15,7 +15,8 @@
 //   before it left; each loop still pays for the collector steps its own allocations cause;
 // - on a shared machine other processes only ever add time, so besides the totals the counters
 //   give the fastest run of each loop ("<name>_min_ns", "ratio_min") and the median of the
-//   per-round ratios ("ratio_med"), which one slow round cannot move.
+//   per-round ratios ("ratio_med"), which one slow round cannot move; also the median run of each
+//   loop ("<name>_med_ns").
 // Each chunk takes the call count as its argument.
 
 #include <benchmark/benchmark.h>
@@ -75,6 +76,7 @@ inline void RunAlternating(benchmark::State &state, lua_State *L, const std::vec
 	std::vector<double> seconds(count, 0.0);
 	std::vector<double> fastest(count, std::numeric_limits<double>::infinity());
 	std::vector<double> round(count, 0.0);
+	std::vector<std::vector<double>> runs(count);
 	std::vector<double> ratios;
 	std::size_t first = 0;
 	for (auto _ : state) {
@@ -86,6 +88,7 @@ inline void RunAlternating(benchmark::State &state, lua_State *L, const std::vec
 			round[k] = elapsed;
 			seconds[k] += elapsed;
 			fastest[k] = std::min(fastest[k], elapsed);
+			runs[k].push_back(elapsed);
 		}
 		first = (first + 1) % count;
 		state.SetIterationTime(round[0]);
@@ -96,6 +99,7 @@ inline void RunAlternating(benchmark::State &state, lua_State *L, const std::vec
 	for (std::size_t k = 0; k < count; ++k) {
 		state.counters[std::string(loops[k].name) + "_ns"] = seconds[k] / calls * 1e9;
 		state.counters[std::string(loops[k].name) + "_min_ns"] = fastest[k] / n * 1e9;
+		state.counters[std::string(loops[k].name) + "_med_ns"] = Median(runs[k]) / n * 1e9;
 	}
 	if (count > 1) {
 		state.counters["ratio"] = seconds[0] / seconds[1];

@@ -1,6 +1,7 @@
 // The Lua class Plus: the process's helper object, reached through GetPlus. Scripts can neither
 // make one (no constructor) nor free it (collecting a box leaves the object alone).
 #include "binding/plus/plus_core.h"
+#include "binding/plus/plus_draw.h"
 #include "binding/plus/plus_types.h"
 #include "binding/runtime/class_declaration.h"
 
@@ -16,8 +17,10 @@ using PlusClass = Class<Plus,
     PlusRenderInit,
     PlusFrame,
     // 2D and 3D drawing and text: Plot2D .. Texture2D.
+    PlusDraw,
     // Resources: LoadMaterial, LoadGeometry, CreateGeometry.
     // Geometry2D, Geometry3D.
+    PlusGeometryDraw,
     PlusCamera,
     // Audio: AudioInit, GetMixer, GetMixerAsync.
     PlusInput,

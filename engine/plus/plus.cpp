@@ -13,6 +13,13 @@ Plus::Plus() {
 	engine_2d.SetDepthWrite(false);
 }
 
+void Plus::DiscardPendingDraws() {
+	engine_2d.Discard();
+	engine_3d.Discard();
+	held_2d.Drop();
+	held_3d.Drop();
+}
+
 Plus *GetPlus() { return process_plus.load(); }
 void SetPlus(Plus *object) { process_plus.store(object); }
 

@@ -18,6 +18,7 @@
 #include "engine/render_system/simple_graphic_engine.h"
 #include "engine/renderer/renderer.h"
 #include "engine/renderer/renderer_async.h"
+#include "engine/plus/held_draw_resources.h"
 #include "engine/window/window.h"
 
 #include <cstdint>
@@ -147,6 +148,71 @@ public:
 	// The total time counted, across resets.
 	time GetClock() const { return clock.Get(); }
 
+	// Immediate drawing (plus_draw_2d.cpp, plus_draw_3d.cpp, plus_fonts.cpp). Called on the script's
+	// thread; each queues items on an engine, drawn by the next commit. Every colour left out is
+	// white on its own. The 2D items lie at z = 0 in pixels of the output. A textured rectangle's
+	// corners go (left, low y), (left, high y), (right, high y), (right, low y), so that start v
+	// lies on the high y edge. The textures and geometries given here are held until the draw of
+	// their engine's next commit has run; pictures named by path are loaded through the renderer's
+	// texture cache (nothing without a renderer or for a missing file), their size read at the call
+	// (0 while loading).
+
+	void Plot2D(float x, float y, const Color &color = Color::White);
+	void Line2D(float x1, float y1, float x2, float y2, const Color &c1 = Color::White, const Color &c2 = Color::White);
+	void Triangle2D(float x1, float y1, float x2, float y2, float x3, float y3, const Color &c1 = Color::White,
+	                const Color &c2 = Color::White, const Color &c3 = Color::White);
+	// A null texture draws the quad untextured.
+	void Quad2D(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+	            const Color &c1 = Color::White, const Color &c2 = Color::White, const Color &c3 = Color::White,
+	            const Color &c4 = Color::White, gpu::Texture *texture = nullptr, float u0 = 0, float v0 = 0,
+	            float u1 = 1, float v1 = 1);
+	// The picture at its own size times scale, its (left, low y) corner at (x, y).
+	void Image2D(float x, float y, float scale, const char *path, const Color &color = Color::White);
+	// The picture stretched to a size x size square placed so that (x, y) falls at the fraction
+	// (pivot_x, pivot_y) of it; a mirror swaps the texture coordinates on that axis.
+	void Sprite2D(float x, float y, float size, const char *path, const Color &color = Color::White,
+	              float pivot_x = 0.5f, float pivot_y = 0.5f, bool mirror_x = false, bool mirror_y = false);
+	// The source rectangle, in texture pixels, into the destination rectangle, in pixels. Nothing
+	// while the picture has no size yet (still loading): its texture coordinates would not be finite.
+	void Blit2D(float src_x, float src_y, float src_w, float src_h, float dst_x, float dst_y, float dst_w, float dst_h,
+	            const char *path, const Color &color = Color::White);
+	// Like Image2D for a texture the caller holds; nothing for a null texture.
+	void Texture2D(float x, float y, float scale, gpu::Texture *texture, const Color &color = Color::White,
+	               bool mirror_x = false, bool mirror_y = false);
+	// The geometry at (x, y, 0), turned by the Euler angles (radians, order YXZ), uniformly scaled.
+	void Geometry2D(float x, float y, render::Geometry *geometry, float rx = 0, float ry = 0, float rz = 0,
+	                float scale = 1);
+	// The text in the cached font of that path (null: the default font path) and pixel size, laid
+	// out from (x, y). Drawn alpha-blended when the 2D blend is opaque, and without depth test.
+	void Text2D(float x, float y, const char *text, float size = 16, const Color &color = Color::White,
+	            const char *font_path = nullptr);
+
+	void Line3D(float x1, float y1, float z1, float x2, float y2, float z2, const Color &c1 = Color::White,
+	            const Color &c2 = Color::White);
+	void Triangle3D(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3, float z3,
+	                const Color &c1 = Color::White, const Color &c2 = Color::White, const Color &c3 = Color::White);
+	void Quad3D(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3, float z3, float x4,
+	            float y4, float z4, const Color &c1 = Color::White, const Color &c2 = Color::White,
+	            const Color &c3 = Color::White, const Color &c4 = Color::White, gpu::Texture *texture = nullptr,
+	            float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
+	void Geometry3D(float x, float y, float z, render::Geometry *geometry, float rx = 0, float ry = 0, float rz = 0,
+	                float scale = 1);
+	// Facing the camera, one font unit per world unit, in front of whatever the depth buffer holds.
+	void Text3D(float x, float y, float z, const char *text, float size = 16, const Color &color = Color::White,
+	            const char *font_path = nullptr);
+
+	// The font cache: one raster font per path and size, kept until RenderUninit.
+	// Existing fonts stay; null or "" leaves text without a font path drawing nothing.
+	void SetFont(const char *path);
+	// Null when the default font path is empty.
+	const char *GetFont() const;
+	// Never null; valid until RenderUninit. Null path: the default font path.
+	render::RasterFont *GetRasterFont(const char *path, float size);
+
+	// Drops the engines' pending items undrawn and the textures and geometries held for them, as
+	// before what they point to goes (RenderUninit, the engine's shut-down).
+	void DiscardPendingDraws();
+
 	// Generated meshes (generated_meshes.cpp). Each call makes a new core geometry (no reference
 	// taken) with one material (the default material path when material is null), named after
 	// its kind and arguments unless a name is given, with smooth normals and, where it has UVs,
@@ -184,6 +250,10 @@ public:
 	// The output window's size at the last flip.
 	int32_t screen_width = 0;
 	int32_t screen_height = 0;
+	// The textures and geometries given to each engine since its last flush, held until the draw
+	// of that flush has run.
+	HeldDrawResources held_2d;
+	HeldDrawResources held_3d;
 	string default_font_path = "@core/fonts/default.ttf";
 	// Raster fonts by path and size; the only strong reference to each.
 	string_map<render::RasterFont> font_cache;

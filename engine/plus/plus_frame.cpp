@@ -47,6 +47,7 @@ void Plus::Commit3D() {
 	renderer_async->SetViewMatrix(camera_matrix);
 	renderer_async->SetProjectionMatrix(camera_projection);
 	engine_3d.Flush(*system);
+	held_3d.ReleaseAfterQueuedDraw();
 }
 
 void Plus::Commit2D() {
@@ -59,6 +60,7 @@ void Plus::Commit2D() {
 	// With y down the 2D projection mirrors the winding.
 	renderer_async->SetCullFunc(origin_top_left ? gpu::Renderer::CullBack : gpu::Renderer::CullFront);
 	engine_2d.Flush(*system);
+	held_2d.ReleaseAfterQueuedDraw();
 	renderer_async->EnableDepthTest(true);
 	renderer_async->EnableDepthWrite(true);
 }

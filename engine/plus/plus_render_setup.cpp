@@ -116,8 +116,7 @@ void Plus::RenderUninit() {
 	const int rendering_worker = renderer ? int(renderer->GetWorkerAffinity()) : int(kRenderingWorker);
 	const bool held = renderer || renderer_async || render_system || render_system_async;
 	// Queued items point at fonts and textures that go with the render system and the renderer.
-	engine_2d.Discard();
-	engine_3d.Discard();
+	DiscardPendingDraws();
 	if (render_system_async)
 		render_system_async->Free().wait();
 	if (renderer_async)

@@ -5,8 +5,10 @@
 //   core shaders: Mesa's on-disk shader cache is off unless the environment sets it;
 // - KeyDown, GetMousePos and UpdateClock, 1, 10 and 100 calls per iteration, against the device's
 //   IsDown and GetValue and Clock::Update called directly: the cached device lookup should add
-//   nothing per call, and the cost grow linearly.
+//   nothing per call, and the cost grow linearly;
+// - the font cache's lookup with 1, 10 and 100 fonts against making its key alone.
 #include "engine/foundation/clock.h"
+#include "engine/foundation/format.h"
 #include "engine/input/input_system.h"
 #include "engine/io/filesystem.h"
 #include "engine/plus/plus.h"
@@ -180,5 +182,31 @@ void BM_YardstickClockUpdate(benchmark::State &state) {
 	state.SetItemsProcessed(state.iterations() * calls);
 }
 BENCHMARK(BM_YardstickClockUpdate)->Arg(1)->Arg(10)->Arg(100);
+
+} // namespace
+
+namespace {
+
+// The font cache with 1, 10 and 100 fonts, looked up for its last font (the longest search),
+// against making the lookup's key alone: the rest is the linear search.
+void BM_PlusGetRasterFont(benchmark::State &state) {
+	vx::Plus plus;
+	const int fonts = int(state.range(0));
+	for (int i = 0; i < fonts; ++i)
+		plus.GetRasterFont(nullptr, float(8 + i));
+	const float last = float(8 + fonts - 1);
+	for (auto _ : state)
+		benchmark::DoNotOptimize(plus.GetRasterFont(nullptr, last));
+}
+BENCHMARK(BM_PlusGetRasterFont)->Arg(1)->Arg(10)->Arg(100);
+
+void BM_YardstickFontKey(benchmark::State &state) {
+	const vx::string path = "@core/fonts/default.ttf";
+	for (auto _ : state) {
+		vx::string key = path + "_" + vx::string(vx::format("%1").arg(16.f));
+		benchmark::DoNotOptimize(key.c_str());
+	}
+}
+BENCHMARK(BM_YardstickFontKey);
 
 } // namespace
