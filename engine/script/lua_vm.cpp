@@ -301,7 +301,7 @@ Object LuaVM::Get(const char *name, const Object *table) {
 	lua_pushcfunction(state, AccessField);
 	lua_pushlightuserdata(state, &access);
 	if (table ? PushObject(*table) : (lua_pushnil(state), true)) {
-		if (lua_pcall(state, 2, 0, 0) != 0)
+		if (TimedAccess(2) != 0)
 			access.reference = LuaObjectImpl::kNoRef;
 	}
 	lua_settop(state, top);
@@ -329,9 +329,27 @@ bool LuaVM::Set(const char *name, const Object &value, const Object *table) {
 	lua_pushlightuserdata(state, &access);
 	bool stored = false;
 	if ((table ? PushObject(*table) : (lua_pushnil(state), true)) && PushObject(value))
-		stored = lua_pcall(state, 3, 0, 0) == 0;
+		stored = TimedAccess(3) == 0;
 	lua_settop(state, top);
 	return stored;
+}
+
+int LuaVM::TimedAccess(int count) {
+	// Outside any entry the access is one of its own: the limit counts from here, not from the
+	// last entry, however long ago that was.
+	const bool outermost = entry_depth == 0 && !accessing;
+	if (outermost) {
+		accessing = true;
+		ResetExecutionTimer();
+	}
+	const int status = lua_pcall(state, count, 0, 0);
+	if (outermost) {
+		accessing = false;
+		// A metamethod stopped by the limit has unwound: the engine's next calls into the state
+		// must not meet the stop.
+		EndStop();
+	}
+	return status;
 }
 
 void LuaVM::SetExecutionTimeLimit(uint32_t milliseconds) {
@@ -375,7 +393,9 @@ void LuaVM::TimeLimitHook(lua_State *L, lua_Debug *ar) {
 		lua_pushstring(L, machine->stop_message.text());
 		lua_error(L);
 	}
-	if (!machine->time_limited)
+	// The engine's own code outside an entry or access (binding the engine module into a state
+	// just opened, say) is not a script's run: the limit does not stop it.
+	if (!machine->time_limited || (machine->entry_depth == 0 && !machine->accessing))
 		return;
 	const uint32_t elapsed = NowMs() - machine->start_time;
 	if (elapsed > machine->time_limit) {

@@ -110,6 +110,9 @@ private:
 	void PushArguments(int count, const Object *arguments);
 	// Loads the code and calls it protected with the arguments already pushed above it.
 	int LoadAndCall(const char *code, const char *chunk_name, int count, int handler);
+	// Calls the field access already pushed (function and count arguments) protected; outside an
+	// entry the time limit counts from this call.
+	int TimedAccess(int count);
 
 	lua_State *state = nullptr;
 	string last_error;
@@ -122,6 +125,8 @@ private:
 	int exit_code = 0;
 	// Entries into the machine in progress (the engine may call back into a running script).
 	int entry_depth = 0;
+	// True while Get or Set runs metamethods outside any entry.
+	bool accessing = false;
 	// Tells handles of this opening apart from those of an earlier opening at the same address.
 	uint64_t generation = 0;
 };

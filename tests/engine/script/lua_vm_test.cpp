@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -303,6 +305,41 @@ TEST(LuaVMTimeLimit, HoldsWhenSetBeforeOpenAndAcrossReopening) {
 	}
 	LuaVM master("master");
 	EXPECT_FALSE(master.HasExecutionTimeLimit());
+}
+
+// The limit times a script's runs, not the engine's own work on the state: binding the engine
+// module into a reopened machine runs Lua code outside any entry, long after the last one began.
+TEST(LuaVMTimeLimit, CountsFromEachEntryOrAccessAndLeavesTheEnginesOwnCodeAlone) {
+	LuaVM limited("limited");
+	limited.SetExecutionTimeLimit(20);
+	ASSERT_TRUE(limited.Open());
+	ASSERT_TRUE(limited.Execute("slow = setmetatable({}, { __index = function(t, k)"
+	                            " local s = 0 for i = 1, 3000 do s = s + i end return s end })"
+	                            "stuck = setmetatable({}, { __index = function() while true do end end })"));
+	std::this_thread::sleep_for(std::chrono::milliseconds(60));
+
+	lua_State *L = limited.GetState();
+	ASSERT_EQ(luaL_loadstring(L, "local s = 0 for i = 1, 3000 do s = s + i end return s"), 0);
+	ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0) << lua_tostring(L, -1);
+	EXPECT_EQ(lua_tointeger(L, -1), 4501500);
+	lua_pop(L, 1);
+
+	// A metamethod run by a named access counts from the access (a loaded machine may stall the
+	// thread past the limit even here: a few tries).
+	Object slow = limited.Get("slow");
+	bool read = false;
+	for (int attempt = 0; attempt < 5 && !read; ++attempt)
+		read = limited.Get("x", &slow).IsValid();
+	EXPECT_TRUE(read);
+	// An endless one is still stopped, and the stop ends with the access.
+	Object stuck = limited.Get("stuck");
+	EXPECT_FALSE(limited.Get("x", &stuck).IsValid());
+	EXPECT_FALSE(limited.IsStopping());
+	ASSERT_EQ(luaL_loadstring(L, "local s = 0 for i = 1, 3000 do s = s + i end return s"), 0);
+	EXPECT_EQ(lua_pcall(L, 0, 1, 0), 0) << lua_tostring(L, -1);
+	lua_pop(L, 1);
+	EXPECT_TRUE(RunsAShortChunk(limited)) << limited.GetLastError();
+	limited.Close();
 }
 
 TEST(LuaVMExit, StopsTheChunkWithoutAnErrorAndKeepsTheCode) {
