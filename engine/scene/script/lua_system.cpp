@@ -373,15 +373,12 @@ void RegisterNamed(LuaVM &vm, core::Script *component, const char *const (&names
 void LuaSystem::RegisterLogicDelegates(uint32_t index, core::Script *component) {
 	Context &context = *logic[index];
 	LogicDlgts &delegates = logic_delegates[index];
-	// Back in the lists: a failure of an earlier life no longer counts.
-	std::erase(context.failed, component);
 	RegisterNamed(context.machine, component, {"Update", "EndDrawFrame", "MouseEvent", "OnCollision"},
 	              {&delegates.update, &delegates.end_draw_frame, &delegates.mouse_event, &delegates.on_collision});
 	context.end_frame_users.store(delegates.end_draw_frame.size() + delegates.mouse_event.size());
 }
 
 void LuaSystem::RegisterRenderDelegates(core::Script *component) {
-	std::erase(render.failed, component);
 	RenderDlgts &delegates = render_delegates;
 	RegisterNamed(render.machine, component,
 	              {"BeginDrawFrame", "ClearFrame", "EndDrawFrame", "EndRenderPass", "PostProcess"},
@@ -390,6 +387,8 @@ void LuaSystem::RegisterRenderDelegates(core::Script *component) {
 }
 
 void LuaSystem::RemoveDelegates(Context &context, const core::Script *component) {
+	// Out of every list: a failure noted meanwhile no longer concerns a later life of the script.
+	std::erase(context.failed, component);
 	if (&context == &render) {
 		for (array_list<LogicDelegate> *list :
 		     {&render_delegates.begin_draw_frame, &render_delegates.clear_frame, &render_delegates.end_draw_frame,
