@@ -80,10 +80,9 @@ void Scene::ForwardCollisions(script::VM &vm, const LogicDelegates &delegates) {
 	for (const uint32_t d : order) {
 		const Delivery &delivery = deliveries[d];
 		const ScriptDelegate delegate = list[delivery.delegate];
-		const script::Object arguments[3] = {
-		    vm.CreateValue(TypeValue(node_type, delivery.seen.other)),
-		    VectorArray(vm, delivery.seen.positions, delivery.seen.contact_count),
-		    VectorArray(vm, delivery.seen.normals, delivery.seen.contact_count)};
+		const script::Object arguments[3] = {vm.CreateValue(TypeValue(node_type, delivery.seen.other)),
+		                                     VectorArray(vm, delivery.seen.positions, delivery.seen.contact_count),
+		                                     VectorArray(vm, delivery.seen.normals, delivery.seen.contact_count)};
 		vm.Call(delegate.function, 3, arguments, nullptr, delegate.component);
 	}
 }

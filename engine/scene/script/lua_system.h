@@ -36,6 +36,24 @@ namespace vx::script {
 // an error on purpose nor load modules. Script files are source text; precompiled chunks are
 // refused.
 //
+// Every frame, logic scripts get OnEditorSetParameter, OnCollision and Update on their machine's
+// update task, EndDrawFrame and MouseEvent in the end-draw-frame hook; render scripts get their
+// five callbacks in the render hooks. A callback that fails (an error, the time limit, a value
+// that is no function) is reported once on the script-error signal and the script gets no further
+// callback until it is added again; the other scripts keep theirs. A Setup that fails leaves the
+// script without callbacks.
+//
+// Waits: with task workers the render step runs while the logic machines update, and the
+// end-draw-frame hook takes each logic machine in turn. So a scene script never waits for another
+// thread: reading another machine's script (BlockingGet, Set, IsReady) from inside a script takes
+// that machine only when it is free and otherwise answers as if the script had no machine (an
+// empty value, the value dropped, the script's own state); get or wait on a future that is not
+// ready raises an error in the script instead of blocking (wait_for and is_ready stay).
+//
+// Garbage: every frame each machine steps its collector for at most 16 ms in a task of its own;
+// in between the collector is left with a pause of 400 % (not stopped), so that a call allocating
+// without bound is still collected while it runs.
+//
 // Threads: the placement table and the stored mouse event are read and written under one lock of
 // the system (the scene's commit and update, the machines' tasks and readiness queries from any
 // thread meet there); each machine's state, lists and queues are guarded by its own lock.

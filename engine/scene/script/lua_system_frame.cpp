@@ -143,8 +143,9 @@ void LuaSystem::UpdateLogicContext(uint32_t index) {
 		BeginWalk(context);
 		GetLogicSignal().Emit(vm, delegates);
 		EndWalk(context);
-		Walk(context, delegates.update,
-		     [&](const LogicDelegate &delegate) { vm.Call(delegate.function, 0, nullptr, nullptr, delegate.component); });
+		Walk(context, delegates.update, [&](const LogicDelegate &delegate) {
+			vm.Call(delegate.function, 0, nullptr, nullptr, delegate.component);
+		});
 		QueueCollection(context);
 	}
 	UnlockMachine(vm);
@@ -218,8 +219,9 @@ void LuaSystem::OnBeginDrawFrame(render::RenderSystem &) {
 		}
 		EndWalk(render);
 		DeliverEditorChanges(render);
-		Walk(render, render_delegates.begin_draw_frame,
-		     [&](const LogicDelegate &delegate) { vm.Call(delegate.function, 0, nullptr, nullptr, delegate.component); });
+		Walk(render, render_delegates.begin_draw_frame, [&](const LogicDelegate &delegate) {
+			vm.Call(delegate.function, 0, nullptr, nullptr, delegate.component);
+		});
 	}
 	UnlockMachine(vm);
 }

@@ -133,10 +133,12 @@ TEST_P(LuaFrames, AFailureStopsOnlyTheFailingScript) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		Write("test/failing.lua", c.source);
-		core::Script *failing = c.render ? static_cast<core::Script *>(Add<RenderScript>(thing.get(), "test/failing.lua"))
-		                                 : Add<LogicScript>(thing.get(), "test/failing.lua");
-		core::Script *counter = c.render ? static_cast<core::Script *>(Add<RenderScript>(thing.get(), "test/counter.lua"))
-		                                 : Add<LogicScript>(thing.get(), "test/counter.lua");
+		core::Script *failing = c.render
+		                            ? static_cast<core::Script *>(Add<RenderScript>(thing.get(), "test/failing.lua"))
+		                            : Add<LogicScript>(thing.get(), "test/failing.lua");
+		core::Script *counter = c.render
+		                            ? static_cast<core::Script *>(Add<RenderScript>(thing.get(), "test/counter.lua"))
+		                            : Add<LogicScript>(thing.get(), "test/counter.lua");
 		scene->Commit();
 		scene->WaitCommit();
 		errors.Take();

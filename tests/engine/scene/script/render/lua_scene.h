@@ -256,9 +256,8 @@ protected:
 	}
 	static int BlockingGetOf(lua_State *L) {
 		const size_t index = size_t(lua_tointeger(L, 1));
-		const TypeValue value = index < current->scripts.size()
-		                            ? current->scripts[index]->BlockingGet(lua_tostring(L, 2))
-		                            : TypeValue();
+		const TypeValue value =
+		    index < current->scripts.size() ? current->scripts[index]->BlockingGet(lua_tostring(L, 2)) : TypeValue();
 		if (IntOf(value) == -999)
 			lua_pushnil(L);
 		else
