@@ -116,6 +116,10 @@ private:
 	lua_State *state = nullptr;
 	string last_error;
 	uint32_t start_time = 0;
+	bool timer_started = false;
+	// Registry references of the names "debug" and "traceback".
+	int debug_name = 0;
+	int traceback_name = 0;
 	uint32_t time_limit = 1000;
 	bool time_limited = false;
 	StopReason stop = StopReason::None;

@@ -63,11 +63,10 @@ bool AnsweredTrue(LuaVM &vm, const Object &result) {
 
 template <class F> void LuaSystem::Walk(Context &context, const array_list<LogicDelegate> &list, F &&each) {
 	BeginWalk(context);
-	// By index: a call may run engine code that appends to the list (never removes from it).
-	for (uint32_t i = 0; i < list.size(); ++i) {
-		const LogicDelegate delegate = list[i];
-		each(delegate);
-	}
+	// By index: a call may run engine code that appends to the list (never removes from it). A
+	// call reads the pair only before its script runs.
+	for (uint32_t i = 0; i < list.size(); ++i)
+		each(list[i]);
 	EndWalk(context);
 }
 
