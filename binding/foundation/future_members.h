@@ -5,8 +5,10 @@
 //   template <> struct vb::Bound<vx::future<bool>> : vb::BoundInstance<..., "vx::future< bool >", "FutureBool", ...> {};
 //   using FutureBoolClass = vb::FutureClass<bool>;
 // A handle made by a script holds no state and never becomes ready: waits on it return at once,
-// get answers nil and wait_for answers future_timeout.
+// get answers nil and wait_for answers future_timeout. In a machine that refuses blocking waits (a
+// scene script's), get and wait on a future that is not ready raise an error instead of waiting.
 
+#include "binding/runtime/blocking_waits.h"
 #include "binding/runtime/class_declaration.h"
 #include "engine/foundation/future.h"
 
@@ -21,9 +23,12 @@ template <class T> struct FutureMembers {
 	static F* MakeEmpty() { return new F(nullptr); }
 	static bool Valid(const F& handle) { return handle.valid(); }
 	static bool IsReady(const F& handle) { return handle.is_ready(); }
-	static void Wait(F& handle) {
-		if (handle.valid())
-			handle.wait();
+	static void Wait(F& handle, lua_State* L) {
+		if (!handle.valid())
+			return;
+		if (!handle.is_ready() && RefusesBlockingWaits(L))
+			RaiseRefusedWait(L, "wait");
+		handle.wait();
 	}
 	// The engine counts steps as a signed number, where a negative one would wait without end.
 	static future_status WaitFor(F& handle, uint32_t steps) {
@@ -32,8 +37,10 @@ template <class T> struct FutureMembers {
 		return handle.wait_for(int32_t(std::min<uint32_t>(steps, INT32_MAX)));
 	}
 	static Pushed Get(F& handle, lua_State* L) {
+		if (handle.valid() && !handle.is_ready() && RefusesBlockingWaits(L))
+			RaiseRefusedWait(L, "get");
 		if constexpr (std::is_void_v<T>) {
-			Wait(handle);
+			Wait(handle, L);
 			return {0};
 		} else {
 			if (!handle.valid()) {

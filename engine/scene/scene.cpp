@@ -45,6 +45,8 @@ Scene::~Scene() {
 			renderable->pre_render_signal.DisconnectInstance(this);
 			renderable->post_render_signal.DisconnectInstance(this);
 		}
+		if (auto *scripts = dynamic_cast<ScriptSystem *>(systems[i]))
+			scripts->GetLogicSignal().DisconnectInstance(this);
 	}
 	// A scene dropped between Update and WaitCommit leaves no lock held.
 	while (commit_lock.held_here())
@@ -104,6 +106,9 @@ SceneSystem *Scene::AddSystem(SceneSystem *system) {
 			renderable->pre_render_signal.Connect(this, &Scene::AttachToRenderSystem);
 			renderable->post_render_signal.Connect(this, &Scene::DetachFromRenderSystem);
 		}
+	if (system->GetAspect() == "Script")
+		if (auto *scripts = dynamic_cast<ScriptSystem *>(system))
+			scripts->GetLogicSignal().Connect(this, &Scene::ForwardCollisions);
 	return system;
 }
 

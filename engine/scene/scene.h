@@ -10,6 +10,7 @@
 #include "engine/scene/node_list.h"
 #include "engine/scene/scene_event.h"
 #include "engine/scene/scene_serialization_state.h"
+#include "engine/scene/script/logic_delegates.h"
 #include "engine/scene/step_lock.h"
 
 #include <atomic>
@@ -99,6 +100,11 @@ public:
 	// signals, so that they run only for this scene's frames.
 	void ConnectScriptRenderHooks(render::RenderSystem &render_system);
 	void DisconnectScriptRenderHooks(render::RenderSystem &render_system);
+	// The listener of the script system's logic signal, on the updating machine's thread with the
+	// machine locked: each OnCollision function of the machine gets every current pair of the
+	// physics system that involves its script's node and has contacts, in list order then pair
+	// order, with the other node, the contact positions and the normals pointing towards its node.
+	void ForwardCollisions(script::VM &vm, const LogicDelegates &delegates);
 	// Adds each core system the scene has no system of that type for, in a fixed order. The
 	// render system is for the systems that draw; it may be null for a scene that draws nothing.
 	void SetupCoreSystemsAndComponents(render::RenderSystem *render_system);

@@ -26,10 +26,13 @@ const char kMachineKey = 0;
 uint32_t NowMs() { return static_cast<uint32_t>(time::now_ms()); }
 
 // Pushes debug.traceback, or nothing when a script removed it; returns the handler's index or 0.
-int PushTraceback(lua_State *L) {
-	lua_getglobal(L, "debug");
+// The names come interned from the registry, so that finding the handler hashes no text.
+int PushTraceback(lua_State *L, int debug_name, int traceback_name) {
+	lua_rawgeti(L, LUA_REGISTRYINDEX, debug_name);
+	lua_gettable(L, LUA_GLOBALSINDEX);
 	if (lua_istable(L, -1)) {
-		lua_getfield(L, -1, "traceback");
+		lua_rawgeti(L, LUA_REGISTRYINDEX, traceback_name);
+		lua_gettable(L, -2);
 		lua_remove(L, -2);
 		if (lua_isfunction(L, -1))
 			return lua_gettop(L);
@@ -97,6 +100,10 @@ bool LuaVM::Open() {
 	state = luaL_newstate();
 	if (!state)
 		return false;
+	lua_pushliteral(state, "debug");
+	debug_name = luaL_ref(state, LUA_REGISTRYINDEX);
+	lua_pushliteral(state, "traceback");
+	traceback_name = luaL_ref(state, LUA_REGISTRYINDEX);
 	PrepareLuaEnvironment(state);
 	lua_pushlightuserdata(state, const_cast<char *>(&kMachineKey));
 	lua_pushlightuserdata(state, this);
@@ -187,7 +194,7 @@ bool LuaVM::ExecuteWithArguments(const char *code, const char *chunk_name, int c
 		return false;
 	const int top = lua_gettop(state);
 	Enter(context);
-	const int handler = PushTraceback(state);
+	const int handler = PushTraceback(state, debug_name, traceback_name);
 	PushArguments(count, arguments);
 	const bool ran = Leave(LoadAndCall(code, chunk_name, count, handler), context);
 	lua_settop(state, top);
@@ -205,7 +212,7 @@ bool LuaVM::Call(const Object &function, int count, const Object *arguments, Obj
 		return false;
 	const int top = lua_gettop(state);
 	Enter(context);
-	const int handler = PushTraceback(state);
+	const int handler = PushTraceback(state, debug_name, traceback_name);
 	if (!PushObject(function)) {
 		lua_settop(state, top);
 		Leave(0, context);
@@ -367,7 +374,9 @@ void LuaVM::ApplyTimeLimit() {
 	lua_sethook(state, TimeLimitHook, LUA_MASKCOUNT, kHookInstructionCount);
 }
 
-void LuaVM::ResetExecutionTimer() { start_time = NowMs(); }
+// The clock starts at the first hook of the entry: an entry shorter than one hook interval (most
+// callbacks) never reads it.
+void LuaVM::ResetExecutionTimer() { timer_started = false; }
 
 void LuaVM::RequestExit(int code) {
 	exit_requested = true;
@@ -397,6 +406,11 @@ void LuaVM::TimeLimitHook(lua_State *L, lua_Debug *ar) {
 	// just opened, say) is not a script's run: the limit does not stop it.
 	if (!machine->time_limited || (machine->entry_depth == 0 && !machine->accessing))
 		return;
+	if (!machine->timer_started) {
+		machine->start_time = NowMs();
+		machine->timer_started = true;
+		return;
+	}
 	const uint32_t elapsed = NowMs() - machine->start_time;
 	if (elapsed > machine->time_limit) {
 		lua_getinfo(L, "l", ar);

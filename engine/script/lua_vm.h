@@ -68,6 +68,11 @@ public:
 	bool IsStopping() const { return stop != StopReason::None; }
 	int GetExitCode() const { return exit_code; }
 
+	// The machine's scripts may not wait for a future that is not ready: the bound futures raise an
+	// error instead, since the thread that would make it ready may be waiting for this machine.
+	void SetRefusesBlockingWaits(bool refuses) { refuses_blocking_waits = refuses; }
+	bool RefusesBlockingWaits() const { return refuses_blocking_waits; }
+
 	// Runs code under the chunk name with the arguments as its "..."; otherwise as Execute.
 	bool ExecuteWithArguments(const char *code, const char *chunk_name, int count, const Object *arguments,
 	                          void *context = nullptr);
@@ -117,11 +122,16 @@ private:
 	lua_State *state = nullptr;
 	string last_error;
 	uint32_t start_time = 0;
+	bool timer_started = false;
+	// Registry references of the names "debug" and "traceback".
+	int debug_name = 0;
+	int traceback_name = 0;
 	uint32_t time_limit = 1000;
 	bool time_limited = false;
 	StopReason stop = StopReason::None;
 	string stop_message;
 	bool exit_requested = false;
+	bool refuses_blocking_waits = false;
 	int exit_code = 0;
 	// Entries into the machine in progress (the engine may call back into a running script).
 	int entry_depth = 0;

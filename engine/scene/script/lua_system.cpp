@@ -9,6 +9,7 @@
 #include <lua.hpp>
 
 #include <unordered_map>
+#include <vector>
 
 namespace vx::script {
 
@@ -56,19 +57,6 @@ void LuaSystem::Construct(uint32_t logic_count) {
 
 LuaSystem::~LuaSystem() { Close(); }
 
-void LuaSystem::Update(time dt) {
-	if (!IsOpen()) {
-		error("Cannot update LuaSystem, Open() was not called");
-		return;
-	}
-	ScriptSystem::Update(dt);
-}
-
-void LuaSystem::Commit() {
-	if (IsOpen())
-		ScriptSystem::Commit();
-}
-
 const string &LuaSystem::GetImplementationName() const {
 	static const string name("Lua");
 	return name;
@@ -77,13 +65,23 @@ const string &LuaSystem::GetImplementationName() const {
 bool LuaSystem::OpenContext(Context &context) {
 	LuaVM &vm = context.machine;
 	vm.Lock();
-	const bool opened = vm.Open() && module_binder && module_binder(vm.GetState());
+	// A machine opened again keeps its limit from the first opening: binding the module runs Lua
+	// code outside any protected call, which the limit's hook must not stop, however slow the
+	// binding is. The limit is set again right after.
+	const bool created = vm.Open();
+	if (created)
+		lua_sethook(vm.GetState(), nullptr, 0, 0);
+	const bool opened = created && module_binder && module_binder(vm.GetState());
 	if (opened) {
 		{
 			std::lock_guard<std::mutex> guard(open_machines_lock);
 			open_machines[vm.GetState()] = OpenMachine{this, &context};
 		}
 		vm.SetExecutionTimeLimit(kExecutionTimeLimitMs);
+		// A script waiting for work of another thread could wait for ever: that thread may need
+		// this machine (the end-draw-frame hook takes every logic machine in turn).
+		vm.SetRefusesBlockingWaits(true);
+		lua_gc(vm.GetState(), LUA_GCSETPAUSE, kCollectorPause);
 	}
 	vm.Unlock();
 	return opened;
@@ -135,10 +133,21 @@ void LuaSystem::Close() {
 		for (array_list<LogicDelegate> *list :
 		     {&delegates.update, &delegates.end_draw_frame, &delegates.mouse_event, &delegates.on_collision})
 			list->clear(true);
+		logic[i]->end_frame_users.store(0);
+		logic[i]->failed.clear();
 		if (i == 0)
 			shared_table = Object();
 		vm.Unlock();
 	}
+	// The render scripts' handles go with their state too: a later Open makes new states, and
+	// scripts are instantiated again only when they are added again.
+	render.machine.Lock();
+	for (array_list<LogicDelegate> *list :
+	     {&render_delegates.begin_draw_frame, &render_delegates.clear_frame, &render_delegates.end_draw_frame,
+	      &render_delegates.end_render_pass, &render_delegates.post_process})
+		list->clear(true);
+	render.failed.clear();
+	render.machine.Unlock();
 	for (const std::unique_ptr<Context> &context : logic) {
 		context->machine.error_signal.DisconnectInstance(this);
 		CloseContext(*context);
@@ -282,9 +291,112 @@ void LuaSystem::DrawDebugPanel(render::RenderSystem &) {
 	gui->Columns(1, nullptr, false);
 }
 
-void LuaSystem::OnMachineError(VM &, const char *text, void *context) {
-	core::Component *component = static_cast<core::Script *>(context);
-	GetScriptErrorSignal().Emit(core::ScriptError(component, string(text)));
+void LuaSystem::OnMachineError(VM &vm, const char *text, void *context) {
+	core::Script *script = static_cast<core::Script *>(context);
+	GetScriptErrorSignal().Emit(core::ScriptError(script, string(text)));
+	Context *machine = script ? ContextOf(vm) : nullptr;
+	if (!machine)
+		return;
+	// The failing call holds the machine. Its script leaves the lists at once, or once the walk
+	// in progress is over: the other scripts of the list are still called, and callbacks
+	// registered after a failed Setup leave with the others.
+	vm.Lock();
+	if (machine->walking > 0)
+		machine->failed.push_back(script);
+	else
+		RemoveDelegates(*machine, script);
+	vm.Unlock();
+}
+
+LuaSystem::Context *LuaSystem::ContextOf(const VM &vm) {
+	if (&vm == &render.machine)
+		return &render;
+	for (const std::unique_ptr<Context> &context : logic)
+		if (&vm == &context->machine)
+			return context.get();
+	return nullptr;
+}
+
+void LuaSystem::EndWalk(Context &context) {
+	if (--context.walking > 0 || context.failed.empty())
+		return;
+	std::vector<core::Script *> failed;
+	failed.swap(context.failed);
+	for (core::Script *script : failed)
+		RemoveDelegates(context, script);
+}
+
+namespace {
+
+using Delegate = core::ScriptSystem::LogicDelegate;
+
+// The pair of the component, replaced or appended.
+void InsertDelegate(array_list<Delegate> &list, core::Script *component, const Object &function) {
+	for (Delegate &delegate : list)
+		if (delegate.component == component) {
+			delegate.function = function;
+			return;
+		}
+	list.push_back(Delegate{component, function});
+}
+
+void EraseDelegate(array_list<Delegate> &list, const core::Script *component) {
+	for (uint32_t i = 0; i < list.size(); ++i)
+		if (list[i].component == component) {
+			list.erase(i);
+			return;
+		}
+}
+
+// The script's value of each name (a value that is not a function is kept all the same: calling
+// it fails as that script's error) into the list of the same place.
+template <size_t N>
+void RegisterNamed(LuaVM &vm, core::Script *component, const char *const (&names)[N],
+                   array_list<Delegate> *const (&lists)[N]) {
+	const Object env = component->GetEnv();
+	for (size_t i = 0; i < N; ++i) {
+		const Object function = vm.Get(names[i], &env);
+		if (function.IsValid() && !function.IsNull())
+			InsertDelegate(*lists[i], component, function);
+	}
+}
+
+} // namespace
+
+void LuaSystem::RegisterLogicDelegates(uint32_t index, core::Script *component) {
+	Context &context = *logic[index];
+	LogicDlgts &delegates = logic_delegates[index];
+	RegisterNamed(context.machine, component, {"Update", "EndDrawFrame", "MouseEvent", "OnCollision"},
+	              {&delegates.update, &delegates.end_draw_frame, &delegates.mouse_event, &delegates.on_collision});
+	context.end_frame_users.store(delegates.end_draw_frame.size() + delegates.mouse_event.size());
+}
+
+void LuaSystem::RegisterRenderDelegates(core::Script *component) {
+	RenderDlgts &delegates = render_delegates;
+	RegisterNamed(render.machine, component,
+	              {"BeginDrawFrame", "ClearFrame", "EndDrawFrame", "EndRenderPass", "PostProcess"},
+	              {&delegates.begin_draw_frame, &delegates.clear_frame, &delegates.end_draw_frame,
+	               &delegates.end_render_pass, &delegates.post_process});
+}
+
+void LuaSystem::RemoveDelegates(Context &context, const core::Script *component) {
+	// Out of every list: a failure noted meanwhile no longer concerns a later life of the script.
+	std::erase(context.failed, component);
+	if (&context == &render) {
+		for (array_list<LogicDelegate> *list :
+		     {&render_delegates.begin_draw_frame, &render_delegates.clear_frame, &render_delegates.end_draw_frame,
+		      &render_delegates.end_render_pass, &render_delegates.post_process})
+			EraseDelegate(*list, component);
+		return;
+	}
+	for (uint32_t i = 0; i < logic.size(); ++i)
+		if (logic[i].get() == &context) {
+			LogicDlgts &delegates = logic_delegates[i];
+			for (array_list<LogicDelegate> *list :
+			     {&delegates.update, &delegates.end_draw_frame, &delegates.mouse_event, &delegates.on_collision})
+				EraseDelegate(*list, component);
+			context.end_frame_users.store(delegates.end_draw_frame.size() + delegates.mouse_event.size());
+		}
 }
 
 } // namespace vx::script

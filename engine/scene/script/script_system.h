@@ -6,6 +6,7 @@
 #include "engine/foundation/string.h"
 #include "engine/render_system/render_pass.h"
 #include "engine/scene/scene_system.h"
+#include "engine/scene/script/logic_delegates.h"
 #include "engine/scene/script/mouse_event.h"
 #include "engine/scene/script/script_engine_env.h"
 #include "engine/scene/script_error.h"
@@ -42,18 +43,10 @@ enum ScriptExecutionContext : uint32_t {
 // scene finds it.
 class ScriptSystem : public SceneSystem {
 public:
-	// One script function of one component; no reference is held on the component.
-	struct LogicDelegate {
-		Script *component = nullptr;
-		script::Object function;
-	};
-	// The callbacks of one logic machine, at most one per component in each list.
-	struct LogicDlgts {
-		array_list<LogicDelegate> update;
-		array_list<LogicDelegate> end_draw_frame;
-		array_list<LogicDelegate> mouse_event;
-		array_list<LogicDelegate> on_collision;
-	};
+	// One script function of one component, and the four lists of one logic machine (their own
+	// header, so that the scene can listen to the logic signal).
+	using LogicDelegate = ScriptDelegate;
+	using LogicDlgts = LogicDelegates;
 	// A parameter change an editor announced, delivered to the script by its machine.
 	struct QueuedEditorSetParameter {
 		shared_ptr<Script> component;

@@ -2,16 +2,8 @@
 // environment and run in a plain LuaJIT state, in the same run; and the exposed-variable parse
 // against a plain split of the same text into lines. Counts grow 1x, 10x, 100x: the time per
 // script or line must stay flat.
-#include "binding/runtime/script_value_conversion.h"
-#include "binding/vx_module.h"
-#include "engine/io/filesystem.h"
-#include "engine/io/memory_driver.h"
-#include "engine/reflection/basic_types.h"
-#include "engine/reflection/math_types.h"
-#include "engine/reflection/type_registry.h"
+#include "bench/engine/scene/script/lua_bench_machines.h"
 #include "engine/scene/node.h"
-#include "engine/scene/scene_types.h"
-#include "engine/scene/script/lua_system.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -36,17 +28,8 @@ std::string Source(int variant) {
 }
 
 struct Setup {
-	vx::io::Filesystem filesystem;
-	shared_ptr<vx::io::Memory> folder{new vx::io::Memory};
+	vx::io::Filesystem &filesystem = vx::bench::LuaBenchFiles();
 	Setup() {
-		vx::TypeRegistry &registry = vx::GetTypeRegistry();
-		vx::RegisterBasicTypes(registry);
-		vx::RegisterMathTypes(registry);
-		vx::core::RegisterSceneTypes(registry);
-		vx::script::InstallScriptValueConversion();
-		vx::script::LuaSystem::SetModuleBinder(vx::script::BindEngineModule);
-		vx::SetFilesystem(&filesystem);
-		filesystem.Mount(folder.get(), "bench/");
 		for (int i = 0; i < 16; ++i) {
 			const std::string text = Source(i);
 			filesystem.FileSave(vx::string(("bench/s" + std::to_string(i) + ".lua").c_str()), text.data(), text.size());

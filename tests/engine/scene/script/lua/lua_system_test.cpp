@@ -428,6 +428,8 @@ TEST_F(LuaScripts, TheMainRoadWithTaskWorkers) {
 	vx::test::RunOnTaskWorker(tasks, 1, [&] { ran[0] = Instantiate(a.get()); });
 	vx::test::RunOnTaskWorker(tasks, 3, [&] { ran[1] = Instantiate(b.get()); });
 	EXPECT_TRUE(ran[0] && ran[1]);
+	// Done by hand: the init task of the next update has nothing left to instantiate.
+	system->TakeSystemPending();
 	a->Set("speed", Value(12));
 	scene->UpdateAndCommitWaitAll();
 	EXPECT_STREQ(first->GetName().text(), "set up 10");
