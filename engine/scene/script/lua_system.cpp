@@ -65,13 +65,9 @@ const string &LuaSystem::GetImplementationName() const {
 bool LuaSystem::OpenContext(Context &context) {
 	LuaVM &vm = context.machine;
 	vm.Lock();
-	// A machine opened again keeps its limit from the first opening: binding the module runs Lua
-	// code outside any protected call, which the limit's hook must not stop, however slow the
-	// binding is. The limit is set again right after.
-	const bool created = vm.Open();
-	if (created)
-		lua_sethook(vm.GetState(), nullptr, 0, 0);
-	const bool opened = created && module_binder && module_binder(vm.GetState());
+	// A machine opened again keeps its limit from the first opening; binding the module is the
+	// engine's own code, which the limit does not time.
+	const bool opened = vm.Open() && module_binder && module_binder(vm.GetState());
 	if (opened) {
 		{
 			std::lock_guard<std::mutex> guard(open_machines_lock);
