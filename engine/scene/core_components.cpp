@@ -12,6 +12,7 @@
 #include "engine/scene/physics/joint.h"
 #include "engine/scene/physics/rigid_body.h"
 #include "engine/scene/script/script.h"
+#include "engine/scene/terrain.h"
 #include "engine/scene/transform.h"
 
 namespace vx::core {
@@ -32,6 +33,7 @@ Component *MakeEnvironment() { return new Environment; }
 Component *MakeLight() { return new Light; }
 Component *MakeCamera() { return new Camera; }
 Component *MakeObject() { return new Object; }
+Component *MakeTerrain() { return new Terrain; }
 Component *MakeNavigation() { return new Navigation; }
 Component *MakeInstance() { return new Instance; }
 Component *MakeLogicScript() { return new LogicScript; }
@@ -49,7 +51,7 @@ void RegisterCoreComponents(ComponentFactory &factory) {
 	factory.Register("vx::core::Camera", "Camera", MakeCamera, node_only, false, needs_transform);
 	// The registered aspect of the drawn kinds is the system's, not the class's own.
 	factory.Register("vx::core::Object", "Renderable", MakeObject, node_only, true, needs_transform);
-	factory.Register("vx::core::Terrain", "Renderable", MakeNothing, node_only, true, needs_transform);
+	factory.Register("vx::core::Terrain", "Renderable", MakeTerrain, node_only, true, needs_transform);
 	factory.Register("vx::core::Decorator", "Renderable", MakeNothing, node_only, true, needs_transform);
 	factory.Register("vx::core::Instance", "Instance", MakeInstance, node_only, true, needs_transform);
 	factory.Register("vx::core::LogicScript", "LogicScript", MakeLogicScript, scene_and_node, true);
