@@ -118,6 +118,7 @@ template <class T> bool NormalizeIntegers(T *samples, size_t count, uint32_t exc
 		const T v = samples[i] == excluded ? minimum : samples[i];
 		samples[i] = T(uint32_t(v - minimum) * scale);
 	}
+	debug("Heightmap normalized");
 	return true;
 }
 
@@ -142,6 +143,7 @@ bool NormalizeFloats(float *samples, size_t count, uint32_t excluded_value) {
 		const float v = samples[i] == excluded ? minimum : samples[i];
 		samples[i] = (v - minimum) * scale;
 	}
+	debug("Heightmap normalized");
 	return true;
 }
 
