@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <thread>
 
 namespace vx::core {
 namespace {
@@ -156,6 +157,26 @@ TEST_F(HeightmapFiles, ARefusedSaveLeavesTheFileAlone) {
 	for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder.path))
 		++entries;
 	EXPECT_EQ(entries, 1u);
+}
+
+// The three functions keep no state of their own: threads load, normalise and save at once.
+TEST_F(HeightmapFiles, ThreadsLoadNormalizeAndSaveAtOnce) {
+	Write("ramp.raw", test::Ramp16());
+	std::vector<std::thread> threads;
+	std::vector<int> done(4, 0);
+	for (int t = 0; t < 4; ++t)
+		threads.emplace_back([t, &done] {
+			Picture picture;
+			const std::string name = "out" + std::to_string(t) + ".raw";
+			done[t] = LoadHeightmap(picture, "ramp.raw", 1024, 1024, 16) && NormalizeHeightmap(picture, 1) &&
+			          SaveHeightmap(picture, name.c_str());
+		});
+	for (std::thread &thread : threads)
+		thread.join();
+	EXPECT_EQ(done, std::vector<int>(4, 1));
+	// No sample is 1: the range 0 to 65472 gives the factor 1, which keeps every sample.
+	EXPECT_EQ(Read("out3.raw"), test::Ramp16());
+	log.Take();
 }
 
 template <class T> Picture GrayPicture(Picture::Format format, const std::vector<T> &samples) {

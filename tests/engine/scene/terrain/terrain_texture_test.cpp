@@ -156,7 +156,7 @@ TEST_F(TerrainTexture, TheTerrainWaitsForItsTextureOnTheRenderingWorker) {
 
 	std::promise<void> release;
 	std::shared_future<void> released = release.get_future().share();
-	const future<void> held = vx::test::QueueOnTaskWorker(tasks, 0, [released] { released.wait(); });
+	vx::test::QueueOnTaskWorker(tasks, 0, [released] { released.wait(); });
 	terrain->SetHeightmap("ramp.raw");
 	terrain->SetSurfaceShader("terrain.isl");
 	CommitNow(*scene);
@@ -171,7 +171,19 @@ TEST_F(TerrainTexture, TheTerrainWaitsForItsTextureOnTheRenderingWorker) {
 	EXPECT_EQ(Renderable().heightmap_texture->GetState(), gpu::Resource::Ready);
 	EXPECT_EQ(Renderable().heightmap_texture->GetWidth(), 1024);
 
+	// The scene ends while the next texture waits on the held worker: the task keeps what it
+	// needs and runs afterwards on its own.
+	std::promise<void> second_release;
+	std::shared_future<void> second_released = second_release.get_future().share();
+	vx::test::QueueOnTaskWorker(tasks, 0, [second_released] { second_released.wait(); });
+	terrain->SetSize(Vector3(10, 10, 10));
+	CommitNow(*scene);
+	shared_ptr<gpu::Texture> waiting = Renderable().heightmap_texture;
+	EXPECT_FALSE(waiting->IsReady());
+	waiting.reset();
 	ReleaseScene();
+	second_release.set_value();
+	tasks.WaitAllTasks();
 	vx::test::RunOnTaskWorker(tasks, 0, [&] { renderer.Close(); });
 	tasks.WaitAllTasks();
 	tasks.DeleteWorkers();
