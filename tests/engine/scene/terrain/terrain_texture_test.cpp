@@ -6,7 +6,9 @@
 #include "engine/picture/picture.h"
 #include "engine/renderer/gl/gl_renderer.h"
 #include "engine/scene/node.h"
+#include "engine/scene/renderable_system.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/simple_culling_system.h"
 #include "engine/scene/terrain.h"
 #include "engine/scene/terrain_renderable.h"
 #include "engine/scene/transform.h"
@@ -84,6 +86,11 @@ TEST_F(TerrainTexture, TheHeightmapBecomesATextureOfTheSameSamples) {
 	};
 	ASSERT_TRUE(renderer.Open());
 	BuildScene();
+	// The renderable system takes the terrain's renderable as it takes an object's.
+	const auto *renderables = dynamic_cast<const RenderableSystem *>(scene->GetRenderableSystem());
+	ASSERT_NE(renderables, nullptr);
+	ASSERT_EQ(renderables->GetSimpleCullingSystem()->GetCount(), 1u);
+	EXPECT_EQ(renderables->GetSimpleCullingSystem()->GetMembers().GetEntries()[0].renderable, &Renderable());
 	terrain->SetSurfaceShader("terrain.isl");
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.path);
