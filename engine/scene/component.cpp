@@ -39,6 +39,13 @@ Scene *Component::GetOwningScene() const {
 	return node ? node->GetScene() : nullptr;
 }
 
+call_queue_mt *Component::GetSceneCallQueue() const {
+	if (call_queue)
+		return call_queue;
+	Scene *owner = node ? node->GetScene() : nullptr;
+	return owner ? &owner->GetCommitQueue() : nullptr;
+}
+
 void Component::ReattachToSystems() {
 	Scene *owner = GetOwningScene();
 	if (!owner)

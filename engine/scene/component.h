@@ -82,8 +82,14 @@ protected:
 	// The deferred setter rule: applies at once without a queue, otherwise queues the applying
 	// body with the value and a reference on the component.
 	template <class C, class V> void Defer(void (C::*apply)(V), V value);
+	// For values the scene's drawing reads: as Defer, and also queued on the scene's commit queue
+	// while the component has no queue of its own but its node belongs to a scene, so that a
+	// change lands between frames instead of under the rendering task.
+	template <class C, class V> void DeferInScene(void (C::*apply)(V), V value);
 
 private:
+	// The component's own queue, else the commit queue of its node's scene, else null.
+	call_queue_mt *GetSceneCallQueue() const;
 	// The scene whose systems see this component: its own, else its node's.
 	Scene *GetOwningScene() const;
 
@@ -98,6 +104,14 @@ private:
 template <class C, class V> void Component::Defer(void (C::*apply)(V), V value) {
 	C *self = static_cast<C *>(this);
 	if (call_queue_mt *queue = call_queue)
+		QueueSetter(*queue, self, apply, value);
+	else
+		(self->*apply)(value);
+}
+
+template <class C, class V> void Component::DeferInScene(void (C::*apply)(V), V value) {
+	C *self = static_cast<C *>(this);
+	if (call_queue_mt *queue = GetSceneCallQueue())
 		QueueSetter(*queue, self, apply, value);
 	else
 		(self->*apply)(value);

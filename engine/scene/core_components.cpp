@@ -16,6 +16,7 @@
 #include "engine/scene/radial_blur_post_process.h"
 #include "engine/scene/script/script.h"
 #include "engine/scene/sharpen_post_process.h"
+#include "engine/scene/terrain.h"
 #include "engine/scene/transform.h"
 
 namespace vx::core {
@@ -36,6 +37,7 @@ Component *MakeEnvironment() { return new Environment; }
 Component *MakeLight() { return new Light; }
 Component *MakeCamera() { return new Camera; }
 Component *MakeObject() { return new Object; }
+Component *MakeTerrain() { return new Terrain; }
 Component *MakeNavigation() { return new Navigation; }
 Component *MakeInstance() { return new Instance; }
 Component *MakeLogicScript() { return new LogicScript; }
@@ -57,7 +59,7 @@ void RegisterCoreComponents(ComponentFactory &factory) {
 	factory.Register("vx::core::Camera", "Camera", MakeCamera, node_only, false, needs_transform);
 	// The registered aspect of the drawn kinds is the system's, not the class's own.
 	factory.Register("vx::core::Object", "Renderable", MakeObject, node_only, true, needs_transform);
-	factory.Register("vx::core::Terrain", "Renderable", MakeNothing, node_only, true, needs_transform);
+	factory.Register("vx::core::Terrain", "Renderable", MakeTerrain, node_only, true, needs_transform);
 	factory.Register("vx::core::Decorator", "Renderable", MakeNothing, node_only, true, needs_transform);
 	factory.Register("vx::core::Instance", "Instance", MakeInstance, node_only, true, needs_transform);
 	factory.Register("vx::core::LogicScript", "LogicScript", MakeLogicScript, scene_and_node, true);

@@ -45,18 +45,7 @@ render::IRenderable *Object::GetRenderable() { return renderable.get(); }
 
 ComponentState Object::GetState() const { return !geometry || geometry->IsReady() ? Ready : NotReady; }
 
-void Object::SetGeometry(const render::sGeometry &value) {
-	if (call_queue_mt *queue = GetCallQueue()) {
-		QueueSetter(*queue, this, &Object::CommitSetGeometry, value);
-		return;
-	}
-	Node *owner = GetNode();
-	if (Scene *scene = owner ? owner->GetScene() : nullptr) {
-		QueueSetter(scene->GetCommitQueue(), this, &Object::CommitSetGeometry, value);
-		return;
-	}
-	CommitSetGeometry(value);
-}
+void Object::SetGeometry(const render::sGeometry &value) { DeferInScene(&Object::CommitSetGeometry, value); }
 
 void Object::CommitSetGeometry(render::sGeometry value) {
 	ChangeRenderLayoutStamp();

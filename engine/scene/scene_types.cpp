@@ -28,6 +28,7 @@
 #include "engine/scene/scene_system.h"
 #include "engine/scene/skybox.h"
 #include "engine/scene/target.h"
+#include "engine/scene/terrain.h"
 #include "engine/scene/script/script_types.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/transform_system.h"
@@ -58,6 +59,57 @@ public:
 		return u == v && ReflectedEquals(u.w, v.w);
 	}
 };
+
+// The terrain's values go through its setters, so that a loaded terrain rebuilds as they apply.
+struct TerrainHeightmapAccessor {
+	string Get(const Terrain &terrain) const { return terrain.GetHeightmap(); }
+	void Set(Terrain &terrain, const string &value) const { terrain.SetHeightmap(value); }
+};
+struct TerrainHeightmapResolutionAccessor {
+	iVector2 Get(const Terrain &terrain) const { return terrain.GetHeightmapResolution(); }
+	void Set(Terrain &terrain, const iVector2 &value) const { terrain.SetHeightmapResolution(value); }
+};
+struct TerrainHeightmapBppAccessor {
+	unsigned Get(const Terrain &terrain) const { return terrain.GetHeightmapBpp(); }
+	void Set(Terrain &terrain, const unsigned &value) const { terrain.SetHeightmapBpp(value); }
+};
+struct TerrainSurfaceShaderAccessor {
+	string Get(const Terrain &terrain) const { return terrain.GetSurfaceShader(); }
+	void Set(Terrain &terrain, const string &value) const { terrain.SetSurfaceShader(value); }
+};
+struct TerrainSizeAccessor {
+	Vector3 Get(const Terrain &terrain) const { return terrain.GetSize(); }
+	void Set(Terrain &terrain, const Vector3 &value) const { terrain.SetSize(value); }
+};
+struct TerrainPatchSubdivisionThresholdAccessor {
+	int Get(const Terrain &terrain) const { return terrain.GetPatchSubdivisionThreshold(); }
+	void Set(Terrain &terrain, const int &value) const { terrain.SetPatchSubdivisionThreshold(value); }
+};
+struct TerrainMaxRecursionAccessor {
+	int Get(const Terrain &terrain) const { return terrain.GetMaxRecursion(); }
+	void Set(Terrain &terrain, const int &value) const { terrain.SetMaxRecursion(value); }
+};
+struct TerrainMinPrecisionAccessor {
+	float Get(const Terrain &terrain) const { return terrain.GetMinPrecision(); }
+	void Set(Terrain &terrain, const float &value) const { terrain.SetMinPrecision(value); }
+};
+
+// The paths, the resolution and the size have no default: each is always written. The wireframe
+// flag is not kept.
+void RegisterTerrainType(TypeRegistry &registry) {
+	ReflectClass<Terrain>(registry)
+	    .Base<Component>()
+	    .AccessorProperty<string>("Heightmap", TerrainHeightmapAccessor{})
+	    .Hint("file")
+	    .AccessorProperty<iVector2>("HeightmapResolution", TerrainHeightmapResolutionAccessor{})
+	    .AccessorProperty<unsigned>("HeightmapBpp", TerrainHeightmapBppAccessor{}, 16u)
+	    .AccessorProperty<string>("SurfaceShader", TerrainSurfaceShaderAccessor{})
+	    .Hint("file")
+	    .AccessorProperty<Vector3>("Size", TerrainSizeAccessor{})
+	    .AccessorProperty<int>("SubdivisionThreshold", TerrainPatchSubdivisionThresholdAccessor{}, 16)
+	    .AccessorProperty<int>("MaxRecursion", TerrainMaxRecursionAccessor{}, 24)
+	    .AccessorProperty<float>("MinPrecision", TerrainMinPrecisionAccessor{}, 1.f);
+}
 
 void RegisterLightTypes(TypeRegistry &registry) {
 	ReflectEnum<Light::Model>(registry)
@@ -129,7 +181,8 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	    .Base<Component>()
 	    .Property("Path", &Instance::GetPath, &Instance::SetPath, string())
 	    .Hint("file");
-	// Terrain, Decorator.
+	RegisterTerrainType(registry);
+	// Decorator.
 	// Skybox keeps its three values and no defaults: each is always written.
 	ReflectClass<Skybox>(registry)
 	    .Base<Component>()

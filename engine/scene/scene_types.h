@@ -23,6 +23,7 @@ class Scene;
 class SceneSystem;
 class Skybox;
 class Target;
+class Terrain;
 class Transform;
 class TransformSystem;
 
@@ -31,6 +32,7 @@ constexpr const char *ReflectedTypeName(TypeTag<Environment>) { return "vx::core
 constexpr const char *ReflectedTypeName(TypeTag<Transform>) { return "vx::core::Transform"; }
 constexpr const char *ReflectedTypeName(TypeTag<Target>) { return "vx::core::Target"; }
 constexpr const char *ReflectedTypeName(TypeTag<Instance>) { return "vx::core::Instance"; }
+constexpr const char *ReflectedTypeName(TypeTag<Terrain>) { return "vx::core::Terrain"; }
 constexpr const char *ReflectedTypeName(TypeTag<Skybox>) { return "vx::core::Skybox"; }
 constexpr const char *ReflectedTypeName(TypeTag<Object>) { return "vx::core::Object"; }
 constexpr const char *ReflectedTypeName(TypeTag<Camera>) { return "vx::core::Camera"; }
