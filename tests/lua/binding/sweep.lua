@@ -101,15 +101,29 @@ end
 
 local constants = {} -- boxes read from variables and static values (the engine's own objects)
 
+-- A live box of the class and one whose object is gone (nil for a class that allows one object at
+-- a time). A class slow to make (one that opens an audio device, say) is made once and its boxes
+-- shared by every later step: made afresh for each of the thousands of wrappers, the few such
+-- classes cost the walk more than all its calls, and the cost grew with classes times wrappers.
+local slow_boxes = {}
+local function class_boxes(name)
+	local kept = slow_boxes[name]
+	if kept then return kept.box, kept.gone end
+	local started = os.clock()
+	local box = make_box(classes[name])
+	local gone = box and make_box(classes[name])
+	local gc = gone and getmetatable(gone).__gc
+	if gc then gc(gone) end
+	if os.clock() - started > 0.002 then slow_boxes[name] = {box = box, gone = gone} end
+	return box, gone
+end
+
 local function values()
 	local list = plain_values()
 	for _, name in ipairs(class_names) do
-		local box = make_box(classes[name])
+		local box, gone = class_boxes(name)
 		if box then
 			list[#list + 1] = box
-			local gone = make_box(classes[name])
-			local gc = gone and getmetatable(gone).__gc -- nil for a class that allows one object at a time
-			if gc then gc(gone) end
 			list[#list + 1] = gone
 		end
 	end

@@ -63,15 +63,18 @@ scene:WaitCommit()
 Frames(scene, 5)
 local save = vx.SceneSaveContext(nil)
 
-if script:IsInitialized() then
-	-- The frames ran the script: its Update moved speed from 10 to 12.5.
+check.equal(script:IsInitialized(), true, "the frames ran the script")
+do
+	-- Its Update moved speed from 10 to 12.5.
 	check.equal(script:BlockingGet("speed"), 12.5)
 	local parameters = script:GetParameters()
 	check.equal(#parameters, 1)
 	check.equal({ parameters[1]:GetName(), parameters[1]:GetType() }, { "speed", "float" })
 	check.raises("the value has no engine type", script.Set, script, "speed", {})
 	check.equal(scene:Save("@scratch/moving.json", save), true)
-	check.equal(Written("@scratch/moving.json"), { { "Parameter", "speed", "float", 12.5 } })
+	local written = Written("@scratch/moving.json")
+	check.equal(#written, 1)
+	check.equal(written[1], { "Parameter", "speed", "float", 12.5 })
 	for _, path in ipairs({ "@scratch/moving.json", "@scratch/moving.bin" }) do
 		check.equal(scene:Save(path, save), true, path)
 		local loaded, loaded_system = NewScene()
@@ -90,11 +93,6 @@ if script:IsInitialized() then
 	Frames(scene, 2)
 	scene:Save("@scratch/whole.json", save)
 	check.equal(Written("@scratch/whole.json")[1][3], "int")
-else
-	-- Without per-frame execution no machine runs the script: its parameter scope stays empty.
-	print("the script system ran no script in these frames: the running checks are left out")
-	check.equal(scene:Save("@scratch/idle.json", save), true)
-	check.equal(Written("@scratch/idle.json"), {}, "an empty Parameters scope")
 end
 scene:Dispose()
 system:Close()
