@@ -87,9 +87,10 @@ protected:
 	// change lands between frames instead of under the rendering task.
 	template <class C, class V> void DeferInScene(void (C::*apply)(V), V value);
 
-private:
 	// The component's own queue, else the commit queue of its node's scene, else null.
 	call_queue_mt *GetSceneCallQueue() const;
+
+private:
 	// The scene whose systems see this component: its own, else its node's.
 	Scene *GetOwningScene() const;
 

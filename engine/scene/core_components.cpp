@@ -3,6 +3,7 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/chromatic_dispersion_post_process.h"
 #include "engine/scene/component_factory.h"
+#include "engine/scene/decorator.h"
 #include "engine/scene/environment.h"
 #include "engine/scene/hsl_post_process.h"
 #include "engine/scene/instance.h"
@@ -29,15 +30,13 @@ constexpr auto scene_and_node = ComponentCompatibility(SceneCompatibleComponent 
 
 const char *const needs_transform[] = {"Transform", nullptr};
 
-// The factory of a kind whose class is not built yet.
-Component *MakeNothing() { return nullptr; }
-
 Component *MakeTransform() { return new Transform; }
 Component *MakeEnvironment() { return new Environment; }
 Component *MakeLight() { return new Light; }
 Component *MakeCamera() { return new Camera; }
 Component *MakeObject() { return new Object; }
 Component *MakeTerrain() { return new Terrain; }
+Component *MakeDecorator() { return new Decorator; }
 Component *MakeNavigation() { return new Navigation; }
 Component *MakeInstance() { return new Instance; }
 Component *MakeLogicScript() { return new LogicScript; }
@@ -60,7 +59,7 @@ void RegisterCoreComponents(ComponentFactory &factory) {
 	// The registered aspect of the drawn kinds is the system's, not the class's own.
 	factory.Register("vx::core::Object", "Renderable", MakeObject, node_only, true, needs_transform);
 	factory.Register("vx::core::Terrain", "Renderable", MakeTerrain, node_only, true, needs_transform);
-	factory.Register("vx::core::Decorator", "Renderable", MakeNothing, node_only, true, needs_transform);
+	factory.Register("vx::core::Decorator", "Renderable", MakeDecorator, node_only, true, needs_transform);
 	factory.Register("vx::core::Instance", "Instance", MakeInstance, node_only, true, needs_transform);
 	factory.Register("vx::core::LogicScript", "LogicScript", MakeLogicScript, scene_and_node, true);
 	factory.Register("vx::core::RenderScript", "RenderScript", MakeRenderScript, scene_and_node, true);

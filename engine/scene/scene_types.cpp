@@ -9,6 +9,7 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/camera_system.h"
 #include "engine/scene/component.h"
+#include "engine/scene/decorator.h"
 #include "engine/scene/environment.h"
 #include "engine/scene/light.h"
 #include "engine/scene/light_system.h"
@@ -182,7 +183,8 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	    .Property("Path", &Instance::GetPath, &Instance::SetPath, string())
 	    .Hint("file");
 	RegisterTerrainType(registry);
-	// Decorator.
+	// Instances and settings are not saved: no field.
+	ReflectClass<Decorator>(registry).Base<Component>();
 	// Skybox keeps its three values and no defaults: each is always written.
 	ReflectClass<Skybox>(registry)
 	    .Base<Component>()

@@ -13,6 +13,7 @@ namespace vx::core {
 class Camera;
 class CameraSystem;
 class Component;
+class Decorator;
 class Environment;
 class Instance;
 class InstanceSystem;
@@ -33,6 +34,7 @@ constexpr const char *ReflectedTypeName(TypeTag<Transform>) { return "vx::core::
 constexpr const char *ReflectedTypeName(TypeTag<Target>) { return "vx::core::Target"; }
 constexpr const char *ReflectedTypeName(TypeTag<Instance>) { return "vx::core::Instance"; }
 constexpr const char *ReflectedTypeName(TypeTag<Terrain>) { return "vx::core::Terrain"; }
+constexpr const char *ReflectedTypeName(TypeTag<Decorator>) { return "vx::core::Decorator"; }
 constexpr const char *ReflectedTypeName(TypeTag<Skybox>) { return "vx::core::Skybox"; }
 constexpr const char *ReflectedTypeName(TypeTag<Object>) { return "vx::core::Object"; }
 constexpr const char *ReflectedTypeName(TypeTag<Camera>) { return "vx::core::Camera"; }

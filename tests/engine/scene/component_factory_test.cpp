@@ -85,7 +85,7 @@ TEST_F(ComponentFactoryTest, MakeAnswersAFreshComponentOrNull) {
 	EXPECT_EQ(made->get_refcount(), 1);
 	// Unknown, differently cased, empty, null, and kinds whose classes or plug-in are missing.
 	for (const char *name : {"vx::core::NoSuch", "vx::core::transform", "", static_cast<const char *>(nullptr),
-	                         "vx::core::RigidBody", "vx::core::D6Joint", "vx::core::Decorator"})
+	                         "vx::core::RigidBody", "vx::core::D6Joint"})
 		EXPECT_EQ(factory.Make(name), nullptr) << (name ? name : "null");
 	EXPECT_EQ(factory.GetComponentInfo("vx::core::transform"), nullptr);
 }

@@ -186,7 +186,7 @@ TEST_F(SceneTypes, FieldTables) {
 	EXPECT_EQ(FieldNames(Named("vx::core::Node")),
 	          (std::vector<std::string>{"Enabled", "IsStatic", "Name", "DoNotInstantiate", "UseForNavigation"}));
 	for (const char *name : {"vx::core::SceneSystem", "vx::core::TransformSystem", "vx::core::CameraSystem",
-	                         "vx::core::LightSystem", "vx::core::Scene"})
+	                         "vx::core::LightSystem", "vx::core::Scene", "vx::core::Decorator"})
 		EXPECT_EQ(Named(name)->GetFieldCount(), 0u) << name;
 }
 
@@ -200,6 +200,7 @@ TEST_F(SceneTypes, BaseChainsAndFactories) {
 	    {"vx::core::Environment", "vx::core::Component"},
 	    {"vx::core::Transform", "vx::core::Component"},
 	    {"vx::core::Skybox", "vx::core::Component"},
+	    {"vx::core::Decorator", "vx::core::Component"},
 	    {"vx::core::Object", "vx::core::Component"},
 	    {"vx::core::Camera", "vx::core::Component"},
 	    {"vx::core::Light", "vx::core::Component"},
