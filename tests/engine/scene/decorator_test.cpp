@@ -251,6 +251,15 @@ TEST(DecoratorTree, BadInputBuilds) {
 	renderable->AddInstances(&broken, 1);
 	EXPECT_EQ(GatheredCount(*renderable, kEverywhere, Matrix4::Identity), 1u);
 
+	// Positions a power of two apart over the whole float range: one instance split off per level,
+	// a few hundred levels deep.
+	std::vector<Vector3> powers;
+	for (int k = -149; k <= 127; ++k)
+		powers.push_back(Vector3(std::ldexp(1.f, k), 0, 0));
+	renderable = Built(powers, 0);
+	ExpectWellFormed(*renderable, powers);
+	EXPECT_EQ(renderable->GetLeafCount(), powers.size());
+
 	// Zero size: every range of two or more with any extent splits, down to single instances.
 	renderable = Built(Line(40, 0.001f), 0);
 	EXPECT_EQ(renderable->GetLeafCount(), 40u);
