@@ -4,6 +4,7 @@
 
 #include "engine/imgui/debugger_switch.h"
 #include "engine/reflection/type_registry.h"
+#include "engine/render_system/render_system.h"
 #include "engine/renderer/renderer.h"
 #include "engine/scene/scene.h"
 
@@ -31,9 +32,19 @@ const DebuggerTypes &GetDebuggerTypes() {
 void DebuggerPauseScene(bool pause) {
 	DebuggerState &state = GetDebuggerState();
 	state.pause = pause;
-	if (pause) {
-		SetEnableDebugger(true);
-		state.scene_debugging = true;
+	if (!pause)
+		return;
+	SetEnableDebugger(true);
+	state.scene_debugging = true;
+	// The scene that will be shown stops at its very next update, not one shown frame later. Left
+	// alone while its frame is under way on another thread: the next shown frame writes it.
+	if (!GetRenderSystem())
+		return;
+	std::lock_guard<critical_section> held(state.scene_lock);
+	core::Scene *scene = state.selected_scene ? state.selected_scene : state.last_updated_scene;
+	if (scene && scene->GetFrameLock().try_lock()) {
+		scene->fixed_step = time::Zero;
+		scene->GetFrameLock().unlock();
 	}
 }
 
