@@ -1,5 +1,6 @@
 #include "host/core.h"
 
+#include "engine/debugger/debugger.h"
 #include "engine/imgui/dear_imgui.h"
 #include "engine/input/input_system.h"
 #include "engine/renderer/renderer.h"
@@ -27,16 +28,17 @@ void UpdateInputOnShowFrame(gpu::Renderer &) {
 }
 
 // Every shown frame runs, in this order: the input update, the closing of the GUI scopes a script
-// left open, the engine debugger's windows (joining here once it exists), and the GUI's frame
-// switch. They leave in the reverse order.
+// left open, the engine debugger's windows, and the GUI's frame switch. They leave in the reverse order.
 void OnRendererCreated(gpu::Renderer &renderer) {
 	renderer.show_frame_signal.Connect(UpdateInputOnShowFrame);
 	renderer.show_frame_signal.Connect(DearImGui::OnCloseOpenScopes);
+	DebuggerConnectRenderer(renderer);
 	DearImGui::ConnectRenderer(renderer);
 }
 
 void OnRendererDeleted(gpu::Renderer &renderer) {
 	DearImGui::DisconnectRenderer(renderer);
+	DebuggerDisconnectRenderer(renderer);
 	renderer.show_frame_signal.Disconnect(DearImGui::OnCloseOpenScopes, 0);
 	renderer.show_frame_signal.Disconnect(UpdateInputOnShowFrame, 0);
 }

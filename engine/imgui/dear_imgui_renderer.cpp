@@ -11,6 +11,7 @@
 #include "engine/math/matrix4.h"
 #include "engine/renderer/renderer.h"
 #include "engine/task_system/task_system.h"
+#include "engine/window/window.h"
 
 #include <imgui.h>
 
@@ -78,6 +79,16 @@ void RunOnRenderingWorker(gpu::Renderer &renderer, void (*body)(gpu::Renderer &)
 		tasks->queue_call(new Call(&renderer, body), renderer.GetTaskAffinity(), 0).wait();
 	else
 		body(renderer);
+}
+
+// The library's copy and paste (the debugger's log "Copy" among them) use the system clipboard; the
+// library keeps the text it gets until the next call.
+void SetClipboard(void *, const char *text) { SetClipboardText(text); }
+
+const char *GetClipboard(void *) {
+	static string text;
+	text = GetClipboardText();
+	return text.empty() ? "" : text.c_str();
 }
 
 void ApplyKeyMap(ImGuiIO &io) {
@@ -240,6 +251,8 @@ void DearImGui::GpuResourcesCreate(gpu::Renderer &renderer) {
 	// Commands carry their first vertex, so that a window of more than 65,535 vertices draws.
 	io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
 	ApplyKeyMap(io);
+	io.SetClipboardTextFn = SetClipboard;
+	io.GetClipboardTextFn = GetClipboard;
 	gui::ApplySettings();
 
 	unsigned char *pixels = nullptr;

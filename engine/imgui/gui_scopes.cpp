@@ -128,4 +128,9 @@ void CloseAll() {
 		CloseLeftOpen("the end of the frame");
 }
 
+void CloseDownTo(size_t depth, const char *closed_by) {
+	while (GetFrame().scopes.size() > depth)
+		CloseLeftOpen(closed_by);
+}
+
 } // namespace vx::gui

@@ -57,6 +57,9 @@ void Open(Scope kind, uint8_t pushed_style_vars = 0);
 bool Close(Scope kind);
 // Closes everything still open, innermost first, an error line each.
 void CloseAll();
+// Closes what was opened past that many scopes, innermost first, an error line each: engine code
+// that lets other code draw inside its own scopes (a scene system's debug panel) calls it after.
+void CloseDownTo(size_t depth, const char *closed_by);
 // False, with an error line, where the library would abort on a menu bar begun again: inside the
 // menu bar the current window is filling, or while the main menu bar is open.
 bool MayBeginMenuBar(Scope kind);

@@ -245,6 +245,8 @@ public:
 
 	// An empty value for an id the back end does not answer.
 	virtual TypeValue GetCapability(uint32_t) { return {}; }
+	// Bytes of video memory still free, on the rendering worker; 0 when the back end cannot tell.
+	virtual uint64_t GetAvailableVideoMemory() { return 0; }
 	// Reads the capability flags and the maximum anisotropy from GetCapability.
 	void ReadCapabilities();
 

@@ -148,6 +148,9 @@ public:
 	bool LoadFromObject(SerializedObject *object, SceneDeserializationContext *context);
 	// Held while the scene's content is written, so that no commit changes it meanwhile.
 	step_lock &GetCommitLock() { return commit_lock; }
+	// Held from Update to WaitUpdate and from Commit to WaitCommit: whoever else reads or edits the
+	// scene's content (the engine debugger) takes it without waiting, or leaves the scene alone.
+	step_lock &GetFrameLock() { return frame_lock; }
 
 	// The commit bodies, run from the queue.
 	void CommitAddNode(Node *node);
@@ -162,7 +165,7 @@ public:
 	void CommitEndLoading() { loading = 0; }
 
 	call_queue_mt commit_queue;
-	// -1 s: off; zero or more replaces the time step of Update.
+	// -1 s: off; zero or more replaces the time step of Update. Read under the frame lock.
 	time fixed_step = time(-1, 0);
 	// 1 while a document is read into the scene.
 	std::atomic<uint32_t> loading{0};

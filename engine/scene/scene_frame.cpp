@@ -16,9 +16,10 @@ namespace vx::core {
 
 void Scene::Update(time dt) {
 	g_scene_update_signal.Emit(this);
+	frame_lock.lock();
+	// The engine debugger writes it on the rendering worker, under the frame lock.
 	if (!(fixed_step < time::Zero))
 		dt = fixed_step;
-	frame_lock.lock();
 	// Scripts get the mouse of every frame, also a frame in which it did not change.
 	if (ScriptSystem *scripts = GetScriptSystem()) {
 		input::System *input = GetInputSystem();

@@ -17,6 +17,14 @@ public:
 		if (depth++ == 0)
 			owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
 	}
+	// Never waits: false when another thread holds it.
+	bool try_lock() {
+		if (!mutex.try_lock())
+			return false;
+		if (depth++ == 0)
+			owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+		return true;
+	}
 	// Only by the thread that holds it.
 	void unlock() {
 		if (--depth == 0)

@@ -29,6 +29,7 @@ namespace vx {
 	X(GameControllerOpen)                                                                                              \
 	X(GameControllerRumble)                                                                                            \
 	X(GameControllerUpdate)                                                                                            \
+	X(GetClipboardText)                                                                                                \
 	X(GetError)                                                                                                        \
 	X(GetScancodeFromKey)                                                                                              \
 	X(GetTicks64)                                                                                                      \
@@ -57,10 +58,12 @@ namespace vx {
 	X(PeepEvents)                                                                                                      \
 	X(PumpEvents)                                                                                                      \
 	X(QuitSubSystem)                                                                                                   \
+	X(SetClipboardText)                                                                                                \
 	X(SetHint)                                                                                                         \
 	X(SetWindowDisplayMode)                                                                                            \
 	X(SetWindowTitle)                                                                                                  \
 	X(ShowCursor)                                                                                                      \
+	X(free)                                                                                                            \
 	X(WasInit)
 
 struct SdlLibrary {

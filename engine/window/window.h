@@ -37,4 +37,9 @@ bool SetWindowTitle(Window *window, const string &title);
 // Pumps the pending events of the engine's windows and raises their signals; on the creating thread.
 bool UpdateWindow(Window *window);
 
+// The system clipboard's text, through the windowing system: only while a window has started it
+// (false or empty before).
+bool SetClipboardText(const char *text);
+string GetClipboardText();
+
 } // namespace vx

@@ -114,6 +114,18 @@ void Renderer::BindContextHere() {
 	MakeCurrent(main_context, current ? current->GetRecord() : nullptr);
 }
 
+uint64_t Renderer::GetAvailableVideoMemory() {
+	if (!main_context || !IsContextBoundHere())
+		return 0;
+	// Both answer in kilobytes; ATI's first value is the free pool's total.
+	GLint kilobytes[4] = {0, 0, 0, 0};
+	if (epoxy_has_gl_extension("GL_NVX_gpu_memory_info"))
+		glGetIntegerv(GL_GPU_MEMORY_INFO_CURRENT_AVAILABLE_VIDMEM_NVX, kilobytes);
+	else if (epoxy_has_gl_extension("GL_ATI_meminfo"))
+		glGetIntegerv(GL_TEXTURE_FREE_MEMORY_ATI, kilobytes);
+	return kilobytes[0] > 0 ? uint64_t(kilobytes[0]) * 1024 : 0;
+}
+
 TypeValue Renderer::GetCapability(uint32_t id) {
 	TypeRegistry &types = GetTypeRegistry();
 	if (id == CapabilityBlitAndMultisample) {

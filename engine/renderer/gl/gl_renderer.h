@@ -100,6 +100,8 @@ public:
 	void SetShaderVariables(const gpu::ShaderValue *values, uint32_t count) override;
 
 	TypeValue GetCapability(uint32_t id) override;
+	// Through GL_NVX_gpu_memory_info or GL_ATI_meminfo when the context offers either.
+	uint64_t GetAvailableVideoMemory() override;
 
 	gpu::Window *NewOutputWindow(uint32_t width, uint32_t height, int8_t bits_per_pixel,
 	                             vx::Window::Visibility visibility, vx::Window::Handle handle) override;
