@@ -198,7 +198,7 @@ for _, made in ipairs({ "Navigation", "NavigationSystem", "NavigationPath", "Nav
 end
 for _, more in ipairs({
 	{ name = "NavigationGeometry has no constructor", call = function() vx.NavigationGeometry() end,
-		message = "attempt to call a table value" },
+		message = "(a table value)" },
 	{ name = "CreateNavigationGeometry without a configuration", call = function() vx.CreateNavigationGeometry(floor_plan()) end,
 		message = count("CreateNavigationGeometry", 2, 2, 1) },
 	{ name = "CreateNavigationGeometry with three", call = function() vx.CreateNavigationGeometry(floor_plan(), config, 1) end,
