@@ -59,8 +59,8 @@ struct Way {
 // collection and the untimed preparation before each run. Counters: "<name>_ns" and
 // "<name>_min_ns" per call, "ratio" (the first way's total over the C++ way's, the last listed),
 // its median per round and the ratio of the fastest runs.
-void RunWays(benchmark::State &state, lua_State *L, const std::vector<Way> &ways,
-             const std::function<void()> &prepare = [] {}) {
+void RunWays(
+    benchmark::State &state, lua_State *L, const std::vector<Way> &ways, const std::function<void()> &prepare = [] {}) {
 	const int n = int(state.range(0));
 	std::vector<int> chunks(ways.size(), LUA_NOREF);
 	for (size_t k = 0; k < ways.size(); ++k) {
@@ -117,20 +117,22 @@ void RunWays(benchmark::State &state, lua_State *L, const std::vector<Way> &ways
 // --- Navigation:FindPathTo ------------------------------------------------------------------
 
 void FindPathTo(benchmark::State &state) {
-	lua_State *L = NewState(std::string("package.path = '") + MORVANE_LUA_TESTS_DIR + "/?.lua;' .. package.path\n" +
-	                        "geometry = vx.CreateNavigationGeometry(require('support.floor_plan')(), vx.NavigationConfig())\n"
-	                        "navigation = vx.Navigation() navigation:SetGeometry(geometry)\n"
-	                        "from, to, path = vx.Vector3(-5, 0, -5), vx.Vector3(-5, 0, 5), vx.NavigationPath()\n"
-	                        "assert(navigation:FindPathTo(from, to, path) and path:GetPointCount() >= 4)");
+	lua_State *L =
+	    NewState(std::string("package.path = '") + MORVANE_LUA_TESTS_DIR + "/?.lua;' .. package.path\n" +
+	             "geometry = vx.CreateNavigationGeometry(require('support.floor_plan')(), vx.NavigationConfig())\n"
+	             "navigation = vx.Navigation() navigation:SetGeometry(geometry)\n"
+	             "from, to, path = vx.Vector3(-5, 0, -5), vx.Vector3(-5, 0, 5), vx.NavigationPath()\n"
+	             "assert(navigation:FindPathTo(from, to, path) and path:GetPointCount() >= 4)");
 	auto *navigation = Global<vx::core::Navigation>(L, "navigation");
 	auto *path = Global<vx::core::NavigationPath>(L, "path");
 	const vx::Vector3 from(-5, 0, -5), to(-5, 0, 5);
-	RunWays(state, L,
-	        {{"lua", bench::CountedLoop("local nav, a, b, p = navigation, from, to, path", "nav:FindPathTo(a, b, p)"), {}},
-	         {"cpp", "", [&](int n) {
-		          for (int i = 0; i < n; ++i)
-			          benchmark::DoNotOptimize(navigation->FindPathTo(from, to, *path));
-	          }}});
+	RunWays(
+	    state, L,
+	    {{"lua", bench::CountedLoop("local nav, a, b, p = navigation, from, to, path", "nav:FindPathTo(a, b, p)"), {}},
+	     {"cpp", "", [&](int n) {
+		      for (int i = 0; i < n; ++i)
+			      benchmark::DoNotOptimize(navigation->FindPathTo(from, to, *path));
+	      }}});
 	lua_close(L);
 }
 BENCHMARK(FindPathTo)->UseManualTime()->Arg(100)->Arg(1000)->Arg(10000);
@@ -174,7 +176,8 @@ void AddInstance(benchmark::State &state) {
 	        {{"lua", bench::CountedLoop("local d, m = decorator, m", "d:AddInstance(m)"), {}},
 	         {"hand_read", bench::CountedLoop("local add, m = hand_add, m", "add(m)"), {}},
 	         {"hand_fixed", bench::CountedLoop("local add, m = hand_fixed, m", "add(m)"), {}},
-	         {"cpp", "", [&](int n) {
+	         {"cpp", "",
+	          [&](int n) {
 		          vx::core::Decorator *decorator = HandDecorator(L);
 		          for (int i = 0; i < n; ++i)
 			          decorator->AddInstance(matrix);
