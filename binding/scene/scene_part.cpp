@@ -5,6 +5,7 @@
 #include "binding/scene/scene_component_types.h"
 #include "binding/scene/scene_overlay_types.h"
 #include "binding/scene/scene_types.h"
+#include "binding/scene/terrain_navigation_types.h"
 #include "engine/scene/scene_serializer.h"
 
 namespace vx::binding {
@@ -47,6 +48,14 @@ ClassRecord* const classes[] = {&scene_class,
                                 post_process_classes[3],
                                 post_process_classes[4],
                                 &scene_picking_class,
+                                // Terrains, decorators and navigation.
+                                &terrain_class,
+                                &decorator_class,
+                                &navigation_class,
+                                &navigation_system_class,
+                                &navigation_path_class,
+                                &navigation_geometry_class,
+                                &navigation_config_class,
                                 // Placing, viewing, lighting and drawing.
                                 &transform_class,
                                 &transform_system_class,
@@ -55,7 +64,7 @@ ClassRecord* const classes[] = {&scene_class,
                                 &object_class,
                                 &light_class,
                                 &renderable_system_class};
-const NamespaceRecord* const parts[] = {&camera_functions};
+const NamespaceRecord* const parts[] = {&camera_functions, &terrain_navigation_functions};
 
 // The process's factory, which Lua never owns.
 core::ComponentFactory* ProcessComponentFactory() { return core::GetComponentFactory(); }
