@@ -221,24 +221,37 @@ const Matrix44 kOrtho64 = ComputeOrthographicProjectionMatrix(0.1f, 1000, 64, Ve
 const Matrix44 kPerspective = ComputePerspectiveProjectionMatrix(0.1f, 1000, 1, Vector2(1, 1));
 
 // The level difference of every leaf from the leaves' boxes alone: on each side, the leaf across
-// the edge's midpoint, log2 of how much larger it is; 0 at the border or towards a finer one.
+// the edge's midpoint, log2 of how much larger it is; 0 at the border or towards a finer one. The
+// leaves are painted into a grid of the finest leaf's cells of the 64 x 64 terrain at (-32, -32).
 void ExpectDifferencesFromGeometry(const std::vector<TerrainPrimitive::Patch> &patches) {
+	float finest = 64;
+	for (const TerrainPrimitive::Patch &p : patches)
+		finest = std::min(finest, p.box.mx.x - p.box.mn.x);
+	const int side = int(std::lround(64 / finest));
+	std::vector<int> grid(size_t(side) * side, -1);
+	auto cell = [&](float v) { return int(std::floor((v + 32) / finest)); };
+	for (size_t i = 0; i < patches.size(); ++i) {
+		const MinMax &b = patches[i].box;
+		for (int z = cell(b.mn.z); z < cell(b.mx.z); ++z)
+			for (int x = cell(b.mn.x); x < cell(b.mx.x); ++x)
+				grid[size_t(z) * side + x] = int(i);
+	}
 	for (const TerrainPrimitive::Patch &p : patches) {
 		const float w = p.box.mx.x - p.box.mn.x, cx = (p.box.mn.x + p.box.mx.x) / 2, cz = (p.box.mn.z + p.box.mx.z) / 2;
-		const float probes[4][2] = {{cx, p.box.mx.z + w / 1024},
-		                            {cx, p.box.mn.z - w / 1024},
-		                            {p.box.mn.x - w / 1024, cz},
-		                            {p.box.mx.x + w / 1024, cz}};
-		for (uint32_t side = 0; side < 4; ++side) {
+		const float probes[4][2] = {{cx, p.box.mx.z + finest / 2},
+		                            {cx, p.box.mn.z - finest / 2},
+		                            {p.box.mn.x - finest / 2, cz},
+		                            {p.box.mx.x + finest / 2, cz}};
+		for (uint32_t s = 0; s < 4; ++s) {
+			const int x = cell(probes[s][0]), z = cell(probes[s][1]);
+			const int across = x >= 0 && x < side && z >= 0 && z < side ? grid[size_t(z) * side + x] : -1;
 			uint32_t want = 0;
-			for (const TerrainPrimitive::Patch &q : patches)
-				if (probes[side][0] > q.box.mn.x && probes[side][0] < q.box.mx.x && probes[side][1] > q.box.mn.z &&
-				    probes[side][1] < q.box.mx.z) {
-					const float ratio = (q.box.mx.x - q.box.mn.x) / w;
-					want = ratio > 1 ? uint32_t(std::lround(std::log2(ratio))) : 0;
-				}
-			EXPECT_EQ(p.differences[side], want)
-			    << "side " << side << " of the leaf at " << p.box.mn.x << ", " << p.box.mn.z << " size " << w;
+			if (across >= 0) {
+				const float ratio = (patches[across].box.mx.x - patches[across].box.mn.x) / w;
+				want = ratio > 1 ? uint32_t(std::lround(std::log2(ratio))) : 0;
+			}
+			EXPECT_EQ(p.differences[s], want)
+			    << "side " << s << " of the leaf at " << p.box.mn.x << ", " << p.box.mn.z << " size " << w;
 		}
 	}
 }
