@@ -59,7 +59,13 @@ void TerrainPrimitive::LookUpHeights(MinMax &box) const {
 		const float t = std::trunc(position);
 		return !(t >= 0) ? 0u : t > float(side - 1) ? side - 1 : uint32_t(t);
 	};
-	for (uint32_t level = TerrainBoundsPyramid::level_count - 1;; --level) {
+	// Levels whose cells are under half the box's size cannot hold it: the search starts at the
+	// finest level that may, which finds the same cell.
+	const float span = std::max((box.mx.x - box.mn.x) / size.x, (box.mx.z - box.mn.z) / size.z);
+	uint32_t first = TerrainBoundsPyramid::level_count - 1;
+	while (first > 0 && float(1u << first) * span >= 2)
+		--first;
+	for (uint32_t level = first;; --level) {
 		const TerrainBoundsLevel &cells = pyramid.GetLevel(level);
 		const float f = float(cells.side);
 		const float x0 = f * (box.mn.x / size.x + 0.5f), z0 = f * (box.mn.z / size.z + 0.5f);
