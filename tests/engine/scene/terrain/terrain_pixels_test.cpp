@@ -21,6 +21,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,30 @@ TEST_F(TerrainPixels, NoTerrainSurfaceDrawsNothing) {
 		ReleaseScene();
 	}
 	log.Take();
+}
+
+// Sizes that are zero or not a number draw nothing and break nothing; a camera inside the
+// terrain's box, 2 above the ground of samples 0, sees the ground all round.
+TEST_F(TerrainPixels, BadSizesAndAViewFromInsideTheBox) {
+	OpenRenderer(0);
+	ASSERT_FALSE(HasFatalFailure());
+	WriteHeightmap("low.raw", 256, 256, [](uint32_t, uint32_t) { return 0; });
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	for (const Vector3 &size : {Vector3(0, 0, 0), Vector3(nan, 8, 64), Vector3(64, nan, 64)}) {
+		BuildScene("low.raw");
+		terrain->SetSize(size);
+		Frame();
+		const Picture picture = Frame();
+		for (const auto &[x, y] : {std::pair{32, 32}, {20, 20}, {0, 0}})
+			EXPECT_EQ(PixelAt(picture, x, y), kBackground) << x << ", " << y;
+		ReleaseScene();
+	}
+	BuildScene("low.raw", 256, Matrix4(), false,
+	           Matrix4::TransformationMatrix(Vector3(0, 2, 0), Vector3(kPi / 2, 0, 0)));
+	Frame();
+	const Picture inside = Frame();
+	for (const auto &[x, y] : {std::pair{32, 32}, {0, 0}, {63, 63}, {0, 63}})
+		EXPECT_NE(PixelAt(inside, x, y), kBackground) << x << ", " << y;
 }
 
 } // namespace
