@@ -82,31 +82,35 @@ void TerrainPrimitive::LookUpHeights(MinMax &box) const {
 }
 
 float TerrainPrimitive::ScreenExtent(const MinMax &box) const {
-	Vector3 corners[8];
-	box.GetCorners(corners);
+	const float *v = to_view.e, *p = projection.e;
 	uint32_t raised = 0;
-	for (Vector3 &corner : corners) {
-		corner = corner * to_view;
+	float min_x = 0, max_x = 0, min_y = 0, max_y = 0;
+	for (uint32_t i = 0; i < 8; ++i) {
+		const float x = i & 1 ? box.mx.x : box.mn.x, y = i & 2 ? box.mx.y : box.mn.y, z = i & 4 ? box.mx.z : box.mn.z;
+		const float vx = v[0] * x + v[1] * y + v[2] * z + v[3];
+		const float vy = v[4] * x + v[5] * y + v[6] * z + v[7];
+		float vz = v[8] * x + v[9] * y + v[10] * z + v[11];
 		// Corners behind the near distance count as on it, so that a box around the viewer keeps
 		// a finite extent.
-		if (corner.z < 0.1f) {
-			corner.z = 0.1f;
+		if (vz < 0.1f) {
+			vz = 0.1f;
 			++raised;
 		}
+		const float w = p[12] * vx + p[13] * vy + p[14] * vz + p[15];
+		const float sx = (p[0] * vx + p[1] * vy + p[2] * vz + p[3]) / w;
+		const float sy = (p[4] * vx + p[5] * vy + p[6] * vz + p[7]) / w;
+		if (i == 0) {
+			min_x = max_x = sx;
+			min_y = max_y = sy;
+			continue;
+		}
+		min_x = std::min(min_x, sx);
+		max_x = std::max(max_x, sx);
+		min_y = std::min(min_y, sy);
+		max_y = std::max(max_y, sy);
 	}
 	if (raised == 8)
 		return -1;
-	Vector4 clip[8];
-	projection.TransformPoints(clip, corners, 8);
-	float min_x = clip[0].x / clip[0].w, max_x = min_x;
-	float min_y = clip[0].y / clip[0].w, max_y = min_y;
-	for (uint32_t i = 1; i < 8; ++i) {
-		const float x = clip[i].x / clip[i].w, y = clip[i].y / clip[i].w;
-		min_x = std::min(min_x, x);
-		max_x = std::max(max_x, x);
-		min_y = std::min(min_y, y);
-		max_y = std::max(max_y, y);
-	}
 	if (max_x < -1 || min_x > 1 || max_y < -1 || min_y > 1)
 		return -1;
 	const float w = (max_x - min_x) * viewport_width, h = (max_y - min_y) * viewport_height;
