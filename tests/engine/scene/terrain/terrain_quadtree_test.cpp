@@ -2,18 +2,28 @@
 // contents of the fixed meshes, the neighbour tables against the quadrant geometry, and the
 // patches a view chooses, drawn into a renderer that records what it is asked. The level
 // difference of every leaf is checked against the leaves' own boxes.
+#include "engine/math/frustum_planes.h"
 #include "engine/math/projection.h"
 #include "engine/picture/picture.h"
+#include "engine/reflection/basic_types.h"
+#include "engine/reflection/math_types.h"
+#include "engine/reflection/type_registry.h"
+#include "engine/render_system/render_primitive.h"
 #include "engine/renderer/renderer.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene_types.h"
+#include "engine/scene/terrain.h"
 #include "engine/scene/terrain_patch_mesh.h"
 #include "engine/scene/terrain_primitive.h"
 #include "engine/scene/terrain_renderable.h"
+#include "engine/scene/transform.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -404,6 +414,61 @@ TEST_F(TerrainQuadtreeView, BadSizesAndAViewFromInside) {
 		EXPECT_LE(primitive.GetRecordCount(), TerrainPrimitive::capacity);
 		EXPECT_EQ(!patches.empty(), row.drawn);
 	}
+}
+
+// The renderable adds one primitive per call to the list of the pass its surface draws the context
+// in, carrying the terrain's settings and its node's world matrix and uid; the lists delete it.
+// Nothing without a surface shader, in a pass the surface does not draw (a shadow pass of a
+// surface that casts none), or once the terrain is gone.
+TEST(TerrainRenderable, OnePrimitivePerPassTheSurfaceDraws) {
+	static std::once_flag once;
+	std::call_once(once, [] {
+		RegisterBasicTypes(GetTypeRegistry());
+		RegisterMathTypes(GetTypeRegistry());
+		RegisterSceneTypes(GetTypeRegistry());
+	});
+	shared_ptr<Node> node(new Node("ground"));
+	const Matrix4 world = Matrix4::TransformationMatrix(Vector3(1000, 0, 0), Vector3(0, kPi / 2, 0));
+	node->AddComponent(new Transform(world));
+	shared_ptr<Terrain> terrain(new Terrain);
+	node->AddComponent(terrain.get());
+	terrain->SetSize(Vector3(64, 8, 64));
+	terrain->SetMaxRecursion(7);
+	terrain->SetWireframe(true);
+	TerrainRenderable &renderable = *terrain->GetTerrainRenderable();
+	renderable.local_box = MinMax(Vector3(-32, 0, -32), Vector3(32, 8, 32));
+	const FrustumPlanes planes{};
+	render::PrimitiveLists lists;
+	auto gather = [&](render::IRenderable::Context context) {
+		renderable.GetRenderPrimitives(planes, Matrix4(), planes, Matrix4(), lists, context);
+	};
+	gather(render::IRenderable::ContextDefault);
+	EXPECT_TRUE(lists.custom[render::RenderPass::Opaque].empty());
+
+	renderable.surface_shader = new render::SurfaceShader("terrain.isl");
+	gather(render::IRenderable::ContextDefault);
+	gather(render::IRenderable::ContextDefault);
+	gather(render::IRenderable::ContextShadow);
+	ASSERT_EQ(lists.custom[render::RenderPass::Opaque].size(), 2u);
+	EXPECT_TRUE(lists.custom[render::RenderPass::Shadow].empty());
+	const auto *primitive = static_cast<const TerrainPrimitive *>(lists.custom[render::RenderPass::Opaque][0]);
+	EXPECT_EQ(primitive->GetSettings().size, Vector3(64, 8, 64));
+	EXPECT_EQ(primitive->GetSettings().max_recursion, 7);
+	EXPECT_TRUE(primitive->GetSettings().wireframe);
+	EXPECT_EQ(primitive->GetSettings().uid, node->GetUid());
+	EXPECT_TRUE(primitive->GetSettings().world == world);
+	// The box where the node puts it: turned a quarter and moved 1000 along X.
+	const MinMax placed = primitive->GetMinMax();
+	EXPECT_NEAR(placed.mn.x, 968, 1e-3);
+	EXPECT_NEAR(placed.mx.x, 1032, 1e-3);
+	EXPECT_NEAR(placed.mx.y, 8, 1e-3);
+	lists.Clear();
+
+	node->RemoveComponent(terrain.get());
+	shared_ptr<TerrainRenderable> left(&renderable);
+	terrain.reset();
+	gather(render::IRenderable::ContextDefault);
+	EXPECT_TRUE(lists.custom[render::RenderPass::Opaque].empty());
 }
 
 } // namespace
