@@ -287,8 +287,8 @@ TEST_F(TerrainPixels, ANarrowHeightmapCullsNothingWrongly) {
 	EXPECT_NEAR(HeightAt(24, 40), 8.f, 0.01f);
 }
 
-// A surface shader that is missing, or that is no terrain surface, draws nothing and breaks
-// nothing.
+// A surface shader that is missing, that is no terrain surface, or that is still being prepared
+// draws nothing and breaks nothing.
 TEST_F(TerrainPixels, NoTerrainSurfaceDrawsNothing) {
 	OpenRenderer(0);
 	ASSERT_FALSE(HasFatalFailure());
@@ -306,6 +306,11 @@ TEST_F(TerrainPixels, NoTerrainSurfaceDrawsNothing) {
 			EXPECT_EQ(PixelAt(picture, x, y), kBackground) << x << ", " << y;
 		ReleaseScene();
 	}
+	// A surface shader still being prepared: nothing until it is ready.
+	BuildScene("flat.raw");
+	terrain->GetTerrainRenderable()->surface_shader = new render::SurfaceShader("loading.isl");
+	Frame();
+	EXPECT_EQ(PixelAt(Frame(), 32, 32), kBackground);
 	log.Take();
 }
 

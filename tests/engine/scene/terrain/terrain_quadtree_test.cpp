@@ -27,6 +27,14 @@
 #include <string>
 #include <vector>
 
+namespace vx::render {
+
+struct SurfaceShaderTestAccess {
+	static void SetDrawState(SurfaceShader &surface, uint8_t state) { surface.draw_state = state; }
+};
+
+} // namespace vx::render
+
 namespace vx::core {
 namespace {
 
@@ -445,12 +453,27 @@ TEST(TerrainRenderable, OnePrimitivePerPassTheSurfaceDraws) {
 	gather(render::IRenderable::ContextDefault);
 	EXPECT_TRUE(lists.custom[render::RenderPass::Opaque].empty());
 
+	// The pass of each context by the surface's draw state.
+	struct Row {
+		uint8_t draw_state;
+		uint32_t opaque, transparent, shadow;
+	};
+	for (const Row &row : {Row{0, 1, 0, 0}, Row{render::SurfaceShader::CastShadow, 1, 0, 1},
+	                       Row{render::SurfaceShader::AlphaBlending | render::SurfaceShader::CastShadow, 0, 1, 0}}) {
+		shared_ptr<render::SurfaceShader> surface(new render::SurfaceShader("terrain.isl"));
+		render::SurfaceShaderTestAccess::SetDrawState(*surface, row.draw_state);
+		renderable.surface_shader = surface;
+		gather(render::IRenderable::ContextDefault);
+		gather(render::IRenderable::ContextShadow);
+		EXPECT_EQ(lists.custom[render::RenderPass::Opaque].size(), row.opaque) << int(row.draw_state);
+		EXPECT_EQ(lists.custom[render::RenderPass::Transparent].size(), row.transparent) << int(row.draw_state);
+		EXPECT_EQ(lists.custom[render::RenderPass::Shadow].size(), row.shadow) << int(row.draw_state);
+		lists.Clear();
+	}
 	renderable.surface_shader = new render::SurfaceShader("terrain.isl");
 	gather(render::IRenderable::ContextDefault);
 	gather(render::IRenderable::ContextDefault);
-	gather(render::IRenderable::ContextShadow);
 	ASSERT_EQ(lists.custom[render::RenderPass::Opaque].size(), 2u);
-	EXPECT_TRUE(lists.custom[render::RenderPass::Shadow].empty());
 	const auto *primitive = static_cast<const TerrainPrimitive *>(lists.custom[render::RenderPass::Opaque][0]);
 	EXPECT_EQ(primitive->GetSettings().size, Vector3(64, 8, 64));
 	EXPECT_EQ(primitive->GetSettings().max_recursion, 7);
