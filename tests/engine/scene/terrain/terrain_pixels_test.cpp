@@ -6,6 +6,8 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/camera_system.h"
 #include "engine/scene/environment.h"
+#include "engine/scene/light.h"
+#include "engine/scene/light_system.h"
 #include "engine/scene/node.h"
 #include "engine/scene/renderable_system.h"
 #include "engine/scene/scene.h"
@@ -42,6 +44,9 @@ const char *const kQuadrantSurface = "surface { terrain: true } variant { pixel 
                                      " %constant% = vec3(step(0.5, vPixelUV0.x), step(0.5, vPixelUV0.y), 1.0);"
                                      " %} } }";
 
+// White and lit.
+const char *const kLitSurface = "surface { terrain: true } variant { pixel { source %{ %diffuse% = vec3(1.0); %} } }";
+
 // The colour the surface gives at a terrain position.
 Rgba QuadrantColour(float x, float z) { return {x > 0 ? 255 : 0, z > 0 ? 255 : 0, 255, 255}; }
 
@@ -52,6 +57,7 @@ protected:
 		ASSERT_FALSE(folder.path.empty());
 		filesystem.Mount(new io::CFile(folder.path.c_str(), true));
 		WriteHostFile(folder / "quadrants.isl", kQuadrantSurface);
+		WriteHostFile(folder / "lit.isl", kLitSurface);
 	}
 
 	// A heightmap file of width x height 16-bit samples.
@@ -69,10 +75,11 @@ protected:
 	// The scene with its camera looking straight down from 20 above the centre and the terrain,
 	// both placed by placement; committed, and waited for until the terrain can draw.
 	void BuildScene(const std::string &heightmap, uint32_t resolution = 256, const Matrix4 &placement = Matrix4(),
-	                bool orthographic = true, const Matrix4 &view = kFromAbove) {
+	                bool orthographic = true, const Matrix4 &view = kFromAbove, const char *surface = "quadrants.isl") {
 		scene = new Scene;
 		scene->AddSystem(shared_ptr<SceneSystem>(new TransformSystem));
 		scene->AddSystem(shared_ptr<SceneSystem>(new CameraSystem));
+		scene->AddSystem(shared_ptr<SceneSystem>(new LightSystem));
 		scene->AddSystem(shared_ptr<SceneSystem>(new RenderableSystem(renderer.system.get())));
 		environment = new Environment;
 		environment->SetBackgroundColor(Color(0, 0, 0, 1));
@@ -94,7 +101,7 @@ protected:
 		terrain->SetHeightmapResolution(iVector2(int32_t(resolution), int32_t(resolution)));
 		terrain->SetHeightmapBpp(16);
 		terrain->SetHeightmap(heightmap.c_str());
-		terrain->SetSurfaceShader("quadrants.isl");
+		terrain->SetSurfaceShader(surface);
 		scene->AddNode(ground.get());
 		scene->Commit();
 		scene->WaitCommit();
@@ -336,6 +343,35 @@ TEST_F(TerrainPixels, BadSizesAndAViewFromInsideTheBox) {
 	const Picture inside = Frame();
 	for (const auto &[x, y] : {std::pair{32, 32}, {0, 0}, {63, 63}, {0, 63}})
 		EXPECT_NE(PixelAt(inside, x, y), kBackground) << x << ", " << y;
+}
+
+// A directional light with a shadow map, falling at 45 degrees towards -X on the step (left half
+// 0, right half 8): the terrain is drawn into the light's shadow pass, refined for the light's
+// view, and the wall of the step shades the 8 units of low ground before it. Lit ground beyond the
+// shadow and on the high half is brighter than the shaded strip.
+TEST_F(TerrainPixels, TheStepCastsItsShadow) {
+	OpenRenderer(0);
+	ASSERT_FALSE(HasFatalFailure());
+	WriteHeightmap("step.raw", 256, 256, [](uint32_t x, uint32_t) { return x < 128 ? 0 : 65535; });
+	BuildScene("step.raw", 256, Matrix4(), true, kFromAbove, "lit.isl");
+	shared_ptr<Node> sun(new Node("sun"));
+	sun->AddComponent(new Transform(Matrix4::TranslationMatrix(Vector3(40, 40, 0)).LookAt(Vector3(0, 0, 0))));
+	shared_ptr<Light> light(new Light);
+	light->SetModel(Light::Model_Linear);
+	light->SetShadow(Light::Shadow_Map);
+	light->SetShadowRange(100);
+	sun->AddComponent(light.get());
+	scene->AddNode(sun.get());
+	Frame();
+	const Picture picture = Frame();
+	const int shaded = PixelAt(picture, 30, 32)[0], lit_low = PixelAt(picture, 20, 32)[0],
+	          lit_high = PixelAt(picture, 40, 32)[0];
+	EXPECT_GT(lit_low, 100);
+	EXPECT_GT(lit_high, 100);
+	EXPECT_LT(shaded, 40);
+	EXPECT_EQ(PixelAt(picture, 4, 4), kBackground);
+	render::test::ExpectNoShaderErrors(log.Take());
+	scene->RemoveNode(sun.get());
 }
 
 } // namespace
