@@ -37,12 +37,12 @@ TerrainPrimitive::~TerrainPrimitive() { delete[] records; }
 
 MinMax TerrainPrimitive::GetMinMax() const { return renderable->local_box.Transformed(settings.world); }
 
-bool TerrainPrimitive::Refine(const Matrix4 &terrain_to_view, const Matrix44 &view_projection, const fRect &viewport) {
+bool TerrainPrimitive::Refine(const Matrix4 &terrain_to_view, const Matrix44 &view_to_clip, const fRect &viewport) {
 	count = 0;
 	if (!records)
 		return false;
 	to_view = terrain_to_view;
-	projection = view_projection;
+	projection = view_to_clip;
 	viewport_width = viewport.GetWidth();
 	viewport_height = viewport.GetHeight();
 	Build(renderable->local_box, 0);
