@@ -276,6 +276,7 @@ bool SurfaceShader::Create(RenderSystem *system, const core::Shader *shader) {
 	debug(format("Create surface shader '%1'").arg(shader->name).c_str());
 	variables = shader->variables;
 	draw_state = uint8_t(shader->surface >> 8);
+	this->terrain = terrain;
 	pending.store(uint8_t(tasks));
 	for (uint32_t instanced = 0; instanced < (terrain ? 1u : 2u); ++instanced)
 		for (uint32_t pass = 0; pass < RenderPass::ShaderCount; ++pass)

@@ -41,6 +41,8 @@ public:
 
 	RenderPass::Pass GetPass(IRenderable::Context context) const;
 	uint32_t GetSurfaceDrawState() const { return draw_state; }
+	// Whether the surface is a terrain's, whose programs place the patch vertices themselves.
+	bool IsTerrain() const { return terrain; }
 	uint32_t GetVariableCount() const;
 	// Empty past the count.
 	string GetVariableName(uint32_t index) const;
@@ -71,6 +73,7 @@ private:
 	// Passes still to settle.
 	std::atomic<uint8_t> pending{0};
 	uint8_t draw_state = 0;
+	bool terrain = false;
 	// Tasks and compilations of the current preparation that may still touch this object; unlike
 	// pending it also falls for passes that failed.
 	std::atomic<uint32_t> unsettled{0};

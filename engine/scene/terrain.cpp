@@ -38,6 +38,11 @@ void CreateHeightmapTexture(gpu::Renderer *renderer, gpu::Texture *texture, Pict
 		texture->SetFailed();
 }
 
+// On the rendering worker.
+void CreateTerrainPatch(gpu::Renderer *renderer, TerrainRenderable *renderable, uint32_t kind) {
+	renderable->CreatePatch(*renderer, kind);
+}
+
 } // namespace
 
 Terrain::Terrain() : Component("vx::core::Terrain"), renderable(new TerrainRenderable(this)) {}
@@ -136,7 +141,11 @@ void Terrain::Rebuild() {
 	renderable->local_box = MinMax(Vector3(-size.x / 2, 0, -size.z / 2), Vector3(size.x / 2, size.y, size.z / 2));
 	// The bounds the culling reads have changed.
 	ChangeRenderLayoutStamp();
-	// The fixed patch meshes the drawing shares are queued here once the terrain is drawn.
+	// The fixed meshes every patch is drawn with, each made by a task of its own.
+	if (renderer)
+		for (uint32_t kind = 0; kind < TerrainRenderable::patch_kind_count; ++kind)
+			gpu::QueueOnRenderingWorker(new static_call3<void, gpu::Renderer *, TerrainRenderable *, uint32_t>(
+			    &CreateTerrainPatch, renderer, renderable, kind));
 	if (system)
 		renderable->surface_shader = system->LoadSurfaceShader(surface_shader.text(), true);
 	gpu::VertexLayout &layout = renderable->vertex_layout;

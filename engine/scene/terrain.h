@@ -15,7 +15,8 @@ class TerrainRenderable;
 // +size/2, Y from 0 (sample 0) to size.y (the largest sample value). A change of the heightmap,
 // its raw layout, the size or the surface shader rebuilds the renderable's resources once both
 // paths are set: the heightmap is loaded, uploaded as a texture on the rendering worker and folded
-// into the bounds pyramid, and the surface shader is loaded.
+// into the bounds pyramid, the fixed patch meshes are made there too, and the surface shader is
+// loaded.
 //
 // Setters wait for the scene's commit while the node belongs to a scene, as the rendering task
 // reads what a rebuild replaces; outside a scene they apply at once. Getters answer the stored
