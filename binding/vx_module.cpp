@@ -14,6 +14,7 @@ const NamespaceRecord *const parts[] = {
     &scene_part,    &mixer_part,       &render_system_part, &math_futures_part, &font_part,
     &renderer_part, &video_part,       &plus_part,          &geometry_part,     &render_geometry_part,
     &script_part,
+    &imgui_part,
 };
 
 NamespaceRecord root{.name = "vx", .parts = parts};
