@@ -98,7 +98,9 @@ gui:Unlock()
 gui:Unlock()
 gui:Unlock()
 
-local min
+-- A plain window after them, with SameLine's defaults: after the item with the style's spacing
+-- (8), or at the position given.
+local min, beside, placed
 for _ = 1, 3 do
 	gui:Lock()
 	gui:SetNextWindowPos(0, 0)
@@ -106,11 +108,19 @@ for _ = 1, 3 do
 	gui:Begin("plain", D.WindowFlags_NoTitleBar + D.WindowFlags_NoResize)
 	gui:Button("Press", 80, 30)
 	min = gui:GetItemRectMin()
+	gui:SameLine()
+	gui:Button("B", 20, 30)
+	beside = gui:GetItemRectMin()
+	gui:SameLine(130)
+	gui:Button("C", 20, 30)
+	placed = gui:GetItemRectMin()
 	gui:End()
 	gui:Unlock()
 	plus:Flip()
 end
 check.equal({ min.x, min.y }, { 8, 8 }, "the GUI still lays out a plain window")
+check.equal({ beside.x, beside.y }, { 96, 8 }, "SameLine() follows with the default spacing")
+check.equal({ placed.x, placed.y }, { 130, 8 }, "SameLine(130) places at 130")
 check.equal(io.open("imgui.ini"), nil, "no settings file with a nil name")
 
 -- The run ends with the lock held and a window open: the shut-down releases and closes them.

@@ -28,7 +28,7 @@ local function flip()
 	end
 end
 
-local state = { checked = false, text = "ab", slider = 3, combo = 0 }
+local state = { checked = false, text = "ab", upper = "q r", slider = 3, combo = 0 }
 local rects = {}
 local function rect_of(name)
 	local min, max = gui:GetItemRectMin(), gui:GetItemRectMax()
@@ -48,6 +48,9 @@ local function frame()
 	rect_of("check")
 	state.text = gui:InputText("text", state.text)
 	rect_of("text")
+	state.upper = gui:InputText("upper", state.upper, vx.DearImGui_TextFlags_CharsUppercase +
+		vx.DearImGui_TextFlags_CharsNoBlank)
+	rect_of("upper")
 	local changed, value = gui:SliderInt("slider", state.slider, 1, 10)
 	check.equal(type(changed), "boolean")
 	state.slider = value
@@ -121,6 +124,19 @@ check.equal(gui:WantTextInput(), true, "the field has the keyboard")
 hook.push_text("xy")
 frames(3)
 check.equal(state.text, "abxy", "typed text comes back")
+
+-- Options as numbers: 12 turns what is typed to upper case and refuses blanks; the text given
+-- stays as it was.
+hook.push_motion(centre(rects.upper))
+frames(2)
+hook.push_button(1, true)
+frames(2)
+hook.push_button(1, false)
+frames(2)
+hook.push_text("a b")
+frames(3)
+check.equal(state.upper, "q rAB", "upper case, no blank")
+check.equal(state.text, "abxy", "the other field keeps its text")
 check.equal({ state.slider, state.combo }, { 3, 0 }, "untouched widgets keep their values")
 
 -- The debugger's menu bar over the top rows: shown by pausing, hidden by the switch.
