@@ -101,25 +101,25 @@ hook.push_button(1, false)
 check.equal(frames(3), 1, "the release clicks at exactly one frame")
 check.equal(frames(2), 0, "and no later one")
 
+-- A click at the centre of a widget's rectangle, seen by the frames that follow.
+local function click(rect)
+	hook.push_motion(centre(rect))
+	frames(2)
+	hook.push_button(1, true)
+	frames(2)
+	hook.push_button(1, false)
+	frames(3)
+end
+
 -- A click on the check box ticks it; the script stores the state back.
-hook.push_motion(centre(rects.check))
-frames(2)
-hook.push_button(1, true)
-frames(2)
-hook.push_button(1, false)
-frames(3)
+click(rects.check)
 check.equal(state.checked, true, "ticked")
 hook.push_motion(150, 115)
 frames(2)
 check.equal(state.checked, true, "stays ticked")
 
 -- A click into the text field, then typed text, which InputText gives back.
-hook.push_motion(centre(rects.text))
-frames(2)
-hook.push_button(1, true)
-frames(2)
-hook.push_button(1, false)
-frames(2)
+click(rects.text)
 check.equal(gui:WantTextInput(), true, "the field has the keyboard")
 hook.push_text("xy")
 frames(3)
@@ -127,12 +127,7 @@ check.equal(state.text, "abxy", "typed text comes back")
 
 -- Options as numbers: 12 turns what is typed to upper case and refuses blanks; the text given
 -- stays as it was.
-hook.push_motion(centre(rects.upper))
-frames(2)
-hook.push_button(1, true)
-frames(2)
-hook.push_button(1, false)
-frames(2)
+click(rects.upper)
 hook.push_text("a b")
 frames(3)
 check.equal(state.upper, "q rAB", "upper case, no blank")
