@@ -35,13 +35,8 @@ local function rect_of(name)
 	rects[name] = { min.x, min.y, max.x, max.y }
 end
 
--- One frame: the window and its widgets, then the flip. Answers whether the button was clicked.
-local function frame()
-	plus:Clear({ 0, 0, 1 })
-	gui:Lock()
-	gui:SetNextWindowPos(0, 0)
-	gui:SetNextWindowSize(160, 120)
-	check.equal(gui:Begin("main", D.WindowFlags_NoTitleBar + D.WindowFlags_NoResize), true, "the window shows")
+-- The window's widgets: the main road's, then those picked from lists.
+local function main_widgets()
 	local clicked = gui:Button("Press", 80, 30)
 	rect_of("button")
 	state.checked = gui:Checkbox("check", state.checked)
@@ -55,6 +50,24 @@ local function frame()
 	check.equal(type(changed), "boolean")
 	state.slider = value
 	state.combo = gui:Combo("combo", { "a", "b", "c" }, state.combo)
+	return clicked
+end
+local function list_widgets()
+	state.combo = gui:Combo("combo", { "a", "b", "c" }, state.combo)
+	rect_of("combo")
+	state.list_changed, state.list = gui:ListBox("list", { "x", "y" }, state.list)
+	rect_of("list")
+end
+local widgets = main_widgets
+
+-- One frame: the window and its widgets, then the flip. Answers whether the button was clicked.
+local function frame()
+	plus:Clear({ 0, 0, 1 })
+	gui:Lock()
+	gui:SetNextWindowPos(0, 0)
+	gui:SetNextWindowSize(160, 120)
+	check.equal(gui:Begin("main", D.WindowFlags_NoTitleBar + D.WindowFlags_NoResize), true, "the window shows")
+	local clicked = widgets()
 	gui:End()
 	gui:Unlock()
 	flip()
@@ -74,7 +87,8 @@ local function near(got, want, what)
 		end
 	end
 end
-local function centre(r) return math.floor((r[1] + r[3]) / 2), math.floor((r[2] + r[4]) / 2) end
+local function centre_y(r) return math.floor((r[2] + r[4]) / 2) end
+local function centre(r) return math.floor((r[1] + r[3]) / 2), centre_y(r) end
 -- Frames until the events pushed before them have reached the widgets; answers the clicks seen.
 local function frames(count)
 	local clicks = 0
@@ -101,9 +115,9 @@ hook.push_button(1, false)
 check.equal(frames(3), 1, "the release clicks at exactly one frame")
 check.equal(frames(2), 0, "and no later one")
 
--- A click at the centre of a widget's rectangle, seen by the frames that follow.
-local function click(rect)
-	hook.push_motion(centre(rect))
+-- A click at a window pixel, seen by the frames that follow.
+local function click(x, y)
+	hook.push_motion(x, y)
 	frames(2)
 	hook.push_button(1, true)
 	frames(2)
@@ -112,14 +126,14 @@ local function click(rect)
 end
 
 -- A click on the check box ticks it; the script stores the state back.
-click(rects.check)
+click(centre(rects.check))
 check.equal(state.checked, true, "ticked")
 hook.push_motion(150, 115)
 frames(2)
 check.equal(state.checked, true, "stays ticked")
 
 -- A click into the text field, then typed text, which InputText gives back.
-click(rects.text)
+click(centre(rects.text))
 check.equal(gui:WantTextInput(), true, "the field has the keyboard")
 hook.push_text("xy")
 frames(3)
@@ -127,12 +141,35 @@ check.equal(state.text, "abxy", "typed text comes back")
 
 -- Options as numbers: 12 turns what is typed to upper case and refuses blanks; the text given
 -- stays as it was.
-click(rects.upper)
+click(centre(rects.upper))
 hook.push_text("a b")
 frames(3)
 check.equal(state.upper, "q rAB", "upper case, no blank")
 check.equal(state.text, "abxy", "the other field keeps its text")
 check.equal({ state.slider, state.combo }, { 3, 0 }, "untouched widgets keep their values")
+
+-- Picks from lists, whose indices count from 0: the combo's third item, 17 pixels apart in the
+-- popup that opens below it, and the list box's second line.
+widgets = list_widgets
+state.list = -1
+frames(2)
+check.equal({ state.combo, state.list, state.list_changed }, { 0, -1, false }, "nothing picked yet")
+click(rects.combo[1] + 20, centre_y(rects.combo))
+check.equal(state.combo, 0, "the popup is open")
+click(rects.combo[1] + 20, rects.combo[4] + 43)
+check.equal(state.combo, 2, "c picked")
+local changes = 0
+hook.push_motion(rects.list[1] + 20, rects.list[2] + 26)
+frames(2)
+hook.push_button(1, true)
+frames(2)
+hook.push_button(1, false)
+for _ = 1, 3 do
+	frame()
+	if state.list_changed then changes = changes + 1 end
+end
+check.equal({ state.list, changes }, { 1, 1 }, "y picked, one change")
+widgets = main_widgets
 
 -- The debugger's menu bar over the top rows: shown by pausing, hidden by the switch.
 local function menu_bar_pixels()
