@@ -27,5 +27,6 @@ extern const NamespaceRecord plus_part;
 extern const NamespaceRecord geometry_part;
 extern const NamespaceRecord render_geometry_part;
 extern const NamespaceRecord script_part;
+extern const NamespaceRecord imgui_part;
 
 } // namespace vx::binding

@@ -8,6 +8,7 @@
 //   engine call.
 
 #include "../alternating_loops.h"
+#include "../offscreen_engine.h"
 #include "engine/plus/plus.h"
 #include "host/core.h"
 
@@ -20,16 +21,7 @@ extern "C" int luaopen_vx(lua_State *L);
 
 namespace bench {
 
-// The engine once per process, with the renderer open.
-bool StartEngine() {
-	static const bool started = [] {
-		setenv("SDL_VIDEODRIVER", "offscreen", 0);
-		setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-		vx::core::Init("/bench");
-		return vx::GetPlus()->RenderInit(64, 48, 1, vx::Window::Hidden);
-	}();
-	return started;
-}
+bool StartEngine() { return StartOffscreenEngine(64, 48); }
 
 int CppFrames(lua_State *L) {
 	const lua_Integer n = lua_tointeger(L, 1);

@@ -128,6 +128,9 @@ local function values()
 		end
 	end
 	for _, box in ipairs(constants) do list[#list + 1] = box end
+	-- Objects the module hands out without a constructor: the process's GUI object.
+	local gui = type(rawget(module, "GetDearImGui")) == "function" and module.GetDearImGui()
+	if gui then list[#list + 1] = gui end
 	add_movie_values(list)
 	return list
 end

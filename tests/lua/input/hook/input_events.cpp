@@ -8,6 +8,8 @@
 #include <SDL2/SDL.h>
 #include <lua.hpp>
 
+#include <cstring>
+
 namespace {
 
 vx::Window *window = nullptr;
@@ -53,6 +55,38 @@ int PushWheel(lua_State *L) {
 	return Push(L, event);
 }
 
+// push_motion(x, y): the pointer at window pixel (x, y), y counted down from the top edge.
+int PushMotion(lua_State *L) {
+	SDL_Event event{};
+	event.type = SDL_MOUSEMOTION;
+	event.motion.x = int(luaL_checkinteger(L, 1));
+	event.motion.y = int(luaL_checkinteger(L, 2));
+	return Push(L, event);
+}
+
+// push_button(button, down): 1 left, 2 middle, 3 right, as SDL numbers them.
+int PushButton(lua_State *L) {
+	SDL_Event event{};
+	const bool down = lua_toboolean(L, 2);
+	event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+	event.button.button = uint8_t(luaL_checkinteger(L, 1));
+	event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+	event.button.clicks = 1;
+	return Push(L, event);
+}
+
+// push_text(text): typed text, at most 31 bytes per event as SDL carries it.
+int PushText(lua_State *L) {
+	size_t length = 0;
+	const char *text = luaL_checklstring(L, 1, &length);
+	SDL_Event event{};
+	event.type = SDL_TEXTINPUT;
+	if (length >= sizeof(event.text.text))
+		return luaL_error(L, "at most %d bytes of text per event", int(sizeof(event.text.text) - 1));
+	std::memcpy(event.text.text, text, length);
+	return Push(L, event);
+}
+
 // push_window_close(): the user closes every engine window but the hook's own.
 int PushWindowClose(lua_State *L) {
 	SDL_Window *own = static_cast<SDL_Window *>(vx::GetWindowHandle(window));
@@ -84,6 +118,9 @@ const luaL_Reg functions[] = {
     {"pump", Pump},
     {"push_key", PushKey},
     {"push_wheel", PushWheel},
+    {"push_motion", PushMotion},
+    {"push_button", PushButton},
+    {"push_text", PushText},
     {"push_window_close", PushWindowClose},
     {"debugger_enabled", DebuggerEnabled},
     {nullptr, nullptr},
