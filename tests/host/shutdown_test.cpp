@@ -88,10 +88,11 @@ TEST(CoreLifetime, StartsTheServicesAndShutsDownInOrder) {
 	EXPECT_EQ(input->GetWindow(), nullptr);
 
 	// A renderer gets the input update on its shown frames from the moment it exists, then the
-	// closing of the GUI scopes scripts left open and the GUI's frame switch.
+	// closing of the GUI scopes scripts left open, the debugger's windows and the GUI's frame
+	// switch.
 	vx::shared_ptr<FakeRenderer> renderer(new FakeRenderer);
 	EXPECT_EQ(vx::GetRenderer(), renderer.get());
-	EXPECT_EQ(renderer->show_frame_signal.GetListenerCount(), 3u);
+	EXPECT_EQ(renderer->show_frame_signal.GetListenerCount(), 4u);
 	renderer->show_frame_signal.Connect(CountInputUpdate);
 	renderer->show_frame_signal.Emit(*renderer);
 	EXPECT_EQ(input_updates, 1);
