@@ -27,5 +27,7 @@ extern const NamespaceRecord plus_part;
 extern const NamespaceRecord geometry_part;
 extern const NamespaceRecord render_geometry_part;
 extern const NamespaceRecord script_part;
+// Physics: bodies, shapes, joints and the physic system.
+extern const NamespaceRecord physics_part;
 
 } // namespace vx::binding
