@@ -32,7 +32,13 @@ struct IsSleepingAccessor {
 
 } // namespace
 
+// "Type" and "AxisLock" follow the listed fields: without them a static ground or a locked body
+// would reload as a free dynamic one. Both read unset or new as their registered defaults.
 void RegisterRigidBodyType(TypeRegistry &registry) {
+	ReflectEnum<RigidBodyType>(registry)
+	    .Value("Dynamic", RigidBodyDynamic)
+	    .Value("Kinematic", RigidBodyKinematic)
+	    .Value("Static", RigidBodyStatic);
 	ReflectClass<RigidBody>(registry, "vx::core::RigidBody")
 	    .Base<Component>("vx::core::Component")
 	    .AccessorProperty<bool>("IsSleeping", IsSleepingAccessor{}, false)
@@ -41,7 +47,10 @@ void RegisterRigidBodyType(TypeRegistry &registry) {
 	    .Property("Restitution", &RigidBody::GetRestitution, &RigidBody::SetRestitution, 0.f)
 	    .Property("LinearDamping", &RigidBody::GetLinearDamping, &RigidBody::SetLinearDamping, 0.f)
 	    .Property("AngularDamping", &RigidBody::GetAngularDamping, &RigidBody::SetAngularDamping, 0.f)
-	    .Property("CollisionLayer", &RigidBody::GetCollisionLayer, &RigidBody::SetCollisionLayer, uint8_t(0));
+	    .Property("CollisionLayer", &RigidBody::GetCollisionLayer, &RigidBody::SetCollisionLayer, uint8_t(0))
+	    .Property("Type", static_cast<RigidBodyType (RigidBody::*)() const>(&RigidBody::GetType), &RigidBody::SetType,
+	              RigidBodyDynamic)
+	    .Property("AxisLock", &RigidBody::GetAxisLock, &RigidBody::SetAxisLock, uint8_t(0));
 }
 
 void RegisterCollisionTypes(TypeRegistry &registry) {
