@@ -204,6 +204,8 @@ for i = 0, pair:GetContactCount() - 1 do
 	check.near(pair:GetContactPosition(i).y, 0, "on the ground", 0.01)
 end
 check.equal({ pair:GetContactNormal(7).x, pair:GetContactNormal(7).y, pair:GetContactNormal(7).z }, { 0, 0, 0 })
+check.equal(pair:GetContactPosition(2 ^ 40):Len(), 0, "far past the count")
+check.raises_exactly("number must not be negative", pair.GetContactNormal, pair, -1)
 local all = physics:GetCollisionPairs()
 check.equal(#all >= 2, true, "both boxes rest on the ground")
 
