@@ -30,6 +30,16 @@ struct IsSleepingAccessor {
 	void Set(RigidBody &body, const bool &value) const { body.SetIsSleeping(value); }
 };
 
+// A type no simulation knows (a script may set any number) reads as dynamic, as the plug-in
+// simulates it, so that the document stays writable.
+struct TypeAccessor {
+	RigidBodyType Get(const RigidBody &body) const {
+		const RigidBodyType type = body.GetType();
+		return type <= RigidBodyStatic ? type : RigidBodyDynamic;
+	}
+	void Set(RigidBody &body, const RigidBodyType &value) const { body.SetType(value); }
+};
+
 } // namespace
 
 // "Type" and "AxisLock" follow the listed fields: without them a static ground or a locked body
@@ -48,8 +58,7 @@ void RegisterRigidBodyType(TypeRegistry &registry) {
 	    .Property("LinearDamping", &RigidBody::GetLinearDamping, &RigidBody::SetLinearDamping, 0.f)
 	    .Property("AngularDamping", &RigidBody::GetAngularDamping, &RigidBody::SetAngularDamping, 0.f)
 	    .Property("CollisionLayer", &RigidBody::GetCollisionLayer, &RigidBody::SetCollisionLayer, uint8_t(0))
-	    .Property("Type", static_cast<RigidBodyType (RigidBody::*)() const>(&RigidBody::GetType), &RigidBody::SetType,
-	              RigidBodyDynamic)
+	    .AccessorProperty<RigidBodyType>("Type", TypeAccessor{}, RigidBodyDynamic)
 	    .Property("AxisLock", &RigidBody::GetAxisLock, &RigidBody::SetAxisLock, uint8_t(0));
 }
 

@@ -386,6 +386,25 @@ TEST_P(PhysicsDocumentTest, DamagedDocumentsLoadWhatTheyCan) {
 	}
 }
 
+// A script may give a body a type no simulation knows: the plug-in simulates it as dynamic, and
+// the document says so by leaving the key out.
+TEST_P(PhysicsDocumentTest, AnUnknownBodyTypeIsSavedAsDynamic) {
+	core::Scene &original = NewScene(false);
+	core::RigidBody *body = core::MakeRigidBody();
+	body->SetType(static_cast<core::RigidBodyType>(7));
+	Add(original, "odd", Vector3::Zero, {body});
+	for (const char *path : {"odd.json", "odd.bin"}) {
+		SCOPED_TRACE(path);
+		Save(original, path);
+		std::unique_ptr<IDocumentReader> reader = Open(path);
+		ASSERT_TRUE(reader->EnterScopeMultiple("Scene/Nodes/Node/Components/vx::core::RigidBody"));
+		EXPECT_FALSE(Has(*reader, "Type"));
+		core::Node *odd = Named(Load(path, false), "odd");
+		ASSERT_NE(odd, nullptr);
+		EXPECT_EQ(static_cast<core::RigidBody *>(odd->GetComponent("Dynamics"))->GetType(), core::RigidBodyDynamic);
+	}
+}
+
 // Without a plug-in the physics components are passed over without a word, and everything else
 // loads.
 TEST_P(PhysicsDocumentTest, WithoutAPlugInThePhysicsIsLeftOut) {
