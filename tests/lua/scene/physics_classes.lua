@@ -185,10 +185,7 @@ check.cases({
 end)
 
 -- Wrong arguments: the binding's errors, naming the engine operation.
-local function overload(name, prototypes)
-	return "Wrong arguments for overloaded function '" .. name .. "'\n  Possible C/C++ prototypes are:\n    " ..
-		table.concat(prototypes, "\n    ") .. "\n"
-end
+local overload = check.overload_error
 local raycast = overload("IPhysicSystem_Raycast", {
 	"vx::core::IPhysicSystem::Raycast(vx::Vector3 const &,vx::Vector3 const &,vx::core::PhysicTrace &,int,float)",
 	"vx::core::IPhysicSystem::Raycast(vx::Vector3 const &,vx::Vector3 const &,vx::core::PhysicTrace &,int)",
