@@ -28,5 +28,7 @@ extern const NamespaceRecord geometry_part;
 extern const NamespaceRecord render_geometry_part;
 extern const NamespaceRecord script_part;
 extern const NamespaceRecord imgui_part;
+// Physics: bodies, shapes, joints and the physic system.
+extern const NamespaceRecord physics_part;
 
 } // namespace vx::binding

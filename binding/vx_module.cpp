@@ -13,7 +13,7 @@ const NamespaceRecord *const parts[] = {
     &input_part,    &core_part,        &picture_part,       &document_part,     &reflection_part,
     &scene_part,    &mixer_part,       &render_system_part, &math_futures_part, &font_part,
     &renderer_part, &video_part,       &plus_part,          &geometry_part,     &render_geometry_part,
-    &script_part,   &imgui_part,
+    &script_part,   &imgui_part,       &physics_part,
 };
 
 NamespaceRecord root{.name = "vx", .parts = parts};

@@ -30,9 +30,25 @@ struct IsSleepingAccessor {
 	void Set(RigidBody &body, const bool &value) const { body.SetIsSleeping(value); }
 };
 
+// A type no simulation knows (a script may set any number) reads as dynamic, as the plug-in
+// simulates it, so that the document stays writable.
+struct TypeAccessor {
+	RigidBodyType Get(const RigidBody &body) const {
+		const RigidBodyType type = body.GetType();
+		return type <= RigidBodyStatic ? type : RigidBodyDynamic;
+	}
+	void Set(RigidBody &body, const RigidBodyType &value) const { body.SetType(value); }
+};
+
 } // namespace
 
+// "Type" and "AxisLock" follow the listed fields: without them a static ground or a locked body
+// would reload as a free dynamic one. Both read unset or new as their registered defaults.
 void RegisterRigidBodyType(TypeRegistry &registry) {
+	ReflectEnum<RigidBodyType>(registry)
+	    .Value("Dynamic", RigidBodyDynamic)
+	    .Value("Kinematic", RigidBodyKinematic)
+	    .Value("Static", RigidBodyStatic);
 	ReflectClass<RigidBody>(registry, "vx::core::RigidBody")
 	    .Base<Component>("vx::core::Component")
 	    .AccessorProperty<bool>("IsSleeping", IsSleepingAccessor{}, false)
@@ -41,7 +57,9 @@ void RegisterRigidBodyType(TypeRegistry &registry) {
 	    .Property("Restitution", &RigidBody::GetRestitution, &RigidBody::SetRestitution, 0.f)
 	    .Property("LinearDamping", &RigidBody::GetLinearDamping, &RigidBody::SetLinearDamping, 0.f)
 	    .Property("AngularDamping", &RigidBody::GetAngularDamping, &RigidBody::SetAngularDamping, 0.f)
-	    .Property("CollisionLayer", &RigidBody::GetCollisionLayer, &RigidBody::SetCollisionLayer, uint8_t(0));
+	    .Property("CollisionLayer", &RigidBody::GetCollisionLayer, &RigidBody::SetCollisionLayer, uint8_t(0))
+	    .AccessorProperty<RigidBodyType>("Type", TypeAccessor{}, RigidBodyDynamic)
+	    .Property("AxisLock", &RigidBody::GetAxisLock, &RigidBody::SetAxisLock, uint8_t(0));
 }
 
 void RegisterCollisionTypes(TypeRegistry &registry) {

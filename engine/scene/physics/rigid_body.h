@@ -2,6 +2,7 @@
 
 #include "engine/math/matrix4.h"
 #include "engine/math/vector3.h"
+#include "engine/reflection/type_name.h"
 #include "engine/scene/component.h"
 
 #include <cstdint>
@@ -16,6 +17,8 @@ enum RigidBodyType : uint32_t {
 	RigidBodyKinematic = 1,
 	RigidBodyStatic = 2,
 };
+
+constexpr const char *ReflectedTypeName(TypeTag<RigidBodyType>) { return "vx::core::RigidBodyType"; }
 
 // Makes its node a body of the physics simulation. The physics plug-in makes the instances and,
 // once its system has taken a body, holds the body's real state: from then on every getter asks

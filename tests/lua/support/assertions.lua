@@ -137,4 +137,11 @@ function check.cases(list, fn)
 	end
 end
 
+-- The binding's error for a call that matches no overload of the Lua symbol, listing the
+-- prototypes in order.
+function check.overload_error(symbol, prototypes)
+	return "Wrong arguments for overloaded function '" .. symbol .. "'\n  Possible C/C++ prototypes are:\n    " ..
+		table.concat(prototypes, "\n    ") .. "\n"
+end
+
 return check

@@ -210,8 +210,9 @@ TEST(RigidBodyTypeTest, ReflectedPropertiesInOrderWithTheirDefaults) {
 	std::vector<std::string> names;
 	for (uint32_t i = 0; i < type->GetFieldCount(); ++i)
 		names.push_back(type->GetFieldName(i));
-	EXPECT_EQ(names, (std::vector<std::string>{"IsSleeping", "StaticFriction", "DynamicFriction", "Restitution",
-	                                           "LinearDamping", "AngularDamping", "CollisionLayer"}));
+	EXPECT_EQ(names,
+	          (std::vector<std::string>{"IsSleeping", "StaticFriction", "DynamicFriction", "Restitution",
+	                                    "LinearDamping", "AngularDamping", "CollisionLayer", "Type", "AxisLock"}));
 
 	// A new body: every value but the restitution equals its registered default, and the unset
 	// sleeping state reads as false through reflection (the getter answers true).
