@@ -36,8 +36,8 @@ std::vector<Matrix4> Grid(uint32_t count) {
 	std::vector<Matrix4> matrices;
 	const uint32_t side = Side(count);
 	for (uint32_t i = 0; i < count; ++i)
-		matrices.push_back(Matrix4::TranslationMatrix(
-		    Vector3(kSpacing * float(i % side), 0, 5 + kSpacing * float(i / side))));
+		matrices.push_back(
+		    Matrix4::TranslationMatrix(Vector3(kSpacing * float(i % side), 0, 5 + kSpacing * float(i / side))));
 	return matrices;
 }
 
