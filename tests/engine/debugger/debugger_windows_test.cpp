@@ -327,9 +327,9 @@ TEST_F(DebuggerEverythingOpen, AwkwardContentIsShownAndLeftAsItWas) {
 	const std::vector<gpu::ShaderValue> &values_after = material->GetValues();
 	ASSERT_EQ(values_after.size(), values_before.size());
 	for (size_t i = 0; i < values_after.size(); ++i)
-		EXPECT_EQ(std::memcmp(values_after[i].components, values_before[i].components,
-		                      sizeof(values_before[i].components)),
-		          0)
+		EXPECT_EQ(
+		    std::memcmp(values_after[i].components, values_before[i].components, sizeof(values_before[i].components)),
+		    0)
 		    << "value " << i;
 	EXPECT_EQ(material->GetSurfaceShader(), surface);
 	EXPECT_EQ(decorator->GetDecoratorRenderable()->GetInstanceCount(), 1u);
