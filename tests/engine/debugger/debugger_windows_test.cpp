@@ -171,7 +171,7 @@ protected:
 	// The debugger's header and tree ids, window by window, under the same ids it pushes.
 	static void OpenEverything(gpu::Renderer &) {
 		const gui_lock_guard held;
-		if (!opened || !vx::gui::GetFrame().open)
+		if (!vx::gui::GetFrame().open || !GetRenderSystem())
 			return;
 		ImGui::SetCurrentContext(DearImGui::GetContext());
 		render::RenderSystem &system = *GetRenderSystem();
@@ -194,6 +194,18 @@ protected:
 			ImGui::PopID();
 		}
 		ImGui::End();
+		if (typed_material) {
+			// Placed clear of the menu bar, its texture field's id known.
+			ImGui::SetWindowPos("Material cache", ImVec2(0, 40));
+			ImGui::SetWindowSize("Material cache", ImVec2(float(kWidth), float(kHeight - 40)));
+			ImGui::Begin("Material cache");
+			ImGui::PushID(typed_material);
+			typed_field = ImGui::GetID((std::string("albedo##") + typed_material->GetName().text()).c_str());
+			ImGui::PopID();
+			ImGui::End();
+		}
+		if (!opened)
+			return;
 		core::Scene &scene = *opened;
 		ImGui::Begin("Scene graph");
 		for (core::Node *node : scene.GetNodes()) {
@@ -236,12 +248,40 @@ protected:
 	}
 	void TearDown() override {
 		opened = nullptr;
+		typed_material = nullptr;
 		if (plus.GetRenderer())
 			plus.GetRenderer()->show_frame_signal.Disconnect(OpenEverything);
 		DebuggerRig::TearDown();
 	}
 
+	// A material of the cache with one variable of each kind the editors know, ready.
+	shared_ptr<render::Material> EditedMaterial(shared_ptr<render::SurfaceShader> &surface) {
+		render::RenderSystem &system = *plus.GetRenderSystem();
+		surface = system.LoadSurfaceShader(
+		    "debugger surface",
+		    "in { int count = 3; float gloss = 0.5; vec2 offset = vec2(1.0, 2.0); vec3 tint = vec3(1.0, 0.0, 0.0) "
+		    "[hint: color]; vec3 axis = vec3(0.0, 1.0, 0.0); vec4 colour = vec4(0.5, 0.5, 0.5, 1.0) [hint: color]; "
+		    "vec4 plain = vec4(0.0, 0.0, 0.0, 0.0); tex2D albedo; tex2D detail; } variant { pixel { source %{ "
+		    "%diffuse% = tint * gloss; %} } }");
+		EXPECT_NE(surface, nullptr);
+		shared_ptr<render::Material> material = system.LoadMaterial("@core/materials/default.mat");
+		EXPECT_NE(material, nullptr);
+		if (!surface || !material) {
+			ADD_FAILURE() << "no material";
+			return material;
+		}
+		material->SetSurfaceShader(surface);
+		for (int i = 0; i < 20 && !material->IsReady(); ++i)
+			Frame();
+		EXPECT_TRUE(material->IsReady() && !material->IsFailed());
+		if (!material->FindValue("albedo"))
+			ADD_FAILURE() << "no albedo slot";
+		return material;
+	}
+
 	static inline core::Scene *opened = nullptr;
+	static inline render::Material *typed_material = nullptr;
+	static inline ImGuiID typed_field = 0;
 };
 
 TEST_F(DebuggerEverythingOpen, AwkwardContentIsShownAndLeftAsItWas) {
@@ -260,23 +300,10 @@ TEST_F(DebuggerEverythingOpen, AwkwardContentIsShownAndLeftAsItWas) {
 		ASSERT_FALSE(existed);
 	}
 
-	// A material with one variable of each kind the editors know.
-	shared_ptr<render::SurfaceShader> surface = system.LoadSurfaceShader(
-	    "debugger surface",
-	    "in { int count = 3; float gloss = 0.5; vec2 offset = vec2(1.0, 2.0); vec3 tint = vec3(1.0, 0.0, 0.0) "
-	    "[hint: color]; vec3 axis = vec3(0.0, 1.0, 0.0); vec4 colour = vec4(0.5, 0.5, 0.5, 1.0) [hint: color]; "
-	    "vec4 plain = vec4(0.0, 0.0, 0.0, 0.0); tex2D albedo; tex2D detail; } variant { pixel { source %{ "
-	    "%diffuse% = tint * gloss; %} } }");
-	ASSERT_NE(surface, nullptr);
-	shared_ptr<render::Material> material = system.LoadMaterial("@core/materials/default.mat");
-	ASSERT_NE(material, nullptr);
-	material->SetSurfaceShader(surface);
-	for (int i = 0; i < 20 && !material->IsReady(); ++i)
-		Frame();
-	ASSERT_TRUE(material->IsReady());
-	ASSERT_FALSE(material->IsFailed());
+	shared_ptr<render::SurfaceShader> surface;
+	shared_ptr<render::Material> material = EditedMaterial(surface);
+	ASSERT_FALSE(HasFatalFailure());
 	gpu::ShaderValue *albedo = material->FindValue("albedo");
-	ASSERT_NE(albedo, nullptr);
 	albedo->texture = failed;
 
 	// A light whose model no name matches, on a node without a transform: the light system skips
@@ -335,6 +362,50 @@ TEST_F(DebuggerEverythingOpen, AwkwardContentIsShownAndLeftAsItWas) {
 	EXPECT_EQ(decorator->GetDecoratorRenderable()->GetInstanceCount(), 1u);
 	for (const std::string &line : log.Take("error"))
 		ADD_FAILURE() << line;
+}
+
+// A texture name typed into a material's texture field applies on Enter only: each keystroke would
+// otherwise load a half-typed name. The name of no file gives no texture.
+TEST_F(DebuggerEverythingOpen, ATextureFieldAppliesOnEnter) {
+	shared_ptr<gpu::Texture> failed(plus.GetRenderer()->NewTexture("failed.png"));
+	failed->SetFailed();
+	shared_ptr<render::SurfaceShader> surface;
+	shared_ptr<render::Material> material = EditedMaterial(surface);
+	ASSERT_FALSE(HasFatalFailure());
+	gpu::ShaderValue *albedo = material->FindValue("albedo");
+	albedo->texture = failed;
+	typed_material = material.get();
+	SetEnableDebugger(true);
+	GetDebuggerState().show_material_cache = true;
+	Frame();
+	Frame();
+
+	// The field's row, found by moving the mouse down its left part until the library hovers it.
+	const auto hovered = [&] {
+		return Layout([](const ImGuiStyle &) { return ImGui::GetCurrentContext()->HoveredIdPreviousFrame; });
+	};
+	int row = -1;
+	for (int y = 50; y < kHeight && row < 0; y += 6) {
+		PushMotion(WindowId(), 40, y);
+		Frame();
+		Frame();
+		if (hovered() == typed_field)
+			row = y;
+	}
+	ASSERT_GE(row, 0) << "the texture field was not found";
+	Click(ImVec2(40, float(row)));
+	SDL_Event text{};
+	text.type = SDL_TEXTINPUT;
+	text.text.windowID = WindowId();
+	std::strcpy(text.text.text, "zz");
+	ASSERT_EQ(SDL_PushEvent(&text), 1);
+	for (int i = 0; i < 4; ++i)
+		Frame();
+	EXPECT_EQ(albedo->texture, failed) << "typed, not applied";
+	Keys({{SDL_SCANCODE_RETURN, true}});
+	Keys({{SDL_SCANCODE_RETURN, false}});
+	Frame();
+	EXPECT_EQ(albedo->texture, nullptr) << "applied on Enter: no file of that name";
 }
 
 } // namespace
