@@ -77,6 +77,9 @@ void DebuggerOnShowFrame(gpu::Renderer &renderer) {
 	if (!frame.open || !frame.context)
 		return;
 	ImGui::SetCurrentContext(frame.context);
+	// The repair that ran before this listener left the GUI lock in between: a script's thread may
+	// have opened a window since, which the debugger's windows would otherwise nest in.
+	gui::CloseAll();
 	DebuggerState &state = GetDebuggerState();
 	std::lock_guard<critical_section> scenes_held(state.scene_lock);
 

@@ -17,6 +17,10 @@ float &Along(Vector3 &v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : 
 
 Vector3 PositionOf(const PackedTransform &t) { return Vector3(t.position[0], t.position[1], t.position[2]); }
 
+// The geometry's box, read only once it is ready: until then the conversion task may be writing
+// it on another worker. A geometry still loading measures as the zero box, which it is until then.
+MinMax ShapeOf(const render::Geometry &geometry) { return geometry.IsReady() ? geometry.GetMinMax() : MinMax(); }
+
 } // namespace
 
 // What one gathering carries down the tree. The emitted count belongs to the call, so that the
@@ -90,7 +94,7 @@ void DecoratorRenderable::Rebuild() const {
 		for (uint32_t i = 0; i < count; ++i)
 			index_list[i] = i;
 		nodes.reserve(count / 10);
-		const MinMax &shape = geometry->GetMinMax();
+		const MinMax shape = ShapeOf(*geometry);
 		std::vector<uint32_t> scratch(count);
 		root = Build(0, count, box, shape.mx - shape.mn, scratch);
 		std::vector<uint32_t>().swap(scratch);
@@ -160,7 +164,7 @@ uint32_t DecoratorRenderable::Partition(const PackedTransform *instances, uint32
 }
 
 uint32_t DecoratorRenderable::MakeLeaf(uint32_t first, uint32_t end) const {
-	const MinMax &shape = geometry->GetMinMax();
+	const MinMax shape = ShapeOf(*geometry);
 	Node leaf{MinMax(), 1, first, end};
 	for (uint32_t p = first; p < end; ++p) {
 		const MinMax placed = shape.Transformed(instances[index_list[p]].Unpack());
@@ -198,7 +202,7 @@ void DecoratorRenderable::GetRenderPrimitives(const FrustumPlanes &frustum_plane
 	              lists,
 	              context,
 	              geometry.get(),
-	              geometry->GetMinMax(),
+	              ShapeOf(*geometry),
 	              GetDecimate(),
 	              draw_range,
 	              GetDecimationRangeStart(),

@@ -5,6 +5,7 @@
 
 #include "engine/renderer/gl/gl_renderer.h"
 #include "engine/foundation/string_utils.h"
+#include "engine/imgui/gui_scopes.h"
 #include "engine/window/window.h"
 
 #include <atomic>
@@ -57,6 +58,41 @@ TEST_F(DebuggerHookup, ItDrawsBetweenTheScopeRepairAndTheGuiAndLeavesWithTheRend
 	EXPECT_EQ(Counts(), (ListenerCounts{before.log + 1, before.created + 1, before.destroyed + 1, before.updated + 1}));
 	plus.RenderUninit();
 	EXPECT_EQ(Counts(), before);
+}
+
+// A script's window opened after the host's repair, before the debugger draws (its thread took the
+// GUI lock in between): the debugger closes it first, with an error line, and draws at the root.
+TEST_F(DebuggerHookup, AWindowAScriptOpensJustBeforeTheDrawingIsClosedFirst) {
+	Init();
+	ShowFrameSignal &shown = plus.GetRenderer()->show_frame_signal;
+	static size_t open_when_drawn;
+	open_when_drawn = 99;
+	const auto open_script_window = [](gpu::Renderer &) {
+		const gui_lock_guard held;
+		if (gui::GetFrame().open)
+			GetDearImGui()->Begin("Script window");
+	};
+	const auto after_debugger = [](gpu::Renderer &) {
+		const gui_lock_guard held;
+		open_when_drawn = gui::GetFrame().scopes.size();
+	};
+	// Listeners run in connection order: the debugger and the GUI's frame switch go behind them.
+	shown.Disconnect(DearImGui::OnShowFrame);
+	shown.Disconnect(DebuggerOnShowFrame);
+	shown.Connect(open_script_window);
+	shown.Connect(DebuggerOnShowFrame);
+	shown.Connect(after_debugger);
+	shown.Connect(DearImGui::OnShowFrame);
+	SetEnableDebugger(true);
+	log.Take();
+	Frame();
+	EXPECT_EQ(open_when_drawn, 0u);
+	EXPECT_FALSE(log.Take("error").empty()) << "the window left open is reported";
+	SetEnableDebugger(false);
+	Frame();
+	EXPECT_EQ(open_when_drawn, 1u) << "hidden, the debugger repairs nothing: the GUI's own switch does";
+	shown.Disconnect(open_script_window);
+	shown.Disconnect(after_debugger);
 }
 
 // Two renderers at once (a new one made before the old one's deletion): the listeners are connected

@@ -322,6 +322,29 @@ TEST(DecoratorTree, NoTreeWithoutInstancesOrGeometry) {
 	EXPECT_FALSE(renderable->IsVisible(kEverywhere));
 }
 
+// A geometry still loading measures as the zero box: the tree splits down to single positions and
+// draws nothing. Once the geometry is ready the same tree draws every instance; it is not rebuilt.
+TEST(DecoratorTree, AGeometryStillLoading) {
+	render::sGeometry loading(new render::Geometry("loading"));
+	loading->bounds = MinMax(Vector3(-50, -50, -50), Vector3(50, 50, 50));
+	shared_ptr<Renderable> renderable(new Renderable);
+	renderable->SetGeometry(loading);
+	const std::vector<Matrix4> matrices = {At(0, 0, 5), At(0.5f, 0, 5), At(1, 0, 5)};
+	renderable->AddInstances(matrices.data(), uint32_t(matrices.size()));
+	EXPECT_TRUE(renderable->IsVisible(kEverywhere));
+	EXPECT_EQ(renderable->GetLeafCount(), 3u) << "a zero box splits any extent";
+	EXPECT_EQ(renderable->GetMinMax(), MinMax(Vector3(0, 0, 5), Vector3(1, 0, 5)));
+	EXPECT_EQ(GatheredCount(*renderable, kEverywhere, Matrix4::Identity), 0u);
+
+	const render::sGeometry ready = RecordedGeometry();
+	loading->materials = ready->materials;
+	loading->display_lists = ready->display_lists;
+	loading->SetReady();
+	EXPECT_FALSE(renderable->IsDirty());
+	EXPECT_EQ(GatheredCount(*renderable, kEverywhere, Matrix4::Identity), 3u);
+	EXPECT_EQ(renderable->GetLeafCount(), 3u);
+}
+
 // The range plane stands at the range along the main view's direction; the viewer's side is
 // inside. Shadow passes keep the frustum's far plane. Settings need no rebuild.
 TEST(DecoratorGather, RangePlane) {

@@ -221,5 +221,38 @@ TEST(DecoratorRenderableThreads, AnOutOfDateTreeMetByManyCallers) {
 	}
 }
 
+// The geometry's conversion writes its box on a worker and then marks it ready, while the tree is
+// built and gathered: the box is read only once it is ready.
+TEST(DecoratorRenderableThreads, AGeometryConvertedWhileTheTreeIsBuilt) {
+	for (int round = 0; round < 20; ++round) {
+		render::sGeometry geometry(new render::Geometry("converting"));
+		shared_ptr<DecoratorRenderable> renderable(new DecoratorRenderable);
+		renderable->SetGeometry(geometry);
+		renderable->SetDecimate(false);
+		std::vector<Matrix4> matrices;
+		for (int i = 0; i < 500; ++i)
+			matrices.push_back(Matrix4::TranslationMatrix(Vector3(float(i % 25), 0, float(10 + i / 25))));
+		std::atomic<bool> go{false};
+		std::thread conversion([&] {
+			while (!go.load()) {
+			}
+			const render::sGeometry made = test::RecordedGeometry(0.1f);
+			geometry->materials = made->materials;
+			geometry->display_lists = made->display_lists;
+			geometry->bounds = made->bounds;
+			geometry->SetReady();
+		});
+		go = true;
+		for (int pass = 0; pass < 4; ++pass) {
+			renderable->AddInstances(matrices.data() + pass * 125, 125);
+			renderable->IsVisible(kEverywhere);
+			// Drawn only once ready: the display lists are read after the ready state.
+			EXPECT_LE(test::GatheredCount(*renderable, kEverywhere, Matrix4::Identity), 125u * (pass + 1));
+		}
+		conversion.join();
+		EXPECT_EQ(test::GatheredCount(*renderable, kEverywhere, Matrix4::Identity), 500u);
+	}
+}
+
 } // namespace
 } // namespace vx::core
