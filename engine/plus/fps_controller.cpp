@@ -41,7 +41,7 @@ void FPSController::SetSmoothFactor(float position_factor, float rotation_factor
 	rot_smooth = rotation_factor;
 }
 
-void FPSController::ApplyToNode(core::Node *node) const {
+void FPSController::ApplyToNode(core::Node *node) {
 	core::Transform *transform = node ? node->GetTransform() : nullptr;
 	if (!transform)
 		return;

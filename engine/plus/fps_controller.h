@@ -21,7 +21,7 @@ public:
 
 	// Position and rotation (Euler angles) into the node's transform. Nothing for a null node or
 	// a node without a transform.
-	void ApplyToNode(core::Node *node) const;
+	void ApplyToNode(core::Node *node);
 	// W, Z or Up moves forward, else S or Down back; A, Q or Left moves left, else D or Right
 	// right; left Shift multiplies the speed by the turbo factor. The left mouse button held turns
 	// the camera by 0.005 rad per pixel, the pitch kept within plus or minus pi.

@@ -23,7 +23,7 @@ constexpr float NearestDistance = 1;
 
 } // namespace
 
-void OrbitalController::ApplyToNode(core::Node *node) const {
+void OrbitalController::ApplyToNode(core::Node *node) {
 	core::Transform *transform = node ? node->GetTransform() : nullptr;
 	if (!transform)
 		return;

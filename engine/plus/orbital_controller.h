@@ -18,7 +18,7 @@ public:
 
 	// The camera at target + rotation × (0, 0, -distance), facing the target. Nothing for a null
 	// node or a node without a transform.
-	void ApplyToNode(core::Node *node) const;
+	void ApplyToNode(core::Node *node);
 	void Update(time dt);
 	void UpdateAndApplyToNode(core::Node *node, time dt);
 

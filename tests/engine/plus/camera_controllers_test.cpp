@@ -240,7 +240,7 @@ TEST_F(CameraControllers, FpsWritesPositionAndRotationIntoTheNode) {
 }
 
 // The world matrix the orbital controller writes, read back from a node outside any scene.
-Matrix4 OrbitWorld(const OrbitalController &orbit) {
+Matrix4 OrbitWorld(OrbitalController &orbit) {
 	vx::shared_ptr<Node> node(new Node("orbit"));
 	node->AddComponent(new Transform);
 	orbit.ApplyToNode(node.get());
