@@ -88,6 +88,9 @@ TEST_F(PlusResources, CoreGeometriesReleasedWhileTheirConversionIsQueued) {
 		made.push_back(plus.CreateGeometry(sphere, i % 3 != 0));
 		held = nullptr;
 	}
+	// Read once every conversion has run: a cached geometry is filled again by each call, and the
+	// render system does not guard a read of it against a refill on a worker.
+	tasks.WaitAllTasks();
 	for (const render::sGeometry &geometry : made) {
 		ASSERT_NE(geometry, nullptr);
 		EXPECT_TRUE(Eventually([&] { return geometry->IsReady(); }));
