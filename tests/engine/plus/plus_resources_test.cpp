@@ -1,6 +1,7 @@
 // Plus resources over the render system's caches: nothing without a render system; loads and
 // conversions that share the cached object; a geometry made outside the cache that stays alive
-// for its caller; core geometries released while their conversion is queued on task workers.
+// for its caller; core geometries released while their conversion is queued on task workers, and
+// a cached geometry asked whether it is ready while those workers fill it again.
 #include "tests/engine/plus/plus_fixture.h"
 
 #include "engine/geometry/geometry.h"
@@ -88,14 +89,16 @@ TEST_F(PlusResources, CoreGeometriesReleasedWhileTheirConversionIsQueued) {
 		made.push_back(plus.CreateGeometry(sphere, i % 3 != 0));
 		held = nullptr;
 	}
-	// Read once every conversion has run: a cached geometry is filled again by each call, and the
-	// render system does not guard a read of it against a refill on a worker.
-	tasks.WaitAllTasks();
+	// Asked while the workers may still fill the cached one again, call after call.
 	for (const render::sGeometry &geometry : made) {
 		ASSERT_NE(geometry, nullptr);
 		EXPECT_TRUE(Eventually([&] { return geometry->IsReady(); }));
-		EXPECT_GT(geometry->GetDisplayListCount(), 0u);
+		EXPECT_EQ(geometry->GetMaterialCount(), 1u);
 	}
+	// The display lists are read on the rendering worker only; here once every conversion is done.
+	tasks.WaitAllTasks();
+	for (const render::sGeometry &geometry : made)
+		EXPECT_GT(geometry->GetDisplayListCount(), 0u);
 	made.clear();
 	plus.RenderUninit();
 }
