@@ -24,17 +24,25 @@ Geometry::~Geometry() = default;
 bool Geometry::IsReady() const {
 	if (GetState() == NotReady)
 		return false;
+	std::lock_guard<critical_section> held(materials_lock);
 	for (const shared_ptr<Material> &material : materials)
 		if (material && !material->IsReady())
 			return false;
 	return true;
 }
 
+uint32_t Geometry::GetMaterialCount() const {
+	std::lock_guard<critical_section> held(materials_lock);
+	return materials.count();
+}
+
 shared_ptr<Material> Geometry::GetMaterial(uint32_t index) const {
+	std::lock_guard<critical_section> held(materials_lock);
 	return index < materials.count() ? materials[index] : nullptr;
 }
 
 bool Geometry::SetMaterial(uint32_t index, Material *material) {
+	std::lock_guard<critical_section> held(materials_lock);
 	if (index >= materials.count())
 		return false;
 	Material *current = materials[index].get();
@@ -52,7 +60,11 @@ void Geometry::Free() {
 	bone_bind_poses.resize(0);
 	bone_bounds.resize(0);
 	display_lists.resize(0);
-	materials.resize(0);
+	array<shared_ptr<Material>> dropped;
+	{
+		std::lock_guard<critical_section> held(materials_lock);
+		dropped = std::move(materials);
+	}
 }
 
 Geometry *Geometry::SelectLod(Geometry *geometry, const Matrix4 &world, const Matrix4 &view,

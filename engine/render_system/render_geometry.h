@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/foundation/array.h"
+#include "engine/foundation/critical_section.h"
 #include "engine/foundation/shared_object.h"
 #include "engine/math/matrix4.h"
 #include "engine/math/min_max.h"
@@ -58,7 +59,7 @@ public:
 	// flags, LodDistance, bounds and name stay.
 	void Free();
 
-	uint32_t GetMaterialCount() const { return materials.count(); }
+	uint32_t GetMaterialCount() const;
 	// Null past the count.
 	shared_ptr<Material> GetMaterial(uint32_t index) const;
 	// Every display list drawn with the slot's current material takes the new one, then the slot
@@ -78,7 +79,10 @@ public:
 	                         IRenderable::Context context) const;
 
 	// Slot n holds the material of the core geometry's material n (null when it could not load).
+	// A conversion replaces the whole array under materials_lock, which the readers above take:
+	// a cached geometry is filled again on the rendering worker while scripts ask it.
 	array<shared_ptr<Material>> materials;
+	mutable critical_section materials_lock;
 	// Of core::Geometry::Flag.
 	uint32_t flags = 0;
 	// Object space, over all display lists.

@@ -479,12 +479,16 @@ void CoreGeometryToRenderGeometry(RenderSystem *system, const core::Geometry *ge
 		return;
 	}
 	render_geometry->flags = geometry->flags;
-	array<shared_ptr<Material>> &materials = render_geometry->materials;
-	// Exactly the new slots: surplus ones of an earlier mesh would keep its materials.
-	materials.resize(0);
+	// Exactly the new slots: surplus ones of an earlier mesh would keep its materials. Made apart
+	// and swapped in, so that a reader on another thread never meets the array half rebuilt.
+	array<shared_ptr<Material>> materials;
 	materials.resize(geometry->GetMaterialCount());
 	for (uint32_t m = 0; m < materials.count(); ++m)
 		materials[m] = system ? system->LoadMaterial(geometry->GetMaterial(int(m)), true) : nullptr;
+	{
+		std::lock_guard<critical_section> held(render_geometry->materials_lock);
+		std::swap(render_geometry->materials, materials);
+	}
 
 	if (!geometry->Vertex.empty() && !geometry->Primitive.empty())
 		BuildDisplayListsChecked(system, *geometry, offsets, *render_geometry);

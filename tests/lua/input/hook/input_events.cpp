@@ -136,7 +136,8 @@ extern "C" __attribute__((visibility("default"))) int luaopen_input_events(lua_S
 		SDL_Scancode code;
 	} scancodes[] = {{"SCANCODE_A", SDL_SCANCODE_A},         {"SCANCODE_ESCAPE", SDL_SCANCODE_ESCAPE},
 	                 {"SCANCODE_F10", SDL_SCANCODE_F10},     {"SCANCODE_LCTRL", SDL_SCANCODE_LCTRL},
-	                 {"SCANCODE_RCTRL", SDL_SCANCODE_RCTRL}, {"SCANCODE_LALT", SDL_SCANCODE_LALT}};
+	                 {"SCANCODE_RCTRL", SDL_SCANCODE_RCTRL}, {"SCANCODE_LALT", SDL_SCANCODE_LALT},
+	                 {"SCANCODE_W", SDL_SCANCODE_W},         {"SCANCODE_LSHIFT", SDL_SCANCODE_LSHIFT}};
 	for (const auto &scancode : scancodes) {
 		lua_pushinteger(L, scancode.code);
 		lua_setfield(L, -2, scancode.name);
