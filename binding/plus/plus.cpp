@@ -2,6 +2,7 @@
 // make one (no constructor) nor free it (collecting a box leaves the object alone).
 #include "binding/plus/plus_core.h"
 #include "binding/plus/plus_draw.h"
+#include "binding/plus/plus_scene.h"
 #include "binding/plus/plus_types.h"
 #include "binding/runtime/class_declaration.h"
 
@@ -23,9 +24,11 @@ using PlusClass = Class<Plus,
     PlusGeometryDraw,
     PlusCamera,
     // Audio: AudioInit, GetMixer, GetMixerAsync.
+    PlusAudio,
     PlusInput,
     // GetClock; generated primitives: CreateCapsule .. CreateGeometryFromHeightmap.
     // Scene helpers: NewScene .. AddPhysicSphere.
+    PlusScene,
     Constant<"EndOnEscapePressed", Plus::EndOnEscapePressed>,
     Constant<"EndOnDefaultWindowClosed", Plus::EndOnDefaultWindowClosed>,
     Constant<"EndOnAny", Plus::EndOnAny>>;
