@@ -267,19 +267,17 @@ public:
 	core::Node *AddObject(core::Scene *scene, render::Geometry *geometry, Matrix4 world = Matrix4::Identity);
 	// The geometry loaded (in the background) through the render system's cache.
 	core::Node *AddGeometry(core::Scene *scene, const char *path, Matrix4 world = Matrix4::Identity);
-	core::Node *AddPlane(core::Scene *scene, Matrix4 world = Matrix4::Identity, float width = 1000,
-	                     float depth = 1000, const char *material = nullptr);
+	core::Node *AddPlane(core::Scene *scene, Matrix4 world = Matrix4::Identity, float width = 1000, float depth = 1000,
+	                     const char *material = nullptr);
 	core::Node *AddCube(core::Scene *scene, Matrix4 world = Matrix4::Identity, float width = 1, float height = 1,
 	                    float depth = 1, const char *material = nullptr);
-	core::Node *AddSphere(core::Scene *scene, Matrix4 world = Matrix4::Identity, float radius = 0.5f,
-	                      int rings = 6, int slices = 16, const char *material = nullptr);
+	core::Node *AddSphere(core::Scene *scene, Matrix4 world = Matrix4::Identity, float radius = 0.5f, int rings = 6,
+	                      int slices = 16, const char *material = nullptr);
 	core::Node *AddGeometryFromHeightmap(core::Scene *scene, Matrix4 world, int width, int height,
-	                                     const array<float> &heights, float scale = 1,
-	                                     const char *material = nullptr);
+	                                     const array<float> &heights, float scale = 1, const char *material = nullptr);
 	// A scene-level component, joining the scene at the next commit.
-	core::Environment *AddEnvironment(core::Scene *scene, Color background = Color::Black,
-	                                  Color ambient = Color::Black, Color fog = Color::Black, float fog_near = 0,
-	                                  float fog_far = 0);
+	core::Environment *AddEnvironment(core::Scene *scene, Color background = Color::Black, Color ambient = Color::Black,
+	                                  Color fog = Color::Black, float fog_near = 0, float fog_far = 0);
 	// The visible node, then a rigid body and a collision shape from the physics plug-in, queued
 	// behind the node's insertion. The body (null without a plug-in) is written to *body, which a
 	// null scene leaves alone; the caller holds no reference through it.
@@ -288,8 +286,7 @@ public:
 	                          const char *material = nullptr);
 	// The shape is a box (width, 1, depth) whose top face lies in the plane.
 	core::Node *AddPhysicPlane(core::Component **body, core::Scene *scene, Matrix4 world = Matrix4::Identity,
-	                           float width = 1000, float depth = 1000, float mass = 0,
-	                           const char *material = nullptr);
+	                           float width = 1000, float depth = 1000, float mass = 0, const char *material = nullptr);
 	core::Node *AddPhysicSphere(core::Component **body, core::Scene *scene, Matrix4 world = Matrix4::Identity,
 	                            float radius = 0.5f, int rings = 6, int slices = 16, float mass = 1,
 	                            const char *material = nullptr);

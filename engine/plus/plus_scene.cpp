@@ -184,8 +184,8 @@ core::Node *Plus::AddGeometryFromHeightmap(core::Scene *scene, Matrix4 world, in
 	                   CreateGeometryFromHeightmap(width, height, heights, scale, material, nullptr));
 }
 
-core::Environment *Plus::AddEnvironment(core::Scene *scene, Color background, Color ambient, Color fog,
-                                        float fog_near, float fog_far) {
+core::Environment *Plus::AddEnvironment(core::Scene *scene, Color background, Color ambient, Color fog, float fog_near,
+                                        float fog_far) {
 	if (!scene)
 		return nullptr;
 	auto *environment = new core::Environment;
@@ -198,8 +198,8 @@ core::Environment *Plus::AddEnvironment(core::Scene *scene, Color background, Co
 	return environment;
 }
 
-core::Node *Plus::AddPhysicCube(core::Component **body, core::Scene *scene, Matrix4 world, float width,
-                                float height, float depth, float mass, const char *material) {
+core::Node *Plus::AddPhysicCube(core::Component **body, core::Scene *scene, Matrix4 world, float width, float height,
+                                float depth, float mass, const char *material) {
 	if (!scene)
 		return nullptr;
 	core::Node *node = AddCube(scene, world, width, height, depth, material);
@@ -210,8 +210,8 @@ core::Node *Plus::AddPhysicCube(core::Component **body, core::Scene *scene, Matr
 	return node;
 }
 
-core::Node *Plus::AddPhysicPlane(core::Component **body, core::Scene *scene, Matrix4 world, float width,
-                                 float depth, float mass, const char *material) {
+core::Node *Plus::AddPhysicPlane(core::Component **body, core::Scene *scene, Matrix4 world, float width, float depth,
+                                 float mass, const char *material) {
 	if (!scene)
 		return nullptr;
 	core::Node *node = AddPlane(scene, world, width, depth, material);
