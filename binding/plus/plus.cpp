@@ -2,6 +2,7 @@
 // make one (no constructor) nor free it (collecting a box leaves the object alone).
 #include "binding/plus/plus_core.h"
 #include "binding/plus/plus_draw.h"
+#include "binding/plus/plus_resources.h"
 #include "binding/plus/plus_scene.h"
 #include "binding/plus/plus_types.h"
 #include "binding/runtime/class_declaration.h"
@@ -20,6 +21,7 @@ using PlusClass = Class<Plus,
     // 2D and 3D drawing and text: Plot2D .. Texture2D.
     PlusDraw,
     // Resources: LoadMaterial, LoadGeometry, CreateGeometry.
+    PlusResources,
     // Geometry2D, Geometry3D.
     PlusGeometryDraw,
     PlusCamera,
@@ -27,6 +29,7 @@ using PlusClass = Class<Plus,
     PlusAudio,
     PlusInput,
     // GetClock; generated primitives: CreateCapsule .. CreateGeometryFromHeightmap.
+    PlusPrimitives,
     // Scene helpers: NewScene .. AddPhysicSphere.
     PlusScene,
     Constant<"EndOnEscapePressed", Plus::EndOnEscapePressed>,

@@ -6,7 +6,7 @@
 namespace vx::binding {
 namespace {
 
-ClassRecord *const classes[] = {&plus_class};
+ClassRecord *const classes[] = {&plus_class, &fps_controller_class, &orbital_controller_class};
 
 // The process's helper object, which Lua never owns; nil before start-up made it.
 Plus *ProcessPlus() { return GetPlus(); }

@@ -218,6 +218,16 @@ public:
 	// before what they point to goes (RenderUninit, the engine's shut-down).
 	void DiscardPendingDraws();
 
+	// Resources through the render system's caches (plus_resources.cpp). Null without a render
+	// system, for a null path or argument, or for a path no file answers to. The loads return the
+	// cached object, which the cache keeps alive; a caller that keeps it takes its own reference.
+	// Loading and conversion run as tasks: the object becomes ready later.
+	render::Material *LoadMaterial(const char *path);
+	render::Geometry *LoadGeometry(const char *path);
+	// Cached under the core geometry's name unless use_cache is false. Counted, because a geometry
+	// made outside the cache may have no other holder once its conversion task has run.
+	render::sGeometry CreateGeometry(core::Geometry *geometry, bool use_cache = true);
+
 	// Generated meshes (generated_meshes.cpp). Each call makes a new core geometry (no reference
 	// taken) with one material (the default material path when material is null), named after
 	// its kind and arguments unless a name is given, with smooth normals and, where it has UVs,

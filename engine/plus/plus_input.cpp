@@ -1,4 +1,4 @@
-#include "engine/input/input_system.h"
+#include "engine/plus/controller_input.h"
 #include "engine/plus/plus.h"
 
 namespace vx {
@@ -7,18 +7,13 @@ namespace {
 
 // Asked once per process: the input system owns its devices for the life of the process. Null
 // when it has none of that name (or does not exist yet at the first call).
-input::Device *FindDevice(const char *id) {
-	input::System *system = input::GetInputSystem();
-	return system ? system->GetDevice(id) : nullptr;
-}
-
 input::Device *Keyboard() {
-	static input::Device *const keyboard = FindDevice("keyboard");
+	static input::Device *const keyboard = FindInputDevice("keyboard");
 	return keyboard;
 }
 
 input::Device *Mouse() {
-	static input::Device *const mouse = FindDevice("mouse");
+	static input::Device *const mouse = FindInputDevice("mouse");
 	return mouse;
 }
 

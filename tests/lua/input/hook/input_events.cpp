@@ -53,6 +53,25 @@ int PushWheel(lua_State *L) {
 	return Push(L, event);
 }
 
+// push_motion(x, y): the cursor to (x, y), in window pixels from the top-left corner.
+int PushMotion(lua_State *L) {
+	SDL_Event event{};
+	event.type = SDL_MOUSEMOTION;
+	event.motion.x = int(luaL_checkinteger(L, 1));
+	event.motion.y = int(luaL_checkinteger(L, 2));
+	return Push(L, event);
+}
+
+// push_button(button, down): 1 left, 2 middle, 3 right, as SDL numbers them.
+int PushButton(lua_State *L) {
+	SDL_Event event{};
+	const bool down = lua_toboolean(L, 2);
+	event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+	event.button.button = uint8_t(luaL_checkinteger(L, 1));
+	event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+	return Push(L, event);
+}
+
 // push_window_close(): the user closes every engine window but the hook's own.
 int PushWindowClose(lua_State *L) {
 	SDL_Window *own = static_cast<SDL_Window *>(vx::GetWindowHandle(window));
@@ -84,6 +103,8 @@ const luaL_Reg functions[] = {
     {"pump", Pump},
     {"push_key", PushKey},
     {"push_wheel", PushWheel},
+    {"push_motion", PushMotion},
+    {"push_button", PushButton},
     {"push_window_close", PushWindowClose},
     {"debugger_enabled", DebuggerEnabled},
     {nullptr, nullptr},
@@ -99,7 +120,8 @@ extern "C" __attribute__((visibility("default"))) int luaopen_input_events(lua_S
 		SDL_Scancode code;
 	} scancodes[] = {{"SCANCODE_A", SDL_SCANCODE_A},         {"SCANCODE_ESCAPE", SDL_SCANCODE_ESCAPE},
 	                 {"SCANCODE_F10", SDL_SCANCODE_F10},     {"SCANCODE_LCTRL", SDL_SCANCODE_LCTRL},
-	                 {"SCANCODE_RCTRL", SDL_SCANCODE_RCTRL}, {"SCANCODE_LALT", SDL_SCANCODE_LALT}};
+	                 {"SCANCODE_RCTRL", SDL_SCANCODE_RCTRL}, {"SCANCODE_LALT", SDL_SCANCODE_LALT},
+	                 {"SCANCODE_W", SDL_SCANCODE_W},         {"SCANCODE_LSHIFT", SDL_SCANCODE_LSHIFT}};
 	for (const auto &scancode : scancodes) {
 		lua_pushinteger(L, scancode.code);
 		lua_setfield(L, -2, scancode.name);
