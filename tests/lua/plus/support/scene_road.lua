@@ -68,9 +68,28 @@ return function(workers)
 	end
 	check.equal(#scene:GetNodes(), 4, "camera, light, cube and the physics node")
 	check.equal(cube:GetScene(), scene, "the cube is the scene's")
+	assert(cube:GetObject():GetGeometry(), "the cube's render geometry")
+
+	-- Equal parameters share one render geometry through the cache; other ones do not.
+	local far = vx.Matrix4.TranslationMatrix(vx.Vector3(0, 100, 0))
+	local a, b = plus:AddSphere(scene, far, 1, 4, 8), plus:AddSphere(scene, far, 1, 4, 8)
+	local c = plus:AddSphere(scene, far, 1, 4, 9)
+	check.equal(a:GetObject():GetGeometry(), b:GetObject():GetGeometry(), "one geometry for equal spheres")
+	check.equal(a:GetObject():GetGeometry() == c:GetObject():GetGeometry(), false, "another for other counts")
+	check.equal(plus:AddCube(scene, far):GetObject():GetGeometry(), cube:GetObject():GetGeometry(), "and cubes")
+
+	-- With the plug-ins loaded, a scene gets physics and the physics helpers a body and a shape.
+	vx.LoadPlugins()
+	local physics = plus:NewScene(true, false)
+	assert(physics:GetPhysicSystem(), "the physics system")
+	local ground, body = plus:AddPhysicPlane(physics)
+	assert(body, "a rigid body")
+	check.equal({ ground:HasAspect(body:GetAspect()), ground:HasAspect("Collision") }, { false, false },
+		"queued behind the node")
+	plus:UpdateScene(physics, vx.time(0))
+	check.equal({ ground:HasAspect(body:GetAspect()), ground:HasAspect("Collision") }, { true, true }, "on the node")
 
 	-- A WAV through the mixer that AudioInit made, read back once the mixer has closed its device.
-	vx.LoadPlugins()
 	plus:MountFilePath(".")
 	local source = wave_files.never_silent(9600)
 	wave_files.write("source.wav", source)
