@@ -184,6 +184,22 @@ local current = plus:AddCamera(scene)
 plus:UpdateScene(scene, vx.time(0))
 check.equal(scene:GetCurrentCamera(), current, "current from the commit that inserts it")
 
+-- Hostile sizes and counts make a node whose object has no geometry, never a crash.
+check.cases({
+	{ name = "counts past 32 bits", f = function() return plus:AddSphere(scene, I, 1, 2 ^ 40, -2 ^ 40) end },
+	{ name = "a grid past 32 bits", f = function() return plus:AddGeometryFromHeightmap(scene, I, 2 ^ 31, 2 ^ 31, {}) end },
+	{ name = "a negative grid", f = function() return plus:AddGeometryFromHeightmap(scene, I, -1, -1, { 1 }) end },
+	{ name = "sizes not finite", f = function() return plus:AddCube(scene, I, 0 / 0, 1e39, -5) end },
+	{ name = "a light of no model", f = function() return plus:AddLight(scene, I, 99, 0 / 0) end, light = true },
+}, function(case)
+	local n = case.f()
+	check.equal(swig_type(n), "vx::core::Node *")
+	if not case.light then
+		check.equal(n:GetObject():GetGeometry(), nil)
+	end
+end)
+plus:UpdateScene(scene, vx.time(0))
+
 -- The light's defaults, and the shadow range that follows the range.
 local light = built[3].node:GetLight()
 check.equal({ light:GetModel(), light:GetRange(), light:GetShadow(), light:GetShadowRange(),
