@@ -42,8 +42,11 @@ add_library(dep::rapidjson ALIAS dep_rapidjson)
 find_library(LUASOCKET_CORE NAMES liblua5.1-socket.a REQUIRED)
 find_library(LUASOCKET_MIME NAMES liblua5.1-mime.a REQUIRED)
 add_library(dep_luasocket INTERFACE)
+# The whole socket archive needs LuaJIT even in a program whose own code calls none of it, and the
+# toolchain's --as-needed would drop the LuaJIT library met earlier in the link line: keep it.
 target_link_libraries(dep_luasocket INTERFACE
   "$<LINK_LIBRARY:WHOLE_ARCHIVE,${LUASOCKET_CORE}>" ${LUASOCKET_MIME})
+target_link_options(dep_luasocket INTERFACE "LINKER:--no-as-needed")
 add_library(dep::luasocket ALIAS dep_luasocket)
 
 if(MORVANE_TESTS)

@@ -8,12 +8,28 @@
 #include "binding/geometry/geometry_types.h"
 #include "binding/plus/plus_types.h"
 #include "binding/runtime/class_declaration.h"
+#include "binding/runtime/table_conversion.h"
 
 namespace vx::binding::plus_resources {
 
 inline constexpr const char *kNoText = nullptr;
 
+// The heights of a heightmap: a table of numbers (a non-number entry reads as 0), read after every
+// other argument has passed its test; anything else raises "Expected a table of float, got ...".
+struct Heights : array<float> {
+	using table_or_value_argument = void;
+	static bool read(lua_State *L, int idx, Heights &heights) { return ReadTableFloat(L, idx, heights); }
+	static constexpr const char *text = "vx::array< float > const &";
+};
+
+inline core::Geometry *CreateGeometryFromHeightmap(Plus &plus, int width, int height, Heights heights, float scale,
+                                                   const char *material, const char *name) {
+	return plus.CreateGeometryFromHeightmap(width, height, heights, scale, material, name);
+}
+
 } // namespace vx::binding::plus_resources
+
+template <> struct vx::binding::TypeName<vx::binding::plus_resources::Heights> : Named<"vx::array< float > const &"> {};
 
 namespace vx::binding {
 
@@ -35,7 +51,7 @@ using PlusPrimitives = Family<
     Method<"CreatePlane", &Plus::CreatePlane, Defaults<1.f, 1.f, 1, plus_resources::kNoText, plus_resources::kNoText>>,
     Method<"CreateSphere", &Plus::CreateSphere,
            Defaults<0.5f, 6, 16, plus_resources::kNoText, plus_resources::kNoText>>,
-    Method<"CreateGeometryFromHeightmap", &Plus::CreateGeometryFromHeightmap,
+    Method<"CreateGeometryFromHeightmap", &plus_resources::CreateGeometryFromHeightmap,
            Defaults<1.f, plus_resources::kNoText, plus_resources::kNoText>>>;
 
 } // namespace vx::binding
