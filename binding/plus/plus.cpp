@@ -3,6 +3,7 @@
 #include "binding/plus/plus_core.h"
 #include "binding/plus/plus_draw.h"
 #include "binding/plus/plus_resources.h"
+#include "binding/plus/plus_scene.h"
 #include "binding/plus/plus_types.h"
 #include "binding/runtime/class_declaration.h"
 
@@ -25,10 +26,12 @@ using PlusClass = Class<Plus,
     PlusGeometryDraw,
     PlusCamera,
     // Audio: AudioInit, GetMixer, GetMixerAsync.
+    PlusAudio,
     PlusInput,
     // GetClock; generated primitives: CreateCapsule .. CreateGeometryFromHeightmap.
     PlusPrimitives,
     // Scene helpers: NewScene .. AddPhysicSphere.
+    PlusScene,
     Constant<"EndOnEscapePressed", Plus::EndOnEscapePressed>,
     Constant<"EndOnDefaultWindowClosed", Plus::EndOnDefaultWindowClosed>,
     Constant<"EndOnAny", Plus::EndOnAny>>;

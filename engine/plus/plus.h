@@ -19,6 +19,7 @@
 #include "engine/renderer/renderer.h"
 #include "engine/renderer/renderer_async.h"
 #include "engine/plus/held_draw_resources.h"
+#include "engine/scene/light.h"
 #include "engine/window/window.h"
 
 #include <cstdint>
@@ -27,7 +28,11 @@ namespace vx {
 
 namespace core {
 class Geometry;
-}
+class Component;
+class Environment;
+class Node;
+class Scene;
+} // namespace core
 
 // The high-level helper object most scripts use. Made without a renderer; the first one made
 // becomes the process's helper object; it is never deleted.
@@ -246,6 +251,65 @@ public:
 	// i + k * width); null, with a debug line, when the heights are not exactly width x height.
 	core::Geometry *CreateGeometryFromHeightmap(int width, int height, const array<float> &heights, float scale = 1.f,
 	                                            const char *material = nullptr, const char *name = nullptr);
+
+	// Simple scenes (plus_scene.cpp). Called on the script's thread. Every node made here has a
+	// Transform first, set to the world matrix, then its own component, both configured while still
+	// free; the node is bound to the scene at once and joins its node list at the next commit (the
+	// next UpdateScene), like the environment and the physics components. Nothing is made for a null
+	// scene. The results are the scene's: no reference is kept or handed out. Generated meshes go
+	// through the render system's geometry cache by their names, so that equal parameters share one
+	// render geometry; without a render system the node's object gets no geometry.
+
+	// The five core systems, then physics when a plug-in gives it, then a Lua script system over
+	// new fronts of the renderer, render system and mixer that exist now (the mixer front moves
+	// the mixer's work to worker 1). The scene has no owner yet.
+	core::Scene *NewScene(bool use_physics = true, bool use_lua = true);
+	// Update, WaitUpdate, Commit and WaitCommit, both waits blocking; nothing for a null scene.
+	void UpdateScene(core::Scene *scene, time dt);
+	core::Node *AddDummy(core::Scene *scene, Matrix4 world = Matrix4::Identity);
+	// The camera becomes current at the commit that inserts it, when asked.
+	core::Node *AddCamera(core::Scene *scene, Matrix4 world = Matrix4::Identity, bool orthographic = false,
+	                      bool make_current = true);
+	// The shadow range is the range; a negative range stores 0.
+	core::Node *AddLight(core::Scene *scene, Matrix4 world = Matrix4::Identity,
+	                     core::Light::Model model = core::Light::Model_Point, float range = 0, bool shadow = true,
+	                     Color diffuse = Color(0.8f, 0.8f, 0.8f, 1), Color specular = Color(0.5f, 0.5f, 0.5f, 1));
+	core::Node *AddObject(core::Scene *scene, render::Geometry *geometry, Matrix4 world = Matrix4::Identity);
+	// The geometry loaded (in the background) through the render system's cache.
+	core::Node *AddGeometry(core::Scene *scene, const char *path, Matrix4 world = Matrix4::Identity);
+	core::Node *AddPlane(core::Scene *scene, Matrix4 world = Matrix4::Identity, float width = 1000, float depth = 1000,
+	                     const char *material = nullptr);
+	core::Node *AddCube(core::Scene *scene, Matrix4 world = Matrix4::Identity, float width = 1, float height = 1,
+	                    float depth = 1, const char *material = nullptr);
+	core::Node *AddSphere(core::Scene *scene, Matrix4 world = Matrix4::Identity, float radius = 0.5f, int rings = 6,
+	                      int slices = 16, const char *material = nullptr);
+	core::Node *AddGeometryFromHeightmap(core::Scene *scene, Matrix4 world, int width, int height,
+	                                     const array<float> &heights, float scale = 1, const char *material = nullptr);
+	// A scene-level component, joining the scene at the next commit.
+	core::Environment *AddEnvironment(core::Scene *scene, Color background = Color::Black, Color ambient = Color::Black,
+	                                  Color fog = Color::Black, float fog_near = 0, float fog_far = 0);
+	// The visible node, then a rigid body and a collision shape from the physics plug-in, queued
+	// behind the node's insertion. The body (null without a plug-in) is written to *body, which a
+	// null scene leaves alone; the caller holds no reference through it.
+	core::Node *AddPhysicCube(core::Component **body, core::Scene *scene, Matrix4 world = Matrix4::Identity,
+	                          float width = 1, float height = 1, float depth = 1, float mass = 1,
+	                          const char *material = nullptr);
+	// The shape is a box (width, 1, depth) whose top face lies in the plane.
+	core::Node *AddPhysicPlane(core::Component **body, core::Scene *scene, Matrix4 world = Matrix4::Identity,
+	                           float width = 1000, float depth = 1000, float mass = 0, const char *material = nullptr);
+	core::Node *AddPhysicSphere(core::Component **body, core::Scene *scene, Matrix4 world = Matrix4::Identity,
+	                            float radius = 0.5f, int rings = 6, int slices = 16, float mass = 1,
+	                            const char *material = nullptr);
+
+	// Audio set-up (plus_audio.cpp), on the script's thread.
+
+	// Makes the OpenAL mixer with a front on task worker 1 and opens it there, waiting for the
+	// answer; false when no device opens (the mixer stays). A later call reopens the same mixer
+	// (true at once while it is open): the mixer is one per process.
+	bool AudioInit();
+	// Null before AudioInit.
+	audio::Mixer *GetMixer() const { return mixer.get(); }
+	audio::MixerAsync *GetMixerAsync() const { return mixer_async.get(); }
 
 	// What the set-up holds; the fronts hold the objects beside them.
 	shared_ptr<gpu::Renderer> renderer;
