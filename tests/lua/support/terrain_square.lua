@@ -26,10 +26,14 @@ local function write_file(name, text)
 	file:close()
 end
 
--- Mounts the scratch folder and writes the quadrant surface as "@scratch/quadrants.isl".
+-- White and lit.
+local lit_surface = "surface { terrain: true } variant { pixel { source %{ %diffuse% = vec3(1.0); %} } }"
+
+-- Mounts the scratch folder and writes the surfaces "@scratch/quadrants.isl" and "@scratch/lit.isl".
 function terrain_square.prepare_files()
 	vx.MountFileDriver(vx.StdFileDriver(sys.cwd, true), "@scratch/")
 	write_file("quadrants.isl", quadrant_surface)
+	write_file("lit.isl", lit_surface)
 end
 
 -- The colour the surface gives at a terrain position.
@@ -37,10 +41,10 @@ function terrain_square.quadrant_colour(x, z)
 	return { x > 0 and 255 or 0, z > 0 and 255 or 0, 255, 255 }
 end
 
--- A 256 x 256 16-bit heightmap of sample(x, z) (0 ... 65535) saved raw as "@scratch/<name>";
--- checks the saved file's size and the first sample's bytes, low byte first.
-function terrain_square.heightmap(name, sample)
-	local side = 256
+-- A side x side (256 by default) 16-bit heightmap of sample(x, z) (0 ... 65535) saved raw as
+-- "@scratch/<name>"; checks the saved file's size and the first sample's bytes, low byte first.
+function terrain_square.heightmap(name, sample, side)
+	side = side or 256
 	local picture = vx.Picture(side, side, vx.Picture.Gray16)
 	for z = 0, side - 1 do
 		for x = 0, side - 1 do
@@ -58,11 +62,15 @@ function terrain_square.heightmap(name, sample)
 end
 
 -- The scene over the render system: the black Environment without ambient light, the camera's node
--- "eye" at placement * view, and the terrain's node "ground" at placement with the heightmap and
--- the quadrant surface, committed. Answers the scene, the camera and the terrain.
-function terrain_square.scene(rs, heightmap, placement, orthographic, view)
-	placement = placement or vx.Matrix4()
-	view = view or terrain_square.from_above
+-- "eye" at placement * view, and the terrain's node "ground" at placement with the heightmap of
+-- resolution x resolution samples and the surface, committed. The options (all optional):
+-- placement, view (from_above), perspective (false), resolution (256), surface ("quadrants.isl").
+-- Answers the scene, the camera and the terrain.
+function terrain_square.scene(rs, heightmap, options)
+	options = options or {}
+	local placement = options.placement or vx.Matrix4()
+	local view = options.view or terrain_square.from_above
+	local resolution = options.resolution or 256
 	local scene = vx.Scene()
 	scene:SetupCoreSystemsAndComponents(rs)
 	local environment = vx.Environment()
@@ -72,7 +80,7 @@ function terrain_square.scene(rs, heightmap, placement, orthographic, view)
 	local eye = vx.Node("eye")
 	eye:AddComponent(vx.Transform(placement * view))
 	local camera = vx.Camera()
-	camera:SetOrthographic(orthographic ~= false)
+	camera:SetOrthographic(not options.perspective)
 	camera:SetOrthographicSize(128)
 	eye:AddComponent(camera)
 	scene:AddNode(eye)
@@ -85,12 +93,27 @@ function terrain_square.scene(rs, heightmap, placement, orthographic, view)
 	scene:UpdateAndCommitWaitAll()
 	-- The setters wait for a commit, as the terrain is in the scene.
 	terrain:SetSize(vx.Vector3(64, 8, 64))
-	terrain:SetHeightmapResolution(vx.iVector2(256, 256))
+	terrain:SetHeightmapResolution(vx.iVector2(resolution, resolution))
 	terrain:SetHeightmapBpp(16)
 	terrain:SetHeightmap("@scratch/" .. heightmap)
-	terrain:SetSurfaceShader("@scratch/quadrants.isl")
+	terrain:SetSurfaceShader("@scratch/" .. (options.surface or "quadrants.isl"))
 	scene:UpdateAndCommitWaitAll()
 	return scene, camera, terrain
+end
+
+-- One frame of the scene shown by the renderer or its asynchronous front and captured; answer reads
+-- the capture's answer (a future's get through the front).
+function terrain_square.frame(scene, renderer, answer)
+	scene:Update()
+	scene:WaitUpdate()
+	scene:Commit()
+	scene:WaitCommit()
+	renderer:ShowFrame()
+	local picture = vx.Picture()
+	local captured = renderer:CaptureFramebuffer(picture)
+	if answer then captured = answer(captured) end
+	check.equal(captured, true, "captures the shown frame")
+	return picture
 end
 
 -- Waits until the terrain's heightmap texture and surface shader are ready (the surface from the

@@ -28,7 +28,7 @@ end
 -- The ramp seen across, refined with threshold 8, drawn twice (the settings apply at the first
 -- frame's commit); answers the scene, its terrain and the second frame.
 local function ramp_scene(rs, frame)
-	local scene, _, terrain = square.scene(rs, "ramp.raw", nil, false, across_the_ramp)
+	local scene, _, terrain = square.scene(rs, "ramp.raw", { perspective = true, view = across_the_ramp })
 	square.wait_until_drawable(rs, scene, terrain)
 	terrain:SetPatchSubdivisionThreshold(8)
 	terrain:SetMinPrecision(0.01)
@@ -49,14 +49,7 @@ front:SetRenderTechnique(vx.RenderSystem_TechniqueForward)
 renderer_front:SetViewport(vx.fRect(0, 0, size, size))
 
 local function frame_on_workers(scene)
-	scene:Update()
-	scene:WaitUpdate()
-	scene:Commit()
-	scene:WaitCommit()
-	renderer_front:ShowFrame()
-	local picture = vx.Picture()
-	check.equal(renderer_front:CaptureFramebuffer(picture):get(), true, "captured on the worker")
-	return picture
+	return square.frame(scene, renderer_front, function(future) return future:get() end)
 end
 
 do
@@ -95,16 +88,7 @@ rs = vx.RenderSystem()
 check.equal(rs:Initialize(renderer), true)
 rs:SetRenderTechnique(vx.RenderSystem_TechniqueForward)
 renderer:SetViewport(vx.fRect(0, 0, size, size))
-local function frame_inline(scene)
-	scene:Update()
-	scene:WaitUpdate()
-	scene:Commit()
-	scene:WaitCommit()
-	renderer:ShowFrame()
-	local picture = vx.Picture()
-	check.equal(renderer:CaptureFramebuffer(picture), true, "captured")
-	return picture
-end
+local function frame_inline(scene) return square.frame(scene, renderer) end
 
 do
 	local scene, terrain, seen = ramp_scene(rs, frame_inline)
