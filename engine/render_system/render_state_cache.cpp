@@ -12,7 +12,11 @@ namespace vx::render {
 RenderStateCache::RenderStateCache() { vertex_layout.Clear(); }
 
 void RenderStateCache::Reset() {
+	// The renderer keeps the world of the last draw, which may be any: the identity is sent at the
+	// next commit rather than assumed, or a primitive at the origin would be drawn where the last
+	// one stood.
 	world = Matrix4::Identity;
+	dirty |= DirtyMatrix;
 	picking_id = 0;
 	skin = nullptr;
 	shader = nullptr;

@@ -16,7 +16,8 @@ class RenderSystem;
 
 // The GPU state last sent for 3D drawing and the changes not sent yet: each setter marks its
 // value dirty only when it differs, and Commit sends the dirty ones. After Reset the cache
-// describes an assumed state, not the renderer's.
+// describes an assumed state, not the renderer's; only the world matrix is sent again at the next
+// commit.
 class RenderStateCache {
 public:
 	enum Counter : uint32_t {
@@ -54,7 +55,8 @@ public:
 
 	RenderStateCache();
 
-	// Forgets the values sent (not the vertex layout); counters and dirty bits stay.
+	// Forgets the values sent (not the vertex layout); counters and dirty bits stay, and the world
+	// (the identity) is marked to be sent.
 	void Reset();
 	void ResetCounters();
 

@@ -437,7 +437,7 @@ TEST_F(RenderPrimitives, CommitSendsOnlyWhatChanged) {
 		Calls calls;
 	};
 	const Step steps[] = {
-	    // After a reset the identity world and picking id 0 are taken as sent.
+	    // After a reset the identity world is sent again, and picking id 0 goes with the new shader.
 	    {"first",
 	     m1,
 	     0,
@@ -470,13 +470,22 @@ TEST_F(RenderPrimitives, CommitSendsOnlyWhatChanged) {
 	}
 	using C = RenderStateCache;
 	const std::pair<C::Counter, uint32_t> counted[] = {
-	    {C::CounterMatrix, 1},    {C::CounterSpare, 0},       {C::CounterSkeleton, 0},     {C::CounterShader, 1},
+	    {C::CounterMatrix, 2},    {C::CounterSpare, 0},       {C::CounterSkeleton, 0},     {C::CounterShader, 1},
 	    {C::CounterMaterial, 2},  {C::CounterIndexBuffer, 1}, {C::CounterVertexBuffer, 1}, {C::CounterVertexLayout, 1},
 	    {C::CounterDrawState, 2}, {C::CounterPass, 0},        {C::CounterLight, 2},        {C::CounterCommit, 6}};
 	for (const auto &[counter, value] : counted)
 		EXPECT_EQ(cache.GetCounter(counter), value) << counter;
 	cache.ResetCounters();
 	EXPECT_EQ(cache.GetCounter(C::CounterCommit), 0u);
+
+	// After a reset the renderer still holds the last world (x 3): a primitive at the origin sends
+	// its identity rather than take the one assumed, or it would be drawn at x 3.
+	cache.Reset();
+	renderer->calls.clear();
+	set(m2, 0, 9, nullptr);
+	EXPECT_TRUE(cache.Commit(*system));
+	const Calls sent = Take({"TransformValues"});
+	EXPECT_EQ(sent, (Calls{"TransformValues x 0.000000 previous same"}));
 }
 
 // A commit whose shader cannot be made current sends nothing more and keeps its bits: the next

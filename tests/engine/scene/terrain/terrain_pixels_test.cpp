@@ -229,6 +229,20 @@ TEST_F(TerrainPixels, AMovedAndTurnedNodeGivesTheSamePicture) {
 	EXPECT_EQ(PixelAt(seen, 0, 0), QuadrantColour(-1, -1));
 }
 
+// A terrain at the origin drawn after one moved by (1000, 0, 0) in a scene before: the renderer
+// still holds the moved world when the next frame's draws begin, and the terrain at the origin must
+// send its identity rather than take it as already sent.
+TEST_F(TerrainPixels, ATerrainAtTheOriginAfterAMovedOne) {
+	OpenRenderer(0);
+	ASSERT_FALSE(HasFatalFailure());
+	WriteHeightmap("flat.raw", 256, 256, [](uint32_t, uint32_t) { return 32768; });
+	BuildScene("flat.raw", 256, Matrix4::TranslationMatrix(Vector3(1000, 0, 0)));
+	ExpectTheSquare(Frame());
+	ReleaseScene();
+	BuildScene("flat.raw");
+	ExpectTheSquare(Frame());
+}
+
 // A perspective camera 5 above the -Z edge looking across a gentle ramp at 30 degrees down: the
 // patches grow with distance, and with threshold 8 a patch's outer ring of quads is a few pixels
 // wide near the viewer. Border strips close every edge between levels, so the ground below the
