@@ -262,5 +262,38 @@ TEST_F(SceneDocumentMainRoad, ALoadedSceneDrawsTheSavedPicture) {
 	}
 }
 
+// A document naming a geometry file that is gone loads its nodes with empty objects; the frame
+// shows the background alone, without a crash.
+TEST_F(SceneDocumentMainRoad, AGeometryFileThatIsGoneLeavesItsObjectEmpty) {
+	if (HasFatalFailure())
+		return;
+	Scene &original = Original();
+	SceneSerializationContext save(renderer.system.get());
+	ASSERT_TRUE(original.Save("@docs/scene.json", &save));
+	std::string text = filesystem.FileToString(string("@docs/scene.json")).c_str();
+	for (size_t at = text.find(kCubePath); at != std::string::npos; at = text.find(kCubePath, at))
+		text.replace(at, std::strlen(kCubePath), "@docs/gone.json");
+	ASSERT_TRUE(filesystem.FileSave(string("@docs/broken.json"), text.data(), text.size()));
+
+	Scene &loaded = NewScene();
+	SceneDeserializationContext load(renderer.system.get());
+	const bool answer = loaded.Load("@docs/broken.json", &load);
+	loaded.UpdateAndCommitWaitAll();
+	EXPECT_EQ(loaded.GetNodes().size(), 6u);
+	// The name was read; the render system finds no file by it and hands back no geometry.
+	EXPECT_TRUE(answer);
+	for (const char *name : {"root", "child", "skinned"}) {
+		auto *object = static_cast<Object *>(Named(loaded, name)->GetComponent("Object"));
+		ASSERT_NE(object, nullptr) << name;
+		EXPECT_EQ(object->GetGeometry(), nullptr) << name;
+	}
+	EXPECT_EQ(Named(loaded, "child")->GetTransform()->GetParent(), Named(loaded, "root"));
+	const Picture drawn = Frame(loaded);
+	EXPECT_EQ(PixelAt(drawn, 0, 0), kBackground);
+	for (int y = 0; y < kCubeSceneSide; ++y)
+		for (int x = 0; x < kCubeSceneSide; ++x)
+			ASSERT_EQ(PixelAt(drawn, x, y), kBackground) << "at " << x << ", " << y;
+}
+
 } // namespace
 } // namespace vx::core
