@@ -203,5 +203,26 @@ TEST_F(LitMainRoad, TheSpotShadowWithWorkers) {
 	SpotShadow();
 }
 
+// A shadowed light whose node leaves the scene while frames are drawn on workers, the scene holding
+// its only reference: the frame of that commit still draws it, the next one draws the wall by the
+// ambient alone, and nothing reads the freed light.
+TEST_F(LitMainRoad, AShadowedLightRemovedBetweenFrames) {
+	OpenRenderer(4);
+	ASSERT_FALSE(HasFatalFailure());
+	BuildScene(0.2f, 1);
+	AddObject("wall", cube, Vector3(0, 0, 5.5f));
+	Light *spot = AddLight("spot", Light::Model_Spot, Vector3(2, 0, 0), Vector3::Zero);
+	spot->SetRange(20);
+	spot->SetConeAngle(45 * kDegree);
+	spot->SetShadow(Light::Shadow_Map);
+	scene->UpdateAndCommitWaitAll();
+	const int lit = PixelAt(Frame(), 32, 32)[0];
+	EXPECT_GT(lit, 41 + 10) << "the spot light reaches the centre";
+	scene->RemoveNode(spot->GetNode());
+	ExpectGrey(Frame(), 32, 32, lit, 2, "the frame of the commit that removes it");
+	ExpectGrey(Frame(), 32, 32, 41, 2, "the light gone");
+	ExpectGrey(Frame(), 32, 32, 41, 2, "and after");
+}
+
 } // namespace
 } // namespace vx::core
