@@ -8,6 +8,7 @@
 #include "engine/reflection/math_types.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/render_system/render_types.h"
+#include "engine/renderer/gpu_types.h"
 #include "engine/scene/component_factory.h"
 #include "engine/scene/core_components.h"
 #include "engine/scene/instance.h"
@@ -71,7 +72,7 @@ inline bool WriteSceneDocument(const char *path, const std::vector<DocumentNode>
 	return saved;
 }
 
-// The types (the scene's and the render resources' its components hold), a component factory with the core kinds and the scene document serializers, for
+// The types (the scene's and the renderer's and render system's resources its components hold), a component factory with the core kinds and the scene document serializers, for
 // the life of the object (the registry is the process's; the serializers stay installed).
 class InstalledSceneReader {
 public:
@@ -81,8 +82,11 @@ public:
 			TypeRegistry &registry = GetTypeRegistry();
 			RegisterBasicTypes(registry);
 			RegisterMathTypes(registry);
+			// In the start-up order: a light's projection texture needs the renderer's types.
+			gpu::RegisterGpuTypes(registry);
 			render::RegisterRenderTypes(registry);
 			core::RegisterSceneTypes(registry);
+			gpu::RegisterGpuResourceSerializers(registry);
 			render::RegisterRenderResourceSerializers(registry);
 		});
 		core::RegisterSceneSerializers(GetTypeRegistry());

@@ -1,12 +1,17 @@
-// Instances and targets seen through real pixels, before the renderable system exists: a document
-// instantiated under a node at (0, 0, 5) places its root where that node is, so that a unit cube
-// on the root fills the centre of a camera at the origin; disabled, the instance takes it away. A
-// camera turned by a Target towards a cube off to the side brings that cube to the centre while
-// its own local values stay as set. Each object's own renderable is drawn from the camera node's
-// world matrix in the constant pass and read back from the compose target.
+// Instances and targets seen through real pixels: the document "box", whose root A holds a unit
+// cube loaded from a geometry file by name, instantiated under a node at (0, 0, 5), places its
+// root where that node is, so that the cube fills the centre of a camera at the origin; disabled,
+// the instance takes it away, enabled it reads the document again. A camera turned by a Target
+// towards a cube off to the side brings that cube to the centre while its own local values stay as
+// set. The scene draws its own frames (ambient (0.125, 0.25, 0.5) at intensity 2), presented to a
+// target of the test's own and read back.
 #include "engine/io/filesystem.h"
 #include "engine/io/memory_driver.h"
+#include "engine/foundation/future.h"
+#include "engine/geometry/geometry_document.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/environment.h"
+#include "engine/scene/group.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/node.h"
 #include "engine/scene/object.h"
@@ -16,12 +21,14 @@
 #include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/geometry/geometry_document_support.h"
 #include "tests/engine/render_system/cube_scene.h"
+#include "tests/engine/render_system/pixel_target.h"
 #include "tests/engine/scene/scene_documents.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace vx::core {
@@ -30,10 +37,6 @@ namespace {
 using render::test::CubeScene;
 using render::test::kCubeSceneSide;
 
-const Color kBackground(0, 0, 1, 1);
-// The ambient of an Environment of (0.125, 0.25, 0.5) at intensity 2.
-const Color kAmbient(0.25f, 0.5f, 1, 1);
-const Vector2 kSquare(1, 1);
 const uint8_t kLitCube[3] = {51, 102, 204};
 const uint8_t kBackgroundBytes[4] = {0, 0, 255, 255};
 
@@ -44,14 +47,28 @@ protected:
 		memory = new io::Memory;
 		filesystem.Mount(memory.get(), "@docs/");
 		SetFilesystem(&filesystem);
-		ASSERT_TRUE(vx::test::WriteSceneDocument("@docs/box.xml", {{1, "A"}, {2, "B", Vector3(0, 1, 0), 1}}));
 		ASSERT_TRUE(renderer.Open());
+		// The cube as a geometry file, loaded by name through the render system's cache.
 		Plus plus;
 		shared_ptr<Geometry> made(plus.CreateCube(1, 1, 1, "@core/materials/default.mat"));
-		cube = made ? renderer.system->CreateGeometry(made.get()) : nullptr;
-		ASSERT_TRUE(cube && cube->IsReady());
+		ASSERT_TRUE(made && SaveCoreGeometry("@docs/cube.json", made.get()));
+		cube = renderer.system->LoadGeometry("@docs/cube.json");
+		ASSERT_TRUE(cube);
+		while (!cube->IsReady() && !cube->IsFailed())
+			future<void>().wait_for(1);
+		ASSERT_FALSE(cube->IsFailed());
+		WriteBox();
+		if (HasFatalFailure())
+			return;
+		target = std::make_unique<render::test::PixelTarget>(*renderer.renderer, kCubeSceneSide);
+		ASSERT_TRUE(target->made);
 		scene = new Scene;
 		scene->SetupCoreSystemsAndComponents(renderer.system.get());
+		auto *environment = new Environment;
+		environment->SetBackgroundColor(Color(0, 0, 1, 1));
+		environment->SetAmbientColor(Color(0.125f, 0.25f, 0.5f, 1));
+		environment->SetAmbientIntensity(2);
+		scene->AddComponent(environment);
 		eye = new Node("eye");
 		eye->AddComponent(new Transform);
 		camera = new Camera;
@@ -60,8 +77,10 @@ protected:
 		scene->SetCurrentCamera(eye.get());
 	}
 	void TearDown() override {
-		scene->Dispose();
+		if (scene)
+			scene->Dispose();
 		scene.reset();
+		target.reset();
 		camera.reset();
 		eye.reset();
 		cube.reset();
@@ -70,36 +89,33 @@ protected:
 		SetFilesystem(nullptr);
 	}
 
-	// Every object of the scene drawn from the current camera.
+	// The document "box": a root A holding the cube at its origin and a child B one unit above.
+	void WriteBox() {
+		shared_ptr<Scene> box(new Scene);
+		shared_ptr<Node> a(new Node("A")), b(new Node("B"));
+		a->AddComponent(new Transform);
+		auto *object = new Object;
+		object->SetGeometry(cube);
+		a->AddComponent(object);
+		b->AddComponent(new Transform(Vector3(0, 1, 0)));
+		b->GetTransform()->SetParent(a.get());
+		box->AddNode(a.get());
+		box->AddNode(b.get());
+		box->Commit();
+		box->WaitCommit(true);
+		SceneSerializationContext context(renderer.system.get());
+		ASSERT_TRUE(box->Save("@docs/box.xml", &context));
+		box->Dispose();
+	}
+
+	// One frame of the scene, drawn by its renderable system and presented to the test's target.
 	Picture Draw() {
-		gpu::Renderer *gpu = renderer.renderer.get();
-		render::RenderSystem *system = renderer.system.get();
-		gpu->SetRenderTarget(system->GetComposeRenderTarget());
-		gpu->SetViewport(fRect(0, 0, kCubeSceneSide, kCubeSceneSide));
-		gpu->SetDefaultStates();
-		gpu->Clear(kBackground, 1, gpu::Renderer::ClearAll);
-		const Matrix4 view = scene->GetCurrentCamera()->GetTransform()->GetWorld();
-		system->SetView(view, camera->GetProjectionMatrix(kSquare));
-		system->SetAmbientColor(kAmbient);
-		render::PrimitiveLists lists;
-		const FrustumPlanes &planes = system->GetFrustumPlanes();
-		for (Node *node : scene->GetNodes()) {
-			auto *object = static_cast<Object *>(node->GetCachedComponent(Node::ObjectSlot));
-			render::IRenderable *renderable = object ? object->GetRenderable() : nullptr;
-			if (renderable && renderable->IsVisible(planes))
-				renderable->GetRenderPrimitives(planes, view, planes, view, lists, render::IRenderable::ContextDefault);
-		}
-		const vector<render::RenderPrimitive> &opaque = lists.primitives[render::RenderPass::Opaque];
-		render::RenderPass pass;
-		pass.pass = render::RenderPass::Opaque;
-		pass.shader = render::RenderPass::FS_Constant;
-		render::DrawRenderPrimitives(system, opaque.data(), opaque.size(), pass);
-		lists.Clear();
-		gpu->SetShader(nullptr);
-		gpu->SetRenderTarget(nullptr);
-		Picture picture;
-		gpu->CaptureTexture(system->GetComposeTexture(0), picture);
-		return picture;
+		target->Begin();
+		scene->Update();
+		scene->WaitUpdate();
+		scene->Commit();
+		scene->WaitCommit();
+		return target->End();
 	}
 
 	// A node holding the cube.
@@ -130,6 +146,7 @@ protected:
 	shared_ptr<io::Memory> memory;
 	vx::test::InstalledSceneReader installed;
 	CubeScene renderer;
+	std::unique_ptr<render::test::PixelTarget> target;
 	render::sGeometry cube;
 	shared_ptr<Scene> scene;
 	shared_ptr<Node> eye;
@@ -147,12 +164,19 @@ TEST_F(InstanceMainRoad, TheInstancedRootIsDrawnWhereItsNodeIs) {
 	ASSERT_EQ(instance->GetState(), Ready);
 	Node *a = n->GetNode("A", n);
 	ASSERT_NE(a, nullptr);
-	// The cube joins the instanced root here rather than through the document, which would need the
-	// cube as a geometry file loaded by name through the process's render system.
-	auto *object = new Object;
-	a->AddComponent(object);
-	object->SetGeometry(cube);
-	scene->UpdateAndCommitWaitAll();
+	Node *b = n->GetNode("B", a);
+	ASSERT_NE(b, nullptr);
+	EXPECT_EQ(a->GetTransform()->GetParent(), n);
+	EXPECT_EQ(b->GetTransform()->GetParent(), a);
+	EXPECT_EQ(a->GetInstantiatedByNode(), n);
+	EXPECT_EQ(b->GetInstantiatedByNode(), n);
+	auto *object = static_cast<Object *>(a->GetComponent("Object"));
+	ASSERT_NE(object, nullptr);
+	EXPECT_EQ(object->GetGeometry(), cube) << "the document names the geometry file; the cache hands it back";
+	shared_ptr<Group> first_group(instance->GetGroup());
+	ASSERT_NE(first_group, nullptr);
+	EXPECT_EQ(first_group->GetNodes().size(), 2u);
+	EXPECT_TRUE(first_group->GetNode("A") == a && first_group->GetNode("B") == b);
 	shared_array_list<Node *> children;
 	EXPECT_EQ(n->GetNodes(children), 2u);
 	const Picture shown = Draw();
@@ -163,6 +187,16 @@ TEST_F(InstanceMainRoad, TheInstancedRootIsDrawnWhereItsNodeIs) {
 	scene->UpdateAndCommitWaitAll();
 	scene->UpdateAndCommitWaitAll();
 	ExpectBackground(Draw(), 32, 32);
+
+	// Enabled again, the document is read again: new nodes in a new group, the cube back.
+	instance->SetEnabled(true);
+	scene->UpdateAndCommitWaitAll();
+	scene->UpdateAndCommitWaitAll();
+	ASSERT_EQ(instance->GetState(), Ready);
+	ASSERT_NE(instance->GetGroup(), nullptr);
+	EXPECT_NE(instance->GetGroup(), first_group.get());
+	EXPECT_EQ(instance->GetGroup()->GetNodes().size(), 2u);
+	ExpectLit(Draw(), 32, 32);
 	for (const std::string &line : log.Take("error")) {
 		EXPECT_EQ(line.find("Instance"), std::string::npos) << line;
 		EXPECT_EQ(line.find("DocumentReaderFromPath"), std::string::npos) << line;
