@@ -42,8 +42,12 @@ add_library(dep::rapidjson ALIAS dep_rapidjson)
 find_library(LUASOCKET_CORE NAMES liblua5.1-socket.a REQUIRED)
 find_library(LUASOCKET_MIME NAMES liblua5.1-mime.a REQUIRED)
 add_library(dep_luasocket INTERFACE)
+# The archives call LuaJIT: named again after them as a linker flag, which the link line keeps in
+# place. Linked with --as-needed, a program that reaches LuaJIT only through them (a benchmark of
+# the scene) would otherwise drop the library listed before its only users.
 target_link_libraries(dep_luasocket INTERFACE
-  "$<LINK_LIBRARY:WHOLE_ARCHIVE,${LUASOCKET_CORE}>" ${LUASOCKET_MIME})
+  "$<LINK_LIBRARY:WHOLE_ARCHIVE,${LUASOCKET_CORE}>" ${LUASOCKET_MIME}
+  "-Wl,--push-state,--no-as-needed,-l${LUAJIT_LIBRARIES},--pop-state")
 add_library(dep::luasocket ALIAS dep_luasocket)
 
 if(MORVANE_TESTS)
