@@ -5,6 +5,7 @@
 #include "engine/scene/light.h"
 #include "engine/scene/node.h"
 #include "engine/scene/transform.h"
+#include "engine/scene/transform_system.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -50,7 +51,28 @@ Node *LightSystem::GetLightNode(uint32_t index) const {
 	return index < entries.size() ? entries[index].node.get() : nullptr;
 }
 
+namespace {
+
+// Whether a light of range above 0 placed by world may light the view.
+inline bool Reaches(const Light &light, float range, const Matrix4 &world, const Vector3 *view_point,
+                    const FrustumPlanes &planes) {
+	const Vector3 position = world.GetTranslation();
+	if (view_point && (position - *view_point).Len() >= range + light.GetClipDistance())
+		return false;
+	if (light.GetModel() == Light::Model_Point)
+		return ClassifySphere(planes, position, range) != Outside;
+	if (light.GetModel() == Light::Model_Spot) {
+		Vector3 corners[8];
+		GetFrustumCorners(ComputeSpotLightFrustum(light, world), corners);
+		return ClassifyPoint(planes, 8, corners, 0) != Outside;
+	}
+	return true;
+}
+
+} // namespace
+
 template <class Emit> void LightSystem::Cull(const Vector3 *view_point, const FrustumPlanes &planes, Emit emit) const {
+	TransformSystem::WorldReader worlds;
 	for (const Entry &entry : entries) {
 		const Node *node = entry.node.get();
 		// Nothing places a light without a Transform.
@@ -60,19 +82,11 @@ template <class Emit> void LightSystem::Cull(const Vector3 *view_point, const Fr
 		const Light &light = *entry.light;
 		const float range = light.GetRange();
 		if (range > 0) {
-			const Matrix4 world = transform->GetWorld();
-			const Vector3 position = world.GetTranslation();
-			if (view_point && (position - *view_point).Len() >= range + light.GetClipDistance())
+			// Every light is read every frame: its world matrix is read where its system keeps it.
+			const Matrix4 *held = worlds.Find(*transform);
+			if (!(held ? Reaches(light, range, *held, view_point, planes)
+			           : Reaches(light, range, transform->GetLocal(), view_point, planes)))
 				continue;
-			if (light.GetModel() == Light::Model_Point) {
-				if (ClassifySphere(planes, position, range) == Outside)
-					continue;
-			} else if (light.GetModel() == Light::Model_Spot) {
-				Vector3 corners[8];
-				GetFrustumCorners(ComputeSpotLightFrustum(light, world), corners);
-				if (ClassifyPoint(planes, 8, corners, 0) == Outside)
-					continue;
-			}
 		}
 		if (!emit(entry))
 			return;
