@@ -1,5 +1,6 @@
 #include "engine/scene/light.h"
 
+#include "engine/scene/light_system.h"
 #include "engine/scene/node.h"
 #include "engine/scene/transform.h"
 
@@ -61,19 +62,35 @@ void Light::CommitSetShadowSplit(Vector4 value) {
 }
 void Light::CommitSetZNear(float value) {
 	// A linear light, or one without a range to stay within, keeps what it is given.
-	if (model == Model_Linear || !(range > min_z_near)) {
+	if (model == Model_Linear || !(range > min_z_near))
 		z_near = value;
-		return;
-	}
-	if (!(value >= min_z_near))
+	else if (!(value >= min_z_near))
 		z_near = min_z_near;
 	else
 		z_near = value < range ? value : range;
+	RefreshCulling();
 }
-void Light::CommitSetRange(float value) { range = PositiveOrZero(value); }
-void Light::CommitSetClipDistance(float value) { clip_distance = PositiveOrZero(value); }
-void Light::CommitSetConeAngle(float value) { cone_angle = AngleWithin(value, right_angle - edge_angle); }
-void Light::CommitSetEdgeAngle(float value) { edge_angle = AngleWithin(value, right_angle - cone_angle); }
+void Light::CommitSetRange(float value) {
+	range = PositiveOrZero(value);
+	RefreshCulling();
+}
+void Light::CommitSetClipDistance(float value) {
+	clip_distance = PositiveOrZero(value);
+	RefreshCulling();
+}
+void Light::CommitSetConeAngle(float value) {
+	cone_angle = AngleWithin(value, right_angle - edge_angle);
+	RefreshCulling();
+}
+void Light::CommitSetEdgeAngle(float value) {
+	edge_angle = AngleWithin(value, right_angle - cone_angle);
+	RefreshCulling();
+}
+
+void Light::RefreshCulling() {
+	if (auto *system = dynamic_cast<LightSystem *>(GetSceneSystem()))
+		system->RefreshEntry(*this);
+}
 
 Matrix4 Light::GetWorld() const {
 	const Node *owner = GetNode();

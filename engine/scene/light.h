@@ -82,7 +82,10 @@ public:
 	render::LightValues GetLightValues() const override;
 
 	// The applying bodies of the setters.
-	void CommitSetModel(Model value) { model = value; }
+	void CommitSetModel(Model value) {
+		model = value;
+		RefreshCulling();
+	}
 	void CommitSetShadow(Shadow value) { shadow = value; }
 	void CommitSetShadowCastAll(bool value) { shadow_cast_all = value; }
 	void CommitSetShadowRange(float value);
@@ -123,6 +126,12 @@ public:
 	float cone_angle = 0.5235988f;
 	float edge_angle = 0.17453294f;
 	shared_ptr<gpu::Texture> projection_texture;
+
+	// Where the light system holding this light keeps the values its culling reads.
+	friend class LightSystem;
+	uint32_t culling_index = 0;
+	// Hands the values the culling reads to the light system holding this light.
+	void RefreshCulling();
 };
 
 } // namespace vx::core

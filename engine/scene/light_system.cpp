@@ -31,7 +31,9 @@ void LightSystem::AddComponent(Component *component) {
 	Light *light = dynamic_cast<Light *>(component);
 	if (!light)
 		return;
+	light->culling_index = uint32_t(entries.size());
 	entries.push_back(Entry{shared_ptr<Node>(component->GetNode()), shared_ptr<Light>(light)});
+	cullables.push_back(MakeCullable(entries.back()));
 	SceneSystem::AddComponent(component);
 }
 
@@ -45,6 +47,33 @@ void LightSystem::RemoveComponent(Component *component) {
 	std::erase_if(entries, [&](const Entry &entry) {
 		return entry.node.get() == node && (node || entry.light.get() == component);
 	});
+	cullables.clear();
+	for (uint32_t i = 0; i < entries.size(); ++i) {
+		entries[i].light->culling_index = i;
+		cullables.push_back(MakeCullable(entries[i]));
+	}
+}
+
+LightSystem::Cullable LightSystem::MakeCullable(const Entry &entry) {
+	const Light &light = *entry.light;
+	return Cullable{entry.node ? entry.node->GetTransform() : nullptr,
+	                uint32_t(light.GetModel()),
+	                light.GetRange(),
+	                light.GetClipDistance(),
+	                light.GetZNear(),
+	                2 * (light.GetConeAngle() + light.GetEdgeAngle())};
+}
+
+void LightSystem::RefreshEntry(const Light &light) {
+	const uint32_t index = light.culling_index;
+	if (index < entries.size() && entries[index].light.get() == &light)
+		cullables[index] = MakeCullable(entries[index]);
+}
+
+void LightSystem::RefreshNode(const Node &node) {
+	for (uint32_t i = 0; i < entries.size(); ++i)
+		if (entries[i].node.get() == &node)
+			cullables[i] = MakeCullable(entries[i]);
 }
 
 Node *LightSystem::GetLightNode(uint32_t index) const {
@@ -53,17 +82,19 @@ Node *LightSystem::GetLightNode(uint32_t index) const {
 
 namespace {
 
-// Whether a light of range above 0 placed by world may light the view.
-inline bool Reaches(const Light &light, float range, const Matrix4 &world, const Vector3 *view_point,
-                    const FrustumPlanes &planes) {
+// Whether a light of range above 0 placed by world may light the view. A spot light's frustum
+// reaches as far as its range, as ComputeSpotLightFrustum makes it.
+template <class Values>
+inline bool Reaches(const Values &light, const Matrix4 &world, const Vector3 *view_point, const FrustumPlanes &planes) {
 	const Vector3 position = world.GetTranslation();
-	if (view_point && (position - *view_point).Len() >= range + light.GetClipDistance())
+	if (view_point && (position - *view_point).Len() >= light.range + light.clip_distance)
 		return false;
-	if (light.GetModel() == Light::Model_Point)
-		return ClassifySphere(planes, position, range) != Outside;
-	if (light.GetModel() == Light::Model_Spot) {
+	if (light.model == Light::Model_Point)
+		return ClassifySphere(planes, position, light.range) != Outside;
+	if (light.model == Light::Model_Spot) {
 		Vector3 corners[8];
-		GetFrustumCorners(ComputeSpotLightFrustum(light, world), corners);
+		GetFrustumCorners(MakePerspectiveFrustum(light.z_near, light.range, light.spot_angle, Vector2(1, 1), world),
+		                  corners);
 		return ClassifyPoint(planes, 8, corners, 0) != Outside;
 	}
 	return true;
@@ -73,22 +104,21 @@ inline bool Reaches(const Light &light, float range, const Matrix4 &world, const
 
 template <class Emit> void LightSystem::Cull(const Vector3 *view_point, const FrustumPlanes &planes, Emit emit) const {
 	TransformSystem::WorldReader worlds;
-	for (const Entry &entry : entries) {
-		const Node *node = entry.node.get();
+	const Cullable *cullable = cullables.data();
+	for (size_t i = 0, count = cullables.size(); i < count; ++i) {
+		const Cullable &light = cullable[i];
 		// Nothing places a light without a Transform.
-		const Transform *transform = node ? node->GetTransform() : nullptr;
+		const Transform *transform = light.transform;
 		if (!transform)
 			continue;
-		const Light &light = *entry.light;
-		const float range = light.GetRange();
-		if (range > 0) {
+		if (light.range > 0) {
 			// Every light is read every frame: its world matrix is read where its system keeps it.
 			const Matrix4 *held = worlds.Find(*transform);
-			if (!(held ? Reaches(light, range, *held, view_point, planes)
-			           : Reaches(light, range, transform->GetLocal(), view_point, planes)))
+			if (!(held ? Reaches(light, *held, view_point, planes)
+			           : Reaches(light, transform->GetLocal(), view_point, planes)))
 				continue;
 		}
-		if (!emit(entry))
+		if (!emit(entries[i]))
 			return;
 	}
 }

@@ -15,6 +15,7 @@ namespace vx::core {
 
 class Light;
 class Node;
+class Transform;
 
 // Keeps the light nodes of a scene and tells the render system which of them touch a view. The
 // list changes only at commits (lights join and leave as the scene attaches and detaches them),
@@ -63,17 +64,37 @@ public:
 	};
 	PanelValue GetDebugPanelValue() const;
 
+	// Takes again the values the culling reads from a light this system holds: called where they
+	// change, by the light's setters and by its node when its Transform changes.
+	void RefreshEntry(const Light &light);
+	// The same for every light this system holds on that node.
+	void RefreshNode(const Node &node);
+
 private:
 	struct Entry {
 		shared_ptr<Node> node;
 		shared_ptr<Light> light;
 	};
+	// What the culling reads of a light, side by side with the other lights' so that a frame
+	// walks one array instead of reaching each light's node, component and Transform.
+	struct Cullable {
+		const Transform *transform;
+		uint32_t model;
+		float range;
+		float clip_distance;
+		float z_near;
+		// The spot frustum's full angle.
+		float spot_angle;
+	};
+	static Cullable MakeCullable(const Entry &entry);
 
 	// Calls emit(entry) for each entry that qualifies, until emit answers false. Without a view
 	// point there is no distance cut.
 	template <class Emit> void Cull(const Vector3 *view_point, const FrustumPlanes &planes, Emit emit) const;
 
 	std::vector<Entry> entries;
+	// One per entry, in the same order.
+	std::vector<Cullable> cullables;
 	std::atomic<bool> draw_spot_frustum{true};
 };
 

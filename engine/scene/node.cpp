@@ -6,6 +6,7 @@
 #include "engine/scene/fixed_block_pool.h"
 #include "engine/scene/group.h"
 #include "engine/scene/instance.h"
+#include "engine/scene/light_system.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 
@@ -44,7 +45,14 @@ size_t Node::GetPoolChunkSize() { return NodePool().GetChunkSize(); }
 void Node::UpdateCachedTransform() {
 	static const Type *const transform_type = GetTypeRegistry().GetType("vx::core::Transform");
 	Component *cached = GetCachedComponent(TransformSlot);
-	transform = cached && cached->GetConcreteType() == transform_type ? static_cast<Transform *>(cached) : nullptr;
+	Transform *now = cached && cached->GetConcreteType() == transform_type ? static_cast<Transform *>(cached) : nullptr;
+	if (now == transform)
+		return;
+	transform = now;
+	// The light systems keep the Transform of each light node they hold.
+	for (Component *component : components)
+		if (auto *lights = dynamic_cast<LightSystem *>(component->GetSceneSystem()))
+			lights->RefreshNode(*this);
 }
 Node::Node(const char *name) : name(name) {}
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -357,6 +358,58 @@ TEST(LightSystemTest, FollowsTheSceneAtItsCommits) {
 	CommitNow(*scene);
 	EXPECT_EQ(culled(), std::vector<std::string>{"loose"});
 	EXPECT_EQ(lamp->get_refcount(), 1) << "the system let the node go";
+	scene->Dispose();
+}
+
+// What a light joined with changes later is culled by from the commit that applies it on: its
+// range, clip distance, model, cone and the Transform its node holds.
+TEST(LightSystemTest, CullsByTheValuesOfTheLastCommit) {
+	shared_ptr<Scene> scene(new Scene);
+	scene->SetupCoreSystemsAndComponents(nullptr);
+	LightSystem *system = dynamic_cast<LightSystem *>(scene->GetSystemOfType("vx::core::LightSystem"));
+	ASSERT_NE(system, nullptr);
+	// A spot light beside the view shining away from it.
+	shared_ptr<Node> lamp = MakeLightNode({Light::Model_Spot, 50, 250, {-60, 0, 30}, {0, -kPi / 2, 0}}, "lamp");
+	scene->AddNode(lamp.get());
+	CommitNow(*scene);
+	Light *light = LightOf(*lamp);
+	const auto culled = [&] {
+		shared_array_list<Node *> out;
+		system->CullLights(Vector3::Zero, ViewPlanes(), out, 0);
+		return out.size();
+	};
+	ASSERT_EQ(culled(), 0u);
+
+	struct Step {
+		const char *what;
+		std::function<void()> change;
+		size_t culled;
+	};
+	const Step steps[] = {
+	    {"a point light whose sphere reaches into the view", [&] { light->SetModel(Light::Model_Point); }, 1},
+	    {"a range too short for the sphere to reach", [&] { light->SetRange(10); }, 0},
+	    {"the long range again", [&] { light->SetRange(50); }, 1},
+	    {"a clip distance too short for the distance", [&] { light->SetClipDistance(0); }, 0},
+	    {"a long clip distance again", [&] { light->SetClipDistance(250); }, 1},
+	    {"a spot shining away again", [&] { light->SetModel(Light::Model_Spot); }, 0},
+	    {"a wide cone from far off the light",
+	     [&] {
+		     light->SetZNear(24);
+		     light->SetConeAngle(1.3f);
+	     },
+	     1},
+	    {"a narrow cone", [&] { light->SetConeAngle(0.1f); }, 0},
+	    {"a linear light reaching everywhere", [&] { light->SetModel(Light::Model_Linear); }, 1},
+	    {"its Transform gone", [&] { lamp->RemoveComponent(lamp->GetTransform()); }, 0},
+	    {"a Transform again", [&] { lamp->AddComponent(new Transform(Vector3(0, 0, 50))); }, 1},
+	};
+	for (const Step &step : steps) {
+		const size_t before = culled();
+		step.change();
+		EXPECT_EQ(culled(), before) << step.what << ": until the commit";
+		CommitNow(*scene);
+		EXPECT_EQ(culled(), step.culled) << step.what;
+	}
 	scene->Dispose();
 }
 
