@@ -51,6 +51,7 @@ bound_calls &bound_calls::of(task_system &tasks, int affinity) {
 
 void bound_calls::Append(task_system &tasks, call *c, route &via, int affinity) {
 	c->via = &via;
+	std::lock_guard<spin_lock> held(via.lock);
 	const uint64_t ticket = via.queued.fetch_add(1, std::memory_order_relaxed);
 	int routed = via.affinity.load(std::memory_order_relaxed);
 	// A target that moved sends its calls where the last went until all before this one have run.

@@ -41,6 +41,10 @@ public:
 		// Written by the producers, and `ran` by the drains, each on cache lines of their own: the
 		// drains read the target's other fields at every call.
 		char before[64] = {};
+		// Producers of one target on several threads take their tickets, choose the queue and push
+		// as one step: a call routed to the old queue must never follow a later one routed to the
+		// new queue.
+		spin_lock lock;
 		std::atomic<uint64_t> queued{0};
 		std::atomic<int> affinity{0};
 		char apart[64] = {};
