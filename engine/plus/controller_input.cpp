@@ -10,6 +10,16 @@ input::Device *FindInputDevice(const char *id) {
 	return system ? system->GetDevice(id) : nullptr;
 }
 
+input::Device *Keyboard() {
+	static input::Device *const keyboard = FindInputDevice("keyboard");
+	return keyboard;
+}
+
+input::Device *Mouse() {
+	static input::Device *const mouse = FindInputDevice("mouse");
+	return mouse;
+}
+
 bool GuiWantsKeyboard() {
 	DearImGui *gui = GetDearImGui();
 	return gui && gui->WantCaptureKeyboard();

@@ -9,18 +9,6 @@ namespace vx {
 
 namespace {
 
-// Looked up at the first Update of any controller and kept: the input system owns its devices
-// for the life of the process.
-input::Device *Keyboard() {
-	static input::Device *const keyboard = FindInputDevice("keyboard");
-	return keyboard;
-}
-
-input::Device *Mouse() {
-	static input::Device *const mouse = FindInputDevice("mouse");
-	return mouse;
-}
-
 constexpr float TurnPerPixel = 0.005f;
 constexpr float PitchLimit = 3.1415927f;
 

@@ -11,13 +11,6 @@ namespace vx {
 
 namespace {
 
-// Looked up at the first Update of any controller and kept: the input system owns its devices
-// for the life of the process.
-input::Device *Mouse() {
-	static input::Device *const mouse = FindInputDevice("mouse");
-	return mouse;
-}
-
 constexpr float TurnSpeed = 2.5f;
 constexpr float NearestDistance = 1;
 

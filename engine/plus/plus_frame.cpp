@@ -1,25 +1,16 @@
 #include "engine/imgui/debugger_switch.h"
 #include "engine/input/input_system.h"
 #include "engine/math/projection.h"
+#include "engine/plus/controller_input.h"
 #include "engine/plus/plus.h"
 
 namespace vx {
 
 namespace {
 
-// The debugger chord keeps a keyboard of its own, looked up at the first flip and kept for the
-// process (the input system owns its devices for its whole life). Null without one.
-input::Device *ChordKeyboard() {
-	static input::Device *const keyboard = [] {
-		input::System *system = input::GetInputSystem();
-		return system ? system->GetDevice("keyboard") : nullptr;
-	}();
-	return keyboard;
-}
-
 // F10 released at the last input update while the left Ctrl and Alt keys are down.
 bool DebuggerChordSeen() {
-	const input::Device *keyboard = ChordKeyboard();
+	const input::Device *keyboard = Keyboard();
 	return keyboard && keyboard->WasReleased(input::Device::KeyF10) && keyboard->IsDown(input::Device::KeyLAlt) &&
 	       keyboard->IsDown(input::Device::KeyLCtrl);
 }

@@ -3,22 +3,6 @@
 
 namespace vx {
 
-namespace {
-
-// Asked once per process: the input system owns its devices for the life of the process. Null
-// when it has none of that name (or does not exist yet at the first call).
-input::Device *Keyboard() {
-	static input::Device *const keyboard = FindInputDevice("keyboard");
-	return keyboard;
-}
-
-input::Device *Mouse() {
-	static input::Device *const mouse = FindInputDevice("mouse");
-	return mouse;
-}
-
-} // namespace
-
 input::Device *Plus::GetKeyboard() const { return Keyboard(); }
 
 input::Device *Plus::GetMouse() const { return Mouse(); }
