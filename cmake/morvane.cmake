@@ -30,9 +30,12 @@ function(morvane_test name)
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} TEST_LIST cases)
       set_tests_properties(${cases} PROPERTIES ENVIRONMENT "${environment}")
     else()
+      # Listing a sanitizer build's cases on a loaded machine can take longer than the default
+      # 5 s, and one listing that times out stops the whole test run.
       gtest_discover_tests(${target}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 120
         PROPERTIES ENVIRONMENT "${environment}")
     endif()
   endforeach()

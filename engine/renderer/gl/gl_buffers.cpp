@@ -16,6 +16,12 @@ Buffer *Gl(gpu::Buffer *buffer) { return static_cast<Buffer *>(buffer); }
 
 gpu::Buffer *Renderer::NewBuffer() { return new Buffer; }
 
+void Renderer::BindBuffer(Buffer *buffer) {
+	glBindBuffer(buffer->gl_target, buffer->gl_name);
+	if (buffer->gl_target == GL_ELEMENT_ARRAY_BUFFER)
+		bound_index_buffer = buffer->gl_name ? buffer : nullptr;
+}
+
 uint64_t Renderer::GetBufferSize(gpu::Buffer *buffer) { return buffer ? Gl(buffer)->size : 0; }
 
 bool Renderer::CreateBuffer(gpu::Buffer *buffer, const void *data, size_t size, gpu::Buffer::Type type,
@@ -42,15 +48,15 @@ bool Renderer::CreateBuffer(gpu::Buffer *buffer, const void *data, size_t size, 
 	if (!name)
 		return false;
 	ClearGlErrors();
-	glBindBuffer(b->gl_target, name);
+	b->gl_name = name;
+	BindBuffer(b);
 	glBufferData(b->gl_target, GLsizeiptr(size), data, b->gl_usage);
 	if (glGetError() != GL_NO_ERROR) {
 		// Out of memory: nothing usable was made.
 		error("Failed to create buffer", "OpenGL refused the storage");
-		glDeleteBuffers(1, &name);
+		FreeBuffer(b);
 		return false;
 	}
-	b->gl_name = name;
 	b->size = size;
 	return true;
 }
@@ -59,7 +65,7 @@ void *Renderer::MapBuffer(gpu::Buffer *buffer) {
 	if (!buffer || !main_context || !Gl(buffer)->gl_name)
 		return nullptr;
 	Buffer *b = Gl(buffer);
-	glBindBuffer(b->gl_target, b->gl_name);
+	BindBuffer(b);
 	glBufferData(b->gl_target, GLsizeiptr(b->size), nullptr, b->gl_usage);
 	return glMapBuffer(b->gl_target, GL_WRITE_ONLY);
 }
@@ -69,7 +75,7 @@ void Renderer::UnmapBuffer(gpu::Buffer *buffer) {
 		return;
 	Buffer *b = Gl(buffer);
 	// Bound first: drawing may have bound another buffer to the target since the map.
-	glBindBuffer(b->gl_target, b->gl_name);
+	BindBuffer(b);
 	glUnmapBuffer(b->gl_target);
 }
 
@@ -82,7 +88,7 @@ bool Renderer::UpdateBuffer(gpu::Buffer *buffer, const void *data, size_t offset
 	// A range outside the storage writes nothing, so it is no success.
 	if (!b->gl_name || !data || offset > b->size || size > b->size - offset)
 		return false;
-	glBindBuffer(b->gl_target, b->gl_name);
+	BindBuffer(b);
 	glBufferSubData(b->gl_target, GLintptr(offset), GLsizeiptr(size), data);
 	return true;
 }
@@ -94,6 +100,9 @@ void Renderer::FreeBuffer(gpu::Buffer *buffer) {
 	// Without a context its GL objects are already gone.
 	if (b->gl_name && main_context)
 		glDeleteBuffers(1, &b->gl_name);
+	// Deleting the bound index buffer leaves none bound.
+	if (b == bound_index_buffer)
+		bound_index_buffer = nullptr;
 	b->gl_name = 0;
 	b->size = 0;
 }

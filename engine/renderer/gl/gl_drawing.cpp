@@ -1,3 +1,5 @@
+#include "engine/foundation/format.h"
+#include "engine/foundation/log.h"
 #include "engine/renderer/gl/gl_buffer.h"
 #include "engine/renderer/gl/gl_renderer.h"
 
@@ -24,8 +26,23 @@ const ShaderInputs *InputsOf(gpu::Shader *shader) { return dynamic_cast<const Sh
 } // namespace
 
 void Renderer::SetIndexSource(gpu::Buffer *buffer) {
-	if (main_context)
-		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GlName(buffer));
+	if (!main_context)
+		return;
+	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GlName(buffer));
+	bound_index_buffer = GlName(buffer) ? static_cast<Buffer *>(buffer) : nullptr;
+}
+
+bool Renderer::IndexRangeFits(const char *operation, uint64_t first, uint64_t count, gpu::ValueType type) {
+	const uint64_t held = bound_index_buffer ? bound_index_buffer->size / gpu::GetValueTypeSize(type) : 0;
+	if (first <= held && count <= held - first)
+		return true;
+	error(format("%1: indices %2 to %3 lie past the end of the index buffer")
+	          .arg(operation)
+	          .arg(first)
+	          .arg(first + count)
+	          .c_str(),
+	      format("The index buffer holds %1 indices").arg(held).c_str());
+	return false;
 }
 
 void Renderer::SetVertexSource(gpu::Buffer *buffer, const gpu::VertexLayout &layout) {
@@ -75,6 +92,8 @@ void Renderer::DrawIndexed(gpu::PrimitiveType primitive, uint32_t index_count, g
                            uint32_t first_index) {
 	if (!main_context || !GlPrimitive(primitive) || !GlType(index_type))
 		return;
+	if (!IndexRangeFits("DrawIndexed", first_index, index_count, index_type))
+		return;
 	const uintptr_t offset = uintptr_t(first_index) * gpu::GetValueTypeSize(index_type);
 	glDrawElements(GlPrimitive(primitive), GLsizei(index_count), GlType(index_type),
 	               reinterpret_cast<const void *>(offset));
@@ -92,6 +111,15 @@ void Renderer::DrawIndexedInstanced(uint32_t instance_count, gpu::Buffer *instan
 	if (picking > 31)
 		picking = -1;
 	constexpr GLsizei stride = 80;
+	if (!IndexRangeFits("DrawIndexedInstanced", 0, index_count, index_type))
+		return;
+	if (uint64_t(instance_count) * stride > static_cast<Buffer *>(instance_buffer)->size) {
+		error(format("DrawIndexedInstanced: %1 instances lie past the end of the instance buffer")
+		          .arg(instance_count)
+		          .c_str(),
+		      format("The instance buffer holds %1 bytes").arg(static_cast<Buffer *>(instance_buffer)->size).c_str());
+		return;
+	}
 	auto feed = [](GLuint location, uintptr_t offset) {
 		glEnableVertexAttribArray(location);
 		glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void *>(offset));
@@ -120,6 +148,7 @@ void Renderer::DrawIndexedInstanced(uint32_t instance_count, gpu::Buffer *instan
 }
 
 void Renderer::ReleaseBuiltinState() {
+	bound_index_buffer = nullptr;
 	current_shader = nullptr;
 	current_inputs = nullptr;
 	current_program = nullptr;

@@ -14,6 +14,7 @@ struct TextureFile;
 
 namespace vx::egl {
 
+class Buffer;
 struct Context;
 class Texture;
 class Window;
@@ -216,6 +217,14 @@ private:
 	// The current shader's inputs, looked up once when it is set.
 	const ShaderInputs *current_inputs = nullptr;
 	uint32_t enabled_attributes = 0;
+	// The index buffer the vertex array holds (binding an index buffer anywhere replaces it), so
+	// that a draw is checked against its size: GL reads past the storage without a word.
+	Buffer *bound_index_buffer = nullptr;
+	// Binds the buffer to its target, remembering an index buffer.
+	void BindBuffer(Buffer *buffer);
+	// True when indices [first, first + count) of the type lie inside the bound index buffer;
+	// logs the refused draw otherwise.
+	bool IndexRangeFits(const char *operation, uint64_t first, uint64_t count, gpu::ValueType type);
 	TextureUnit texture_units[texture_unit_count];
 };
 

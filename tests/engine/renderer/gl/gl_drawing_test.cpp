@@ -3,6 +3,7 @@
 #include "engine/renderer/gl/gl_renderer.h"
 #include "engine/renderer/gl/gl_texture.h"
 
+#include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/renderer/gl/golden_picture.h"
 #include "tests/engine/renderer/gl/open_renderer.h"
 #include "tests/engine/renderer/gl/test_shader.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -143,6 +145,89 @@ TEST_F(Drawing, LinesAndAFirstIndex) {
 	EXPECT_EQ(Pixel(picture, 5, 36), black);
 	EXPECT_EQ(Pixel(picture, 6, 47 - 31), white) << "inside the triangle";
 	EXPECT_EQ(Pixel(picture, 40, 47 - 31), black) << "the skipped indices drew nothing";
+}
+
+// A draw whose indices run past the index buffer it uses is refused with an error line: GL would
+// read past the storage. The buffer checked is the one GL holds, whichever call bound it last.
+TEST_F(Drawing, IndexRangesPastTheIndexBufferAreRefused) {
+	vx::test::RecordedLog log;
+	// Two triangles covering the whole window.
+	const float vertices[] = {0, 0, 0, 0, 0, 64, 0, 0, 0, 0, 64, 48, 0, 0, 0, 0, 48, 0, 0, 0};
+	const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+	vx::shared_ptr<Buffer> vertex(renderer->NewBuffer(vertices, sizeof(vertices), Buffer::Vertex, Buffer::Static));
+	vx::shared_ptr<Buffer> index(renderer->NewBuffer(indices, sizeof(indices), Buffer::Index, Buffer::Static));
+	vx::shared_ptr<Buffer> short_index(renderer->NewBuffer(indices, 6, Buffer::Index, Buffer::Static));
+	renderer->SetVertexSource(vertex, vx::gpu::VertexLayoutPositionUV0);
+	// A pixel inside the first triangle or one inside the second.
+	auto Covered = [](const Picture &picture) {
+		return Pixel(picture, 60, 4) == white || Pixel(picture, 4, 43) == white;
+	};
+	auto draws = [&](uint32_t count, uint32_t first, vx::gpu::ValueType type = vx::gpu::ValueUShort) {
+		renderer->Clear(vx::Color(0, 0, 0, 1), 1, Renderer::ClearAll);
+		renderer->DrawIndexed(vx::gpu::PrimitiveTriangle, count, type, first);
+		return Covered(Capture());
+	};
+	struct Case {
+		const char *name;
+		Buffer *source;
+		uint32_t count, first;
+		vx::gpu::ValueType type;
+		bool drawn;
+	};
+	const Case cases[] = {
+	    {"the whole buffer", index, 6, 0, vx::gpu::ValueUShort, true},
+	    {"the last triangle", index, 3, 3, vx::gpu::ValueUShort, true},
+	    {"one index too many", index, 7, 0, vx::gpu::ValueUShort, false},
+	    {"a first index past the end", index, 3, 4, vx::gpu::ValueUShort, false},
+	    {"a first index near 2^32", index, 3, 0xFFFFFFFEu, vx::gpu::ValueUShort, false},
+	    {"a count near 2^32", index, 0xFFFFFFFFu, 0, vx::gpu::ValueUShort, false},
+	    {"32-bit indices read from 12 bytes", index, 6, 0, vx::gpu::ValueUInt, false},
+	    {"a buffer of three indices", short_index, 6, 0, vx::gpu::ValueUShort, false},
+	    {"no index buffer", nullptr, 3, 0, vx::gpu::ValueUShort, false},
+	};
+	for (const Case &c : cases) {
+		renderer->SetIndexSource(c.source);
+		EXPECT_EQ(draws(c.count, c.first, c.type), c.drawn) << c.name;
+		EXPECT_EQ(log.Take("error|").size(), c.drawn ? 0u : 1u) << c.name;
+	}
+	const std::vector<std::string> expected{"error|DrawIndexed: indices 4 to 7 lie past the end of the index buffer"};
+	renderer->SetIndexSource(index);
+	draws(3, 4);
+	EXPECT_EQ(log.Take("error|"), expected);
+
+	// Filling another index buffer binds it in GL's place.
+	renderer->SetIndexSource(index);
+	EXPECT_TRUE(renderer->UpdateBuffer(short_index, indices, 0, 6));
+	EXPECT_FALSE(draws(6, 0)) << "the short buffer is the one GL holds";
+	vx::shared_ptr<Buffer> made(renderer->NewBuffer(indices, sizeof(indices), Buffer::Index, Buffer::Static));
+	EXPECT_TRUE(draws(6, 0)) << "a new index buffer is bound when made";
+	// Freeing the bound buffer leaves none.
+	made.reset();
+	EXPECT_FALSE(draws(3, 0));
+	log.Take();
+
+	// Instanced draws: the indices and the 80-byte instance records are both checked. The test
+	// program ignores the instance matrix; claiming an input for it makes the draw feed one.
+	shader->input_locations[vx::egl::ShaderInputs::instance_model_matrix] = 4;
+	shader->input_locations[vx::egl::ShaderInputs::instance_picking_id] = -1;
+	renderer->SetShader(shader);
+	renderer->SetIndexSource(index);
+	renderer->SetVertexSource(vertex, vx::gpu::VertexLayoutPositionUV0);
+	vx::shared_ptr<Buffer> instances(renderer->NewBuffer(nullptr, 160, Buffer::Vertex, Buffer::Static));
+	auto instanced = [&](uint32_t instance_count, uint32_t index_count) {
+		renderer->Clear(vx::Color(0, 0, 0, 1), 1, Renderer::ClearAll);
+		renderer->DrawIndexedInstanced(instance_count, instances, vx::gpu::PrimitiveTriangle, index_count,
+		                               vx::gpu::ValueUShort);
+		return Covered(Capture());
+	};
+	EXPECT_TRUE(instanced(2, 6));
+	EXPECT_TRUE(log.Take("error|").empty());
+	EXPECT_FALSE(instanced(3, 6));
+	EXPECT_EQ(log.Take("error|"), std::vector<std::string>{"error|DrawIndexedInstanced: 3 instances lie past the "
+	                                                       "end of the instance buffer"});
+	EXPECT_FALSE(instanced(1, 9));
+	EXPECT_EQ(log.Take("error|").size(), 1u);
+	EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(Drawing, VertexSourcesFeedOnlyTheShadersInputs) {
