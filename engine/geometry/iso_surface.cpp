@@ -4,6 +4,7 @@
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
 #include "engine/geometry/geometry.h"
+#include "engine/geometry/marching_cubes_sweep.h"
 #include "engine/geometry/marching_cubes_tables.h"
 
 #include <algorithm>
@@ -102,7 +103,7 @@ uint32_t IsoSurface::AddVertex(const Vector3 &p) {
 	if (found != VertexWeld::kNone)
 		return found;
 	vertices.push_back(p);
-	weld.Add(p);
+	weld.Append(p);
 	return vertices.size() - 1;
 }
 
@@ -132,11 +133,14 @@ void PolygoniseIsoSurface(uint32_t width, uint32_t height, uint32_t depth, const
 	                     scale);
 }
 
-void PolygoniseIsoSurface(uint32_t width, uint32_t height, uint32_t depth, const float *field, float isolevel,
+namespace {
+
+// The walk that defines the result: every cube in turn, its corner positions carried from cube to
+// cube as running sums of the scale, three welds per triangle. The sweep gives the same faster
+// wherever those sums form one grid; this serves the other scales.
+void PolygoniseCubeByCube(uint32_t width, uint32_t height, uint32_t depth, const float *field, float isolevel,
                           IsoSurface &surface, const Vector3 &scale) {
 	using namespace marching_cubes;
-	if (!field)
-		return;
 	const uint64_t nx = uint64_t(width) + 2, nxz = nx * (uint64_t(depth) + 2);
 	// Sample offsets of the eight corners from corner c0.
 	uint64_t offset[8];
@@ -185,6 +189,16 @@ void PolygoniseIsoSurface(uint32_t width, uint32_t height, uint32_t depth, const
 		}
 		shift(0.f, scale.y, -float(depth) * scale.z);
 	}
+}
+
+} // namespace
+
+void PolygoniseIsoSurface(uint32_t width, uint32_t height, uint32_t depth, const float *field, float isolevel,
+                          IsoSurface &surface, const Vector3 &scale) {
+	if (!field)
+		return;
+	if (!MarchingCubesSweep::Run(width, height, depth, field, isolevel, surface, scale))
+		PolygoniseCubeByCube(width, height, depth, field, isolevel, surface, scale);
 	ComputeNormals(surface, FieldSampler(field, width, height, depth), scale);
 }
 

@@ -11,16 +11,24 @@ namespace vx::core {
 // index) whose coordinates each differ from the new point's by less than the weld distance and
 // whose coordinates truncate toward zero to the same integers. Points sit in a hash of small cubic
 // cells, so a query reads the few points of the one to eight cells the weld distance reaches,
-// however many points there are; points too far out for a cell number share one list.
+// however many points there are; points too far out for a cell number share one list. Points may
+// be recorded unindexed (Append) and are indexed at the next query, so a caller that settles its
+// own welds pays for the index only when it asks.
 class VertexWeld {
 public:
 	static constexpr float kDistance = 1e-5f;
 	static constexpr uint32_t kNone = UINT32_MAX;
 
+	// Whether a point at v and one at p weld (the distance and the truncation rule).
+	static bool Joins(const Vector3 &v, const Vector3 &p);
+
 	// The index of the recorded point p welds to, or kNone.
-	uint32_t Find(const Vector3 &p) const;
+	uint32_t Find(const Vector3 &p);
 	// Records p under the next index (the count recorded so far).
-	void Add(const Vector3 &p);
+	void Add(const Vector3 &p) { Append(p); }
+	// The same, indexed at the next Find.
+	void Append(const Vector3 &p) { points.push_back(Point{p, kNone}); }
+	uint32_t Size() const { return uint32_t(points.size()); }
 	void Clear(bool free_storage);
 
 private:
@@ -38,12 +46,17 @@ private:
 	const Cell *FindCell(int32_t x, int32_t y, int32_t z) const;
 	uint64_t Slot(int32_t x, int32_t y, int32_t z) const;
 	void Grow();
+	// Files the points recorded since the last query into their cells.
+	void IndexAppended();
+	void Index(uint32_t index);
 
 	std::vector<Cell> cells;
 	uint32_t used = 0;
 	// 64 minus the log2 of the table's size: the hash's top bits pick the slot.
 	uint32_t shift = 64;
 	std::vector<Point> points;
+	// Points below this are in their cells.
+	uint32_t indexed = 0;
 	uint32_t far_last = kNone;
 };
 
