@@ -17,37 +17,45 @@ namespace {
 // earlier, larger field, or a point made of non-numbers) reads inside the samples.
 class FieldSampler {
 public:
-	FieldSampler(const float *field, uint32_t width, uint32_t height, uint32_t depth)
-	    : field(field), nx(uint64_t(width) + 2), ny(uint64_t(height) + 2), nz(uint64_t(depth) + 2) {}
+	// A coordinate as its sample, the next one (the last repeats) and the fraction between.
+	struct Axis {
+		uint64_t base, next;
+		float fraction;
+	};
 
-	float Sample(float x, float y, float z) const {
-		uint64_t bx, by, bz;
-		float fx, fy, fz;
-		Split(x, nx, bx, fx);
-		Split(y, ny, by, fy);
-		Split(z, nz, bz, fz);
-		const auto at = [this](uint64_t i, uint64_t j, uint64_t k) { return field[i + nx * k + nx * nz * j]; };
-		const uint64_t x1 = std::min(bx + 1, nx - 1), y1 = std::min(by + 1, ny - 1), z1 = std::min(bz + 1, nz - 1);
+	FieldSampler(const float *field, uint32_t width, uint32_t height, uint32_t depth)
+	    : field(field), nx(uint64_t(width) + 2), ny(uint64_t(height) + 2), nz(uint64_t(depth) + 2), nxz(nx * nz) {}
+
+	Axis X(float v) const { return Split(v, nx); }
+	Axis Y(float v) const { return Split(v, ny); }
+	Axis Z(float v) const { return Split(v, nz); }
+
+	float Sample(const Axis &x, const Axis &y, const Axis &z) const {
+		const float *y0 = field + nxz * y.base, *y1 = field + nxz * y.next;
+		const uint64_t z0 = nx * z.base, z1 = nx * z.next;
 		// Along x at the four base edges, then along z, then along y.
-		const float a = Lerp(at(bx, by, bz), at(x1, by, bz), fx), b = Lerp(at(bx, by, z1), at(x1, by, z1), fx);
-		const float c = Lerp(at(bx, y1, bz), at(x1, y1, bz), fx), d = Lerp(at(bx, y1, z1), at(x1, y1, z1), fx);
-		return Lerp(Lerp(a, b, fz), Lerp(c, d, fz), fy);
+		const float a = Lerp(y0[z0 + x.base], y0[z0 + x.next], x.fraction);
+		const float b = Lerp(y0[z1 + x.base], y0[z1 + x.next], x.fraction);
+		const float c = Lerp(y1[z0 + x.base], y1[z0 + x.next], x.fraction);
+		const float d = Lerp(y1[z1 + x.base], y1[z1 + x.next], x.fraction);
+		return Lerp(Lerp(a, b, z.fraction), Lerp(c, d, z.fraction), y.fraction);
 	}
 
 private:
 	static float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-	static void Split(float v, uint64_t samples, uint64_t &base, float &fraction) {
+	static Axis Split(float v, uint64_t samples) {
 		const float top = float(samples - 1);
 		if (!(v > 0.f))
 			v = 0.f; // also a non-number
 		if (v > top)
 			v = top;
-		base = uint64_t(v);
-		fraction = v - float(base);
+		// Within [0, 2^33]: the signed conversion is exact and cheaper than the unsigned one.
+		const uint64_t base = uint64_t(int64_t(v));
+		return Axis{base, std::min(base + 1, samples - 1), v - float(base)};
 	}
 
 	const float *field;
-	uint64_t nx, ny, nz;
+	uint64_t nx, ny, nz, nxz;
 };
 
 void ComputeNormals(IsoSurface &surface, const FieldSampler &sampler, const Vector3 &scale) {
@@ -68,9 +76,10 @@ void ComputeNormals(IsoSurface &surface, const FieldSampler &sampler, const Vect
 	for (uint32_t i = 0; i < count; ++i) {
 		const Vector3 &p = surface.vertices[i];
 		const float gx = p.x / scale.x, gy = p.y / scale.y, gz = p.z / scale.z;
-		const float f = sampler.Sample(gx, gy, gz);
-		Vector3 n(f - sampler.Sample(gx + kStep, gy, gz), f - sampler.Sample(gx, gy + kStep, gz),
-		          f - sampler.Sample(gx, gy, gz + kStep));
+		const FieldSampler::Axis x = sampler.X(gx), y = sampler.Y(gy), z = sampler.Z(gz);
+		const float f = sampler.Sample(x, y, z);
+		Vector3 n(f - sampler.Sample(sampler.X(gx + kStep), y, z), f - sampler.Sample(x, sampler.Y(gy + kStep), z),
+		          f - sampler.Sample(x, y, sampler.Z(gz + kStep)));
 		const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
 		if (length != 0.f)
 			n = Vector3(n.x / length, n.y / length, n.z / length);

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -87,14 +88,9 @@ void ClassifyRow(const float *samples, uint64_t n, float isolevel, uint64_t *bit
 	}
 }
 
-// The vertex indices of one grid edge, per direction, valid while stamp is the plane's.
-struct EdgeSlot {
-	uint32_t stamp = 0;
-	uint32_t index[2] = {kUnset, kUnset};
-};
-
-// Per cube edge: the plane (0, 1 bottom and top edges along x; 2, 3 along z; 4 uprights), the
-// row offset in z, the offset in x, the direction the cube walks it and the axis it runs along.
+// Where each cube edge keeps its vertex indices: the plane (0, 1 edges along x at the cube's
+// bottom and top; 2, 3 along z; 4 the uprights), the row offset in z, the column offset in x, the
+// direction the cube walks it (0 towards +x, +y or +z) and the axis it runs along.
 struct EdgePlace {
 	uint8_t plane, row, column, direction, axis;
 };
@@ -102,18 +98,266 @@ constexpr EdgePlace kEdgePlace[12] = {{2, 0, 0, 0, 2}, {0, 1, 0, 0, 0}, {2, 0, 1
                                       {3, 0, 0, 0, 2}, {1, 1, 0, 0, 0}, {3, 0, 1, 1, 2}, {1, 0, 0, 1, 0},
                                       {4, 0, 0, 0, 1}, {4, 1, 0, 0, 1}, {4, 1, 1, 0, 1}, {4, 0, 1, 0, 1}};
 
+// The walk meets an edge (in one direction) first in the cube where it lies furthest along: the
+// top edges (4 to 7) and the far upright (10) always; the bottom edges only in the first layer,
+// the uprights 9 and 11 only in the first column or row, 8 only in the corner. The other
+// direction of a top or bottom edge has been met before when its cube came earlier in the row or
+// the layer.
+constexpr uint16_t kFreshInside = 0x4F0; // edges 4, 5, 6, 7 and 10
+constexpr int kKeptInside[] = {0, 1, 2, 3, 8, 9, 11};
+
+// A cube index's edges in the order its triangles first name them, those of kFreshInside apart,
+// and the triangles' corners as edges.
+struct CubePlan {
+	uint8_t fresh_count = 0, corner_count = 0;
+	uint8_t fresh[5] = {};
+	uint8_t corners[15] = {};
+};
+
+struct CubePlans {
+	CubePlan plan[256];
+	CubePlans() {
+		for (unsigned cube = 0; cube < 256; ++cube) {
+			CubePlan &p = plan[cube];
+			unsigned seen = 0;
+			for (int i = 0; kTriangleTable[cube][i] != -1; ++i) {
+				const int e = kTriangleTable[cube][i];
+				p.corners[p.corner_count++] = uint8_t(e);
+				if (!(seen & (1u << e)) && (kFreshInside & (1u << e)))
+					p.fresh[p.fresh_count++] = uint8_t(e);
+				seen |= 1u << e;
+			}
+		}
+	}
+};
+
+// One run of the sweep: the grid, the field, the per-edge vertex indices of the current layer.
+class Sweep {
+public:
+	Sweep(uint32_t width, uint32_t depth, const float *field, float isolevel, IsoSurface &surface, VertexWeld &weld,
+	      std::vector<float> &gx, std::vector<float> &gy, std::vector<float> &gz, bool local, float margin)
+	    : width(width), depth(depth), field(field), isolevel(isolevel), surface(surface), weld(weld), gx(gx), gy(gy),
+	      gz(gz), local(local), margin(margin), nx(uint64_t(width) + 2), nxz(nx * (uint64_t(depth) + 2)),
+	      columns(uint64_t(width) + 1), rows(uint64_t(depth) + 1) {
+		for (int c = 0; c < 8; ++c)
+			offset[c] = kCorner[c][0] + nx * kCorner[c][2] + nxz * kCorner[c][1];
+		for (int p = 0; p < 4; ++p)
+			planes[p].reset(new uint32_t[2 * columns * rows]());
+		planes[4].reset(new uint32_t[columns * rows]());
+	}
+
+	void Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint64_t words);
+
+private:
+	void Cube(uint32_t x, uint32_t y, uint32_t z, unsigned cube);
+	void CubeByCorners(unsigned cube);
+	Vector3 Point(int e) const {
+		const int a = kEdgeCorners[e][0], b = kEdgeCorners[e][1];
+		const float delta = val[b] - val[a];
+		const float t = (delta != 0.f && !std::isnan(delta)) ? (isolevel - val[a]) / delta : 0.f;
+		const float ax = gx[x_now + kCorner[a][0]], ay = gy[y_now + kCorner[a][1]], az = gz[z_now + kCorner[a][2]];
+		const float bx = gx[x_now + kCorner[b][0]], by = gy[y_now + kCorner[b][1]], bz = gz[z_now + kCorner[b][2]];
+		return Vector3(ax + t * (bx - ax), ay + t * (by - ay), az + t * (bz - az));
+	}
+	// The vertex index edge e keeps for the direction the current cube walks it, and for the other.
+	uint32_t &Slot(int e) { return row_slots[e][x_now * slot_stride[e]]; }
+	uint32_t &OtherSlot(int e) { return row_slots[e][x_now * slot_stride[e] + other_step[e]]; }
+	// Whether the walk meets edge e first in the current cube.
+	bool Fresh(int e) const {
+		if (kFreshInside & (1u << e))
+			return true;
+		if (e < 4)
+			return y_now == 0;
+		return e == 9 ? x_now == 0 : e == 11 ? z_now == 0 : x_now == 0 && z_now == 0;
+	}
+	// Whether the other direction of edge e, met first here, was met earlier.
+	bool OtherMet(int e) const { return e == 0 || e == 4 ? x_now > 0 : e == 3 || e == 7 ? z_now > 0 : false; }
+	// The vertex index of a finite point met first, kept for the edge's later sightings.
+	uint32_t Settle(int e, const Vector3 &q, bool other_met);
+
+public:
+	// Hands the weld the vertices added without it (on a surface that started empty, where the
+	// two lists hold the same points).
+	void SyncWeld() {
+		if (local)
+			weld.Append(surface.vertices.data() + weld.Size(), surface.vertices.size() - weld.Size());
+	}
+
+private:
+	uint32_t Weld(const Vector3 &q) {
+		SyncWeld();
+		return surface.AddVertex(q);
+	}
+
+	const uint32_t width, depth;
+	const float *const field;
+	const float isolevel;
+	IsoSurface &surface;
+	VertexWeld &weld;
+	const std::vector<float> &gx, &gy, &gz;
+	const bool local;
+	const float margin;
+	const uint64_t nx, nxz, columns, rows;
+	uint64_t offset[8];
+	// Edges along x, bottom and top; along z, bottom and top (two directions each); uprights.
+	std::unique_ptr<uint32_t[]> planes[5];
+
+	// Per cube edge, in the current row: its slot at x = 0, the step in x, the step to the other
+	// direction.
+	uint32_t *row_slots[12];
+	uint64_t slot_stride[12];
+	int64_t other_step[12];
+
+	// The current cube.
+	uint32_t x_now = 0, y_now = 0, z_now = 0;
+	float val[8];
+	uint32_t index[12];
+};
+
+const CubePlans &Plans() {
+	static const CubePlans plans;
+	return plans;
+}
+
+uint32_t Sweep::Settle(int e, const Vector3 &q, bool other_met) {
+	const EdgePlace &place = kEdgePlace[e];
+	const float coordinates[3] = {q.x, q.y, q.z};
+	const float along = coordinates[place.axis];
+	const std::vector<float> &grid = place.axis == 0 ? gx : place.axis == 1 ? gy : gz;
+	const uint32_t at = place.axis == 0 ? x_now : place.axis == 1 ? y_now : z_now;
+	uint32_t vertex;
+	if (local && along - grid[at] >= margin && grid[at + 1] - along >= margin) {
+		const uint32_t other = other_met ? OtherSlot(e) : kUnset;
+		if (other != kUnset && VertexWeld::Joins(surface.vertices[other], q)) {
+			vertex = other;
+		} else {
+			surface.vertices.push_back(q); // the weld takes it at its next query
+			vertex = surface.vertices.size() - 1;
+		}
+	} else {
+		vertex = Weld(q);
+	}
+	Slot(e) = vertex;
+	return vertex;
+}
+
+void Sweep::Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint64_t words) {
+	y_now = y;
+	const uint64_t chunks = (uint64_t(width) + 63) / 64;
+	for (uint32_t z = 0; z < depth; ++z) {
+		const uint64_t *r00 = below + z * words, *r01 = r00 + words;
+		const uint64_t *r10 = above + z * words, *r11 = r10 + words;
+		for (int e = 0; e < 12; ++e) {
+			const EdgePlace &place = kEdgePlace[e];
+			const uint64_t stride = place.plane == 4 ? 1 : 2;
+			row_slots[e] = planes[place.plane].get() + ((z + place.row) * columns + place.column) * stride +
+			               (stride == 2 ? place.direction : 0);
+			slot_stride[e] = stride;
+			other_step[e] = place.direction ? -1 : 1;
+		}
+		for (uint64_t k = 0; k < chunks; ++k) {
+			const auto pair = [k](const uint64_t *r, uint64_t &at, uint64_t &next) {
+				at = r[k];
+				next = (r[k] >> 1) | (r[k + 1] << 63);
+			};
+			uint64_t a0, a1, b0, b1, c0, c1, d0, d1;
+			pair(r00, a0, a1);
+			pair(r01, b0, b1);
+			pair(r10, c0, c1);
+			pair(r11, d0, d1);
+			uint64_t crossed = (a0 | a1 | b0 | b1 | c0 | c1 | d0 | d1) & ~(a0 & a1 & b0 & b1 & c0 & c1 & d0 & d1);
+			if (k + 1 == chunks && width % 64)
+				crossed &= (uint64_t(1) << (width % 64)) - 1;
+			while (crossed) {
+				const unsigned bit = unsigned(__builtin_ctzll(crossed));
+				crossed &= crossed - 1;
+				const unsigned cube = unsigned((a0 >> bit) & 1) | unsigned((b0 >> bit) & 1) << 1 |
+				                      unsigned((b1 >> bit) & 1) << 2 | unsigned((a1 >> bit) & 1) << 3 |
+				                      unsigned((c0 >> bit) & 1) << 4 | unsigned((d0 >> bit) & 1) << 5 |
+				                      unsigned((d1 >> bit) & 1) << 6 | unsigned((c1 >> bit) & 1) << 7;
+				Cube(uint32_t(k * 64 + bit), y, z, cube);
+			}
+		}
+	}
+	// This layer's top edges are the next one's bottom edges.
+	planes[0].swap(planes[1]);
+	planes[2].swap(planes[3]);
+}
+
+void Sweep::Cube(uint32_t x, uint32_t y, uint32_t z, unsigned cube) {
+	x_now = x;
+	z_now = z;
+	const float *samples = field + x + nx * z + nxz * y;
+	for (int c = 0; c < 8; ++c)
+		val[c] = samples[offset[c]];
+	if (x == 0 || y == 0 || z == 0)
+		return CubeByCorners(cube);
+
+	// Inside the field: the edges of kKeptInside were met before, those of kFreshInside are met
+	// here. Points off the finite numbers (never welded, each use a vertex of its own) go the
+	// slow way.
+	const CubePlan &plan = Plans().plan[cube];
+	Vector3 q[5];
+	bool finite = true;
+	for (unsigned i = 0; i < plan.fresh_count; ++i) {
+		q[i] = Point(plan.fresh[i]);
+		finite = finite && std::isfinite(q[i].x) && std::isfinite(q[i].y) && std::isfinite(q[i].z);
+	}
+	const uint16_t crossed = kEdgeTable.mask[cube];
+	unsigned unset = 0;
+	for (const int e : kKeptInside) {
+		index[e] = Slot(e);
+		unset |= unsigned(index[e] == kUnset) << e;
+	}
+	if (!finite || (unset & crossed))
+		return CubeByCorners(cube);
+	for (unsigned i = 0; i < plan.fresh_count; ++i) {
+		const int e = plan.fresh[i];
+		index[e] = Settle(e, q[i], OtherMet(e));
+	}
+	for (unsigned i = 0; i < plan.corner_count; ++i)
+		surface.indices.push_back(index[plan.corners[i]]);
+}
+
+// Corner by corner in the triangles' order, as the walk welds them.
+void Sweep::CubeByCorners(unsigned cube) {
+	unsigned made = 0;
+	const int8_t *triangles = kTriangleTable[cube];
+	for (int i = 0; triangles[i] != -1; ++i) {
+		const int e = triangles[i];
+		if (!(made & (1u << e))) {
+			const bool fresh = Fresh(e);
+			const uint32_t kept = fresh ? kUnset : Slot(e);
+			if (kept != kUnset) {
+				index[e] = kept;
+				made |= 1u << e;
+			} else {
+				// Met before and kept unset: the point was off the finite numbers then, and is now.
+				const Vector3 q = Point(e);
+				if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) {
+					index[e] = Settle(e, q, OtherMet(e));
+					made |= 1u << e;
+				} else {
+					index[e] = Weld(q);
+					if (fresh)
+						Slot(e) = kUnset;
+				}
+			}
+		}
+		surface.indices.push_back(index[e]);
+	}
+}
+
 } // namespace
 
 bool MarchingCubesSweep::Run(uint32_t width, uint32_t height, uint32_t depth, const float *field, float isolevel,
                              IsoSurface &surface, const Vector3 &scale) {
 	if (width == 0 || height == 0 || depth == 0)
 		return true; // no cube
-	if (height >= (1u << 31))
-		return false; // the stamps count layers
 	const uint64_t columns = uint64_t(width) + 1, rows = uint64_t(depth) + 1;
 	uint64_t plane_slots = 0, scratch = 0;
 	if (__builtin_mul_overflow(columns, rows, &plane_slots) ||
-	    __builtin_mul_overflow(plane_slots, 5 * sizeof(EdgeSlot), &scratch))
+	    __builtin_mul_overflow(plane_slots, 9 * sizeof(uint32_t), &scratch))
 		return false;
 	const uint64_t field_bytes = 4 * (uint64_t(width) + 2) * (uint64_t(depth) + 2) * (uint64_t(height) + 2);
 	if (scratch > std::max<uint64_t>(field_bytes, uint64_t(64) << 20))
@@ -130,124 +374,22 @@ bool MarchingCubesSweep::Run(uint32_t width, uint32_t height, uint32_t depth, co
 	const bool local = surface.vertices.empty() && surface.weld.Size() == 0 &&
 	                   std::min({SmallestGap(gx), SmallestGap(gy), SmallestGap(gz)}) >= 4 * margin;
 
-	const uint64_t nx = uint64_t(width) + 2, nxz = nx * (uint64_t(depth) + 2);
-	uint64_t offset[8];
-	for (int c = 0; c < 8; ++c)
-		offset[c] = kCorner[c][0] + nx * kCorner[c][2] + nxz * kCorner[c][1];
-
 	// Bits of layer y (below) and y + 1 (above): rows 0..depth, samples 0..width, a zero word after.
-	const uint64_t chunks = (uint64_t(width) + 63) / 64, words = (columns + 63) / 64 + 1;
+	const uint64_t nx = uint64_t(width) + 2, nxz = nx * (uint64_t(depth) + 2);
+	const uint64_t words = (columns + 63) / 64 + 1;
 	std::vector<uint64_t> below(rows * words), above(rows * words);
 	const auto classify = [&](uint64_t y, std::vector<uint64_t> &bits) {
 		for (uint64_t z = 0; z < rows; ++z)
 			ClassifyRow(field + nx * z + nxz * y, columns, isolevel, bits.data() + z * words);
 	};
-	std::vector<EdgeSlot> planes[5];
-	for (std::vector<EdgeSlot> &plane : planes)
-		plane.resize(plane_slots);
-
+	Sweep sweep(width, depth, field, isolevel, surface, surface.weld, gx, gy, gz, local, margin);
 	classify(0, below);
 	for (uint32_t y = 0; y < height; ++y) {
 		classify(uint64_t(y) + 1, above);
-		const uint32_t stamp[5] = {y + 1, y + 2, y + 1, y + 2, y + 1};
-		for (uint32_t z = 0; z < depth; ++z) {
-			const uint64_t *r00 = below.data() + z * words, *r01 = r00 + words;
-			const uint64_t *r10 = above.data() + z * words, *r11 = r10 + words;
-			EdgeSlot *row_slots[12];
-			for (int e = 0; e < 12; ++e)
-				row_slots[e] =
-				    planes[kEdgePlace[e].plane].data() + (z + kEdgePlace[e].row) * columns + kEdgePlace[e].column;
-			const float *row = field + nx * z + nxz * y;
-			for (uint64_t k = 0; k < chunks; ++k) {
-				const auto pair = [k](const uint64_t *r, uint64_t &at, uint64_t &next) {
-					at = r[k];
-					next = (r[k] >> 1) | (r[k + 1] << 63);
-				};
-				uint64_t a0, a1, b0, b1, c0, c1, d0, d1;
-				pair(r00, a0, a1);
-				pair(r01, b0, b1);
-				pair(r10, c0, c1);
-				pair(r11, d0, d1);
-				uint64_t crossed = (a0 | a1 | b0 | b1 | c0 | c1 | d0 | d1) & ~(a0 & a1 & b0 & b1 & c0 & c1 & d0 & d1);
-				if (k + 1 == chunks && width % 64)
-					crossed &= (uint64_t(1) << (width % 64)) - 1;
-				while (crossed) {
-					const unsigned bit = unsigned(__builtin_ctzll(crossed));
-					crossed &= crossed - 1;
-					const unsigned cube = unsigned((a0 >> bit) & 1) | unsigned((b0 >> bit) & 1) << 1 |
-					                      unsigned((b1 >> bit) & 1) << 2 | unsigned((a1 >> bit) & 1) << 3 |
-					                      unsigned((c0 >> bit) & 1) << 4 | unsigned((d0 >> bit) & 1) << 5 |
-					                      unsigned((d1 >> bit) & 1) << 6 | unsigned((c1 >> bit) & 1) << 7;
-					const uint32_t x = uint32_t(k * 64 + bit);
-					const float *samples = row + x;
-					float val[8];
-					Vector3 p[8];
-					for (int c = 0; c < 8; ++c) {
-						val[c] = samples[offset[c]];
-						p[c] = Vector3(gx[x + kCorner[c][0]], gy[y + kCorner[c][1]], gz[z + kCorner[c][2]]);
-					}
-					const float lows[3] = {gx[x], gy[y], gz[z]}, highs[3] = {gx[x + 1], gy[y + 1], gz[z + 1]};
-					// A point off the finite numbers welds to nothing, not even to itself: the walk
-					// adds it anew at each use, and so does the sweep (`kept` stays false).
-					bool kept = true;
-					const auto resolve = [&](int e) -> uint32_t {
-						const EdgePlace &place = kEdgePlace[e];
-						EdgeSlot &slot = row_slots[e][x];
-						if (slot.stamp != stamp[place.plane])
-							slot = EdgeSlot{stamp[place.plane], {kUnset, kUnset}};
-						if (slot.index[place.direction] != kUnset)
-							return slot.index[place.direction];
-						// The point as the walk computes it.
-						const int a = kEdgeCorners[e][0], b = kEdgeCorners[e][1];
-						const float delta = val[b] - val[a];
-						const float t = (delta != 0.f && !std::isnan(delta)) ? (isolevel - val[a]) / delta : 0.f;
-						const Vector3 q(p[a].x + t * (p[b].x - p[a].x), p[a].y + t * (p[b].y - p[a].y),
-						                p[a].z + t * (p[b].z - p[a].z));
-						if (!(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z))) {
-							kept = false;
-							return surface.AddVertex(q);
-						}
-						uint32_t index;
-						const float along = place.axis == 0 ? q.x : place.axis == 1 ? q.y : q.z;
-						if (local && along - lows[place.axis] >= margin && highs[place.axis] - along >= margin) {
-							const uint32_t other = slot.index[place.direction ^ 1];
-							if (other != kUnset && VertexWeld::Joins(surface.vertices[other], q)) {
-								index = other;
-							} else {
-								surface.vertices.push_back(q);
-								surface.weld.Append(q);
-								index = surface.vertices.size() - 1;
-							}
-						} else {
-							index = surface.AddVertex(q);
-						}
-						slot.index[place.direction] = index;
-						return index;
-					};
-					uint32_t index[12];
-					unsigned made = 0;
-					const int8_t *triangles = kTriangleTable[cube];
-					for (int i = 0; triangles[i] != -1; i += 3) {
-						for (int j = 0; j < 3; ++j) {
-							const int e = triangles[i + j];
-							if (!(made & (1u << e))) {
-								kept = true;
-								index[e] = resolve(e);
-								if (kept)
-									made |= 1u << e;
-							}
-						}
-						surface.indices.push_back(index[triangles[i]]);
-						surface.indices.push_back(index[triangles[i + 1]]);
-						surface.indices.push_back(index[triangles[i + 2]]);
-					}
-				}
-			}
-		}
+		sweep.Layer(y, below.data(), above.data(), words);
 		below.swap(above);
-		planes[0].swap(planes[1]);
-		planes[2].swap(planes[3]);
 	}
+	sweep.SyncWeld();
 	return true;
 }
 

@@ -14,21 +14,7 @@ constexpr float kFar = 8e6f;
 // Wider than the weld distance, so that rounding never hides a neighbour cell.
 constexpr float kReach = 4 * VertexWeld::kDistance;
 
-// The coordinate truncated toward zero and wrapped to 32 bits; values no integer holds (not a
-// number, beyond 64 bits) count as 0.
-int32_t WrappedTruncation(float v) {
-	if (!(std::fabs(v) < 9.2e18f))
-		return 0;
-	return int32_t(uint32_t(uint64_t(int64_t(v))));
-}
-
 } // namespace
-
-bool VertexWeld::Joins(const Vector3 &v, const Vector3 &p) {
-	return std::fabs(v.x - p.x) < VertexWeld::kDistance && std::fabs(v.y - p.y) < VertexWeld::kDistance &&
-	       std::fabs(v.z - p.z) < VertexWeld::kDistance && WrappedTruncation(v.x) == WrappedTruncation(p.x) &&
-	       WrappedTruncation(v.y) == WrappedTruncation(p.y) && WrappedTruncation(v.z) == WrappedTruncation(p.z);
-}
 
 namespace {
 

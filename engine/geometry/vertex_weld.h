@@ -2,6 +2,7 @@
 
 #include "engine/math/vector3.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -20,7 +21,18 @@ public:
 	static constexpr uint32_t kNone = UINT32_MAX;
 
 	// Whether a point at v and one at p weld (the distance and the truncation rule).
-	static bool Joins(const Vector3 &v, const Vector3 &p);
+	static bool Joins(const Vector3 &v, const Vector3 &p) {
+		return std::fabs(v.x - p.x) < kDistance && std::fabs(v.y - p.y) < kDistance &&
+		       std::fabs(v.z - p.z) < kDistance && WrappedTruncation(v.x) == WrappedTruncation(p.x) &&
+		       WrappedTruncation(v.y) == WrappedTruncation(p.y) && WrappedTruncation(v.z) == WrappedTruncation(p.z);
+	}
+	// The coordinate truncated toward zero and wrapped to 32 bits; values no integer holds (not a
+	// number, beyond 64 bits) count as 0.
+	static int32_t WrappedTruncation(float v) {
+		if (!(std::fabs(v) < 9.2e18f))
+			return 0;
+		return int32_t(uint32_t(uint64_t(int64_t(v))));
+	}
 
 	// The index of the recorded point p welds to, or kNone.
 	uint32_t Find(const Vector3 &p);
@@ -28,6 +40,11 @@ public:
 	void Add(const Vector3 &p) { Append(p); }
 	// The same, indexed at the next Find.
 	void Append(const Vector3 &p) { points.push_back(Point{p, kNone}); }
+	void Append(const Vector3 *list, uint32_t count) {
+		points.reserve(points.size() + count);
+		for (uint32_t i = 0; i < count; ++i)
+			points.push_back(Point{list[i], kNone});
+	}
 	uint32_t Size() const { return uint32_t(points.size()); }
 	void Clear(bool free_storage);
 
