@@ -73,9 +73,11 @@ void ComputeNormals(IsoSurface &surface, const FieldSampler &sampler, const Vect
 		return;
 	}
 	constexpr float kStep = 0.9f;
+	// Dividing by 1 changes no number (a signalling non-number turns quiet, which clamps alike).
+	const bool unit = scale.x == 1.f && scale.y == 1.f && scale.z == 1.f;
 	for (uint32_t i = 0; i < count; ++i) {
 		const Vector3 &p = surface.vertices[i];
-		const float gx = p.x / scale.x, gy = p.y / scale.y, gz = p.z / scale.z;
+		const float gx = unit ? p.x : p.x / scale.x, gy = unit ? p.y : p.y / scale.y, gz = unit ? p.z : p.z / scale.z;
 		const FieldSampler::Axis x = sampler.X(gx), y = sampler.Y(gy), z = sampler.Z(gz);
 		const float f = sampler.Sample(x, y, z);
 		Vector3 n(f - sampler.Sample(sampler.X(gx + kStep), y, z), f - sampler.Sample(x, sampler.Y(gy + kStep), z),

@@ -106,11 +106,20 @@ constexpr EdgePlace kEdgePlace[12] = {{2, 0, 0, 0, 2}, {0, 1, 0, 0, 0}, {2, 0, 1
 constexpr uint16_t kFreshInside = 0x4F0; // edges 4, 5, 6, 7 and 10
 constexpr int kKeptInside[] = {0, 1, 2, 3, 8, 9, 11};
 
-// A cube index's edges in the order its triangles first name them, those of kFreshInside apart,
-// and the triangles' corners as edges.
+// An edge of kFreshInside as a cube's plan names it: its corners, their offsets, the axis it runs
+// along, and the step from its slot to the other direction's when a cube earlier in the row or
+// the layer met that (0 when none did).
+struct FreshEdge {
+	uint8_t edge, a, b, axis;
+	int8_t other;
+	uint8_t at_a[3], at_b[3];
+};
+
+// A cube index's edges of kFreshInside in the order its triangles first name them, and the
+// triangles' corners as edges.
 struct CubePlan {
 	uint8_t fresh_count = 0, corner_count = 0;
-	uint8_t fresh[5] = {};
+	FreshEdge fresh[5] = {};
 	uint8_t corners[15] = {};
 };
 
@@ -123,13 +132,28 @@ struct CubePlans {
 			for (int i = 0; kTriangleTable[cube][i] != -1; ++i) {
 				const int e = kTriangleTable[cube][i];
 				p.corners[p.corner_count++] = uint8_t(e);
-				if (!(seen & (1u << e)) && (kFreshInside & (1u << e)))
-					p.fresh[p.fresh_count++] = uint8_t(e);
+				if (!(seen & (1u << e)) && (kFreshInside & (1u << e))) {
+					FreshEdge &f = p.fresh[p.fresh_count++];
+					f.edge = uint8_t(e);
+					f.a = kEdgeCorners[e][0];
+					f.b = kEdgeCorners[e][1];
+					f.axis = kEdgePlace[e].axis;
+					f.other = e == 4 ? 1 : e == 7 ? -1 : 0;
+					for (int k = 0; k < 3; ++k) {
+						f.at_a[k] = kCorner[f.a][k];
+						f.at_b[k] = kCorner[f.b][k];
+					}
+				}
 				seen |= 1u << e;
 			}
 		}
 	}
 };
+
+const CubePlans &Plans() {
+	static const CubePlans plans;
+	return plans;
+}
 
 // One run of the sweep: the grid, the field, the per-edge vertex indices of the current layer.
 class Sweep {
@@ -141,9 +165,8 @@ public:
 	      columns(uint64_t(width) + 1), rows(uint64_t(depth) + 1) {
 		for (int c = 0; c < 8; ++c)
 			offset[c] = kCorner[c][0] + nx * kCorner[c][2] + nxz * kCorner[c][1];
-		for (int p = 0; p < 4; ++p)
-			planes[p].reset(new uint32_t[2 * columns * rows]());
-		planes[4].reset(new uint32_t[columns * rows]());
+		for (std::unique_ptr<uint32_t[]> &plane : planes)
+			plane.reset(new uint32_t[2 * columns * rows]());
 	}
 
 	void Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint64_t words);
@@ -160,8 +183,8 @@ private:
 		return Vector3(ax + t * (bx - ax), ay + t * (by - ay), az + t * (bz - az));
 	}
 	// The vertex index edge e keeps for the direction the current cube walks it, and for the other.
-	uint32_t &Slot(int e) { return row_slots[e][x_now * slot_stride[e]]; }
-	uint32_t &OtherSlot(int e) { return row_slots[e][x_now * slot_stride[e] + other_step[e]]; }
+	uint32_t &Slot(int e) { return row_slots[e][2 * x_now]; }
+	uint32_t &OtherSlot(int e) { return row_slots[e][2 * x_now + other_step[e]]; }
 	// Whether the walk meets edge e first in the current cube.
 	bool Fresh(int e) const {
 		if (kFreshInside & (1u << e))
@@ -202,22 +225,19 @@ private:
 	// Edges along x, bottom and top; along z, bottom and top (two directions each); uprights.
 	std::unique_ptr<uint32_t[]> planes[5];
 
-	// Per cube edge, in the current row: its slot at x = 0, the step in x, the step to the other
-	// direction.
+	// Per cube edge, in the current row: its slot at x = 0 (two per column, one per direction;
+	// the uprights use the first) and the step to the other direction.
 	uint32_t *row_slots[12];
-	uint64_t slot_stride[12];
 	int64_t other_step[12];
+	const CubePlans &plans = Plans();
+	// Whether a slot holds kUnset for a point off the finite numbers.
+	bool unset_kept = false;
 
 	// The current cube.
 	uint32_t x_now = 0, y_now = 0, z_now = 0;
 	float val[8];
 	uint32_t index[12];
 };
-
-const CubePlans &Plans() {
-	static const CubePlans plans;
-	return plans;
-}
 
 uint32_t Sweep::Settle(int e, const Vector3 &q, bool other_met) {
 	const EdgePlace &place = kEdgePlace[e];
@@ -249,10 +269,7 @@ void Sweep::Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint
 		const uint64_t *r10 = above + z * words, *r11 = r10 + words;
 		for (int e = 0; e < 12; ++e) {
 			const EdgePlace &place = kEdgePlace[e];
-			const uint64_t stride = place.plane == 4 ? 1 : 2;
-			row_slots[e] = planes[place.plane].get() + ((z + place.row) * columns + place.column) * stride +
-			               (stride == 2 ? place.direction : 0);
-			slot_stride[e] = stride;
+			row_slots[e] = planes[place.plane].get() + ((z + place.row) * columns + place.column) * 2 + place.direction;
 			other_step[e] = place.direction ? -1 : 1;
 		}
 		for (uint64_t k = 0; k < chunks; ++k) {
@@ -295,25 +312,47 @@ void Sweep::Cube(uint32_t x, uint32_t y, uint32_t z, unsigned cube) {
 
 	// Inside the field: the edges of kKeptInside were met before, those of kFreshInside are met
 	// here. Points off the finite numbers (never welded, each use a vertex of its own) go the
-	// slow way.
-	const CubePlan &plan = Plans().plan[cube];
-	Vector3 q[5];
+	// slow way; on the finite grid a finite fraction gives a finite point.
+	const CubePlan &plan = plans.plan[cube];
+	float t[5];
 	bool finite = true;
 	for (unsigned i = 0; i < plan.fresh_count; ++i) {
-		q[i] = Point(plan.fresh[i]);
-		finite = finite && std::isfinite(q[i].x) && std::isfinite(q[i].y) && std::isfinite(q[i].z);
+		const FreshEdge &f = plan.fresh[i];
+		const float delta = val[f.b] - val[f.a];
+		t[i] = (delta != 0.f && !std::isnan(delta)) ? (isolevel - val[f.a]) / delta : 0.f;
+		finite = finite && std::isfinite(t[i]);
 	}
-	const uint16_t crossed = kEdgeTable.mask[cube];
-	unsigned unset = 0;
-	for (const int e : kKeptInside) {
-		index[e] = Slot(e);
-		unset |= unsigned(index[e] == kUnset) << e;
-	}
-	if (!finite || (unset & crossed))
+	for (const int e : kKeptInside)
+		index[e] = row_slots[e][2 * x];
+	if (!finite)
 		return CubeByCorners(cube);
+	if (unset_kept) {
+		for (const int e : kKeptInside)
+			if ((kEdgeTable.mask[cube] & (1u << e)) && index[e] == kUnset)
+				return CubeByCorners(cube);
+	}
+	const float ends[2][3] = {{gx[x], gy[y], gz[z]}, {gx[x + 1], gy[y + 1], gz[z + 1]}};
 	for (unsigned i = 0; i < plan.fresh_count; ++i) {
-		const int e = plan.fresh[i];
-		index[e] = Settle(e, q[i], OtherMet(e));
+		const FreshEdge &f = plan.fresh[i];
+		const float ax = ends[f.at_a[0]][0], ay = ends[f.at_a[1]][1], az = ends[f.at_a[2]][2];
+		const float bx = ends[f.at_b[0]][0], by = ends[f.at_b[1]][1], bz = ends[f.at_b[2]][2];
+		const Vector3 q(ax + t[i] * (bx - ax), ay + t[i] * (by - ay), az + t[i] * (bz - az));
+		uint32_t *slot = row_slots[f.edge] + 2 * x;
+		const float along[3] = {q.x, q.y, q.z};
+		uint32_t vertex;
+		if (local && along[f.axis] - ends[0][f.axis] >= margin && ends[1][f.axis] - along[f.axis] >= margin) {
+			const uint32_t other = f.other ? slot[f.other] : kUnset;
+			if (other != kUnset && VertexWeld::Joins(surface.vertices[other], q)) {
+				vertex = other;
+			} else {
+				surface.vertices.push_back(q); // the weld takes it at its next query
+				vertex = surface.vertices.size() - 1;
+			}
+		} else {
+			vertex = Weld(q);
+		}
+		*slot = vertex;
+		index[f.edge] = vertex;
 	}
 	for (unsigned i = 0; i < plan.corner_count; ++i)
 		surface.indices.push_back(index[plan.corners[i]]);
@@ -341,6 +380,7 @@ void Sweep::CubeByCorners(unsigned cube) {
 					index[e] = Weld(q);
 					if (fresh)
 						Slot(e) = kUnset;
+					unset_kept = true;
 				}
 			}
 		}
@@ -365,6 +405,9 @@ bool MarchingCubesSweep::Run(uint32_t width, uint32_t height, uint32_t depth, co
 	std::vector<float> gx, gy, gz;
 	if (!ExactAxis(width, scale.x, true, gx) || !ExactAxis(depth, scale.z, true, gz) ||
 	    !ExactAxis(height, scale.y, false, gy))
+		return false;
+	// Sums only grow: the last position is the largest.
+	if (!(std::isfinite(gx.back()) && std::isfinite(gy.back()) && std::isfinite(gz.back())))
 		return false;
 
 	// Far enough from an end: the weld distance, and room for the rounding of points computed
