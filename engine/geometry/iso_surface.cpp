@@ -30,15 +30,34 @@ public:
 	Axis Y(float v) const { return Split(v, ny); }
 	Axis Z(float v) const { return Split(v, nz); }
 
-	float Sample(const Axis &x, const Axis &y, const Axis &z) const {
+	// The eight samples around a position.
+	struct Cell {
+		float v[8]; // x fastest, then z, then y
+
+		// Along x at the four base edges, then along z, then along y.
+		float Sample(float fx, float fy, float fz) const {
+			const float a = Lerp(v[0], v[1], fx), b = Lerp(v[2], v[3], fx);
+			const float c = Lerp(v[4], v[5], fx), d = Lerp(v[6], v[7], fx);
+			return Lerp(Lerp(a, b, fz), Lerp(c, d, fz), fy);
+		}
+	};
+
+	Cell Load(const Axis &x, const Axis &y, const Axis &z) const {
 		const float *y0 = field + nxz * y.base, *y1 = field + nxz * y.next;
 		const uint64_t z0 = nx * z.base, z1 = nx * z.next;
-		// Along x at the four base edges, then along z, then along y.
-		const float a = Lerp(y0[z0 + x.base], y0[z0 + x.next], x.fraction);
-		const float b = Lerp(y0[z1 + x.base], y0[z1 + x.next], x.fraction);
-		const float c = Lerp(y1[z0 + x.base], y1[z0 + x.next], x.fraction);
-		const float d = Lerp(y1[z1 + x.base], y1[z1 + x.next], x.fraction);
-		return Lerp(Lerp(a, b, z.fraction), Lerp(c, d, z.fraction), y.fraction);
+		return Cell{{y0[z0 + x.base], y0[z0 + x.next], y0[z1 + x.base], y0[z1 + x.next], y1[z0 + x.base],
+		             y1[z0 + x.next], y1[z1 + x.base], y1[z1 + x.next]}};
+	}
+
+	// The gradient's samples: at (x, y, z) and a step further along each axis. A step that stays
+	// between the same samples reuses them (the same arithmetic on the same numbers).
+	void Samples(const Axis &x, const Axis &y, const Axis &z, const Axis &x1, const Axis &y1, const Axis &z1, float &at,
+	             float &along_x, float &along_y, float &along_z) const {
+		const Cell cell = Load(x, y, z);
+		at = cell.Sample(x.fraction, y.fraction, z.fraction);
+		along_x = (x1.base == x.base ? cell : Load(x1, y, z)).Sample(x1.fraction, y.fraction, z.fraction);
+		along_y = (y1.base == y.base ? cell : Load(x, y1, z)).Sample(x.fraction, y1.fraction, z.fraction);
+		along_z = (z1.base == z.base ? cell : Load(x, y, z1)).Sample(x.fraction, y.fraction, z1.fraction);
 	}
 
 private:
@@ -78,10 +97,10 @@ void ComputeNormals(IsoSurface &surface, const FieldSampler &sampler, const Vect
 	for (uint32_t i = 0; i < count; ++i) {
 		const Vector3 &p = surface.vertices[i];
 		const float gx = unit ? p.x : p.x / scale.x, gy = unit ? p.y : p.y / scale.y, gz = unit ? p.z : p.z / scale.z;
-		const FieldSampler::Axis x = sampler.X(gx), y = sampler.Y(gy), z = sampler.Z(gz);
-		const float f = sampler.Sample(x, y, z);
-		Vector3 n(f - sampler.Sample(sampler.X(gx + kStep), y, z), f - sampler.Sample(x, sampler.Y(gy + kStep), z),
-		          f - sampler.Sample(x, y, sampler.Z(gz + kStep)));
+		float f, fx, fy, fz;
+		sampler.Samples(sampler.X(gx), sampler.Y(gy), sampler.Z(gz), sampler.X(gx + kStep), sampler.Y(gy + kStep),
+		                sampler.Z(gz + kStep), f, fx, fy, fz);
+		Vector3 n(f - fx, f - fy, f - fz);
 		const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
 		if (length != 0.f)
 			n = Vector3(n.x / length, n.y / length, n.z / length);
