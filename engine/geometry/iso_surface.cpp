@@ -4,6 +4,7 @@
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
 #include "engine/geometry/geometry.h"
+#include "engine/geometry/marching_cubes_sweep.h"
 #include "engine/geometry/marching_cubes_tables.h"
 
 #include <algorithm>
@@ -16,37 +17,64 @@ namespace {
 // earlier, larger field, or a point made of non-numbers) reads inside the samples.
 class FieldSampler {
 public:
-	FieldSampler(const float *field, uint32_t width, uint32_t height, uint32_t depth)
-	    : field(field), nx(uint64_t(width) + 2), ny(uint64_t(height) + 2), nz(uint64_t(depth) + 2) {}
+	// A coordinate as its sample, the next one (the last repeats) and the fraction between.
+	struct Axis {
+		uint64_t base, next;
+		float fraction;
+	};
 
-	float Sample(float x, float y, float z) const {
-		uint64_t bx, by, bz;
-		float fx, fy, fz;
-		Split(x, nx, bx, fx);
-		Split(y, ny, by, fy);
-		Split(z, nz, bz, fz);
-		const auto at = [this](uint64_t i, uint64_t j, uint64_t k) { return field[i + nx * k + nx * nz * j]; };
-		const uint64_t x1 = std::min(bx + 1, nx - 1), y1 = std::min(by + 1, ny - 1), z1 = std::min(bz + 1, nz - 1);
+	FieldSampler(const float *field, uint32_t width, uint32_t height, uint32_t depth)
+	    : field(field), nx(uint64_t(width) + 2), ny(uint64_t(height) + 2), nz(uint64_t(depth) + 2), nxz(nx * nz) {}
+
+	Axis X(float v) const { return Split(v, nx); }
+	Axis Y(float v) const { return Split(v, ny); }
+	Axis Z(float v) const { return Split(v, nz); }
+
+	// The eight samples around a position.
+	struct Cell {
+		float v[8]; // x fastest, then z, then y
+
 		// Along x at the four base edges, then along z, then along y.
-		const float a = Lerp(at(bx, by, bz), at(x1, by, bz), fx), b = Lerp(at(bx, by, z1), at(x1, by, z1), fx);
-		const float c = Lerp(at(bx, y1, bz), at(x1, y1, bz), fx), d = Lerp(at(bx, y1, z1), at(x1, y1, z1), fx);
-		return Lerp(Lerp(a, b, fz), Lerp(c, d, fz), fy);
+		float Sample(float fx, float fy, float fz) const {
+			const float a = Lerp(v[0], v[1], fx), b = Lerp(v[2], v[3], fx);
+			const float c = Lerp(v[4], v[5], fx), d = Lerp(v[6], v[7], fx);
+			return Lerp(Lerp(a, b, fz), Lerp(c, d, fz), fy);
+		}
+	};
+
+	Cell Load(const Axis &x, const Axis &y, const Axis &z) const {
+		const float *y0 = field + nxz * y.base, *y1 = field + nxz * y.next;
+		const uint64_t z0 = nx * z.base, z1 = nx * z.next;
+		return Cell{{y0[z0 + x.base], y0[z0 + x.next], y0[z1 + x.base], y0[z1 + x.next], y1[z0 + x.base],
+		             y1[z0 + x.next], y1[z1 + x.base], y1[z1 + x.next]}};
+	}
+
+	// The gradient's samples: at (x, y, z) and a step further along each axis. A step that stays
+	// between the same samples reuses them (the same arithmetic on the same numbers).
+	void Samples(const Axis &x, const Axis &y, const Axis &z, const Axis &x1, const Axis &y1, const Axis &z1, float &at,
+	             float &along_x, float &along_y, float &along_z) const {
+		const Cell cell = Load(x, y, z);
+		at = cell.Sample(x.fraction, y.fraction, z.fraction);
+		along_x = (x1.base == x.base ? cell : Load(x1, y, z)).Sample(x1.fraction, y.fraction, z.fraction);
+		along_y = (y1.base == y.base ? cell : Load(x, y1, z)).Sample(x.fraction, y1.fraction, z.fraction);
+		along_z = (z1.base == z.base ? cell : Load(x, y, z1)).Sample(x.fraction, y.fraction, z1.fraction);
 	}
 
 private:
 	static float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-	static void Split(float v, uint64_t samples, uint64_t &base, float &fraction) {
+	static Axis Split(float v, uint64_t samples) {
 		const float top = float(samples - 1);
 		if (!(v > 0.f))
 			v = 0.f; // also a non-number
 		if (v > top)
 			v = top;
-		base = uint64_t(v);
-		fraction = v - float(base);
+		// Within [0, 2^33]: the signed conversion is exact and cheaper than the unsigned one.
+		const uint64_t base = uint64_t(int64_t(v));
+		return Axis{base, std::min(base + 1, samples - 1), v - float(base)};
 	}
 
 	const float *field;
-	uint64_t nx, ny, nz;
+	uint64_t nx, ny, nz, nxz;
 };
 
 void ComputeNormals(IsoSurface &surface, const FieldSampler &sampler, const Vector3 &scale) {
@@ -64,12 +92,15 @@ void ComputeNormals(IsoSurface &surface, const FieldSampler &sampler, const Vect
 		return;
 	}
 	constexpr float kStep = 0.9f;
+	// Dividing by 1 changes no number (a signalling non-number turns quiet, which clamps alike).
+	const bool unit = scale.x == 1.f && scale.y == 1.f && scale.z == 1.f;
 	for (uint32_t i = 0; i < count; ++i) {
 		const Vector3 &p = surface.vertices[i];
-		const float gx = p.x / scale.x, gy = p.y / scale.y, gz = p.z / scale.z;
-		const float f = sampler.Sample(gx, gy, gz);
-		Vector3 n(f - sampler.Sample(gx + kStep, gy, gz), f - sampler.Sample(gx, gy + kStep, gz),
-		          f - sampler.Sample(gx, gy, gz + kStep));
+		const float gx = unit ? p.x : p.x / scale.x, gy = unit ? p.y : p.y / scale.y, gz = unit ? p.z : p.z / scale.z;
+		float f, fx, fy, fz;
+		sampler.Samples(sampler.X(gx), sampler.Y(gy), sampler.Z(gz), sampler.X(gx + kStep), sampler.Y(gy + kStep),
+		                sampler.Z(gz + kStep), f, fx, fy, fz);
+		Vector3 n(f - fx, f - fy, f - fz);
 		const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
 		if (length != 0.f)
 			n = Vector3(n.x / length, n.y / length, n.z / length);
@@ -102,7 +133,7 @@ uint32_t IsoSurface::AddVertex(const Vector3 &p) {
 	if (found != VertexWeld::kNone)
 		return found;
 	vertices.push_back(p);
-	weld.Add(p);
+	weld.Append(p);
 	return vertices.size() - 1;
 }
 
@@ -132,11 +163,14 @@ void PolygoniseIsoSurface(uint32_t width, uint32_t height, uint32_t depth, const
 	                     scale);
 }
 
-void PolygoniseIsoSurface(uint32_t width, uint32_t height, uint32_t depth, const float *field, float isolevel,
+namespace {
+
+// The walk that defines the result: every cube in turn, its corner positions carried from cube to
+// cube as running sums of the scale, three welds per triangle. The sweep gives the same faster
+// wherever those sums form one grid; this serves the other scales.
+void PolygoniseCubeByCube(uint32_t width, uint32_t height, uint32_t depth, const float *field, float isolevel,
                           IsoSurface &surface, const Vector3 &scale) {
 	using namespace marching_cubes;
-	if (!field)
-		return;
 	const uint64_t nx = uint64_t(width) + 2, nxz = nx * (uint64_t(depth) + 2);
 	// Sample offsets of the eight corners from corner c0.
 	uint64_t offset[8];
@@ -185,6 +219,16 @@ void PolygoniseIsoSurface(uint32_t width, uint32_t height, uint32_t depth, const
 		}
 		shift(0.f, scale.y, -float(depth) * scale.z);
 	}
+}
+
+} // namespace
+
+void PolygoniseIsoSurface(uint32_t width, uint32_t height, uint32_t depth, const float *field, float isolevel,
+                          IsoSurface &surface, const Vector3 &scale) {
+	if (!field)
+		return;
+	if (!MarchingCubesSweep::Run(width, height, depth, field, isolevel, surface, scale))
+		PolygoniseCubeByCube(width, height, depth, field, isolevel, surface, scale);
 	ComputeNormals(surface, FieldSampler(field, width, height, depth), scale);
 }
 

@@ -36,6 +36,7 @@ public:
 	vector<Vector3> normals;
 
 private:
+	friend class MarchingCubesSweep;
 	VertexWeld weld;
 };
 

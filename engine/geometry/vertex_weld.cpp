@@ -14,19 +14,9 @@ constexpr float kFar = 8e6f;
 // Wider than the weld distance, so that rounding never hides a neighbour cell.
 constexpr float kReach = 4 * VertexWeld::kDistance;
 
-// The coordinate truncated toward zero and wrapped to 32 bits; values no integer holds (not a
-// number, beyond 64 bits) count as 0.
-int32_t WrappedTruncation(float v) {
-	if (!(std::fabs(v) < 9.2e18f))
-		return 0;
-	return int32_t(uint32_t(uint64_t(int64_t(v))));
-}
+} // namespace
 
-bool Welds(const Vector3 &v, const Vector3 &p) {
-	return std::fabs(v.x - p.x) < VertexWeld::kDistance && std::fabs(v.y - p.y) < VertexWeld::kDistance &&
-	       std::fabs(v.z - p.z) < VertexWeld::kDistance && WrappedTruncation(v.x) == WrappedTruncation(p.x) &&
-	       WrappedTruncation(v.y) == WrappedTruncation(p.y) && WrappedTruncation(v.z) == WrappedTruncation(p.z);
-}
+namespace {
 
 bool Near(const Vector3 &p) { return std::fabs(p.x) < kFar && std::fabs(p.y) < kFar && std::fabs(p.z) < kFar; }
 
@@ -56,11 +46,12 @@ const VertexWeld::Cell *VertexWeld::FindCell(int32_t x, int32_t y, int32_t z) co
 	}
 }
 
-uint32_t VertexWeld::Find(const Vector3 &p) const {
+uint32_t VertexWeld::Find(const Vector3 &p) {
+	IndexAppended();
 	uint32_t found = kNone;
 	const auto scan = [&](uint32_t last) {
 		for (uint32_t i = last; i != kNone; i = points[i].previous)
-			if (i < found && Welds(points[i].p, p))
+			if (i < found && Joins(points[i].p, p))
 				found = i;
 	};
 	if (!Near(p)) {
@@ -78,10 +69,16 @@ uint32_t VertexWeld::Find(const Vector3 &p) const {
 	return found;
 }
 
-void VertexWeld::Add(const Vector3 &p) {
-	const uint32_t index = uint32_t(points.size());
+void VertexWeld::IndexAppended() {
+	for (; indexed < points.size(); ++indexed)
+		Index(indexed);
+}
+
+void VertexWeld::Index(uint32_t index) {
+	Point &point = points[index];
+	const Vector3 &p = point.p;
 	if (!Near(p)) {
-		points.push_back(Point{p, far_last});
+		point.previous = far_last;
 		far_last = index;
 		return;
 	}
@@ -93,12 +90,12 @@ void VertexWeld::Add(const Vector3 &p) {
 		Cell &cell = cells[i];
 		if (cell.last == kNone) {
 			cell = Cell{x, y, z, index};
-			points.push_back(Point{p, kNone});
+			point.previous = kNone;
 			++used;
 			return;
 		}
 		if (cell.x == x && cell.y == y && cell.z == z) {
-			points.push_back(Point{p, cell.last});
+			point.previous = cell.last;
 			cell.last = index;
 			return;
 		}
@@ -131,6 +128,7 @@ void VertexWeld::Clear(bool free_storage) {
 		points.clear();
 	}
 	used = 0;
+	indexed = 0;
 	far_last = kNone;
 }
 

@@ -1,0 +1,439 @@
+// The cube-by-cube walk (iso_surface.cpp) reads eight samples per cube, carries the corner
+// positions as running sums of the scale and welds three points per triangle. The sweep gives the
+// same result with less work:
+// - each sample is compared with the iso level once, into rows of bits, and 64 cubes whose corners
+//   all agree are passed over at a time;
+// - the point of an edge depends on the direction a cube walks it (c1 to c2 in one cube is c3 to c0
+//   in its neighbour), so each edge keeps one vertex index per direction, set at its first
+//   sighting where the walk welds it first; later sightings compute the same point bit for bit,
+//   which the weld gives the same index, so the sweep reuses it;
+// - on a surface that starts empty, a point far enough from both ends of its edge can weld only
+//   with the other direction's point of the same edge (any other point lies on another grid line
+//   or beyond an end), so it is checked against that one and the weld indexes it later.
+#include "engine/geometry/marching_cubes_sweep.h"
+
+#include "engine/geometry/iso_surface.h"
+#include "engine/geometry/marching_cubes_tables.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vx::core {
+namespace {
+
+using namespace marching_cubes;
+
+constexpr uint32_t kUnset = UINT32_MAX;
+
+uint32_t Bits(float v) { return std::bit_cast<uint32_t>(v); }
+
+// The walk starts corner k0 of an axis at k0 * step, adds step once per cube it moves and, on an
+// axis it returns along, adds -n * step at the end. The positions form one grid when the sum
+// started at step lands where the sum started at 0 lands one step later, all along, and the return
+// lands on the start again; grid[k] is then corner k's position.
+bool ExactAxis(uint32_t n, float step, bool returns, std::vector<float> &grid) {
+	if (!(std::isfinite(step) && step > 0.f))
+		return false;
+	grid.resize(size_t(n) + 1);
+	const float start0 = float(0) * step, start1 = float(1) * step;
+	float low = start0, high = start1, previous_high = 0.f;
+	for (uint32_t k = 0; k < n; ++k) {
+		if (k > 0 && Bits(previous_high) != Bits(low))
+			return false;
+		grid[k] = low;
+		previous_high = high;
+		low = low + step;
+		high = high + step;
+	}
+	grid[n] = previous_high;
+	if (!returns)
+		return true;
+	const float back = -float(n) * step;
+	return Bits(low + back) == Bits(start0) && Bits(high + back) == Bits(start1);
+}
+
+// The smallest gap between neighbouring grid positions.
+float SmallestGap(const std::vector<float> &grid) {
+	float gap = INFINITY;
+	for (size_t k = 0; k + 1 < grid.size(); ++k)
+		gap = std::min(gap, grid[k + 1] - grid[k]);
+	return gap;
+}
+
+// Bit i set where the sample lies below the iso level (the walk's corner test), for n samples.
+void ClassifyRow(const float *samples, uint64_t n, float isolevel, uint64_t *bits) {
+	uint64_t i = 0, word = 0;
+#if defined(__SSE2__)
+	const __m128 level = _mm_set1_ps(isolevel);
+	for (; i + 64 <= n; i += 64, ++word) {
+		uint64_t mask = 0;
+		for (int j = 0; j < 64; j += 4)
+			mask |= uint64_t(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(samples + i + j), level))) << j;
+		bits[word] = mask;
+	}
+#endif
+	for (; i < n; i += 64, ++word) {
+		uint64_t mask = 0;
+		const uint64_t end = std::min<uint64_t>(n - i, 64);
+		for (uint64_t j = 0; j < end; ++j)
+			mask |= uint64_t(isolevel > samples[i + j]) << j;
+		bits[word] = mask;
+	}
+}
+
+// Where each cube edge keeps its vertex indices: the plane (0, 1 edges along x at the cube's
+// bottom and top; 2, 3 along z; 4 the uprights), the row offset in z, the column offset in x, the
+// direction the cube walks it (0 towards +x, +y or +z) and the axis it runs along.
+struct EdgePlace {
+	uint8_t plane, row, column, direction, axis;
+};
+constexpr EdgePlace kEdgePlace[12] = {{2, 0, 0, 0, 2}, {0, 1, 0, 0, 0}, {2, 0, 1, 1, 2}, {0, 0, 0, 1, 0},
+                                      {3, 0, 0, 0, 2}, {1, 1, 0, 0, 0}, {3, 0, 1, 1, 2}, {1, 0, 0, 1, 0},
+                                      {4, 0, 0, 0, 1}, {4, 1, 0, 0, 1}, {4, 1, 1, 0, 1}, {4, 0, 1, 0, 1}};
+
+// The walk meets an edge (in one direction) first in the cube where it lies furthest along: the
+// top edges (4 to 7) and the far upright (10) always; the bottom edges only in the first layer,
+// the uprights 9 and 11 only in the first column or row, 8 only in the corner. The other
+// direction of a top or bottom edge has been met before when its cube came earlier in the row or
+// the layer.
+constexpr uint16_t kFreshInside = 0x4F0; // edges 4, 5, 6, 7 and 10
+constexpr int kKeptInside[] = {0, 1, 2, 3, 8, 9, 11};
+
+// An edge of kFreshInside as a cube's plan names it: its corners, their offsets, the axis it runs
+// along, and the step from its slot to the other direction's when a cube earlier in the row or
+// the layer met that (0 when none did).
+struct FreshEdge {
+	uint8_t edge, a, b, axis;
+	int8_t other;
+	uint8_t at_a[3], at_b[3];
+};
+
+// A cube index's edges of kFreshInside in the order its triangles first name them, and the
+// triangles' corners as edges.
+struct CubePlan {
+	uint8_t fresh_count = 0, corner_count = 0;
+	FreshEdge fresh[5] = {};
+	uint8_t corners[15] = {};
+};
+
+struct CubePlans {
+	CubePlan plan[256];
+	CubePlans() {
+		for (unsigned cube = 0; cube < 256; ++cube) {
+			CubePlan &p = plan[cube];
+			unsigned seen = 0;
+			for (int i = 0; kTriangleTable[cube][i] != -1; ++i) {
+				const int e = kTriangleTable[cube][i];
+				p.corners[p.corner_count++] = uint8_t(e);
+				if (!(seen & (1u << e)) && (kFreshInside & (1u << e))) {
+					FreshEdge &f = p.fresh[p.fresh_count++];
+					f.edge = uint8_t(e);
+					f.a = kEdgeCorners[e][0];
+					f.b = kEdgeCorners[e][1];
+					f.axis = kEdgePlace[e].axis;
+					f.other = e == 4 ? 1 : e == 7 ? -1 : 0;
+					for (int k = 0; k < 3; ++k) {
+						f.at_a[k] = kCorner[f.a][k];
+						f.at_b[k] = kCorner[f.b][k];
+					}
+				}
+				seen |= 1u << e;
+			}
+		}
+	}
+};
+
+const CubePlans &Plans() {
+	static const CubePlans plans;
+	return plans;
+}
+
+// One run of the sweep: the grid, the field, the per-edge vertex indices of the current layer.
+class Sweep {
+public:
+	Sweep(uint32_t width, uint32_t depth, const float *field, float isolevel, IsoSurface &surface, VertexWeld &weld,
+	      std::vector<float> &gx, std::vector<float> &gy, std::vector<float> &gz, bool local, float margin)
+	    : width(width), depth(depth), field(field), isolevel(isolevel), surface(surface), weld(weld), gx(gx), gy(gy),
+	      gz(gz), local(local), margin(margin), nx(uint64_t(width) + 2), nxz(nx * (uint64_t(depth) + 2)),
+	      columns(uint64_t(width) + 1), rows(uint64_t(depth) + 1) {
+		for (int c = 0; c < 8; ++c)
+			offset[c] = kCorner[c][0] + nx * kCorner[c][2] + nxz * kCorner[c][1];
+		for (std::unique_ptr<uint32_t[]> &plane : planes)
+			plane.reset(new uint32_t[2 * columns * rows]());
+	}
+
+	void Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint64_t words);
+
+private:
+	void Cube(uint32_t x, uint32_t y, uint32_t z, unsigned cube);
+	void CubeByCorners(unsigned cube);
+	Vector3 Point(int e) const {
+		const int a = kEdgeCorners[e][0], b = kEdgeCorners[e][1];
+		const float delta = val[b] - val[a];
+		const float t = (delta != 0.f && !std::isnan(delta)) ? (isolevel - val[a]) / delta : 0.f;
+		const float ax = gx[x_now + kCorner[a][0]], ay = gy[y_now + kCorner[a][1]], az = gz[z_now + kCorner[a][2]];
+		const float bx = gx[x_now + kCorner[b][0]], by = gy[y_now + kCorner[b][1]], bz = gz[z_now + kCorner[b][2]];
+		return Vector3(ax + t * (bx - ax), ay + t * (by - ay), az + t * (bz - az));
+	}
+	// The vertex index edge e keeps for the direction the current cube walks it, and for the other.
+	uint32_t &Slot(int e) { return row_slots[e][2 * x_now]; }
+	uint32_t &OtherSlot(int e) { return row_slots[e][2 * x_now + other_step[e]]; }
+	// Whether the walk meets edge e first in the current cube.
+	bool Fresh(int e) const {
+		if (kFreshInside & (1u << e))
+			return true;
+		if (e < 4)
+			return y_now == 0;
+		return e == 9 ? x_now == 0 : e == 11 ? z_now == 0 : x_now == 0 && z_now == 0;
+	}
+	// Whether the other direction of edge e, met first here, was met earlier.
+	bool OtherMet(int e) const { return e == 0 || e == 4 ? x_now > 0 : e == 3 || e == 7 ? z_now > 0 : false; }
+	// The vertex index of a finite point met first, kept for the edge's later sightings.
+	uint32_t Settle(int e, const Vector3 &q, bool other_met);
+
+public:
+	// Hands the weld the vertices added without it (on a surface that started empty, where the
+	// two lists hold the same points).
+	void SyncWeld() {
+		if (local)
+			weld.Append(surface.vertices.data() + weld.Size(), surface.vertices.size() - weld.Size());
+	}
+
+private:
+	uint32_t Weld(const Vector3 &q) {
+		SyncWeld();
+		return surface.AddVertex(q);
+	}
+
+	const uint32_t width, depth;
+	const float *const field;
+	const float isolevel;
+	IsoSurface &surface;
+	VertexWeld &weld;
+	const std::vector<float> &gx, &gy, &gz;
+	const bool local;
+	const float margin;
+	const uint64_t nx, nxz, columns, rows;
+	uint64_t offset[8];
+	// Edges along x, bottom and top; along z, bottom and top (two directions each); uprights.
+	std::unique_ptr<uint32_t[]> planes[5];
+
+	// Per cube edge, in the current row: its slot at x = 0 (two per column, one per direction;
+	// the uprights use the first) and the step to the other direction.
+	uint32_t *row_slots[12];
+	int64_t other_step[12];
+	const CubePlans &plans = Plans();
+	// Whether a slot holds kUnset for a point off the finite numbers.
+	bool unset_kept = false;
+
+	// The current cube.
+	uint32_t x_now = 0, y_now = 0, z_now = 0;
+	float val[8];
+	uint32_t index[12];
+};
+
+uint32_t Sweep::Settle(int e, const Vector3 &q, bool other_met) {
+	const EdgePlace &place = kEdgePlace[e];
+	const float coordinates[3] = {q.x, q.y, q.z};
+	const float along = coordinates[place.axis];
+	const std::vector<float> &grid = place.axis == 0 ? gx : place.axis == 1 ? gy : gz;
+	const uint32_t at = place.axis == 0 ? x_now : place.axis == 1 ? y_now : z_now;
+	uint32_t vertex;
+	if (local && along - grid[at] >= margin && grid[at + 1] - along >= margin) {
+		const uint32_t other = other_met ? OtherSlot(e) : kUnset;
+		if (other != kUnset && VertexWeld::Joins(surface.vertices[other], q)) {
+			vertex = other;
+		} else {
+			surface.vertices.push_back(q); // the weld takes it at its next query
+			vertex = surface.vertices.size() - 1;
+		}
+	} else {
+		vertex = Weld(q);
+	}
+	Slot(e) = vertex;
+	return vertex;
+}
+
+void Sweep::Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint64_t words) {
+	y_now = y;
+	const uint64_t chunks = (uint64_t(width) + 63) / 64;
+	for (uint32_t z = 0; z < depth; ++z) {
+		const uint64_t *r00 = below + z * words, *r01 = r00 + words;
+		const uint64_t *r10 = above + z * words, *r11 = r10 + words;
+		for (int e = 0; e < 12; ++e) {
+			const EdgePlace &place = kEdgePlace[e];
+			row_slots[e] = planes[place.plane].get() + ((z + place.row) * columns + place.column) * 2 + place.direction;
+			other_step[e] = place.direction ? -1 : 1;
+		}
+		for (uint64_t k = 0; k < chunks; ++k) {
+			const auto pair = [k](const uint64_t *r, uint64_t &at, uint64_t &next) {
+				at = r[k];
+				next = (r[k] >> 1) | (r[k + 1] << 63);
+			};
+			uint64_t a0, a1, b0, b1, c0, c1, d0, d1;
+			pair(r00, a0, a1);
+			pair(r01, b0, b1);
+			pair(r10, c0, c1);
+			pair(r11, d0, d1);
+			uint64_t crossed = (a0 | a1 | b0 | b1 | c0 | c1 | d0 | d1) & ~(a0 & a1 & b0 & b1 & c0 & c1 & d0 & d1);
+			if (k + 1 == chunks && width % 64)
+				crossed &= (uint64_t(1) << (width % 64)) - 1;
+			while (crossed) {
+				const unsigned bit = unsigned(__builtin_ctzll(crossed));
+				crossed &= crossed - 1;
+				const unsigned cube = unsigned((a0 >> bit) & 1) | unsigned((b0 >> bit) & 1) << 1 |
+				                      unsigned((b1 >> bit) & 1) << 2 | unsigned((a1 >> bit) & 1) << 3 |
+				                      unsigned((c0 >> bit) & 1) << 4 | unsigned((d0 >> bit) & 1) << 5 |
+				                      unsigned((d1 >> bit) & 1) << 6 | unsigned((c1 >> bit) & 1) << 7;
+				Cube(uint32_t(k * 64 + bit), y, z, cube);
+			}
+		}
+	}
+	// This layer's top edges are the next one's bottom edges.
+	planes[0].swap(planes[1]);
+	planes[2].swap(planes[3]);
+}
+
+void Sweep::Cube(uint32_t x, uint32_t y, uint32_t z, unsigned cube) {
+	x_now = x;
+	z_now = z;
+	const float *samples = field + x + nx * z + nxz * y;
+	for (int c = 0; c < 8; ++c)
+		val[c] = samples[offset[c]];
+	if (x == 0 || y == 0 || z == 0)
+		return CubeByCorners(cube);
+
+	// Inside the field: the edges of kKeptInside were met before, those of kFreshInside are met
+	// here. Points off the finite numbers (never welded, each use a vertex of its own) go the
+	// slow way; on the finite grid a finite fraction gives a finite point.
+	const CubePlan &plan = plans.plan[cube];
+	float t[5];
+	bool finite = true;
+	for (unsigned i = 0; i < plan.fresh_count; ++i) {
+		const FreshEdge &f = plan.fresh[i];
+		const float delta = val[f.b] - val[f.a];
+		t[i] = (delta != 0.f && !std::isnan(delta)) ? (isolevel - val[f.a]) / delta : 0.f;
+		finite = finite && std::isfinite(t[i]);
+	}
+	for (const int e : kKeptInside)
+		index[e] = row_slots[e][2 * x];
+	if (!finite)
+		return CubeByCorners(cube);
+	if (unset_kept) {
+		for (const int e : kKeptInside)
+			if ((kEdgeTable.mask[cube] & (1u << e)) && index[e] == kUnset)
+				return CubeByCorners(cube);
+	}
+	const float ends[2][3] = {{gx[x], gy[y], gz[z]}, {gx[x + 1], gy[y + 1], gz[z + 1]}};
+	for (unsigned i = 0; i < plan.fresh_count; ++i) {
+		const FreshEdge &f = plan.fresh[i];
+		const float ax = ends[f.at_a[0]][0], ay = ends[f.at_a[1]][1], az = ends[f.at_a[2]][2];
+		const float bx = ends[f.at_b[0]][0], by = ends[f.at_b[1]][1], bz = ends[f.at_b[2]][2];
+		const Vector3 q(ax + t[i] * (bx - ax), ay + t[i] * (by - ay), az + t[i] * (bz - az));
+		uint32_t *slot = row_slots[f.edge] + 2 * x;
+		const float along[3] = {q.x, q.y, q.z};
+		uint32_t vertex;
+		if (local && along[f.axis] - ends[0][f.axis] >= margin && ends[1][f.axis] - along[f.axis] >= margin) {
+			const uint32_t other = f.other ? slot[f.other] : kUnset;
+			if (other != kUnset && VertexWeld::Joins(surface.vertices[other], q)) {
+				vertex = other;
+			} else {
+				surface.vertices.push_back(q); // the weld takes it at its next query
+				vertex = surface.vertices.size() - 1;
+			}
+		} else {
+			vertex = Weld(q);
+		}
+		*slot = vertex;
+		index[f.edge] = vertex;
+	}
+	for (unsigned i = 0; i < plan.corner_count; ++i)
+		surface.indices.push_back(index[plan.corners[i]]);
+}
+
+// Corner by corner in the triangles' order, as the walk welds them.
+void Sweep::CubeByCorners(unsigned cube) {
+	unsigned made = 0;
+	const int8_t *triangles = kTriangleTable[cube];
+	for (int i = 0; triangles[i] != -1; ++i) {
+		const int e = triangles[i];
+		if (!(made & (1u << e))) {
+			const bool fresh = Fresh(e);
+			const uint32_t kept = fresh ? kUnset : Slot(e);
+			if (kept != kUnset) {
+				index[e] = kept;
+				made |= 1u << e;
+			} else {
+				// Met before and kept unset: the point was off the finite numbers then, and is now.
+				const Vector3 q = Point(e);
+				if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) {
+					index[e] = Settle(e, q, OtherMet(e));
+					made |= 1u << e;
+				} else {
+					index[e] = Weld(q);
+					if (fresh)
+						Slot(e) = kUnset;
+					unset_kept = true;
+				}
+			}
+		}
+		surface.indices.push_back(index[e]);
+	}
+}
+
+} // namespace
+
+bool MarchingCubesSweep::Run(uint32_t width, uint32_t height, uint32_t depth, const float *field, float isolevel,
+                             IsoSurface &surface, const Vector3 &scale) {
+	if (width == 0 || height == 0 || depth == 0)
+		return true; // no cube
+	const uint64_t columns = uint64_t(width) + 1, rows = uint64_t(depth) + 1;
+	uint64_t plane_slots = 0, scratch = 0;
+	if (__builtin_mul_overflow(columns, rows, &plane_slots) ||
+	    __builtin_mul_overflow(plane_slots, 9 * sizeof(uint32_t), &scratch))
+		return false;
+	const uint64_t field_bytes = 4 * (uint64_t(width) + 2) * (uint64_t(depth) + 2) * (uint64_t(height) + 2);
+	if (scratch > std::max<uint64_t>(field_bytes, uint64_t(64) << 20))
+		return false;
+	std::vector<float> gx, gy, gz;
+	if (!ExactAxis(width, scale.x, true, gx) || !ExactAxis(depth, scale.z, true, gz) ||
+	    !ExactAxis(height, scale.y, false, gy))
+		return false;
+	// Sums only grow: the last position is the largest.
+	if (!(std::isfinite(gx.back()) && std::isfinite(gy.back()) && std::isfinite(gz.back())))
+		return false;
+
+	// Far enough from an end: the weld distance, and room for the rounding of points computed
+	// from the far end of a neighbouring edge.
+	const float largest = std::max({gx.back(), gy.back(), gz.back()});
+	const float margin = VertexWeld::kDistance + largest * 1e-6f;
+	const bool local = surface.vertices.empty() && surface.weld.Size() == 0 &&
+	                   std::min({SmallestGap(gx), SmallestGap(gy), SmallestGap(gz)}) >= 4 * margin;
+
+	// Bits of layer y (below) and y + 1 (above): rows 0..depth, samples 0..width, a zero word after.
+	const uint64_t nx = uint64_t(width) + 2, nxz = nx * (uint64_t(depth) + 2);
+	const uint64_t words = (columns + 63) / 64 + 1;
+	std::vector<uint64_t> below(rows * words), above(rows * words);
+	const auto classify = [&](uint64_t y, std::vector<uint64_t> &bits) {
+		for (uint64_t z = 0; z < rows; ++z)
+			ClassifyRow(field + nx * z + nxz * y, columns, isolevel, bits.data() + z * words);
+	};
+	Sweep sweep(width, depth, field, isolevel, surface, surface.weld, gx, gy, gz, local, margin);
+	classify(0, below);
+	for (uint32_t y = 0; y < height; ++y) {
+		classify(uint64_t(y) + 1, above);
+		sweep.Layer(y, below.data(), above.data(), words);
+		below.swap(above);
+	}
+	sweep.SyncWeld();
+	return true;
+}
+
+} // namespace vx::core
