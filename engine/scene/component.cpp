@@ -4,6 +4,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_system.h"
+#include "engine/scene/transform.h"
 
 namespace vx::core {
 
@@ -20,6 +21,7 @@ void Component::SetDoNotSerialize(bool do_not_serialize) {
 void Component::SetNode(Node *owner) {
 	node = owner;
 	scene = nullptr;
+	PlaceChanged();
 }
 
 void Component::SetScene(Scene *owner) {
@@ -31,6 +33,9 @@ void Component::SetScene(Scene *owner) {
 void Component::SetSceneSystem(SceneSystem *system) {
 	scene_system = system;
 	call_queue = system ? &system->GetCommitQueue() : nullptr;
+	// A Transform counts as held only while its system is the one it is bound to.
+	if (node && static_cast<const Component *>(node->GetTransform()) == this)
+		node->PlaceChanged();
 }
 
 Scene *Component::GetOwningScene() const {

@@ -62,9 +62,16 @@ public:
 	call_queue_mt *GetCallQueue() const { return call_queue; }
 
 	// Binding, for nodes, scenes and systems only. SetNode leaves the queue and system alone.
+	// SetNode tells the component, and a system taking or dropping its node's Transform tells the
+	// node, that the node's world matrix may now come from elsewhere (PlaceChanged).
 	void SetNode(Node *owner);
 	void SetScene(Scene *owner);
 	void SetSceneSystem(SceneSystem *system);
+	// Where the world matrix of the component's node comes from may have changed: its node, the
+	// node's Transform, or the transform system and slot keeping that Transform's matrices. For
+	// components that keep a shortcut to those matrices; runs where such changes are made (a
+	// scene's commit, or at once outside a scene).
+	virtual void PlaceChanged() {}
 	// Queues a detach from every system of the component's scene (its own, else its node's) and,
 	// when enabled, an attach: systems see the component afresh at the next commit.
 	void ReattachToSystems();

@@ -80,6 +80,8 @@ public:
 	// without a node or a Transform) and the values of the light passes.
 	Matrix4 GetWorld() const override;
 	render::LightValues GetLightValues() const override;
+	// The light system holding the light takes its node's new place.
+	void PlaceChanged() override { RefreshCulling(); }
 
 	// The applying bodies of the setters.
 	void CommitSetModel(Model value) {

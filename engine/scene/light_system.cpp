@@ -43,23 +43,35 @@ void LightSystem::RemoveComponent(Component *component) {
 	const Node *node = component->GetNode();
 	// Unbind first: the entry may hold the last reference on the light.
 	SceneSystem::RemoveComponent(component);
-	// A light attached to no node leaves alone; a node leaves with every entry it has.
-	std::erase_if(entries, [&](const Entry &entry) {
-		return entry.node.get() == node && (node || entry.light.get() == component);
-	});
-	cullables.clear();
+	// A light attached to no node leaves alone; a node leaves with every entry it has. The records
+	// of the others stay as they are, closed up in the same order.
+	uint32_t kept = 0;
 	for (uint32_t i = 0; i < entries.size(); ++i) {
-		entries[i].light->culling_index = i;
-		cullables.push_back(MakeCullable(entries[i]));
+		const Entry &entry = entries[i];
+		if (entry.node.get() == node && (node || entry.light.get() == component))
+			continue;
+		if (kept != i) {
+			entries[kept] = std::move(entries[i]);
+			cullables[kept] = cullables[i];
+		}
+		entries[kept].light->culling_index = kept;
+		++kept;
 	}
+	entries.resize(kept);
+	cullables.resize(kept);
 }
 
 LightSystem::Cullable LightSystem::MakeCullable(const Entry &entry) {
 	const Light &light = *entry.light;
-	return Cullable{entry.node ? entry.node->GetTransform() : nullptr,
+	const Transform *transform = entry.node ? entry.node->GetTransform() : nullptr;
+	const float range = light.GetRange();
+	const TransformSystem *system = transform && range > 0 ? transform->GetTransformSystem() : nullptr;
+	return Cullable{system,
+	                transform,
+	                transform ? transform->GetSlot() : 0,
 	                uint32_t(light.GetModel()),
-	                light.GetRange(),
-	                light.GetClipDistance(),
+	                range,
+	                range + light.GetClipDistance(),
 	                light.GetZNear(),
 	                2 * (light.GetConeAngle() + light.GetEdgeAngle())};
 }
@@ -70,27 +82,19 @@ void LightSystem::RefreshEntry(const Light &light) {
 		cullables[index] = MakeCullable(entries[index]);
 }
 
-void LightSystem::RefreshNode(const Node &node) {
-	for (uint32_t i = 0; i < entries.size(); ++i)
-		if (entries[i].node.get() == &node)
-			cullables[i] = MakeCullable(entries[i]);
-}
-
 Node *LightSystem::GetLightNode(uint32_t index) const {
 	return index < entries.size() ? entries[index].node.get() : nullptr;
 }
 
 namespace {
 
-// Whether a light of range above 0 placed by world may light the view. A spot light's frustum
-// reaches as far as its range, as ComputeSpotLightFrustum makes it.
+// Whether a light of range above 0 placed by world, not too far from the view, may light it. A
+// spot light's frustum reaches as far as its range, as ComputeSpotLightFrustum makes it. Kept out
+// of the culling loop: few lights get this far, and the loop keeps its values in registers.
 template <class Values>
-inline bool Reaches(const Values &light, const Matrix4 &world, const Vector3 *view_point, const FrustumPlanes &planes) {
-	const Vector3 position = world.GetTranslation();
-	if (view_point && (position - *view_point).Len() >= light.range + light.clip_distance)
-		return false;
+[[gnu::noinline]] bool ReachesPlanes(const Values &light, const Matrix4 &world, const FrustumPlanes &planes) {
 	if (light.model == Light::Model_Point)
-		return ClassifySphere(planes, position, light.range) != Outside;
+		return ClassifySphere(planes, world.GetTranslation(), light.range) != Outside;
 	if (light.model == Light::Model_Spot) {
 		Vector3 corners[8];
 		GetFrustumCorners(MakePerspectiveFrustum(light.z_near, light.range, light.spot_angle, Vector2(1, 1), world),
@@ -100,25 +104,56 @@ inline bool Reaches(const Values &light, const Matrix4 &world, const Vector3 *vi
 	return true;
 }
 
+// The same with the distance cut first, for a light placed by its Transform's local matrix.
+template <class Values>
+[[gnu::noinline]] bool ReachesFromLocal(const Values &light, const Transform &transform, const Vector3 *view_point,
+                                        const FrustumPlanes &planes) {
+	const Matrix4 world = transform.GetLocal();
+	if (view_point && (world.GetTranslation() - *view_point).Len() >= light.reach)
+		return false;
+	return ReachesPlanes(light, world, planes);
+}
+
 } // namespace
 
 template <class Emit> void LightSystem::Cull(const Vector3 *view_point, const FrustumPlanes &planes, Emit emit) const {
-	TransformSystem::WorldReader worlds;
-	const Cullable *cullable = cullables.data();
-	for (size_t i = 0, count = cullables.size(); i < count; ++i) {
-		const Cullable &light = cullable[i];
-		// Nothing places a light without a Transform.
-		const Transform *transform = light.transform;
-		if (!transform)
-			continue;
-		if (light.range > 0) {
-			// Every light is read every frame: its world matrix is read where its system keeps it.
-			const Matrix4 *held = worlds.Find(*transform);
-			if (!(held ? Reaches(light, *held, view_point, planes)
-			           : Reaches(light, transform->GetLocal(), view_point, planes)))
-				continue;
+	// The matrices of the last system met, read where it keeps them: they move only when that
+	// system takes new transforms, never while a view is culled.
+	const TransformSystem *last = nullptr;
+	const Matrix4 *worlds = nullptr;
+	const Vector3 view = view_point ? *view_point : Vector3::Zero;
+	const Cullable *const first = cullables.data();
+	const Cullable *const end = first + cullables.size();
+	for (const Cullable *light = first; light != end; ++light) {
+		// Most lights of a large scene are too far from the view: they are passed over here, in a
+		// loop that reads only their records and matrices. It stops at any other light.
+		if (view_point && last) {
+			while (light != end && light->system == last &&
+			       (worlds[light->slot].GetTranslation() - view).Len() >= light->reach)
+				++light;
+			if (light == end)
+				return;
 		}
-		if (!emit(entries[i]))
+		// Nothing places a light without a Transform.
+		if (!light->transform)
+			continue;
+		if (light->range > 0) {
+			if (!light->system) {
+				if (!ReachesFromLocal(*light, *light->transform, view_point, planes))
+					continue;
+			} else {
+				if (light->system != last) {
+					last = light->system;
+					worlds = last->GetWorldData();
+				}
+				const Matrix4 &world = worlds[light->slot];
+				if (view_point && (world.GetTranslation() - view).Len() >= light->reach)
+					continue;
+				if (!ReachesPlanes(*light, world, planes))
+					continue;
+			}
+		}
+		if (!emit(entries[size_t(light - first)]))
 			return;
 	}
 }

@@ -16,6 +16,7 @@ namespace vx::core {
 class Light;
 class Node;
 class Transform;
+class TransformSystem;
 
 // Keeps the light nodes of a scene and tells the render system which of them touch a view. The
 // list changes only at commits (lights join and leave as the scene attaches and detaches them),
@@ -65,10 +66,8 @@ public:
 	PanelValue GetDebugPanelValue() const;
 
 	// Takes again the values the culling reads from a light this system holds: called where they
-	// change, by the light's setters and by its node when its Transform changes.
+	// change, by the light's setters and when its node's world matrix may come from elsewhere.
 	void RefreshEntry(const Light &light);
-	// The same for every light this system holds on that node.
-	void RefreshNode(const Node &node);
 
 private:
 	struct Entry {
@@ -78,10 +77,17 @@ private:
 	// What the culling reads of a light, side by side with the other lights' so that a frame
 	// walks one array instead of reaching each light's node, component and Transform.
 	struct Cullable {
+		// The system keeping the Transform's world matrix at slot, for a light the distance and
+		// plane tests place by it (one of range above 0); null otherwise. Refreshed whenever it
+		// changes, so that the culling reads the matrix without reaching the Transform.
+		const TransformSystem *system;
+		// Null: nothing places the light, which is never appended.
 		const Transform *transform;
+		uint32_t slot;
 		uint32_t model;
 		float range;
-		float clip_distance;
+		// The range plus the clip distance: the farthest the view point may be.
+		float reach;
 		float z_near;
 		// The spot frustum's full angle.
 		float spot_angle;

@@ -6,7 +6,6 @@
 #include "engine/scene/fixed_block_pool.h"
 #include "engine/scene/group.h"
 #include "engine/scene/instance.h"
-#include "engine/scene/light_system.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 
@@ -49,11 +48,14 @@ void Node::UpdateCachedTransform() {
 	if (now == transform)
 		return;
 	transform = now;
-	// The light systems keep the Transform of each light node they hold.
-	for (Component *component : components)
-		if (auto *lights = dynamic_cast<LightSystem *>(component->GetSceneSystem()))
-			lights->RefreshNode(*this);
+	PlaceChanged();
 }
+
+void Node::PlaceChanged() {
+	for (Component *component : components)
+		component->PlaceChanged();
+}
+
 Node::Node(const char *name) : name(name) {}
 
 Node::~Node() {

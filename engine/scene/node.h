@@ -87,6 +87,10 @@ public:
 	// count. Kept beside the slots, since every drawn or culled node asks for it.
 	Transform *GetTransform() const { return transform; }
 
+	// Tells every component that the node's world matrix may now come from elsewhere: its
+	// Transform changed, or the system holding that Transform took or dropped it.
+	void PlaceChanged();
+
 	// The nodes of the group of the first component whose class is Instance: without one, or
 	// while it has no group, a node adds none (null) and finds none.
 	Node *AddNode(Node *node);

@@ -43,6 +43,8 @@ const string &Object::GetAspect() const { return object_aspect; }
 
 render::IRenderable *Object::GetRenderable() { return renderable.get(); }
 
+void Object::PlaceChanged() { renderable->Refresh(); }
+
 ComponentState Object::GetState() const { return !geometry || geometry->IsReady() ? Ready : NotReady; }
 
 void Object::SetGeometry(const render::sGeometry &value) { DeferInScene(&Object::CommitSetGeometry, value); }
@@ -52,6 +54,7 @@ void Object::CommitSetGeometry(render::sGeometry value) {
 	geometry = value;
 	if (geometry)
 		FreeSkeleton();
+	renderable->Refresh();
 }
 
 MinMax Object::GetSkeletonMinMax() const {
@@ -91,6 +94,7 @@ bool Object::AllocateSkeleton(uint32_t count) {
 		bones[i].reset();
 		bone_matrices[i] = Matrix4::Identity;
 	}
+	renderable->Refresh();
 	return true;
 }
 
@@ -98,6 +102,7 @@ void Object::FreeSkeleton() {
 	ChangeRenderLayoutStamp();
 	bones.resize(0);
 	bone_matrices.resize(0);
+	renderable->Refresh();
 }
 
 bool Object::BindBone(uint32_t index, Node *bone) {

@@ -58,6 +58,8 @@ public:
 		const Transform *transform = owner ? owner->GetTransform() : nullptr;
 		return transform ? transform->GetWorld() : Matrix4::Identity;
 	}
+	// The renderable takes the node's new place.
+	void PlaceChanged() override;
 
 	// The geometry's bind pose of that bone; false without a geometry or past its bone count.
 	bool GetBindMatrix(uint32_t index, Matrix4 &out) const;

@@ -62,7 +62,12 @@ Scene::~Scene() {
 	std::unordered_set<const SceneSystem *> own_systems;
 	for (uint32_t i = 0; i < systems.size(); ++i)
 		own_systems.insert(systems[i]);
+	// Each node's Transform first: the components keeping a shortcut to its matrices (lights in
+	// the light system) are told while they still name their own systems, and drop it.
 	auto forget_systems = [&](Node *node) {
+		Component *transform = node->GetTransform();
+		if (transform && own_systems.count(transform->GetSceneSystem()))
+			transform->SetSceneSystem(nullptr);
 		for (Component *component : node->GetComponents())
 			if (own_systems.count(component->GetSceneSystem()))
 				component->SetSceneSystem(nullptr);

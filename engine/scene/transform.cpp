@@ -78,6 +78,9 @@ Matrix4 Transform::GetPreviousWorld() const {
 void Transform::Hold(TransformSystem *system, uint32_t new_slot) {
 	holder = system;
 	slot = new_slot;
+	Node *node = GetNode();
+	if (node && node->GetTransform() == this)
+		node->PlaceChanged();
 }
 
 void Transform::CommitSetParent(shared_ptr<Node> held) {

@@ -63,29 +63,6 @@ public:
 	Matrix4 GetWorldAt(uint32_t slot) const { return world[slot]; }
 	// The current matrices by slot; they move only when transforms are added (at a commit).
 	const Matrix4 *GetWorldData() const { return world.data(); }
-	// Where a transform's current world matrix lies when a system holds it (as
-	// Transform::GetTransformSystem tells), read in place; else null. For loops that read many
-	// transforms every frame: the last holding system's matrices are remembered between calls.
-	class WorldReader {
-	public:
-		const Matrix4 *Find(const Transform &t) {
-			const TransformSystem *system = t.holder;
-			if (!system || static_cast<const SceneSystem *>(system) != t.GetSceneSystem())
-				return nullptr;
-			if (system != last) {
-				last = system;
-				data = system->world.data();
-				size = system->world.size();
-			}
-			return t.slot < size ? data + t.slot : nullptr;
-		}
-
-	private:
-		const TransformSystem *last = nullptr;
-		const Matrix4 *data = nullptr;
-		size_t size = 0;
-	};
-
 	Matrix4 GetPreviousWorldAt(uint32_t slot) const { return previous_world[slot]; }
 	Matrix4 GetNextWorldAt(uint32_t slot) const { return next_world[slot]; }
 	// In list order.

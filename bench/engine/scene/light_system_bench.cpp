@@ -11,6 +11,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
+#include "bench/engine/scene/alternating_passes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -145,8 +146,43 @@ void BM_CullLightsPlainLoop(benchmark::State &state) {
 	state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// CullLights and the plain loop in turn within each iteration: the fair ratio on a loaded machine.
+void BM_CullLightsAgainstPlainLoop(benchmark::State &state) {
+	Lights lights(state.range(0));
+	const vx::FrustumPlanes planes = ViewPlanes();
+	vx::shared_array_list<vx::core::Node *> out;
+	std::vector<const PlainLight *> plain_out;
+	const int repeat = int(100000 / state.range(0)) + 1;
+	bench::RunAlternatingPasses(state,
+	                            {{"plain",
+	                              [&] {
+		                              plain_out.clear();
+		                              for (const PlainLight &light : lights.plain)
+			                              if (Reaches(planes, light.model, light.range, light.clip_distance,
+			                                          light.z_near, 2 * (light.cone + light.edge), light.world))
+				                              plain_out.push_back(&light);
+		                              benchmark::DoNotOptimize(plain_out.data());
+	                              }},
+	                             {"cull",
+	                              [&] {
+		                              out.clear();
+		                              lights.system->CullLights(Vector3::Zero, planes, out, 0);
+		                              benchmark::DoNotOptimize(out.size());
+	                              }}},
+	                            state.range(0), repeat);
+	if (out.size() != plain_out.size())
+		state.SkipWithError("the culling and the plain loop keep different lights");
+}
+
 BENCHMARK(BM_CullLights)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CullLightsHandLoopOverNodes)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CullLightsPlainLoop)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CullLightsAgainstPlainLoop)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
+#include "bench/engine/scene/alternating_passes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -144,6 +145,76 @@ void BM_ObjectRenderablePrimitives(benchmark::State &state) {
 	state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ObjectRenderablePrimitives)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// Each renderable against its plain loop in turn within each iteration: the fair ratio on a loaded
+// machine.
+void BM_GetMinMaxAgainstPlainLoop(benchmark::State &state) {
+	const int count = int(state.range(0));
+	const ObjectScene objects(count);
+	const std::vector<Matrix4> worlds = Worlds(count);
+	const std::vector<MinMax> boxes(size_t(count), SharedGeometry()->GetMinMax());
+	bench::RunAlternatingPasses(state,
+	                            {{"plain",
+	                              [&] {
+		                              for (int i = 0; i < count; ++i) {
+			                              MinMax box = boxes[size_t(i)].Transformed(worlds[size_t(i)]);
+			                              benchmark::DoNotOptimize(box);
+		                              }
+	                              }},
+	                             {"renderable",
+	                              [&] {
+		                              for (IRenderable *renderable : objects.renderables) {
+			                              MinMax box = renderable->GetMinMax();
+			                              benchmark::DoNotOptimize(box);
+		                              }
+	                              }}},
+	                            count, 100000 / count);
+}
+BENCHMARK(BM_GetMinMaxAgainstPlainLoop)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_PrimitivesAgainstDirectCalls(benchmark::State &state) {
+	const int count = int(state.range(0));
+	const ObjectScene objects(count);
+	const std::vector<Matrix4> worlds = Worlds(count);
+	vx::render::Geometry *geometry = SharedGeometry().get();
+	const vx::FrustumPlanes planes;
+	PrimitiveLists lists;
+	bench::RunAlternatingPasses(
+	    state,
+	    {{"direct",
+	      [&] {
+		      for (int i = 0; i < count; ++i) {
+			      const Matrix4 &world = worlds[size_t(i)];
+			      if (vx::render::Geometry *chosen = vx::render::Geometry::SelectLod(geometry, world, Matrix4::Identity,
+			                                                                         IRenderable::ContextDefault))
+				      chosen->GetRenderPrimitives(world, uint32_t(i), nullptr, lists, IRenderable::ContextDefault);
+		      }
+		      benchmark::DoNotOptimize(lists.primitives[0].data());
+		      lists.Clear();
+	      }},
+	     {"renderable",
+	      [&] {
+		      for (IRenderable *renderable : objects.renderables)
+			      renderable->GetRenderPrimitives(planes, Matrix4::Identity, planes, Matrix4::Identity, lists,
+			                                      IRenderable::ContextDefault);
+		      benchmark::DoNotOptimize(lists.primitives[0].data());
+		      lists.Clear();
+	      }}},
+	    count, 10000 / count + 1);
+}
+BENCHMARK(BM_PrimitivesAgainstDirectCalls)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_ObjectHeapNewDelete(benchmark::State &state) {
 	std::vector<Object *> made(size_t(state.range(0)));

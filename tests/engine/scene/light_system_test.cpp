@@ -413,6 +413,119 @@ TEST(LightSystemTest, CullsByTheValuesOfTheLastCommit) {
 	scene->Dispose();
 }
 
+// The light system keeps, for each light, where its Transform's world matrix lies (the transform
+// system and slot), refreshed where that changes. After every kind of change the culling must
+// follow the light's own world matrix, read the long way through its node and Transform. The
+// light's Transform is a child placed behind the view, its parent brings it in front: culled by
+// its world matrix it lights the view, by its local one it does not; each step flips that.
+TEST(LightSystemTest, CullsFromWhereTheTransformsMatrixIsNowKept) {
+	shared_ptr<Scene> scene(new Scene), other(new Scene);
+	scene->SetupCoreSystemsAndComponents(nullptr);
+	other->SetupCoreSystemsAndComponents(nullptr);
+	shared_ptr<Node> parent(new Node("parent")), other_parent(new Node("other parent"));
+	parent->AddComponent(new Transform(Vector3(0, 0, 100)));
+	other_parent->AddComponent(new Transform(Vector3(0, 0, 100)));
+	scene->AddNode(parent.get());
+	other->AddNode(other_parent.get());
+	CommitNow(*scene);
+	CommitNow(*other);
+
+	// The Light before the Transform: the light joins its system before the Transform is held.
+	shared_ptr<Node> lamp(new Node("lamp"));
+	Light *light = new Light;
+	const shared_ptr<Light> held(light);
+	light->SetRange(5);
+	light->SetClipDistance(250);
+	lamp->AddComponent(light);
+	Transform *transform = nullptr;
+	auto place = [&](Transform *made, Node *above) {
+		transform = made;
+		lamp->AddComponent(made);
+		made->SetParent(above);
+	};
+	place(new Transform(Vector3(0, 0, -50)), parent.get());
+	scene->AddNode(lamp.get());
+	CommitNow(*scene);
+	shared_ptr<LightSystem> lights(dynamic_cast<LightSystem *>(scene->GetSystemOfType("vx::core::LightSystem")));
+	shared_ptr<LightSystem> other_lights(dynamic_cast<LightSystem *>(other->GetSystemOfType("vx::core::LightSystem")));
+	ASSERT_TRUE(lights && other_lights);
+	std::vector<shared_ptr<Node>> crowd;
+
+	bool lit_before = false;
+	auto expect_long_way = [&](LightSystem &system, const char *what) {
+		const bool lit = light->GetWorld().GetTranslation().z > 0;
+		EXPECT_NE(lit, lit_before) << what << ": the step must move the light across the view";
+		lit_before = lit;
+		shared_array_list<Node *> out;
+		system.CullLights(Vector3::Zero, ViewPlanes(), out, 0);
+		EXPECT_EQ(out.size(), lit ? 1u : 0u) << what;
+		std::vector<const render::LightSource *> sources;
+		system.CullLightsSeenFrom(Vector3::Zero, ViewPlanes(), sources);
+		EXPECT_EQ(sources.size(), lit ? 1u : 0u) << what;
+	};
+	struct Step {
+		const char *what;
+		LightSystem *system;
+		std::function<void()> change;
+	};
+	const Step steps[] = {
+	    {"its Transform disabled: its local matrix", lights.get(),
+	     [&] {
+		     transform->SetEnabled(false);
+		     CommitNow(*scene);
+		     CommitNow(*scene);
+	     }},
+	    {"its Transform enabled again: a new slot", lights.get(),
+	     [&] {
+		     transform->SetEnabled(true);
+		     CommitNow(*scene);
+	     }},
+	    {"its Transform gone", lights.get(),
+	     [&] {
+		     lamp->RemoveComponent(transform);
+		     CommitNow(*scene);
+	     }},
+	    {"another Transform, behind many others whose matrices grow elsewhere", lights.get(),
+	     [&] {
+		     for (int i = 0; i < 300; ++i) {
+			     crowd.emplace_back(new Node);
+			     crowd.back()->AddComponent(new Transform(Vector3(float(i), 0, 0)));
+			     scene->AddNode(crowd.back().get());
+		     }
+		     place(new Transform(Vector3(0, 0, -60)), parent.get());
+		     CommitNow(*scene);
+	     }},
+	    {"the node disabled", lights.get(),
+	     [&] {
+		     lamp->SetEnabled(false);
+		     CommitNow(*scene);
+		     CommitNow(*scene);
+		     // Nothing is held: the entry is gone; enabled, the Light joins before the Transform.
+		     lamp->SetEnabled(true);
+		     transform->SetEnabled(false);
+		     CommitNow(*scene);
+		     CommitNow(*scene);
+	     }},
+	    {"in another scene", other_lights.get(),
+	     [&] {
+		     // Taken by the other scene before this one's commit: the node keeps its components.
+		     scene->RemoveNode(lamp.get());
+		     other->AddNode(lamp.get());
+		     CommitNow(*scene);
+		     transform->SetEnabled(true);
+		     transform->SetParent(other_parent.get());
+		     CommitNow(*other);
+	     }},
+	    {"that scene's end: the node loses its components", other_lights.get(), [&] { other->Dispose(); }},
+	};
+	expect_long_way(*lights, "held by the scene's system, placed by its parent");
+	for (const Step &step : steps) {
+		step.change();
+		expect_long_way(*step.system, step.what);
+	}
+	scene->Dispose();
+}
+
 // With task workers the commits run on them: the lights' setters and their joining apply there,
 // and culls read the list from several threads at once between commits, as the render system's
 // light tasks do during a frame.

@@ -4,15 +4,18 @@
 #include "engine/math/projection.h"
 #include "engine/render_system/render_material.h"
 #include "engine/render_system/render_primitive.h"
+#include "engine/render_system/surface_shader.h"
 #include "engine/scene/component_factory.h"
 #include "engine/scene/core_components.h"
 #include "engine/scene/object_renderable.h"
 #include "engine/scene/transform.h"
+#include "engine/scene/transform_system.h"
 #include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/scene/scene_doubles.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -327,6 +330,189 @@ TEST(ObjectTest, GeometryWaitsForTheSceneCommit) {
 	CommitNow(*scene);
 	object->SetGeometry(render::sGeometry());
 	EXPECT_EQ(object->GetGeometry(), nullptr);
+	scene->Dispose();
+}
+
+// A ready geometry of one display list drawn in the opaque pass, made without a renderer: the
+// record points at no buffer, which gathering never reads.
+render::sGeometry MakeDrawnGeometry(const MinMax &box, uint32_t bones = 0) {
+	shared_ptr<render::SurfaceShader> surface(new render::SurfaceShader(string("surface")));
+	surface->SetReady();
+	shared_ptr<render::Material> material(new render::Material(string("material")));
+	material->SetSurfaceShader(surface);
+	render::sGeometry geometry = MakeGeometry(box, bones, false);
+	geometry->materials.resize(1);
+	geometry->materials[0] = material;
+	geometry->display_lists.resize(1);
+	geometry->display_lists[0].index_count = 3;
+	geometry->display_lists[0].bounds = box;
+	geometry->display_lists[0].material = material;
+	geometry->SetReady();
+	return geometry;
+}
+
+// The renderable keeps copies of where its answers come from (the node, the transform system and
+// slot of the node's Transform, the geometry, the skeleton), refreshed where they change. After
+// every kind of change its answers must be those of the long way: the object's own local bounds
+// placed by Object::GetWorld, which walks node, Transform and system. Each step moves the object,
+// so a copy left stale fails it.
+TEST(ObjectTest, RenderableFollowsEveryChangeOfWhereItsAnswersComeFrom) {
+	shared_ptr<Scene> scene(new Scene), other(new Scene);
+	scene->SetupCoreSystemsAndComponents(nullptr);
+	other->SetupCoreSystemsAndComponents(nullptr);
+	shared_ptr<Node> parent(new Node("parent")), other_parent(new Node("other parent"));
+	parent->AddComponent(new Transform(Vector3(100, 0, 0)));
+	other_parent->AddComponent(new Transform(Vector3(0, 200, 0)));
+	scene->AddNode(parent.get());
+	other->AddNode(other_parent.get());
+	CommitNow(*scene);
+	CommitNow(*other);
+
+	shared_ptr<Node> node(new Node("object"));
+	shared_ptr<Object> object(new Object);
+	render::IRenderable &renderable = *object->GetRenderable();
+	Transform *transform = nullptr;
+	std::vector<shared_ptr<Node>> crowd;
+
+	MinMax last_box(Vector3(-9, -9, -9), Vector3(-8, -8, -8));
+	auto expect_long_way = [&](const char *what) {
+		const MinMax expected = object->GetLocalMinMax().Transformed(object->GetWorld());
+		EXPECT_EQ(renderable.GetMinMax(), expected) << what;
+		EXPECT_NE(expected, last_box) << what << ": the step must move the object";
+		last_box = expected;
+		render::PrimitiveLists lists;
+		const FrustumPlanes planes;
+		renderable.GetRenderPrimitives(planes, Matrix4::Identity, planes, Matrix4::Identity, lists,
+		                               render::IRenderable::ContextDefault);
+		const auto &drawn = lists.primitives[render::RenderPass::Opaque];
+		EXPECT_EQ(drawn.size(), object->GetGeometry() ? 1u : 0u) << what;
+		if (drawn.size() == 1) {
+			EXPECT_EQ(drawn[0].world, object->GetWorld()) << what;
+			EXPECT_EQ(drawn[0].picking_id, object->GetNode() ? object->GetNode()->GetUid() : 0u) << what;
+		}
+		lists.Clear();
+	};
+	auto place = [&](Transform *made) {
+		transform = made;
+		node->AddComponent(made);
+	};
+
+	struct Step {
+		const char *what;
+		std::function<void()> change;
+	};
+	const Step steps[] = {
+	    {"a geometry, no node", [&] { object->SetGeometry(MakeDrawnGeometry(kUnitBox, 2)); }},
+	    {"on a node without a Transform",
+	     [&] {
+		     object->SetGeometry(MakeDrawnGeometry(MinMax(Vector3(0, 0, 0), Vector3(2, 2, 2)), 2));
+		     node->AddComponent(object.get());
+	     }},
+	    {"a Transform after the object, outside a scene: its local matrix",
+	     [&] {
+		     place(new Transform(Vector3(1, 2, 3)));
+		     transform->SetParent(parent.get());
+	     }},
+	    {"held by the scene's system",
+	     [&] {
+		     scene->AddNode(node.get());
+		     CommitNow(*scene);
+	     }},
+	    {"moved",
+	     [&] {
+		     transform->SetPosition(Vector3(4, 5, 6));
+		     CommitNow(*scene);
+	     }},
+	    {"many Transforms after it: the matrices grow elsewhere",
+	     [&] {
+		     for (int i = 0; i < 300; ++i) {
+			     crowd.emplace_back(new Node);
+			     crowd.back()->AddComponent(new Transform(Vector3(float(i), 0, 0)));
+			     scene->AddNode(crowd.back().get());
+		     }
+		     transform->SetPosition(Vector3(7, 8, 9));
+		     CommitNow(*scene);
+	     }},
+	    {"its Transform disabled",
+	     [&] {
+		     transform->SetEnabled(false);
+		     CommitNow(*scene);
+		     CommitNow(*scene);
+	     }},
+	    {"enabled again: a new slot",
+	     [&] {
+		     transform->SetEnabled(true);
+		     CommitNow(*scene);
+		     CommitNow(*scene);
+	     }},
+	    {"its Transform gone",
+	     [&] {
+		     node->RemoveComponent(transform);
+		     CommitNow(*scene);
+	     }},
+	    {"another Transform",
+	     [&] {
+		     place(new Transform(Vector3(-1, -2, -3)));
+		     transform->SetParent(parent.get());
+		     CommitNow(*scene);
+	     }},
+	    {"the node disabled",
+	     [&] {
+		     node->SetEnabled(false);
+		     CommitNow(*scene);
+		     CommitNow(*scene);
+	     }},
+	    {"the node enabled",
+	     [&] {
+		     node->SetEnabled(true);
+		     CommitNow(*scene);
+		     CommitNow(*scene);
+	     }},
+	    {"moved into another scene's system",
+	     [&] {
+		     // Taken by the other scene before this one's commit: the node keeps its components.
+		     transform->SetParent(other_parent.get());
+		     scene->RemoveNode(node.get());
+		     other->AddNode(node.get());
+		     CommitNow(*scene);
+		     CommitNow(*other);
+	     }},
+	    {"a skeleton", [&] { ASSERT_TRUE(object->AllocateSkeleton(2)); }},
+	    {"a bone moved", [&] { object->bone_matrices[1] = Matrix4::TranslationMatrix(Vector3(0, 0, 7)); }},
+	    {"no skeleton", [&] { object->FreeSkeleton(); }},
+	    {"another geometry",
+	     [&] {
+		     object->SetGeometry(MakeDrawnGeometry(MinMax(Vector3(-3, -3, -3), Vector3(3, 3, 3))));
+		     CommitNow(*other);
+	     }},
+	    {"no geometry",
+	     [&] {
+		     object->SetGeometry(render::sGeometry());
+		     transform->SetPosition(Vector3(0, 0, 1));
+		     CommitNow(*other);
+	     }},
+	    {"a geometry again",
+	     [&] {
+		     object->SetGeometry(MakeDrawnGeometry(kUnitBox));
+		     CommitNow(*other);
+	     }},
+	    {"the object off its node",
+	     [&] {
+		     node->RemoveComponent(object.get());
+		     CommitNow(*other);
+	     }},
+	    {"the object on its node again",
+	     [&] {
+		     node->AddComponent(object.get());
+		     CommitNow(*other);
+	     }},
+	    {"the scene's end: no system holds the Transform", [&] { other->Dispose(); }},
+	};
+	expect_long_way("a new object");
+	for (const Step &step : steps) {
+		step.change();
+		expect_long_way(step.what);
+	}
 	scene->Dispose();
 }
 
