@@ -33,7 +33,8 @@ bool Geometry::ComputePolygonNormal(bool force) {
 		return false;
 	if (!force && PrimitiveNormal.count() == Primitive.count())
 		return true;
-	if (!PrimitiveNormal.allocate(Primitive.count()))
+	// Every normal is written below, so an array of the right count is reused as it is.
+	if (PrimitiveNormal.count() != Primitive.count() && !PrimitiveNormal.allocate(Primitive.count()))
 		return false;
 	const Polygon *polygons = Primitive.data();
 	const uint32_t *binding = PrimitiveBinding.data();
@@ -41,16 +42,23 @@ bool Geometry::ComputePolygonNormal(bool force) {
 	Vector3 *normals = PrimitiveNormal.data();
 	uint64_t bindings = PrimitiveBinding.count(), offset = 0;
 	uint32_t vertices = Vertex.count(), count = Primitive.count();
-	for (uint32_t p = 0; p < count; offset += polygons[p].Size, ++p) {
-		const uint32_t *run = binding + offset;
-		// Fewer than three corners, corners past the binding or a missing vertex: no plane.
-		if (polygons[p].Size < 3 || offset + 3 > bindings || run[0] >= vertices || run[1] >= vertices ||
-		    run[2] >= vertices) {
-			normals[p] = Vector3(0, 0, 0);
-			continue;
+	// The cross products of a block, then their normalisation in one pass while the block is
+	// still in the cache: the divisions and square roots go four at a time.
+	constexpr uint32_t Block = 256;
+	for (uint32_t first = 0; first < count; first += Block) {
+		const uint32_t end = count - first < Block ? count : first + Block;
+		for (uint32_t p = first; p < end; offset += polygons[p].Size, ++p) {
+			const uint32_t *run = binding + offset;
+			// Fewer than three corners, corners past the binding or a missing vertex: no plane.
+			if (polygons[p].Size < 3 || offset + 3 > bindings || run[0] >= vertices || run[1] >= vertices ||
+			    run[2] >= vertices) {
+				normals[p] = Vector3(0, 0, 0);
+				continue;
+			}
+			const Vector3 &q0 = positions[run[0]];
+			normals[p] = (positions[run[1]] - q0).Cross(positions[run[2]] - q0);
 		}
-		const Vector3 &q0 = positions[run[0]];
-		normals[p] = UnitOrSelf((positions[run[1]] - q0).Cross(positions[run[2]] - q0));
+		UnitOrSelfEach(normals + first, end - first);
 	}
 	return true;
 }
