@@ -7,7 +7,13 @@
 #include "engine/math/scalar.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vx::core {
 
@@ -93,7 +99,7 @@ public:
 			return false;
 		const uint32_t *binding = g.PrimitiveBinding.data();
 		const uint32_t vertices = g.Vertex.count(), bindings = g.PrimitiveBinding.count();
-		// The corner counts live in 31 bits beside the rough flag.
+		// Group numbers live in 31 bits beside the rough flag.
 		if (bindings >= Rough)
 			return false;
 		return AnyCornerOutside(binding, bindings, vertices) ? Run<true>(g, c, out) : Run<false>(g, c, out);
@@ -102,62 +108,42 @@ public:
 	// Checked: some corners have no vertex (the binding was checked once, up front).
 	template <bool Checked> bool Run(const Geometry &g, float c, Vector3 *out) {
 		const uint32_t vertices = g.Vertex.count(), count = g.Primitive.count();
+		const uint32_t bindings = g.PrimitiveBinding.count();
 		const Polygon *polygons = g.Primitive.data();
 		const uint32_t *binding = g.PrimitiveBinding.data();
 		const Vector3 *normals = g.PrimitiveNormal.data();
 		Sum *sum = sums.data();
 
+		const bool unit = AllOfUnitLength(normals, count);
 		const uint32_t *run = binding;
 		for (uint32_t p = 0; p < count; ++p) {
-			const Vector3 n = normals[p];
+			const Vector3 &n = normals[p];
 			const uint32_t size = polygons[p].Size;
-			ForEachCorner(run, size, [&](uint32_t, uint32_t v) {
-				if (Checked && v >= vertices)
-					return;
-				Sum &s = sum[v];
-				s.x += n.x, s.y += n.y, s.z += n.z;
-				s.tag += 1;
-			});
-			if (!(std::fabs(n.Len2() - 1.f) <= 1e-5f))
+			AddToCorners<Checked>(run, size, vertices, n);
+			if (!unit && !IsOfUnitLength(n))
 				MarkCorners(run, size, vertices);
 			if (size > 1 && !FlagRepeatedVertices(p, run, size, vertices))
 				return false;
 			run += size;
 		}
-
-		const float limit = HalfCreaseLimit(c);
-		uint32_t rough = 0, listed = 0;
-		for (uint32_t v = 0; v < vertices; ++v) {
-			Sum &s = sum[v];
-			const Vector3 total(s.x, s.y, s.z);
-			const float length = total.Len(), m = float(s.tag & ~Rough);
-			const Vector3 direction = length != 0.f ? total / length : total;
-			s.x = direction.x, s.y = direction.y, s.z = direction.z;
-			// Margins for the unit lengths' tolerance and the rounding of the sum, which grows
-			// with the square of the corner count.
-			if (!(s.tag & Rough) && length >= (m - 1.f + limit) * (1.f + 1e-5f) + m * (2e-5f + m * 2e-7f)) {
-				s.tag = 0;
-				continue;
-			}
-			if (rough + 1 >= starts.count() && !starts.resize(2 * rough + 64))
+		// Counts kept in floats are exact below 2^24; past that many corners they are counted apart.
+		const uint32_t *exact = nullptr;
+		if (bindings >= ExactFloatCount) {
+			if (!counts.resize(vertices))
 				return false;
-			starts[rough] = listed;
-			listed += s.tag & ~Rough;
-			s.tag = Rough | rough++;
+			std::fill(counts.begin(), counts.end(), 0u);
+			for (uint32_t i = 0; i < bindings; ++i)
+				if (!Checked || binding[i] < vertices)
+					++counts[binding[i]];
+			exact = counts.data();
 		}
-		groups = rough;
-		if (rough && (!starts.resize(rough + 1) || !corners.resize(listed)))
+
+		if (!Settle(c, vertices, exact))
 			return false;
-		if (rough)
-			starts[rough] = listed;
 
 		// Every corner smooth and named vertex: the binding alone says where each direction goes.
-		if (!Checked && !rough) {
-			const uint32_t bindings = g.PrimitiveBinding.count();
-			for (uint32_t i = 0; i < bindings; ++i) {
-				const Sum &s = sum[binding[i]];
-				out[i] = Vector3(s.x, s.y, s.z);
-			}
+		if (!Checked && !groups) {
+			CopyDirections(binding, bindings, out);
 			return true;
 		}
 		run = binding;
@@ -170,8 +156,8 @@ public:
 					return;
 				}
 				const Sum &s = sum[v];
-				if (s.tag & Rough)
-					corners[starts[s.tag & ~Rough]++] = {p, first + k};
+				if (const uint32_t tag = s.Tag(); tag & Rough)
+					corners[starts[tag & ~Rough]++] = {p, first + k};
 				else
 					out[first + k] = Vector3(s.x, s.y, s.z);
 			});
@@ -179,9 +165,9 @@ public:
 			first += size;
 		}
 		// The fill moved each start to the next group's: shift them back.
-		for (uint32_t r = rough; r > 0; --r)
+		for (uint32_t r = groups; r > 0; --r)
 			starts[r] = starts[r - 1];
-		if (rough)
+		if (groups)
 			starts[0] = 0;
 		return true;
 	}
@@ -205,6 +191,146 @@ public:
 
 private:
 	static constexpr uint32_t Rough = 0x80000000u;
+	static constexpr uint32_t ExactFloatCount = 1u << 24;
+
+	// Per vertex, while summing: the sum of its polygons' normals and its corner count, in the
+	// lanes of one 16-byte add. A rough vertex has its x made NaN, which no later sum undoes and
+	// which fails the length test. Once settled: its direction, and in w's bits the rough flag with
+	// the vertex's group (0 when smooth).
+	struct Sum {
+		float x = 0, y = 0, z = 0, w = 0;
+
+		uint32_t Tag() const { return std::bit_cast<uint32_t>(w); }
+	};
+
+	static bool IsOfUnitLength(const Vector3 &n) { return std::fabs(n.Len2() - 1.f) <= 1e-5f; }
+
+	static bool AllOfUnitLength(const Vector3 *normals, uint32_t count) {
+		uint32_t p = 0;
+#if defined(__SSE2__)
+		const __m128 one = _mm_set1_ps(1.f), tolerance = _mm_set1_ps(1e-5f);
+		const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+		__m128 all = _mm_castsi128_ps(_mm_set1_epi32(-1));
+		for (; p + 4 <= count; p += 4) {
+			const FourVectors four = FourVectors::Load(&normals[p].x);
+			const __m128 length2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(four.x, four.x), _mm_mul_ps(four.y, four.y)),
+			                                  _mm_mul_ps(four.z, four.z));
+			all = _mm_and_ps(all, _mm_cmple_ps(_mm_and_ps(_mm_sub_ps(length2, one), magnitude), tolerance));
+		}
+		if (_mm_movemask_ps(all) != 0xf)
+			return false;
+#endif
+		for (; p < count; ++p)
+			if (!IsOfUnitLength(normals[p]))
+				return false;
+		return true;
+	}
+
+	template <bool Checked> void AddToCorners(const uint32_t *run, uint32_t size, uint32_t vertices, const Vector3 &n) {
+		Sum *sum = sums.data();
+#if defined(__SSE2__)
+		const __m128 add = _mm_setr_ps(n.x, n.y, n.z, 1.f);
+		ForEachCorner(run, size, [&](uint32_t, uint32_t v) {
+			if (Checked && v >= vertices)
+				return;
+			float *s = &sum[v].x;
+			_mm_storeu_ps(s, _mm_add_ps(_mm_loadu_ps(s), add));
+		});
+#else
+		ForEachCorner(run, size, [&](uint32_t, uint32_t v) {
+			if (Checked && v >= vertices)
+				return;
+			Sum &s = sum[v];
+			s.x += n.x, s.y += n.y, s.z += n.z, s.w += 1.f;
+		});
+#endif
+	}
+
+	// Each vertex's direction, and whether its sum is long enough: smooth vertices get tag 0, the
+	// others are numbered as groups whose corners start where the earlier groups' end.
+	bool Settle(float c, uint32_t vertices, const uint32_t *exact) {
+		const float limit = HalfCreaseLimit(c);
+		Sum *sum = sums.data();
+		uint32_t v = 0;
+		groups = 0, listed = 0;
+#if defined(__SSE2__)
+		const __m128 one = _mm_set1_ps(1.f), zero = _mm_setzero_ps(), half_crease = _mm_set1_ps(limit);
+		const __m128 relative = _mm_set1_ps(1.f + 1e-5f), linear = _mm_set1_ps(2e-5f), square = _mm_set1_ps(2e-7f);
+		for (; v + 4 <= vertices; v += 4) {
+			__m128 x = _mm_loadu_ps(&sum[v].x), y = _mm_loadu_ps(&sum[v + 1].x), z = _mm_loadu_ps(&sum[v + 2].x),
+			       w = _mm_loadu_ps(&sum[v + 3].x);
+			_MM_TRANSPOSE4_PS(x, y, z, w);
+			const __m128 m = exact ? _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(exact + v))) : w;
+			FourVectors four{x, y, z};
+			const __m128 length = four.UnitOrSelf();
+			const __m128 bound = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_sub_ps(m, one), half_crease), relative),
+			                                _mm_mul_ps(m, _mm_add_ps(linear, _mm_mul_ps(m, square))));
+			const int smooth = _mm_movemask_ps(_mm_cmpge_ps(length, bound));
+			__m128 tag = zero;
+			_MM_TRANSPOSE4_PS(four.x, four.y, four.z, tag);
+			_mm_storeu_ps(&sum[v].x, four.x);
+			_mm_storeu_ps(&sum[v + 1].x, four.y);
+			_mm_storeu_ps(&sum[v + 2].x, four.z);
+			_mm_storeu_ps(&sum[v + 3].x, tag);
+			if (smooth == 0xf)
+				continue;
+			alignas(16) float corner_counts[4];
+			_mm_store_ps(corner_counts, w);
+			for (uint32_t k = 0; k < 4; ++k)
+				if (!(smooth & (1 << k)) && !AddGroup(sum[v + k], exact ? exact[v + k] : uint32_t(corner_counts[k])))
+					return false;
+		}
+#endif
+		for (; v < vertices; ++v) {
+			Sum &s = sum[v];
+			const Vector3 total(s.x, s.y, s.z);
+			const float length = total.Len();
+			const uint32_t m = exact ? exact[v] : uint32_t(s.w);
+			const Vector3 direction = UnitOrSelf(total);
+			s.x = direction.x, s.y = direction.y, s.z = direction.z, s.w = 0.f;
+			// Margins for the unit lengths' tolerance and the rounding of the sum, which grows
+			// with the square of the corner count. A NaN length (a rough mark) fails.
+			const float fm = float(m);
+			if (!(length >= (fm - 1.f + limit) * (1.f + 1e-5f) + fm * (2e-5f + fm * 2e-7f)) && !AddGroup(s, m))
+				return false;
+		}
+		if (groups && (!starts.resize(groups + 1) || !corners.resize(listed)))
+			return false;
+		if (groups)
+			starts[groups] = listed;
+		return true;
+	}
+
+	bool AddGroup(Sum &s, uint32_t m) {
+		if (groups + 1 >= starts.count() && !starts.resize(2 * groups + 64))
+			return false;
+		starts[groups] = listed;
+		listed += m;
+		s.w = std::bit_cast<float>(Rough | groups++);
+		return true;
+	}
+
+	// Every corner's direction from its vertex: four corners as three 16-byte stores.
+	void CopyDirections(const uint32_t *binding, uint32_t bindings, Vector3 *out) const {
+		const Sum *sum = sums.data();
+		uint32_t i = 0;
+#if defined(__SSE2__)
+		for (; i + 4 <= bindings; i += 4) {
+			const __m128 a = _mm_loadu_ps(&sum[binding[i]].x), b = _mm_loadu_ps(&sum[binding[i + 1]].x);
+			const __m128 c = _mm_loadu_ps(&sum[binding[i + 2]].x), d = _mm_loadu_ps(&sum[binding[i + 3]].x);
+			const __m128 a2b0 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 2, 2));
+			const __m128 c2d0 = _mm_shuffle_ps(c, d, _MM_SHUFFLE(0, 0, 2, 2));
+			float *to = &out[i].x;
+			_mm_storeu_ps(to, _mm_shuffle_ps(a, a2b0, _MM_SHUFFLE(2, 0, 1, 0)));
+			_mm_storeu_ps(to + 4, _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 0, 2, 1)));
+			_mm_storeu_ps(to + 8, _mm_shuffle_ps(c2d0, d, _MM_SHUFFLE(2, 1, 2, 0)));
+		}
+#endif
+		for (; i < bindings; ++i) {
+			const Sum &s = sum[binding[i]];
+			out[i] = Vector3(s.x, s.y, s.z);
+		}
+	}
 
 	// Marks rough the vertices that polygon p uses at more than one corner: pairwise for the
 	// usual few corners, through the last polygon seen at each vertex for larger ones.
@@ -215,9 +341,18 @@ private:
 			return true;
 		}
 		if (size == 4) {
+#if defined(__SSE2__)
+			// Each corner against the next one and the one after: all six pairs.
+			const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i *>(run));
+			const __m128i next = _mm_shuffle_epi32(q, _MM_SHUFFLE(0, 3, 2, 1));
+			const __m128i across = _mm_shuffle_epi32(q, _MM_SHUFFLE(1, 0, 3, 2));
+			if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi32(q, next), _mm_cmpeq_epi32(q, across))))
+				MarkRepeated(run, size, vertices);
+#else
 			if ((run[0] == run[1]) | (run[0] == run[2]) | (run[0] == run[3]) | (run[1] == run[2]) | (run[1] == run[3]) |
 			    (run[2] == run[3]))
 				MarkRepeated(run, size, vertices);
+#endif
 			return true;
 		}
 		if (size <= 8) {
@@ -233,37 +368,33 @@ private:
 			if (run[k] >= vertices)
 				continue;
 			if (last[run[k]] == p + 1)
-				sums[run[k]].tag |= Rough;
+				Mark(run[k]);
 			last[run[k]] = p + 1;
 		}
 		return true;
 	}
 
+	void Mark(uint32_t v) { sums[v].x = std::numeric_limits<float>::quiet_NaN(); }
+
 	void MarkCorners(const uint32_t *run, uint32_t size, uint32_t vertices) {
 		for (uint32_t k = 0; k < size; ++k)
 			if (run[k] < vertices)
-				sums[run[k]].tag |= Rough;
+				Mark(run[k]);
 	}
 
 	void MarkRepeated(const uint32_t *run, uint32_t size, uint32_t vertices) {
 		for (uint32_t a = 0; a + 1 < size; ++a)
 			for (uint32_t b = a + 1; b < size; ++b)
 				if (run[a] == run[b] && run[a] < vertices)
-					sums[run[a]].tag |= Rough;
+					Mark(run[a]);
 	}
 
-	// Per vertex: the sum of its polygons' normals and its corner count, with the rough bit; then
-	// its direction, and the rough bit with the vertex's group.
-	struct Sum {
-		float x = 0, y = 0, z = 0;
-		uint32_t tag = 0;
-	};
-
 	array<Sum> sums;
-	array<uint32_t> last; // per vertex: the last polygon with many corners that used it, plus 1
+	array<uint32_t> counts; // per vertex, for meshes with more corners than floats count exactly
+	array<uint32_t> last;   // per vertex: the last polygon with many corners that used it, plus 1
 	array<uint32_t> starts;
 	array<VertexPolygonIndex::Entry> corners;
-	uint32_t groups = 0;
+	uint32_t groups = 0, listed = 0;
 };
 
 // Sums, for each corner of one vertex, its polygon's normal and the normals of the vertex's

@@ -46,8 +46,9 @@ struct FourVectors {
 	}
 
 	// UnitOrSelf on each vector, lane by lane: the same correctly rounded square root, division
-	// and products in the same order, so each result is that of the scalar call to the bit.
-	void UnitOrSelf() {
+	// and products in the same order, so each result is that of the scalar call to the bit. Gives
+	// the lengths.
+	__m128 UnitOrSelf() {
 		const __m128 length = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
 		// NaN lengths compare unequal to zero, as in the scalar test.
 		const __m128 nonzero = _mm_cmpneq_ps(length, _mm_setzero_ps());
@@ -55,6 +56,7 @@ struct FourVectors {
 		x = Select(nonzero, _mm_mul_ps(x, inverse), x);
 		y = Select(nonzero, _mm_mul_ps(y, inverse), y);
 		z = Select(nonzero, _mm_mul_ps(z, inverse), z);
+		return length;
 	}
 
 	static __m128 Select(__m128 mask, __m128 yes, __m128 no) {
