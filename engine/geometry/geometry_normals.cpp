@@ -32,6 +32,39 @@ bool AnyCornerOutside(const uint32_t *binding, uint32_t bindings, uint32_t verti
 	return outside != 0;
 }
 
+// (q1 - q0) x (q2 - q0) for the first three corners of polygons, each stored into its normal.
+class PolygonCross {
+public:
+	PolygonCross(const Vector3 *positions, uint32_t vertices) : positions(positions), last_index(vertices - 1) {
+		last[0] = positions[last_index].x, last[1] = positions[last_index].y, last[2] = positions[last_index].z;
+	}
+
+	void operator()(const uint32_t *run, Vector3 &out) const {
+#if defined(__SSE2__)
+		// Each position read as four floats, the fourth being the next position's x (ignored), or
+		// for the last position, which has no next one, from a copy. The same products and
+		// differences as the scalar form, lane by lane.
+		auto at = [&](uint32_t i) { return _mm_loadu_ps(i == last_index ? last : &positions[i].x); };
+		const __m128 q0 = at(run[0]), u = _mm_sub_ps(at(run[1]), q0), v = _mm_sub_ps(at(run[2]), q0);
+		// u and v turned to y z x: u * v' - u' * v is the cross product turned to z x y.
+		const __m128 u_yzx = _mm_shuffle_ps(u, u, _MM_SHUFFLE(3, 0, 2, 1));
+		const __m128 v_yzx = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 2, 1));
+		const __m128 zxy = _mm_sub_ps(_mm_mul_ps(u, v_yzx), _mm_mul_ps(u_yzx, v));
+		const __m128 xyz = _mm_shuffle_ps(zxy, zxy, _MM_SHUFFLE(3, 0, 2, 1));
+		_mm_storel_pi(reinterpret_cast<__m64 *>(&out.x), xyz);
+		_mm_store_ss(&out.z, _mm_movehl_ps(xyz, xyz));
+#else
+		const Vector3 &q0 = positions[run[0]];
+		out = (positions[run[1]] - q0).Cross(positions[run[2]] - q0);
+#endif
+	}
+
+private:
+	const Vector3 *positions;
+	uint32_t last_index;
+	alignas(16) float last[4] = {};
+};
+
 } // namespace
 
 bool Geometry::ComputePolygonNormal(bool force) {
@@ -51,18 +84,18 @@ bool Geometry::ComputePolygonNormal(bool force) {
 	// The cross products of a block, then their normalisation in one pass while the block is
 	// still in the cache: the divisions and square roots go four at a time.
 	constexpr uint32_t Block = 256;
+	const PolygonCross cross(positions, vertices);
 	for (uint32_t first = 0; first < count; first += Block) {
 		const uint32_t end = count - first < Block ? count : first + Block;
 		for (uint32_t p = first; p < end; offset += polygons[p].Size, ++p) {
 			const uint32_t *run = binding + offset;
 			// Fewer than three corners, corners past the binding or a missing vertex: no plane.
-			if (polygons[p].Size < 3 || offset + 3 > bindings || run[0] >= vertices || run[1] >= vertices ||
-			    run[2] >= vertices) {
+			if (polygons[p].Size < 3 || offset + 3 > bindings ||
+			    ((run[0] >= vertices) | (run[1] >= vertices) | (run[2] >= vertices))) {
 				normals[p] = Vector3(0, 0, 0);
 				continue;
 			}
-			const Vector3 &q0 = positions[run[0]];
-			normals[p] = (positions[run[1]] - q0).Cross(positions[run[2]] - q0);
+			cross(run, normals[p]);
 		}
 		UnitOrSelfEach(normals + first, end - first);
 	}

@@ -23,7 +23,10 @@ struct FourVectors {
 	__m128 x, y, z;
 
 	static FourVectors Load(const float *p) {
-		const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4), c = _mm_loadu_ps(p + 8);
+		return Gather(_mm_loadu_ps(p), _mm_loadu_ps(p + 4), _mm_loadu_ps(p + 8));
+	}
+
+	static FourVectors Gather(__m128 a, __m128 b, __m128 c) {
 		const __m128 b2c1 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2));
 		const __m128 a1b0 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1));
 		const __m128 b3c2 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3));
@@ -70,10 +73,19 @@ static_assert(sizeof(Vector3) == 12, "Vector3s are packed coordinates");
 inline void UnitOrSelfEach(Vector3 *v, uint32_t n) {
 	uint32_t i = 0;
 #if defined(__SSE2__)
+	// The squares are gathered per coordinate for the lengths; each inverse is spread back over
+	// its vector's coordinates where they lie, and is 1 for a zero length (x * 1 is x).
+	const __m128 one = _mm_set1_ps(1.f);
 	for (; i + 4 <= n; i += 4) {
-		FourVectors four = FourVectors::Load(&v[i].x);
-		four.UnitOrSelf();
-		four.Store(&v[i].x);
+		float *p = &v[i].x;
+		const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4), c = _mm_loadu_ps(p + 8);
+		const FourVectors squares = FourVectors::Gather(_mm_mul_ps(a, a), _mm_mul_ps(b, b), _mm_mul_ps(c, c));
+		const __m128 length = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(squares.x, squares.y), squares.z));
+		const __m128 zero = _mm_cmpeq_ps(length, _mm_setzero_ps());
+		const __m128 inverse = FourVectors::Select(zero, one, _mm_div_ps(one, length));
+		_mm_storeu_ps(p, _mm_mul_ps(a, _mm_shuffle_ps(inverse, inverse, _MM_SHUFFLE(1, 0, 0, 0))));
+		_mm_storeu_ps(p + 4, _mm_mul_ps(b, _mm_shuffle_ps(inverse, inverse, _MM_SHUFFLE(2, 2, 1, 1))));
+		_mm_storeu_ps(p + 8, _mm_mul_ps(c, _mm_shuffle_ps(inverse, inverse, _MM_SHUFFLE(3, 3, 3, 2))));
 	}
 #endif
 	for (; i < n; ++i)
