@@ -19,19 +19,6 @@ namespace vx::core {
 
 namespace {
 
-// Whether a binding index names no vertex. One pass over the binding, cheap next to the scattered
-// passes it lets go unchecked.
-bool AnyCornerOutside(const uint32_t *binding, uint32_t bindings, uint32_t vertices) {
-	if (vertices == 0)
-		return bindings != 0;
-	// Unsigned order as signed order once the top bits are flipped, which vectorises.
-	const int32_t last = int32_t((vertices - 1) ^ 0x80000000u);
-	int32_t outside = 0;
-	for (uint32_t i = 0; i < bindings; ++i)
-		outside |= int32_t(binding[i] ^ 0x80000000u) > last;
-	return outside != 0;
-}
-
 // (q1 - q0) x (q2 - q0) for the first three corners of polygons, each stored into its normal.
 class PolygonCross {
 public:
@@ -127,36 +114,27 @@ float HalfCreaseLimit(float c) {
 class SmoothVertexNormals {
 public:
 	bool Run(const Geometry &g, float c, Vector3 *out) {
-		// A fresh array starts zeroed.
-		if (!sums.resize(g.Vertex.count()))
-			return false;
-		const uint32_t *binding = g.PrimitiveBinding.data();
-		const uint32_t vertices = g.Vertex.count(), bindings = g.PrimitiveBinding.count();
-		// Group numbers live in 31 bits beside the rough flag.
-		if (bindings >= Rough)
-			return false;
-		return AnyCornerOutside(binding, bindings, vertices) ? Run<true>(g, c, out) : Run<false>(g, c, out);
-	}
-
-	// Checked: some corners have no vertex (the binding was checked once, up front).
-	template <bool Checked> bool Run(const Geometry &g, float c, Vector3 *out) {
 		const uint32_t vertices = g.Vertex.count(), count = g.Primitive.count();
 		const uint32_t bindings = g.PrimitiveBinding.count();
 		const Polygon *polygons = g.Primitive.data();
 		const uint32_t *binding = g.PrimitiveBinding.data();
 		const Vector3 *normals = g.PrimitiveNormal.data();
-		Sum *sum = sums.data();
+		// Group numbers live in 31 bits beside the rough flag.
+		if (bindings >= Rough)
+			return false;
+		// A fresh array starts zeroed.
+		if (!sums.resize(vertices))
+			return false;
 
-		const bool unit = AllOfUnitLength(normals, count);
+		outside = false;
 		const uint32_t *run = binding;
 		for (uint32_t p = 0; p < count; ++p) {
 			const Vector3 &n = normals[p];
 			const uint32_t size = polygons[p].Size;
-			AddToCorners<Checked>(run, size, vertices, n);
-			if (!unit && !IsOfUnitLength(n))
-				MarkCorners(run, size, vertices);
-			if (size > 1 && !FlagRepeatedVertices(p, run, size, vertices))
+			if (!AddToCorners(p, run, size, vertices, n))
 				return false;
+			if (!IsOfUnitLength(n))
+				MarkCorners(run, size, vertices);
 			run += size;
 		}
 		// Counts kept in floats are exact below 2^24; past that many corners they are counted apart.
@@ -166,7 +144,7 @@ public:
 				return false;
 			std::fill(counts.begin(), counts.end(), 0u);
 			for (uint32_t i = 0; i < bindings; ++i)
-				if (!Checked || binding[i] < vertices)
+				if (binding[i] < vertices)
 					++counts[binding[i]];
 			exact = counts.data();
 		}
@@ -174,28 +152,24 @@ public:
 		if (!Settle(c, vertices, exact))
 			return false;
 
-		// Every corner smooth and named vertex: the binding alone says where each direction goes.
-		if (!Checked && !groups) {
-			CopyDirections(binding, bindings, out);
-			return true;
-		}
-		run = binding;
-		for (uint32_t p = 0, first = 0; p < count; ++p) {
-			const uint32_t size = polygons[p].Size;
-			ForEachCorner(run, size, [&](uint32_t k, uint32_t v) {
-				// A corner whose vertex does not exist keeps its polygon's normal.
-				if (Checked && v >= vertices) {
-					out[first + k] = UnitOrSelf(normals[p]);
-					return;
+		// Every corner names a vertex: the binding alone says where each direction goes, and which
+		// corners join their rough vertex's group.
+		if (!outside) {
+			CopyDirections(polygons, binding, bindings, out);
+		} else {
+			run = binding;
+			for (uint32_t p = 0, first = 0; p < count; ++p) {
+				const uint32_t size = polygons[p].Size;
+				for (uint32_t k = 0; k < size; ++k) {
+					// A corner whose vertex does not exist keeps its polygon's normal.
+					if (run[k] >= vertices)
+						out[first + k] = UnitOrSelf(normals[p]);
+					else
+						CopyDirection(p, first + k, sums[run[k]], out);
 				}
-				const Sum &s = sum[v];
-				if (const uint32_t tag = s.Tag(); tag & Rough)
-					corners[starts[tag & ~Rough]++] = {p, first + k};
-				else
-					out[first + k] = Vector3(s.x, s.y, s.z);
-			});
-			run += size;
-			first += size;
+				run += size;
+				first += size;
+			}
 		}
 		// The fill moved each start to the next group's: shift them back.
 		for (uint32_t r = groups; r > 0; --r)
@@ -238,45 +212,49 @@ private:
 
 	static bool IsOfUnitLength(const Vector3 &n) { return std::fabs(n.Len2() - 1.f) <= 1e-5f; }
 
-	static bool AllOfUnitLength(const Vector3 *normals, uint32_t count) {
-		uint32_t p = 0;
-#if defined(__SSE2__)
-		const __m128 one = _mm_set1_ps(1.f), tolerance = _mm_set1_ps(1e-5f);
-		const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-		__m128 all = _mm_castsi128_ps(_mm_set1_epi32(-1));
-		for (; p + 4 <= count; p += 4) {
-			const FourVectors four = FourVectors::Load(&normals[p].x);
-			const __m128 length2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(four.x, four.x), _mm_mul_ps(four.y, four.y)),
-			                                  _mm_mul_ps(four.z, four.z));
-			all = _mm_and_ps(all, _mm_cmple_ps(_mm_and_ps(_mm_sub_ps(length2, one), magnitude), tolerance));
-		}
-		if (_mm_movemask_ps(all) != 0xf)
-			return false;
-#endif
-		for (; p < count; ++p)
-			if (!IsOfUnitLength(normals[p]))
-				return false;
-		return true;
-	}
-
-	template <bool Checked> void AddToCorners(const uint32_t *run, uint32_t size, uint32_t vertices, const Vector3 &n) {
-		Sum *sum = sums.data();
+	// Adds polygon p's normal and a count of 1 into each of its corners' vertices. Triangles and
+	// quads whose corners are distinct, named vertices take the plain adds; the others skip the
+	// missing vertices and mark rough the ones used twice.
+	bool AddToCorners(uint32_t p, const uint32_t *run, uint32_t size, uint32_t vertices, const Vector3 &n) {
 #if defined(__SSE2__)
 		const __m128 add = _mm_setr_ps(n.x, n.y, n.z, 1.f);
-		ForEachCorner(run, size, [&](uint32_t, uint32_t v) {
-			if (Checked && v >= vertices)
-				return;
-			float *s = &sum[v].x;
+		auto add_to = [&](uint32_t v) {
+			float *s = &sums[v].x;
 			_mm_storeu_ps(s, _mm_add_ps(_mm_loadu_ps(s), add));
-		});
+		};
+		if (size == 4) {
+			// Unsigned order as signed order once the top bits are flipped; each corner against
+			// the next one and the one after covers all six pairs.
+			const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i *>(run));
+			const __m128i flip = _mm_set1_epi32(int32_t(0x80000000u));
+			const __m128i last = _mm_set1_epi32(int32_t((vertices - 1) ^ 0x80000000u));
+			const __m128i next = _mm_shuffle_epi32(q, _MM_SHUFFLE(0, 3, 2, 1));
+			const __m128i across = _mm_shuffle_epi32(q, _MM_SHUFFLE(1, 0, 3, 2));
+			const __m128i odd = _mm_or_si128(_mm_cmpgt_epi32(_mm_xor_si128(q, flip), last),
+			                                 _mm_or_si128(_mm_cmpeq_epi32(q, next), _mm_cmpeq_epi32(q, across)));
+			if (!_mm_movemask_epi8(odd)) {
+				add_to(run[0]), add_to(run[1]), add_to(run[2]), add_to(run[3]);
+				return true;
+			}
+		}
 #else
-		ForEachCorner(run, size, [&](uint32_t, uint32_t v) {
-			if (Checked && v >= vertices)
-				return;
-			Sum &s = sum[v];
+		auto add_to = [&](uint32_t v) {
+			Sum &s = sums[v];
 			s.x += n.x, s.y += n.y, s.z += n.z, s.w += 1.f;
-		});
+		};
 #endif
+		if (size == 3 && !((run[0] >= vertices) | (run[1] >= vertices) | (run[2] >= vertices) | (run[0] == run[1]) |
+		                   (run[0] == run[2]) | (run[1] == run[2]))) {
+			add_to(run[0]), add_to(run[1]), add_to(run[2]);
+			return true;
+		}
+		for (uint32_t k = 0; k < size; ++k) {
+			if (run[k] < vertices)
+				add_to(run[k]);
+			else
+				outside = true;
+		}
+		return FlagRepeatedVertices(p, run, size, vertices);
 	}
 
 	// Each vertex's direction, and whether its sum is long enough: smooth vertices get tag 0, the
@@ -343,14 +321,37 @@ private:
 		return true;
 	}
 
-	// Every corner's direction from its vertex: four corners as three 16-byte stores.
-	void CopyDirections(const uint32_t *binding, uint32_t bindings, Vector3 *out) const {
+	// A smooth vertex's direction to corner i of polygon p, or the corner to its rough vertex's group.
+	void CopyDirection(uint32_t p, uint32_t i, const Sum &s, Vector3 *out) {
+		if (const uint32_t tag = s.Tag(); tag & Rough)
+			corners[starts[tag & ~Rough]++] = {p, i};
+		else
+			out[i] = Vector3(s.x, s.y, s.z);
+	}
+
+	// Every corner's direction from its vertex, in corner order: four corners as three 16-byte
+	// stores while none of them is rough. The polygon of a rough corner is found by walking the
+	// sizes forward.
+	void CopyDirections(const Polygon *polygons, const uint32_t *binding, uint32_t bindings, Vector3 *out) {
 		const Sum *sum = sums.data();
+		uint32_t polygon = 0, first = 0;
+		auto copy = [&](uint32_t i) {
+			const Sum &s = sum[binding[i]];
+			if (s.Tag() & Rough)
+				for (; first + polygons[polygon].Size <= i; ++polygon)
+					first += polygons[polygon].Size;
+			CopyDirection(polygon, i, s, out);
+		};
 		uint32_t i = 0;
 #if defined(__SSE2__)
 		for (; i + 4 <= bindings; i += 4) {
 			const __m128 a = _mm_loadu_ps(&sum[binding[i]].x), b = _mm_loadu_ps(&sum[binding[i + 1]].x);
 			const __m128 c = _mm_loadu_ps(&sum[binding[i + 2]].x), d = _mm_loadu_ps(&sum[binding[i + 3]].x);
+			// The rough flag is the sign bit of the fourth lane.
+			if (_mm_movemask_ps(_mm_or_ps(_mm_or_ps(a, b), _mm_or_ps(c, d))) & 8) {
+				copy(i), copy(i + 1), copy(i + 2), copy(i + 3);
+				continue;
+			}
 			const __m128 a2b0 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 2, 2));
 			const __m128 c2d0 = _mm_shuffle_ps(c, d, _MM_SHUFFLE(0, 0, 2, 2));
 			float *to = &out[i].x;
@@ -359,35 +360,13 @@ private:
 			_mm_storeu_ps(to + 8, _mm_shuffle_ps(c2d0, d, _MM_SHUFFLE(2, 1, 2, 0)));
 		}
 #endif
-		for (; i < bindings; ++i) {
-			const Sum &s = sum[binding[i]];
-			out[i] = Vector3(s.x, s.y, s.z);
-		}
+		for (; i < bindings; ++i)
+			copy(i);
 	}
 
 	// Marks rough the vertices that polygon p uses at more than one corner: pairwise for the
 	// usual few corners, through the last polygon seen at each vertex for larger ones.
 	bool FlagRepeatedVertices(uint32_t p, const uint32_t *run, uint32_t size, uint32_t vertices) {
-		if (size == 3) {
-			if ((run[0] == run[1]) | (run[0] == run[2]) | (run[1] == run[2]))
-				MarkRepeated(run, size, vertices);
-			return true;
-		}
-		if (size == 4) {
-#if defined(__SSE2__)
-			// Each corner against the next one and the one after: all six pairs.
-			const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i *>(run));
-			const __m128i next = _mm_shuffle_epi32(q, _MM_SHUFFLE(0, 3, 2, 1));
-			const __m128i across = _mm_shuffle_epi32(q, _MM_SHUFFLE(1, 0, 3, 2));
-			if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi32(q, next), _mm_cmpeq_epi32(q, across))))
-				MarkRepeated(run, size, vertices);
-#else
-			if ((run[0] == run[1]) | (run[0] == run[2]) | (run[0] == run[3]) | (run[1] == run[2]) | (run[1] == run[3]) |
-			    (run[2] == run[3]))
-				MarkRepeated(run, size, vertices);
-#endif
-			return true;
-		}
 		if (size <= 8) {
 			MarkRepeated(run, size, vertices);
 			return true;
@@ -428,6 +407,7 @@ private:
 	array<uint32_t> starts;
 	array<VertexPolygonIndex::Entry> corners;
 	uint32_t groups = 0, listed = 0;
+	bool outside = false; // some corner names no vertex
 };
 
 // Sums, for each corner of one vertex, its polygon's normal and the normals of the vertex's
