@@ -19,38 +19,23 @@ namespace vx::core {
 
 namespace {
 
-// (q1 - q0) x (q2 - q0) for the first three corners of polygons, each stored into its normal.
-class PolygonCross {
-public:
-	PolygonCross(const Vector3 *positions, uint32_t vertices) : positions(positions), last_index(vertices - 1) {
-		last[0] = positions[last_index].x, last[1] = positions[last_index].y, last[2] = positions[last_index].z;
-	}
-
-	void operator()(const uint32_t *run, Vector3 &out) const {
 #if defined(__SSE2__)
-		// Each position read as four floats, the fourth being the next position's x (ignored), or
-		// for the last position, which has no next one, from a copy. The same products and
-		// differences as the scalar form, lane by lane.
-		auto at = [&](uint32_t i) { return _mm_loadu_ps(i == last_index ? last : &positions[i].x); };
-		const __m128 q0 = at(run[0]), u = _mm_sub_ps(at(run[1]), q0), v = _mm_sub_ps(at(run[2]), q0);
-		// u and v turned to y z x: u * v' - u' * v is the cross product turned to z x y.
-		const __m128 u_yzx = _mm_shuffle_ps(u, u, _MM_SHUFFLE(3, 0, 2, 1));
-		const __m128 v_yzx = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 2, 1));
-		const __m128 zxy = _mm_sub_ps(_mm_mul_ps(u, v_yzx), _mm_mul_ps(u_yzx, v));
-		const __m128 xyz = _mm_shuffle_ps(zxy, zxy, _MM_SHUFFLE(3, 0, 2, 1));
-		_mm_storel_pi(reinterpret_cast<__m64 *>(&out.x), xyz);
-		_mm_store_ss(&out.z, _mm_movehl_ps(xyz, xyz));
-#else
-		const Vector3 &q0 = positions[run[0]];
-		out = (positions[run[1]] - q0).Cross(positions[run[2]] - q0);
+// (q1 - q0) x (q2 - q0) for three positions that each have a next one: each is read as four
+// floats, the fourth being the next position's x (ignored). The same products and differences as
+// the scalar form, lane by lane.
+void CrossOfWholeReads(const Vector3 *positions, const uint32_t *run, Vector3 &out) {
+	const __m128 q0 = _mm_loadu_ps(&positions[run[0]].x);
+	const __m128 u = _mm_sub_ps(_mm_loadu_ps(&positions[run[1]].x), q0);
+	const __m128 v = _mm_sub_ps(_mm_loadu_ps(&positions[run[2]].x), q0);
+	// u and v turned to y z x: u * v' - u' * v is the cross product turned to z x y.
+	const __m128 u_yzx = _mm_shuffle_ps(u, u, _MM_SHUFFLE(3, 0, 2, 1));
+	const __m128 v_yzx = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 2, 1));
+	const __m128 zxy = _mm_sub_ps(_mm_mul_ps(u, v_yzx), _mm_mul_ps(u_yzx, v));
+	const __m128 xyz = _mm_shuffle_ps(zxy, zxy, _MM_SHUFFLE(3, 0, 2, 1));
+	_mm_storel_pi(reinterpret_cast<__m64 *>(&out.x), xyz);
+	_mm_store_ss(&out.z, _mm_movehl_ps(xyz, xyz));
+}
 #endif
-	}
-
-private:
-	const Vector3 *positions;
-	uint32_t last_index;
-	alignas(16) float last[4] = {};
-};
 
 } // namespace
 
@@ -71,18 +56,30 @@ bool Geometry::ComputePolygonNormal(bool force) {
 	// The cross products of a block, then their normalisation in one pass while the block is
 	// still in the cache: the divisions and square roots go four at a time.
 	constexpr uint32_t Block = 256;
-	const PolygonCross cross(positions, vertices);
+	// Positions below this one have a next one.
+	const uint32_t inner = vertices - 1;
 	for (uint32_t first = 0; first < count; first += Block) {
 		const uint32_t end = count - first < Block ? count : first + Block;
 		for (uint32_t p = first; p < end; offset += polygons[p].Size, ++p) {
 			const uint32_t *run = binding + offset;
-			// Fewer than three corners, corners past the binding or a missing vertex: no plane.
-			if (polygons[p].Size < 3 || offset + 3 > bindings ||
-			    ((run[0] >= vertices) | (run[1] >= vertices) | (run[2] >= vertices))) {
+			// Fewer than three corners or corners past the binding: no plane.
+			if (polygons[p].Size < 3 || offset + 3 > bindings) {
 				normals[p] = Vector3(0, 0, 0);
 				continue;
 			}
-			cross(run, normals[p]);
+#if defined(__SSE2__)
+			if ((run[0] < inner) & (run[1] < inner) & (run[2] < inner)) {
+				CrossOfWholeReads(positions, run, normals[p]);
+				continue;
+			}
+#endif
+			// A missing vertex: no plane.
+			if ((run[0] >= vertices) | (run[1] >= vertices) | (run[2] >= vertices)) {
+				normals[p] = Vector3(0, 0, 0);
+				continue;
+			}
+			const Vector3 &q0 = positions[run[0]];
+			normals[p] = (positions[run[1]] - q0).Cross(positions[run[2]] - q0);
 		}
 		UnitOrSelfEach(normals + first, end - first);
 	}
@@ -127,6 +124,9 @@ public:
 			return false;
 
 		outside = false;
+#if defined(__SSE2__)
+		flipped_last = _mm_set1_epi32(int32_t((vertices - 1) ^ 0x80000000u));
+#endif
 		const uint32_t *run = binding;
 		for (uint32_t p = 0; p < count; ++p) {
 			const Vector3 &n = normals[p];
@@ -227,10 +227,9 @@ private:
 			// the next one and the one after covers all six pairs.
 			const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i *>(run));
 			const __m128i flip = _mm_set1_epi32(int32_t(0x80000000u));
-			const __m128i last = _mm_set1_epi32(int32_t((vertices - 1) ^ 0x80000000u));
 			const __m128i next = _mm_shuffle_epi32(q, _MM_SHUFFLE(0, 3, 2, 1));
 			const __m128i across = _mm_shuffle_epi32(q, _MM_SHUFFLE(1, 0, 3, 2));
-			const __m128i odd = _mm_or_si128(_mm_cmpgt_epi32(_mm_xor_si128(q, flip), last),
+			const __m128i odd = _mm_or_si128(_mm_cmpgt_epi32(_mm_xor_si128(q, flip), flipped_last),
 			                                 _mm_or_si128(_mm_cmpeq_epi32(q, next), _mm_cmpeq_epi32(q, across)));
 			if (!_mm_movemask_epi8(odd)) {
 				add_to(run[0]), add_to(run[1]), add_to(run[2]), add_to(run[3]);
@@ -348,7 +347,7 @@ private:
 			const __m128 a = _mm_loadu_ps(&sum[binding[i]].x), b = _mm_loadu_ps(&sum[binding[i + 1]].x);
 			const __m128 c = _mm_loadu_ps(&sum[binding[i + 2]].x), d = _mm_loadu_ps(&sum[binding[i + 3]].x);
 			// The rough flag is the sign bit of the fourth lane.
-			if (_mm_movemask_ps(_mm_or_ps(_mm_or_ps(a, b), _mm_or_ps(c, d))) & 8) {
+			if (groups && (_mm_movemask_ps(_mm_or_ps(_mm_or_ps(a, b), _mm_or_ps(c, d))) & 8)) {
 				copy(i), copy(i + 1), copy(i + 2), copy(i + 3);
 				continue;
 			}
@@ -408,6 +407,9 @@ private:
 	array<VertexPolygonIndex::Entry> corners;
 	uint32_t groups = 0, listed = 0;
 	bool outside = false; // some corner names no vertex
+#if defined(__SSE2__)
+	__m128i flipped_last; // the last vertex index with its top bit flipped, in each lane
+#endif
 };
 
 // Sums, for each corner of one vertex, its polygon's normal and the normals of the vertex's
