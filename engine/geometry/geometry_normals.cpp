@@ -264,24 +264,34 @@ private:
 		uint32_t v = 0;
 		groups = 0, listed = 0;
 #if defined(__SSE2__)
-		const __m128 one = _mm_set1_ps(1.f), zero = _mm_setzero_ps(), half_crease = _mm_set1_ps(limit);
+		const __m128 one = _mm_set1_ps(1.f), half_crease = _mm_set1_ps(limit);
 		const __m128 relative = _mm_set1_ps(1.f + 1e-5f), linear = _mm_set1_ps(2e-5f), square = _mm_set1_ps(2e-7f);
+		const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
 		for (; v + 4 <= vertices; v += 4) {
-			__m128 x = _mm_loadu_ps(&sum[v].x), y = _mm_loadu_ps(&sum[v + 1].x), z = _mm_loadu_ps(&sum[v + 2].x),
-			       w = _mm_loadu_ps(&sum[v + 3].x);
-			_MM_TRANSPOSE4_PS(x, y, z, w);
+			float *p = &sum[v].x;
+			const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4), c = _mm_loadu_ps(p + 8),
+			             d = _mm_loadu_ps(p + 12);
+			// The squares gathered per coordinate for the lengths, and the counts from the fourth
+			// lanes; each inverse is spread back over its sum, whose fourth lane becomes tag 0.
+			const __m128 a2 = _mm_mul_ps(a, a), b2 = _mm_mul_ps(b, b), c2 = _mm_mul_ps(c, c), d2 = _mm_mul_ps(d, d);
+			const __m128 xy_ab = _mm_unpacklo_ps(a2, b2), xy_cd = _mm_unpacklo_ps(c2, d2);
+			const __m128 zw_ab = _mm_unpackhi_ps(a2, b2), zw_cd = _mm_unpackhi_ps(c2, d2);
+			const __m128 length = _mm_sqrt_ps(_mm_add_ps(
+			    _mm_add_ps(_mm_movelh_ps(xy_ab, xy_cd), _mm_movehl_ps(xy_cd, xy_ab)), _mm_movelh_ps(zw_ab, zw_cd)));
+			const __m128 w = _mm_movehl_ps(_mm_unpackhi_ps(c, d), _mm_unpackhi_ps(a, b));
 			const __m128 m = exact ? _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(exact + v))) : w;
-			FourVectors four{x, y, z};
-			const __m128 length = four.UnitOrSelf();
+			const __m128 inverse = InverseOrOne(length);
+			_mm_storeu_ps(p,
+			              _mm_and_ps(_mm_mul_ps(a, _mm_shuffle_ps(inverse, inverse, _MM_SHUFFLE(0, 0, 0, 0))), keep));
+			_mm_storeu_ps(p + 4,
+			              _mm_and_ps(_mm_mul_ps(b, _mm_shuffle_ps(inverse, inverse, _MM_SHUFFLE(1, 1, 1, 1))), keep));
+			_mm_storeu_ps(p + 8,
+			              _mm_and_ps(_mm_mul_ps(c, _mm_shuffle_ps(inverse, inverse, _MM_SHUFFLE(2, 2, 2, 2))), keep));
+			_mm_storeu_ps(p + 12,
+			              _mm_and_ps(_mm_mul_ps(d, _mm_shuffle_ps(inverse, inverse, _MM_SHUFFLE(3, 3, 3, 3))), keep));
 			const __m128 bound = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_sub_ps(m, one), half_crease), relative),
 			                                _mm_mul_ps(m, _mm_add_ps(linear, _mm_mul_ps(m, square))));
 			const int smooth = _mm_movemask_ps(_mm_cmpge_ps(length, bound));
-			__m128 tag = zero;
-			_MM_TRANSPOSE4_PS(four.x, four.y, four.z, tag);
-			_mm_storeu_ps(&sum[v].x, four.x);
-			_mm_storeu_ps(&sum[v + 1].x, four.y);
-			_mm_storeu_ps(&sum[v + 2].x, four.z);
-			_mm_storeu_ps(&sum[v + 3].x, tag);
 			if (smooth == 0xf)
 				continue;
 			alignas(16) float corner_counts[4];
