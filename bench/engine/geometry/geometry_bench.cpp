@@ -9,8 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -80,7 +80,8 @@ double Median(std::vector<double> values) {
 
 // Both of the above in turn within each iteration, the one that starts changing every round, so
 // that both meet the same machine state. Other processes on a shared machine only add time: the
-// counters give the median of the per-round ratios ("ratio_med") and each one's median time.
+// counters give the median of the per-round ratios ("ratio_med") and each one's median processor
+// time.
 void VertexNormalsAgainstYardstick(benchmark::State &state) {
 	auto g = Sphere(state.range(0));
 	std::vector<Vector3> sums(g->GetVertexCount());
@@ -90,10 +91,14 @@ void VertexNormalsAgainstYardstick(benchmark::State &state) {
 		benchmark::DoNotOptimize(g->VertexNormal.data());
 	};
 	auto yardstick = [&] { SumCrossProducts(*g, sums); };
+	// The thread's processor time: with more runnable threads than processors, a longer run is
+	// more often switched out, which wall time would count against it.
 	auto time = [](auto &&run) {
-		const auto start = std::chrono::steady_clock::now();
+		timespec start{}, end{};
+		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
 		run();
-		return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+		return double(end.tv_sec - start.tv_sec) * 1e9 + double(end.tv_nsec - start.tv_nsec);
 	};
 	normals(), yardstick();
 	std::vector<double> engine_ns, yardstick_ns, ratios;
