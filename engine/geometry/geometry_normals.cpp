@@ -179,18 +179,6 @@ public:
 		return true;
 	}
 
-	// Calls visit(k, vertex) for the corners of one polygon, spelt out for triangles and quads.
-	template <class Visit> static void ForEachCorner(const uint32_t *run, uint32_t size, Visit visit) {
-		if (size == 4) {
-			visit(0, run[0]), visit(1, run[1]), visit(2, run[2]), visit(3, run[3]);
-		} else if (size == 3) {
-			visit(0, run[0]), visit(1, run[1]), visit(2, run[2]);
-		} else {
-			for (uint32_t k = 0; k < size; ++k)
-				visit(k, run[k]);
-		}
-	}
-
 	// The rough vertices, each with its corners in polygon order.
 	uint32_t GetGroupCount() const { return groups; }
 	uint32_t GetCount(uint32_t group) const { return starts[group + 1] - starts[group]; }
