@@ -7,24 +7,35 @@
 #include "engine/math/scalar.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vx::core {
 
 namespace {
 
-// Whether a binding index names no vertex. One pass over the binding, cheap next to the scattered
-// passes it lets go unchecked.
-bool AnyCornerOutside(const uint32_t *binding, uint32_t bindings, uint32_t vertices) {
-	if (vertices == 0)
-		return bindings != 0;
-	// Unsigned order as signed order once the top bits are flipped, which vectorises.
-	const int32_t last = int32_t((vertices - 1) ^ 0x80000000u);
-	int32_t outside = 0;
-	for (uint32_t i = 0; i < bindings; ++i)
-		outside |= int32_t(binding[i] ^ 0x80000000u) > last;
-	return outside != 0;
+#if defined(__SSE2__)
+// (q1 - q0) x (q2 - q0) for three positions that each have a next one: each is read as four
+// floats, the fourth being the next position's x (ignored). The same products and differences as
+// the scalar form, lane by lane.
+void CrossOfWholeReads(const Vector3 *positions, const uint32_t *run, Vector3 &out) {
+	const __m128 q0 = _mm_loadu_ps(&positions[run[0]].x);
+	const __m128 u = _mm_sub_ps(_mm_loadu_ps(&positions[run[1]].x), q0);
+	const __m128 v = _mm_sub_ps(_mm_loadu_ps(&positions[run[2]].x), q0);
+	// u and v turned to y z x: u * v' - u' * v is the cross product turned to z x y.
+	const __m128 u_yzx = _mm_shuffle_ps(u, u, _MM_SHUFFLE(3, 0, 2, 1));
+	const __m128 v_yzx = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 2, 1));
+	const __m128 zxy = _mm_sub_ps(_mm_mul_ps(u, v_yzx), _mm_mul_ps(u_yzx, v));
+	const __m128 xyz = _mm_shuffle_ps(zxy, zxy, _MM_SHUFFLE(3, 0, 2, 1));
+	_mm_storel_pi(reinterpret_cast<__m64 *>(&out.x), xyz);
+	_mm_store_ss(&out.z, _mm_movehl_ps(xyz, xyz));
 }
+#endif
 
 } // namespace
 
@@ -33,7 +44,8 @@ bool Geometry::ComputePolygonNormal(bool force) {
 		return false;
 	if (!force && PrimitiveNormal.count() == Primitive.count())
 		return true;
-	if (!PrimitiveNormal.allocate(Primitive.count()))
+	// Every normal is written below, so an array of the right count is reused as it is.
+	if (PrimitiveNormal.count() != Primitive.count() && !PrimitiveNormal.allocate(Primitive.count()))
 		return false;
 	const Polygon *polygons = Primitive.data();
 	const uint32_t *binding = PrimitiveBinding.data();
@@ -41,16 +53,35 @@ bool Geometry::ComputePolygonNormal(bool force) {
 	Vector3 *normals = PrimitiveNormal.data();
 	uint64_t bindings = PrimitiveBinding.count(), offset = 0;
 	uint32_t vertices = Vertex.count(), count = Primitive.count();
-	for (uint32_t p = 0; p < count; offset += polygons[p].Size, ++p) {
-		const uint32_t *run = binding + offset;
-		// Fewer than three corners, corners past the binding or a missing vertex: no plane.
-		if (polygons[p].Size < 3 || offset + 3 > bindings || run[0] >= vertices || run[1] >= vertices ||
-		    run[2] >= vertices) {
-			normals[p] = Vector3(0, 0, 0);
-			continue;
+	// The cross products of a block, then their normalisation in one pass while the block is
+	// still in the cache: the divisions and square roots go four at a time.
+	constexpr uint32_t Block = 256;
+	// Positions below this one have a next one.
+	const uint32_t inner = vertices - 1;
+	for (uint32_t first = 0; first < count; first += Block) {
+		const uint32_t end = count - first < Block ? count : first + Block;
+		for (uint32_t p = first; p < end; offset += polygons[p].Size, ++p) {
+			const uint32_t *run = binding + offset;
+			// Fewer than three corners or corners past the binding: no plane.
+			if (polygons[p].Size < 3 || offset + 3 > bindings) {
+				normals[p] = Vector3(0, 0, 0);
+				continue;
+			}
+#if defined(__SSE2__)
+			if ((run[0] < inner) & (run[1] < inner) & (run[2] < inner)) {
+				CrossOfWholeReads(positions, run, normals[p]);
+				continue;
+			}
+#endif
+			// A missing vertex: no plane.
+			if ((run[0] >= vertices) | (run[1] >= vertices) | (run[2] >= vertices)) {
+				normals[p] = Vector3(0, 0, 0);
+				continue;
+			}
+			const Vector3 &q0 = positions[run[0]];
+			normals[p] = (positions[run[1]] - q0).Cross(positions[run[2]] - q0);
 		}
-		const Vector3 &q0 = positions[run[0]];
-		normals[p] = UnitOrSelf((positions[run[1]] - q0).Cross(positions[run[2]] - q0));
+		UnitOrSelfEach(normals + first, end - first);
 	}
 	return true;
 }
@@ -80,114 +111,72 @@ float HalfCreaseLimit(float c) {
 class SmoothVertexNormals {
 public:
 	bool Run(const Geometry &g, float c, Vector3 *out) {
-		// A fresh array starts zeroed.
-		if (!sums.resize(g.Vertex.count()))
-			return false;
-		const uint32_t *binding = g.PrimitiveBinding.data();
-		const uint32_t vertices = g.Vertex.count(), bindings = g.PrimitiveBinding.count();
-		// The corner counts live in 31 bits beside the rough flag.
-		if (bindings >= Rough)
-			return false;
-		return AnyCornerOutside(binding, bindings, vertices) ? Run<true>(g, c, out) : Run<false>(g, c, out);
-	}
-
-	// Checked: some corners have no vertex (the binding was checked once, up front).
-	template <bool Checked> bool Run(const Geometry &g, float c, Vector3 *out) {
 		const uint32_t vertices = g.Vertex.count(), count = g.Primitive.count();
+		const uint32_t bindings = g.PrimitiveBinding.count();
 		const Polygon *polygons = g.Primitive.data();
 		const uint32_t *binding = g.PrimitiveBinding.data();
 		const Vector3 *normals = g.PrimitiveNormal.data();
-		Sum *sum = sums.data();
+		// Group numbers live in 31 bits beside the rough flag.
+		if (bindings >= Rough)
+			return false;
+		// A fresh array starts zeroed.
+		if (!sums.resize(vertices))
+			return false;
 
+		outside = false;
+#if defined(__SSE2__)
+		flipped_last = _mm_set1_epi32(int32_t((vertices - 1) ^ 0x80000000u));
+#endif
 		const uint32_t *run = binding;
 		for (uint32_t p = 0; p < count; ++p) {
-			const Vector3 n = normals[p];
+			const Vector3 &n = normals[p];
 			const uint32_t size = polygons[p].Size;
-			ForEachCorner(run, size, [&](uint32_t, uint32_t v) {
-				if (Checked && v >= vertices)
-					return;
-				Sum &s = sum[v];
-				s.x += n.x, s.y += n.y, s.z += n.z;
-				s.tag += 1;
-			});
-			if (!(std::fabs(n.Len2() - 1.f) <= 1e-5f))
+			if (!AddToCorners(p, run, size, vertices, n))
+				return false;
+			if (!IsOfUnitLength(n))
 				MarkCorners(run, size, vertices);
-			if (size > 1 && !FlagRepeatedVertices(p, run, size, vertices))
-				return false;
 			run += size;
 		}
-
-		const float limit = HalfCreaseLimit(c);
-		uint32_t rough = 0, listed = 0;
-		for (uint32_t v = 0; v < vertices; ++v) {
-			Sum &s = sum[v];
-			const Vector3 total(s.x, s.y, s.z);
-			const float length = total.Len(), m = float(s.tag & ~Rough);
-			const Vector3 direction = length != 0.f ? total / length : total;
-			s.x = direction.x, s.y = direction.y, s.z = direction.z;
-			// Margins for the unit lengths' tolerance and the rounding of the sum, which grows
-			// with the square of the corner count.
-			if (!(s.tag & Rough) && length >= (m - 1.f + limit) * (1.f + 1e-5f) + m * (2e-5f + m * 2e-7f)) {
-				s.tag = 0;
-				continue;
-			}
-			if (rough + 1 >= starts.count() && !starts.resize(2 * rough + 64))
+		// Counts kept in floats are exact below 2^24; past that many corners they are counted apart.
+		const uint32_t *exact = nullptr;
+		if (bindings >= ExactFloatCount) {
+			if (!counts.resize(vertices))
 				return false;
-			starts[rough] = listed;
-			listed += s.tag & ~Rough;
-			s.tag = Rough | rough++;
+			std::fill(counts.begin(), counts.end(), 0u);
+			for (uint32_t i = 0; i < bindings; ++i)
+				if (binding[i] < vertices)
+					++counts[binding[i]];
+			exact = counts.data();
 		}
-		groups = rough;
-		if (rough && (!starts.resize(rough + 1) || !corners.resize(listed)))
+
+		if (!Settle(c, vertices, exact))
 			return false;
-		if (rough)
-			starts[rough] = listed;
 
-		// Every corner smooth and named vertex: the binding alone says where each direction goes.
-		if (!Checked && !rough) {
-			const uint32_t bindings = g.PrimitiveBinding.count();
-			for (uint32_t i = 0; i < bindings; ++i) {
-				const Sum &s = sum[binding[i]];
-				out[i] = Vector3(s.x, s.y, s.z);
-			}
-			return true;
-		}
-		run = binding;
-		for (uint32_t p = 0, first = 0; p < count; ++p) {
-			const uint32_t size = polygons[p].Size;
-			ForEachCorner(run, size, [&](uint32_t k, uint32_t v) {
-				// A corner whose vertex does not exist keeps its polygon's normal.
-				if (Checked && v >= vertices) {
-					out[first + k] = UnitOrSelf(normals[p]);
-					return;
+		// Every corner names a vertex: the binding alone says where each direction goes, and which
+		// corners join their rough vertex's group.
+		if (!outside) {
+			CopyDirections(polygons, binding, bindings, out);
+		} else {
+			run = binding;
+			for (uint32_t p = 0, first = 0; p < count; ++p) {
+				const uint32_t size = polygons[p].Size;
+				for (uint32_t k = 0; k < size; ++k) {
+					// A corner whose vertex does not exist keeps its polygon's normal.
+					if (run[k] >= vertices)
+						out[first + k] = UnitOrSelf(normals[p]);
+					else
+						CopyDirection(p, first + k, sums[run[k]], out);
 				}
-				const Sum &s = sum[v];
-				if (s.tag & Rough)
-					corners[starts[s.tag & ~Rough]++] = {p, first + k};
-				else
-					out[first + k] = Vector3(s.x, s.y, s.z);
-			});
-			run += size;
-			first += size;
+				run += size;
+				first += size;
+			}
 		}
 		// The fill moved each start to the next group's: shift them back.
-		for (uint32_t r = rough; r > 0; --r)
+		for (uint32_t r = groups; r > 0; --r)
 			starts[r] = starts[r - 1];
-		if (rough)
+		if (groups)
 			starts[0] = 0;
 		return true;
-	}
-
-	// Calls visit(k, vertex) for the corners of one polygon, spelt out for triangles and quads.
-	template <class Visit> static void ForEachCorner(const uint32_t *run, uint32_t size, Visit visit) {
-		if (size == 4) {
-			visit(0, run[0]), visit(1, run[1]), visit(2, run[2]), visit(3, run[3]);
-		} else if (size == 3) {
-			visit(0, run[0]), visit(1, run[1]), visit(2, run[2]);
-		} else {
-			for (uint32_t k = 0; k < size; ++k)
-				visit(k, run[k]);
-		}
 	}
 
 	// The rough vertices, each with its corners in polygon order.
@@ -197,21 +186,184 @@ public:
 
 private:
 	static constexpr uint32_t Rough = 0x80000000u;
+	static constexpr uint32_t ExactFloatCount = 1u << 24;
+
+	// Per vertex, while summing: the sum of its polygons' normals and its corner count, in the
+	// lanes of one 16-byte add. A rough vertex has its x made NaN, which no later sum undoes and
+	// which fails the length test. Once settled: its direction, and in w's bits the rough flag with
+	// the vertex's group (0 when smooth).
+	struct Sum {
+		float x = 0, y = 0, z = 0, w = 0;
+
+		uint32_t Tag() const { return std::bit_cast<uint32_t>(w); }
+	};
+
+	static bool IsOfUnitLength(const Vector3 &n) { return std::fabs(n.Len2() - 1.f) <= 1e-5f; }
+
+	// Adds polygon p's normal and a count of 1 into each of its corners' vertices. Triangles and
+	// quads whose corners are distinct, named vertices take the plain adds; the others skip the
+	// missing vertices and mark rough the ones used twice.
+	bool AddToCorners(uint32_t p, const uint32_t *run, uint32_t size, uint32_t vertices, const Vector3 &n) {
+#if defined(__SSE2__)
+		const __m128 add = _mm_setr_ps(n.x, n.y, n.z, 1.f);
+		auto add_to = [&](uint32_t v) {
+			float *s = &sums[v].x;
+			_mm_storeu_ps(s, _mm_add_ps(_mm_loadu_ps(s), add));
+		};
+		if (size == 4) {
+			// Unsigned order as signed order once the top bits are flipped; each corner against
+			// the next one and the one after covers all six pairs.
+			const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i *>(run));
+			const __m128i flip = _mm_set1_epi32(int32_t(0x80000000u));
+			const __m128i next = _mm_shuffle_epi32(q, _MM_SHUFFLE(0, 3, 2, 1));
+			const __m128i across = _mm_shuffle_epi32(q, _MM_SHUFFLE(1, 0, 3, 2));
+			const __m128i odd = _mm_or_si128(_mm_cmpgt_epi32(_mm_xor_si128(q, flip), flipped_last),
+			                                 _mm_or_si128(_mm_cmpeq_epi32(q, next), _mm_cmpeq_epi32(q, across)));
+			if (!_mm_movemask_epi8(odd)) {
+				add_to(run[0]), add_to(run[1]), add_to(run[2]), add_to(run[3]);
+				return true;
+			}
+		}
+#else
+		auto add_to = [&](uint32_t v) {
+			Sum &s = sums[v];
+			s.x += n.x, s.y += n.y, s.z += n.z, s.w += 1.f;
+		};
+#endif
+		if (size == 3 && !((run[0] >= vertices) | (run[1] >= vertices) | (run[2] >= vertices) | (run[0] == run[1]) |
+		                   (run[0] == run[2]) | (run[1] == run[2]))) {
+			add_to(run[0]), add_to(run[1]), add_to(run[2]);
+			return true;
+		}
+		for (uint32_t k = 0; k < size; ++k) {
+			if (run[k] < vertices)
+				add_to(run[k]);
+			else
+				outside = true;
+		}
+		return FlagRepeatedVertices(p, run, size, vertices);
+	}
+
+	// Each vertex's direction, and whether its sum is long enough: smooth vertices get tag 0, the
+	// others are numbered as groups whose corners start where the earlier groups' end.
+	bool Settle(float c, uint32_t vertices, const uint32_t *exact) {
+		const float limit = HalfCreaseLimit(c);
+		Sum *sum = sums.data();
+		uint32_t v = 0;
+		groups = 0, listed = 0;
+#if defined(__SSE2__)
+		const __m128 one = _mm_set1_ps(1.f), half_crease = _mm_set1_ps(limit);
+		const __m128 relative = _mm_set1_ps(1.f + 1e-5f), linear = _mm_set1_ps(2e-5f), square = _mm_set1_ps(2e-7f);
+		const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+		for (; v + 4 <= vertices; v += 4) {
+			float *p = &sum[v].x;
+			const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4), c = _mm_loadu_ps(p + 8),
+			             d = _mm_loadu_ps(p + 12);
+			// The squares gathered per coordinate for the lengths, and the counts from the fourth
+			// lanes; each inverse is spread back over its sum, whose fourth lane becomes tag 0.
+			const __m128 a2 = _mm_mul_ps(a, a), b2 = _mm_mul_ps(b, b), c2 = _mm_mul_ps(c, c), d2 = _mm_mul_ps(d, d);
+			const __m128 xy_ab = _mm_unpacklo_ps(a2, b2), xy_cd = _mm_unpacklo_ps(c2, d2);
+			const __m128 zw_ab = _mm_unpackhi_ps(a2, b2), zw_cd = _mm_unpackhi_ps(c2, d2);
+			const __m128 length = _mm_sqrt_ps(_mm_add_ps(
+			    _mm_add_ps(_mm_movelh_ps(xy_ab, xy_cd), _mm_movehl_ps(xy_cd, xy_ab)), _mm_movelh_ps(zw_ab, zw_cd)));
+			const __m128 w = _mm_movehl_ps(_mm_unpackhi_ps(c, d), _mm_unpackhi_ps(a, b));
+			const __m128 m = exact ? _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(exact + v))) : w;
+			const __m128 inverse = InverseOrOne(length);
+			_mm_storeu_ps(p,
+			              _mm_and_ps(_mm_mul_ps(a, _mm_shuffle_ps(inverse, inverse, _MM_SHUFFLE(0, 0, 0, 0))), keep));
+			_mm_storeu_ps(p + 4,
+			              _mm_and_ps(_mm_mul_ps(b, _mm_shuffle_ps(inverse, inverse, _MM_SHUFFLE(1, 1, 1, 1))), keep));
+			_mm_storeu_ps(p + 8,
+			              _mm_and_ps(_mm_mul_ps(c, _mm_shuffle_ps(inverse, inverse, _MM_SHUFFLE(2, 2, 2, 2))), keep));
+			_mm_storeu_ps(p + 12,
+			              _mm_and_ps(_mm_mul_ps(d, _mm_shuffle_ps(inverse, inverse, _MM_SHUFFLE(3, 3, 3, 3))), keep));
+			const __m128 bound = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_sub_ps(m, one), half_crease), relative),
+			                                _mm_mul_ps(m, _mm_add_ps(linear, _mm_mul_ps(m, square))));
+			const int smooth = _mm_movemask_ps(_mm_cmpge_ps(length, bound));
+			if (smooth == 0xf)
+				continue;
+			alignas(16) float corner_counts[4];
+			_mm_store_ps(corner_counts, w);
+			for (uint32_t k = 0; k < 4; ++k)
+				if (!(smooth & (1 << k)) && !AddGroup(sum[v + k], exact ? exact[v + k] : uint32_t(corner_counts[k])))
+					return false;
+		}
+#endif
+		for (; v < vertices; ++v) {
+			Sum &s = sum[v];
+			const Vector3 total(s.x, s.y, s.z);
+			const float length = total.Len();
+			const uint32_t m = exact ? exact[v] : uint32_t(s.w);
+			const Vector3 direction = UnitOrSelf(total);
+			s.x = direction.x, s.y = direction.y, s.z = direction.z, s.w = 0.f;
+			// Margins for the unit lengths' tolerance and the rounding of the sum, which grows
+			// with the square of the corner count. A NaN length (a rough mark) fails.
+			const float fm = float(m);
+			if (!(length >= (fm - 1.f + limit) * (1.f + 1e-5f) + fm * (2e-5f + fm * 2e-7f)) && !AddGroup(s, m))
+				return false;
+		}
+		if (groups && (!starts.resize(groups + 1) || !corners.resize(listed)))
+			return false;
+		if (groups)
+			starts[groups] = listed;
+		return true;
+	}
+
+	bool AddGroup(Sum &s, uint32_t m) {
+		if (groups + 1 >= starts.count() && !starts.resize(2 * groups + 64))
+			return false;
+		starts[groups] = listed;
+		listed += m;
+		s.w = std::bit_cast<float>(Rough | groups++);
+		return true;
+	}
+
+	// A smooth vertex's direction to corner i of polygon p, or the corner to its rough vertex's group.
+	void CopyDirection(uint32_t p, uint32_t i, const Sum &s, Vector3 *out) {
+		if (const uint32_t tag = s.Tag(); tag & Rough)
+			corners[starts[tag & ~Rough]++] = {p, i};
+		else
+			out[i] = Vector3(s.x, s.y, s.z);
+	}
+
+	// Every corner's direction from its vertex, in corner order: four corners as three 16-byte
+	// stores while none of them is rough. The polygon of a rough corner is found by walking the
+	// sizes forward.
+	void CopyDirections(const Polygon *polygons, const uint32_t *binding, uint32_t bindings, Vector3 *out) {
+		const Sum *sum = sums.data();
+		uint32_t polygon = 0, first = 0;
+		auto copy = [&](uint32_t i) {
+			const Sum &s = sum[binding[i]];
+			if (s.Tag() & Rough)
+				for (; first + polygons[polygon].Size <= i; ++polygon)
+					first += polygons[polygon].Size;
+			CopyDirection(polygon, i, s, out);
+		};
+		uint32_t i = 0;
+#if defined(__SSE2__)
+		for (; i + 4 <= bindings; i += 4) {
+			const __m128 a = _mm_loadu_ps(&sum[binding[i]].x), b = _mm_loadu_ps(&sum[binding[i + 1]].x);
+			const __m128 c = _mm_loadu_ps(&sum[binding[i + 2]].x), d = _mm_loadu_ps(&sum[binding[i + 3]].x);
+			// The rough flag is the sign bit of the fourth lane.
+			if (groups && (_mm_movemask_ps(_mm_or_ps(_mm_or_ps(a, b), _mm_or_ps(c, d))) & 8)) {
+				copy(i), copy(i + 1), copy(i + 2), copy(i + 3);
+				continue;
+			}
+			const __m128 a2b0 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 2, 2));
+			const __m128 c2d0 = _mm_shuffle_ps(c, d, _MM_SHUFFLE(0, 0, 2, 2));
+			float *to = &out[i].x;
+			_mm_storeu_ps(to, _mm_shuffle_ps(a, a2b0, _MM_SHUFFLE(2, 0, 1, 0)));
+			_mm_storeu_ps(to + 4, _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 0, 2, 1)));
+			_mm_storeu_ps(to + 8, _mm_shuffle_ps(c2d0, d, _MM_SHUFFLE(2, 1, 2, 0)));
+		}
+#endif
+		for (; i < bindings; ++i)
+			copy(i);
+	}
 
 	// Marks rough the vertices that polygon p uses at more than one corner: pairwise for the
 	// usual few corners, through the last polygon seen at each vertex for larger ones.
 	bool FlagRepeatedVertices(uint32_t p, const uint32_t *run, uint32_t size, uint32_t vertices) {
-		if (size == 3) {
-			if ((run[0] == run[1]) | (run[0] == run[2]) | (run[1] == run[2]))
-				MarkRepeated(run, size, vertices);
-			return true;
-		}
-		if (size == 4) {
-			if ((run[0] == run[1]) | (run[0] == run[2]) | (run[0] == run[3]) | (run[1] == run[2]) | (run[1] == run[3]) |
-			    (run[2] == run[3]))
-				MarkRepeated(run, size, vertices);
-			return true;
-		}
 		if (size <= 8) {
 			MarkRepeated(run, size, vertices);
 			return true;
@@ -225,37 +377,37 @@ private:
 			if (run[k] >= vertices)
 				continue;
 			if (last[run[k]] == p + 1)
-				sums[run[k]].tag |= Rough;
+				Mark(run[k]);
 			last[run[k]] = p + 1;
 		}
 		return true;
 	}
 
+	void Mark(uint32_t v) { sums[v].x = std::numeric_limits<float>::quiet_NaN(); }
+
 	void MarkCorners(const uint32_t *run, uint32_t size, uint32_t vertices) {
 		for (uint32_t k = 0; k < size; ++k)
 			if (run[k] < vertices)
-				sums[run[k]].tag |= Rough;
+				Mark(run[k]);
 	}
 
 	void MarkRepeated(const uint32_t *run, uint32_t size, uint32_t vertices) {
 		for (uint32_t a = 0; a + 1 < size; ++a)
 			for (uint32_t b = a + 1; b < size; ++b)
 				if (run[a] == run[b] && run[a] < vertices)
-					sums[run[a]].tag |= Rough;
+					Mark(run[a]);
 	}
 
-	// Per vertex: the sum of its polygons' normals and its corner count, with the rough bit; then
-	// its direction, and the rough bit with the vertex's group.
-	struct Sum {
-		float x = 0, y = 0, z = 0;
-		uint32_t tag = 0;
-	};
-
 	array<Sum> sums;
-	array<uint32_t> last; // per vertex: the last polygon with many corners that used it, plus 1
+	array<uint32_t> counts; // per vertex, for meshes with more corners than floats count exactly
+	array<uint32_t> last;   // per vertex: the last polygon with many corners that used it, plus 1
 	array<uint32_t> starts;
 	array<VertexPolygonIndex::Entry> corners;
-	uint32_t groups = 0;
+	uint32_t groups = 0, listed = 0;
+	bool outside = false; // some corner names no vertex
+#if defined(__SSE2__)
+	__m128i flipped_last; // the last vertex index with its top bit flipped, in each lane
+#endif
 };
 
 // Sums, for each corner of one vertex, its polygon's normal and the normals of the vertex's

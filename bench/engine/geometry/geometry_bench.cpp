@@ -8,7 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -49,21 +51,71 @@ void VertexNormals(benchmark::State &state) {
 }
 
 // The yardstick: one cross product per polygon, added into each of its vertices.
+void SumCrossProducts(const Geometry &g, std::vector<Vector3> &sums) {
+	std::fill(sums.begin(), sums.end(), Vector3());
+	const uint32_t *binding = g.PrimitiveBinding.data();
+	for (const vx::core::Polygon &p : g.Primitive) {
+		const Vector3 &q0 = g.Vertex[binding[0]];
+		Vector3 n = (g.Vertex[binding[1]] - q0).Cross(g.Vertex[binding[2]] - q0);
+		for (uint32_t c = 0; c < p.Size; ++c)
+			sums[binding[c]] = sums[binding[c]] + n;
+		binding += p.Size;
+	}
+	benchmark::DoNotOptimize(sums.data());
+}
+
 void SummedCrossProducts(benchmark::State &state) {
 	auto g = Sphere(state.range(0));
 	std::vector<Vector3> sums(g->GetVertexCount());
+	for (auto _ : state)
+		SumCrossProducts(*g, sums);
+	SetTriangles(state, *g);
+}
+
+double Median(std::vector<double> values) {
+	auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+	std::nth_element(values.begin(), middle, values.end());
+	return *middle;
+}
+
+// Both of the above in turn within each iteration, the one that starts changing every round, so
+// that both meet the same machine state. Other processes on a shared machine only add time: the
+// counters give the median of the per-round ratios ("ratio_med") and each one's median processor
+// time.
+void VertexNormalsAgainstYardstick(benchmark::State &state) {
+	auto g = Sphere(state.range(0));
+	std::vector<Vector3> sums(g->GetVertexCount());
+	auto normals = [&] {
+		g->ComputePolygonNormal(true);
+		g->ComputeVertexNormal(0.7f, true);
+		benchmark::DoNotOptimize(g->VertexNormal.data());
+	};
+	auto yardstick = [&] { SumCrossProducts(*g, sums); };
+	// The thread's processor time: with more runnable threads than processors, a longer run is
+	// more often switched out, which wall time would count against it.
+	auto time = [](auto &&run) {
+		timespec start{}, end{};
+		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+		run();
+		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+		return double(end.tv_sec - start.tv_sec) * 1e9 + double(end.tv_nsec - start.tv_nsec);
+	};
+	normals(), yardstick();
+	std::vector<double> engine_ns, yardstick_ns, ratios;
+	bool engine_first = true;
 	for (auto _ : state) {
-		std::fill(sums.begin(), sums.end(), Vector3());
-		const uint32_t *binding = g->PrimitiveBinding.data();
-		for (const vx::core::Polygon &p : g->Primitive) {
-			const Vector3 &q0 = g->Vertex[binding[0]];
-			Vector3 n = (g->Vertex[binding[1]] - q0).Cross(g->Vertex[binding[2]] - q0);
-			for (uint32_t c = 0; c < p.Size; ++c)
-				sums[binding[c]] = sums[binding[c]] + n;
-			binding += p.Size;
-		}
-		benchmark::DoNotOptimize(sums.data());
+		double e = 0, y = 0;
+		if (engine_first)
+			e = time(normals), y = time(yardstick);
+		else
+			y = time(yardstick), e = time(normals);
+		engine_first = !engine_first;
+		engine_ns.push_back(e), yardstick_ns.push_back(y), ratios.push_back(e / y);
+		state.SetIterationTime((e + y) * 1e-9);
 	}
+	state.counters["ratio_med"] = Median(ratios);
+	state.counters["engine_med_ns"] = Median(engine_ns);
+	state.counters["yardstick_med_ns"] = Median(yardstick_ns);
 	SetTriangles(state, *g);
 }
 
@@ -138,6 +190,12 @@ void MemcpyOfTheArrays(benchmark::State &state) {
 
 BENCHMARK(VertexNormals)->ArgsProduct({{1000, 10000, 100000}, {700, 10}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(SummedCrossProducts)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(VertexNormalsAgainstYardstick)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(ConeApexNormals)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Merge)
     ->Args({100000, 100})

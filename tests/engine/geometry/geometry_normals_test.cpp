@@ -1,11 +1,14 @@
 #include "engine/geometry/geometry.h"
 
 #include "tests/engine/foundation/recorded_log.h"
+#include "tests/engine/geometry/corner_walk_normals.h"
 #include "tests/engine/geometry/mesh_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@ namespace {
 using vx::Vector3;
 using vx::core::Geometry;
 using vx::test::RecordedLog;
+using vx::test::ReferenceVertexNormals;
 
 void ExpectNear(const Vector3 &a, const Vector3 &b, const char *what, float tolerance = 1e-6f) {
 	EXPECT_NEAR(a.x, b.x, tolerance) << what;
@@ -170,28 +174,6 @@ TEST(GeometryTangents, NeedUVChannelZero) {
 
 namespace {
 
-// The crease rule walked literally, corner by corner, as the reference for the fast paths.
-std::vector<Vector3> ReferenceVertexNormals(const Geometry &g, float angle) {
-	std::vector<std::vector<uint32_t>> lists(g.GetVertexCount());
-	uint32_t i = 0;
-	for (uint32_t p = 0; p < g.GetPolygonCount(); ++p)
-		for (uint32_t c = 0; c < g.Primitive[p].Size; ++c)
-			lists[g.PrimitiveBinding[i++]].push_back(p);
-	std::vector<Vector3> normals;
-	float cos_angle = std::cos(angle);
-	i = 0;
-	for (uint32_t j = 0; j < g.GetPolygonCount(); ++j)
-		for (uint32_t c = 0; c < g.Primitive[j].Size; ++c) {
-			const Vector3 &nj = g.PrimitiveNormal[j];
-			Vector3 s = nj;
-			for (uint32_t other : lists[g.PrimitiveBinding[i++]])
-				if (other != j && g.PrimitiveNormal[other].Dot(nj) >= cos_angle)
-					s = s + g.PrimitiveNormal[other];
-			normals.push_back(s.Len() ? s / s.Len() : s);
-		}
-	return normals;
-}
-
 // A crumpled fan: n triangles around vertex 0 with rims at alternating heights, plus a ring of
 // quads, one of which uses a vertex twice.
 void BuildCrumpledFan(Geometry &g, uint32_t n) {
@@ -309,4 +291,161 @@ TEST(GeometryNormals, SummedVerticesMatchTheCornerWalk) {
 			for (uint32_t i = 0; i < expected.size(); ++i)
 				ExpectNear(g.GetVertexNormal(i), expected[i], rough_cases ? "rough grid" : "smooth grid", 2e-6f);
 		}
+}
+
+namespace {
+
+// Random meshes: polygons of 0 to 11 corners over random positions, with corners that repeat a
+// vertex, corners past the vertex count, degenerate polygons, and positions whose squares
+// vanish, overflow or are not numbers.
+Geometry RandomMesh(std::mt19937 &random, uint32_t polygons, bool odd_cases) {
+	Geometry g;
+	const uint32_t vertices = 1 + random() % 200;
+	std::uniform_real_distribution<float> coordinate(-1.f, 1.f);
+	g.AllocateVertex(vertices);
+	for (uint32_t v = 0; v < vertices; ++v)
+		g.SetVertex(v, coordinate(random), coordinate(random), coordinate(random));
+	if (odd_cases) {
+		const Vector3 odd[] = {{1e-30f, 0, 0}, {3e38f, -3e38f, 1}, {NAN, 0, 1}, {0, INFINITY, 0}};
+		for (uint32_t k = 0; k < 4 && k < vertices; ++k)
+			g.SetVertex(random() % vertices, odd[k]);
+	}
+	g.AllocatePolygon(polygons);
+	for (uint32_t p = 0; p < polygons; ++p) {
+		const uint32_t pick = random() % 16;
+		g.SetPolygon(p, pick < 6 ? 3 : pick < 12 ? 4 : int(random() % 12), 0);
+	}
+	g.AllocatePolygonBinding();
+	for (uint32_t i = 0; i < g.PrimitiveBinding.count(); ++i) {
+		uint32_t v = random() % vertices;
+		if (odd_cases && random() % 40 == 0)
+			v = vertices + random() % 3; // no such vertex
+		else if (odd_cases && i && random() % 10 == 0)
+			v = g.PrimitiveBinding[i - 1 - random() % (i < 3 ? i : 3)]; // a vertex used again
+		g.PrimitiveBinding[i] = v;
+	}
+	// A triangle so small that its cross product's squares vanish: it keeps its length.
+	if (odd_cases && vertices >= 3 && polygons && g.Primitive[0].Size >= 3) {
+		g.SetVertex(0, 0, 0, 0), g.SetVertex(1, 1e-12f, 0, 0), g.SetVertex(2, 0, 1e-12f, 0);
+		g.PrimitiveBinding[0] = 0, g.PrimitiveBinding[1] = 1, g.PrimitiveBinding[2] = 2;
+	}
+	return g;
+}
+
+bool SameBits(const Vector3 &a, const Vector3 &b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
+
+// The polygon normal spelt out: the cross product of the first two edges divided by its length.
+Vector3 PlainPolygonNormal(const Geometry &g, uint32_t p, uint32_t offset) {
+	const uint32_t vertices = g.GetVertexCount();
+	if (g.Primitive[p].Size < 3)
+		return Vector3(0, 0, 0);
+	const uint32_t *run = g.PrimitiveBinding.data() + offset;
+	if (run[0] >= vertices || run[1] >= vertices || run[2] >= vertices)
+		return Vector3(0, 0, 0);
+	const Vector3 q0 = g.Vertex[run[0]];
+	const Vector3 n = (g.Vertex[run[1]] - q0).Cross(g.Vertex[run[2]] - q0);
+	const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+	if (length == 0.f)
+		return n;
+	const float inverse = 1.f / length;
+	return Vector3(n.x * inverse, n.y * inverse, n.z * inverse);
+}
+
+} // namespace
+
+// Whatever the order the work is done in, each polygon normal is the plain formula's to the bit:
+// counts around the blocks the work is cut into, and a second pass over moved positions into the
+// same array.
+TEST(GeometryNormals, PolygonNormalsAreThePlainFormulaToTheBit) {
+	std::mt19937 random(51);
+	for (uint32_t polygons : {1u, 3u, 4u, 5u, 255u, 256u, 257u, 1029u})
+		for (bool odd_cases : {false, true}) {
+			Geometry g = RandomMesh(random, polygons, odd_cases);
+			for (int pass = 0; pass < 2; ++pass) {
+				if (pass)
+					for (uint32_t v = 0; v < g.GetVertexCount(); v += 3)
+						g.SetVertex(v, g.GetVertex(v) * 0.5f + Vector3(0.25f, 0, 0));
+				ASSERT_TRUE(g.ComputePolygonNormal(true));
+				ASSERT_EQ(g.PrimitiveNormal.count(), polygons);
+				for (uint32_t p = 0, offset = 0; p < polygons; offset += g.Primitive[p].Size, ++p) {
+					const Vector3 expected = PlainPolygonNormal(g, p, offset);
+					EXPECT_TRUE(SameBits(g.PrimitiveNormal[p], expected))
+					    << polygons << " polygons, polygon " << p << ", pass " << pass;
+				}
+			}
+		}
+}
+
+// At a smooth vertex every corner gets the plain smoothing sum: the vertex's polygon normals
+// added in polygon order, then normalised, to the bit. A curved grid of quads and triangles whose
+// vertex and corner counts are not multiples of four.
+TEST(GeometryNormals, SmoothVerticesGetThePlainSumToTheBit) {
+	const uint32_t side = 23;
+	Geometry g;
+	g.AllocateVertex(side * side);
+	for (uint32_t i = 0; i < side; ++i)
+		for (uint32_t j = 0; j < side; ++j)
+			g.SetVertex(i * side + j, float(i), 0.4f * std::sin(float(i) * 0.3f) * std::cos(float(j) * 0.2f), float(j));
+	std::vector<std::vector<uint32_t>> corners; // vertex indices per polygon
+	for (uint32_t i = 0; i + 1 < side; ++i)
+		for (uint32_t j = 0; j + 1 < side; ++j) {
+			const uint32_t a = i * side + j;
+			if ((i + j) % 5 == 0) {
+				corners.push_back({a, a + 1, a + side + 1});
+				corners.push_back({a, a + side + 1, a + side});
+			} else {
+				corners.push_back({a, a + 1, a + side + 1, a + side});
+			}
+		}
+	g.AllocatePolygon(uint32_t(corners.size()));
+	for (uint32_t p = 0; p < corners.size(); ++p)
+		g.SetPolygon(p, int(corners[p].size()), 0);
+	g.AllocatePolygonBinding();
+	for (uint32_t p = 0; p < corners.size(); ++p)
+		g.SetPolygonBinding(p, uint32_t(corners[p].size()), corners[p].data());
+	ASSERT_NE(g.PrimitiveBinding.count() % 4, 0u);
+
+	for (float angle : {0.7f, 1.6f}) {
+		ASSERT_TRUE(g.ComputeVertexNormal(angle, true));
+		std::vector<Vector3> sums(g.GetVertexCount());
+		for (uint32_t p = 0; p < corners.size(); ++p)
+			for (uint32_t v : corners[p])
+				sums[v] = sums[v] + g.PrimitiveNormal[p];
+		for (uint32_t p = 0, i = 0; p < corners.size(); ++p)
+			for (uint32_t v : corners[p]) {
+				const Vector3 &s = sums[v];
+				const float inverse = 1.f / std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z);
+				EXPECT_TRUE(SameBits(g.GetVertexNormal(i++), Vector3(s.x * inverse, s.y * inverse, s.z * inverse)))
+				    << "vertex " << v << " at " << angle;
+			}
+	}
+}
+
+TEST(GeometryNormals, RandomMeshesMatchTheCornerWalk) {
+	std::mt19937 random(7);
+	for (int mesh = 0; mesh < 24; ++mesh) {
+		Geometry g = RandomMesh(random, 1 + random() % 300, mesh % 2 == 1);
+		// Some normals set by hand: not of unit length, or zero.
+		if (mesh % 4 == 3) {
+			ASSERT_TRUE(g.ComputePolygonNormal(true));
+			for (uint32_t p = 0; p < g.GetPolygonCount(); p += 7)
+				g.PrimitiveNormal[p] = p % 2 ? g.PrimitiveNormal[p] * 1.5f : Vector3(0, 0, 0);
+		}
+		for (float angle : {0.01f, 0.7f, 0.69813174f, 1.6f, 3.2f}) {
+			ASSERT_TRUE(g.ComputeVertexNormal(angle, true)) << mesh;
+			const std::vector<Vector3> expected = ReferenceVertexNormals(g, angle);
+			ASSERT_EQ(g.GetVertexNormalCount(), expected.size());
+			for (uint32_t i = 0; i < expected.size(); ++i) {
+				const Vector3 &n = g.GetVertexNormal(i), &e = expected[i];
+				// Not-a-number stays so.
+				if (std::isnan(e.x) || std::isnan(e.y) || std::isnan(e.z)) {
+					EXPECT_TRUE(std::isnan(n.x) || std::isnan(n.y) || std::isnan(n.z)) << mesh << " corner " << i;
+					continue;
+				}
+				EXPECT_NEAR(n.x, e.x, 2e-6f) << mesh << " corner " << i << " at " << angle;
+				EXPECT_NEAR(n.y, e.y, 2e-6f) << mesh << " corner " << i << " at " << angle;
+				EXPECT_NEAR(n.z, e.z, 2e-6f) << mesh << " corner " << i << " at " << angle;
+			}
+		}
+	}
 }

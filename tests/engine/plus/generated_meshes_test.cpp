@@ -2,6 +2,7 @@
 
 #include "engine/geometry/geometry.h"
 #include "tests/engine/foundation/recorded_log.h"
+#include "tests/engine/geometry/corner_walk_normals.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,35 @@ TEST(GeneratedMeshes, ShapesOfTheRound) {
 	EXPECT_EQ(cylinder->PrimitiveBinding[4], 4u);
 	EXPECT_EQ(cylinder->GetUV(0, 0).x, 0.5f);
 	EXPECT_EQ(cylinder->GetUV(0, 4).x, 1.f);
+}
+
+// Each generated shape's vertex normals, at the generators' crease angle and others, are those of
+// the crease rule walked corner by corner: poles, apexes, caps and seams included.
+TEST(GeneratedMeshes, VertexNormalsFollowTheCreaseRule) {
+	vx::Plus plus;
+	std::vector<std::pair<const char *, Owned>> shapes;
+	shapes.emplace_back("sphere", plus.CreateSphere(1, 15, 32));
+	shapes.emplace_back("sphere, few slices", plus.CreateSphere(0.5f, 1, 3));
+	shapes.emplace_back("cone", plus.CreateCone(1, 2, 33));
+	shapes.emplace_back("cone with a fan base", plus.CreateCone(1, 1, 130));
+	shapes.emplace_back("cylinder", plus.CreateCylinder(0.5f, 2, 17));
+	shapes.emplace_back("capsule", plus.CreateCapsule(0.5f, 2, 5, 19));
+	shapes.emplace_back("cube", plus.CreateCube(1, 2, 3));
+	shapes.emplace_back("plane", plus.CreatePlane(2, 3, 5));
+	for (auto &[what, g] : shapes) {
+		ASSERT_NE(g, nullptr) << what;
+		for (float angle : {0.69813174f, 0.2f, 1.6f}) {
+			ASSERT_TRUE(g->ComputeVertexNormal(angle, true)) << what;
+			const std::vector<Vector3> expected = vx::test::ReferenceVertexNormals(*g, angle);
+			ASSERT_EQ(g->GetVertexNormalCount(), expected.size()) << what;
+			for (uint32_t i = 0; i < expected.size(); ++i) {
+				const Vector3 n = g->GetVertexNormal(i);
+				EXPECT_NEAR(n.x, expected[i].x, 2e-6f) << what << " corner " << i << " at " << angle;
+				EXPECT_NEAR(n.y, expected[i].y, 2e-6f) << what << " corner " << i << " at " << angle;
+				EXPECT_NEAR(n.z, expected[i].z, 2e-6f) << what << " corner " << i << " at " << angle;
+			}
+		}
+	}
 }
 
 TEST(GeneratedMeshes, GridsAndTheirUVs) {
