@@ -7,6 +7,7 @@
 #include "bench/engine/render_system/render_system_rig.h"
 #include "engine/foundation/array_list.h"
 #include "engine/math/projection.h"
+#include "engine/picture/picture.h"
 #include "engine/render_system/light_source.h"
 #include "engine/render_system/render_material.h"
 #include "engine/render_system/render_primitive.h"
@@ -165,6 +166,14 @@ inline void PresentComposeByHand(CubeRig &rig) {
 	glFinish();
 }
 
+// The compose texture's bytes, read back after a frame; empty when it cannot be read.
+inline std::vector<uint8_t> ComposePixels(CubeRig &rig) {
+	Picture picture;
+	if (!rig.rig.renderer->CaptureTexture(rig.rig.system->GetComposeTexture(0), picture) || !picture.GetData())
+		return {};
+	return std::vector<uint8_t>(picture.GetData(), picture.GetData() + size_t(picture.GetStride()) * picture.GetHeight());
+}
+
 // The cubes drawn by hand with one pass program (and the light's values in a light pass): with one
 // material, the records filled here and drawn as one instanced draw in plain OpenGL from a buffer
 // of its own; otherwise the loop of single draws with the uploads a commit makes.
@@ -184,8 +193,11 @@ public:
 		RenderSystem &system = *rig.rig.system;
 		const uint32_t count = uint32_t(primitives.size());
 		vx::render::ApplyDrawState(&r, 0, RenderPass::Opaque, light != nullptr);
-		r.SetIndexSource(rig.index_buffer.get());
-		r.SetVertexSource(rig.vertex_buffer.get(), rig.layout);
+		// The vertex source feeds the inputs of the program bound when it is set: program first.
+		auto sources = [&] {
+			r.SetIndexSource(rig.index_buffer.get());
+			r.SetVertexSource(rig.vertex_buffer.get(), rig.layout);
+		};
 		auto upload = [&](gpu::Shader *program, const Material &material, uint32_t id) {
 			vx::render::SetShaderEngineValues(system);
 			r.SetShaderPickingIdBuiltin(id);
@@ -202,6 +214,7 @@ public:
 				return false;
 			const GLuint matrix = GLuint(location);
 			r.SetShader(program);
+			sources();
 			r.SetWorldMatrix(Matrix4::Identity);
 			upload(program, *rig.materials[0], 0);
 			for (uint32_t i = 0; i < count; ++i) {
@@ -226,6 +239,7 @@ public:
 		}
 		gpu::Shader *program = rig.surface->GetProgram(false, slot);
 		r.SetShader(program);
+		sources();
 		for (uint32_t i = 0; i < count; ++i) {
 			r.SetWorldMatrix(primitives[i].world);
 			upload(program, *rig.materials[i & 1], i);
@@ -239,5 +253,33 @@ private:
 	std::vector<float> staging;
 	GLuint records = 0;
 };
+
+// Null when the frame drawn by hand (by_hand answering false when it cannot draw) leaves the
+// compose texture as a frame of DrawRenderables over the same cubes and lights leaves it, both
+// under white ambient light so that the cubes show; otherwise why the yardstick cannot be used.
+template <class F>
+const char *CompareWithDrawRenderables(CubeRig &rig, uint32_t count, bool alternate, render::LightSystem *lights,
+                                       F by_hand) {
+	RenderSystem &system = *rig.rig.system;
+	const Color ambient = system.GetAmbientColor();
+	system.SetAmbientColor(Color(1, 1, 1, 1));
+	CubeScene scene(rig.Primitives(count, alternate));
+	system.SetAA(1);
+	system.SetRenderTechnique(RenderSystem::TechniqueForward);
+	PrepareCubeView(rig);
+	system.BeginDrawFrame();
+	system.DrawRenderables(scene.renderables, lights);
+	system.EndDrawFrame();
+	const std::vector<uint8_t> drawn = ComposePixels(rig);
+	PrepareCubeView(rig);
+	const bool drawn_by_hand = by_hand();
+	const std::vector<uint8_t> yardstick = ComposePixels(rig);
+	system.SetAmbientColor(ambient);
+	if (!drawn_by_hand)
+		return "the instanced program has no model matrix input";
+	if (drawn.empty() || drawn != yardstick)
+		return "the hand-written frame draws other pixels than DrawRenderables";
+	return nullptr;
+}
 
 } // namespace vx::test

@@ -67,16 +67,20 @@ void BM_YardstickFrame(benchmark::State &state) {
 	RenderSystem &system = *rig.rig.system;
 	vx::gpu::Renderer &r = *rig.rig.renderer;
 	vx::test::DirectCubeDraws direct(rig, count);
-	PrepareCubeView(rig);
-	for (auto _ : state) {
+	auto frame = [&] {
 		r.SetRenderTarget(system.GetComposeRenderTarget());
 		r.Clear(vx::Color(0, 0, 0, 1), 1, vx::gpu::Renderer::ClearAll);
-		if (!direct.Draw(primitives, alternate)) {
-			state.SkipWithError("the instanced program has no model matrix input");
-			return;
-		}
+		const bool drawn = direct.Draw(primitives, alternate);
 		vx::test::PresentComposeByHand(rig);
+		return drawn;
+	};
+	if (const char *fault = vx::test::CompareWithDrawRenderables(rig, count, alternate, nullptr, frame)) {
+		state.SkipWithError(fault);
+		return;
 	}
+	PrepareCubeView(rig);
+	for (auto _ : state)
+		frame();
 	state.counters["ns_per_cube"] =
 	    benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 	state.SetItemsProcessed(state.iterations() * count);

@@ -104,14 +104,10 @@ void BM_YardstickLitFrame(benchmark::State &state) {
 	using R = vx::gpu::Renderer;
 	vx::test::DirectCubeDraws direct(rig, count);
 	TestLight light = Linear();
-	PrepareCubeView(rig);
-	for (auto _ : state) {
+	auto frame = [&] {
 		r.SetRenderTarget(system.GetComposeRenderTarget());
 		r.Clear(vx::Color(0, 0, 0, 1), 1, R::ClearAll);
-		if (!direct.Draw(primitives, alternate)) {
-			state.SkipWithError("the instanced program has no model matrix input");
-			return;
-		}
+		const bool drawn = direct.Draw(primitives, alternate);
 		r.SetDepthFunc(R::DepthLessEqual);
 		direct.Draw(primitives, alternate, RenderPass::FS_LinearLight, &light);
 		r.SetDepthFunc(R::DepthLess);
@@ -119,7 +115,16 @@ void BM_YardstickLitFrame(benchmark::State &state) {
 		r.EnableBlending(false);
 		r.SetBlendFunc(R::BlendSrcAlpha, R::BlendOneMinusSrcAlpha);
 		vx::test::PresentComposeByHand(rig);
+		return drawn;
+	};
+	TestLightSystem lights{&light};
+	if (const char *fault = vx::test::CompareWithDrawRenderables(rig, count, alternate, &lights, frame)) {
+		state.SkipWithError(fault);
+		return;
 	}
+	PrepareCubeView(rig);
+	for (auto _ : state)
+		frame();
 	PerCube(state, count);
 }
 
