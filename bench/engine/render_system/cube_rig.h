@@ -171,7 +171,8 @@ inline std::vector<uint8_t> ComposePixels(CubeRig &rig) {
 	Picture picture;
 	if (!rig.rig.renderer->CaptureTexture(rig.rig.system->GetComposeTexture(0), picture) || !picture.GetData())
 		return {};
-	return std::vector<uint8_t>(picture.GetData(), picture.GetData() + size_t(picture.GetStride()) * picture.GetHeight());
+	return std::vector<uint8_t>(picture.GetData(),
+	                            picture.GetData() + size_t(picture.GetStride()) * picture.GetHeight());
 }
 
 // The cubes drawn by hand with one pass program (and the light's values in a light pass): with one
