@@ -41,13 +41,17 @@ void BM_Frame(benchmark::State &state) {
 	RenderSystem &system = *rig.rig.system;
 	system.SetAA(1);
 	system.SetRenderTechnique(RenderSystem::TechniqueForward);
-	PrepareCubeView(rig);
-	for (auto _ : state) {
+	auto frame = [&] {
 		system.BeginDrawFrame();
 		system.DrawRenderables(scene.renderables, nullptr);
 		system.EndDrawFrame();
 		glFinish();
-	}
+	};
+	PrepareCubeView(rig);
+	// One frame untimed, as the yardstick draws one: Mesa compiles its shader variants on first use.
+	frame();
+	for (auto _ : state)
+		frame();
 	state.counters["instanced_batches"] = system.GetFrameStatistics().instanced_batches;
 	state.counters["ns_per_cube"] =
 	    benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -83,6 +83,8 @@ void BM_LitFrame(benchmark::State &state) {
 	TestLight light = Linear();
 	TestLightSystem lights{&light};
 	PrepareCubeView(*ready);
+	// One frame untimed, as the yardstick draws one: Mesa compiles its shader variants on first use.
+	Frame(system, scene, &lights);
 	for (auto _ : state)
 		Frame(system, scene, &lights);
 	PerCube(state, count);

@@ -287,6 +287,25 @@ TEST_F(RenderPrimitives, SortIsStableAndOrdersSignedZeros) {
 		const RenderPrimitiveSortRecord *sorted = SortRenderPrimitives(c.count, a.data(), b.data());
 		for (uint32_t i = 0; i < c.count; ++i)
 			ASSERT_EQ(sorted[i].primitive, expected[i].primitive) << c.count << " records, at " << i;
+
+		// The same records handed in already in order, and in order but for one pair swapped at the
+		// start, the middle or the end: each comes out as the stable sort orders it.
+		std::vector<RenderPrimitiveSortRecord> in_order = expected;
+		const uint32_t swaps[] = {0, 1, c.count / 2, c.count > 1 ? c.count - 1 : 0};
+		for (uint32_t swap : swaps) {
+			std::vector<RenderPrimitiveSortRecord> input = in_order;
+			if (swap > 0 && swap < c.count)
+				std::swap(input[swap - 1], input[swap]);
+			std::vector<RenderPrimitiveSortRecord> want = input;
+			std::stable_sort(want.begin(), want.end(), [](const auto &x, const auto &y) {
+				return std::lexicographical_compare(x.key, x.key + 3, y.key, y.key + 3);
+			});
+			a = input;
+			sorted = SortRenderPrimitives(c.count, a.data(), b.data());
+			for (uint32_t i = 0; i < c.count; ++i)
+				ASSERT_EQ(sorted[i].primitive, want[i].primitive)
+				    << c.count << " records, pair " << swap << " swapped, at " << i;
+		}
 	}
 
 	// Through the drawing: three primitives at one depth, material and buffer form one run in
