@@ -380,6 +380,40 @@ TEST_F(RenderPrimitives, SkipsWhatCannotBeDrawn) {
 	EXPECT_EQ(system->GetRenderStateCache().GetCounter(RenderStateCache::CounterCommit), 1u);
 }
 
+// Drawable and undrawable materials in runs and alone, in random lists: the list draws what the
+// list of its drawable primitives alone draws, asked primitive by primitive.
+TEST_F(RenderPrimitives, MixedMaterialsDrawWhatTheirDrawablePrimitivesDraw) {
+	Material *good = NewMaterial(Surface("good"), 1);
+	Material *other = NewMaterial(Surface("other"), 2);
+	Material *filling = NewMaterial(Surface("filling"), 3);
+	filling->SetNotReady();
+	Material *failed = NewMaterial(Surface("failed"), 4);
+	failed->SetFailed();
+	Material *const choices[] = {good, other, filling, failed, nullptr};
+	std::mt19937 random(11);
+	for (int round = 0; round < 40; ++round) {
+		std::vector<RenderPrimitive> mixed, drawable;
+		const uint32_t count = random() % 24;
+		Material *material = nullptr;
+		for (uint32_t i = 0; i < count; ++i) {
+			// Runs of one material, broken now and then.
+			if (i == 0 || random() % 3 == 0)
+				material = choices[random() % std::size(choices)];
+			mixed.push_back(Primitive(material, float(random() % 4), 3 * (1 + i)));
+			mixed.back().picking_id = i;
+			if (material && material->IsDrawable())
+				drawable.push_back(mixed.back());
+		}
+		Take();
+		Draw(drawable);
+		const Calls want = Take({"DrawIndexed", "UpdateBuffer", "SetShader"});
+		const std::vector<float> want_records = renderer->written;
+		Draw(mixed);
+		EXPECT_EQ(Take({"DrawIndexed", "UpdateBuffer", "SetShader"}), want) << "round " << round;
+		EXPECT_EQ(renderer->written, want_records) << "round " << round;
+	}
+}
+
 // The draw-state bits in each pass, lit and not.
 TEST_F(RenderPrimitives, ApplyDrawStateTable) {
 	using S = SurfaceShader;
