@@ -18,6 +18,8 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -281,6 +283,41 @@ const char *CompareWithDrawRenderables(CubeRig &rig, uint32_t count, bool altern
 	if (drawn.empty() || drawn != yardstick)
 		return "the hand-written frame draws other pixels than DrawRenderables";
 	return nullptr;
+}
+
+// Each iteration draws one engine frame and one yardstick frame, the order swapped every round,
+// so that both meet the same load on this shared machine. The counters give each one's median
+// frame in milliseconds and the median of the per-round ratios ("ratio_med"), which one slow
+// round cannot move; the iteration time is the pair's.
+template <class E, class Y> void AlternateFrames(benchmark::State &state, E engine_frame, Y yardstick_frame) {
+	std::vector<double> engine, yardstick, ratios;
+	auto timed = [](auto &frame) {
+		const auto start = std::chrono::steady_clock::now();
+		frame();
+		return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+	};
+	for (auto _ : state) {
+		double e, y;
+		if (engine.size() & 1) {
+			y = timed(yardstick_frame);
+			e = timed(engine_frame);
+		} else {
+			e = timed(engine_frame);
+			y = timed(yardstick_frame);
+		}
+		engine.push_back(e);
+		yardstick.push_back(y);
+		ratios.push_back(e / y);
+	}
+	auto median = [](std::vector<double> values) {
+		if (values.empty())
+			return 0.0;
+		std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+		return values[values.size() / 2];
+	};
+	state.counters["engine_ms"] = median(engine);
+	state.counters["yardstick_ms"] = median(yardstick);
+	state.counters["ratio_med"] = median(ratios);
 }
 
 } // namespace vx::test

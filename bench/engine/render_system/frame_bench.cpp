@@ -90,6 +90,41 @@ void BM_YardstickFrame(benchmark::State &state) {
 	state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The instanced frame and its yardstick in turn, within each iteration.
+void BM_FrameAgainstYardstick(benchmark::State &state) {
+	CubeRig *ready = ReadyCubeRig(state);
+	if (!ready)
+		return;
+	CubeRig &rig = *ready;
+	const uint32_t count = uint32_t(state.range(0));
+	const std::vector<RenderPrimitive> primitives = rig.Primitives(count, false);
+	CubeScene scene(rig.Primitives(count, false));
+	RenderSystem &system = *rig.rig.system;
+	vx::gpu::Renderer &r = *rig.rig.renderer;
+	vx::test::DirectCubeDraws direct(rig, count);
+	auto by_hand = [&] {
+		r.SetRenderTarget(system.GetComposeRenderTarget());
+		r.Clear(vx::Color(0, 0, 0, 1), 1, vx::gpu::Renderer::ClearAll);
+		const bool drawn = direct.Draw(primitives, false);
+		vx::test::PresentComposeByHand(rig);
+		return drawn;
+	};
+	if (const char *fault = vx::test::CompareWithDrawRenderables(rig, count, false, nullptr, by_hand)) {
+		state.SkipWithError(fault);
+		return;
+	}
+	auto engine = [&] {
+		system.BeginDrawFrame();
+		system.DrawRenderables(scene.renderables, nullptr);
+		system.EndDrawFrame();
+		glFinish();
+	};
+	PrepareCubeView(rig);
+	engine();
+	vx::test::AlternateFrames(state, engine, by_hand);
+}
+BENCHMARK(BM_FrameAgainstYardstick)->ArgName("cubes")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 // What DrawRenderables does before it draws: gathering, then the sort records and the sort.
 void BM_GatherAndSort(benchmark::State &state) {
 	CubeRig &rig = GetCubeRig();

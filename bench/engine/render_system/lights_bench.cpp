@@ -130,6 +130,50 @@ void BM_YardstickLitFrame(benchmark::State &state) {
 	PerCube(state, count);
 }
 
+// The instanced lit frame and its yardstick in turn, within each iteration.
+void BM_LitFrameAgainstYardstick(benchmark::State &state) {
+	CubeRig *ready = ReadyCubeRig(state);
+	if (!ready)
+		return;
+	CubeRig &rig = *ready;
+	const uint32_t count = uint32_t(state.range(0));
+	const std::vector<RenderPrimitive> primitives = rig.Primitives(count, false);
+	Scene scene(rig.Primitives(count, false));
+	RenderSystem &system = *rig.rig.system;
+	vx::gpu::Renderer &r = *rig.rig.renderer;
+	using R = vx::gpu::Renderer;
+	vx::test::DirectCubeDraws direct(rig, count);
+	TestLight light = Linear();
+	TestLightSystem lights{&light};
+	auto by_hand = [&] {
+		r.SetRenderTarget(system.GetComposeRenderTarget());
+		r.Clear(vx::Color(0, 0, 0, 1), 1, R::ClearAll);
+		const bool drawn = direct.Draw(primitives, false);
+		r.SetDepthFunc(R::DepthLessEqual);
+		direct.Draw(primitives, false, RenderPass::FS_LinearLight, &light);
+		r.SetDepthFunc(R::DepthLess);
+		r.EnableDepthWrite(true);
+		r.EnableBlending(false);
+		r.SetBlendFunc(R::BlendSrcAlpha, R::BlendOneMinusSrcAlpha);
+		vx::test::PresentComposeByHand(rig);
+		return drawn;
+	};
+	if (const char *fault = vx::test::CompareWithDrawRenderables(rig, count, false, &lights, by_hand)) {
+		state.SkipWithError(fault);
+		return;
+	}
+	PrepareCubeView(rig);
+	Frame(system, scene, &lights);
+	vx::test::AlternateFrames(
+	    state, [&] { Frame(system, scene, &lights); }, by_hand);
+}
+BENCHMARK(BM_LitFrameAgainstYardstick)
+    ->ArgName("cubes")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+
 void CubeSizes(benchmark::internal::Benchmark *b) {
 	b->ArgNames({"cubes", "two_materials"});
 	for (int64_t materials : {0, 1})
