@@ -82,6 +82,14 @@ RenderPrimitiveSortRecord *MergeSort(uint32_t count, RenderPrimitiveSortRecord *
 
 RenderPrimitiveSortRecord *SortRenderPrimitives(uint32_t count, RenderPrimitiveSortRecord *a,
                                                 RenderPrimitiveSortRecord *b) {
+	// Records already in order are where a stable sort would leave them: a scene handed out
+	// nearest first, or a light's share of a sorted list, costs one look at each pair. Unordered
+	// records usually stop the look within the first few.
+	uint32_t ordered = 1;
+	while (ordered < count && !KeyLess(a[ordered], a[ordered - 1]))
+		++ordered;
+	if (ordered >= count)
+		return a;
 	// A short list is cheaper to merge than to count into histograms, whose fixed cost only pays
 	// off from a few thousand records on.
 	if (count < merge_sort_limit)

@@ -84,9 +84,16 @@ void DrawRenderPrimitives(RenderSystem *system, const RenderPrimitive *primitive
 		b.resize(count);
 	}
 	uint32_t drawable = 0;
+	// Neighbours mostly share their material: it is asked once per run of them.
+	const Material *asked = nullptr;
+	bool asked_drawable = false;
 	for (uint32_t i = 0; i < count; ++i) {
 		const RenderPrimitive &p = primitives[i];
-		if (!p.material || !p.material->IsDrawable() || !p.index_buffer || !p.vertex_buffer)
+		if (p.material != asked) {
+			asked = p.material;
+			asked_drawable = p.material && p.material->IsDrawable();
+		}
+		if (!asked_drawable || !p.index_buffer || !p.vertex_buffer)
 			continue;
 		float depth = (p.world.GetTranslation() - eye).Dot(axis);
 		uint32_t bits;

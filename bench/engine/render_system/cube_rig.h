@@ -7,6 +7,7 @@
 #include "bench/engine/render_system/render_system_rig.h"
 #include "engine/foundation/array_list.h"
 #include "engine/math/projection.h"
+#include "engine/picture/picture.h"
 #include "engine/render_system/light_source.h"
 #include "engine/render_system/render_material.h"
 #include "engine/render_system/render_primitive.h"
@@ -17,6 +18,8 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -165,6 +168,15 @@ inline void PresentComposeByHand(CubeRig &rig) {
 	glFinish();
 }
 
+// The compose texture's bytes, read back after a frame; empty when it cannot be read.
+inline std::vector<uint8_t> ComposePixels(CubeRig &rig) {
+	Picture picture;
+	if (!rig.rig.renderer->CaptureTexture(rig.rig.system->GetComposeTexture(0), picture) || !picture.GetData())
+		return {};
+	return std::vector<uint8_t>(picture.GetData(),
+	                            picture.GetData() + size_t(picture.GetStride()) * picture.GetHeight());
+}
+
 // The cubes drawn by hand with one pass program (and the light's values in a light pass): with one
 // material, the records filled here and drawn as one instanced draw in plain OpenGL from a buffer
 // of its own; otherwise the loop of single draws with the uploads a commit makes.
@@ -184,8 +196,11 @@ public:
 		RenderSystem &system = *rig.rig.system;
 		const uint32_t count = uint32_t(primitives.size());
 		vx::render::ApplyDrawState(&r, 0, RenderPass::Opaque, light != nullptr);
-		r.SetIndexSource(rig.index_buffer.get());
-		r.SetVertexSource(rig.vertex_buffer.get(), rig.layout);
+		// The vertex source feeds the inputs of the program bound when it is set: program first.
+		auto sources = [&] {
+			r.SetIndexSource(rig.index_buffer.get());
+			r.SetVertexSource(rig.vertex_buffer.get(), rig.layout);
+		};
 		auto upload = [&](gpu::Shader *program, const Material &material, uint32_t id) {
 			vx::render::SetShaderEngineValues(system);
 			r.SetShaderPickingIdBuiltin(id);
@@ -202,6 +217,7 @@ public:
 				return false;
 			const GLuint matrix = GLuint(location);
 			r.SetShader(program);
+			sources();
 			r.SetWorldMatrix(Matrix4::Identity);
 			upload(program, *rig.materials[0], 0);
 			for (uint32_t i = 0; i < count; ++i) {
@@ -226,6 +242,7 @@ public:
 		}
 		gpu::Shader *program = rig.surface->GetProgram(false, slot);
 		r.SetShader(program);
+		sources();
 		for (uint32_t i = 0; i < count; ++i) {
 			r.SetWorldMatrix(primitives[i].world);
 			upload(program, *rig.materials[i & 1], i);
@@ -239,5 +256,68 @@ private:
 	std::vector<float> staging;
 	GLuint records = 0;
 };
+
+// Null when the frame drawn by hand (by_hand answering false when it cannot draw) leaves the
+// compose texture as a frame of DrawRenderables over the same cubes and lights leaves it, both
+// under white ambient light so that the cubes show; otherwise why the yardstick cannot be used.
+template <class F>
+const char *CompareWithDrawRenderables(CubeRig &rig, uint32_t count, bool alternate, render::LightSystem *lights,
+                                       F by_hand) {
+	RenderSystem &system = *rig.rig.system;
+	const Color ambient = system.GetAmbientColor();
+	system.SetAmbientColor(Color(1, 1, 1, 1));
+	CubeScene scene(rig.Primitives(count, alternate));
+	system.SetAA(1);
+	system.SetRenderTechnique(RenderSystem::TechniqueForward);
+	PrepareCubeView(rig);
+	system.BeginDrawFrame();
+	system.DrawRenderables(scene.renderables, lights);
+	system.EndDrawFrame();
+	const std::vector<uint8_t> drawn = ComposePixels(rig);
+	PrepareCubeView(rig);
+	const bool drawn_by_hand = by_hand();
+	const std::vector<uint8_t> yardstick = ComposePixels(rig);
+	system.SetAmbientColor(ambient);
+	if (!drawn_by_hand)
+		return "the instanced program has no model matrix input";
+	if (drawn.empty() || drawn != yardstick)
+		return "the hand-written frame draws other pixels than DrawRenderables";
+	return nullptr;
+}
+
+// Each iteration draws one engine frame and one yardstick frame, the order swapped every round,
+// so that both meet the same load on this shared machine. The counters give each one's median
+// frame in milliseconds and the median of the per-round ratios ("ratio_med"), which one slow
+// round cannot move; the iteration time is the pair's.
+template <class E, class Y> void AlternateFrames(benchmark::State &state, E engine_frame, Y yardstick_frame) {
+	std::vector<double> engine, yardstick, ratios;
+	auto timed = [](auto &frame) {
+		const auto start = std::chrono::steady_clock::now();
+		frame();
+		return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+	};
+	for (auto _ : state) {
+		double e, y;
+		if (engine.size() & 1) {
+			y = timed(yardstick_frame);
+			e = timed(engine_frame);
+		} else {
+			e = timed(engine_frame);
+			y = timed(yardstick_frame);
+		}
+		engine.push_back(e);
+		yardstick.push_back(y);
+		ratios.push_back(e / y);
+	}
+	auto median = [](std::vector<double> values) {
+		if (values.empty())
+			return 0.0;
+		std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+		return values[values.size() / 2];
+	};
+	state.counters["engine_ms"] = median(engine);
+	state.counters["yardstick_ms"] = median(yardstick);
+	state.counters["ratio_med"] = median(ratios);
+}
 
 } // namespace vx::test

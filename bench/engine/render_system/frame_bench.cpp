@@ -41,13 +41,17 @@ void BM_Frame(benchmark::State &state) {
 	RenderSystem &system = *rig.rig.system;
 	system.SetAA(1);
 	system.SetRenderTechnique(RenderSystem::TechniqueForward);
-	PrepareCubeView(rig);
-	for (auto _ : state) {
+	auto frame = [&] {
 		system.BeginDrawFrame();
 		system.DrawRenderables(scene.renderables, nullptr);
 		system.EndDrawFrame();
 		glFinish();
-	}
+	};
+	PrepareCubeView(rig);
+	// One frame untimed, as the yardstick draws one: Mesa compiles its shader variants on first use.
+	frame();
+	for (auto _ : state)
+		frame();
 	state.counters["instanced_batches"] = system.GetFrameStatistics().instanced_batches;
 	state.counters["ns_per_cube"] =
 	    benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -67,20 +71,59 @@ void BM_YardstickFrame(benchmark::State &state) {
 	RenderSystem &system = *rig.rig.system;
 	vx::gpu::Renderer &r = *rig.rig.renderer;
 	vx::test::DirectCubeDraws direct(rig, count);
-	PrepareCubeView(rig);
-	for (auto _ : state) {
+	auto frame = [&] {
 		r.SetRenderTarget(system.GetComposeRenderTarget());
 		r.Clear(vx::Color(0, 0, 0, 1), 1, vx::gpu::Renderer::ClearAll);
-		if (!direct.Draw(primitives, alternate)) {
-			state.SkipWithError("the instanced program has no model matrix input");
-			return;
-		}
+		const bool drawn = direct.Draw(primitives, alternate);
 		vx::test::PresentComposeByHand(rig);
+		return drawn;
+	};
+	if (const char *fault = vx::test::CompareWithDrawRenderables(rig, count, alternate, nullptr, frame)) {
+		state.SkipWithError(fault);
+		return;
 	}
+	PrepareCubeView(rig);
+	for (auto _ : state)
+		frame();
 	state.counters["ns_per_cube"] =
 	    benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 	state.SetItemsProcessed(state.iterations() * count);
 }
+
+// The instanced frame and its yardstick in turn, within each iteration.
+void BM_FrameAgainstYardstick(benchmark::State &state) {
+	CubeRig *ready = ReadyCubeRig(state);
+	if (!ready)
+		return;
+	CubeRig &rig = *ready;
+	const uint32_t count = uint32_t(state.range(0));
+	const std::vector<RenderPrimitive> primitives = rig.Primitives(count, false);
+	CubeScene scene(rig.Primitives(count, false));
+	RenderSystem &system = *rig.rig.system;
+	vx::gpu::Renderer &r = *rig.rig.renderer;
+	vx::test::DirectCubeDraws direct(rig, count);
+	auto by_hand = [&] {
+		r.SetRenderTarget(system.GetComposeRenderTarget());
+		r.Clear(vx::Color(0, 0, 0, 1), 1, vx::gpu::Renderer::ClearAll);
+		const bool drawn = direct.Draw(primitives, false);
+		vx::test::PresentComposeByHand(rig);
+		return drawn;
+	};
+	if (const char *fault = vx::test::CompareWithDrawRenderables(rig, count, false, nullptr, by_hand)) {
+		state.SkipWithError(fault);
+		return;
+	}
+	auto engine = [&] {
+		system.BeginDrawFrame();
+		system.DrawRenderables(scene.renderables, nullptr);
+		system.EndDrawFrame();
+		glFinish();
+	};
+	PrepareCubeView(rig);
+	engine();
+	vx::test::AlternateFrames(state, engine, by_hand);
+}
+BENCHMARK(BM_FrameAgainstYardstick)->ArgName("cubes")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // What DrawRenderables does before it draws: gathering, then the sort records and the sort.
 void BM_GatherAndSort(benchmark::State &state) {

@@ -83,6 +83,8 @@ void BM_LitFrame(benchmark::State &state) {
 	TestLight light = Linear();
 	TestLightSystem lights{&light};
 	PrepareCubeView(*ready);
+	// One frame untimed, as the yardstick draws one: Mesa compiles its shader variants on first use.
+	Frame(system, scene, &lights);
 	for (auto _ : state)
 		Frame(system, scene, &lights);
 	PerCube(state, count);
@@ -104,14 +106,10 @@ void BM_YardstickLitFrame(benchmark::State &state) {
 	using R = vx::gpu::Renderer;
 	vx::test::DirectCubeDraws direct(rig, count);
 	TestLight light = Linear();
-	PrepareCubeView(rig);
-	for (auto _ : state) {
+	auto frame = [&] {
 		r.SetRenderTarget(system.GetComposeRenderTarget());
 		r.Clear(vx::Color(0, 0, 0, 1), 1, R::ClearAll);
-		if (!direct.Draw(primitives, alternate)) {
-			state.SkipWithError("the instanced program has no model matrix input");
-			return;
-		}
+		const bool drawn = direct.Draw(primitives, alternate);
 		r.SetDepthFunc(R::DepthLessEqual);
 		direct.Draw(primitives, alternate, RenderPass::FS_LinearLight, &light);
 		r.SetDepthFunc(R::DepthLess);
@@ -119,9 +117,62 @@ void BM_YardstickLitFrame(benchmark::State &state) {
 		r.EnableBlending(false);
 		r.SetBlendFunc(R::BlendSrcAlpha, R::BlendOneMinusSrcAlpha);
 		vx::test::PresentComposeByHand(rig);
+		return drawn;
+	};
+	TestLightSystem lights{&light};
+	if (const char *fault = vx::test::CompareWithDrawRenderables(rig, count, alternate, &lights, frame)) {
+		state.SkipWithError(fault);
+		return;
 	}
+	PrepareCubeView(rig);
+	for (auto _ : state)
+		frame();
 	PerCube(state, count);
 }
+
+// The instanced lit frame and its yardstick in turn, within each iteration.
+void BM_LitFrameAgainstYardstick(benchmark::State &state) {
+	CubeRig *ready = ReadyCubeRig(state);
+	if (!ready)
+		return;
+	CubeRig &rig = *ready;
+	const uint32_t count = uint32_t(state.range(0));
+	const std::vector<RenderPrimitive> primitives = rig.Primitives(count, false);
+	Scene scene(rig.Primitives(count, false));
+	RenderSystem &system = *rig.rig.system;
+	vx::gpu::Renderer &r = *rig.rig.renderer;
+	using R = vx::gpu::Renderer;
+	vx::test::DirectCubeDraws direct(rig, count);
+	TestLight light = Linear();
+	TestLightSystem lights{&light};
+	auto by_hand = [&] {
+		r.SetRenderTarget(system.GetComposeRenderTarget());
+		r.Clear(vx::Color(0, 0, 0, 1), 1, R::ClearAll);
+		const bool drawn = direct.Draw(primitives, false);
+		r.SetDepthFunc(R::DepthLessEqual);
+		direct.Draw(primitives, false, RenderPass::FS_LinearLight, &light);
+		r.SetDepthFunc(R::DepthLess);
+		r.EnableDepthWrite(true);
+		r.EnableBlending(false);
+		r.SetBlendFunc(R::BlendSrcAlpha, R::BlendOneMinusSrcAlpha);
+		vx::test::PresentComposeByHand(rig);
+		return drawn;
+	};
+	if (const char *fault = vx::test::CompareWithDrawRenderables(rig, count, false, &lights, by_hand)) {
+		state.SkipWithError(fault);
+		return;
+	}
+	PrepareCubeView(rig);
+	Frame(system, scene, &lights);
+	vx::test::AlternateFrames(
+	    state, [&] { Frame(system, scene, &lights); }, by_hand);
+}
+BENCHMARK(BM_LitFrameAgainstYardstick)
+    ->ArgName("cubes")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 void CubeSizes(benchmark::internal::Benchmark *b) {
 	b->ArgNames({"cubes", "two_materials"});

@@ -287,6 +287,25 @@ TEST_F(RenderPrimitives, SortIsStableAndOrdersSignedZeros) {
 		const RenderPrimitiveSortRecord *sorted = SortRenderPrimitives(c.count, a.data(), b.data());
 		for (uint32_t i = 0; i < c.count; ++i)
 			ASSERT_EQ(sorted[i].primitive, expected[i].primitive) << c.count << " records, at " << i;
+
+		// The same records handed in already in order, and in order but for one pair swapped at the
+		// start, the middle or the end: each comes out as the stable sort orders it.
+		std::vector<RenderPrimitiveSortRecord> in_order = expected;
+		const uint32_t swaps[] = {0, 1, c.count / 2, c.count > 1 ? c.count - 1 : 0};
+		for (uint32_t swap : swaps) {
+			std::vector<RenderPrimitiveSortRecord> input = in_order;
+			if (swap > 0 && swap < c.count)
+				std::swap(input[swap - 1], input[swap]);
+			std::vector<RenderPrimitiveSortRecord> want = input;
+			std::stable_sort(want.begin(), want.end(), [](const auto &x, const auto &y) {
+				return std::lexicographical_compare(x.key, x.key + 3, y.key, y.key + 3);
+			});
+			a = input;
+			sorted = SortRenderPrimitives(c.count, a.data(), b.data());
+			for (uint32_t i = 0; i < c.count; ++i)
+				ASSERT_EQ(sorted[i].primitive, want[i].primitive)
+				    << c.count << " records, pair " << swap << " swapped, at " << i;
+		}
 	}
 
 	// Through the drawing: three primitives at one depth, material and buffer form one run in
@@ -359,6 +378,40 @@ TEST_F(RenderPrimitives, SkipsWhatCannotBeDrawn) {
 	EXPECT_EQ(Take({"DrawIndexed", "SetShader"}), (Calls{"SetShader broken", "SetShader good", "DrawIndexed 1 3 3 0"}));
 	EXPECT_EQ(system->GetFrameStatistics().primitives, 7u);
 	EXPECT_EQ(system->GetRenderStateCache().GetCounter(RenderStateCache::CounterCommit), 1u);
+}
+
+// Drawable and undrawable materials in runs and alone, in random lists: the list draws what the
+// list of its drawable primitives alone draws, asked primitive by primitive.
+TEST_F(RenderPrimitives, MixedMaterialsDrawWhatTheirDrawablePrimitivesDraw) {
+	Material *good = NewMaterial(Surface("good"), 1);
+	Material *other = NewMaterial(Surface("other"), 2);
+	Material *filling = NewMaterial(Surface("filling"), 3);
+	filling->SetNotReady();
+	Material *failed = NewMaterial(Surface("failed"), 4);
+	failed->SetFailed();
+	Material *const choices[] = {good, other, filling, failed, nullptr};
+	std::mt19937 random(11);
+	for (int round = 0; round < 40; ++round) {
+		std::vector<RenderPrimitive> mixed, drawable;
+		const uint32_t count = random() % 24;
+		Material *material = nullptr;
+		for (uint32_t i = 0; i < count; ++i) {
+			// Runs of one material, broken now and then.
+			if (i == 0 || random() % 3 == 0)
+				material = choices[random() % std::size(choices)];
+			mixed.push_back(Primitive(material, float(random() % 4), 3 * (1 + i)));
+			mixed.back().picking_id = i;
+			if (material && material->IsDrawable())
+				drawable.push_back(mixed.back());
+		}
+		Take();
+		Draw(drawable);
+		const Calls want = Take({"DrawIndexed", "UpdateBuffer", "SetShader"});
+		const std::vector<float> want_records = renderer->written;
+		Draw(mixed);
+		EXPECT_EQ(Take({"DrawIndexed", "UpdateBuffer", "SetShader"}), want) << "round " << round;
+		EXPECT_EQ(renderer->written, want_records) << "round " << round;
+	}
 }
 
 // The draw-state bits in each pass, lit and not.
