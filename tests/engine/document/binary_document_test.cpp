@@ -227,6 +227,61 @@ TEST(BinaryDocument, FileSaveHoldsTheBlobImageInEveryWriterState) {
 	same("all scopes left");
 }
 
+// A final save hands the writer's buffer to the file: the file must hold the image a plain save
+// gives in every writer state, large bodies included, and the writer is left as a new one.
+TEST(BinaryDocument, FinalSaveHoldsTheImageOfAPlainSaveAndEmptiesTheWriter) {
+	const std::string large(200000, 'L'); // grown by doubling, far past what it holds
+	struct Case {
+		const char *what;
+		void (*fill)(BinaryDocumentWriter &, const std::string &);
+	} cases[] = {
+	    {"empty", [](BinaryDocumentWriter &, const std::string &) {}},
+	    {"values only", [](BinaryDocumentWriter &w, const std::string &) { w.WriteInt("first", 1); }},
+	    {"two scopes open",
+	     [](BinaryDocumentWriter &w, const std::string &) {
+		     w.EnterScope("outer");
+		     w.WriteBytes("bytes", "abc", 3);
+		     w.EnterScope("inner");
+		     w.WriteString("text", string("value"));
+	     }},
+	    {"large blobs, one scope open",
+	     [](BinaryDocumentWriter &w, const std::string &bytes) {
+		     w.EnterScope("outer");
+		     for (int i = 0; i < 5; ++i)
+			     w.WriteBytes("blob", bytes.data(), bytes.size());
+		     w.WriteString(nullptr, string("a name"));
+	     }},
+	    {"large reserved body",
+	     [](BinaryDocumentWriter &w, const std::string &bytes) {
+		     ASSERT_TRUE(w.Reserve(bytes.size() + 64));
+		     w.WriteBytes("blob", bytes.data(), bytes.size());
+	     }},
+	};
+	MemoryFiles files;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		BinaryDocumentWriter writer;
+		c.fill(writer, large);
+		const std::string expected = Image(writer);
+		ASSERT_TRUE(writer.SaveFinal("doc.bin"));
+		EXPECT_EQ(files.Get("doc.bin"), expected);
+		// Empty again, and writing afresh from the first dictionary index.
+		BinaryDocumentWriter fresh;
+		EXPECT_EQ(Image(writer), Image(fresh));
+		EXPECT_EQ(writer.GetDictionarySize(), 0u);
+		EXPECT_FALSE(writer.ExitScope());
+		WriteSizeAndSlot(writer);
+		EXPECT_EQ(Image(writer), std::string(worked_example, sizeof(worked_example) - 1));
+		ASSERT_TRUE(writer.SaveFinal("doc.bin"));
+		EXPECT_EQ(files.Get("doc.bin"), std::string(worked_example, sizeof(worked_example) - 1));
+	}
+	// With no filesystem the save fails.
+	BinaryDocumentWriter orphan;
+	orphan.WriteInt("x", 1);
+	SetFilesystem(nullptr);
+	EXPECT_FALSE(orphan.SaveFinal("doc.bin"));
+}
+
 TEST(BinaryDocument, AppendedBytesAreABlobFilledInPlace) {
 	BinaryDocumentWriter writer;
 	char *bytes = writer.AppendBytes("data", 4);
