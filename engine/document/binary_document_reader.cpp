@@ -58,6 +58,21 @@ template <class Found> void EachZeroByte(const char *bytes, uint32_t from, uint3
 			return;
 }
 
+// The 0 bytes of bytes[from, to); counting stops once it is past the limit.
+uint32_t CountZeroBytes(const char *bytes, uint32_t from, uint32_t to, uint32_t limit) {
+	uint32_t count = 0, i = from;
+#if defined(__SSE2__)
+	const __m128i zero = _mm_setzero_si128();
+	for (; to - i >= 16 && count <= limit; i += 16) {
+		const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+		count += uint32_t(__builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, zero)))));
+	}
+#endif
+	for (; i < to && count <= limit; ++i)
+		count += bytes[i] == 0;
+	return count;
+}
+
 // A scope being parsed: its element (-1 for the root), the end of its bytes and its children so far.
 struct OpenRange {
 	int64_t element;
@@ -241,7 +256,7 @@ void BinaryDocumentReader::Clear() {
 	name_slots = array<uint16_t>();
 	empty_key = missing_key;
 	element_count = 0;
-	scopes.clear();
+	depth = 0;
 	large_scopes.clear();
 	root_large = false;
 	last_key = -1;
@@ -278,36 +293,63 @@ bool BinaryDocumentReader::Parse() {
 		Clear();
 		return false;
 	}
-
-	// Iterative, so that deeply nested scopes cannot exhaust the stack.
-	array<OpenRange> open;
-	uint32_t depth = 0;
-	if (!open.resize(16)) {
-		Clear();
-		return false;
-	}
-	open[depth++] = {-1, body_end, 0};
-	const char *bytes = image.data();
-	uint64_t at = nbin::header_size;
-	while (depth) {
-		OpenRange &range = open[depth - 1];
-		if (at == range.end) {
-			// The size was needed only to find this place: the field now holds the scope's end.
-			const bool large = range.children >= large_from;
-			if (range.element >= 0) {
-				const uint32_t end = element_count | (large ? large_scope_bit : 0);
-				std::memcpy(image.data() + offsets[range.element] + nbin::element_head_size, &end, 4);
-			} else {
-				root_large = large;
-			}
-			--depth;
-			continue;
-		}
-		if (range.end - at < nbin::element_head_size) {
+	// Which strings name elements, marked as the elements are met.
+	array<uint8_t> named;
+	if (string_count) {
+		if (!named.resize(string_count)) {
 			Clear();
 			return false;
 		}
+		std::memset(named.data(), 0, string_count);
+	}
+	uint32_t name_count = 0;
+	if (!ParseElements(uint32_t(body_end), named.data(), name_count) || !KeyDictionary(named.data(), name_count)) {
+		Clear();
+		return false;
+	}
+	// The table ends at the element count: growth by doubling leaves up to as much again unused.
+	if (element_count && element_count < element_capacity) {
+		if (uint32_t *fitted = static_cast<uint32_t *>(std::realloc(offsets, element_count * sizeof(uint32_t)))) {
+			offsets = fitted;
+			element_capacity = element_count;
+		}
+	}
+	return true;
+}
+
+bool BinaryDocumentReader::ParseElements(uint32_t body_end, uint8_t *named, uint32_t &name_count) {
+	// Iterative, so that deeply nested scopes cannot exhaust the stack: the scopes around the one
+	// being parsed wait here, and that one is kept in locals.
+	array<OpenRange> open;
+	uint32_t nesting = 0;
+	if (!open.resize(16))
+		return false;
+	char *bytes = image.data();
+	const uint32_t strings = string_count;
+	int64_t scope = -1; // the root
+	uint64_t end = body_end;
+	uint32_t children = 0;
+	uint64_t at = nbin::header_size;
+	for (;;) {
+		if (at == end) {
+			const bool large = children >= large_from;
+			if (scope < 0) {
+				root_large = large;
+				return true;
+			}
+			// The size was needed only to find this place: the field now holds the scope's end.
+			const uint32_t field = element_count | (large ? large_scope_bit : 0);
+			std::memcpy(bytes + offsets[scope] + nbin::element_head_size, &field, 4);
+			const OpenRange &parent = open[--nesting];
+			scope = parent.element;
+			end = parent.end;
+			children = parent.children;
+			continue;
+		}
+		if (end - at < nbin::element_head_size)
+			return false;
 		const uint32_t start = uint32_t(at);
+		const uint16_t name = Get<uint16_t>(bytes + at);
 		const uint8_t type = uint8_t(bytes[at + 2]);
 		at += nbin::element_head_size;
 		uint64_t size = 0, head = 0;
@@ -320,46 +362,31 @@ bool BinaryDocumentReader::Parse() {
 		case nbin::TypeScope:
 		case nbin::TypeBlob:
 			head = 4;
-			if (range.end - at < head) {
-				Clear();
+			if (end - at < head)
 				return false;
-			}
 			size = Get<uint32_t>(bytes + at);
 			break;
 		default: break; // unknown kinds carry no payload
 		}
-		if (range.end - at - head < size) {
-			Clear();
+		if (end - at - head < size || !AddElement(start))
 			return false;
+		if (name < strings && !named[name]) {
+			named[name] = 1;
+			++name_count;
 		}
-		if (!AddElement(start)) {
-			Clear();
-			return false;
-		}
-		++range.children;
+		++children;
 		if (type == nbin::TypeScope) {
-			if (depth == open.count() && !open.resize(open.count() * 2)) {
-				Clear();
+			if (nesting == open.count() && !open.resize(open.count() * 2))
 				return false;
-			}
-			open[depth++] = {int64_t(element_count - 1), at + head + size, 0};
+			open[nesting++] = {scope, end, children};
+			scope = int64_t(element_count - 1);
+			end = at + head + size;
+			children = 0;
 			at += head;
 		} else {
 			at += head + size;
 		}
 	}
-	// The table ends at the element count: growth by doubling leaves up to as much again unused.
-	if (element_count && element_count < element_capacity) {
-		if (uint32_t *fitted = static_cast<uint32_t *>(std::realloc(offsets, element_count * sizeof(uint32_t)))) {
-			offsets = fitted;
-			element_capacity = element_count;
-		}
-	}
-	if (!KeyDictionary()) {
-		Clear();
-		return false;
-	}
-	return true;
 }
 
 bool BinaryDocumentReader::IndexDictionary(uint32_t start) {
@@ -370,8 +397,7 @@ bool BinaryDocumentReader::IndexDictionary(uint32_t start) {
 		return start == nbin::header_size;
 	if (bytes[end - 1] != 0)
 		return false;
-	uint32_t count = 0;
-	EachZeroByte(bytes, start, end, [&count](uint32_t) { return ++count <= nbin::max_dictionary_strings; });
+	const uint32_t count = CountZeroBytes(bytes, start, end, nbin::max_dictionary_strings);
 	if (count > nbin::max_dictionary_strings) {
 		error("String dictionary too large to load");
 		return false;
@@ -388,22 +414,9 @@ bool BinaryDocumentReader::IndexDictionary(uint32_t start) {
 	return true;
 }
 
-bool BinaryDocumentReader::KeyDictionary() {
+bool BinaryDocumentReader::KeyDictionary(const uint8_t *named, uint32_t name_count) {
 	if (!string_count)
 		return true;
-	// Most strings of a document are values, which are never looked up by text.
-	array<uint8_t> names;
-	if (!names.resize(string_count))
-		return false;
-	std::memset(names.data(), 0, string_count);
-	uint32_t name_count = 0;
-	for (uint32_t i = 0; i < element_count; ++i) {
-		const uint16_t name = NameOf(i);
-		if (name < string_count && !names[name]) {
-			names[name] = 1;
-			++name_count;
-		}
-	}
 	// At most three slots in four taken, so that a missing name ends its probe soon.
 	uint32_t slot_count = 16;
 	while (slot_count * 3 < name_count * 4)
@@ -414,7 +427,8 @@ bool BinaryDocumentReader::KeyDictionary() {
 		slot = 0;
 	bool repeated = false;
 	for (uint32_t i = 0; i < string_count; ++i) {
-		if (!names[i])
+		// Most strings of a document are values, which are never looked up by text.
+		if (!named[i])
 			continue;
 		uint32_t length = 0;
 		const char *text = String(uint16_t(i), length);
@@ -462,14 +476,15 @@ bool BinaryDocumentReader::EnterFirstChild() const {
 	const uint32_t end = ChildrenEnd(scope);
 	for (uint32_t i = uint32_t(scope + 1); i < end; i = EndOf(i))
 		if (TypeOf(i) == nbin::TypeScope) {
-			scopes.push_back(i);
+			if (depth == scopes.count() && !scopes.resize(depth ? depth * 2 : 16))
+				return false;
+			scopes[depth++] = i;
 			return true;
 		}
 	return false;
 }
 
 bool BinaryDocumentReader::EnterSibling() const {
-	const uint32_t depth = scopes.size();
 	if (!depth)
 		return false;
 	const uint32_t left = scopes[depth - 1];
@@ -480,14 +495,14 @@ bool BinaryDocumentReader::EnterSibling() const {
 			scopes[depth - 1] = i;
 			return true;
 		}
-	scopes.erase(depth - 1);
+	--depth;
 	return false;
 }
 
 bool BinaryDocumentReader::ExitScope() const {
-	if (scopes.empty())
+	if (!depth)
 		return false;
-	scopes.erase(scopes.size() - 1);
+	--depth;
 	return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include "engine/document/document_reader.h"
 #include "engine/foundation/array.h"
-#include "engine/foundation/array_list.h"
 #include "engine/foundation/string.h"
 
 #include <cstdint>
@@ -77,9 +76,11 @@ private:
 	void Clear();
 	bool Parse();
 	bool IndexDictionary(uint32_t start);
-	// Gives every string that names an element the index of its first copy among them as key, and
-	// fills the name table with them: only names are looked up.
-	bool KeyDictionary();
+	// Gives every string that names an element (marked in named) the index of its first copy among
+	// them as key, and fills the name table with them: only names are looked up.
+	bool KeyDictionary(const uint8_t *named, uint32_t name_count);
+	// The elements of the body, which ends there; marks in named the strings that name elements.
+	bool ParseElements(uint32_t body_end, uint8_t *named, uint32_t &name_count);
 	// The key of that text; -1 when no element can carry the name.
 	int32_t FindKey(const char *name) const;
 	bool AddElement(uint32_t offset);
@@ -96,7 +97,7 @@ private:
 	const char *FindPayload(const char *name, uint8_t type) const;
 	uint32_t ChildrenEnd(int64_t scope) const;
 	// The innermost entered scope; -1 at the root.
-	int64_t Current() const { return scopes.empty() ? -1 : int64_t(scopes[scopes.size() - 1]); }
+	int64_t Current() const { return depth ? int64_t(scopes[depth - 1]) : -1; }
 
 	const char *Head(uint32_t element) const { return image.data() + offsets[element]; }
 	uint16_t NameOf(uint32_t element) const;
@@ -119,7 +120,9 @@ private:
 	uint32_t *offsets = nullptr; // where each element's head starts in the image
 	uint32_t element_count = 0;
 	uint32_t element_capacity = 0;
-	mutable array_list<uint32_t> scopes;
+	// The entered scopes, innermost last, in the first depth entries.
+	mutable array<uint32_t> scopes;
+	mutable uint32_t depth = 0;
 	// By scope element, the root under -1: the large scopes looked up so far.
 	mutable std::unordered_map<int64_t, LargeScope> large_scopes;
 	// Where the last lookup found its element, and in which scope: reading a scope's values in
