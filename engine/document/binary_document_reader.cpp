@@ -65,7 +65,9 @@ uint32_t CountZeroBytes(const char *bytes, uint32_t from, uint32_t to, uint32_t 
 	const __m128i zero = _mm_setzero_si128();
 	for (; to - i >= 16 && count <= limit; i += 16) {
 		const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
-		count += uint32_t(__builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, zero)))));
+		// Few bytes of a chunk are 0: a loop over them beats a population count without its instruction.
+		for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, zero))); mask; mask &= mask - 1)
+			++count;
 	}
 #endif
 	for (; i < to && count <= limit; ++i)
