@@ -11,6 +11,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vx {
 
 namespace {
@@ -36,11 +40,50 @@ bool SameBytes(const char *a, const char *b, uint32_t length) {
 	return true;
 }
 
-// A scope being parsed: its element (-1 for the root) and the end of its bytes.
+// Calls found(offset) for each 0 byte of bytes[from, to) in order, until it answers false.
+template <class Found> void EachZeroByte(const char *bytes, uint32_t from, uint32_t to, Found found) {
+	uint32_t i = from;
+#if defined(__SSE2__)
+	// Sixteen bytes at a time: a dictionary is mostly text between its 0 bytes.
+	const __m128i zero = _mm_setzero_si128();
+	for (; to - i >= 16; i += 16) {
+		const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+		for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, zero))); mask; mask &= mask - 1)
+			if (!found(i + uint32_t(__builtin_ctz(mask))))
+				return;
+	}
+#endif
+	for (; i < to; ++i)
+		if (bytes[i] == 0 && !found(i))
+			return;
+}
+
+// The 0 bytes of bytes[from, to); counting stops once it is past the limit.
+uint32_t CountZeroBytes(const char *bytes, uint32_t from, uint32_t to, uint32_t limit) {
+	uint32_t count = 0, i = from;
+#if defined(__SSE2__)
+	const __m128i zero = _mm_setzero_si128();
+	for (; to - i >= 16 && count <= limit; i += 16) {
+		const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+		// Few bytes of a chunk are 0: a loop over them beats a population count without its instruction.
+		for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, zero))); mask; mask &= mask - 1)
+			++count;
+	}
+#endif
+	for (; i < to && count <= limit; ++i)
+		count += bytes[i] == 0;
+	return count;
+}
+
+// A scope being parsed: its element (-1 for the root), the end of its bytes and its children so far.
 struct OpenRange {
 	int64_t element;
 	uint64_t end;
+	uint32_t children;
 };
+
+// Small scopes are walked: an index would cost more than it saves.
+constexpr uint32_t large_from = 16;
 
 } // namespace
 
@@ -55,7 +98,14 @@ inline uint16_t BinaryDocumentReader::KeyOf(uint32_t element) const {
 }
 
 inline uint32_t BinaryDocumentReader::EndOf(uint32_t element) const {
-	return TypeOf(element) == nbin::TypeScope ? Get<uint32_t>(Head(element) + nbin::element_head_size) : element + 1;
+	return TypeOf(element) == nbin::TypeScope
+	           ? Get<uint32_t>(Head(element) + nbin::element_head_size) & ~large_scope_bit
+	           : element + 1;
+}
+
+inline bool BinaryDocumentReader::IsLarge(int64_t scope) const {
+	return scope < 0 ? root_large
+	                 : (Get<uint32_t>(Head(uint32_t(scope)) + nbin::element_head_size) & large_scope_bit) != 0;
 }
 
 inline const char *BinaryDocumentReader::PayloadOf(uint32_t element) const {
@@ -65,17 +115,27 @@ inline const char *BinaryDocumentReader::PayloadOf(uint32_t element) const {
 }
 
 inline int32_t BinaryDocumentReader::FindKey(const char *name) const {
-	const size_t length = std::strlen(name);
-	if (!length)
+	if (!name[0])
 		return empty_key;
+	// One name read in many scopes in turn is compared with the last one found, without hashing.
+	// Dictionary strings hold no 0 byte, so the comparison stops at a shorter name's end.
+	if (last_key >= 0) {
+		uint32_t last_length = 0;
+		const char *last = String(uint16_t(last_key), last_length);
+		if (SameBytes(last, name, last_length) && name[last_length] == 0)
+			return last_key;
+	}
 	if (!string_count)
 		return -1;
+	const size_t length = std::strlen(name);
 	const uint32_t mask = name_slots.count() - 1;
 	for (uint32_t slot = HashText(name, length) & mask; name_slots[slot]; slot = (slot + 1) & mask) {
 		uint32_t other_length = 0;
 		const char *other = String(uint16_t(name_slots[slot] - 1), other_length);
-		if (other_length == length && SameBytes(other, name, uint32_t(length)))
-			return int32_t(name_slots[slot] - 1);
+		if (other_length == length && SameBytes(other, name, uint32_t(length))) {
+			last_key = int32_t(name_slots[slot] - 1);
+			return last_key;
+		}
 	}
 	return -1;
 }
@@ -114,11 +174,8 @@ inline int64_t BinaryDocumentReader::FindValue(const char *name) const {
 		return -1;
 	const int64_t scope = Current();
 	const uint32_t first = uint32_t(scope + 1), end = ChildrenEnd(scope);
-	if (!large_scopes.empty()) {
-		const auto large = large_scopes.find(scope);
-		if (large != large_scopes.end())
-			return FindInLargeScope(scope, large->second, uint16_t(key));
-	}
+	if (IsLarge(scope))
+		return FindInLargeScope(scope, large_scopes[scope], uint16_t(key));
 	for (uint32_t i = first; i < end; i = EndOf(i))
 		if (KeyOf(i) == uint16_t(key))
 			return i;
@@ -126,6 +183,15 @@ inline int64_t BinaryDocumentReader::FindValue(const char *name) const {
 }
 
 int64_t BinaryDocumentReader::FindInLargeScope(int64_t scope, const LargeScope &large, uint16_t key) const {
+	LargeScope &index = const_cast<LargeScope &>(large);
+	if (!index.classified) {
+		std::vector<uint16_t> keys;
+		for (uint32_t i = uint32_t(scope + 1), end = ChildrenEnd(scope); i < end; i = EndOf(i))
+			keys.push_back(KeyOf(i));
+		std::sort(keys.begin(), keys.end());
+		index.unique_names = std::adjacent_find(keys.begin(), keys.end()) == keys.end();
+		index.classified = true;
+	}
 	// Reading in order, from the first child on and again, never needs the sorted index.
 	if (large.unique_names) {
 		const uint32_t first = uint32_t(scope + 1), end = ChildrenEnd(scope);
@@ -138,7 +204,6 @@ int64_t BinaryDocumentReader::FindInLargeScope(int64_t scope, const LargeScope &
 			}
 		}
 	}
-	LargeScope &index = const_cast<LargeScope &>(large);
 	const uint32_t first = uint32_t(scope + 1);
 	const bool near = ChildrenEnd(scope) - first <= 0x10000;
 	if (index.sorted_keys.empty()) {
@@ -174,26 +239,6 @@ std::vector<uint32_t> BinaryDocumentReader::SortedChildren(int64_t scope) const 
 	return children;
 }
 
-bool BinaryDocumentReader::MarkLargeScopes() {
-	// Small scopes are walked: the index would cost more than it saves.
-	constexpr uint32_t large_from = 16;
-	std::vector<uint16_t> keys;
-	auto mark = [&](int64_t scope) {
-		keys.clear();
-		for (uint32_t i = uint32_t(scope + 1), end = ChildrenEnd(scope); i < end; i = EndOf(i))
-			keys.push_back(KeyOf(i));
-		if (keys.size() < large_from)
-			return;
-		std::sort(keys.begin(), keys.end());
-		large_scopes[scope].unique_names = std::adjacent_find(keys.begin(), keys.end()) == keys.end();
-	};
-	mark(-1);
-	for (uint32_t i = 0; i < element_count; ++i)
-		if (TypeOf(i) == nbin::TypeScope)
-			mark(i);
-	return true;
-}
-
 inline const char *BinaryDocumentReader::FindPayload(const char *name, uint8_t type) const {
 	int64_t found = FindValue(name);
 	if (found < 0 || TypeOf(uint32_t(found)) != type)
@@ -213,8 +258,10 @@ void BinaryDocumentReader::Clear() {
 	name_slots = array<uint16_t>();
 	empty_key = missing_key;
 	element_count = 0;
-	scopes.clear();
+	depth = 0;
 	large_scopes.clear();
+	root_large = false;
+	last_key = -1;
 	lookup_scope = -2;
 }
 
@@ -244,35 +291,67 @@ bool BinaryDocumentReader::Parse() {
 		return false;
 	}
 	uint64_t body_end = nbin::header_size + uint64_t(Get<uint32_t>(image.data() + 4));
-	if (body_end > image.count() || !IndexDictionary(uint32_t(body_end)) || !KeyDictionary()) {
+	if (body_end > image.count() || !IndexDictionary(uint32_t(body_end))) {
 		Clear();
 		return false;
 	}
-
-	// Iterative, so that deeply nested scopes cannot exhaust the stack.
-	array<OpenRange> open;
-	uint32_t depth = 0;
-	if (!open.resize(16)) {
-		Clear();
-		return false;
-	}
-	open[depth++] = {-1, body_end};
-	const char *bytes = image.data();
-	uint64_t at = nbin::header_size;
-	while (depth) {
-		OpenRange &range = open[depth - 1];
-		if (at == range.end) {
-			// The size was needed only to find this place: the field now holds the scope's end.
-			if (range.element >= 0)
-				std::memcpy(image.data() + offsets[range.element] + nbin::element_head_size, &element_count, 4);
-			--depth;
-			continue;
-		}
-		if (range.end - at < nbin::element_head_size) {
+	// Which strings name elements, marked as the elements are met.
+	array<uint8_t> named;
+	if (string_count) {
+		if (!named.resize(string_count)) {
 			Clear();
 			return false;
 		}
+		std::memset(named.data(), 0, string_count);
+	}
+	uint32_t name_count = 0;
+	if (!ParseElements(uint32_t(body_end), named.data(), name_count) || !KeyDictionary(named.data(), name_count)) {
+		Clear();
+		return false;
+	}
+	// The table ends at the element count: growth by doubling leaves up to as much again unused.
+	if (element_count && element_count < element_capacity) {
+		if (uint32_t *fitted = static_cast<uint32_t *>(std::realloc(offsets, element_count * sizeof(uint32_t)))) {
+			offsets = fitted;
+			element_capacity = element_count;
+		}
+	}
+	return true;
+}
+
+bool BinaryDocumentReader::ParseElements(uint32_t body_end, uint8_t *named, uint32_t &name_count) {
+	// Iterative, so that deeply nested scopes cannot exhaust the stack: the scopes around the one
+	// being parsed wait here, and that one is kept in locals.
+	array<OpenRange> open;
+	uint32_t nesting = 0;
+	if (!open.resize(16))
+		return false;
+	char *bytes = image.data();
+	const uint32_t strings = string_count;
+	int64_t scope = -1; // the root
+	uint64_t end = body_end;
+	uint32_t children = 0;
+	uint64_t at = nbin::header_size;
+	for (;;) {
+		if (at == end) {
+			const bool large = children >= large_from;
+			if (scope < 0) {
+				root_large = large;
+				return true;
+			}
+			// The size was needed only to find this place: the field now holds the scope's end.
+			const uint32_t field = element_count | (large ? large_scope_bit : 0);
+			std::memcpy(bytes + offsets[scope] + nbin::element_head_size, &field, 4);
+			const OpenRange &parent = open[--nesting];
+			scope = parent.element;
+			end = parent.end;
+			children = parent.children;
+			continue;
+		}
+		if (end - at < nbin::element_head_size)
+			return false;
 		const uint32_t start = uint32_t(at);
+		const uint16_t name = Get<uint16_t>(bytes + at);
 		const uint8_t type = uint8_t(bytes[at + 2]);
 		at += nbin::element_head_size;
 		uint64_t size = 0, head = 0;
@@ -285,41 +364,31 @@ bool BinaryDocumentReader::Parse() {
 		case nbin::TypeScope:
 		case nbin::TypeBlob:
 			head = 4;
-			if (range.end - at < head) {
-				Clear();
+			if (end - at < head)
 				return false;
-			}
 			size = Get<uint32_t>(bytes + at);
 			break;
 		default: break; // unknown kinds carry no payload
 		}
-		if (range.end - at - head < size) {
-			Clear();
+		if (end - at - head < size || !AddElement(start))
 			return false;
+		if (name < strings && !named[name]) {
+			named[name] = 1;
+			++name_count;
 		}
-		if (!AddElement(start)) {
-			Clear();
-			return false;
-		}
+		++children;
 		if (type == nbin::TypeScope) {
-			if (depth == open.count() && !open.resize(open.count() * 2)) {
-				Clear();
+			if (nesting == open.count() && !open.resize(open.count() * 2))
 				return false;
-			}
-			open[depth++] = {int64_t(element_count - 1), at + head + size};
+			open[nesting++] = {scope, end, children};
+			scope = int64_t(element_count - 1);
+			end = at + head + size;
+			children = 0;
 			at += head;
 		} else {
 			at += head + size;
 		}
 	}
-	// The table ends at the element count: growth by doubling leaves up to as much again unused.
-	if (element_count && element_count < element_capacity) {
-		if (uint32_t *fitted = static_cast<uint32_t *>(std::realloc(offsets, element_count * sizeof(uint32_t)))) {
-			offsets = fitted;
-			element_capacity = element_count;
-		}
-	}
-	return MarkLargeScopes();
 }
 
 bool BinaryDocumentReader::IndexDictionary(uint32_t start) {
@@ -330,29 +399,29 @@ bool BinaryDocumentReader::IndexDictionary(uint32_t start) {
 		return start == nbin::header_size;
 	if (bytes[end - 1] != 0)
 		return false;
-	uint32_t count = 0;
-	for (const char *at = bytes + start; (at = static_cast<const char *>(std::memchr(at, 0, bytes + end - at))); ++at)
-		if (++count > nbin::max_dictionary_strings) {
-			error("String dictionary too large to load");
-			return false;
-		}
+	const uint32_t count = CountZeroBytes(bytes, start, end, nbin::max_dictionary_strings);
+	if (count > nbin::max_dictionary_strings) {
+		error("String dictionary too large to load");
+		return false;
+	}
 	if (!string_starts.resize(count + 1))
 		return false;
 	uint32_t index = 0;
 	string_starts[index++] = start;
-	for (uint32_t i = start; i < end; ++i)
-		if (bytes[i] == 0)
-			string_starts[index++] = i + 1;
+	EachZeroByte(bytes, start, end, [&](uint32_t at) {
+		string_starts[index++] = at + 1;
+		return true;
+	});
 	string_count = count;
 	return true;
 }
 
-bool BinaryDocumentReader::KeyDictionary() {
+bool BinaryDocumentReader::KeyDictionary(const uint8_t *named, uint32_t name_count) {
 	if (!string_count)
 		return true;
 	// At most three slots in four taken, so that a missing name ends its probe soon.
 	uint32_t slot_count = 16;
-	while (slot_count * 3 < string_count * 4)
+	while (slot_count * 3 < name_count * 4)
 		slot_count *= 2;
 	if (!name_slots.resize(slot_count))
 		return false;
@@ -360,6 +429,9 @@ bool BinaryDocumentReader::KeyDictionary() {
 		slot = 0;
 	bool repeated = false;
 	for (uint32_t i = 0; i < string_count; ++i) {
+		// Most strings of a document are values, which are never looked up by text.
+		if (!named[i])
+			continue;
 		uint32_t length = 0;
 		const char *text = String(uint16_t(i), length);
 		uint32_t slot = HashText(text, length) & (slot_count - 1);
@@ -372,11 +444,11 @@ bool BinaryDocumentReader::KeyDictionary() {
 				break;
 			}
 		}
-		// Keys are kept only once a text repeats; until then every key is its string's index.
+		// Keys are kept only once a name repeats; until then every key is its string's index.
 		if (key != i && !repeated) {
 			if (!string_keys.resize(string_count))
 				return false;
-			for (uint32_t j = 0; j < i; ++j)
+			for (uint32_t j = 0; j < string_count; ++j)
 				string_keys[j] = uint16_t(j);
 			repeated = true;
 		}
@@ -406,30 +478,33 @@ bool BinaryDocumentReader::EnterFirstChild() const {
 	const uint32_t end = ChildrenEnd(scope);
 	for (uint32_t i = uint32_t(scope + 1); i < end; i = EndOf(i))
 		if (TypeOf(i) == nbin::TypeScope) {
-			scopes.push_back(i);
+			if (depth == scopes.count() && !scopes.resize(depth ? depth * 2 : 16))
+				return false;
+			scopes[depth++] = i;
 			return true;
 		}
 	return false;
 }
 
 bool BinaryDocumentReader::EnterSibling() const {
-	if (scopes.empty())
+	if (!depth)
 		return false;
-	const uint32_t left = scopes[scopes.size() - 1];
-	scopes.erase(scopes.size() - 1);
-	const uint32_t end = ChildrenEnd(Current());
+	const uint32_t left = scopes[depth - 1];
+	const uint32_t end = depth > 1 ? EndOf(scopes[depth - 2]) : element_count;
 	for (uint32_t i = EndOf(left); i < end; i = EndOf(i))
 		if (TypeOf(i) == nbin::TypeScope) {
-			scopes.push_back(i);
+			// The sibling takes the place of the scope left.
+			scopes[depth - 1] = i;
 			return true;
 		}
+	--depth;
 	return false;
 }
 
 bool BinaryDocumentReader::ExitScope() const {
-	if (scopes.empty())
+	if (!depth)
 		return false;
-	scopes.erase(scopes.size() - 1);
+	--depth;
 	return true;
 }
 
@@ -440,6 +515,15 @@ bool BinaryDocumentReader::ReadString(const char *name, string &value) {
 	uint32_t length = 0;
 	const char *text = String(Get<uint16_t>(payload), length);
 	value.assign(text, text + length);
+	return true;
+}
+
+bool BinaryDocumentReader::ReadStringText(const char *name, const char *&text, string &) {
+	const char *payload = FindPayload(name, nbin::TypeString);
+	if (!payload)
+		return false;
+	uint32_t length = 0;
+	text = String(Get<uint16_t>(payload), length);
 	return true;
 }
 

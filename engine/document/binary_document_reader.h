@@ -2,7 +2,6 @@
 
 #include "engine/document/document_reader.h"
 #include "engine/foundation/array.h"
-#include "engine/foundation/array_list.h"
 #include "engine/foundation/string.h"
 
 #include <cstdint>
@@ -31,6 +30,8 @@ public:
 	// Appends the blob element's bytes at the blob's cursor, then moves the cursor to 0.
 	bool ReadBinaryBlob(const char *name, BinaryBlob &value) override;
 	bool ReadString(const char *name, string &value) override;
+	// Points into the image's dictionary, whose strings end with their 0 byte.
+	bool ReadStringText(const char *name, const char *&text, string &scratch) override;
 	bool ReadFloat(const char *name, float &value) override;
 	bool ReadUnsignedInt(const char *name, unsigned int &value) override;
 	bool ReadInt(const char *name, int &value) override;
@@ -51,12 +52,16 @@ private:
 	// elements after it up to its end, and a value's end is the element after it, so the end also
 	// steps over a whole scope. The table keeps only where each element starts in the image; its
 	// name, kind and payload are read there. Once parsed, a scope's size field in this private copy
-	// of the image holds the scope's end instead, so that the table needs nothing more.
-	// A scope of many children, looked up through its children sorted by name.
+	// of the image holds the scope's end instead, with the large-scope bit when it has many
+	// children, so that the table needs nothing more.
+	static constexpr uint32_t large_scope_bit = 0x80000000u; // ends stay below: elements take 3 bytes
+	// A scope of many children, looked up through its children sorted by name. Made at the first
+	// lookup in the scope.
 	struct LargeScope {
 		// All children have different names: the element after the last one found is tried first,
 		// since whatever it holds is the only element of its name.
 		bool unique_names = false;
+		bool classified = false; // unique_names is known
 		// The children ordered by key, then index: their keys, searched in one small array, and
 		// alongside each its distance from the first child, in 16 bits when the scope's elements
 		// allow (near) and else in 32 (far). Made at the first read out of order.
@@ -71,13 +76,16 @@ private:
 	void Clear();
 	bool Parse();
 	bool IndexDictionary(uint32_t start);
-	// Gives every dictionary string the index of its first copy as key, and fills the name table.
-	bool KeyDictionary();
+	// Gives every string that names an element (marked in named) the index of its first copy among
+	// them as key, and fills the name table with them: only names are looked up.
+	bool KeyDictionary(const uint8_t *named, uint32_t name_count);
+	// The elements of the body, which ends there; marks in named the strings that name elements.
+	bool ParseElements(uint32_t body_end, uint8_t *named, uint32_t &name_count);
 	// The key of that text; -1 when no element can carry the name.
 	int32_t FindKey(const char *name) const;
 	bool AddElement(uint32_t offset);
-	// Marks the large scopes (the root included), and those whose children all have different names.
-	bool MarkLargeScopes();
+	// Whether the scope (-1: the root) has many children, which are then looked up through an index.
+	bool IsLarge(int64_t scope) const;
 	// The children in key order; empty for a small scope.
 	std::vector<uint32_t> SortedChildren(int64_t scope) const;
 	int64_t FindInLargeScope(int64_t scope, const LargeScope &large, uint16_t key) const;
@@ -89,7 +97,7 @@ private:
 	const char *FindPayload(const char *name, uint8_t type) const;
 	uint32_t ChildrenEnd(int64_t scope) const;
 	// The innermost entered scope; -1 at the root.
-	int64_t Current() const { return scopes.empty() ? -1 : int64_t(scopes[scopes.size() - 1]); }
+	int64_t Current() const { return depth ? int64_t(scopes[depth - 1]) : -1; }
 
 	const char *Head(uint32_t element) const { return image.data() + offsets[element]; }
 	uint16_t NameOf(uint32_t element) const;
@@ -102,21 +110,26 @@ private:
 	// Start of each string in the image; one more entry marks the dictionary's end.
 	array<uint32_t> string_starts;
 	uint32_t string_count = 0;
-	// Each string's key; empty when the dictionary holds no text twice (a string's key is then
-	// its index).
+	// Each element name's key (by string index); empty when no name text is held twice (a name's key
+	// is then its index).
 	array<uint16_t> string_keys;
-	// Open addressing over the strings by text: slot holds index + 1, 0 when free.
+	// Open addressing over the element names by text: slot holds index + 1, 0 when free.
 	array<uint16_t> name_slots;
 	uint16_t empty_key = missing_key;
+	bool root_large = false;
 	uint32_t *offsets = nullptr; // where each element's head starts in the image
 	uint32_t element_count = 0;
 	uint32_t element_capacity = 0;
-	mutable array_list<uint32_t> scopes;
-	// By scope element, the root under -1.
+	// The entered scopes, innermost last, in the first depth entries.
+	mutable array<uint32_t> scopes;
+	mutable uint32_t depth = 0;
+	// By scope element, the root under -1: the large scopes looked up so far.
 	mutable std::unordered_map<int64_t, LargeScope> large_scopes;
 	// Where the last lookup found its element, and in which scope: reading a scope's values in
 	// their order then costs one step each, without any index.
 	mutable int64_t lookup_scope = -2;
+	// The key the last name lookup found (-1: none), tried first by the next.
+	mutable int32_t last_key = -1;
 	mutable uint32_t lookup_found = 0;
 };
 

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace vx {
@@ -29,11 +30,19 @@ BinaryDocumentWriter::BinaryDocumentWriter() = default;
 
 inline char *BinaryDocumentWriter::Body() const { return image + nbin::header_size; }
 
-BinaryDocumentWriter::~BinaryDocumentWriter() {
+BinaryDocumentWriter::~BinaryDocumentWriter() { Clear(); }
+
+void BinaryDocumentWriter::Clear() {
 	std::free(image);
 	std::free(dictionary);
 	std::free(keys);
 	std::free(slots);
+	image = dictionary = nullptr;
+	keys = nullptr;
+	slots = nullptr;
+	image_capacity = body_length = 0;
+	dictionary_capacity = dictionary_length = strings = key_capacity = slot_count = 0;
+	scopes.clear();
 }
 
 int32_t BinaryDocumentWriter::FindString(const char *text, uint32_t length, uint32_t hash) const {
@@ -315,6 +324,46 @@ bool BinaryDocumentWriter::Save(const char *path) const {
 	pieces.push_back({head + done, size_t(nbin::header_size + body_length - done)});
 	pieces.push_back({dictionary, dictionary_length});
 	return SaveDocumentFile(path, pieces.data(), pieces.size());
+}
+
+bool BinaryDocumentWriter::SaveFinal(const char *path) {
+	const uint64_t size = GetImageSize();
+	if (!image || size > UINT32_MAX)
+		return Save(path);
+	// The dictionary goes right after the body, in the same buffer; the room it needs is usually
+	// there already.
+	if (size > image_capacity) {
+		char *grown = static_cast<char *>(std::realloc(image, size));
+		if (!grown)
+			return Save(path);
+		image = grown;
+		image_capacity = size;
+	}
+	// Scopes still open get the size they have now, as Save gives them.
+	for (const OpenScope &scope : scopes) {
+		const uint32_t scope_size = uint32_t(body_length - scope.size_field - 4);
+		std::memcpy(Body() + scope.size_field, &scope_size, 4);
+	}
+	const uint32_t length = uint32_t(body_length);
+	std::memcpy(image, nbin::magic, 4);
+	std::memcpy(image + 4, &length, 4);
+	if (dictionary_length)
+		std::memcpy(Body() + body_length, dictionary, dictionary_length);
+	// A buffer that grew by doubling may be far larger than the image; the file keeps only what it
+	// needs. Shrinking in place costs no copy.
+	uint64_t capacity = image_capacity;
+	if (capacity - size > 65536)
+		if (char *shrunk = static_cast<char *>(std::realloc(image, size))) {
+			image = shrunk;
+			capacity = size;
+		}
+	if (capacity > UINT32_MAX)
+		return Save(path);
+	ByteArray bytes;
+	bytes.adopt(image, uint32_t(capacity));
+	image = nullptr;
+	Clear();
+	return SaveDocumentFile(path, std::move(bytes), size_t(size));
 }
 
 } // namespace vx

@@ -41,6 +41,8 @@ public:
 	bool HasBinarySupport() const override { return true; }
 
 	bool Save(const char *path) const override;
+	// The image gathered in the body's own buffer, which the file takes over where it can.
+	bool SaveFinal(const char *path) override;
 	// Appends the image at the blob's cursor; false when the blob cannot grow.
 	bool Save(BinaryBlob &blob) const;
 
@@ -79,6 +81,8 @@ private:
 	bool WriteElement(const char *name, uint8_t type, const void *payload, uint32_t size);
 	Mark GetMark() const { return {strings, dictionary_length}; }
 	bool Rollback(const Mark &mark);
+	// Back to a new writer's state, buffers freed.
+	void Clear();
 
 	mutable array_list<OpenScope> scopes;
 

@@ -2,6 +2,8 @@
 
 #include "engine/io/filesystem.h"
 
+#include <utility>
+
 namespace vx {
 
 bool LoadDocumentFile(const char *path, ByteArray &data) {
@@ -12,6 +14,12 @@ bool LoadDocumentFile(const char *path, ByteArray &data) {
 bool SaveDocumentFile(const char *path, const void *data, size_t size) {
 	io::Filesystem *filesystem = GetFilesystem();
 	return filesystem && path && filesystem->FileSave(string(path), data, size);
+}
+
+bool SaveDocumentFile(const char *path, ByteArray &&data, size_t size) {
+	ByteArray taken = std::move(data);
+	io::Filesystem *filesystem = GetFilesystem();
+	return filesystem && path && filesystem->FileSaveTaking(string(path), std::move(taken), size);
 }
 
 bool SaveDocumentFile(const char *path, const io::FilePiece *pieces, size_t count) {

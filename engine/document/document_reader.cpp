@@ -8,6 +8,13 @@ namespace vx {
 
 bool IDocumentReader::ReadBinaryBlob(const char *, BinaryBlob &) { return false; }
 
+bool IDocumentReader::ReadStringText(const char *name, const char *&text, string &scratch) {
+	if (!ReadString(name, scratch))
+		return false;
+	text = scratch.c_str();
+	return true;
+}
+
 bool IDocumentReader::HasBinarySupport() const { return false; }
 
 bool IDocumentReader::EnterScope(const char *name) const {

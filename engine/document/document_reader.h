@@ -28,6 +28,11 @@ public:
 
 	virtual bool ReadBinaryBlob(const char *name, BinaryBlob &value);
 	virtual bool ReadString(const char *name, string &value) = 0;
+	// The string value's text, for a caller that only looks at it: a reader that keeps its strings
+	// whole points into them (valid until it loads again or goes), sparing a copy; others copy the
+	// value into scratch and point there. False, text unchanged, as ReadString. The text may be
+	// null for the empty string.
+	virtual bool ReadStringText(const char *name, const char *&text, string &scratch);
 	virtual bool ReadFloat(const char *name, float &value) = 0;
 	virtual bool ReadUnsignedInt(const char *name, unsigned int &value) = 0;
 	virtual bool ReadInt(const char *name, int &value) = 0;

@@ -30,6 +30,9 @@ public:
 
 	// Writes the whole document, open scopes as they stand; true when every byte was written.
 	virtual bool Save(const char *path) const = 0;
+	// As Save, for a caller that is done with the writer: the writer may hand its buffers to the
+	// file instead of copying them, which leaves it holding an empty document.
+	virtual bool SaveFinal(const char *path) { return Save(path); }
 
 	// EnterScope for each '/'-separated component, split as the reader does. On a failure the
 	// scopes entered before it are left again and the result is false.

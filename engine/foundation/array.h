@@ -61,6 +61,14 @@ public:
 		return allocate_block(n, false);
 	}
 
+	// Takes over a block of n elements that std::malloc gave (all of them set), in place of the
+	// current one: bytes made elsewhere become the array's without a copy.
+	void adopt(T *malloc_block, uint32_t n) requires std::is_trivially_copyable_v<T> {
+		release();
+		block = malloc_block;
+		elements = malloc_block ? n : 0;
+	}
+
 	bool operator=(const array &other) {
 		if (this == &other)
 			return true;

@@ -20,7 +20,7 @@ bool SaveTypedDocument(const char *path, const void *object, const Type *type, D
 	SerializationContext fresh;
 	if (!Serialize(*writer, object, type, context ? context : &fresh, nullptr))
 		return false;
-	return writer->Save(path);
+	return writer->SaveFinal(path);
 }
 
 namespace {

@@ -237,6 +237,10 @@ bool Filesystem::FileSave(const string &path, const FilePiece *pieces, size_t co
 	return SaveWholeFile(HandleOwner(OpenReplacement(path)), pieces, count);
 }
 
+bool Filesystem::FileSaveTaking(const string &path, ByteArray &&data, size_t size) {
+	return SaveWholeFile(HandleOwner(OpenReplacement(path)), std::move(data), size);
+}
+
 bool Filesystem::FileSave(const string &path, const ByteArray &data) {
 	return FileSave(path, data.data(), data.count());
 }

@@ -75,6 +75,9 @@ public:
 	bool FileSave(const string &path, const void *data, size_t size);
 	// The pieces one after another, as one file.
 	bool FileSave(const string &path, const FilePiece *pieces, size_t count);
+	// The array's first size bytes, which a driver keeping its files in memory takes over instead
+	// of copying; the array is left empty.
+	bool FileSaveTaking(const string &path, ByteArray &&data, size_t size);
 	// The blob's data, from its start to its data size (the cursor does not matter).
 	bool FileSave(const string &path, const BinaryBlob &blob);
 	// Empty when the file cannot be read.

@@ -35,6 +35,14 @@ size_t Handle::Read(void *destination, size_t count) { return driver ? driver->R
 
 size_t Handle::Write(const void *source, size_t count) { return driver ? driver->Write(*this, source, count) : 0; }
 
+size_t Handle::WriteTaking(ByteArray &bytes, size_t count) {
+	if (count > bytes.count())
+		count = bytes.count();
+	const size_t written = count ? Write(bytes.data(), count) : 0;
+	bytes = ByteArray();
+	return written;
+}
+
 bool Handle::Commit() { return driver && driver->Commit(*this); }
 
 bool Handle::Identify(FileIdentity &identity) { return driver && driver->Identify(*this, identity); }

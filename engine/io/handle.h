@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/foundation/array.h"
 #include "engine/foundation/critical_section.h"
 #include "engine/foundation/shared_object.h"
 
@@ -45,6 +46,9 @@ public:
 	virtual int Seek(int64_t offset, SeekRef ref = SeekCurrent);
 	virtual size_t Read(void *destination, size_t count);
 	virtual size_t Write(const void *source, size_t count);
+	// Writes the array's first count bytes (at most its count). A handle on a file kept in memory
+	// may take the array over instead of copying it; the array is left empty either way.
+	virtual size_t WriteTaking(ByteArray &bytes, size_t count);
 	// Hands everything written to the file itself and checks that it got there; a replacement
 	// (Driver::OpenReplacement) then takes the file's place. False when any byte written so far
 	// was lost.

@@ -197,6 +197,26 @@ size_t Memory::Write(Handle &handle, const void *source, size_t count) {
 	return count;
 }
 
+size_t Memory::WriteTaking(MemoryHandle &handle, ByteArray &bytes, size_t count) {
+	if (count > bytes.count())
+		count = bytes.count();
+	{
+		std::lock_guard<critical_section> handle_guard(handle.lock);
+		// A replacement's file belongs to its handle alone until the commit, and an empty one has
+		// nothing to keep: the array becomes its storage as it is.
+		if (handle.file && handle.replacing && handle.position == 0 && handle.file->size == 0) {
+			handle.file->storage = std::move(bytes);
+			handle.file->size = count;
+			handle.position = count;
+			bytes = ByteArray();
+			return count;
+		}
+	}
+	const size_t written = count ? Write(handle, bytes.data(), count) : 0;
+	bytes = ByteArray();
+	return written;
+}
+
 bool Memory::Identify(Handle &handle, FileIdentity &identity) {
 	MemoryHandle &memory = static_cast<MemoryHandle &>(handle);
 	std::lock_guard<critical_section> guard(handle.lock);
@@ -213,6 +233,14 @@ void Memory::GetToc(array<string> &names) {
 		return;
 	for (uint32_t i = 0; i < files.size(); ++i)
 		names[i] = files[i]->name;
+}
+
+size_t MemoryHandle::WriteTaking(ByteArray &bytes, size_t count) {
+	if (!driver) {
+		bytes = ByteArray();
+		return 0;
+	}
+	return static_cast<Memory *>(driver.get())->WriteTaking(*this, bytes, count);
 }
 
 MemoryHandle::~MemoryHandle() {

@@ -14,6 +14,8 @@
 
 namespace vx::io {
 
+class MemoryHandle;
+
 // Named files kept in memory. Names compare exactly and case-sensitively.
 class Memory : public Driver {
 public:
@@ -49,6 +51,8 @@ public:
 	// Grows the storage by the bytes needed plus 16 KiB of slack, and at least to twice its
 	// capacity, so that a file written in small pieces is copied a bounded number of times.
 	size_t Write(Handle &handle, const void *source, size_t count) override;
+	// Handle::WriteTaking: a replacement's first write takes the array over as the file's storage.
+	size_t WriteTaking(MemoryHandle &handle, ByteArray &bytes, size_t count);
 	// A replacement's bytes take the named file's place; afterwards the handle writes that file.
 	bool Commit(Handle &handle) override;
 	bool Identify(Handle &handle, FileIdentity &identity) override;
@@ -78,6 +82,8 @@ class MemoryHandle : public Handle {
 public:
 	MemoryHandle(Memory *driver, Memory::File *file, Mode mode) : Handle(driver), file(file), mode(mode) {}
 	~MemoryHandle() override;
+
+	size_t WriteTaking(ByteArray &bytes, size_t count) override;
 
 	Memory::File *file; // not owned (unless replacing); null once closed
 	uint64_t position = 0;

@@ -43,6 +43,13 @@ bool SaveWholeFile(HandleOwner handle, const FilePiece *pieces, size_t count) {
 	return handle->Commit();
 }
 
+bool SaveWholeFile(HandleOwner handle, ByteArray &&bytes, size_t size) {
+	ByteArray taken = std::move(bytes);
+	if (!handle || size > taken.count())
+		return false;
+	return handle->WriteTaking(taken, size) == size && handle->Commit();
+}
+
 string WholeFileToString(HandleOwner handle) {
 	ByteArray data;
 	string text;

@@ -33,6 +33,9 @@ bool SaveWholeFile(HandleOwner handle, const void *data, size_t size);
 // The pieces in their order, then a commit: lets a caller holding its bytes in parts save them
 // without first gathering them into one buffer.
 bool SaveWholeFile(HandleOwner handle, const FilePiece *pieces, size_t count);
+// The array's first size bytes, then a commit; a handle on a file kept in memory may take the
+// array over instead of copying it (Handle::WriteTaking). The array is left empty.
+bool SaveWholeFile(HandleOwner handle, ByteArray &&bytes, size_t size);
 // The file's bytes as text; empty when it cannot be read whole.
 string WholeFileToString(HandleOwner handle);
 // Whether both handles are open on one file, by whatever names they were opened.

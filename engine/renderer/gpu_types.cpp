@@ -14,7 +14,7 @@ namespace vx::gpu {
 namespace {
 
 // The process's renderer, or null with an error naming what could not be loaded.
-Renderer *RendererToLoad(const string &name) {
+Renderer *RendererToLoad(const char *name) {
 	Renderer *renderer = GetRenderer();
 	if (renderer == nullptr)
 		error(format("Cannot load '%1': no renderer exists").arg(name).c_str());
@@ -23,14 +23,14 @@ Renderer *RendererToLoad(const string &name) {
 
 } // namespace
 
-shared_ptr<Texture> LoadRenderData(const string &name, TypeTag<Texture>) {
+shared_ptr<Texture> LoadRenderData(const char *name, TypeTag<Texture>) {
 	Renderer *renderer = RendererToLoad(name);
-	return renderer ? renderer->LoadTexture(name.c_str(), true) : nullptr;
+	return renderer ? renderer->LoadTexture(name, true) : nullptr;
 }
 
-shared_ptr<Shader> LoadRenderData(const string &name, TypeTag<Shader>) {
+shared_ptr<Shader> LoadRenderData(const char *name, TypeTag<Shader>) {
 	Renderer *renderer = RendererToLoad(name);
-	return renderer ? renderer->LoadShader(name.c_str(), true) : nullptr;
+	return renderer ? renderer->LoadShader(name, true) : nullptr;
 }
 
 void RegisterGpuTypes(TypeRegistry &registry) {

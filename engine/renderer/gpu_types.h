@@ -26,8 +26,8 @@ constexpr const char *ReflectedTypeName(TypeTag<shared_ptr<Shader>>) { return "v
 
 // How a document's resource name becomes a resource: through the renderer's cache; null, with an
 // error, while no renderer exists.
-shared_ptr<Texture> LoadRenderData(const string &name, TypeTag<Texture>);
-shared_ptr<Shader> LoadRenderData(const string &name, TypeTag<Shader>);
+shared_ptr<Texture> LoadRenderData(const char *name, TypeTag<Texture>);
+shared_ptr<Shader> LoadRenderData(const char *name, TypeTag<Shader>);
 
 // Declares the renderer's resource classes (based on "vx::shared_object") and the texture and
 // shader shared pointers.

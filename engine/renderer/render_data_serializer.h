@@ -12,8 +12,8 @@ namespace vx {
 
 // Writes a shared pointer to a render resource as the resource's name and reads it back by loading
 // that name through the cache of the resource's owner, so documents hold file names, not content.
-// Loading goes through LoadRenderData(name, TypeTag<R>), an overload declared beside each resource
-// class R: textures and shaders load through the renderer, geometry and materials through the
+// Loading goes through LoadRenderData(name, TypeTag<R>) with the name as text, an overload declared
+// beside each resource class R: textures and shaders load through the renderer, geometry and materials through the
 // render system. An overload answers null, with an error, while its owner does not exist.
 template <class R> class RenderDataSerializer final : public TypeSerializer {
 public:
@@ -30,12 +30,14 @@ public:
 	// succeeds, so that a scene document keeps the rest of its content.
 	bool Deserialize(IDocumentReader &reader, void *object, const Type *, DeserializationContext *,
 	                 const char *name) override {
-		string resource_name;
-		if (!reader.ReadString(name, resource_name))
+		// The name is only passed on: read in place where the reader can.
+		string scratch;
+		const char *resource_name = nullptr;
+		if (!reader.ReadStringText(name, resource_name, scratch))
 			return false;
 		shared_ptr<R> &pointer = *static_cast<shared_ptr<R> *>(object);
 		pointer.reset();
-		if (resource_name.empty())
+		if (resource_name == nullptr || resource_name[0] == 0)
 			return true;
 		pointer = LoadRenderData(resource_name, TypeTag<R>{});
 		return true;

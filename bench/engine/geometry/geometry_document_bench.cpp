@@ -142,7 +142,8 @@ template <class Writer> void WriteDocument(benchmark::State &state, const char *
 	for (auto _ : state) {
 		Writer writer;
 		vx::Serialize(writer, g.get(), GeometryType(), nullptr, nullptr);
-		benchmark::DoNotOptimize(writer.Save(path));
+		// As a document is saved: the writer is done with once saved.
+		benchmark::DoNotOptimize(writer.SaveFinal(path));
 	}
 	SetTriangles(state, *g);
 }

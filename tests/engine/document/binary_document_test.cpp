@@ -7,8 +7,12 @@
 
 #include "tests/engine/document/document_test_support.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace vx {
 namespace {
@@ -227,6 +231,61 @@ TEST(BinaryDocument, FileSaveHoldsTheBlobImageInEveryWriterState) {
 	same("all scopes left");
 }
 
+// A final save hands the writer's buffer to the file: the file must hold the image a plain save
+// gives in every writer state, large bodies included, and the writer is left as a new one.
+TEST(BinaryDocument, FinalSaveHoldsTheImageOfAPlainSaveAndEmptiesTheWriter) {
+	const std::string large(200000, 'L'); // grown by doubling, far past what it holds
+	struct Case {
+		const char *what;
+		void (*fill)(BinaryDocumentWriter &, const std::string &);
+	} cases[] = {
+	    {"empty", [](BinaryDocumentWriter &, const std::string &) {}},
+	    {"values only", [](BinaryDocumentWriter &w, const std::string &) { w.WriteInt("first", 1); }},
+	    {"two scopes open",
+	     [](BinaryDocumentWriter &w, const std::string &) {
+		     w.EnterScope("outer");
+		     w.WriteBytes("bytes", "abc", 3);
+		     w.EnterScope("inner");
+		     w.WriteString("text", string("value"));
+	     }},
+	    {"large blobs, one scope open",
+	     [](BinaryDocumentWriter &w, const std::string &bytes) {
+		     w.EnterScope("outer");
+		     for (int i = 0; i < 5; ++i)
+			     w.WriteBytes("blob", bytes.data(), bytes.size());
+		     w.WriteString(nullptr, string("a name"));
+	     }},
+	    {"large reserved body",
+	     [](BinaryDocumentWriter &w, const std::string &bytes) {
+		     ASSERT_TRUE(w.Reserve(bytes.size() + 64));
+		     w.WriteBytes("blob", bytes.data(), bytes.size());
+	     }},
+	};
+	MemoryFiles files;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		BinaryDocumentWriter writer;
+		c.fill(writer, large);
+		const std::string expected = Image(writer);
+		ASSERT_TRUE(writer.SaveFinal("doc.bin"));
+		EXPECT_EQ(files.Get("doc.bin"), expected);
+		// Empty again, and writing afresh from the first dictionary index.
+		BinaryDocumentWriter fresh;
+		EXPECT_EQ(Image(writer), Image(fresh));
+		EXPECT_EQ(writer.GetDictionarySize(), 0u);
+		EXPECT_FALSE(writer.ExitScope());
+		WriteSizeAndSlot(writer);
+		EXPECT_EQ(Image(writer), std::string(worked_example, sizeof(worked_example) - 1));
+		ASSERT_TRUE(writer.SaveFinal("doc.bin"));
+		EXPECT_EQ(files.Get("doc.bin"), std::string(worked_example, sizeof(worked_example) - 1));
+	}
+	// With no filesystem the save fails.
+	BinaryDocumentWriter orphan;
+	orphan.WriteInt("x", 1);
+	SetFilesystem(nullptr);
+	EXPECT_FALSE(orphan.SaveFinal("doc.bin"));
+}
+
 TEST(BinaryDocument, AppendedBytesAreABlobFilledInPlace) {
 	BinaryDocumentWriter writer;
 	char *bytes = writer.AppendBytes("data", 4);
@@ -344,6 +403,158 @@ TEST(BinaryDocument, ScopesOfVeryManyElementsFindTheirValuesOutOfOrder) {
 	int value = -1;
 	ASSERT_TRUE(reader.ReadInt("x", value));
 	EXPECT_EQ(value, 0); // the first of its name
+}
+
+// Random images against a plain model of the rule: a read finds the first element of the scope
+// whose name has that text, whatever copy of the text, index outside the dictionary (the empty
+// name) or scope size (indexed from 16 children on) names it, and whatever order reads come in.
+namespace random_images {
+
+struct Element {
+	std::string name;
+	uint8_t type = 0; // 0 scope, 2 int, 5 string, 1 bool
+	int32_t number = 0;
+	std::string text;
+	std::vector<Element> children;
+};
+
+const char *const names[] = {"a", "b", "Texture", "", "ab", "Node"};
+
+struct Maker {
+	std::mt19937 random;
+	std::vector<std::string> dictionary;
+	std::vector<std::vector<uint16_t>> copies; // by text in the pool, then the value texts
+
+	explicit Maker(uint32_t seed) : random(seed) {
+		// Every text once or twice, in a shuffled order; value texts share some names' texts.
+		std::vector<std::string> texts(std::begin(names), std::end(names));
+		texts.insert(texts.end(), {"value", "Texture", "t0"});
+		std::vector<std::string> entries;
+		for (const std::string &text : texts)
+			for (int n = 1 + int(random() % 2); n-- > 0;)
+				entries.push_back(text);
+		std::shuffle(entries.begin(), entries.end(), random);
+		dictionary = entries;
+	}
+	uint16_t IndexOf(const std::string &text) {
+		std::vector<uint16_t> found;
+		for (uint16_t i = 0; i < dictionary.size(); ++i)
+			if (dictionary[i] == text)
+				found.push_back(i);
+		// The empty name is also any index outside the dictionary.
+		if (text.empty() && random() % 2)
+			return uint16_t(dictionary.size() + random() % 100);
+		return found[random() % found.size()];
+	}
+	Element Make(int depth) {
+		Element element;
+		element.name = names[random() % std::size(names)];
+		const uint32_t kind = depth > 2 ? 1 + random() % 3 : random() % 4;
+		if (kind == 0) {
+			element.type = 0;
+			const uint32_t count = random() % 3 == 0 ? 14 + random() % 30 : random() % 6;
+			for (uint32_t i = 0; i < count; ++i)
+				element.children.push_back(Make(depth + 1));
+		} else if (kind == 1) {
+			element.type = 2;
+			element.number = int32_t(random());
+		} else if (kind == 2) {
+			element.type = 5;
+			static const char *const values[] = {"value", "Texture", "t0", "a"};
+			element.text = values[random() % 4];
+		} else {
+			element.type = 1;
+			element.number = random() % 2;
+		}
+		return element;
+	}
+	std::string Encode(const Element &element) {
+		std::string bytes = Le16(IndexOf(element.name)) + Kind(element.type);
+		if (element.type == 0) {
+			std::string children;
+			for (const Element &child : element.children)
+				children += Encode(child);
+			bytes += Le32(uint32_t(children.size())) + children;
+		} else if (element.type == 2) {
+			bytes += Le32(uint32_t(element.number));
+		} else if (element.type == 5) {
+			bytes += Le16(IndexOf(element.text));
+		} else {
+			bytes += char(element.number);
+		}
+		return bytes;
+	}
+};
+
+const Element *FirstOf(const std::vector<Element> &children, const std::string &name) {
+	for (const Element &child : children)
+		if (child.name == name)
+			return &child;
+	return nullptr;
+}
+
+void Check(BinaryDocumentReader &reader, const std::vector<Element> &children, std::mt19937 &random,
+           const std::string &where) {
+	SCOPED_TRACE(where);
+	// Each name several times, in a shuffled order.
+	std::vector<std::string> order;
+	for (int round = 0; round < 3; ++round)
+		order.insert(order.end(), std::begin(names), std::end(names));
+	order.push_back("missing");
+	std::shuffle(order.begin(), order.end(), random);
+	for (const std::string &name : order) {
+		const Element *first = FirstOf(children, name);
+		int number = 7;
+		EXPECT_EQ(reader.ReadInt(name.c_str(), number), first && first->type == 2) << name;
+		EXPECT_EQ(number, first && first->type == 2 ? first->number : 7) << name;
+		string text("unchanged");
+		const char *in_place = "unchanged";
+		string scratch;
+		const bool is_string = first && first->type == 5;
+		EXPECT_EQ(reader.ReadString(name.c_str(), text), is_string) << name;
+		EXPECT_EQ(reader.ReadStringText(name.c_str(), in_place, scratch), is_string) << name;
+		EXPECT_EQ(std::string(text.c_str() ? text.c_str() : ""), is_string ? first->text : "unchanged") << name;
+		EXPECT_EQ(std::string(in_place), is_string ? first->text : "unchanged") << name;
+		bool flag = false;
+		EXPECT_EQ(reader.ReadBool(name.c_str(), flag), first && first->type == 1) << name;
+		unsigned int scopes = 0;
+		for (const Element &child : children)
+			scopes += child.type == 0 && child.name == name;
+		EXPECT_EQ(reader.GetChildCount(name.c_str()), scopes) << name;
+	}
+	// The child scopes in order, each checked inside.
+	size_t next = 0;
+	for (bool in = reader.EnterFirstChild(); in; in = reader.EnterSibling()) {
+		while (next < children.size() && children[next].type != 0)
+			++next;
+		ASSERT_LT(next, children.size());
+		EXPECT_EQ(std::string(reader.GetScopeName().c_str() ? reader.GetScopeName().c_str() : ""), children[next].name);
+		Check(reader, children[next].children, random, where + "/" + std::to_string(next));
+		++next;
+	}
+	while (next < children.size() && children[next].type != 0)
+		++next;
+	EXPECT_EQ(next, children.size());
+}
+
+} // namespace random_images
+
+TEST(BinaryDocument, ReadsFindTheFirstElementOfANameInRandomImages) {
+	for (uint32_t seed = 1; seed <= 60; ++seed) {
+		random_images::Maker maker(seed);
+		std::vector<random_images::Element> root;
+		const uint32_t count = seed % 4 == 0 ? 16 + seed % 20 : 1 + seed % 8;
+		for (uint32_t i = 0; i < count; ++i)
+			root.push_back(maker.Make(0));
+		std::string body, dictionary;
+		for (const random_images::Element &element : root)
+			body += maker.Encode(element);
+		for (const std::string &text : maker.dictionary)
+			dictionary += text + '\0';
+		BinaryDocumentReader reader;
+		ASSERT_TRUE(LoadImage(reader, MakeImage(body, dictionary))) << seed;
+		random_images::Check(reader, root, maker.random, "seed " + std::to_string(seed));
+	}
 }
 
 TEST(BinaryDocument, NavigationVisitsScopesInOrderAndSkipsValues) {

@@ -126,6 +126,38 @@ TEST_F(DurableWriteTest, ASaveInPiecesIsOneFileOrNothing) {
 	EXPECT_EQ(ReadHostFile(temp / "old.txt"), "head" + big);
 }
 
+// A host file cannot take an array over: its first bytes are written as FileSave writes them, all
+// or nothing, and the array is emptied either way.
+TEST_F(DurableWriteTest, ASaveTakingAnArrayWritesItsFirstBytesOrNothing) {
+	Filesystem filesystem;
+	filesystem.Mount(host, "host/");
+	auto bytes = [this] {
+		vx::ByteArray array;
+		EXPECT_TRUE(array.allocate(uint32_t(big.size() + 5)));
+		std::memcpy(array.data(), big.data(), big.size());
+		std::memcpy(array.data() + big.size(), "spare", 5);
+		return array;
+	};
+	{
+		RecordedLog log;
+		FullDisk disk(10);
+		ASSERT_TRUE(disk.active);
+		vx::ByteArray lost = bytes();
+		EXPECT_FALSE(filesystem.FileSaveTaking(vx::string("host/old.txt"), std::move(lost), big.size()));
+		EXPECT_EQ(lost.count(), 0u);
+		EXPECT_EQ(log.Take().size(), 1u);
+	}
+	EXPECT_EQ(ReadHostFile(temp / "old.txt"), "the old content");
+	EXPECT_EQ(Names(temp.path), (std::vector<std::string>{"old.txt", "source.txt"}));
+	vx::ByteArray saved = bytes();
+	ASSERT_TRUE(filesystem.FileSaveTaking(vx::string("host/old.txt"), std::move(saved), big.size()));
+	EXPECT_EQ(saved.count(), 0u);
+	EXPECT_EQ(ReadHostFile(temp / "old.txt"), big);
+	vx::ByteArray too_short = bytes();
+	EXPECT_FALSE(filesystem.FileSaveTaking(vx::string("host/old.txt"), std::move(too_short), big.size() + 6));
+	EXPECT_EQ(ReadHostFile(temp / "old.txt"), big);
+}
+
 TEST_F(DurableWriteTest, AStreamOnAFullDiskFailsFromItsFirstLostByteAndSaysSo) {
 	const std::string path = std::filesystem::canonical(temp.path).string() + "/stream.bin";
 	const std::string line = "error|Cannot write host file '" + path + "': File too large";

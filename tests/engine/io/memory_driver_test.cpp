@@ -66,6 +66,79 @@ TEST_F(MemoryDriverTest, AdoptedBytesBecomeTheFileAndTheArrayIsLeftEmpty) {
 	EXPECT_EQ(Read("f"), "xyz");
 }
 
+vx::ByteArray Bytes(const std::string &text) {
+	vx::ByteArray bytes;
+	EXPECT_TRUE(bytes.allocate(uint32_t(text.size())));
+	if (!text.empty())
+		std::memcpy(bytes.data(), text.data(), text.size());
+	return bytes;
+}
+
+// A replacement's first write takes the array over as the new content; any other write copies.
+// Either way the file holds exactly the bytes asked for, and the array is left empty.
+TEST_F(MemoryDriverTest, WritesTakingAnArrayHoldTheBytesAskedFor) {
+	Write("f", "old content");
+	{
+		HandleOwner abandoned(memory->OpenReplacement("f"));
+		vx::ByteArray bytes = Bytes("dropped");
+		EXPECT_EQ(abandoned->WriteTaking(bytes, 7), 7u);
+		EXPECT_EQ(bytes.count(), 0u);
+	}
+	EXPECT_EQ(Read("f"), "old content");
+
+	HandleOwner replacement(memory->OpenReplacement("f"));
+	vx::ByteArray taken = Bytes("new content and slack");
+	EXPECT_EQ(replacement->WriteTaking(taken, 11), 11u);
+	EXPECT_EQ(taken.count(), 0u);
+	// Later writes land after the bytes taken, over the slack.
+	ASSERT_EQ(replacement->Write("!", 1), 1u);
+	EXPECT_EQ(Read("f"), "old content");
+	ASSERT_TRUE(replacement->Commit());
+	replacement.reset();
+	EXPECT_EQ(Read("f"), "new content!");
+
+	struct Case {
+		const char *what;
+		std::string first;    // written before, through Write
+		std::string array;    // the array's bytes
+		size_t count;         // asked of WriteTaking
+		size_t written;       // its answer
+		std::string expected; // the committed file
+	} cases[] = {
+	    {"after a write", "ab", "cdef", 4, 4, "abcdef"},
+	    {"count past the array", "", "xyz", 9, 3, "xyz"},
+	    {"nothing", "", "xyz", 0, 0, ""},
+	    {"an empty array", "q", "", 5, 0, "q"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		HandleOwner handle(memory->OpenReplacement("g"));
+		if (!c.first.empty()) {
+			ASSERT_EQ(handle->Write(c.first.data(), c.first.size()), c.first.size());
+		}
+		vx::ByteArray bytes = Bytes(c.array);
+		EXPECT_EQ(handle->WriteTaking(bytes, c.count), c.written);
+		EXPECT_EQ(bytes.count(), 0u);
+		ASSERT_TRUE(handle->Commit());
+		handle.reset();
+		EXPECT_EQ(Read("g"), c.expected);
+	}
+
+	// A handle opened for writing copies; one opened for reading writes nothing.
+	HandleOwner plain(memory->Open("f", ModeWrite));
+	vx::ByteArray copied = Bytes("plain");
+	EXPECT_EQ(plain->WriteTaking(copied, 5), 5u);
+	EXPECT_EQ(copied.count(), 0u);
+	plain.reset();
+	EXPECT_EQ(Read("f"), "plain");
+	HandleOwner reading(memory->Open("f", ModeRead));
+	vx::ByteArray refused = Bytes("no");
+	EXPECT_EQ(reading->WriteTaking(refused, 2), 0u);
+	EXPECT_EQ(refused.count(), 0u);
+	reading.reset();
+	EXPECT_EQ(Read("f"), "plain");
+}
+
 TEST_F(MemoryDriverTest, ManySmallWritesKeepEveryByte) {
 	std::string expected;
 	{

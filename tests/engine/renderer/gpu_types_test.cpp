@@ -1,3 +1,6 @@
+#include "engine/document/binary_document_reader.h"
+#include "engine/document/binary_document_writer.h"
+#include "engine/foundation/binary_blob.h"
 #include "engine/io/filesystem.h"
 #include "engine/io/memory_driver.h"
 #include "engine/reflection/basic_types.h"
@@ -147,6 +150,46 @@ TEST_F(GpuTypes, NamesAreLoadedThroughTheRendererCache) {
 	EXPECT_NE(second, nullptr);
 	first.reset();
 	second.reset();
+	renderer->PurgeCache();
+}
+
+// An NBIN reader hands the name over in place instead of copying it: each case reads as through
+// a reader that copies.
+TEST_F(GpuTypes, NamesReadInPlaceLoadAsCopiedNames) {
+	vx::shared_ptr<InertRenderer> renderer(new InertRenderer);
+	PutFile("wall.png");
+	vx::shared_ptr<Texture> wall;
+	ASSERT_TRUE(ReadReference("vx::gpu::sTexture", "wall.png", wall));
+	ASSERT_NE(wall, nullptr);
+	struct Case {
+		const char *what;
+		void (*write)(vx::BinaryDocumentWriter &);
+		bool read;
+		const Texture *expected; // null: the empty pointer; the old texture when the read fails
+	} cases[] = {
+	    {"cached name", [](vx::BinaryDocumentWriter &w) { w.WriteString("ref", vx::string("wall.png")); }, true,
+	     wall.get()},
+	    {"unknown name", [](vx::BinaryDocumentWriter &w) { w.WriteString("ref", vx::string("missing.png")); }, true,
+	     nullptr},
+	    {"empty name", [](vx::BinaryDocumentWriter &w) { w.WriteString("ref", vx::string()); }, true, nullptr},
+	    {"no value", [](vx::BinaryDocumentWriter &w) { w.WriteString("other", vx::string("wall.png")); }, false,
+	     nullptr},
+	    {"not a string", [](vx::BinaryDocumentWriter &w) { w.WriteInt("ref", 3); }, false, nullptr},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		vx::BinaryDocumentWriter writer;
+		c.write(writer);
+		vx::BinaryBlob image;
+		ASSERT_TRUE(writer.Save(image));
+		vx::BinaryDocumentReader reader;
+		ASSERT_TRUE(reader.Load(image));
+		vx::shared_ptr<Texture> old(renderer->NewTexture("old"));
+		vx::shared_ptr<Texture> read = old;
+		EXPECT_EQ(vx::Deserialize(reader, &read, Named("vx::gpu::sTexture"), nullptr, "ref"), c.read);
+		EXPECT_EQ(read.get(), c.read ? c.expected : old.get());
+	}
+	wall.reset();
 	renderer->PurgeCache();
 }
 
