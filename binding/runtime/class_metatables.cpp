@@ -410,15 +410,25 @@ void PushFlatMembers(lua_State *L, const ClassRecord *record, int own_metatable)
 		PushClassMetatable(L, cls);
 		int metatable = lua_gettop(L);
 		if (lua_istable(L, metatable)) {
+			// The class itself comes first, while the flat tables are still empty: only its
+			// methods can meet a name already taken (by its own getters).
+			const bool first = cls == record;
 			if (reading) {
-				ClaimMembers(L, metatable, ".get", get, {get, fn}, cls, own_metatable, record);
-				ClaimMembers(L, metatable, ".fn", fn, {get, fn}, cls, own_metatable, record);
+				if (first) {
+					ClaimMembers(L, metatable, ".get", get, {}, cls, own_metatable, record);
+					ClaimMembers(L, metatable, ".fn", fn, {get}, cls, own_metatable, record);
+				} else {
+					ClaimMembers(L, metatable, ".get", get, {get, fn}, cls, own_metatable, record);
+					ClaimMembers(L, metatable, ".fn", fn, {get, fn}, cls, own_metatable, record);
+				}
 				RawGetField(L, metatable, "__getitem");
 				reading = lua_isnil(L, -1);
 				lua_pop(L, 1);
 			}
 			if (writing) {
-				ClaimMembers(L, metatable, ".set", set, {set}, cls, own_metatable, record);
+				ClaimMembers(L, metatable, ".set", set,
+				             first ? std::initializer_list<int>{} : std::initializer_list<int>{set}, cls, own_metatable,
+				             record);
 				RawGetField(L, metatable, "__setitem");
 				writing = lua_isnil(L, -1);
 				lua_pop(L, 1);

@@ -158,7 +158,7 @@ namespace vx::egl {
 	X(glVertexAttribIPointer)                                                                                          \
 	X(glVertexAttribPointer)                                                                                           \
 	X(glViewport)                                                                                                      \
-	X(glWaitSync)                                                                                                      \
+	X(glWaitSync)
 
 namespace epoxy_detail {
 // What a GL call does before epoxy is loaded, or when it could not be: nothing, and it answers
