@@ -28,7 +28,13 @@ extern "C" int luaopen_vx(lua_State *L) { return vx::binding::OpenModule(L, vx::
 namespace vx::script {
 
 bool BindEngineModule(lua_State *L) {
-	if (luaopen_vx(L) != 1)
+	// The module's thousands of tables and functions are all live once built: collector steps
+	// while building them would only walk them again and again. The state is a fresh one whose
+	// collector runs, so it runs again afterwards.
+	lua_gc(L, LUA_GCSTOP, 0);
+	const int opened = luaopen_vx(L);
+	lua_gc(L, LUA_GCRESTART, 0);
+	if (opened != 1)
 		return false;
 	lua_pop(L, 1); // the namespace table is also the global "vx"
 	return true;

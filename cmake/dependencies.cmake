@@ -19,9 +19,19 @@ add_library(dep::sdl2_headers ALIAS dep_sdl2_headers)
 
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 add_library(dep::epoxy ALIAS PkgConfig::EPOXY)
+# The GL back end loads libepoxy itself when it makes its first context: headers only.
+add_library(dep_epoxy_headers INTERFACE)
+target_include_directories(dep_epoxy_headers SYSTEM INTERFACE ${EPOXY_INCLUDE_DIRS})
+target_compile_options(dep_epoxy_headers INTERFACE ${EPOXY_CFLAGS_OTHER})
+add_library(dep::epoxy_headers ALIAS dep_epoxy_headers)
 
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 add_library(dep::openal ALIAS PkgConfig::OPENAL)
+# The mixer loads OpenAL itself when it first needs it: its files see the headers only.
+add_library(dep_openal_headers INTERFACE)
+target_include_directories(dep_openal_headers SYSTEM INTERFACE ${OPENAL_INCLUDE_DIRS})
+target_compile_options(dep_openal_headers INTERFACE ${OPENAL_CFLAGS_OTHER})
+add_library(dep::openal_headers ALIAS dep_openal_headers)
 
 # Debian's Dear ImGui takes stb_truetype and stb_rect_pack from libstb; the .pc file names both.
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)

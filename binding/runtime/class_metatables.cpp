@@ -6,6 +6,7 @@
 #include "binding/runtime/raw_fields.h"
 #include "binding/runtime/userdata_box.h"
 
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 
@@ -257,8 +258,8 @@ int MetamethodProxy(lua_State *L) {
 
 namespace {
 
-void AddInheritedMetamethods(lua_State *L, const ClassRecord *record, int metatable) {
-	metatable = AbsIndex(L, metatable);
+// Proxies for the inheritable operators that a base has and the class lacks.
+void AddBaseMetamethods(lua_State *L, const ClassRecord *record, int metatable) {
 	GetClassRegistry(L);
 	RawGetField(L, -1, ".library");
 	RawGetField(L, -1, "inheritable_metamethods");
@@ -302,6 +303,15 @@ void AddInheritedMetamethods(lua_State *L, const ClassRecord *record, int metata
 		}
 	}
 	lua_settop(L, names - 3);
+}
+
+void AddInheritedMetamethods(lua_State *L, const ClassRecord *record, int metatable) {
+	metatable = AbsIndex(L, metatable);
+	bool has_bases = false;
+	for (const auto &slot : record->bases)
+		has_bases = has_bases || slot.load(std::memory_order_acquire) != nullptr;
+	if (has_bases)
+		AddBaseMetamethods(L, record, metatable);
 	RawGetField(L, metatable, "__tostring");
 	if (lua_isnil(L, -1))
 		RawSetFunction(L, metatable, "__tostring", DefaultToString);
@@ -333,6 +343,20 @@ void EnsureFastPaths(lua_State *L) {
 }
 
 namespace {
+
+int TableSize(std::size_t count) { return count < 0x7fffffff ? static_cast<int>(count) : 0x7fffffff; }
+
+std::size_t SetterCount(const ClassRecord *record) {
+	std::size_t count = 0;
+	for (const AttributeEntry &attribute : record->attributes)
+		count += attribute.setter != nullptr;
+	return count;
+}
+
+// The fields of an instance metatable besides its operators: ".type", ".bases", ".get", ".set",
+// ".fn", ".static", "__gc", "__index", "__newindex", "__tostring", "__eq", and room for an
+// operator or two taken from a base.
+constexpr std::size_t kMetatableFields = 13;
 
 // Copies the entries of field (".get", ".fn" or ".set") of the metatable at `metatable` that no
 // table of `claimed` holds yet into `into`: the first class of the search order wins a name.
@@ -367,26 +391,44 @@ void ClaimMembers(lua_State *L, int metatable, const char *field, int into, std:
 // order of the full search, up to a class that handles unknown names itself (__getitem,
 // __setitem). Leaves fn, get and set on the stack.
 void PushFlatMembers(lua_State *L, const ClassRecord *record, int own_metatable) {
-	lua_newtable(L);
+	// Made at the size of every member of the chain, so that they never grow while filled.
+	std::size_t methods = 0, getters = 0, setters = 0;
+	ForEachClass(record, 0, [&](const ClassRecord *cls) {
+		methods += cls->methods.size() + 1; // and "__disown"
+		getters += cls->attributes.size();
+		setters += SetterCount(cls);
+		return false;
+	});
+	lua_createtable(L, 0, TableSize(methods));
 	int fn = lua_gettop(L);
-	lua_newtable(L);
+	lua_createtable(L, 0, TableSize(getters));
 	int get = lua_gettop(L);
-	lua_newtable(L);
+	lua_createtable(L, 0, TableSize(setters));
 	int set = lua_gettop(L);
 	bool reading = true, writing = true;
 	ForEachClass(record, 0, [&](const ClassRecord *cls) {
 		PushClassMetatable(L, cls);
 		int metatable = lua_gettop(L);
 		if (lua_istable(L, metatable)) {
+			// The class itself comes first, while the flat tables are still empty: only its
+			// methods can meet a name already taken (by its own getters).
+			const bool first = cls == record;
 			if (reading) {
-				ClaimMembers(L, metatable, ".get", get, {get, fn}, cls, own_metatable, record);
-				ClaimMembers(L, metatable, ".fn", fn, {get, fn}, cls, own_metatable, record);
+				if (first) {
+					ClaimMembers(L, metatable, ".get", get, {}, cls, own_metatable, record);
+					ClaimMembers(L, metatable, ".fn", fn, {get}, cls, own_metatable, record);
+				} else {
+					ClaimMembers(L, metatable, ".get", get, {get, fn}, cls, own_metatable, record);
+					ClaimMembers(L, metatable, ".fn", fn, {get, fn}, cls, own_metatable, record);
+				}
 				RawGetField(L, metatable, "__getitem");
 				reading = lua_isnil(L, -1);
 				lua_pop(L, 1);
 			}
 			if (writing) {
-				ClaimMembers(L, metatable, ".set", set, {set}, cls, own_metatable, record);
+				ClaimMembers(L, metatable, ".set", set,
+				             first ? std::initializer_list<int>{} : std::initializer_list<int>{set}, cls, own_metatable,
+				             record);
 				RawGetField(L, metatable, "__setitem");
 				writing = lua_isnil(L, -1);
 				lua_pop(L, 1);
@@ -446,18 +488,22 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 		if (const ClassRecord *base = slot.load(std::memory_order_acquire))
 			RegisterClassInstance(L, base, depth + 1);
 
-	lua_newtable(L);
+	// Every table is made at its full size: growing them a step at a time was most of the work.
+	int bases = 0;
+	for (const auto &slot : record->bases)
+		bases += slot.load(std::memory_order_acquire) != nullptr;
+	lua_createtable(L, 0, TableSize(kMetatableFields + record->metamethods.size()));
 	int metatable = lua_gettop(L);
 	SetBoxMarker(L, metatable);
 	lua_pushstring(L, record->qualified_name);
 	RawSetField(L, metatable, ".type");
-	lua_newtable(L);
+	lua_createtable(L, bases, 0);
 	RawSetField(L, metatable, ".bases");
-	lua_newtable(L);
+	lua_createtable(L, 0, TableSize(record->attributes.size()));
 	int get = lua_gettop(L);
-	lua_newtable(L);
+	lua_createtable(L, 0, TableSize(SetterCount(record)));
 	int set = lua_gettop(L);
-	lua_newtable(L);
+	lua_createtable(L, 0, TableSize(record->methods.size() + 1));
 	int fn = lua_gettop(L);
 	RawSetFunction(L, fn, "__disown", DisownObject);
 	lua_pushvalue(L, get);

@@ -7,6 +7,7 @@
 #include "binding/runtime/raw_fields.h"
 #include "binding/runtime/userdata_box.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace vx::binding {
@@ -47,6 +48,71 @@ int NamespaceAssign(lua_State *L) {
 }
 
 namespace {
+
+// Sizes of a namespace's tables, counted from its records so that each table is made at its full
+// size at once instead of growing (and rehashing) a step at a time. An estimate is enough: a
+// table made too small only grows as before.
+struct NamespaceSizes {
+	std::size_t fields = 0;    // the namespace table
+	std::size_t variables = 0; // its ".get" and ".set"
+};
+
+void CountNamespace(const NamespaceRecord &ns, NamespaceSizes &sizes, int depth) {
+	if (depth > kMaxNamespaceDepth)
+		return;
+	sizes.fields += ns.functions.size() + ns.constants.size() + ns.classes.size() + ns.namespaces.size();
+	sizes.variables += ns.variables.size();
+	for (const ClassRecord *record : ns.classes) {
+		sizes.fields += record->statics.constants.size() + record->statics.functions.size();
+		sizes.variables += record->statics.variables.size();
+	}
+	for (const NamespaceRecord *part : ns.parts)
+		CountNamespace(*part, sizes, depth + 1);
+}
+
+// The statics of a class and of its bases, which its static table also holds.
+void CountClassStatics(const ClassRecord *record, NamespaceSizes &sizes, int depth) {
+	if (depth > kMaxBaseDepth)
+		return;
+	CountNamespace(record->statics, sizes, 0);
+	for (const auto &slot : record->bases)
+		if (const ClassRecord *base = slot.load(std::memory_order_acquire))
+			CountClassStatics(base, sizes, depth + 1);
+}
+
+int TableSize(std::size_t count) { return count < 0x7fffffff ? static_cast<int>(count) : 0x7fffffff; }
+
+void InstallNamespaceMembers(lua_State *L, const NamespaceRecord &ns, int depth);
+
+void RegisterSizedNamespace(lua_State *L, const NamespaceRecord &ns, bool store, const char *name,
+                            const NamespaceSizes &sizes) {
+	if (!name)
+		name = ns.name;
+	int below = lua_gettop(L);
+	lua_createtable(L, 0, TableSize(sizes.fields));
+	int table = lua_gettop(L);
+	lua_createtable(L, 0, 8);
+	int metatable = lua_gettop(L);
+	lua_createtable(L, 0, TableSize(sizes.variables));
+	RawSetField(L, metatable, ".get");
+	lua_createtable(L, 0, TableSize(sizes.variables));
+	RawSetField(L, metatable, ".set");
+	lua_newtable(L);
+	RawSetField(L, metatable, ".fn");
+	lua_pushvalue(L, metatable);
+	lua_pushcclosure(L, NamespaceLookup, 1);
+	RawSetField(L, metatable, "__index");
+	lua_pushvalue(L, metatable);
+	lua_pushcclosure(L, NamespaceAssign, 1);
+	RawSetField(L, metatable, "__newindex");
+	lua_setmetatable(L, table);
+
+	InstallNamespaceMembers(L, ns, 0);
+	if (store && below > 0 && lua_istable(L, below) && name) {
+		lua_pushvalue(L, table);
+		RawSetField(L, below, name);
+	}
+}
 
 // Pointer constants are boxed once the classes exist, so that they get their class metatables.
 void InstallConstants(lua_State *L, int table, std::span<const ConstantRecord> constants, bool pointers) {
@@ -131,7 +197,9 @@ void AddClassStaticDetails(lua_State *L, int table, int metatable, const ClassRe
 }
 
 void RegisterClassStatic(lua_State *L, const ClassRecord *record) {
-	RegisterNamespace(L, record->statics, true, record->name);
+	NamespaceSizes sizes;
+	CountClassStatics(record, sizes, 0);
+	RegisterSizedNamespace(L, record->statics, true, record->name, sizes);
 	int table = lua_gettop(L);
 	lua_getmetatable(L, table);
 	int metatable = lua_gettop(L);
@@ -236,32 +304,9 @@ void CollectClasses(const NamespaceRecord &ns, std::vector<ClassRecord *> &class
 }
 
 void RegisterNamespace(lua_State *L, const NamespaceRecord &ns, bool store, const char *name) {
-	if (!name)
-		name = ns.name;
-	int below = lua_gettop(L);
-	lua_newtable(L);
-	int table = lua_gettop(L);
-	lua_newtable(L);
-	int metatable = lua_gettop(L);
-	lua_newtable(L);
-	RawSetField(L, metatable, ".get");
-	lua_newtable(L);
-	RawSetField(L, metatable, ".set");
-	lua_newtable(L);
-	RawSetField(L, metatable, ".fn");
-	lua_pushvalue(L, metatable);
-	lua_pushcclosure(L, NamespaceLookup, 1);
-	RawSetField(L, metatable, "__index");
-	lua_pushvalue(L, metatable);
-	lua_pushcclosure(L, NamespaceAssign, 1);
-	RawSetField(L, metatable, "__newindex");
-	lua_setmetatable(L, table);
-
-	InstallNamespaceMembers(L, ns, 0);
-	if (store && below > 0 && lua_istable(L, below) && name) {
-		lua_pushvalue(L, table);
-		RawSetField(L, below, name);
-	}
+	NamespaceSizes sizes;
+	CountNamespace(ns, sizes, 0);
+	RegisterSizedNamespace(L, ns, store, name, sizes);
 }
 
 } // namespace vx::binding

@@ -4,11 +4,9 @@
 #include "engine/foundation/log.h"
 #include "engine/mixer/openal/al_sound.h"
 #include "engine/mixer/openal/al_stream.h"
+#include "engine/mixer/openal/library_openal.h"
 #include "engine/task_system/task_call.h"
 #include "engine/task_system/task_system.h"
-
-#include <AL/al.h>
-#include <AL/alc.h>
 
 #include <algorithm>
 #include <mutex>
@@ -39,29 +37,29 @@ bool ALMixer::Open() {
 		if (device)
 			return true;
 		eax = false;
-		ALCdevice *opened = alcOpenDevice(nullptr);
+		ALCdevice *opened = Al().alcOpenDevice(nullptr);
 		if (!opened)
-			opened = alcOpenDevice("Generic Software");
+			opened = Al().alcOpenDevice("Generic Software");
 		if (!opened) {
 			error("OpenAL intialization failed");
 			return false;
 		}
 		device = opened;
 		ALCint rate = 0;
-		alcGetIntegerv(opened, ALC_FREQUENCY, 1, &rate);
+		Al().alcGetIntegerv(opened, ALC_FREQUENCY, 1, &rate);
 		frequency = rate;
 		debug(format("OpenAL ready on device '%1' - @%2hz")
-		          .arg(alcGetString(opened, ALC_DEVICE_SPECIFIER))
+		          .arg(Al().alcGetString(opened, ALC_DEVICE_SPECIFIER))
 		          .arg(int(frequency))
 		          .c_str());
-		ALCcontext *made = alcCreateContext(opened, nullptr);
-		alcMakeContextCurrent(made);
+		ALCcontext *made = Al().alcCreateContext(opened, nullptr);
+		Al().alcMakeContextCurrent(made);
 		context = made;
-		eax = alIsExtensionPresent("EAX2.0") == AL_TRUE;
+		eax = Al().alIsExtensionPresent("EAX2.0") == AL_TRUE;
 		if (eax)
 			debug("Audio device supports EAX2.0");
 		sources.fill(0);
-		alGenSources(ALsizei(max_channel), sources.data());
+		Al().alGenSources(ALsizei(max_channel), sources.data());
 	}
 	// Outside the lock: the timer thread holds its own lock while a tick runs an update.
 	update_timer = StartMixerUpdateTimer(this);
@@ -80,14 +78,14 @@ void ALMixer::Close() {
 	stream_on.fill(nullptr);
 	if (context) {
 		debug("OpenAL context destroyed");
-		alDeleteSources(ALsizei(max_channel), sources.data());
+		Al().alDeleteSources(ALsizei(max_channel), sources.data());
 		sources.fill(0);
-		alcMakeContextCurrent(nullptr);
-		alcDestroyContext(static_cast<ALCcontext *>(context));
+		Al().alcMakeContextCurrent(nullptr);
+		Al().alcDestroyContext(static_cast<ALCcontext *>(context));
 		context = nullptr;
 	}
 	if (device) {
-		alcCloseDevice(static_cast<ALCdevice *>(device));
+		Al().alcCloseDevice(static_cast<ALCdevice *>(device));
 		device = nullptr;
 	}
 	eax = false;
@@ -105,13 +103,13 @@ uint32_t ALMixer::GetSource(MixerChannel channel) {
 
 float ALMixer::GetMasterVolume() {
 	ALfloat volume = 0;
-	alGetListenerf(AL_GAIN, &volume);
+	Al().alGetListenerf(AL_GAIN, &volume);
 	return volume;
 }
 
 void ALMixer::SetMasterVolume(float volume) {
 	// Written so that NaN gives the floor too.
-	alListenerf(AL_GAIN, volume > 0.01f ? volume : 0.01f);
+	Al().alListenerf(AL_GAIN, volume > 0.01f ? volume : 0.01f);
 }
 
 MixerChannel ALMixer::AllocateChannel(MixerPriority priority) {
@@ -124,7 +122,7 @@ MixerChannel ALMixer::AllocateChannel(MixerPriority priority) {
 		if (stream_on[i])
 			continue;
 		ALint state = AL_STOPPED;
-		alGetSourcei(sources[i], AL_SOURCE_STATE, &state);
+		Al().alGetSourcei(sources[i], AL_SOURCE_STATE, &state);
 		if (state != AL_INITIAL && state != AL_STOPPED) {
 			// Busy: the last of the lowest priorities not above the request.
 			if (channel_states[i].priority <= limit) {
@@ -138,8 +136,8 @@ MixerChannel ALMixer::AllocateChannel(MixerPriority priority) {
 	}
 	// A busy channel is handed over silent too: OpenAL refuses a new buffer on a playing source.
 	if (best != ChannelError) {
-		alSourceStop(sources[best]);
-		alSourcei(sources[best], AL_BUFFER, 0);
+		Al().alSourceStop(sources[best]);
+		Al().alSourcei(sources[best], AL_BUFFER, 0);
 	}
 	return best;
 }
@@ -158,8 +156,8 @@ MixerChannel ALMixer::Start(Sound *sound, MixerChannelState state) {
 	if (channel == ChannelError)
 		return ChannelError;
 	SetChannelState(channel, state);
-	alSourcei(sources[channel], AL_BUFFER, ALint(al_sound ? al_sound->buffer.load() : 0));
-	alSourcePlay(sources[channel]);
+	Al().alSourcei(sources[channel], AL_BUFFER, ALint(al_sound ? al_sound->buffer.load() : 0));
+	Al().alSourcePlay(sources[channel]);
 	return channel;
 }
 
@@ -203,7 +201,7 @@ MixerPlayState ALMixer::GetPlayState(MixerChannel channel) {
 		return MixerStateInvalidChannel;
 	held_lock held(lock);
 	ALint state = AL_STOPPED;
-	alGetSourcei(sources[channel], AL_SOURCE_STATE, &state);
+	Al().alGetSourcei(sources[channel], AL_SOURCE_STATE, &state);
 	if (state == AL_PAUSED)
 		return MixerPaused;
 	if (ALStream *stream = stream_on[channel]) {
@@ -221,16 +219,16 @@ MixerChannelState ALMixer::GetChannelState(MixerChannel channel) {
 	held_lock held(lock);
 	MixerChannelState &state = channel_states[channel];
 	const ALuint source = sources[channel];
-	alGetSourcef(source, AL_PITCH, &state.pitch);
-	alGetSourcef(source, AL_GAIN, &state.volume);
+	Al().alGetSourcef(source, AL_PITCH, &state.pitch);
+	Al().alGetSourcef(source, AL_GAIN, &state.volume);
 	state.panning = 0;
 	ALint looping = 0;
-	alGetSourcei(source, AL_LOOPING, &looping);
+	Al().alGetSourcei(source, AL_LOOPING, &looping);
 	// A stream loops by itself, its source never does.
 	const ALStream *stream = stream_on[channel];
 	state.loop_mode = (stream ? stream->loop : looping != 0) ? MixerRepeat : MixerNoLoop;
-	alGetSource3f(source, AL_POSITION, &state.position.x, &state.position.y, &state.position.z);
-	alGetSource3f(source, AL_VELOCITY, &state.velocity.x, &state.velocity.y, &state.velocity.z);
+	Al().alGetSource3f(source, AL_POSITION, &state.position.x, &state.position.y, &state.position.z);
+	Al().alGetSource3f(source, AL_VELOCITY, &state.velocity.x, &state.velocity.y, &state.velocity.z);
 	return state;
 }
 
@@ -239,14 +237,14 @@ void ALMixer::SetChannelState(MixerChannel channel, MixerChannelState state) {
 		return;
 	held_lock held(lock);
 	const ALuint source = sources[channel];
-	alSourcef(source, AL_PITCH, state.pitch);
-	alSourcef(source, AL_GAIN, state.volume);
+	Al().alSourcef(source, AL_PITCH, state.pitch);
+	Al().alSourcef(source, AL_GAIN, state.volume);
 	if (ALStream *stream = stream_on[channel])
 		stream->loop = state.loop_mode == MixerRepeat;
 	else
-		alSourcei(source, AL_LOOPING, state.loop_mode == MixerRepeat ? 1 : 0);
-	alSource3f(source, AL_POSITION, state.position.x, state.position.y, state.position.z);
-	alSource3f(source, AL_VELOCITY, state.velocity.x, state.velocity.y, state.velocity.z);
+		Al().alSourcei(source, AL_LOOPING, state.loop_mode == MixerRepeat ? 1 : 0);
+	Al().alSource3f(source, AL_POSITION, state.position.x, state.position.y, state.position.z);
+	Al().alSource3f(source, AL_VELOCITY, state.velocity.x, state.velocity.y, state.velocity.z);
 	// Panning is kept with the state; OpenAL places sources by position only.
 	channel_states[channel] = state;
 }
@@ -273,11 +271,11 @@ void ALMixer::FlushChannelBuffers(MixerChannel channel) {
 	ALStream *stream = stream_on[channel];
 	if (!stream) {
 		// A sound's source, once stopped, cannot go back to where it was.
-		alSourceStop(sources[channel]);
+		Al().alSourceStop(sources[channel]);
 		return;
 	}
 	ALint state = AL_STOPPED;
-	alGetSourcei(sources[channel], AL_SOURCE_STATE, &state);
+	Al().alGetSourcei(sources[channel], AL_SOURCE_STATE, &state);
 	stream->Flush();
 	// OpenAL cannot set a source's state: a paused stream stays paused by its own flag, a playing one
 	// plays again at the next refill.
@@ -298,7 +296,7 @@ void ALMixer::Stop(MixerChannel channel) {
 		return;
 	held_lock held(lock);
 	DestroyStream(channel);
-	alSourceStop(sources[channel]);
+	Al().alSourceStop(sources[channel]);
 }
 
 void ALMixer::Pause(MixerChannel channel) {
@@ -308,7 +306,7 @@ void ALMixer::Pause(MixerChannel channel) {
 	// Flagged too: a stream whose source ran dry would otherwise start again at the next refill.
 	if (ALStream *stream = stream_on[channel])
 		stream->paused = true;
-	alSourcePause(sources[channel]);
+	Al().alSourcePause(sources[channel]);
 }
 
 void ALMixer::Resume(MixerChannel channel) {
@@ -318,7 +316,7 @@ void ALMixer::Resume(MixerChannel channel) {
 	if (ALStream *stream = stream_on[channel])
 		stream->Resume();
 	else
-		alSourcePlay(sources[channel]);
+		Al().alSourcePlay(sources[channel]);
 }
 
 void ALMixer::StopAll() {
@@ -355,10 +353,10 @@ Matrix4 ALMixer::GetListener() { return Matrix4::Identity; }
 
 void ALMixer::SetListener(const Matrix4 &listener) {
 	const Vector3 position = listener.GetTranslation();
-	alListener3f(AL_POSITION, position.x, position.y, position.z);
+	Al().alListener3f(AL_POSITION, position.x, position.y, position.z);
 	const Vector3 at = listener.GetZ(), up = listener.GetY();
 	const ALfloat orientation[6] = {at.x, at.y, at.z, up.x, up.y, up.z};
-	alListenerfv(AL_ORIENTATION, orientation);
+	Al().alListenerfv(AL_ORIENTATION, orientation);
 }
 
 sSound ALMixer::LoadSoundData(AudioData *data, const char *name) {
@@ -381,10 +379,10 @@ void ALMixer::FreeSound(Sound *sound) {
 	ALuint buffer = al_sound->buffer.load();
 	if (!buffer)
 		return;
-	alGetError();
-	alDeleteBuffers(1, &buffer);
+	Al().alGetError();
+	Al().alDeleteBuffers(1, &buffer);
 	// Forgotten once deleted: OpenAL reuses names, and a second free would delete another sound's.
-	if (alGetError() == AL_NO_ERROR)
+	if (Al().alGetError() == AL_NO_ERROR)
 		al_sound->buffer = 0;
 }
 

@@ -4,8 +4,7 @@
 #include "engine/foundation/log.h"
 #include "engine/mixer/extract_audio_data.h"
 #include "engine/mixer/openal/al_stream.h"
-
-#include <AL/al.h>
+#include "engine/mixer/openal/library_openal.h"
 
 namespace vx::audio {
 
@@ -32,16 +31,16 @@ void LoadALSoundTask(AudioData *data, ALSound *sound) {
 	ByteArray bytes;
 	const uint64_t size = ExtractAudioData(data, bytes);
 
-	alGetError();
+	Al().alGetError();
 	ALuint buffer = 0;
-	alGenBuffers(1, &buffer);
-	if (alGetError() != AL_NO_ERROR) {
+	Al().alGenBuffers(1, &buffer);
+	if (Al().alGetError() != AL_NO_ERROR) {
 		error("Failed to generate sound buffer");
 		sound->ready.exchange(1);
 		return;
 	}
 	sound->size = size;
-	alBufferData(buffer, al_format, bytes.data(), ALsizei(size), ALsizei(audio.GetFrequency()));
+	Al().alBufferData(buffer, al_format, bytes.data(), ALsizei(size), ALsizei(audio.GetFrequency()));
 	sound->buffer = buffer;
 	sound->ready.exchange(1);
 }

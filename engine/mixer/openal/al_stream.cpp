@@ -2,8 +2,7 @@
 
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
-
-#include <AL/al.h>
+#include "engine/mixer/openal/library_openal.h"
 
 #include <mutex>
 
@@ -37,28 +36,28 @@ ALStream::ALStream(AudioData *data, int32_t format) : format(format), data(data)
 	const uint64_t frame_size = data->GetFrameSize();
 	if (frame_size && frame_size <= UINT32_MAX)
 		frame.resize(uint32_t(frame_size));
-	alGenBuffers(ring_size, buffers);
+	Al().alGenBuffers(ring_size, buffers);
 }
 
 ALStream::~ALStream() {
-	alSourceStop(source);
-	alSourcei(source, AL_BUFFER, 0);
-	alDeleteBuffers(ring_size, buffers);
+	Al().alSourceStop(source);
+	Al().alSourcei(source, AL_BUFFER, 0);
+	Al().alDeleteBuffers(ring_size, buffers);
 }
 
 void ALStream::Attach(MixerChannel channel_index, uint32_t source_name) {
 	channel = channel_index;
 	source = source_name;
 	ALint looping = 0;
-	alGetSourcei(source, AL_LOOPING, &looping);
+	Al().alGetSourcei(source, AL_LOOPING, &looping);
 	loop = looping == 1;
 	loop_point = time();
-	alSourcei(source, AL_LOOPING, 0);
+	Al().alSourcei(source, AL_LOOPING, 0);
 }
 
 void ALStream::UnqueueOldest(uint32_t count) {
 	for (uint32_t i = 0; i < count && free_count < ring_size; ++i) {
-		alSourceUnqueueBuffers(source, 1, &buffers[read_index]);
+		Al().alSourceUnqueueBuffers(source, 1, &buffers[read_index]);
 		++free_count;
 		read_index = (read_index + 1) % ring_size;
 	}
@@ -78,7 +77,7 @@ uint32_t ALStream::Fill(uint32_t *filled) {
 		if (bytes) {
 			frame_since_loop = true;
 			timestamps[slot] = stamp;
-			alBufferData(buffers[slot], format, frame.data(), ALsizei(bytes), ALsizei(frequency));
+			Al().alBufferData(buffers[slot], format, frame.data(), ALsizei(bytes), ALsizei(frequency));
 			filled[count++] = buffers[slot];
 			continue;
 		}
@@ -104,9 +103,9 @@ uint32_t ALStream::Fill(uint32_t *filled) {
 
 bool ALStream::Refill() {
 	std::lock_guard<critical_section> held(stream_lock);
-	alGetError();
+	Al().alGetError();
 	ALint processed = 0;
-	alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+	Al().alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
 	if (processed < 0 || processed > ALint(ring_size)) {
 		error("AL stream update: internal error");
 		return false;
@@ -114,13 +113,13 @@ bool ALStream::Refill() {
 	UnqueueOldest(uint32_t(processed));
 
 	ALint state = AL_INITIAL;
-	alGetSourcei(source, AL_SOURCE_STATE, &state);
+	Al().alGetSourcei(source, AL_SOURCE_STATE, &state);
 	if (state == AL_STOPPED && !ended) {
 		// The source played all it had (OpenAL counts every buffer of a stopped source as played).
 		// Rewound, it waits with what is queued next instead of counting that as played too.
 		debug(vx::format("Stream on channel %1 ran dry").arg(channel).c_str());
 		UnqueueOldest(ring_size);
-		alSourceRewind(source);
+		Al().alSourceRewind(source);
 		state = AL_INITIAL;
 	}
 
@@ -129,38 +128,38 @@ bool ALStream::Refill() {
 	if (count) {
 		// Queued in one call, so that a source running dry meanwhile either plays all of them or none.
 		const uint32_t queued_before = ring_size - free_count;
-		alSourceQueueBuffers(source, ALsizei(count), filled);
+		Al().alSourceQueueBuffers(source, ALsizei(count), filled);
 		free_count -= count;
 		write_index = (write_index + count) % ring_size;
 		if (state == AL_PLAYING) {
-			alGetSourcei(source, AL_SOURCE_STATE, &state);
+			Al().alGetSourcei(source, AL_SOURCE_STATE, &state);
 			if (state == AL_STOPPED) {
 				// It ran dry before the new buffers came: the older ones have played, the new ones not.
 				if (!ended)
 					debug(vx::format("Stream on channel %1 ran dry").arg(channel).c_str());
 				UnqueueOldest(queued_before);
-				alSourceRewind(source);
+				Al().alSourceRewind(source);
 				state = AL_INITIAL;
 			}
 		}
 	}
 	if (!paused && free_count < ring_size && state != AL_PLAYING && state != AL_PAUSED)
-		alSourcePlay(source);
+		Al().alSourcePlay(source);
 	return !ended;
 }
 
 void ALStream::Flush() {
 	std::lock_guard<critical_section> held(stream_lock);
-	alSourceStop(source);
+	Al().alSourceStop(source);
 	UnqueueOldest(ring_size);
 	// Initial again: what the next refill queues waits for a play, instead of counting as played.
-	alSourceRewind(source);
+	Al().alSourceRewind(source);
 }
 
 time ALStream::GetPosition() {
 	std::lock_guard<critical_section> held(stream_lock);
 	ALint offset = 0;
-	alGetSourcei(source, AL_BYTE_OFFSET, &offset);
+	Al().alGetSourcei(source, AL_BYTE_OFFSET, &offset);
 	return GetStreamPosition(data->GetFormat(), timestamps[read_index], offset);
 }
 
@@ -168,10 +167,10 @@ void ALStream::Resume() {
 	std::lock_guard<critical_section> held(stream_lock);
 	paused = false;
 	ALint state = AL_INITIAL;
-	alGetSourcei(source, AL_SOURCE_STATE, &state);
+	Al().alGetSourcei(source, AL_SOURCE_STATE, &state);
 	// A stopped source has run dry: the next refill removes what it played before starting it.
 	if (state == AL_PAUSED || (state == AL_INITIAL && free_count < ring_size))
-		alSourcePlay(source);
+		Al().alSourcePlay(source);
 }
 
 } // namespace vx::audio

@@ -4,7 +4,7 @@
 #include "engine/foundation/log.h"
 #include "engine/foundation/string.h"
 
-#include <epoxy/gl.h>
+#include "engine/renderer/gl/library_epoxy.h"
 
 namespace vx::egl {
 namespace {

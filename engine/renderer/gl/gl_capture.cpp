@@ -1,7 +1,7 @@
 #include "engine/picture/picture.h"
 #include "engine/renderer/gl/gl_renderer.h"
 
-#include <epoxy/gl.h>
+#include "engine/renderer/gl/library_epoxy.h"
 
 namespace vx::egl {
 

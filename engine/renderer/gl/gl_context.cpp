@@ -4,7 +4,7 @@
 #include "engine/foundation/log.h"
 #include "engine/window/library_sdl.h"
 
-#include <epoxy/gl.h>
+#include "engine/renderer/gl/library_epoxy.h"
 
 namespace vx::egl {
 
@@ -36,6 +36,8 @@ SDL_Window *Native(vx::Window *window) { return static_cast<SDL_Window *>(GetWin
 Context *CreateContext(vx::Window *window, bool debug_output, Context *share) {
 	SDL_Window *target = share ? nullptr : Native(window);
 	if (!share && !target)
+		return nullptr;
+	if (!LoadEpoxy())
 		return nullptr;
 	auto *context = new Context;
 	context->surface = NewPrivateSurface();

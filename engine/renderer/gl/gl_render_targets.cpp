@@ -4,7 +4,7 @@
 #include "engine/renderer/gl/gl_renderer.h"
 #include "engine/renderer/gl/gl_texture.h"
 
-#include <epoxy/gl.h>
+#include "engine/renderer/gl/library_epoxy.h"
 
 namespace vx::egl {
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/renderer/gl/gl_window.h"
 #include "engine/window/window_signals.h"
 
-#include <epoxy/gl.h>
+#include "engine/renderer/gl/library_epoxy.h"
 
 namespace vx::egl {
 namespace {

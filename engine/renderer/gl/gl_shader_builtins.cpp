@@ -1,7 +1,7 @@
 #include "engine/renderer/gl/gl_renderer.h"
 #include "engine/renderer/gl/gl_shader.h"
 
-#include <epoxy/gl.h>
+#include "engine/renderer/gl/library_epoxy.h"
 
 #include <algorithm>
 #include <cmath>

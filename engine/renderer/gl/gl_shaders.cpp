@@ -5,7 +5,7 @@
 #include "engine/renderer/gl/gl_shader.h"
 #include "engine/renderer/shader_language/glsl_writer.h"
 
-#include <epoxy/gl.h>
+#include "engine/renderer/gl/library_epoxy.h"
 
 #include <cstdio>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "engine/renderer/gl/gl_renderer.h"
 
-#include <epoxy/gl.h>
+#include "engine/renderer/gl/library_epoxy.h"
 
 namespace vx::egl {
 namespace {

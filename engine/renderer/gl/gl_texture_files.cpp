@@ -9,7 +9,7 @@
 #include "engine/renderer/texture_file_dds.h"
 #include "engine/renderer/texture_file_pvr.h"
 
-#include <epoxy/gl.h>
+#include "engine/renderer/gl/library_epoxy.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 #include "engine/renderer/gl/gl_texture.h"
 #include "engine/renderer/gl/gl_texture_units.h"
 
-#include <epoxy/gl.h>
+#include "engine/renderer/gl/library_epoxy.h"
 
 namespace vx::egl {
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/renderer/gl/gl_texture.h"
 #include "engine/renderer/texture_picture_format.h"
 
-#include <epoxy/gl.h>
+#include "engine/renderer/gl/library_epoxy.h"
 
 #include <cstring>
 #include <memory>

@@ -3,12 +3,14 @@
 -- input system's device list or the first window, after which input devices and a renderer work as before.
 local check = require("support.assertions")
 
-local function sdl_loaded()
+local function library_loaded(name)
 	local maps = assert(io.open("/proc/self/maps", "r"))
 	local text = maps:read("*a")
 	maps:close()
-	return text:find("libSDL2", 1, true) ~= nil
+	return text:find(name, 1, true) ~= nil
 end
+
+local function sdl_loaded() return library_loaded("libSDL2") end
 
 check.equal(sdl_loaded(), false, "a script that opens no window runs without SDL")
 local system = vx.GetInputSystem()
@@ -33,7 +35,9 @@ check.equal(#system:GetDevices(), #devices, "the list stays the same once starte
 
 local size = 8
 local renderer = vx.EglRenderer()
+check.equal(library_loaded("libepoxy"), false, "GL entry points are not loaded before a renderer opens")
 check.equal(renderer:Open(size, size), true, "a renderer opens its window once SDL is loaded")
+check.equal(library_loaded("libepoxy"), true, "opening a renderer loads the GL entry points")
 renderer:SetViewport(vx.fRect(0, 0, size, size))
 renderer:ShowFrame()
 local picture = vx.Picture()

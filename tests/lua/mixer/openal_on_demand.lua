@@ -1,0 +1,21 @@
+-- OpenAL Soft (and the sound stacks it brings) is loaded when a mixer first opens, not at start:
+-- a script that plays nothing runs without it, and a mixer made but not opened leaves it out.
+local check = require("support.assertions")
+
+local function loaded(name)
+	local maps = assert(io.open("/proc/self/maps", "r"))
+	local text = maps:read("*a")
+	maps:close()
+	return text:find(name, 1, true) ~= nil
+end
+
+check.equal(loaded("libopenal"), false, "a script that plays nothing runs without OpenAL")
+local mixer = vx.ALMixer()
+check.equal(mixer:LoadSound(nil), nil, "no sound from nothing")
+check.equal(loaded("libopenal"), false, "a mixer not yet opened leaves OpenAL out")
+check.equal(mixer:Open(), true, "the mixer opens on the null output")
+check.equal(loaded("libopenal"), true, "opening a mixer loads OpenAL")
+mixer:Close()
+check.equal(mixer:Open(), true, "a mixer opens again with OpenAL loaded")
+mixer:Close()
+print("OpenAL loads on demand")
