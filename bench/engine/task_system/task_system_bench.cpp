@@ -148,6 +148,94 @@ void PlainQueueTaskTree(benchmark::State &state) {
 	state.SetItemsProcessed(state.iterations() * ((int64_t(1) << levels) - 1));
 }
 
+// The form a program outside the engine writes: every task does a little work of its own, then a
+// task of the tree queues its two children from inside Run, and the queuing thread waits with a plain
+// WaitAllTasks. The work is a fixed chain of integer steps, the same in both.
+uint64_t little_work(uint64_t seed) {
+	for (int i = 0; i < 64; ++i)
+		seed = seed * 6364136223846793005u + 1442695040888963407u;
+	benchmark::DoNotOptimize(seed);
+	return seed;
+}
+
+class spawning_task : public vx::task {
+public:
+	spawning_task(vx::task_system &system, int levels) : system(system), levels(levels) {}
+	void Run() override {
+		little_work(uint64_t(levels));
+		if (levels <= 1)
+			return;
+		system.queue(new spawning_task(system, levels - 1));
+		system.queue(new spawning_task(system, levels - 1));
+	}
+
+private:
+	vx::task_system &system;
+	int levels;
+};
+
+void plain_spawning(plain_queue &queue, int levels) {
+	little_work(uint64_t(levels));
+	if (levels <= 1)
+		return;
+	queue.push([&queue, levels] { plain_spawning(queue, levels - 1); });
+	queue.push([&queue, levels] { plain_spawning(queue, levels - 1); });
+}
+
+void TaskSystemSpawningTree(benchmark::State &state) {
+	vx::task_system system;
+	system.CreateWorkers(int(state.range(0)));
+	const int levels = int(state.range(1));
+	for (auto _ : state) {
+		system.queue(new spawning_task(system, levels));
+		system.WaitAllTasks();
+	}
+	state.SetItemsProcessed(state.iterations() * ((int64_t(1) << levels) - 1));
+}
+
+void PlainQueueSpawningTree(benchmark::State &state) {
+	plain_queue queue(int(state.range(0)));
+	const int levels = int(state.range(1));
+	for (auto _ : state) {
+		queue.push([&queue, levels] { plain_spawning(queue, levels); });
+		queue.wait_all();
+	}
+	state.SetItemsProcessed(state.iterations() * ((int64_t(1) << levels) - 1));
+}
+
+class working_task : public vx::task {
+public:
+	explicit working_task(int seed) : seed(seed) {}
+	void Run() override { little_work(uint64_t(seed)); }
+
+private:
+	int seed;
+};
+
+// Flat work of the same size, all queued from the main thread.
+void TaskSystemFlatWork(benchmark::State &state) {
+	vx::task_system system;
+	system.CreateWorkers(int(state.range(0)));
+	const int count = int(state.range(1));
+	for (auto _ : state) {
+		for (int i = 0; i < count; ++i)
+			system.queue(new working_task(i));
+		system.WaitAllTasks();
+	}
+	state.SetItemsProcessed(state.iterations() * count);
+}
+
+void PlainQueueFlatWork(benchmark::State &state) {
+	plain_queue queue(int(state.range(0)));
+	const int count = int(state.range(1));
+	for (auto _ : state) {
+		for (int i = 0; i < count; ++i)
+			queue.push([i] { little_work(uint64_t(i)); });
+		queue.wait_all();
+	}
+	state.SetItemsProcessed(state.iterations() * count);
+}
+
 // A chain of tasks, each queued after the one before, all parked before the first may start.
 void TaskSystemAfterChain(benchmark::State &state) {
 	vx::task_system system;
@@ -298,6 +386,22 @@ BENCHMARK(PlainQueueEmptyTasks)
     ->UseRealTime();
 BENCHMARK(TaskSystemTaskTree)->ArgsProduct({worker_counts, tree_levels})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainQueueTaskTree)->ArgsProduct({worker_counts, tree_levels})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TaskSystemSpawningTree)
+    ->ArgsProduct({worker_counts, tree_levels})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(PlainQueueSpawningTree)
+    ->ArgsProduct({worker_counts, tree_levels})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(TaskSystemFlatWork)
+    ->ArgsProduct({worker_counts, {1000, 10000, 100000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(PlainQueueFlatWork)
+    ->ArgsProduct({worker_counts, {1000, 10000, 100000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(TaskSystemAfterChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainQueueAfterChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TaskSystemWaitOnSetBehindQueuedTasks)
