@@ -43,9 +43,13 @@ public:
 		    reinterpret_cast<agg::glyph_cache *>(allocator.allocate(sizeof(agg::glyph_cache), alignof(double)));
 		glyph->data = data_size ? allocator.allocate(data_size) : nullptr;
 		glyph->data_size = data_size;
+		data_bytes += data_size;
 		(*level)[code_point & 0xFF] = glyph;
 		return glyph;
 	}
+
+	// The coverage bytes held, which decide whether a reset keeps them.
+	size_t coverage_bytes() const { return data_bytes; }
 
 private:
 	using Level = void *[256];
@@ -53,6 +57,7 @@ private:
 
 	agg::block_allocator allocator;
 	char *signature;
+	size_t data_bytes = 0;
 	Level root;
 };
 
@@ -69,7 +74,7 @@ void GlyphCache::select_font(const char *signature, bool reset) {
 	for (unsigned i = 0; i < font_count; ++i) {
 		if (!fonts[i]->is(signature))
 			continue;
-		if (reset) {
+		if (reset && fonts[i]->coverage_bytes() > kKeptCoverageBytes) {
 			delete fonts[i];
 			fonts[i] = new FontGlyphs(signature);
 		}

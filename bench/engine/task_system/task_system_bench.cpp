@@ -14,7 +14,8 @@
 // variable, a deque of functions) with the same number of threads, doing the same work. Sizes grow
 // 1x, 10x, 100x so that a cost that is not linear shows. The worker counts are alike; the waiting
 // threads are not: the yardstick's sleeps until its queue is empty, while WaitAllTasks runs queued
-// work meanwhile, as the task system does by design.
+// work meanwhile, as the task system does by design. The throughput benchmarks give the CPU time of
+// every thread of the process beside the wall time: on a shared machine it moves less.
 namespace {
 
 class plain_queue {
@@ -379,29 +380,43 @@ void PlainQueueRoundTrip(benchmark::State &state) {
 BENCHMARK(TaskSystemEmptyTasks)
     ->ArgsProduct({worker_counts, {1000, 10000, 100000}})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(PlainQueueEmptyTasks)
     ->ArgsProduct({worker_counts, {1000, 10000, 100000}})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(TaskSystemTaskTree)->ArgsProduct({worker_counts, tree_levels})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(PlainQueueTaskTree)->ArgsProduct({worker_counts, tree_levels})->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(TaskSystemTaskTree)
+    ->ArgsProduct({worker_counts, tree_levels})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(PlainQueueTaskTree)
+    ->ArgsProduct({worker_counts, tree_levels})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(TaskSystemSpawningTree)
     ->ArgsProduct({worker_counts, tree_levels})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(PlainQueueSpawningTree)
     ->ArgsProduct({worker_counts, tree_levels})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(TaskSystemFlatWork)
     ->ArgsProduct({worker_counts, {1000, 10000, 100000}})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(PlainQueueFlatWork)
     ->ArgsProduct({worker_counts, {1000, 10000, 100000}})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(TaskSystemAfterChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainQueueAfterChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TaskSystemWaitOnSetBehindQueuedTasks)
