@@ -35,6 +35,7 @@ public:
 			void *&next = (*level)[(code_point >> shift) & 0xFF];
 			if (!next) {
 				next = allocator.allocate(sizeof(Level), alignof(Level));
+				held_bytes += sizeof(Level);
 				std::memset(next, 0, sizeof(Level));
 			}
 			level = static_cast<Level *>(next);
@@ -43,9 +44,14 @@ public:
 		    reinterpret_cast<agg::glyph_cache *>(allocator.allocate(sizeof(agg::glyph_cache), alignof(double)));
 		glyph->data = data_size ? allocator.allocate(data_size) : nullptr;
 		glyph->data_size = data_size;
+		held_bytes += sizeof(agg::glyph_cache) + data_size;
 		(*level)[code_point & 0xFF] = glyph;
 		return glyph;
 	}
+
+	// The bytes its glyphs, their coverage and the table hold, which decide whether a reset keeps
+	// them.
+	size_t held() const { return held_bytes; }
 
 private:
 	using Level = void *[256];
@@ -53,6 +59,7 @@ private:
 
 	agg::block_allocator allocator;
 	char *signature;
+	size_t held_bytes = 0;
 	Level root;
 };
 
@@ -69,7 +76,7 @@ void GlyphCache::select_font(const char *signature, bool reset) {
 	for (unsigned i = 0; i < font_count; ++i) {
 		if (!fonts[i]->is(signature))
 			continue;
-		if (reset) {
+		if (reset && fonts[i]->held() > kKeptBytes) {
 			delete fonts[i];
 			fonts[i] = new FontGlyphs(signature);
 		}

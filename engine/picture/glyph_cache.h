@@ -3,6 +3,7 @@
 #include <agg_font_cache_manager.h>
 #include <agg_font_freetype.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vx {
@@ -38,8 +39,12 @@ public:
 	// Adds the font's kerning of (previous glyph, last glyph) to x and y; false when either is
 	// missing or the font has no kerning.
 	bool add_kerning(double *x, double *y);
-	// Empties the cache of the engine's current font and forgets the previous and last glyph.
+	// Empties the cache of the engine's current font and forgets the previous and last glyph. A
+	// glyph's coverage depends on nothing but the font signature and the code point, so rendering
+	// it again gives the same bytes: a font whose glyphs (coverage, records and table) hold at most
+	// kKeptBytes keeps them, and the glyphs looked up next come back without being rendered again.
 	void reset_cache();
+	static constexpr size_t kKeptBytes = size_t(1) << 20;
 	void reset_last_glyph() { previous = last = nullptr; }
 	const agg::glyph_cache *previous_glyph() const { return previous; }
 	const agg::glyph_cache *last_glyph() const { return last; }

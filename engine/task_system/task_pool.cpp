@@ -22,8 +22,7 @@ constexpr uint32_t batch = 64;
 constexpr size_t chunk_blocks = 8 * batch;
 
 struct free_block {
-	free_block *next;          // within a magazine or the loose list
-	free_block *next_magazine; // in the head block of a full magazine in the shared pool
+	free_block *next; // in the loose list
 };
 
 // The first block of every chunk links the chunks, so that they stay reachable.
@@ -31,15 +30,21 @@ struct chunk_header {
 	chunk_header *next;
 };
 
+// A magazine holds its blocks' addresses, not a list through the blocks: a block released on
+// another thread is not read to find the next one, so taking blocks never waits for the line of
+// memory that thread last wrote. Blocks go and come at the end of the array, the last released
+// first.
 struct magazine {
-	free_block *head;
+	magazine *next; // in the shared pool's lists
 	uint32_t count;
+	void *blocks[batch];
 };
 
 struct size_class_pool {
 	std::mutex lock;
 	size_t block_size = 0;
-	free_block *full = nullptr;  // full magazines
+	magazine *full = nullptr;    // full magazines
+	magazine *empty = nullptr;   // magazines without blocks, kept for reuse
 	free_block *loose = nullptr; // single blocks given back by threads that have ended
 	char *fresh = nullptr;       // blocks not handed out yet, up to fresh_end
 	char *fresh_end = nullptr;
@@ -58,51 +63,71 @@ struct size_class_pool {
 		return true;
 	}
 
-	// A magazine for a thread's cache; empty when the heap has no room.
-	magazine take_magazine() {
-		magazine m{nullptr, 0};
-		if (full) {
-			m = {full, batch};
-			full = full->next_magazine;
+	// An empty magazine; null when the heap has no room.
+	magazine *take_empty() {
+		if (magazine *m = empty) {
+			empty = m->next;
 			return m;
 		}
-		if (loose) {
-			for (; m.count < batch && loose; ++m.count) {
-				free_block *block = loose;
-				loose = block->next;
-				block->next = m.head;
-				m.head = block;
-			}
-			return m;
-		}
-		if (fresh == fresh_end && !grow())
-			return m;
-		// Linked so that the blocks come out in address order.
-		free_block *last = nullptr;
-		for (; m.count < batch; ++m.count, fresh += block_size) {
-			auto *block = reinterpret_cast<free_block *>(fresh);
-			block->next = nullptr;
-			if (last)
-				last->next = block;
-			else
-				m.head = block;
-			last = block;
-		}
+		auto *m = static_cast<magazine *>(std::malloc(sizeof(magazine)));
+		if (m)
+			m->count = 0;
 		return m;
 	}
 
-	void give_magazine(magazine &m) {
-		if (m.count == batch) {
-			m.head->next_magazine = full;
-			full = m.head;
+	void keep_empty(magazine *m) {
+		m->count = 0;
+		m->next = empty;
+		empty = m;
+	}
+
+	// Swaps the thread's empty magazine (or none) for one with blocks; `m` stays empty, or null,
+	// when the heap has no room.
+	void refill(magazine *&m) {
+		if (full) {
+			magazine *taken = full;
+			full = taken->next;
+			if (m)
+				keep_empty(m);
+			m = taken;
+			return;
+		}
+		if (!m && !(m = take_empty()))
+			return;
+		if (loose) {
+			for (; m->count < batch && loose; ++m->count) {
+				free_block *block = loose;
+				loose = block->next;
+				m->blocks[m->count] = block;
+			}
+			return;
+		}
+		if (fresh == fresh_end && !grow())
+			return;
+		// Placed so that the blocks come out in address order.
+		for (uint32_t i = batch; i-- > 0;) {
+			m->blocks[i] = fresh;
+			fresh += block_size;
+		}
+		m->count = batch;
+	}
+
+	// Takes back a thread's magazine: a full one as it is, the blocks of any other loose.
+	void give(magazine *&m) {
+		if (!m)
+			return;
+		if (m->count == batch) {
+			m->next = full;
+			full = m;
 		} else {
-			while (free_block *block = m.head) {
-				m.head = block->next;
+			while (m->count != 0) {
+				auto *block = static_cast<free_block *>(m->blocks[--m->count]);
 				block->next = loose;
 				loose = block;
 			}
+			keep_empty(m);
 		}
-		m = {nullptr, 0};
+		m = nullptr;
 	}
 };
 
@@ -133,11 +158,11 @@ task_pool &pool() {
 }();
 
 // A thread's own blocks: a loaded magazine it takes from and gives to, and a spare that is either
-// empty or full. Plain data, so it stays usable until the thread is gone; the flusher hands the
-// blocks back when the thread ends and sends later requests to the shared pool.
+// empty or full (or none). Plain data, so it stays usable until the thread is gone; the flusher
+// hands the magazines back when the thread ends and sends later requests to the shared pool.
 struct block_cache {
-	magazine loaded[class_count];
-	magazine spare[class_count];
+	magazine *loaded[class_count];
+	magazine *spare[class_count];
 	bool closed;
 };
 thread_local block_cache cache;
@@ -147,8 +172,8 @@ struct cache_flusher {
 		for (int i = 0; i < class_count; ++i) {
 			size_class_pool &p = pool().classes[i];
 			std::lock_guard<std::mutex> guard(p.lock);
-			p.give_magazine(cache.loaded[i]);
-			p.give_magazine(cache.spare[i]);
+			p.give(cache.loaded[i]);
+			p.give(cache.spare[i]);
 		}
 		cache.closed = true;
 	}
@@ -160,6 +185,28 @@ int class_of(size_t size) {
 		if (size <= class_sizes[i])
 			return i;
 	return -1;
+}
+
+// Blocks are fetched for writing this many takes ahead: the block a thread takes was most often
+// last written by another thread, and the task built in it writes it at once.
+constexpr uint32_t fetch_ahead = 4;
+
+// Asks for the line in the state a write needs, so that the task's first write does not fetch it
+// a second time.
+inline void fetch_for_write(const void *p) {
+#if defined(__x86_64__)
+	// PREFETCHW, which processors without it run as a no-op.
+	asm volatile("prefetchw %0" ::"m"(*static_cast<const char *>(p)));
+#else
+	__builtin_prefetch(p, 1);
+#endif
+}
+
+void *take_block(magazine &m) {
+	void *block = m.blocks[--m.count];
+	if (m.count >= fetch_ahead)
+		fetch_for_write(m.blocks[m.count - fetch_ahead]);
+	return block;
 }
 
 // The paths that meet the shared pool, kept out of the short ones below.
@@ -175,20 +222,22 @@ int class_of(size_t size) {
 		return std::malloc(p.block_size);
 	}
 	(void)&flusher; // registers the hand-back at thread end
-	magazine &loaded = cache.loaded[index];
-	magazine &spare = cache.spare[index];
-	if (spare.count != 0) {
+	magazine *&loaded = cache.loaded[index];
+	magazine *&spare = cache.spare[index];
+	if (spare && spare->count != 0) {
 		std::swap(loaded, spare);
 	} else {
 		std::lock_guard<std::mutex> guard(p.lock);
-		loaded = p.take_magazine();
+		p.refill(loaded);
 	}
-	if (loaded.count == 0)
+	if (!loaded || loaded->count == 0)
 		return std::malloc(p.block_size);
-	free_block *block = loaded.head;
-	loaded.head = block->next;
-	--loaded.count;
-	return block;
+	// The addresses were most often written by another thread too.
+	for (uint32_t i = 0; i < loaded->count; i += 64 / sizeof(void *))
+		__builtin_prefetch(&loaded->blocks[i]);
+	for (uint32_t i = 1; i <= fetch_ahead && i <= loaded->count; ++i)
+		fetch_for_write(loaded->blocks[loaded->count - i]);
+	return take_block(*loaded);
 }
 
 [[gnu::noinline]] void free_slow(free_block *block, int index) {
@@ -200,19 +249,26 @@ int class_of(size_t size) {
 		return;
 	}
 	(void)&flusher;
-	magazine &loaded = cache.loaded[index];
-	if (loaded.count == batch) {
-		magazine &spare = cache.spare[index];
-		if (spare.count != 0) {
+	magazine *&loaded = cache.loaded[index];
+	magazine *&spare = cache.spare[index];
+	if (loaded && loaded->count == batch) {
+		if (spare && spare->count != 0) {
 			std::lock_guard<std::mutex> guard(p.lock);
-			p.give_magazine(spare);
+			p.give(spare);
+			spare = p.take_empty();
 		}
-		spare = loaded;
-		loaded = {nullptr, 0};
+		std::swap(loaded, spare);
 	}
-	block->next = loaded.head;
-	loaded.head = block;
-	++loaded.count;
+	if (!loaded) {
+		std::lock_guard<std::mutex> guard(p.lock);
+		loaded = p.take_empty();
+		if (!loaded) {
+			block->next = p.loose;
+			p.loose = block;
+			return;
+		}
+	}
+	loaded->blocks[loaded->count++] = block;
 }
 
 } // namespace
@@ -222,16 +278,10 @@ void *task_pool_alloc(size_t size) {
 	if (index < 0)
 		return std::malloc(size);
 	// A thread whose cache is closed has nothing loaded, so it takes the slow path.
-	magazine &loaded = cache.loaded[index];
-	if (loaded.count == 0)
+	magazine *loaded = cache.loaded[index];
+	if (!loaded || loaded->count == 0)
 		return alloc_slow(index);
-	free_block *block = loaded.head;
-	loaded.head = block->next;
-	--loaded.count;
-	// The next block may have been released on another thread: fetch it before it is needed.
-	if (loaded.head)
-		__builtin_prefetch(loaded.head, 1);
-	return block;
+	return take_block(*loaded);
 }
 
 void task_pool_free(void *memory, size_t size) {
@@ -243,16 +293,14 @@ void task_pool_free(void *memory, size_t size) {
 		return;
 	}
 	auto *block = static_cast<free_block *>(memory);
-	// An empty magazine may be the first block this thread keeps (which registers its hand-back) or
-	// a closed cache; a full one spills.
-	magazine &loaded = cache.loaded[index];
-	if (loaded.count == 0 || loaded.count == batch) {
+	// No magazine may mean the first block this thread keeps (which registers its hand-back) or a
+	// closed cache; a full one spills.
+	magazine *loaded = cache.loaded[index];
+	if (!loaded || loaded->count == batch) {
 		free_slow(block, index);
 		return;
 	}
-	block->next = loaded.head;
-	loaded.head = block;
-	++loaded.count;
+	loaded->blocks[loaded->count++] = block;
 }
 
 } // namespace vx

@@ -209,7 +209,8 @@ private:
 	int32_t all_waits = 0;              // WaitAllTasks in progress
 	int32_t waiting_workers = 0;        // waits in progress on workers
 	task_queue shared_queue;
-	uint32_t queued = 0; // in the shared queue and every own queue (not the stashes)
+	uint32_t shared_set_tasks = 0; // tasks of a set in the shared queue
+	uint32_t queued = 0;           // in the shared queue and every own queue (not the stashes)
 	static constexpr int32_t no_shared_task = -1000;
 	// Read at every task by threads that hold no lock, and written seldom: a cache line of their
 	// own, which the bookkeeping under the lock does not keep taking away.

@@ -95,6 +95,7 @@ int32_t task_system::complete_set(task_set *set) {
 
 void task_system::note_shared_place_locked(task_set *set, const task_queue::place &where) {
 	++set->shared_queued;
+	++shared_set_tasks;
 	set->shared_places.push_back(where);
 	// Places of tasks that workers took are dropped now and then, so that they do not pile up.
 	if (set->shared_places.size() > 2 * size_t(set->shared_queued) + 16) {
@@ -107,8 +108,15 @@ void task_system::note_shared_place_locked(task_set *set, const task_queue::plac
 }
 
 void task_system::left_shared_queue_locked(task *t) {
+	// While no task of a set waits there, the task is not read: its memory was most often last
+	// written by the thread that queued it, and the lock is held.
+	if (shared_set_tasks == 0)
+		return;
 	task_set *set = t->set;
-	if (set && --set->shared_queued == 0)
+	if (!set)
+		return;
+	--shared_set_tasks;
+	if (--set->shared_queued == 0)
 		set->shared_places.clear();
 }
 

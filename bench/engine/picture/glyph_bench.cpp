@@ -9,10 +9,16 @@
 #include <agg_renderer_base.h>
 #include <agg_renderer_scanline.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 // Text at 16 px onto a 1024 × 1024 RGBA8 picture against the same glyphs rendered with AGG's
 // FreeType engine and its cache straight into an AGG pixel format, in lines of 100 glyphs; the
@@ -172,10 +178,130 @@ void AGGGlyphUncached(benchmark::State &state) {
 	Count(state);
 }
 
+// The yardstick of a program that uses FreeType alone: each line's glyphs are loaded and rendered
+// by FreeType into an 8-bit bitmap of the line (kerned, at whole-pixel pens), which is then blended
+// onto the RGBA8 pixels in the text colour with a straight-alpha blend. With `keep`, each glyph's
+// bitmap is rendered once and kept, as a program with a glyph cache does.
+struct FreeTypeLine {
+	struct Kept {
+		bool ready = false;
+		FT_UInt index = 0;
+		int left = 0, top = 0;
+		unsigned width = 0, rows = 0;
+		long advance = 0;
+		std::vector<uint8_t> bitmap;
+	};
+	Kept kept[256];
+	bool keep = false;
+
+	FT_Library library = nullptr;
+	FT_Face face = nullptr;
+	vx::ByteArray font_file;
+	std::vector<uint8_t> pixels = std::vector<uint8_t>(size_t(kSide) * kSide * 4, 255);
+	static constexpr int kLineHeight = 24, kAscent = 18;
+	std::vector<uint8_t> line = std::vector<uint8_t>(size_t(kSide) * kLineHeight);
+
+	FreeTypeLine() {
+		Files().FileLoad(FontEngine::kDefaultFont, font_file);
+		FT_Init_FreeType(&library);
+		FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte *>(font_file.data()), FT_Long(font_file.size()), 0,
+		                   &face);
+		FT_Set_Pixel_Sizes(face, unsigned(kSize), unsigned(kSize));
+	}
+	~FreeTypeLine() {
+		FT_Done_Face(face);
+		FT_Done_FreeType(library);
+	}
+
+	void Text(const std::string &text, int x0, int baseline) {
+		std::fill(line.begin(), line.end(), 0);
+		long pen = 0; // 26.6
+		FT_UInt previous = 0;
+		int right = 0;
+		for (char c : text) {
+			const FT_UInt index = FT_Get_Char_Index(face, uint8_t(c));
+			if (previous && FT_HAS_KERNING(face)) {
+				FT_Vector kerning;
+				FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &kerning);
+				pen += kerning.x;
+			}
+			previous = index;
+			Kept &glyph = kept[uint8_t(c)];
+			if (!keep || !glyph.ready) {
+				if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_NO_HINTING))
+					continue;
+				const FT_GlyphSlot slot = face->glyph;
+				glyph.left = slot->bitmap_left;
+				glyph.top = slot->bitmap_top;
+				glyph.width = slot->bitmap.width;
+				glyph.rows = slot->bitmap.rows;
+				glyph.advance = slot->advance.x;
+				glyph.bitmap.resize(size_t(glyph.width) * glyph.rows);
+				for (unsigned row = 0; row < glyph.rows; ++row)
+					std::memcpy(glyph.bitmap.data() + size_t(row) * glyph.width,
+					            slot->bitmap.buffer + ptrdiff_t(row) * slot->bitmap.pitch, glyph.width);
+				glyph.ready = true;
+			}
+			const int left = int((pen + 32) >> 6) + glyph.left;
+			const int top = kAscent - glyph.top;
+			for (unsigned row = 0; row < glyph.rows; ++row) {
+				const int y = top + int(row);
+				if (y < 0 || y >= kLineHeight)
+					continue;
+				const uint8_t *source = glyph.bitmap.data() + size_t(row) * glyph.width;
+				uint8_t *target = line.data() + size_t(y) * kSide;
+				for (unsigned column = 0; column < glyph.width; ++column) {
+					const int x = left + int(column);
+					if (x >= 0 && x < int(kSide))
+						target[x] = std::max(target[x], source[column]);
+				}
+			}
+			right = std::max(right, left + int(glyph.width));
+			pen += glyph.advance;
+		}
+		Blend(x0, baseline - kAscent, std::min(right, int(kSide) - x0));
+	}
+
+	void Blend(int x0, int y0, int width) {
+		const unsigned color[3] = {0, 0, 128};
+		for (int row = 0; row < kLineHeight; ++row) {
+			const int y = y0 + row;
+			if (y < 0 || y >= int(kSide))
+				continue;
+			const uint8_t *coverage = line.data() + size_t(row) * kSide;
+			uint8_t *target = pixels.data() + (size_t(y) * kSide + size_t(x0)) * 4;
+			for (int x = 0; x < width; ++x, target += 4) {
+				const unsigned a = coverage[x];
+				if (!a)
+					continue;
+				for (int k = 0; k < 3; ++k)
+					target[k] = uint8_t(target[k] + ((int(color[k]) - int(target[k])) * int(a) + 127) / 255);
+				target[3] = uint8_t(target[3] + a - (target[3] * a + 127) / 255);
+			}
+		}
+	}
+};
+
+void FreeTypeLines(benchmark::State &state, bool keep) {
+	FreeTypeLine direct;
+	direct.keep = keep;
+	const unsigned lines = unsigned(state.range(0)) / kLineGlyphs;
+	for (auto _ : state) {
+		for (unsigned i = 0; i < lines; ++i)
+			direct.Text(Line(), 2, int(LineY(i)));
+		benchmark::DoNotOptimize(direct.pixels.data());
+	}
+	Count(state);
+}
+void FreeTypeRendered(benchmark::State &state) { FreeTypeLines(state, false); }
+void FreeTypeKept(benchmark::State &state) { FreeTypeLines(state, true); }
+
 BENCHMARK(PictureDrawText)->Apply(GlyphCounts)->Unit(benchmark::kMillisecond);
 BENCHMARK(AGGTextResetPerLine)->Apply(GlyphCounts)->Unit(benchmark::kMillisecond);
 BENCHMARK(AGGTextCached)->Apply(GlyphCounts)->Unit(benchmark::kMillisecond);
 BENCHMARK(PictureDrawGlyph)->Apply(GlyphCounts)->Unit(benchmark::kMillisecond);
 BENCHMARK(AGGGlyphUncached)->Apply(GlyphCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(FreeTypeRendered)->Apply(GlyphCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(FreeTypeKept)->Apply(GlyphCounts)->Unit(benchmark::kMillisecond);
 
 } // namespace

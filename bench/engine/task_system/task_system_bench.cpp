@@ -14,7 +14,8 @@
 // variable, a deque of functions) with the same number of threads, doing the same work. Sizes grow
 // 1x, 10x, 100x so that a cost that is not linear shows. The worker counts are alike; the waiting
 // threads are not: the yardstick's sleeps until its queue is empty, while WaitAllTasks runs queued
-// work meanwhile, as the task system does by design.
+// work meanwhile, as the task system does by design. The throughput benchmarks give the CPU time of
+// every thread of the process beside the wall time: on a shared machine it moves less.
 namespace {
 
 class plain_queue {
@@ -146,6 +147,94 @@ void PlainQueueTaskTree(benchmark::State &state) {
 		queue.wait_all();
 	}
 	state.SetItemsProcessed(state.iterations() * ((int64_t(1) << levels) - 1));
+}
+
+// The form a program outside the engine writes: every task does a little work of its own, then a
+// task of the tree queues its two children from inside Run, and the queuing thread waits with a plain
+// WaitAllTasks. The work is a fixed chain of integer steps, the same in both.
+uint64_t little_work(uint64_t seed) {
+	for (int i = 0; i < 64; ++i)
+		seed = seed * 6364136223846793005u + 1442695040888963407u;
+	benchmark::DoNotOptimize(seed);
+	return seed;
+}
+
+class spawning_task : public vx::task {
+public:
+	spawning_task(vx::task_system &system, int levels) : system(system), levels(levels) {}
+	void Run() override {
+		little_work(uint64_t(levels));
+		if (levels <= 1)
+			return;
+		system.queue(new spawning_task(system, levels - 1));
+		system.queue(new spawning_task(system, levels - 1));
+	}
+
+private:
+	vx::task_system &system;
+	int levels;
+};
+
+void plain_spawning(plain_queue &queue, int levels) {
+	little_work(uint64_t(levels));
+	if (levels <= 1)
+		return;
+	queue.push([&queue, levels] { plain_spawning(queue, levels - 1); });
+	queue.push([&queue, levels] { plain_spawning(queue, levels - 1); });
+}
+
+void TaskSystemSpawningTree(benchmark::State &state) {
+	vx::task_system system;
+	system.CreateWorkers(int(state.range(0)));
+	const int levels = int(state.range(1));
+	for (auto _ : state) {
+		system.queue(new spawning_task(system, levels));
+		system.WaitAllTasks();
+	}
+	state.SetItemsProcessed(state.iterations() * ((int64_t(1) << levels) - 1));
+}
+
+void PlainQueueSpawningTree(benchmark::State &state) {
+	plain_queue queue(int(state.range(0)));
+	const int levels = int(state.range(1));
+	for (auto _ : state) {
+		queue.push([&queue, levels] { plain_spawning(queue, levels); });
+		queue.wait_all();
+	}
+	state.SetItemsProcessed(state.iterations() * ((int64_t(1) << levels) - 1));
+}
+
+class working_task : public vx::task {
+public:
+	explicit working_task(int seed) : seed(seed) {}
+	void Run() override { little_work(uint64_t(seed)); }
+
+private:
+	int seed;
+};
+
+// Flat work of the same size, all queued from the main thread.
+void TaskSystemFlatWork(benchmark::State &state) {
+	vx::task_system system;
+	system.CreateWorkers(int(state.range(0)));
+	const int count = int(state.range(1));
+	for (auto _ : state) {
+		for (int i = 0; i < count; ++i)
+			system.queue(new working_task(i));
+		system.WaitAllTasks();
+	}
+	state.SetItemsProcessed(state.iterations() * count);
+}
+
+void PlainQueueFlatWork(benchmark::State &state) {
+	plain_queue queue(int(state.range(0)));
+	const int count = int(state.range(1));
+	for (auto _ : state) {
+		for (int i = 0; i < count; ++i)
+			queue.push([i] { little_work(uint64_t(i)); });
+		queue.wait_all();
+	}
+	state.SetItemsProcessed(state.iterations() * count);
 }
 
 // A chain of tasks, each queued after the one before, all parked before the first may start.
@@ -291,13 +380,43 @@ void PlainQueueRoundTrip(benchmark::State &state) {
 BENCHMARK(TaskSystemEmptyTasks)
     ->ArgsProduct({worker_counts, {1000, 10000, 100000}})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(PlainQueueEmptyTasks)
     ->ArgsProduct({worker_counts, {1000, 10000, 100000}})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(TaskSystemTaskTree)->ArgsProduct({worker_counts, tree_levels})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(PlainQueueTaskTree)->ArgsProduct({worker_counts, tree_levels})->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(TaskSystemTaskTree)
+    ->ArgsProduct({worker_counts, tree_levels})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(PlainQueueTaskTree)
+    ->ArgsProduct({worker_counts, tree_levels})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(TaskSystemSpawningTree)
+    ->ArgsProduct({worker_counts, tree_levels})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(PlainQueueSpawningTree)
+    ->ArgsProduct({worker_counts, tree_levels})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(TaskSystemFlatWork)
+    ->ArgsProduct({worker_counts, {1000, 10000, 100000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(PlainQueueFlatWork)
+    ->ArgsProduct({worker_counts, {1000, 10000, 100000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(TaskSystemAfterChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainQueueAfterChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TaskSystemWaitOnSetBehindQueuedTasks)

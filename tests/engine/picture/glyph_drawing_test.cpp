@@ -258,6 +258,60 @@ TEST_F(GlyphDrawingTest, SeparateFontEnginesDrawOnSeparateThreads) {
 	EXPECT_EQ(second, alone);
 }
 
+// Glyphs kept from one call to the next give the bytes of glyphs rendered anew: one font engine
+// drawing a run of texts and glyphs at changing sizes, hinting and fonts, against a fresh engine
+// for every call, which renders each glyph for that call alone. The large sizes pass the amount a
+// reset keeps, so that both a kept and an emptied cache are met.
+TEST_F(GlyphDrawingTest, GlyphsKeptAcrossCallsDrawTheBytesOfGlyphsRenderedAnew) {
+	ASSERT_TRUE(WriteDefaultFont("@mem/second.ttf"));
+	struct Call {
+		const char *font;
+		bool hinting;
+		float size;
+		const char *text; // null: DrawGlyph of code_point
+		uint32_t code_point;
+		float x, y;
+	};
+	const Call calls[] = {
+	    {"@core/fonts/default.ttf", false, 12, "AV Wave, to-day!", 0, 3.5f, 20},
+	    {"@core/fonts/default.ttf", false, 12, "Wave AV", 0, -2.5f, 40.5f},
+	    {"@core/fonts/default.ttf", false, 12, nullptr, 'g', 100.25f, 60},
+	    {"@core/fonts/default.ttf", true, 12, "AV Wave, hinted", 0, 3.5f, 80},
+	    {"@core/fonts/default.ttf", false, 12, "AV Wave, again", 0, 3.5f, 100},
+	    {"@core/fonts/default.ttf", false, 17.5f, "size 17.5 \xc3\xa9\xe2\x82\xac", 0, 10, 120},
+	    {"@mem/second.ttf", false, 12, "the second file", 0, 10, 140},
+	    {"@core/fonts/default.ttf", false, 12, nullptr, 0x1F600, 200, 150},
+	    {"@core/fonts/default.ttf", false, 12, "", 0, 0, 0},
+	    {"@core/fonts/default.ttf", false, 900, "Wg@M", 0, -300, 700},
+	    {"@core/fonts/default.ttf", false, 900, "M@gW#%&", 0, -100, 650},
+	    {"@core/fonts/default.ttf", false, 900, nullptr, 'W', 150, 800},
+	    {"@core/fonts/default.ttf", false, 12, "AV Wave, after the large ones", 0, 3.5f, 180},
+	    {"@core/fonts/default.ttf", false, 12, nullptr, 'g', 280.75f, 60},
+	};
+	Picture kept(320, 260, Picture::RGBA8), anew(320, 260, Picture::RGBA8);
+	for (Picture *picture : {&kept, &anew}) {
+		picture->ClearRGBA(0.9f, 0.8f, 0.7f, 0.6f);
+		picture->SetFillColorRGBA(0.1f, 0.2f, 0.6f, 0.8f);
+	}
+	FontEngine font;
+	auto draw = [](Picture &picture, FontEngine &engine, const Call &call) {
+		ASSERT_TRUE(engine.SetFont(call.font, call.hinting));
+		engine.SetSize(call.size);
+		if (call.text)
+			picture.DrawText(engine, call.text, call.x, call.y);
+		else
+			picture.DrawGlyph(engine, call.code_point, call.x, call.y);
+	};
+	for (int round = 0; round < 2; ++round)
+		for (const Call &call : calls) {
+			draw(kept, font, call);
+			FontEngine fresh;
+			draw(anew, fresh, call);
+			ASSERT_EQ(0, std::memcmp(kept.GetData(), anew.GetData(), size_t(320) * 260 * 4))
+			    << "round " << round << ", text " << (call.text ? call.text : "(glyph)") << " at size " << call.size;
+		}
+}
+
 TEST_F(GlyphDrawingTest, HugeSizesStayBounded) {
 	FontEngine font;
 	font.SetSize(FontEngine::kMaxSize);
