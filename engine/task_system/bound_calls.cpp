@@ -1,8 +1,10 @@
 #include "engine/task_system/bound_calls.h"
 
+#include "engine/task_system/call_blocks.h"
 #include "engine/task_system/task_system.h"
 
 #include <mutex>
+#include <new>
 
 namespace vx {
 
@@ -20,6 +22,14 @@ private:
 };
 
 } // namespace
+
+void *bound_calls::call::operator new(size_t bytes) {
+	if (void *block = call_blocks::Allocate(bytes))
+		return block;
+	throw std::bad_alloc();
+}
+
+void bound_calls::call::operator delete(void *block) { call_blocks::Free(block); }
 
 bound_calls::~bound_calls() {
 	while (call *c = head) {
@@ -163,9 +173,25 @@ void bound_calls::Drain(task_system &tasks) {
 	lock.unlock();
 }
 
+namespace {
+
+// Asks for the lines of the call's block ahead of its turn: its producer wrote them on another
+// processor, often long before.
+void FetchAhead(const void *block, size_t bytes) {
+	constexpr size_t line = 64;
+	constexpr size_t most = 4096;
+	const char *from = static_cast<const char *>(block);
+	for (size_t at = 0; at < bytes && at < most; at += line)
+		__builtin_prefetch(from + at);
+}
+
+} // namespace
+
 void bound_calls::RunSlice(task_system &tasks, call *first) {
 	for (call *c = first; c;) {
 		call *next = c->next;
+		if (next)
+			FetchAhead(next, next->footprint ? next->footprint : sizeof(call));
 		const int now = c->GetAffinity();
 		if (now != c->affinity) {
 			// The target moved to another worker (it had not settled) since the call was queued: it
