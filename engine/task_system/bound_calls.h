@@ -71,7 +71,8 @@ public:
 
 	private:
 		friend class bound_calls;
-		call *next = nullptr;
+		// Read without the lock only to fetch the calls of the next slice ahead of their turn.
+		std::atomic<call *> next{nullptr};
 		size_t footprint = 0;
 		route *via = nullptr;
 		int affinity = 0;          // of the queue the call went to
@@ -119,7 +120,7 @@ private:
 	static bound_calls &of(task_system &tasks, int affinity);
 	void Push(task_system &tasks, call *c, int affinity);
 	void QueueDrain(task_system &tasks, int affinity, uint64_t batch);
-	void RunSlice(task_system &tasks, call *first);
+	void RunSlice(task_system &tasks, call *first, call *ahead);
 
 	spin_lock lock; // held for a few pointer moves
 	call *head = nullptr;

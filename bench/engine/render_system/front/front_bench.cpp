@@ -8,7 +8,8 @@
 // Both forms end with glFinish on the worker. The counter us_per_call is the wall time per queued
 // (or direct) call; worker_cpu_us_per_call the rendering worker's processor time per call (steadier
 // than wall time on a loaded machine); queue_us_per_call, through the front, the calling thread's
-// wall time per call spent queuing it.
+// wall time per call spent queuing it; worker_waits, per run of N calls, how often the worker
+// waited (for work, for the rasterizer's threads, or between the readings).
 #include "engine/io/core_resources.h"
 #include "engine/io/filesystem.h"
 #include "engine/math/projection.h"
@@ -30,6 +31,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <string>
 #include <map>
 
 namespace {
@@ -89,6 +92,17 @@ struct Rig {
 		});
 	}
 	template <class F> void OnWorker(F f) { vx::test::RunOnTaskWorker(tasks, rendering_worker, f); }
+	// How often the rendering worker has waited for work (or anything else) so far.
+	double WorkerWaits() {
+		double waits = 0;
+		OnWorker([&waits] {
+			std::ifstream status("/proc/thread-self/status");
+			for (std::string line; std::getline(status, line);)
+				if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+					waits = std::stod(line.substr(line.find(':') + 1));
+		});
+		return waits;
+	}
 	// The rendering worker's processor time so far, in microseconds.
 	double WorkerTime() {
 		double us = 0;
@@ -127,12 +141,14 @@ struct PerCall {
 	clock::duration wall{};
 	clock::duration queuing{};
 	double worker_us = 0;
+	double worker_waits = 0;
 
 	void Report(benchmark::State &state, int calls, bool queued) const {
 		const double made = double(state.iterations()) * calls;
 		state.SetItemsProcessed(int64_t(made));
 		state.counters["us_per_call"] = std::chrono::duration<double, std::micro>(wall).count() / made;
 		state.counters["worker_cpu_us_per_call"] = worker_us / made;
+		state.counters["worker_waits"] = worker_waits / double(state.iterations());
 		if (queued)
 			state.counters["queue_us_per_call"] = std::chrono::duration<double, std::micro>(queuing).count() / made;
 	}
@@ -144,6 +160,7 @@ void BM_DrawLineOnWorker(benchmark::State &state) {
 	RenderSystem &system = *rig.system;
 	PerCall per_call;
 	for (auto _ : state) {
+		const double waits_start = rig.WorkerWaits();
 		const double worker_start = rig.WorkerTime();
 		const auto start = PerCall::clock::now();
 		rig.OnWorker([&] {
@@ -153,6 +170,7 @@ void BM_DrawLineOnWorker(benchmark::State &state) {
 		});
 		per_call.wall += PerCall::clock::now() - start;
 		per_call.worker_us += rig.WorkerTime() - worker_start;
+		per_call.worker_waits += rig.WorkerWaits() - waits_start;
 	}
 	per_call.Report(state, calls, false);
 }
@@ -163,6 +181,7 @@ void BM_DrawLineThroughFront(benchmark::State &state) {
 	const int calls = int(state.range(0));
 	PerCall per_call;
 	for (auto _ : state) {
+		const double waits_start = rig.WorkerWaits();
 		const double worker_start = rig.WorkerTime();
 		const auto start = PerCall::clock::now();
 		for (int c = 0; c < calls; ++c)
@@ -172,6 +191,7 @@ void BM_DrawLineThroughFront(benchmark::State &state) {
 		rig.OnWorker([] { glFinish(); });
 		per_call.wall += PerCall::clock::now() - start;
 		per_call.worker_us += rig.WorkerTime() - worker_start;
+		per_call.worker_waits += rig.WorkerWaits() - waits_start;
 	}
 	per_call.Report(state, calls, true);
 }
