@@ -56,6 +56,7 @@ TEST(CallBlocks, AFreedBlockIsReusedForTheSameSizeAndLargeOnesAreNotKept) {
 }
 
 TEST(CallBlocks, WhatIsKeptStaysUnderTheLimit) {
+	const size_t kept_before = blocks::GetKeptBytes(); // of other sizes, by the tests before
 	std::vector<void *> made;
 	const size_t count = blocks::kept_limit / 4096 + 100;
 	for (size_t i = 0; i < count; ++i)
@@ -69,7 +70,7 @@ TEST(CallBlocks, WhatIsKeptStaysUnderTheLimit) {
 	made.clear();
 	for (size_t i = 0; i < count; ++i)
 		made.push_back(blocks::Allocate(4000));
-	EXPECT_LT(blocks::GetKeptBytes(), kept / 100);
+	EXPECT_LE(blocks::GetKeptBytes(), kept_before);
 	for (void *block : made)
 		blocks::Free(block);
 }
