@@ -145,50 +145,54 @@ future<void> RenderSystemAsync::Free() {
 
 // Drawing.
 
-bool RenderSystemAsync::CopyArrays(const char *operation, uint32_t per_primitive, uint32_t count,
-                                   const array<Vector3> *positions, const array<Color> *colors,
-                                   const array<Vector2> *uvs, const array<float> *scales, DrawArrays &copy) {
+template <class F>
+void RenderSystemAsync::PostDraw(const char *operation, uint32_t per_primitive, uint32_t count,
+                                 const array<Vector3> *positions, const array<Color> *colors, const array<Vector2> *uvs,
+                                 const array<float> *scales, F f) const {
 	const uint64_t needed = uint64_t(per_primitive) * count;
 	if (!Enough(operation, "positions", positions, needed) || !Enough(operation, "colours", colors, needed) ||
 	    !Enough(operation, "texture coordinates", uvs, needed) || !Enough(operation, "scales", scales, count))
-		return false;
-	if (copy.Copy(count, positions, colors, uvs, scales))
-		return true;
-	error(format("%1: cannot copy the arrays of a queued draw").arg(operation).c_str());
-	return false;
+		return;
+	const shared_ptr<gpu::Renderer> target = render_system->ShareRenderer();
+	if (!target) {
+		error(format("%1: the render system has no renderer").arg(operation).c_str());
+		return;
+	}
+	const DrawArrays arrays(count, positions, colors, uvs, scales);
+	if (!worker_front<gpu::Renderer>::PostWithData(
+	        target, arrays.GetBytes(), [&](std::byte *block) { arrays.Write(block, positions, colors, uvs, scales); },
+	        [arrays, system = render_system, f = std::move(f)](const std::byte *block) { f(*system, arrays, block); }))
+		error(format("%1: cannot copy the arrays of a queued draw").arg(operation).c_str());
 }
 
 void RenderSystemAsync::DrawImmediate(const char *operation, uint32_t per_primitive, bool automatic, uint32_t count,
                                       const array<Vector3> *positions, const array<Color> *colors,
                                       const array<Vector2> *uvs, gpu::Texture *texture) {
-	DrawArrays arrays;
-	if (!CopyArrays(operation, per_primitive, count, positions, colors, uvs, nullptr, arrays))
-		return;
-	Post(operation, [a = std::move(arrays), t = shared_ptr<gpu::Texture>(texture), lines = per_primitive == 2,
-	                 automatic](RenderSystem &s) {
-		if (automatic && lines)
-			s.DrawLineAuto(a.count, a.positions(), a.colors(), a.uvs(), t.get());
-		else if (automatic)
-			s.DrawTriangleAuto(a.count, a.positions(), a.colors(), a.uvs(), t.get());
-		else if (lines)
-			s.DrawLine(a.count, a.positions(), a.colors(), a.uvs());
-		else
-			s.DrawTriangle(a.count, a.positions(), a.colors(), a.uvs());
-	});
+	PostDraw(operation, per_primitive, count, positions, colors, uvs, nullptr,
+	         [t = shared_ptr<gpu::Texture>(texture), lines = per_primitive == 2,
+	          automatic](RenderSystem &s, const DrawArrays &a, const std::byte *block) {
+		         if (automatic && lines)
+			         s.DrawLineAuto(a.count, a.positions(block), a.colors(block), a.uvs(block), t.get());
+		         else if (automatic)
+			         s.DrawTriangleAuto(a.count, a.positions(block), a.colors(block), a.uvs(block), t.get());
+		         else if (lines)
+			         s.DrawLine(a.count, a.positions(block), a.colors(block), a.uvs(block));
+		         else
+			         s.DrawTriangle(a.count, a.positions(block), a.colors(block), a.uvs(block));
+	         });
 }
 
 void RenderSystemAsync::DrawSprites(const char *operation, bool automatic, uint32_t count,
                                     const array<Vector3> *positions, const array<Color> *colors,
                                     const array<float> *scales, gpu::Texture *texture, float size) {
-	DrawArrays arrays;
-	if (!CopyArrays(operation, 1, count, positions, colors, nullptr, scales, arrays))
-		return;
-	Post(operation, [a = std::move(arrays), t = shared_ptr<gpu::Texture>(texture), automatic, size](RenderSystem &s) {
-		if (automatic)
-			s.DrawSpriteAuto(a.count, a.positions(), a.colors(), a.scales(), t.get(), size);
-		else
-			s.DrawSprite(a.count, a.positions(), a.colors(), a.scales(), size);
-	});
+	PostDraw(operation, 1, count, positions, colors, nullptr, scales,
+	         [t = shared_ptr<gpu::Texture>(texture), automatic, size](RenderSystem &s, const DrawArrays &a,
+	                                                                  const std::byte *block) {
+		         if (automatic)
+			         s.DrawSpriteAuto(a.count, a.positions(block), a.colors(block), a.scales(block), t.get(), size);
+		         else
+			         s.DrawSprite(a.count, a.positions(block), a.colors(block), a.scales(block), size);
+	         });
 }
 
 void RenderSystemAsync::DrawLine(uint32_t count, const array<Vector3> *positions, const array<Color> *colors,

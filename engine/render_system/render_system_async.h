@@ -38,49 +38,45 @@ using IRenderableList = shared_array_list<IRenderable *>;
 // once with the default value.
 class RenderSystemAsync : public shared_object {
 public:
-	// The arrays of one draw, owned by the queued call: copied into one block (one allocation per
-	// draw however many arrays are given). An array not given, or empty, reads as null.
+	// Where the arrays of one draw lie in the data its queued call keeps: one block beside the call
+	// (one allocation per draw however many arrays are given). An array not given, or empty, reads
+	// as null.
 	template <class Position> class tDrawArrayParm {
 	public:
 		uint32_t count = 0;
 
-		// False, with the block left empty, when it cannot be allocated.
-		bool Copy(uint32_t primitives, const array<Position> *positions, const array<Color> *colors,
-		          const array<Vector2> *uvs, const array<float> *scales) {
-			count = primitives;
+		tDrawArrayParm(uint32_t primitives, const array<Position> *positions, const array<Color> *colors,
+		               const array<Vector2> *uvs, const array<float> *scales)
+		    : count(primitives) {
 			const size_t sizes[] = {Bytes(positions), Bytes(colors), Bytes(uvs), Bytes(scales)};
 			size_t total = 0;
 			for (int i = 0; i < 4; ++i)
 				offsets[i] = total, total += sizes[i];
 			offsets[4] = total;
-			if (total == 0)
-				return true;
-			block.reset(static_cast<std::byte *>(std::malloc(total)));
-			if (!block)
-				return false;
+		}
+		// The bytes the copies take.
+		size_t GetBytes() const { return offsets[4]; }
+		// Copies the same arrays to the block.
+		void Write(std::byte *block, const array<Position> *positions, const array<Color> *colors,
+		           const array<Vector2> *uvs, const array<float> *scales) const {
 			const void *from[] = {Data(positions), Data(colors), Data(uvs), Data(scales)};
 			for (int i = 0; i < 4; ++i)
-				if (sizes[i])
-					std::memcpy(block.get() + offsets[i], from[i], sizes[i]);
-			return true;
+				if (offsets[i + 1] != offsets[i])
+					std::memcpy(block + offsets[i], from[i], offsets[i + 1] - offsets[i]);
 		}
-		const Position *positions() const { return At<Position>(0); }
-		const Color *colors() const { return At<Color>(1); }
-		const Vector2 *uvs() const { return At<Vector2>(2); }
-		const float *scales() const { return At<float>(3); }
+		const Position *positions(const std::byte *block) const { return At<Position>(block, 0); }
+		const Color *colors(const std::byte *block) const { return At<Color>(block, 1); }
+		const Vector2 *uvs(const std::byte *block) const { return At<Vector2>(block, 2); }
+		const float *scales(const std::byte *block) const { return At<float>(block, 3); }
 
 	private:
-		struct Free {
-			void operator()(std::byte *p) const { std::free(p); }
-		};
 		template <class T> static size_t Bytes(const array<T> *a) { return a ? size_t(a->size()) * sizeof(T) : 0; }
 		template <class T> static const void *Data(const array<T> *a) { return a ? a->data() : nullptr; }
-		template <class T> const T *At(int i) const {
-			return offsets[i + 1] != offsets[i] ? reinterpret_cast<const T *>(block.get() + offsets[i]) : nullptr;
+		template <class T> const T *At(const std::byte *block, int i) const {
+			return offsets[i + 1] != offsets[i] ? reinterpret_cast<const T *>(block + offsets[i]) : nullptr;
 		}
 
 		size_t offsets[5] = {};
-		std::unique_ptr<std::byte, Free> block;
 	};
 
 	// Drives the render system (not null).
@@ -199,11 +195,12 @@ private:
 	template <class R, class F> future<R> Queue(const char *operation, F f) const;
 	// The form without a result, which keeps no future.
 	template <class F> void Post(const char *operation, F f) const;
-	// The draw's arrays copied; false, with an error line, when one given is shorter than needed
-	// (per primitive: scales one per primitive) or the copy cannot be made.
-	static bool CopyArrays(const char *operation, uint32_t per_primitive, uint32_t count,
-	                       const array<Vector3> *positions, const array<Color> *colors, const array<Vector2> *uvs,
-	                       const array<float> *scales, DrawArrays &copy);
+	// Queues f(render system, arrays, block) with copies of the draw's arrays in the block; logs
+	// why and does nothing when one given is shorter than needed (per primitive: scales one per
+	// primitive), there is no renderer, or the copies cannot be allocated.
+	template <class F>
+	void PostDraw(const char *operation, uint32_t per_primitive, uint32_t count, const array<Vector3> *positions,
+	              const array<Color> *colors, const array<Vector2> *uvs, const array<float> *scales, F f) const;
 	// DrawLine (2 vertices per primitive) and DrawTriangle (3), with or without Auto.
 	void DrawImmediate(const char *operation, uint32_t per_primitive, bool automatic, uint32_t count,
 	                   const array<Vector3> *positions, const array<Color> *colors, const array<Vector2> *uvs,

@@ -1,8 +1,10 @@
 #include "engine/task_system/bound_calls.h"
 
+#include "engine/task_system/call_blocks.h"
 #include "engine/task_system/task_system.h"
 
 #include <mutex>
+#include <new>
 
 namespace vx {
 
@@ -21,9 +23,17 @@ private:
 
 } // namespace
 
+void *bound_calls::call::operator new(size_t bytes) {
+	if (void *block = call_blocks::Allocate(bytes))
+		return block;
+	throw std::bad_alloc();
+}
+
+void bound_calls::call::operator delete(void *block) { call_blocks::Free(block); }
+
 bound_calls::~bound_calls() {
 	while (call *c = head) {
-		head = c->next;
+		head = c->next.load(std::memory_order_relaxed);
 		delete c;
 	}
 }
@@ -79,9 +89,9 @@ void bound_calls::Push(task_system &tasks, call *c, int affinity) {
 		std::lock_guard<spin_lock> held(lock);
 		const bool joins = batch_open && stamped && stamp_known && stamp == batch_stamp && affinity == batch_affinity;
 		c->starts_batch = !joins;
-		c->next = nullptr;
+		c->next.store(nullptr, std::memory_order_relaxed);
 		if (tail)
-			tail->next = c;
+			tail->next.store(c, std::memory_order_relaxed);
 		else
 			head = c;
 		tail = c;
@@ -129,7 +139,7 @@ void bound_calls::Drain(task_system &tasks) {
 		call *first = head;
 		call *last = nullptr;
 		uint32_t taken = 0;
-		for (call *c = head; c && taken < slice; c = c->next) {
+		for (call *c = head; c && taken < slice; c = c->next.load(std::memory_order_relaxed)) {
 			if (c->starts_batch) {
 				if (batches_left == 0) {
 					if (handed_over == 0)
@@ -146,13 +156,14 @@ void bound_calls::Drain(task_system &tasks) {
 		}
 		if (!last)
 			break;
-		head = last->next;
+		head = last->next.load(std::memory_order_relaxed);
 		if (!head)
 			tail = nullptr;
-		last->next = nullptr;
+		last->next.store(nullptr, std::memory_order_relaxed);
 		waiting.fetch_sub(taken, std::memory_order_relaxed);
+		call *const after = head;
 		lock.unlock();
-		RunSlice(tasks, first);
+		RunSlice(tasks, first, after);
 		// Work of a higher priority (Sync) would have overtaken the calls left.
 		tasks.RunBoundWorkAbove(default_task_priority);
 		lock.lock();
@@ -163,9 +174,36 @@ void bound_calls::Drain(task_system &tasks) {
 	lock.unlock();
 }
 
-void bound_calls::RunSlice(task_system &tasks, call *first) {
+namespace {
+
+// Asks for the lines of the call's block ahead of its turn: its producer wrote them on another
+// processor, often long before.
+void FetchAhead(const void *block, size_t bytes) {
+	constexpr size_t line = 64;
+	constexpr size_t most = 4096;
+	const char *from = static_cast<const char *>(block);
+	for (size_t at = 0; at < bytes && at < most; at += line)
+		__builtin_prefetch(from + at);
+}
+
+} // namespace
+
+// `ahead` is the first call after the slice: only this drain runs it and those after it, so they
+// stay alive while the slice runs, and each call run here fetches one more of them for the next
+// walk through the queue (a chain of pointers fetched one by one).
+void bound_calls::RunSlice(task_system &tasks, call *first, call *ahead) {
+	if (ahead)
+		__builtin_prefetch(ahead);
 	for (call *c = first; c;) {
-		call *next = c->next;
+		call *next = c->next.load(std::memory_order_relaxed);
+		if (next)
+			FetchAhead(next, next->footprint ? next->footprint : sizeof(call));
+		if (ahead) {
+			// Fetched a call earlier: its link is at hand.
+			ahead = ahead->next.load(std::memory_order_relaxed);
+			if (ahead)
+				__builtin_prefetch(ahead);
+		}
 		const int now = c->GetAffinity();
 		if (now != c->affinity) {
 			// The target moved to another worker (it had not settled) since the call was queued: it

@@ -3,6 +3,7 @@
 #include "engine/task_system/spin_lock.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace vx {
@@ -52,17 +53,27 @@ public:
 		char after[64] = {};
 	};
 
-	// One queued call, deleted once it has run; it holds its target until then.
+	// One queued call, deleted once it has run; it holds its target until then. Its memory comes
+	// from call_blocks (a queued call is freed on another thread than the one that made it).
 	class call {
 	public:
 		virtual ~call() = default;
+		static void *operator new(size_t bytes);
+		static void operator delete(void *block);
 		// The affinity of the call's target now.
 		virtual int GetAffinity() const = 0;
 		virtual void Run() = 0;
 
+	protected:
+		// The bytes of its block that the call reads when it runs (0: its object alone), so that
+		// the worker can fetch them while the call before runs.
+		void SetFootprint(size_t bytes) { footprint = bytes; }
+
 	private:
 		friend class bound_calls;
-		call *next = nullptr;
+		// Read without the lock only to fetch the calls of the next slice ahead of their turn.
+		std::atomic<call *> next{nullptr};
+		size_t footprint = 0;
 		route *via = nullptr;
 		int affinity = 0;          // of the queue the call went to
 		bool starts_batch = false; // a drain task was queued for the batch that begins here
@@ -109,7 +120,7 @@ private:
 	static bound_calls &of(task_system &tasks, int affinity);
 	void Push(task_system &tasks, call *c, int affinity);
 	void QueueDrain(task_system &tasks, int affinity, uint64_t batch);
-	void RunSlice(task_system &tasks, call *first);
+	void RunSlice(task_system &tasks, call *first, call *ahead);
 
 	spin_lock lock; // held for a few pointer moves
 	call *head = nullptr;

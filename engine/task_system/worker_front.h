@@ -4,9 +4,14 @@
 #include "engine/foundation/shared_object.h"
 #include "engine/foundation/stored_call.h"
 #include "engine/task_system/bound_calls.h"
+#include "engine/task_system/call_blocks.h"
 #include "engine/task_system/task_system.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <utility>
 
 namespace vx {
@@ -36,7 +41,38 @@ public:
 			f();
 	}
 
+	// The form without a result for a call that reads `bytes` of data made here: write(std::byte *)
+	// fills them and f(const std::byte *) reads them where the call runs. A queued call keeps them
+	// in its own block (one allocation per call, read ahead by the worker before the call's turn).
+	// False, with nothing run, when the block cannot be allocated.
+	template <class Write, class F>
+	static bool PostWithData(const shared_ptr<Target> &target, size_t bytes, Write write, F f) {
+		bool allocated = true;
+		const bool queued = Append(target, [&]() -> bound_calls::call * {
+			void *block = call_blocks::Allocate(posted_data_call<F>::DataOffset() + bytes);
+			if (!block) {
+				allocated = false;
+				return nullptr;
+			}
+			auto *c = ::new (block) posted_data_call<F>(target, std::move(f), bytes);
+			write(c->Data());
+			return c;
+		});
+		if (queued || !allocated)
+			return allocated;
+		std::unique_ptr<std::byte, free_block> data(static_cast<std::byte *>(bytes ? std::malloc(bytes) : nullptr));
+		if (bytes && !data)
+			return false;
+		write(data.get());
+		f(static_cast<const std::byte *>(data.get()));
+		return true;
+	}
+
 private:
+	struct free_block {
+		void operator()(std::byte *p) const { std::free(p); }
+	};
+
 	template <class R, class F> class queued_call final : public bound_calls::call {
 	public:
 		queued_call(const shared_ptr<Target> &target, F f, const future<R> &result)
@@ -67,8 +103,29 @@ private:
 		F f;
 	};
 
-	// Queues the call that make builds on the target's worker; false, with the target entered
-	// here, when the call is to run at once on this thread instead.
+	// Built in a block of call_blocks with its data behind it, and freed with the block.
+	template <class F> class posted_data_call final : public bound_calls::call {
+	public:
+		posted_data_call(const shared_ptr<Target> &target, F f, size_t bytes) : target(target), f(std::move(f)) {
+			SetFootprint(DataOffset() + bytes);
+		}
+		static constexpr size_t DataOffset() {
+			return (sizeof(posted_data_call) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+		}
+		std::byte *Data() { return reinterpret_cast<std::byte *>(this) + DataOffset(); }
+		int GetAffinity() const override { return target->GetTaskAffinity(); }
+		void Run() override {
+			target->EnterBoundWorker();
+			f(static_cast<const std::byte *>(Data()));
+		}
+
+	private:
+		shared_ptr<Target> target;
+		F f;
+	};
+
+	// Queues the call that make builds on the target's worker (none when make answers null);
+	// false, with the target entered here, when the call is to run at once on this thread instead.
 	template <class MakeCall> static bool Append(const shared_ptr<Target> &target, MakeCall make) {
 		task_system *tasks = GetTaskSystem();
 		const int affinity = target->GetTaskAffinity();
@@ -76,7 +133,9 @@ private:
 			target->EnterBoundWorker();
 			return false;
 		}
-		bound_calls::Append(*tasks, make(), target->GetBoundRoute(), affinity);
+		bound_calls::route &route = target->GetBoundRoute();
+		if (bound_calls::call *c = make())
+			bound_calls::Append(*tasks, c, route, affinity);
 		return true;
 	}
 };

@@ -56,11 +56,11 @@ public:
 	}
 
 	void CloseGate() { gate_closed = true; }
+	// Notifies under the lock: the woken worker may run the last calls and delete the mixer, with
+	// its condition variable, as soon as this lets the lock go.
 	void OpenGate() {
-		{
-			std::lock_guard<std::mutex> held(gate_lock);
-			gate_closed = false;
-		}
+		std::lock_guard<std::mutex> held(gate_lock);
+		gate_closed = false;
 		gate_changed.notify_all();
 	}
 

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -88,6 +90,18 @@ public:
 			gate.wait();
 			t->journal.Note(label);
 		});
+	}
+	// Notes 1000 + label when the call read the bytes given, every one equal to label, else -label.
+	bool Data(int label, const std::vector<unsigned char> &given) {
+		const size_t bytes = given.size();
+		return vx::worker_front<FakeTarget>::PostWithData(
+		    target, bytes,
+		    [&](std::byte *to) { std::copy(given.begin(), given.end(), reinterpret_cast<unsigned char *>(to)); },
+		    [t = target.get(), label, bytes](const std::byte *data) {
+			    const auto *read = reinterpret_cast<const unsigned char *>(data);
+			    const bool intact = std::all_of(read, read + bytes, [label](unsigned char b) { return b == label; });
+			    t->journal.Note(intact ? 1000 + label : -label);
+		    });
 	}
 	future<int> Count() {
 		return vx::worker_front<FakeTarget>::Queue<int>(target, [t = target.get()] { return int(t->journal.Count()); });
@@ -283,6 +297,30 @@ TEST_F(WorkerFront, ShutDownInTheMiddleOfABatchRunsEveryCallOnceInOrder) {
 	EXPECT_EQ(journal.Labels(), Numbers(0, 502));
 	EXPECT_EQ(journal.Threads().back(), vx::CurrentThreadId());
 	EXPECT_EQ(vx::bound_calls::GetWaitingCalls(tasks, bound_worker), 0u);
+}
+
+// A call with data reads the bytes given when it was made, in its turn among the other calls,
+// whatever the caller does with them afterwards; large data too, and without workers at once.
+TEST_F(WorkerFront, ACallWithDataReadsTheBytesGivenWhenItWasMadeInItsTurn) {
+	HoldWorker(bound_worker);
+	std::vector<int> expected;
+	std::vector<unsigned char> given;
+	int label = 0;
+	for (size_t bytes : {size_t(0), size_t(1), size_t(100), size_t(560), size_t(4096), size_t(20000)}) {
+		front.Note(++label);
+		given.assign(bytes, static_cast<unsigned char>(label));
+		EXPECT_TRUE(front.Data(label, given));
+		given.assign(bytes, 0xEE);
+		expected.insert(expected.end(), {label, 1000 + label});
+	}
+	gate.set_value();
+	EXPECT_EQ(Labels(), expected);
+
+	tasks.DeleteWorkers();
+	given.assign(300, 7);
+	EXPECT_TRUE(front.Data(7, given));
+	EXPECT_EQ(journal.Labels().back(), 1007);
+	EXPECT_EQ(journal.Threads().back(), vx::CurrentThreadId());
 }
 
 // Without workers, and on the target's own worker, a call runs before the form returns.

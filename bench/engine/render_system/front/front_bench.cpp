@@ -6,7 +6,10 @@
 // - Frames: BeginDrawFrame, DrawRenderables and EndDrawFrame of N cubes (100, 1,000, 10,000), one
 //   renderable each, queued through the front, against the same three calls made on the worker.
 // Both forms end with glFinish on the worker. The counter us_per_call is the wall time per queued
-// (or direct) call.
+// (or direct) call; worker_cpu_us_per_call the rendering worker's processor time per call (steadier
+// than wall time on a loaded machine); queue_us_per_call, through the front, the calling thread's
+// wall time per call spent queuing it; worker_waits, per run of N calls, how often the worker
+// waited (for work, for the rasterizer's threads, or between the readings).
 #include "engine/io/core_resources.h"
 #include "engine/io/filesystem.h"
 #include "engine/math/projection.h"
@@ -25,7 +28,11 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
 #include <map>
 
 namespace {
@@ -85,6 +92,27 @@ struct Rig {
 		});
 	}
 	template <class F> void OnWorker(F f) { vx::test::RunOnTaskWorker(tasks, rendering_worker, f); }
+	// How often the rendering worker has waited for work (or anything else) so far.
+	double WorkerWaits() {
+		double waits = 0;
+		OnWorker([&waits] {
+			std::ifstream status("/proc/thread-self/status");
+			for (std::string line; std::getline(status, line);)
+				if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+					waits = std::stod(line.substr(line.find(':') + 1));
+		});
+		return waits;
+	}
+	// The rendering worker's processor time so far, in microseconds.
+	double WorkerTime() {
+		double us = 0;
+		OnWorker([&us] {
+			timespec now{};
+			clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+			us = double(now.tv_sec) * 1e6 + double(now.tv_nsec) * 1e-3;
+		});
+		return us;
+	}
 
 	// N cubes on a grid 40 wide, each a renderable of its own, made once per size.
 	const IRenderableList &Cubes(uint32_t count) {
@@ -107,31 +135,65 @@ Rig &GetRig() {
 	return *rig;
 }
 
+// The per-call counters of a DrawLine run.
+struct PerCall {
+	using clock = std::chrono::steady_clock;
+	clock::duration wall{};
+	clock::duration queuing{};
+	double worker_us = 0;
+	double worker_waits = 0;
+
+	void Report(benchmark::State &state, int calls, bool queued) const {
+		const double made = double(state.iterations()) * calls;
+		state.SetItemsProcessed(int64_t(made));
+		state.counters["us_per_call"] = std::chrono::duration<double, std::micro>(wall).count() / made;
+		state.counters["worker_cpu_us_per_call"] = worker_us / made;
+		state.counters["worker_waits"] = worker_waits / double(state.iterations());
+		if (queued)
+			state.counters["queue_us_per_call"] = std::chrono::duration<double, std::micro>(queuing).count() / made;
+	}
+};
+
 void BM_DrawLineOnWorker(benchmark::State &state) {
 	Rig &rig = GetRig();
 	const int calls = int(state.range(0));
 	RenderSystem &system = *rig.system;
+	PerCall per_call;
 	for (auto _ : state) {
+		const double waits_start = rig.WorkerWaits();
+		const double worker_start = rig.WorkerTime();
+		const auto start = PerCall::clock::now();
 		rig.OnWorker([&] {
 			for (int c = 0; c < calls; ++c)
 				system.DrawLine(lines_per_call, rig.positions.data(), rig.colors.data());
 			glFinish();
 		});
+		per_call.wall += PerCall::clock::now() - start;
+		per_call.worker_us += rig.WorkerTime() - worker_start;
+		per_call.worker_waits += rig.WorkerWaits() - waits_start;
 	}
-	state.SetItemsProcessed(state.iterations() * calls);
+	per_call.Report(state, calls, false);
 }
 BENCHMARK(BM_DrawLineOnWorker)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_DrawLineThroughFront(benchmark::State &state) {
 	Rig &rig = GetRig();
 	const int calls = int(state.range(0));
+	PerCall per_call;
 	for (auto _ : state) {
+		const double waits_start = rig.WorkerWaits();
+		const double worker_start = rig.WorkerTime();
+		const auto start = PerCall::clock::now();
 		for (int c = 0; c < calls; ++c)
 			rig.front->DrawLineRGB(lines_per_call, &rig.positions, &rig.colors);
+		per_call.queuing += PerCall::clock::now() - start;
 		rig.front->GetRenderTechnique().wait();
 		rig.OnWorker([] { glFinish(); });
+		per_call.wall += PerCall::clock::now() - start;
+		per_call.worker_us += rig.WorkerTime() - worker_start;
+		per_call.worker_waits += rig.WorkerWaits() - waits_start;
 	}
-	state.SetItemsProcessed(state.iterations() * calls);
+	per_call.Report(state, calls, true);
 }
 BENCHMARK(BM_DrawLineThroughFront)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
