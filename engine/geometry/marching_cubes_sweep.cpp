@@ -211,6 +211,17 @@ private:
 		SyncWeld();
 		return surface.AddVertex(q);
 	}
+	// The vertex of a point made on an edge. One well inside its edge, on a surface that started
+	// empty, can join only the other direction's point of the same edge (`other`, kUnset when not
+	// made yet); any other point goes through the weld.
+	uint32_t Place(const Vector3 &q, bool inside_edge, uint32_t other) {
+		if (!inside_edge)
+			return Weld(q);
+		if (other != kUnset && VertexWeld::Joins(surface.vertices[other], q))
+			return other;
+		surface.vertices.push_back(q); // the weld takes it at its next query
+		return uint32_t(surface.vertices.size() - 1);
+	}
 
 	const uint32_t width, depth;
 	const float *const field;
@@ -245,18 +256,8 @@ uint32_t Sweep::Settle(int e, const Vector3 &q, bool other_met) {
 	const float along = coordinates[place.axis];
 	const std::vector<float> &grid = place.axis == 0 ? gx : place.axis == 1 ? gy : gz;
 	const uint32_t at = place.axis == 0 ? x_now : place.axis == 1 ? y_now : z_now;
-	uint32_t vertex;
-	if (local && along - grid[at] >= margin && grid[at + 1] - along >= margin) {
-		const uint32_t other = other_met ? OtherSlot(e) : kUnset;
-		if (other != kUnset && VertexWeld::Joins(surface.vertices[other], q)) {
-			vertex = other;
-		} else {
-			surface.vertices.push_back(q); // the weld takes it at its next query
-			vertex = surface.vertices.size() - 1;
-		}
-	} else {
-		vertex = Weld(q);
-	}
+	const bool inside = local && along - grid[at] >= margin && grid[at + 1] - along >= margin;
+	const uint32_t vertex = Place(q, inside, inside && other_met ? OtherSlot(e) : kUnset);
 	Slot(e) = vertex;
 	return vertex;
 }
@@ -339,18 +340,9 @@ void Sweep::Cube(uint32_t x, uint32_t y, uint32_t z, unsigned cube) {
 		const Vector3 q(ax + t[i] * (bx - ax), ay + t[i] * (by - ay), az + t[i] * (bz - az));
 		uint32_t *slot = row_slots[f.edge] + 2 * x;
 		const float along[3] = {q.x, q.y, q.z};
-		uint32_t vertex;
-		if (local && along[f.axis] - ends[0][f.axis] >= margin && ends[1][f.axis] - along[f.axis] >= margin) {
-			const uint32_t other = f.other ? slot[f.other] : kUnset;
-			if (other != kUnset && VertexWeld::Joins(surface.vertices[other], q)) {
-				vertex = other;
-			} else {
-				surface.vertices.push_back(q); // the weld takes it at its next query
-				vertex = surface.vertices.size() - 1;
-			}
-		} else {
-			vertex = Weld(q);
-		}
+		const bool inside =
+		    local && along[f.axis] - ends[0][f.axis] >= margin && ends[1][f.axis] - along[f.axis] >= margin;
+		const uint32_t vertex = Place(q, inside, inside && f.other ? slot[f.other] : kUnset);
 		*slot = vertex;
 		index[f.edge] = vertex;
 	}
