@@ -92,6 +92,24 @@ void BM_LitFrame(benchmark::State &state) {
 
 // The same lit frame by hand: the compose target bound and cleared, the constant pass, the light
 // pass added with its blend and depth states, the compose texture presented.
+bool LitFrameByHand(CubeRig &rig, vx::test::DirectCubeDraws &direct, const std::vector<RenderPrimitive> &primitives,
+                    bool alternate, TestLight &light) {
+	using R = vx::gpu::Renderer;
+	R &r = *rig.rig.renderer;
+	r.SetRenderTarget(rig.rig.system->GetComposeRenderTarget());
+	r.Clear(vx::Color(0, 0, 0, 1), 1, R::ClearAll);
+	const bool drawn = direct.Draw(primitives, alternate);
+	r.SetDepthFunc(R::DepthLessEqual);
+	direct.Draw(primitives, alternate, RenderPass::FS_LinearLight, &light);
+	r.SetDepthFunc(R::DepthLess);
+	r.EnableDepthWrite(true);
+	r.EnableBlending(false);
+	r.SetBlendFunc(R::BlendSrcAlpha, R::BlendOneMinusSrcAlpha);
+	vx::test::PresentComposeByHand(rig);
+	return drawn;
+}
+
+// The lit frame by hand, timed.
 void BM_YardstickLitFrame(benchmark::State &state) {
 	CubeRig *ready = ReadyCubeRig(state);
 	if (!ready)
@@ -102,23 +120,9 @@ void BM_YardstickLitFrame(benchmark::State &state) {
 	const std::vector<RenderPrimitive> primitives = rig.Primitives(count, alternate);
 	RenderSystem &system = *rig.rig.system;
 	system.SetRenderTechnique(RenderSystem::TechniqueForward);
-	vx::gpu::Renderer &r = *rig.rig.renderer;
-	using R = vx::gpu::Renderer;
 	vx::test::DirectCubeDraws direct(rig, count);
 	TestLight light = Linear();
-	auto frame = [&] {
-		r.SetRenderTarget(system.GetComposeRenderTarget());
-		r.Clear(vx::Color(0, 0, 0, 1), 1, R::ClearAll);
-		const bool drawn = direct.Draw(primitives, alternate);
-		r.SetDepthFunc(R::DepthLessEqual);
-		direct.Draw(primitives, alternate, RenderPass::FS_LinearLight, &light);
-		r.SetDepthFunc(R::DepthLess);
-		r.EnableDepthWrite(true);
-		r.EnableBlending(false);
-		r.SetBlendFunc(R::BlendSrcAlpha, R::BlendOneMinusSrcAlpha);
-		vx::test::PresentComposeByHand(rig);
-		return drawn;
-	};
+	auto frame = [&] { return LitFrameByHand(rig, direct, primitives, alternate, light); };
 	TestLightSystem lights{&light};
 	if (const char *fault = vx::test::CompareWithDrawRenderables(rig, count, alternate, &lights, frame)) {
 		state.SkipWithError(fault);
@@ -140,24 +144,10 @@ void BM_LitFrameAgainstYardstick(benchmark::State &state) {
 	const std::vector<RenderPrimitive> primitives = rig.Primitives(count, false);
 	Scene scene(rig.Primitives(count, false));
 	RenderSystem &system = *rig.rig.system;
-	vx::gpu::Renderer &r = *rig.rig.renderer;
-	using R = vx::gpu::Renderer;
 	vx::test::DirectCubeDraws direct(rig, count);
 	TestLight light = Linear();
 	TestLightSystem lights{&light};
-	auto by_hand = [&] {
-		r.SetRenderTarget(system.GetComposeRenderTarget());
-		r.Clear(vx::Color(0, 0, 0, 1), 1, R::ClearAll);
-		const bool drawn = direct.Draw(primitives, false);
-		r.SetDepthFunc(R::DepthLessEqual);
-		direct.Draw(primitives, false, RenderPass::FS_LinearLight, &light);
-		r.SetDepthFunc(R::DepthLess);
-		r.EnableDepthWrite(true);
-		r.EnableBlending(false);
-		r.SetBlendFunc(R::BlendSrcAlpha, R::BlendOneMinusSrcAlpha);
-		vx::test::PresentComposeByHand(rig);
-		return drawn;
-	};
+	auto by_hand = [&] { return LitFrameByHand(rig, direct, primitives, false, light); };
 	if (const char *fault = vx::test::CompareWithDrawRenderables(rig, count, false, &lights, by_hand)) {
 		state.SkipWithError(fault);
 		return;
