@@ -7,6 +7,8 @@
 #include "engine/plus/fps_controller.h"
 #include "engine/plus/orbital_controller.h"
 
+#include "bench/counted_allocations.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -17,18 +19,9 @@
 
 namespace {
 
-std::atomic<uint64_t> allocations{0};
+using vx::bench::allocations;
 
 } // namespace
-
-void *operator new(std::size_t size) {
-	allocations.fetch_add(1, std::memory_order_relaxed);
-	if (void *p = std::malloc(size ? size : 1))
-		return p;
-	throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include "engine/scene/terrain_primitive.h"
 #include "engine/scene/terrain_renderable.h"
 
+#include "bench/counted_allocations.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -22,18 +24,9 @@
 
 namespace {
 
-std::atomic<uint64_t> allocations{0};
+using vx::bench::allocations;
 
 } // namespace
-
-void *operator new(std::size_t size) {
-	allocations.fetch_add(1, std::memory_order_relaxed);
-	if (void *p = std::malloc(size ? size : 1))
-		return p;
-	throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -77,16 +77,7 @@ protected:
 	}
 
 	// One frame of the scene presented to the test's target, read back.
-	Picture Frame() {
-		OnRenderer([&] { target->Begin(); });
-		scene->Update();
-		scene->WaitUpdate();
-		scene->Commit();
-		scene->WaitCommit();
-		Picture picture;
-		OnRenderer([&] { picture = target->End(); });
-		return picture;
-	}
+	Picture Frame() { return FrameOf(*scene); }
 
 	shared_ptr<Scene> scene;
 	shared_ptr<Environment> environment;

@@ -86,16 +86,7 @@ protected:
 	Node *NodeOf(Light *light) { return light->GetNode(); }
 
 	// One frame of the scene presented to the test's target, read back.
-	Picture Frame() {
-		OnRenderer([&] { target->Begin(); });
-		scene->Update();
-		scene->WaitUpdate();
-		scene->Commit();
-		scene->WaitCommit();
-		Picture picture;
-		OnRenderer([&] { picture = target->End(); });
-		return picture;
-	}
+	Picture Frame() { return FrameOf(*scene); }
 	// Commits what was set, then draws.
 	Picture CommittedFrame() {
 		scene->UpdateAndCommitWaitAll();

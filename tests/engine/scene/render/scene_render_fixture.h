@@ -9,6 +9,7 @@
 #include "engine/foundation/future.h"
 #include "engine/io/filesystem.h"
 #include "engine/plus/plus.h"
+#include "engine/scene/scene.h"
 #include "engine/task_system/task_system.h"
 #include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/geometry/geometry_document_support.h"
@@ -82,6 +83,19 @@ protected:
 			vx::test::RunOnTaskWorker(*tasks, 0, function);
 		else
 			function();
+	}
+
+	// One frame of the scene (its update, and the commit that draws) presented to the test's
+	// target, read back.
+	Picture FrameOf(Scene &scene) {
+		OnRenderer([&] { target->Begin(); });
+		scene.Update();
+		scene.WaitUpdate();
+		scene.Commit();
+		scene.WaitCommit();
+		Picture picture;
+		OnRenderer([&] { picture = target->End(); });
+		return picture;
 	}
 
 	shared_ptr<core::Geometry> UnitCubeData() {

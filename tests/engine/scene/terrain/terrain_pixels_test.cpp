@@ -134,16 +134,7 @@ protected:
 		picking.reset();
 	}
 
-	Picture Frame() {
-		OnRenderer([&] { target->Begin(); });
-		scene->Update();
-		scene->WaitUpdate();
-		scene->Commit();
-		scene->WaitCommit();
-		Picture picture;
-		OnRenderer([&] { picture = target->End(); });
-		return picture;
-	}
+	Picture Frame() { return FrameOf(*scene); }
 
 	// The world height under a pixel of the last frame, through the scene's picking pass.
 	float HeightAt(int x, int y) {
