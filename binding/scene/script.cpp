@@ -49,7 +49,7 @@ Pushed BlockingGet(const Script& script, const char* name, lua_State* L) {
 
 // A new table of the parameters, each with a reference of its own.
 Pushed Parameters(const Script& script, lua_State* L) {
-	const core::ScriptParamList& parameters = script.GetParameters();
+	const core::ScriptParamList parameters = script.CopyParameters();
 	lua_createtable(L, int(parameters.size()), 0);
 	int key = 0;
 	for (core::ScriptParam* parameter : parameters) {

@@ -19,6 +19,21 @@ void Script::CommitSetPath(string new_path) {
 	ReattachToSystems();
 }
 
+ScriptParamList Script::CopyParameters() const {
+	std::lock_guard<std::mutex> guard(parameters_lock);
+	return parameters;
+}
+
+void Script::ReplaceParameters(const ScriptParamList &new_parameters) {
+	ScriptParamList old;
+	{
+		std::lock_guard<std::mutex> guard(parameters_lock);
+		old = std::move(parameters);
+		parameters = new_parameters;
+	}
+	// The old list's references are released here, outside the lock.
+}
+
 ScriptSystem *Script::GetScriptSystem() const { return dynamic_cast<ScriptSystem *>(GetSceneSystem()); }
 
 void Script::Set(const char *name, const TypeValue &value) {

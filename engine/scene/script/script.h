@@ -39,8 +39,16 @@ public:
 	// Deferred; the applying body stores the path and re-attaches the script to the scene's
 	// systems, which instantiate the new file.
 	void SetPath(const string &new_path);
+	// The list itself, for documents being read and single-threaded callers. While the script can
+	// be instantiated on a worker (attached to a scene), read it with CopyParameters.
 	ScriptParamList &GetParameters() { return parameters; }
 	const ScriptParamList &GetParameters() const { return parameters; }
+	// A copy of the list, each parameter with a reference of its own, taken under the list's lock:
+	// the script system replaces the list on a worker when it instantiates the script.
+	ScriptParamList CopyParameters() const;
+	// Replaces the list under its lock. Parameters already in a list are never changed, so a
+	// copy taken earlier stays as it was.
+	void ReplaceParameters(const ScriptParamList &new_parameters);
 	bool IsInitialized() const { return instantiated.load(); }
 
 	// Hands a value to the running script: with a queue, written into the script's environment at
@@ -88,6 +96,8 @@ private:
 	friend void RegisterScriptComponentTypes(TypeRegistry &registry);
 
 	string path;
+	// Guards the list (not the parameters, which are not changed once listed).
+	mutable std::mutex parameters_lock;
 	ScriptParamList parameters;
 	// Guards the pending values and both handles, which the script system writes on a worker
 	// while other threads read them.

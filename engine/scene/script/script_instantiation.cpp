@@ -90,7 +90,7 @@ bool LuaSystem::InstantiateScript(LuaSystem &system, LuaVM &vm, core::Script *co
 	auto fail = [&](const char *reason) {
 		if (reason)
 			WarnFailed(path, reason);
-		component->GetParameters().clear(true);
+		component->ReplaceParameters(core::ScriptParamList());
 		component->SetScriptState(core::Failed);
 		component->SetInitialized(true);
 		vm.Unlock();
@@ -156,7 +156,8 @@ bool LuaSystem::InstantiateScript(LuaSystem &system, LuaVM &vm, core::Script *co
 	// 10. The parameters follow the source: gone ones leave, known ones keep their values.
 	core::ScriptParamList parsed;
 	ParseExposedVariables(source, parsed);
-	core::ScriptParamList &parameters = component->GetParameters();
+	// Other threads may be reading the list: it is rebuilt aside and replaced whole.
+	core::ScriptParamList parameters = component->CopyParameters();
 	for (uint32_t i = 0; i < parameters.size();) {
 		if (core::FindScriptParam(parsed, parameters[i]->GetName().text()))
 			++i;
@@ -169,6 +170,7 @@ bool LuaSystem::InstantiateScript(LuaSystem &system, LuaVM &vm, core::Script *co
 		else
 			parameters.push_back(found);
 	}
+	component->ReplaceParameters(parameters);
 	// 11. Run it in the environment.
 	if (!SetEnvironment(vm, chunk, env) || !vm.Call(chunk, 0, nullptr, nullptr, component)) {
 		WarnFailed(path, "script error");

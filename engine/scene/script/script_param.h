@@ -6,6 +6,9 @@
 #include "engine/reflection/type_name.h"
 #include "engine/reflection/type_value.h"
 
+#include <mutex>
+#include <utility>
+
 namespace vx::core {
 
 // One exposed variable of a script: the name of the script global, the type name it was declared
@@ -17,15 +20,24 @@ public:
 	ScriptParam(const char *name, const char *type) : name(name), type(type) {}
 
 	const string &GetName() const { return name; }
-	const string &GetType() const { return type; }
+	// A copy: the script system may retype the parameter on a worker while others read it.
+	string GetType() const {
+		std::lock_guard<std::mutex> guard(type_lock);
+		return type;
+	}
 	// The script system retypes a parameter from the script's source.
-	void SetType(const char *new_type) { type = new_type; }
+	void SetType(const char *new_type) {
+		string typed(new_type);
+		std::lock_guard<std::mutex> guard(type_lock);
+		std::swap(type, typed);
+	}
 
 	// Written and read by the script system directly.
 	TypeValue value;
 
 private:
 	string name;
+	mutable std::mutex type_lock;
 	string type;
 };
 

@@ -101,7 +101,10 @@ bool ScriptParamListSerializer::Serialize(IDocumentWriter &writer, const void *o
 		warn("Cannot serialize the script component parameter list without context");
 		return false;
 	}
-	for (const ScriptParam *parameter : *static_cast<const ScriptParamList *>(object)) {
+	// The script's own list may be replaced on a worker meanwhile: write a copy of it.
+	const ScriptParamList &given = *static_cast<const ScriptParamList *>(object);
+	const ScriptParamList parameters = &given == &script->GetParameters() ? script->CopyParameters() : given;
+	for (const ScriptParam *parameter : parameters) {
 		// Nothing for a script no machine runs, or a global with no engine value (a table).
 		const TypeValue current = script->BlockingGet(parameter->GetName().text());
 		if (current.IsEmpty())

@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -332,6 +334,59 @@ TEST_F(ScriptParameterDocuments, TheTypeFilter) {
 	for (const Row &row : rows)
 		EXPECT_EQ(IsDocumentParameterType(GetTypeRegistry().FindType(row.type)), row.accepted) << row.type;
 	EXPECT_FALSE(IsDocumentParameterType(nullptr));
+}
+
+// The parameter list of a script that starts again on another source, read meanwhile from another
+// thread as a save or a script's GetParameters reads it: every copy is one whole list, whose
+// parameters can be read while the script system retypes them.
+TEST_F(ScriptParameterDocuments, ListsReadWhileTheScriptStartsAgainAreWhole) {
+	files.Put("a.lua", "speed = 10 --> float\nlabel = 'a' --> vx::string\n");
+	files.Put("b.lua", "speed = 10 --> float\ncount = 1 --> int\nspeed = 2 --> int\n");
+	using Names = std::vector<std::string>;
+	const Names from_a{"speed", "label"}, from_b{"speed", "count"};
+	auto names = [](const ScriptParamList &parameters) {
+		Names listed;
+		for (const ScriptParam *parameter : parameters)
+			listed.push_back(parameter->GetName().text());
+		return listed;
+	};
+
+	ScriptedScene scripted;
+	LogicScript *script = AddMover(scripted, "a.lua");
+	ASSERT_EQ(names(script->CopyParameters()), from_a);
+	script->GetParameters()[0]->value = Value(3.5f);
+	const ScriptParamList before = script->CopyParameters();
+
+	std::atomic<bool> done{false};
+	std::atomic<int> torn{0}, typed{0};
+	std::thread reader([&] {
+		while (!done.load()) {
+			const ScriptParamList seen = script->CopyParameters();
+			const Names listed = names(seen);
+			if (!listed.empty() && listed != from_a && listed != from_b)
+				torn.fetch_add(1);
+			for (const ScriptParam *parameter : seen)
+				typed.fetch_add(parameter->GetType().empty() ? 0 : 1);
+		}
+	});
+	for (int round = 0; round < 60; ++round) {
+		script->SetPath(round % 2 ? "a.lua" : "b.lua");
+		scripted.Start();
+	}
+	done.store(true);
+	reader.join();
+	EXPECT_EQ(torn.load(), 0);
+	EXPECT_GT(typed.load(), 0);
+
+	EXPECT_EQ(names(script->CopyParameters()), from_a);
+	script->SetPath("b.lua");
+	scripted.Start();
+	const ScriptParamList now = script->CopyParameters();
+	ASSERT_EQ(names(now), from_b);
+	EXPECT_EQ(now[0], before[0]) << "a known parameter is kept";
+	EXPECT_EQ(now[0]->GetType(), "int") << "with the type of the name's last declaration";
+	EXPECT_EQ(FloatOf(now[0]->value), 3.5f) << "and its value";
+	EXPECT_EQ(names(before), from_a) << "a copy taken before keeps its list";
 }
 
 } // namespace
