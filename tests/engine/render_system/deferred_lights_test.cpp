@@ -131,6 +131,21 @@ TEST_F(DeferredLights, EachLightGivesTheForwardPixels) {
 	}
 }
 
+// Each point light's volume is placed at its light, whatever was drawn or lit before it: two small
+// volumes either side, after a small box hidden behind the quad (drawn last, front to back), each
+// light only the pixels it reaches (d = 1.001 at window x 51 and 12).
+TEST_F(DeferredLights, PointVolumesAreDrawnWhereTheirLightsAre) {
+	Scene(5, 4, {test::BoxWorld(Vector3(-0.2f, -0.2f, 6), Vector3(0.2f, 0.2f, 6.4f))});
+	TestLight right = test::PointLight(Vector3(3, 0, 4), 1.5f);
+	TestLight left = test::PointLight(Vector3(-3, 0, 4), 1.5f);
+	TestLightSystem lights;
+	lights.lights = {&right, &left};
+	const Picture picture = Frame(&lights, kNoAmbient);
+	for (const Pixel &p : {Pixel{51, 32, Grey(68)}, Pixel{12, 32, Grey(68)}, Pixel{32, 32, Grey(0)}})
+		ExpectPixelNear(test::PixelAt(picture, p.x, p.y), p.value, 2,
+		                "at " + std::to_string(p.x) + "," + std::to_string(p.y));
+}
+
 // The spot, point and linear shadow scenes of the forward technique, through the shadowed volume
 // programs.
 TEST_F(DeferredLights, ShadowedLightsGiveTheForwardShadows) {
