@@ -58,29 +58,29 @@ template <class Found> void EachZeroByte(const char *bytes, uint32_t from, uint3
 			return;
 }
 
-// The 0 bytes of bytes[from, to); counting stops once it is past the limit.
-uint32_t CountZeroBytes(const char *bytes, uint32_t from, uint32_t to, uint32_t limit) {
-	uint32_t count = 0, i = from;
-#if defined(__SSE2__)
-	const __m128i zero = _mm_setzero_si128();
-	for (; to - i >= 16 && count <= limit; i += 16) {
-		const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
-		// Few bytes of a chunk are 0: a loop over them beats a population count without its instruction.
-		for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, zero))); mask; mask &= mask - 1)
-			++count;
-	}
-#endif
-	for (; i < to && count <= limit; ++i)
-		count += bytes[i] == 0;
-	return count;
-}
-
 // A scope being parsed: its element (-1 for the root), the end of its bytes and its children so far.
 struct OpenRange {
 	int64_t element;
 	uint64_t end;
 	uint32_t children;
 };
+
+// By element type, the size of the payload after the head, or sized_payload when the payload
+// starts with its own 32-bit size; unknown kinds carry no payload.
+constexpr uint8_t sized_payload = 0xFF;
+constexpr struct PayloadSizes {
+	uint8_t size[256] = {};
+	constexpr PayloadSizes() {
+		size[nbin::TypeScope] = sized_payload;
+		size[nbin::TypeBool] = 1;
+		size[nbin::TypeInt] = 4;
+		size[nbin::TypeUnsignedInt] = 4;
+		size[nbin::TypeFloat] = 4;
+		size[nbin::TypeString] = 2;
+		size[nbin::TypeBlob] = sized_payload;
+	}
+	uint8_t operator[](uint8_t type) const { return size[type]; }
+} payload_sizes;
 
 // Small scopes are walked: an index would cost more than it saves.
 constexpr uint32_t large_from = 16;
@@ -118,13 +118,9 @@ inline int32_t BinaryDocumentReader::FindKey(const char *name) const {
 	if (!name[0])
 		return empty_key;
 	// One name read in many scopes in turn is compared with the last one found, without hashing.
-	// Dictionary strings hold no 0 byte, so the comparison stops at a shorter name's end.
-	if (last_key >= 0) {
-		uint32_t last_length = 0;
-		const char *last = String(uint16_t(last_key), last_length);
-		if (SameBytes(last, name, last_length) && name[last_length] == 0)
-			return last_key;
-	}
+	// Dictionary strings end with their 0 byte.
+	if (last_key >= 0 && std::strcmp(last_text, name) == 0)
+		return last_key;
 	if (!string_count)
 		return -1;
 	const size_t length = std::strlen(name);
@@ -134,24 +130,36 @@ inline int32_t BinaryDocumentReader::FindKey(const char *name) const {
 		const char *other = String(uint16_t(name_slots[slot] - 1), other_length);
 		if (other_length == length && SameBytes(other, name, uint32_t(length))) {
 			last_key = int32_t(name_slots[slot] - 1);
+			last_text = other;
 			return last_key;
 		}
 	}
 	return -1;
 }
 
-inline bool BinaryDocumentReader::AddElement(uint32_t offset) {
-	if (element_count == element_capacity) {
-		uint64_t capacity = element_capacity ? uint64_t(element_capacity) * 2 : 64;
-		if (capacity > UINT32_MAX)
-			return false;
-		uint32_t *grown = static_cast<uint32_t *>(std::realloc(offsets, capacity * sizeof(uint32_t)));
-		if (!grown)
-			return false;
-		offsets = grown;
-		element_capacity = uint32_t(capacity);
-	}
-	offsets[element_count++] = offset;
+bool BinaryDocumentReader::GrowElements() {
+	const uint64_t capacity = element_capacity ? uint64_t(element_capacity) * 2 : 64;
+	if (capacity > UINT32_MAX)
+		return false;
+	uint32_t *grown = static_cast<uint32_t *>(std::realloc(offsets, capacity * sizeof(uint32_t)));
+	if (!grown)
+		return false;
+	offsets = grown;
+	element_capacity = uint32_t(capacity);
+	return true;
+}
+
+bool BinaryDocumentReader::ReserveElements(uint32_t body_size) {
+	// Elements take a few bytes each; the cap keeps a body of a few large blobs from reserving far
+	// more than it needs (the table still grows past it by doubling).
+	const uint32_t wanted = std::min<uint32_t>(body_size / 4 + 1, 16384);
+	if (wanted <= element_capacity)
+		return true;
+	uint32_t *grown = static_cast<uint32_t *>(std::realloc(offsets, size_t(wanted) * sizeof(uint32_t)));
+	if (!grown)
+		return false;
+	offsets = grown;
+	element_capacity = wanted;
 	return true;
 }
 
@@ -173,10 +181,12 @@ inline int64_t BinaryDocumentReader::FindValue(const char *name) const {
 	if (key < 0)
 		return -1;
 	const int64_t scope = Current();
-	const uint32_t first = uint32_t(scope + 1), end = ChildrenEnd(scope);
-	if (IsLarge(scope))
+	// The scope's end field holds its children's end and whether it is large.
+	const uint32_t field = scope < 0 ? element_count | (root_large ? large_scope_bit : 0)
+	                                 : Get<uint32_t>(Head(uint32_t(scope)) + nbin::element_head_size);
+	if (field & large_scope_bit)
 		return FindInLargeScope(scope, large_scopes[scope], uint16_t(key));
-	for (uint32_t i = first; i < end; i = EndOf(i))
+	for (uint32_t i = uint32_t(scope + 1), end = field; i < end; i = EndOf(i))
 		if (KeyOf(i) == uint16_t(key))
 			return i;
 	return -1;
@@ -295,17 +305,8 @@ bool BinaryDocumentReader::Parse() {
 		Clear();
 		return false;
 	}
-	// Which strings name elements, marked as the elements are met.
-	array<uint8_t> named;
-	if (string_count) {
-		if (!named.resize(string_count)) {
-			Clear();
-			return false;
-		}
-		std::memset(named.data(), 0, string_count);
-	}
-	uint32_t name_count = 0;
-	if (!ParseElements(uint32_t(body_end), named.data(), name_count) || !KeyDictionary(named.data(), name_count)) {
+	if (!ReserveElements(uint32_t(body_end) - nbin::header_size) || !ParseElements(uint32_t(body_end)) ||
+	    !KeyDictionary()) {
 		Clear();
 		return false;
 	}
@@ -319,7 +320,7 @@ bool BinaryDocumentReader::Parse() {
 	return true;
 }
 
-bool BinaryDocumentReader::ParseElements(uint32_t body_end, uint8_t *named, uint32_t &name_count) {
+bool BinaryDocumentReader::ParseElements(uint32_t body_end) {
 	// Iterative, so that deeply nested scopes cannot exhaust the stack: the scopes around the one
 	// being parsed wait here, and that one is kept in locals.
 	array<OpenRange> open;
@@ -327,7 +328,13 @@ bool BinaryDocumentReader::ParseElements(uint32_t body_end, uint8_t *named, uint
 	if (!open.resize(16))
 		return false;
 	char *bytes = image.data();
-	const uint32_t strings = string_count;
+	// The table in locals too: the stores into the image could otherwise alias the members.
+	uint32_t *table = offsets, count = element_count, capacity = element_capacity;
+	const auto keep_table = [&] {
+		offsets = table;
+		element_count = count;
+		element_capacity = capacity;
+	};
 	int64_t scope = -1; // the root
 	uint64_t end = body_end;
 	uint32_t children = 0;
@@ -337,11 +344,12 @@ bool BinaryDocumentReader::ParseElements(uint32_t body_end, uint8_t *named, uint
 			const bool large = children >= large_from;
 			if (scope < 0) {
 				root_large = large;
+				keep_table();
 				return true;
 			}
 			// The size was needed only to find this place: the field now holds the scope's end.
-			const uint32_t field = element_count | (large ? large_scope_bit : 0);
-			std::memcpy(bytes + offsets[scope] + nbin::element_head_size, &field, 4);
+			const uint32_t field = count | (large ? large_scope_bit : 0);
+			std::memcpy(bytes + table[scope] + nbin::element_head_size, &field, 4);
 			const OpenRange &parent = open[--nesting];
 			scope = parent.element;
 			end = parent.end;
@@ -349,46 +357,41 @@ bool BinaryDocumentReader::ParseElements(uint32_t body_end, uint8_t *named, uint
 			continue;
 		}
 		if (end - at < nbin::element_head_size)
-			return false;
-		const uint32_t start = uint32_t(at);
-		const uint16_t name = Get<uint16_t>(bytes + at);
-		const uint8_t type = uint8_t(bytes[at + 2]);
-		at += nbin::element_head_size;
-		uint64_t size = 0, head = 0;
-		switch (type) {
-		case nbin::TypeBool: size = 1; break;
-		case nbin::TypeInt:
-		case nbin::TypeUnsignedInt:
-		case nbin::TypeFloat: size = 4; break;
-		case nbin::TypeString: size = 2; break;
-		case nbin::TypeScope:
-		case nbin::TypeBlob:
-			head = 4;
-			if (end - at < head)
-				return false;
-			size = Get<uint32_t>(bytes + at);
 			break;
-		default: break; // unknown kinds carry no payload
+		const uint8_t type = uint8_t(bytes[at + 2]);
+		uint64_t next = at + nbin::element_head_size;
+		uint64_t size = payload_sizes[type];
+		if (size == sized_payload) {
+			if (end - next < 4)
+				break;
+			size = Get<uint32_t>(bytes + next);
+			next += 4;
 		}
-		if (end - at - head < size || !AddElement(start))
-			return false;
-		if (name < strings && !named[name]) {
-			named[name] = 1;
-			++name_count;
+		if (end - next < size)
+			break;
+		if (count == capacity) {
+			keep_table();
+			if (!GrowElements())
+				return false;
+			table = offsets;
+			capacity = element_capacity;
 		}
+		table[count++] = uint32_t(at);
 		++children;
 		if (type == nbin::TypeScope) {
 			if (nesting == open.count() && !open.resize(open.count() * 2))
-				return false;
+				break;
 			open[nesting++] = {scope, end, children};
-			scope = int64_t(element_count - 1);
-			end = at + head + size;
+			scope = int64_t(count - 1);
+			end = next + size;
 			children = 0;
-			at += head;
+			at = next;
 		} else {
-			at += head + size;
+			at = next + size;
 		}
 	}
+	keep_table();
+	return false;
 }
 
 bool BinaryDocumentReader::IndexDictionary(uint32_t start) {
@@ -399,26 +402,53 @@ bool BinaryDocumentReader::IndexDictionary(uint32_t start) {
 		return start == nbin::header_size;
 	if (bytes[end - 1] != 0)
 		return false;
-	const uint32_t count = CountZeroBytes(bytes, start, end, nbin::max_dictionary_strings);
-	if (count > nbin::max_dictionary_strings) {
-		error("String dictionary too large to load");
-		return false;
-	}
-	if (!string_starts.resize(count + 1))
+	// One pass: the table is sized for strings of about eight bytes and doubles past that.
+	if (!string_starts.resize(std::min<uint32_t>((end - start) / 8 + 2, nbin::max_dictionary_strings + 1)))
 		return false;
 	uint32_t index = 0;
+	bool too_many = false, refused = false;
 	string_starts[index++] = start;
 	EachZeroByte(bytes, start, end, [&](uint32_t at) {
+		if (index == string_starts.count()) {
+			// Each 0 byte ends a string: one more would be past what a name index reaches.
+			if (index > nbin::max_dictionary_strings) {
+				too_many = true;
+				return false;
+			}
+			if (!string_starts.resize(std::min<uint32_t>(index * 2, nbin::max_dictionary_strings + 1))) {
+				refused = true;
+				return false;
+			}
+		}
 		string_starts[index++] = at + 1;
 		return true;
 	});
-	string_count = count;
+	if (too_many) {
+		error("String dictionary too large to load");
+		return false;
+	}
+	if (refused)
+		return false;
+	string_count = index - 1;
 	return true;
 }
 
-bool BinaryDocumentReader::KeyDictionary(const uint8_t *named, uint32_t name_count) {
+bool BinaryDocumentReader::KeyDictionary() {
 	if (!string_count)
 		return true;
+	// Which strings name elements, with one more entry for names outside the dictionary.
+	array<uint8_t> named;
+	if (!named.resize(string_count + 1))
+		return false;
+	std::memset(named.data(), 0, string_count + 1);
+	const uint32_t strings = string_count;
+	for (uint32_t i = 0; i < element_count; ++i) {
+		const uint16_t name = NameOf(i);
+		named[name < strings ? name : strings] = 1;
+	}
+	uint32_t name_count = 0;
+	for (uint32_t i = 0; i < string_count; ++i)
+		name_count += named[i];
 	// At most three slots in four taken, so that a missing name ends its probe soon.
 	uint32_t slot_count = 16;
 	while (slot_count * 3 < name_count * 4)

@@ -76,14 +76,17 @@ private:
 	void Clear();
 	bool Parse();
 	bool IndexDictionary(uint32_t start);
-	// Gives every string that names an element (marked in named) the index of its first copy among
-	// them as key, and fills the name table with them: only names are looked up.
-	bool KeyDictionary(const uint8_t *named, uint32_t name_count);
-	// The elements of the body, which ends there; marks in named the strings that name elements.
-	bool ParseElements(uint32_t body_end, uint8_t *named, uint32_t &name_count);
+	// Gives every string that names an element the index of its first copy among them as key, and
+	// fills the name table with them: only names are looked up.
+	bool KeyDictionary();
+	// The elements of the body, which ends there.
+	bool ParseElements(uint32_t body_end);
 	// The key of that text; -1 when no element can carry the name.
 	int32_t FindKey(const char *name) const;
-	bool AddElement(uint32_t offset);
+	// Doubles the element table.
+	bool GrowElements();
+	// Room in the element table for a body of that many bytes, so that it seldom grows while parsed.
+	bool ReserveElements(uint32_t body_size);
 	// Whether the scope (-1: the root) has many children, which are then looked up through an index.
 	bool IsLarge(int64_t scope) const;
 	// The children in key order; empty for a small scope.
@@ -130,6 +133,7 @@ private:
 	mutable int64_t lookup_scope = -2;
 	// The key the last name lookup found (-1: none), tried first by the next.
 	mutable int32_t last_key = -1;
+	mutable const char *last_text = nullptr; // its text in the dictionary
 	mutable uint32_t lookup_found = 0;
 };
 
