@@ -58,13 +58,6 @@ template <class Found> void EachZeroByte(const char *bytes, uint32_t from, uint3
 			return;
 }
 
-// A scope being parsed: its element (-1 for the root), the end of its bytes and its children so far.
-struct OpenRange {
-	int64_t element;
-	uint64_t end;
-	uint32_t children;
-};
-
 // By element type, the size of the payload after the head, or sized_payload when the payload
 // starts with its own 32-bit size; unknown kinds carry no payload.
 constexpr uint8_t sized_payload = 0xFF;
@@ -84,6 +77,109 @@ constexpr struct PayloadSizes {
 
 // Small scopes are walked: an index would cost more than it saves.
 constexpr uint32_t large_from = 16;
+
+// A scope being parsed: where its size field is (0 for the root), the end of its bytes and its
+// children so far.
+struct OpenRange {
+	uint32_t field;
+	uint32_t children;
+	uint64_t end;
+};
+
+// Element starts go into a table with room for every element the body can hold (each takes at
+// least a head's bytes), without checks.
+struct TableWithRoom {
+	uint32_t *first;
+	uint32_t *next;
+	bool Add(uint32_t at) {
+		*next++ = at;
+		return true;
+	}
+	uint32_t Count() const { return uint32_t(next - first); }
+};
+
+// Element starts go into a table that doubles as it fills.
+struct GrowingTable {
+	uint32_t *table;
+	uint32_t count;
+	uint32_t capacity;
+	bool Add(uint32_t at) {
+		if (count == capacity && !Grow())
+			return false;
+		table[count++] = at;
+		return true;
+	}
+	uint32_t Count() const { return count; }
+	bool Grow() {
+		const uint64_t grown_capacity = capacity ? uint64_t(capacity) * 2 : 64;
+		if (grown_capacity > UINT32_MAX)
+			return false;
+		auto *grown = static_cast<uint32_t *>(std::realloc(table, grown_capacity * sizeof(uint32_t)));
+		if (!grown)
+			return false;
+		table = grown;
+		capacity = uint32_t(grown_capacity);
+		return true;
+	}
+};
+
+// Walks the elements of the body, which ends there, adding each start to the table in order.
+// Once a scope is walked its size field holds its end (the element count after its last
+// descendant), with the large-scope bit when it has many children. False when an element does not
+// fit its scope or the table cannot grow. Iterative, so that deeply nested scopes cannot exhaust
+// the stack: the scopes around the one being walked wait in a list, and that one is kept in locals.
+template <class Table>
+bool WalkElements(char *bytes, uint32_t body_end, uint32_t large_bit, Table &table, bool &root_large) {
+	array<OpenRange> open;
+	uint32_t nesting = 0;
+	if (!open.resize(16))
+		return false;
+	uint32_t field = 0; // the root's
+	uint32_t children = 0;
+	uint64_t end = body_end;
+	uint64_t at = nbin::header_size;
+	for (;;) {
+		if (at == end) {
+			const bool large = children >= large_from;
+			if (!field) {
+				root_large = large;
+				return true;
+			}
+			const uint32_t scope_end = table.Count() | (large ? large_bit : 0);
+			std::memcpy(bytes + field, &scope_end, 4);
+			const OpenRange &parent = open[--nesting];
+			field = parent.field;
+			children = parent.children;
+			end = parent.end;
+			continue;
+		}
+		if (end - at < nbin::element_head_size)
+			return false;
+		const uint8_t type = uint8_t(bytes[at + 2]);
+		uint64_t next = at + nbin::element_head_size;
+		uint64_t size = payload_sizes[type];
+		if (size == sized_payload) {
+			if (end - next < 4)
+				return false;
+			size = Get<uint32_t>(bytes + next);
+			next += 4;
+		}
+		if (end - next < size || !table.Add(uint32_t(at)))
+			return false;
+		++children;
+		if (type == nbin::TypeScope) {
+			if (nesting == open.count() && !open.resize(open.count() * 2))
+				return false;
+			open[nesting++] = {field, children, end};
+			field = uint32_t(at + nbin::element_head_size);
+			children = 0;
+			end = next + size;
+			at = next;
+		} else {
+			at = next + size;
+		}
+	}
+}
 
 } // namespace
 
@@ -121,6 +217,10 @@ inline int32_t BinaryDocumentReader::FindKey(const char *name) const {
 	// Dictionary strings end with their 0 byte.
 	if (last_key >= 0 && std::strcmp(last_text, name) == 0)
 		return last_key;
+	return HashedKey(name);
+}
+
+int32_t BinaryDocumentReader::HashedKey(const char *name) const {
 	if (!string_count)
 		return -1;
 	const size_t length = std::strlen(name);
@@ -135,32 +235,6 @@ inline int32_t BinaryDocumentReader::FindKey(const char *name) const {
 		}
 	}
 	return -1;
-}
-
-bool BinaryDocumentReader::GrowElements() {
-	const uint64_t capacity = element_capacity ? uint64_t(element_capacity) * 2 : 64;
-	if (capacity > UINT32_MAX)
-		return false;
-	uint32_t *grown = static_cast<uint32_t *>(std::realloc(offsets, capacity * sizeof(uint32_t)));
-	if (!grown)
-		return false;
-	offsets = grown;
-	element_capacity = uint32_t(capacity);
-	return true;
-}
-
-bool BinaryDocumentReader::ReserveElements(uint32_t body_size) {
-	// Elements take a few bytes each; the cap keeps a body of a few large blobs from reserving far
-	// more than it needs (the table still grows past it by doubling).
-	const uint32_t wanted = std::min<uint32_t>(body_size / 4 + 1, 16384);
-	if (wanted <= element_capacity)
-		return true;
-	uint32_t *grown = static_cast<uint32_t *>(std::realloc(offsets, size_t(wanted) * sizeof(uint32_t)));
-	if (!grown)
-		return false;
-	offsets = grown;
-	element_capacity = wanted;
-	return true;
 }
 
 inline const char *BinaryDocumentReader::String(uint16_t index, uint32_t &length) const {
@@ -185,15 +259,16 @@ inline int64_t BinaryDocumentReader::FindValue(const char *name) const {
 	const uint32_t field = scope < 0 ? element_count | (root_large ? large_scope_bit : 0)
 	                                 : Get<uint32_t>(Head(uint32_t(scope)) + nbin::element_head_size);
 	if (field & large_scope_bit)
-		return FindInLargeScope(scope, large_scopes[scope], uint16_t(key));
+		return FindInLargeScope(scope, uint16_t(key));
 	for (uint32_t i = uint32_t(scope + 1), end = field; i < end; i = EndOf(i))
 		if (KeyOf(i) == uint16_t(key))
 			return i;
 	return -1;
 }
 
-int64_t BinaryDocumentReader::FindInLargeScope(int64_t scope, const LargeScope &large, uint16_t key) const {
-	LargeScope &index = const_cast<LargeScope &>(large);
+int64_t BinaryDocumentReader::FindInLargeScope(int64_t scope, uint16_t key) const {
+	LargeScope &index = large_scopes[scope];
+	const LargeScope &large = index;
 	if (!index.classified) {
 		std::vector<uint16_t> keys;
 		for (uint32_t i = uint32_t(scope + 1), end = ChildrenEnd(scope); i < end; i = EndOf(i))
@@ -305,8 +380,7 @@ bool BinaryDocumentReader::Parse() {
 		Clear();
 		return false;
 	}
-	if (!ReserveElements(uint32_t(body_end) - nbin::header_size) || !ParseElements(uint32_t(body_end)) ||
-	    !KeyDictionary()) {
+	if (!ParseElements(uint32_t(body_end)) || !KeyDictionary()) {
 		Clear();
 		return false;
 	}
@@ -321,77 +395,29 @@ bool BinaryDocumentReader::Parse() {
 }
 
 bool BinaryDocumentReader::ParseElements(uint32_t body_end) {
-	// Iterative, so that deeply nested scopes cannot exhaust the stack: the scopes around the one
-	// being parsed wait here, and that one is kept in locals.
-	array<OpenRange> open;
-	uint32_t nesting = 0;
-	if (!open.resize(16))
-		return false;
-	char *bytes = image.data();
-	// The table in locals too: the stores into the image could otherwise alias the members.
-	uint32_t *table = offsets, count = element_count, capacity = element_capacity;
-	const auto keep_table = [&] {
-		offsets = table;
-		element_count = count;
-		element_capacity = capacity;
-	};
-	int64_t scope = -1; // the root
-	uint64_t end = body_end;
-	uint32_t children = 0;
-	uint64_t at = nbin::header_size;
-	for (;;) {
-		if (at == end) {
-			const bool large = children >= large_from;
-			if (scope < 0) {
-				root_large = large;
-				keep_table();
-				return true;
-			}
-			// The size was needed only to find this place: the field now holds the scope's end.
-			const uint32_t field = count | (large ? large_scope_bit : 0);
-			std::memcpy(bytes + table[scope] + nbin::element_head_size, &field, 4);
-			const OpenRange &parent = open[--nesting];
-			scope = parent.element;
-			end = parent.end;
-			children = parent.children;
-			continue;
-		}
-		if (end - at < nbin::element_head_size)
-			break;
-		const uint8_t type = uint8_t(bytes[at + 2]);
-		uint64_t next = at + nbin::element_head_size;
-		uint64_t size = payload_sizes[type];
-		if (size == sized_payload) {
-			if (end - next < 4)
-				break;
-			size = Get<uint32_t>(bytes + next);
-			next += 4;
-		}
-		if (end - next < size)
-			break;
-		if (count == capacity) {
-			keep_table();
-			if (!GrowElements())
+	// Up to this many, the table is made large enough for every element the body can hold before
+	// the walk, so that the walk need not check its room; it is fitted to the count afterwards.
+	constexpr uint64_t room_for_all_up_to = 1u << 18;
+	const uint64_t most = (uint64_t(body_end) - nbin::header_size) / nbin::element_head_size;
+	if (most <= room_for_all_up_to) {
+		if (most > element_capacity) {
+			auto *room = static_cast<uint32_t *>(std::realloc(offsets, size_t(most) * sizeof(uint32_t)));
+			if (!room)
 				return false;
-			table = offsets;
-			capacity = element_capacity;
+			offsets = room;
+			element_capacity = uint32_t(most);
 		}
-		table[count++] = uint32_t(at);
-		++children;
-		if (type == nbin::TypeScope) {
-			if (nesting == open.count() && !open.resize(open.count() * 2))
-				break;
-			open[nesting++] = {scope, end, children};
-			scope = int64_t(count - 1);
-			end = next + size;
-			children = 0;
-			at = next;
-		} else {
-			at = next + size;
-		}
+		TableWithRoom table{offsets, offsets};
+		const bool walked = WalkElements(image.data(), body_end, large_scope_bit, table, root_large);
+		element_count = table.Count();
+		return walked;
 	}
-	keep_table();
-	return false;
+	GrowingTable table{offsets, element_count, element_capacity};
+	const bool walked = WalkElements(image.data(), body_end, large_scope_bit, table, root_large);
+	offsets = table.table;
+	element_count = table.count;
+	element_capacity = table.capacity;
+	return walked;
 }
 
 bool BinaryDocumentReader::IndexDictionary(uint32_t start) {
@@ -441,9 +467,11 @@ bool BinaryDocumentReader::KeyDictionary() {
 	if (!named.resize(string_count + 1))
 		return false;
 	std::memset(named.data(), 0, string_count + 1);
-	const uint32_t strings = string_count;
-	for (uint32_t i = 0; i < element_count; ++i) {
-		const uint16_t name = NameOf(i);
+	// In locals: the marks could otherwise alias the members.
+	const char *bytes = image.data();
+	const uint32_t *table = offsets, elements = element_count, strings = string_count;
+	for (uint32_t i = 0; i < elements; ++i) {
+		const uint16_t name = Get<uint16_t>(bytes + table[i]);
 		named[name < strings ? name : strings] = 1;
 	}
 	uint32_t name_count = 0;

@@ -83,15 +83,13 @@ private:
 	bool ParseElements(uint32_t body_end);
 	// The key of that text; -1 when no element can carry the name.
 	int32_t FindKey(const char *name) const;
-	// Doubles the element table.
-	bool GrowElements();
-	// Room in the element table for a body of that many bytes, so that it seldom grows while parsed.
-	bool ReserveElements(uint32_t body_size);
+	// The same through the name table, for a name other than the last one found.
+	int32_t HashedKey(const char *name) const;
 	// Whether the scope (-1: the root) has many children, which are then looked up through an index.
 	bool IsLarge(int64_t scope) const;
 	// The children in key order; empty for a small scope.
 	std::vector<uint32_t> SortedChildren(int64_t scope) const;
-	int64_t FindInLargeScope(int64_t scope, const LargeScope &large, uint16_t key) const;
+	int64_t FindInLargeScope(int64_t scope, uint16_t key) const;
 	// The dictionary string, empty when the index lies outside the dictionary.
 	const char *String(uint16_t index, uint32_t &length) const;
 	// The first element of that name in the current scope, whatever its kind; -1 when none.
