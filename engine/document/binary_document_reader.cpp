@@ -199,6 +199,10 @@ inline uint32_t BinaryDocumentReader::EndOf(uint32_t element) const {
 	           : element + 1;
 }
 
+inline uint32_t BinaryDocumentReader::ScopeEnd(uint32_t scope) const {
+	return Get<uint32_t>(Head(scope) + nbin::element_head_size) & ~large_scope_bit;
+}
+
 inline bool BinaryDocumentReader::IsLarge(int64_t scope) const {
 	return scope < 0 ? root_large
 	                 : (Get<uint32_t>(Head(uint32_t(scope)) + nbin::element_head_size) & large_scope_bit) != 0;
@@ -247,7 +251,7 @@ inline const char *BinaryDocumentReader::String(uint16_t index, uint32_t &length
 }
 
 inline uint32_t BinaryDocumentReader::ChildrenEnd(int64_t scope) const {
-	return scope < 0 ? element_count : EndOf(uint32_t(scope));
+	return scope < 0 ? element_count : ScopeEnd(uint32_t(scope));
 }
 
 inline int64_t BinaryDocumentReader::FindValue(const char *name) const {
@@ -547,9 +551,9 @@ bool BinaryDocumentReader::EnterFirstChild() const {
 bool BinaryDocumentReader::EnterSibling() const {
 	if (!depth)
 		return false;
-	const uint32_t left = scopes[depth - 1];
-	const uint32_t end = depth > 1 ? EndOf(scopes[depth - 2]) : element_count;
-	for (uint32_t i = EndOf(left); i < end; i = EndOf(i))
+	// Entered elements are scopes: their ends are read without looking at their kind.
+	const uint32_t end = depth > 1 ? ScopeEnd(scopes[depth - 2]) : element_count;
+	for (uint32_t i = ScopeEnd(scopes[depth - 1]); i < end; i = EndOf(i))
 		if (TypeOf(i) == nbin::TypeScope) {
 			// The sibling takes the place of the scope left.
 			scopes[depth - 1] = i;

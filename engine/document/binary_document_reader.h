@@ -105,6 +105,8 @@ private:
 	uint8_t TypeOf(uint32_t element) const { return uint8_t(Head(element)[2]); }
 	uint16_t KeyOf(uint32_t element) const;
 	uint32_t EndOf(uint32_t element) const;
+	// EndOf for an element known to be a scope.
+	uint32_t ScopeEnd(uint32_t scope) const;
 	const char *PayloadOf(uint32_t element) const;
 
 	ByteArray image;
