@@ -400,8 +400,9 @@ bool BinaryDocumentReader::Parse() {
 
 bool BinaryDocumentReader::ParseElements(uint32_t body_end) {
 	// Up to this many, the table is made large enough for every element the body can hold before
-	// the walk, so that the walk need not check its room; it is fitted to the count afterwards.
-	constexpr uint64_t room_for_all_up_to = 1u << 18;
+	// the walk, so that the walk need not check its room; it is fitted to the count afterwards. A
+	// table of at most 64 KB comes from the heap, without a mapping of its own.
+	constexpr uint64_t room_for_all_up_to = 1u << 14;
 	const uint64_t most = (uint64_t(body_end) - nbin::header_size) / nbin::element_head_size;
 	if (most <= room_for_all_up_to) {
 		if (most > element_capacity) {
@@ -432,8 +433,9 @@ bool BinaryDocumentReader::IndexDictionary(uint32_t start) {
 		return start == nbin::header_size;
 	if (bytes[end - 1] != 0)
 		return false;
-	// One pass: the table is sized for strings of about eight bytes and doubles past that.
-	if (!string_starts.resize(std::min<uint32_t>((end - start) / 8 + 2, nbin::max_dictionary_strings + 1)))
+	// One pass: the table is sized for strings of about eight bytes, at most 64 KB at first, and
+	// doubles past that.
+	if (!string_starts.resize(std::min<uint32_t>((end - start) / 8 + 2, 1u << 14)))
 		return false;
 	uint32_t index = 0;
 	bool too_many = false, refused = false;

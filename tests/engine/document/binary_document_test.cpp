@@ -415,10 +415,11 @@ TEST(BinaryDocument, ImagesReadBackWhicheverWayTheirTablesAreSized) {
 		int texts;           // distinct string values, "0" on
 	};
 	const Case cases[] = {
-	    {30, 5000, 10}, // about 600 KB of body: a whole table
-	    {45, 5000, 10}, // about 900 KB: a growing table
-	    {300, 2, 9000}, // a dictionary of short strings
-	    {1, 0, 1},      // a scope holding only its text
+	    {30, 300, 10},   // about 36 KB of body: a whole table
+	    {40, 400, 10},   // about 64 KB: a growing table
+	    {45, 5000, 10},  // about 900 KB: a table grown many times
+	    {300, 2, 20000}, // a dictionary of many short strings
+	    {1, 0, 1},       // a scope holding only its text
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(std::to_string(c.scopes) + " scopes of " + std::to_string(c.flags_per_scope));
