@@ -218,8 +218,10 @@ inline int32_t BinaryDocumentReader::FindKey(const char *name) const {
 	if (!name[0])
 		return empty_key;
 	// One name read in many scopes in turn is compared with the last one found, without hashing.
-	// Dictionary strings end with their 0 byte.
-	if (last_key >= 0 && std::strcmp(last_text, name) == 0)
+	// Most other names differ in their first two bytes, which are compared in place (the first is
+	// not 0, so the second can be read; dictionary strings end with their 0 byte).
+	if (last_key >= 0 && last_text[0] == name[0] && last_text[1] == name[1] &&
+	    (name[1] == 0 || std::strcmp(last_text + 2, name + 2) == 0))
 		return last_key;
 	return HashedKey(name);
 }
