@@ -58,32 +58,128 @@ template <class Found> void EachZeroByte(const char *bytes, uint32_t from, uint3
 			return;
 }
 
-// The 0 bytes of bytes[from, to); counting stops once it is past the limit.
-uint32_t CountZeroBytes(const char *bytes, uint32_t from, uint32_t to, uint32_t limit) {
-	uint32_t count = 0, i = from;
-#if defined(__SSE2__)
-	const __m128i zero = _mm_setzero_si128();
-	for (; to - i >= 16 && count <= limit; i += 16) {
-		const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
-		// Few bytes of a chunk are 0: a loop over them beats a population count without its instruction.
-		for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, zero))); mask; mask &= mask - 1)
-			++count;
+// By element type, the size of the payload after the head, or sized_payload when the payload
+// starts with its own 32-bit size; unknown kinds carry no payload.
+constexpr uint8_t sized_payload = 0xFF;
+constexpr struct PayloadSizes {
+	uint8_t size[256] = {};
+	constexpr PayloadSizes() {
+		size[nbin::TypeScope] = sized_payload;
+		size[nbin::TypeBool] = 1;
+		size[nbin::TypeInt] = 4;
+		size[nbin::TypeUnsignedInt] = 4;
+		size[nbin::TypeFloat] = 4;
+		size[nbin::TypeString] = 2;
+		size[nbin::TypeBlob] = sized_payload;
 	}
-#endif
-	for (; i < to && count <= limit; ++i)
-		count += bytes[i] == 0;
-	return count;
-}
-
-// A scope being parsed: its element (-1 for the root), the end of its bytes and its children so far.
-struct OpenRange {
-	int64_t element;
-	uint64_t end;
-	uint32_t children;
-};
+	uint8_t operator[](uint8_t type) const { return size[type]; }
+} payload_sizes;
 
 // Small scopes are walked: an index would cost more than it saves.
 constexpr uint32_t large_from = 16;
+
+// A scope being parsed: where its size field is (0 for the root), the end of its bytes and its
+// children so far.
+struct OpenRange {
+	uint32_t field;
+	uint32_t children;
+	uint64_t end;
+};
+
+// Element starts go into a table with room for every element the body can hold (each takes at
+// least a head's bytes), without checks.
+struct TableWithRoom {
+	uint32_t *first;
+	uint32_t *next;
+	bool Add(uint32_t at) {
+		*next++ = at;
+		return true;
+	}
+	uint32_t Count() const { return uint32_t(next - first); }
+};
+
+// Element starts go into a table that doubles as it fills.
+struct GrowingTable {
+	uint32_t *table;
+	uint32_t count;
+	uint32_t capacity;
+	bool Add(uint32_t at) {
+		if (count == capacity && !Grow())
+			return false;
+		table[count++] = at;
+		return true;
+	}
+	uint32_t Count() const { return count; }
+	bool Grow() {
+		const uint64_t grown_capacity = capacity ? uint64_t(capacity) * 2 : 64;
+		if (grown_capacity > UINT32_MAX)
+			return false;
+		auto *grown = static_cast<uint32_t *>(std::realloc(table, grown_capacity * sizeof(uint32_t)));
+		if (!grown)
+			return false;
+		table = grown;
+		capacity = uint32_t(grown_capacity);
+		return true;
+	}
+};
+
+// Walks the elements of the body, which ends there, adding each start to the table in order.
+// Once a scope is walked its size field holds its end (the element count after its last
+// descendant), with the large-scope bit when it has many children. False when an element does not
+// fit its scope or the table cannot grow. Iterative, so that deeply nested scopes cannot exhaust
+// the stack: the scopes around the one being walked wait in a list, and that one is kept in locals.
+template <class Table>
+bool WalkElements(char *bytes, uint32_t body_end, uint32_t large_bit, Table &table, bool &root_large) {
+	array<OpenRange> open;
+	uint32_t nesting = 0;
+	if (!open.resize(16))
+		return false;
+	uint32_t field = 0; // the root's
+	uint32_t children = 0;
+	uint64_t end = body_end;
+	uint64_t at = nbin::header_size;
+	for (;;) {
+		if (at == end) {
+			const bool large = children >= large_from;
+			if (!field) {
+				root_large = large;
+				return true;
+			}
+			const uint32_t scope_end = table.Count() | (large ? large_bit : 0);
+			std::memcpy(bytes + field, &scope_end, 4);
+			const OpenRange &parent = open[--nesting];
+			field = parent.field;
+			children = parent.children;
+			end = parent.end;
+			continue;
+		}
+		if (end - at < nbin::element_head_size)
+			return false;
+		const uint8_t type = uint8_t(bytes[at + 2]);
+		uint64_t next = at + nbin::element_head_size;
+		uint64_t size = payload_sizes[type];
+		if (size == sized_payload) {
+			if (end - next < 4)
+				return false;
+			size = Get<uint32_t>(bytes + next);
+			next += 4;
+		}
+		if (end - next < size || !table.Add(uint32_t(at)))
+			return false;
+		++children;
+		if (type == nbin::TypeScope) {
+			if (nesting == open.count() && !open.resize(open.count() * 2))
+				return false;
+			open[nesting++] = {field, children, end};
+			field = uint32_t(at + nbin::element_head_size);
+			children = 0;
+			end = next + size;
+			at = next;
+		} else {
+			at = next + size;
+		}
+	}
+}
 
 } // namespace
 
@@ -103,6 +199,10 @@ inline uint32_t BinaryDocumentReader::EndOf(uint32_t element) const {
 	           : element + 1;
 }
 
+inline uint32_t BinaryDocumentReader::ScopeEnd(uint32_t scope) const {
+	return Get<uint32_t>(Head(scope) + nbin::element_head_size) & ~large_scope_bit;
+}
+
 inline bool BinaryDocumentReader::IsLarge(int64_t scope) const {
 	return scope < 0 ? root_large
 	                 : (Get<uint32_t>(Head(uint32_t(scope)) + nbin::element_head_size) & large_scope_bit) != 0;
@@ -118,13 +218,15 @@ inline int32_t BinaryDocumentReader::FindKey(const char *name) const {
 	if (!name[0])
 		return empty_key;
 	// One name read in many scopes in turn is compared with the last one found, without hashing.
-	// Dictionary strings hold no 0 byte, so the comparison stops at a shorter name's end.
-	if (last_key >= 0) {
-		uint32_t last_length = 0;
-		const char *last = String(uint16_t(last_key), last_length);
-		if (SameBytes(last, name, last_length) && name[last_length] == 0)
-			return last_key;
-	}
+	// Most other names differ in their first two bytes, which are compared in place (the first is
+	// not 0, so the second can be read; dictionary strings end with their 0 byte).
+	if (last_key >= 0 && last_text[0] == name[0] && last_text[1] == name[1] &&
+	    (name[1] == 0 || std::strcmp(last_text + 2, name + 2) == 0))
+		return last_key;
+	return HashedKey(name);
+}
+
+int32_t BinaryDocumentReader::HashedKey(const char *name) const {
 	if (!string_count)
 		return -1;
 	const size_t length = std::strlen(name);
@@ -134,25 +236,11 @@ inline int32_t BinaryDocumentReader::FindKey(const char *name) const {
 		const char *other = String(uint16_t(name_slots[slot] - 1), other_length);
 		if (other_length == length && SameBytes(other, name, uint32_t(length))) {
 			last_key = int32_t(name_slots[slot] - 1);
+			last_text = other;
 			return last_key;
 		}
 	}
 	return -1;
-}
-
-inline bool BinaryDocumentReader::AddElement(uint32_t offset) {
-	if (element_count == element_capacity) {
-		uint64_t capacity = element_capacity ? uint64_t(element_capacity) * 2 : 64;
-		if (capacity > UINT32_MAX)
-			return false;
-		uint32_t *grown = static_cast<uint32_t *>(std::realloc(offsets, capacity * sizeof(uint32_t)));
-		if (!grown)
-			return false;
-		offsets = grown;
-		element_capacity = uint32_t(capacity);
-	}
-	offsets[element_count++] = offset;
-	return true;
 }
 
 inline const char *BinaryDocumentReader::String(uint16_t index, uint32_t &length) const {
@@ -165,7 +253,7 @@ inline const char *BinaryDocumentReader::String(uint16_t index, uint32_t &length
 }
 
 inline uint32_t BinaryDocumentReader::ChildrenEnd(int64_t scope) const {
-	return scope < 0 ? element_count : EndOf(uint32_t(scope));
+	return scope < 0 ? element_count : ScopeEnd(uint32_t(scope));
 }
 
 inline int64_t BinaryDocumentReader::FindValue(const char *name) const {
@@ -173,17 +261,20 @@ inline int64_t BinaryDocumentReader::FindValue(const char *name) const {
 	if (key < 0)
 		return -1;
 	const int64_t scope = Current();
-	const uint32_t first = uint32_t(scope + 1), end = ChildrenEnd(scope);
-	if (IsLarge(scope))
-		return FindInLargeScope(scope, large_scopes[scope], uint16_t(key));
-	for (uint32_t i = first; i < end; i = EndOf(i))
+	// The scope's end field holds its children's end and whether it is large.
+	const uint32_t field = scope < 0 ? element_count | (root_large ? large_scope_bit : 0)
+	                                 : Get<uint32_t>(Head(uint32_t(scope)) + nbin::element_head_size);
+	if (field & large_scope_bit)
+		return FindInLargeScope(scope, uint16_t(key));
+	for (uint32_t i = uint32_t(scope + 1), end = field; i < end; i = EndOf(i))
 		if (KeyOf(i) == uint16_t(key))
 			return i;
 	return -1;
 }
 
-int64_t BinaryDocumentReader::FindInLargeScope(int64_t scope, const LargeScope &large, uint16_t key) const {
-	LargeScope &index = const_cast<LargeScope &>(large);
+int64_t BinaryDocumentReader::FindInLargeScope(int64_t scope, uint16_t key) const {
+	LargeScope &index = large_scopes[scope];
+	const LargeScope &large = index;
 	if (!index.classified) {
 		std::vector<uint16_t> keys;
 		for (uint32_t i = uint32_t(scope + 1), end = ChildrenEnd(scope); i < end; i = EndOf(i))
@@ -295,17 +386,7 @@ bool BinaryDocumentReader::Parse() {
 		Clear();
 		return false;
 	}
-	// Which strings name elements, marked as the elements are met.
-	array<uint8_t> named;
-	if (string_count) {
-		if (!named.resize(string_count)) {
-			Clear();
-			return false;
-		}
-		std::memset(named.data(), 0, string_count);
-	}
-	uint32_t name_count = 0;
-	if (!ParseElements(uint32_t(body_end), named.data(), name_count) || !KeyDictionary(named.data(), name_count)) {
+	if (!ParseElements(uint32_t(body_end)) || !KeyDictionary()) {
 		Clear();
 		return false;
 	}
@@ -319,76 +400,31 @@ bool BinaryDocumentReader::Parse() {
 	return true;
 }
 
-bool BinaryDocumentReader::ParseElements(uint32_t body_end, uint8_t *named, uint32_t &name_count) {
-	// Iterative, so that deeply nested scopes cannot exhaust the stack: the scopes around the one
-	// being parsed wait here, and that one is kept in locals.
-	array<OpenRange> open;
-	uint32_t nesting = 0;
-	if (!open.resize(16))
-		return false;
-	char *bytes = image.data();
-	const uint32_t strings = string_count;
-	int64_t scope = -1; // the root
-	uint64_t end = body_end;
-	uint32_t children = 0;
-	uint64_t at = nbin::header_size;
-	for (;;) {
-		if (at == end) {
-			const bool large = children >= large_from;
-			if (scope < 0) {
-				root_large = large;
-				return true;
-			}
-			// The size was needed only to find this place: the field now holds the scope's end.
-			const uint32_t field = element_count | (large ? large_scope_bit : 0);
-			std::memcpy(bytes + offsets[scope] + nbin::element_head_size, &field, 4);
-			const OpenRange &parent = open[--nesting];
-			scope = parent.element;
-			end = parent.end;
-			children = parent.children;
-			continue;
-		}
-		if (end - at < nbin::element_head_size)
-			return false;
-		const uint32_t start = uint32_t(at);
-		const uint16_t name = Get<uint16_t>(bytes + at);
-		const uint8_t type = uint8_t(bytes[at + 2]);
-		at += nbin::element_head_size;
-		uint64_t size = 0, head = 0;
-		switch (type) {
-		case nbin::TypeBool: size = 1; break;
-		case nbin::TypeInt:
-		case nbin::TypeUnsignedInt:
-		case nbin::TypeFloat: size = 4; break;
-		case nbin::TypeString: size = 2; break;
-		case nbin::TypeScope:
-		case nbin::TypeBlob:
-			head = 4;
-			if (end - at < head)
+bool BinaryDocumentReader::ParseElements(uint32_t body_end) {
+	// Up to this many, the table is made large enough for every element the body can hold before
+	// the walk, so that the walk need not check its room; it is fitted to the count afterwards. A
+	// table of at most 64 KB comes from the heap, without a mapping of its own.
+	constexpr uint64_t room_for_all_up_to = 1u << 14;
+	const uint64_t most = (uint64_t(body_end) - nbin::header_size) / nbin::element_head_size;
+	if (most <= room_for_all_up_to) {
+		if (most > element_capacity) {
+			auto *room = static_cast<uint32_t *>(std::realloc(offsets, size_t(most) * sizeof(uint32_t)));
+			if (!room)
 				return false;
-			size = Get<uint32_t>(bytes + at);
-			break;
-		default: break; // unknown kinds carry no payload
+			offsets = room;
+			element_capacity = uint32_t(most);
 		}
-		if (end - at - head < size || !AddElement(start))
-			return false;
-		if (name < strings && !named[name]) {
-			named[name] = 1;
-			++name_count;
-		}
-		++children;
-		if (type == nbin::TypeScope) {
-			if (nesting == open.count() && !open.resize(open.count() * 2))
-				return false;
-			open[nesting++] = {scope, end, children};
-			scope = int64_t(element_count - 1);
-			end = at + head + size;
-			children = 0;
-			at += head;
-		} else {
-			at += head + size;
-		}
+		TableWithRoom table{offsets, offsets};
+		const bool walked = WalkElements(image.data(), body_end, large_scope_bit, table, root_large);
+		element_count = table.Count();
+		return walked;
 	}
+	GrowingTable table{offsets, element_count, element_capacity};
+	const bool walked = WalkElements(image.data(), body_end, large_scope_bit, table, root_large);
+	offsets = table.table;
+	element_count = table.count;
+	element_capacity = table.capacity;
+	return walked;
 }
 
 bool BinaryDocumentReader::IndexDictionary(uint32_t start) {
@@ -399,26 +435,56 @@ bool BinaryDocumentReader::IndexDictionary(uint32_t start) {
 		return start == nbin::header_size;
 	if (bytes[end - 1] != 0)
 		return false;
-	const uint32_t count = CountZeroBytes(bytes, start, end, nbin::max_dictionary_strings);
-	if (count > nbin::max_dictionary_strings) {
-		error("String dictionary too large to load");
-		return false;
-	}
-	if (!string_starts.resize(count + 1))
+	// One pass: the table is sized for strings of about eight bytes, at most 64 KB at first, and
+	// doubles past that.
+	if (!string_starts.resize(std::min<uint32_t>((end - start) / 8 + 2, 1u << 14)))
 		return false;
 	uint32_t index = 0;
+	bool too_many = false, refused = false;
 	string_starts[index++] = start;
 	EachZeroByte(bytes, start, end, [&](uint32_t at) {
+		if (index == string_starts.count()) {
+			// Each 0 byte ends a string: one more would be past what a name index reaches.
+			if (index > nbin::max_dictionary_strings) {
+				too_many = true;
+				return false;
+			}
+			if (!string_starts.resize(std::min<uint32_t>(index * 2, nbin::max_dictionary_strings + 1))) {
+				refused = true;
+				return false;
+			}
+		}
 		string_starts[index++] = at + 1;
 		return true;
 	});
-	string_count = count;
+	if (too_many) {
+		error("String dictionary too large to load");
+		return false;
+	}
+	if (refused)
+		return false;
+	string_count = index - 1;
 	return true;
 }
 
-bool BinaryDocumentReader::KeyDictionary(const uint8_t *named, uint32_t name_count) {
+bool BinaryDocumentReader::KeyDictionary() {
 	if (!string_count)
 		return true;
+	// Which strings name elements, with one more entry for names outside the dictionary.
+	array<uint8_t> named;
+	if (!named.resize(string_count + 1))
+		return false;
+	std::memset(named.data(), 0, string_count + 1);
+	// In locals: the marks could otherwise alias the members.
+	const char *bytes = image.data();
+	const uint32_t *table = offsets, elements = element_count, strings = string_count;
+	for (uint32_t i = 0; i < elements; ++i) {
+		const uint16_t name = Get<uint16_t>(bytes + table[i]);
+		named[name < strings ? name : strings] = 1;
+	}
+	uint32_t name_count = 0;
+	for (uint32_t i = 0; i < string_count; ++i)
+		name_count += named[i];
 	// At most three slots in four taken, so that a missing name ends its probe soon.
 	uint32_t slot_count = 16;
 	while (slot_count * 3 < name_count * 4)
@@ -489,9 +555,9 @@ bool BinaryDocumentReader::EnterFirstChild() const {
 bool BinaryDocumentReader::EnterSibling() const {
 	if (!depth)
 		return false;
-	const uint32_t left = scopes[depth - 1];
-	const uint32_t end = depth > 1 ? EndOf(scopes[depth - 2]) : element_count;
-	for (uint32_t i = EndOf(left); i < end; i = EndOf(i))
+	// Entered elements are scopes: their ends are read without looking at their kind.
+	const uint32_t end = depth > 1 ? ScopeEnd(scopes[depth - 2]) : element_count;
+	for (uint32_t i = ScopeEnd(scopes[depth - 1]); i < end; i = EndOf(i))
 		if (TypeOf(i) == nbin::TypeScope) {
 			// The sibling takes the place of the scope left.
 			scopes[depth - 1] = i;

@@ -76,19 +76,20 @@ private:
 	void Clear();
 	bool Parse();
 	bool IndexDictionary(uint32_t start);
-	// Gives every string that names an element (marked in named) the index of its first copy among
-	// them as key, and fills the name table with them: only names are looked up.
-	bool KeyDictionary(const uint8_t *named, uint32_t name_count);
-	// The elements of the body, which ends there; marks in named the strings that name elements.
-	bool ParseElements(uint32_t body_end, uint8_t *named, uint32_t &name_count);
+	// Gives every string that names an element the index of its first copy among them as key, and
+	// fills the name table with them: only names are looked up.
+	bool KeyDictionary();
+	// The elements of the body, which ends there.
+	bool ParseElements(uint32_t body_end);
 	// The key of that text; -1 when no element can carry the name.
 	int32_t FindKey(const char *name) const;
-	bool AddElement(uint32_t offset);
+	// The same through the name table, for a name other than the last one found.
+	int32_t HashedKey(const char *name) const;
 	// Whether the scope (-1: the root) has many children, which are then looked up through an index.
 	bool IsLarge(int64_t scope) const;
 	// The children in key order; empty for a small scope.
 	std::vector<uint32_t> SortedChildren(int64_t scope) const;
-	int64_t FindInLargeScope(int64_t scope, const LargeScope &large, uint16_t key) const;
+	int64_t FindInLargeScope(int64_t scope, uint16_t key) const;
 	// The dictionary string, empty when the index lies outside the dictionary.
 	const char *String(uint16_t index, uint32_t &length) const;
 	// The first element of that name in the current scope, whatever its kind; -1 when none.
@@ -104,6 +105,8 @@ private:
 	uint8_t TypeOf(uint32_t element) const { return uint8_t(Head(element)[2]); }
 	uint16_t KeyOf(uint32_t element) const;
 	uint32_t EndOf(uint32_t element) const;
+	// EndOf for an element known to be a scope.
+	uint32_t ScopeEnd(uint32_t scope) const;
 	const char *PayloadOf(uint32_t element) const;
 
 	ByteArray image;
@@ -130,6 +133,7 @@ private:
 	mutable int64_t lookup_scope = -2;
 	// The key the last name lookup found (-1: none), tried first by the next.
 	mutable int32_t last_key = -1;
+	mutable const char *last_text = nullptr; // its text in the dictionary
 	mutable uint32_t lookup_found = 0;
 };
 

@@ -362,13 +362,11 @@ bool Serialize(IDocumentWriter &writer, const void *object, const Type *type, Se
 	return SerializeClass(writer, object, type, context);
 }
 
-bool Deserialize(IDocumentReader &reader, void *object, const Type *type, DeserializationContext *context,
-                 const char *name) {
-	if (object == nullptr || type == nullptr)
-		return false;
-	StackEntry<DeserializationContext, void *> entry(context, type, object);
-	if (TypeSerializer *serializer = type->GetSerializer())
-		return serializer->Deserialize(reader, object, type, context, name);
+namespace {
+
+// The reads by kind of type, for a type without a serializer of its own.
+[[gnu::noinline]] bool DeserializeByKind(IDocumentReader &reader, void *object, const Type *type,
+                                         DeserializationContext *context, const char *name) {
 	if (type->IsContainer())
 		return DeserializeContainer(reader, object, type, context);
 	if (type->IsDictionary())
@@ -377,6 +375,32 @@ bool Deserialize(IDocumentReader &reader, void *object, const Type *type, Deseri
 	if (kind != BasicKind::None)
 		return ReadBasic(reader, object, kind, name);
 	return DeserializeClass(reader, object, type, context);
+}
+
+bool DeserializeAs(IDocumentReader &reader, void *object, const Type *type, DeserializationContext *context,
+                   const char *name) {
+	if (TypeSerializer *serializer = type->GetSerializer())
+		return serializer->Deserialize(reader, object, type, context, name);
+	return DeserializeByKind(reader, object, type, context, name);
+}
+
+[[gnu::noinline]] bool DeserializeInContext(IDocumentReader &reader, void *object, const Type *type,
+                                            DeserializationContext *context, const char *name) {
+	StackEntry<DeserializationContext, void *> entry(context, type, object);
+	return DeserializeAs(reader, object, type, context, name);
+}
+
+} // namespace
+
+bool Deserialize(IDocumentReader &reader, void *object, const Type *type, DeserializationContext *context,
+                 const char *name) {
+	if (object == nullptr || type == nullptr)
+		return false;
+	if (context != nullptr)
+		return DeserializeInContext(reader, object, type, context, name);
+	// Without a context there is no stack to keep: the read is the last call, with nothing left to
+	// undo after it.
+	return DeserializeAs(reader, object, type, nullptr, name);
 }
 
 } // namespace vx

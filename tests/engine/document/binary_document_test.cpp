@@ -405,6 +405,59 @@ TEST(BinaryDocument, ScopesOfVeryManyElementsFindTheirValuesOutOfOrder) {
 	EXPECT_EQ(value, 0); // the first of its name
 }
 
+// Bodies on either side of the size up to which the element table is made whole before the
+// walk (past it the table grows as it fills), and dictionaries of strings short enough that the
+// string table grows while it is indexed: every scope, value and string reads back.
+TEST(BinaryDocument, ImagesReadBackWhicheverWayTheirTablesAreSized) {
+	struct Case {
+		int scopes;
+		int flags_per_scope; // bool elements of four bytes each
+		int texts;           // distinct string values, "0" on
+	};
+	const Case cases[] = {
+	    {30, 300, 10},   // about 36 KB of body: a whole table
+	    {40, 400, 10},   // about 64 KB: a growing table
+	    {45, 5000, 10},  // about 900 KB: a table grown many times
+	    {300, 2, 20000}, // a dictionary of many short strings
+	    {1, 0, 1},       // a scope holding only its text
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::to_string(c.scopes) + " scopes of " + std::to_string(c.flags_per_scope));
+		BinaryDocumentWriter writer;
+		int text = 0;
+		for (int s = 0; s < c.scopes; ++s) {
+			writer.EnterScope("scope");
+			for (int i = 0; i < c.flags_per_scope; ++i)
+				writer.WriteBool("flag", (i + s) % 2 == 0);
+			for (int t = 0; t < c.texts / c.scopes + 1 && text < c.texts; ++t)
+				writer.WriteString(t ? "more" : "text", std::to_string(text++).c_str());
+			writer.WriteInt("last", s);
+			writer.ExitScope();
+		}
+		BinaryDocumentReader reader;
+		ASSERT_TRUE(LoadImage(reader, Image(writer)));
+		int s = 0;
+		text = 0;
+		for (bool in = reader.EnterFirstChild(); in; in = reader.EnterSibling(), ++s) {
+			int last = -1;
+			ASSERT_TRUE(reader.ReadInt("last", last));
+			EXPECT_EQ(last, s);
+			bool flag = false;
+			EXPECT_EQ(reader.ReadBool("flag", flag), c.flags_per_scope > 0);
+			if (c.flags_per_scope > 0)
+				EXPECT_EQ(flag, s % 2 == 0);
+			string value;
+			if (text < c.texts) {
+				ASSERT_TRUE(reader.ReadString("text", value));
+				EXPECT_STREQ(value.c_str(), std::to_string(text).c_str());
+				text += c.texts / c.scopes + 1;
+			}
+		}
+		EXPECT_EQ(s, c.scopes);
+		EXPECT_EQ(reader.GetChildCount("scope"), unsigned(c.scopes));
+	}
+}
+
 // Random images against a plain model of the rule: a read finds the first element of the scope
 // whose name has that text, whatever copy of the text, index outside the dictionary (the empty
 // name) or scope size (indexed from 16 children on) names it, and whatever order reads come in.
