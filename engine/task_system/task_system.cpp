@@ -533,7 +533,7 @@ void task_system::work(worker &w) {
 				// Now that queuing threads see this one idle they stash nothing more, nor queue without
 				// the lock: what they left there before is looked for once more.
 				heavy_fence();
-				t = steal_locked(&w.local, true);
+				t = steal_locked(&w.local);
 				if (!t && intake_pending()) {
 					// A slot taken and not filled yet: its thread fills it in a moment.
 					forget_idle_locked(w);

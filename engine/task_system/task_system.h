@@ -163,7 +163,7 @@ private:
 	void run_stash(stash &s, uint32_t limit);
 	void finish_from_stash(task *t);
 	task *take_from_stash_locked(stash &victim);
-	task *steal_locked(stash *thief, bool last_look = false);
+	task *steal_locked(stash *thief);
 	stash *join_as_guest_locked();
 	void leave_as_guest_locked(stash *guest, std::vector<task *> &run_now);
 	uint32_t stashed_locked() const;
@@ -189,7 +189,7 @@ private:
 	void wake_chained(worker &w);
 	void add_to_set_locked(task_set *set);
 	void release_dependents_locked(task *t, finished &done);
-	bool help_locked(task_set *set, held_lock &held, stash *&mine, bool last_look = false);
+	bool help_locked(task_set *set, held_lock &held, stash *&mine);
 	void note_shared_place_locked(task_set *set, const task_queue::place &where);
 	void left_shared_queue_locked(task *t);
 	task *take_of_set_locked(task_set *set);

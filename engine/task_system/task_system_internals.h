@@ -5,7 +5,6 @@
 
 #include "engine/foundation/format.h"
 #include "engine/foundation/thread.h"
-#include "engine/task_system/asymmetric_fence.h"
 #include "engine/task_system/spin_lock.h"
 #include "engine/task_system/task_system.h"
 
@@ -37,14 +36,6 @@ using task_system_internal::thread_context;
 // system's lock, and others take them under it when they have nothing else to do. Tasks of the
 // default priority wait in a ring that the owner fills without any lock (the slot, then the tail);
 // whoever takes from it holds the stash's lock. Other priorities wait in a queue under that lock.
-//
-// The owner takes the oldest tasks of the ring a few at a time (a claim: the head moves past them
-// under the lock) and then runs them one by one without any interlocked step. A claim that the owner
-// does not run to its end goes back to the front of the ring before the owner takes anything else
-// under the lock, so the ring keeps its order. A thread about to sleep while the ring is empty takes
-// back what the owner has not begun to run of its claim (the owner's task may be blocked on that very
-// thread): it announces that, and a heavy fence makes the owner either see the announcement before
-// it takes a claimed task or have shown which task it takes.
 struct task_system::stash {
 	spin_lock lock;
 	task **slots = nullptr; // replaced by the owner under lock
@@ -58,16 +49,6 @@ struct task_system::stash {
 	std::atomic<uint32_t> active{0};
 	// Tasks bound to the owner, which go first (workers only); read without the system's lock.
 	std::atomic<uint32_t> own_queued{0};
-	// The owner's claim: ring positions [claim_next, claim_end), which lie before the head. The owner
-	// moves claim_next; claim_end changes under the lock. `claimed` tells the others how many tasks
-	// the claim holds (never fewer), `taking` the position the owner is taking now, and `revoking`
-	// is odd while another thread takes the claim back.
-	std::atomic<uint32_t> claim_next{0};
-	std::atomic<uint32_t> claim_end{0};
-	std::atomic<uint32_t> claimed{0};
-	std::atomic<uint32_t> taking{~0u};
-	std::atomic<uint32_t> revoking{0};
-	static constexpr uint32_t max_claim = 16;
 
 	stash() = default;
 	stash(const stash &) = delete;
@@ -84,23 +65,16 @@ struct task_system::stash {
 			return pushed;
 		}
 		const uint32_t end = tail.load(std::memory_order_relaxed);
-		if (end - first_in_use() >= capacity && !grow())
+		if (end - head.load(std::memory_order_acquire) >= capacity && !grow())
 			return false;
 		slots[end & (capacity - 1)] = t;
 		tail.store(end + 1, std::memory_order_release);
 		return true;
 	}
 
-	// Owner only: the oldest ring position whose slot still holds a task that has not left for its run.
-	uint32_t first_in_use() const {
-		const uint32_t next = claim_next.load(std::memory_order_relaxed);
-		// The head, moved back by a thread that took the claim back, is seen with the claim's new end.
-		return next != claim_end.load(std::memory_order_acquire) ? next : head.load(std::memory_order_acquire);
-	}
-
 	// Owner only: room for `count` more tasks of the default priority without growing.
 	bool reserve(uint32_t count) {
-		while (capacity - (tail.load(std::memory_order_relaxed) - first_in_use()) < count)
+		while (capacity - (tail.load(std::memory_order_relaxed) - head.load(std::memory_order_acquire)) < count)
 			if (!grow())
 				return false;
 		return true;
@@ -109,7 +83,7 @@ struct task_system::stash {
 	// Owner only: under the lock, so that no taker reads the slots meanwhile.
 	bool grow() {
 		lock.lock();
-		const uint32_t first = first_in_use();
+		const uint32_t first = head.load(std::memory_order_relaxed);
 		const uint32_t end = tail.load(std::memory_order_relaxed);
 		const uint32_t larger = capacity ? capacity * 2 : 64;
 		auto **fresh = static_cast<task **>(std::malloc(sizeof(task *) * larger));
@@ -172,98 +146,10 @@ struct task_system::stash {
 		return take_ring_slot(first);
 	}
 
-	// Owner only, under the lock: up to max_claim of the ring's oldest tasks, at most half of them
-	// when there are several, so that thieves still find work. Counted in `claimed` before the head
-	// passes them, so that no reader misses them.
-	void claim_locked() {
-		const uint32_t first = head.load(std::memory_order_relaxed);
-		const uint32_t ready = tail.load(std::memory_order_relaxed) - first;
-		const uint32_t count = std::min(max_claim, ready > 1 ? ready / 2 : ready);
-		if (count == 0)
-			return;
-		taking.store(first - 1, std::memory_order_relaxed);
-		claim_next.store(first, std::memory_order_relaxed);
-		claim_end.store(first + count, std::memory_order_relaxed);
-		claimed.store(count, std::memory_order_release);
-		head.store(first + count, std::memory_order_release);
-	}
-
-	// Owner only: the next claimed task, or null when there is none or another thread is taking the
-	// claim back (the caller then takes the lock, which settles it).
-	task *take_claimed() {
-		const uint32_t round = revoking.load(std::memory_order_acquire);
-		const uint32_t next = claim_next.load(std::memory_order_relaxed);
-		const uint32_t end = claim_end.load(std::memory_order_acquire);
-		if (next == end || (round & 1) != 0)
-			return nullptr;
-		taking.store(next, std::memory_order_relaxed);
-		light_fence();
-		if (revoking.load(std::memory_order_relaxed) != round)
-			return nullptr;
-		task *t = slots[next & (capacity - 1)];
-		claim_next.store(next + 1, std::memory_order_relaxed);
-		claimed.store(end - (next + 1), std::memory_order_release);
-		// Fetched while this one runs, as take_ring_slot does.
-		if (next + 1 != end)
-			__builtin_prefetch(slots[(next + 1) & (capacity - 1)], 1);
-		if (end - (next + 1) > prefetch_distance)
-			__builtin_prefetch(slots[(next + 1 + prefetch_distance) & (capacity - 1)], 1);
-		return t;
-	}
-
-	// Under the lock: claim positions [from, claim_end) go back before the head, and the claim ends
-	// at `from`. Thieves have emptied the slots between the claim and the head (if any), so there is
-	// room right before it. The head moves back before the claim's end and `claimed` drop, so that no
-	// reader misses the tasks.
-	void return_claimed_locked(uint32_t from) {
-		const uint32_t end = claim_end.load(std::memory_order_relaxed);
-		const uint32_t count = end - from;
-		const uint32_t first = head.load(std::memory_order_relaxed);
-		const uint32_t mask = capacity - 1;
-		// Backwards: the slots moved to lie at or after those they come from.
-		for (uint32_t i = count; i-- > 0;)
-			slots[(first - count + i) & mask] = slots[(from + i) & mask];
-		head.store(first - count, std::memory_order_release);
-		claim_end.store(from, std::memory_order_release);
-	}
-
-	// Owner only, under the lock: what is left of the claim goes back to the ring.
-	void unclaim_locked() {
-		const uint32_t next = claim_next.load(std::memory_order_relaxed);
-		if (next != claim_end.load(std::memory_order_relaxed))
-			return_claimed_locked(next);
-		if (claimed.load(std::memory_order_relaxed) != 0)
-			claimed.store(0, std::memory_order_release);
-	}
-
-	// Under the lock, by a thread that is not the owner and found the ring empty: the claimed tasks
-	// that the owner has not begun to take go back to the ring. True when there were some.
-	bool revoke_locked() {
-		if (claimed.load(std::memory_order_acquire) == 0)
-			return false;
-		const uint32_t round = revoking.load(std::memory_order_relaxed);
-		revoking.store(round + 1);
-		heavy_fence();
-		// From here the owner takes no claimed task that it has not shown in `taking`.
-		const uint32_t next = claim_next.load(std::memory_order_acquire);
-		const uint32_t from = next + (taking.load(std::memory_order_acquire) == next ? 1 : 0);
-		const bool some = int32_t(claim_end.load(std::memory_order_relaxed) - from) > 0;
-		if (some)
-			return_claimed_locked(from);
-		revoking.store(round + 2, std::memory_order_release);
-		return some;
-	}
-
-	// Exact for the owner; a moment old for others, but never below the truth of some moment while
-	// the read lasts: a claim counts its tasks before the head passes them, and one that goes back
-	// moves the head back before it stops counting them, so `claimed` is read on both sides of the
-	// head.
+	// Exact for the owner; a moment old for others.
 	uint32_t waiting() const {
-		const uint32_t claimed_before = claimed.load(std::memory_order_acquire);
 		const uint32_t first = head.load(std::memory_order_acquire);
-		const uint32_t claimed_after = claimed.load(std::memory_order_acquire);
-		return tail.load(std::memory_order_acquire) - first + others_live.load(std::memory_order_acquire) +
-		       std::max(claimed_before, claimed_after);
+		return tail.load(std::memory_order_acquire) - first + others_live.load(std::memory_order_acquire);
 	}
 
 	// For threads that hold the system's lock: waiting and running, never below the truth (a task

@@ -72,23 +72,13 @@ bool task_system::queue_in_stash(task *t, int priority) {
 
 // The next stashed task for its owner. Work bound to the thread, and shared work of a higher
 // priority, go first; shared work of the same priority gets its turn after every streak of stashed
-// tasks, so that tasks that keep queuing tasks do not starve it. Claimed tasks are of the default
-// priority and older than the rest of the ring: they run without the lock while nothing of a higher
-// priority waits, here or in the shared queue.
+// tasks, so that tasks that keep queuing tasks do not starve it.
 task *task_system::next_in_stash(stash &s, uint32_t streak) {
 	const int32_t top = top_waiting_priority();
 	if (s.own_queued.load(std::memory_order_relaxed) != 0 || (streak >= stash_batch && top != no_shared_task))
 		return nullptr;
-	if (top <= default_task_priority && s.others_live.load(std::memory_order_relaxed) == 0)
-		if (task *t = s.take_claimed())
-			return t;
 	s.lock.lock();
-	s.unclaim_locked();
-	task_priority priority = default_task_priority;
-	task *t = s.pop_locked(top, &priority);
-	// Only the ring holds tasks of the default priority.
-	if (t && priority == default_task_priority)
-		s.claim_locked();
+	task *t = s.pop_locked(top);
 	s.lock.unlock();
 	return t;
 }
@@ -106,11 +96,6 @@ void task_system::run_stash(stash &s, uint32_t limit) {
 		t->Run();
 		--context.depth;
 		finish_from_stash(t);
-	}
-	if (s.claimed.load(std::memory_order_relaxed) != 0) {
-		s.lock.lock();
-		s.unclaim_locked();
-		s.lock.unlock();
 	}
 	s.active.store(s.active.load(std::memory_order_relaxed) - 1, std::memory_order_release);
 }
@@ -150,12 +135,9 @@ void task_system::finish_from_stash(task *t) {
 	after_finish(done);
 }
 
-// A stashed task taken by its owner outside its stash loop, or left over once its owner has gone,
-// counts as running from here. (A claim, only ever the owner's, has gone back to the ring by then,
-// unless this is a wait inside one of the owner's stashed tasks: it goes back now.)
+// A stashed task taken by another thread than its owner, or left over, counts as running from here.
 task *task_system::take_from_stash_locked(stash &victim) {
 	victim.lock.lock();
-	victim.unclaim_locked();
 	task *t = victim.pop_locked(no_shared_task);
 	victim.lock.unlock();
 	if (t)
@@ -165,13 +147,12 @@ task *task_system::take_from_stash_locked(stash &victim) {
 
 // The first stashed task found, the thief's own stash first, then the workers', then the guests';
 // null when every stash is empty. A thief with a stash takes up to half of another's (at most a
-// streak) at once, so that two threads do not meet at every task when the tasks are short. A thief
-// about to sleep (`last_look`) also takes back what owners have claimed and not begun.
-task *task_system::steal_locked(stash *thief, bool last_look) {
+// streak) at once, so that two threads do not meet at every task when the tasks are short.
+task *task_system::steal_locked(stash *thief) {
 	if (thief)
 		if (task *t = take_from_stash_locked(*thief))
 			return t;
-	auto rob = [this, thief, last_look](stash &victim) -> task * {
+	auto rob = [this, thief](stash &victim) -> task * {
 		if (&victim == thief)
 			return nullptr;
 		// Tasks of the default priority beyond the first, for which the thief has room.
@@ -180,8 +161,6 @@ task *task_system::steal_locked(stash *thief, bool last_look) {
 		const uint32_t room = thief && thief->reserve(stash_batch) ? stash_batch : 0;
 		victim.lock.lock();
 		task *first = victim.pop_locked(no_shared_task);
-		if (!first && last_look && victim.revoke_locked())
-			first = victim.pop_locked(no_shared_task);
 		const uint32_t want = std::min(room, victim.waiting() / 2);
 		while (first && count < want && (more[count] = victim.pop_default_locked()))
 			++count;

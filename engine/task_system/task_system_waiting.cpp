@@ -17,8 +17,8 @@ namespace vx {
 
 // One step of a wait: runs one task, and then what it stashed (a streak at a time, so that the wait
 // looks at its condition again). `mine` is the calling thread's stash; a thread that has none gets
-// one as a guest when it first finds work. `last_look` is the look before the thread sleeps.
-bool task_system::help_locked(task_set *set, held_lock &held, stash *&mine, bool last_look) {
+// one as a guest when it first finds work.
+bool task_system::help_locked(task_set *set, held_lock &held, stash *&mine) {
 	std::vector<task *> spilled;
 	take_intake_locked(spilled);
 	if (!spilled.empty()) {
@@ -46,7 +46,7 @@ bool task_system::help_locked(task_set *set, held_lock &held, stash *&mine, bool
 		--queued;
 		++running;
 	} else {
-		t = steal_locked(mine, last_look);
+		t = steal_locked(mine);
 	}
 	if (!t)
 		return false;
@@ -87,7 +87,6 @@ task_system::stash *task_system::join_as_guest_locked() {
 void task_system::leave_as_guest_locked(stash *guest, std::vector<task *> &run_now) {
 	for (;;) {
 		guest->lock.lock();
-		guest->unclaim_locked();
 		task *t = guest->pop_locked(no_shared_task);
 		guest->lock.unlock();
 		if (!t)
@@ -118,7 +117,7 @@ template <class Done> void task_system::wait_until_locked(task_set *set, held_lo
 		if (!self)
 			helpers_asleep.fetch_add(1);
 		heavy_fence();
-		const bool helped = help_locked(set, held, mine, true);
+		const bool helped = help_locked(set, held, mine);
 		const bool filling = !helped && intake_pending();
 		if (!helped && !filling) {
 			++done_waiters;

@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-// Tasks that tasks queue for any worker wait with the queuing thread, which takes a few of them at a
-// time for itself and runs them without the lock, while idle and waiting threads take the rest.
+// Tasks that tasks queue for any worker wait with the queuing thread, which runs them without the
+// system's lock, while idle and waiting threads take from them too.
 namespace {
 
 class call : public vx::task {
@@ -22,10 +22,10 @@ private:
 	std::function<void()> body;
 };
 
-// A worker's task blocks until a task queued behind it has run, by means the system cannot see: the
-// worker has taken the tasks behind the blocked one for itself, and a thread that waits must still
-// find the awaited one and run it (or the two wait for each other for ever).
-TEST(TaskSystemStashedWork, AWaiterRunsTasksThatABlockedWorkerTookForItself) {
+// A worker's stashed task blocks until a task stashed behind it has run, by means the system cannot
+// see: whatever the worker holds ready for itself, a thread that waits must still find the awaited
+// task and run it (or the two wait for each other for ever).
+TEST(TaskSystemStashedWork, AWaiterRunsTasksStashedBehindABlockedTask) {
 	struct shape {
 		int behind;  // tasks queued behind the blocking one
 		int awaited; // the one it waits for
