@@ -65,6 +65,18 @@ public:
 		priority = static_cast<task_priority>(index);
 		return pop_ring(index, false);
 	}
+	// Up to `count` of the first tasks, all of the first priority present, into `out`, in order and
+	// not fetched (they move on to another queue); the number taken.
+	uint32_t pop_run_to_move(task **out, uint32_t count, task_priority &priority) {
+		const int index = highest_ring();
+		if (index < 0)
+			return 0;
+		priority = static_cast<task_priority>(index);
+		uint32_t taken = 0;
+		while (taken < count && rings[index].live != 0)
+			out[taken++] = pop_ring(index, false);
+		return taken;
+	}
 	// The first task when its priority is at least min_priority, else null.
 	task *pop_from(int min_priority) {
 		const int index = highest_ring();

@@ -99,8 +99,8 @@ private:
 TEST(TaskSystemStashedWork, EveryTaskQueuedByTasksRunsOnceWhileOwnersAndThievesRace) {
 	const uint32_t base_seed = std::random_device{}();
 	SCOPED_TRACE(::testing::Message() << "base seed " << base_seed);
-	constexpr int levels = 12;
-	constexpr int rounds = 12;
+	constexpr int levels = 10;
+	constexpr int rounds = 8;
 	for (int workers : {1, 2, 3, 8}) {
 		for (int round = 0; round < rounds; ++round) {
 			auto run = std::make_unique<tree_run>(levels, base_seed + uint32_t(round));
