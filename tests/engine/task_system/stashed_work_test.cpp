@@ -1,10 +1,11 @@
 #include "engine/foundation/thread.h"
 #include "engine/task_system/task_system.h"
 
+#include "tests/engine/task_system/call_task.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -13,14 +14,7 @@
 // system's lock, while idle and waiting threads take from them too.
 namespace {
 
-class call : public vx::task {
-public:
-	explicit call(std::function<void()> body) : body(std::move(body)) {}
-	void Run() override { body(); }
-
-private:
-	std::function<void()> body;
-};
+using task_test::call;
 
 // A worker's stashed task blocks until a task stashed behind it has run, by means the system cannot
 // see: whatever the worker holds ready for itself, a thread that waits must still find the awaited
