@@ -1,5 +1,7 @@
 #include "engine/task_system/task_pool.h"
 
+#include "engine/task_system/spin_lock.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -41,7 +43,10 @@ struct magazine {
 };
 
 struct size_class_pool {
-	std::mutex lock;
+	// Held for a few pointer moves (and seldom for a heap call): the thread that queues tasks and the
+	// workers that release them meet here every batch, and a sleep and wake-up on a mutex would cost
+	// more than the whole hold.
+	spin_lock lock;
 	size_t block_size = 0;
 	magazine *full = nullptr;    // full magazines
 	magazine *empty = nullptr;   // magazines without blocks, kept for reuse
@@ -151,7 +156,7 @@ task_pool &pool() {
 [[maybe_unused]] const bool pool_built = [] {
 	bool built = true;
 	for (size_class_pool &p : pool().classes) {
-		std::lock_guard<std::mutex> guard(p.lock);
+		std::lock_guard<spin_lock> guard(p.lock);
 		built = p.grow() && built;
 	}
 	return built;
@@ -171,7 +176,7 @@ struct cache_flusher {
 	~cache_flusher() {
 		for (int i = 0; i < class_count; ++i) {
 			size_class_pool &p = pool().classes[i];
-			std::lock_guard<std::mutex> guard(p.lock);
+			std::lock_guard<spin_lock> guard(p.lock);
 			p.give(cache.loaded[i]);
 			p.give(cache.spare[i]);
 		}
@@ -213,7 +218,7 @@ void *take_block(magazine &m) {
 [[gnu::noinline]] void *alloc_slow(int index) {
 	size_class_pool &p = pool().classes[index];
 	if (cache.closed) {
-		std::lock_guard<std::mutex> guard(p.lock);
+		std::lock_guard<spin_lock> guard(p.lock);
 		if (free_block *block = p.loose) {
 			p.loose = block->next;
 			return block;
@@ -227,7 +232,7 @@ void *take_block(magazine &m) {
 	if (spare && spare->count != 0) {
 		std::swap(loaded, spare);
 	} else {
-		std::lock_guard<std::mutex> guard(p.lock);
+		std::lock_guard<spin_lock> guard(p.lock);
 		p.refill(loaded);
 	}
 	if (!loaded || loaded->count == 0)
@@ -243,7 +248,7 @@ void *take_block(magazine &m) {
 [[gnu::noinline]] void free_slow(free_block *block, int index) {
 	size_class_pool &p = pool().classes[index];
 	if (cache.closed) {
-		std::lock_guard<std::mutex> guard(p.lock);
+		std::lock_guard<spin_lock> guard(p.lock);
 		block->next = p.loose;
 		p.loose = block;
 		return;
@@ -253,14 +258,14 @@ void *take_block(magazine &m) {
 	magazine *&spare = cache.spare[index];
 	if (loaded && loaded->count == batch) {
 		if (spare && spare->count != 0) {
-			std::lock_guard<std::mutex> guard(p.lock);
+			std::lock_guard<spin_lock> guard(p.lock);
 			p.give(spare);
 			spare = p.take_empty();
 		}
 		std::swap(loaded, spare);
 	}
 	if (!loaded) {
-		std::lock_guard<std::mutex> guard(p.lock);
+		std::lock_guard<spin_lock> guard(p.lock);
 		loaded = p.take_empty();
 		if (!loaded) {
 			block->next = p.loose;

@@ -56,6 +56,27 @@ public:
 		priority = static_cast<task_priority>(index);
 		return pop_ring(index);
 	}
+	// The same for a task that only moves on to another queue: its memory is not fetched, since the
+	// thread that runs it fetches it then (a burst of fetches here only stalls the move).
+	task *pop_to_move(task_priority &priority) {
+		const int index = highest_ring();
+		if (index < 0)
+			return nullptr;
+		priority = static_cast<task_priority>(index);
+		return pop_ring(index, false);
+	}
+	// Up to `count` of the first tasks, all of the first priority present, into `out`, in order and
+	// not fetched (they move on to another queue); the number taken.
+	uint32_t pop_run_to_move(task **out, uint32_t count, task_priority &priority) {
+		const int index = highest_ring();
+		if (index < 0)
+			return 0;
+		priority = static_cast<task_priority>(index);
+		uint32_t taken = 0;
+		while (taken < count && rings[index].live != 0)
+			out[taken++] = pop_ring(index, false);
+		return taken;
+	}
 	// The first task when its priority is at least min_priority, else null.
 	task *pop_from(int min_priority) {
 		const int index = highest_ring();
@@ -90,7 +111,7 @@ private:
 		return -1;
 	}
 	static bool grow(ring &r);
-	task *pop_ring(int index) {
+	task *pop_ring(int index, bool fetch_next = true) {
 		ring &r = rings[index];
 		task *t = nullptr;
 		while (!t) {
@@ -98,6 +119,10 @@ private:
 			r.head = (r.head + 1) & (r.capacity - 1);
 			--r.used;
 			++r.first;
+		}
+		if (!fetch_next) {
+			took_from(index);
+			return t;
 		}
 		// The next tasks are read soon after: fetch them while this one runs, the next at once and one
 		// further ahead, so that its fetch has time to finish when tasks are short.

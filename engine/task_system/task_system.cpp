@@ -260,7 +260,9 @@ void task_system::queue_now(held_lock &held, task *t, task_set *set, int affinit
 }
 
 void task_system::queue(task *t, task_set *set, int affinity, int priority) {
-	if (!set && affinity == any_task_worker && (queue_in_stash(t, priority) || queue_in_intake(t, priority)))
+	// Only a thread that runs this system's tasks has a stash: others do not pay for the call.
+	if (!set && affinity == any_task_worker &&
+	    ((context.system == this && context.stash && queue_in_stash(t, priority)) || queue_in_intake(t, priority)))
 		return;
 	held_lock held = admit(t);
 	if (!held)

@@ -72,6 +72,14 @@ struct task_system::stash {
 		return true;
 	}
 
+	// Owner only: tasks of the default priority, in order, for which reserve has made room.
+	void push_reserved(task *const *tasks, uint32_t count) {
+		const uint32_t end = tail.load(std::memory_order_relaxed);
+		for (uint32_t i = 0; i < count; ++i)
+			slots[(end + i) & (capacity - 1)] = tasks[i];
+		tail.store(end + count, std::memory_order_release);
+	}
+
 	// Owner only: room for `count` more tasks of the default priority without growing.
 	bool reserve(uint32_t count) {
 		while (capacity - (tail.load(std::memory_order_relaxed) - head.load(std::memory_order_acquire)) < count)

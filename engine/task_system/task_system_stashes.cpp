@@ -21,10 +21,23 @@ void task_system::stash_share_locked(stash &s) {
 	if (hungry.load() != 0)
 		return;
 	const uint32_t share = std::min<uint32_t>(stash_batch, shared_queue.size() / worker_count);
+	if (share == 0)
+		return;
+	// Only tasks of the default priority and of no set wait there: they move in one run, unread.
+	if (shared_set_tasks == 0 && shared_queue.top_priority(no_shared_task) == default_task_priority &&
+	    s.reserve(share)) {
+		task *moving[stash_batch];
+		task_priority priority = default_task_priority;
+		const uint32_t moved = shared_queue.pop_run_to_move(moving, share, priority);
+		s.push_reserved(moving, moved);
+		queued -= moved;
+		note_shared_top_locked();
+		return;
+	}
 	uint32_t moved = 0;
 	for (; moved < share; ++moved) {
 		task_priority priority = default_task_priority;
-		task *t = shared_queue.pop(priority);
+		task *t = shared_queue.pop_to_move(priority);
 		if (!s.push(t, priority)) {
 			// No room in the stash: back to the slot it has just left, which cannot fail.
 			[[maybe_unused]] const bool back = shared_queue.push_at(t, priority);

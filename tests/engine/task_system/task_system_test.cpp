@@ -2,6 +2,8 @@
 #include "engine/task_system/bound_calls.h"
 #include "engine/task_system/task_system.h"
 
+#include "tests/engine/task_system/call_task.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,15 +15,7 @@
 
 namespace {
 
-// A task that runs a function.
-class call : public vx::task {
-public:
-	explicit call(std::function<void()> body) : body(std::move(body)) {}
-	void Run() override { body(); }
-
-private:
-	std::function<void()> body;
-};
+using task_test::call;
 
 // Holds workers busy until opened.
 class gate {
