@@ -387,11 +387,9 @@ void ClaimMembers(lua_State *L, int metatable, const char *field, int into, std:
 	lua_settop(L, source - 1);
 }
 
-// The flat member tables of a class: every method, getter and setter reachable from it, in the
-// order of the full search, up to a class that handles unknown names itself (__getitem,
-// __setitem). Leaves fn, get and set on the stack.
-void PushFlatMembers(lua_State *L, const ClassRecord *record, int own_metatable) {
-	// Made at the size of every member of the chain, so that they never grow while filled.
+// Pushes the flat member tables of a class (fn, get, set), empty, each made at the size of every
+// member of the chain so that they never grow while filled.
+void PushFlatTables(lua_State *L, const ClassRecord *record) {
 	std::size_t methods = 0, getters = 0, setters = 0;
 	ForEachClass(record, 0, [&](const ClassRecord *cls) {
 		methods += cls->methods.size() + 1; // and "__disown"
@@ -400,24 +398,68 @@ void PushFlatMembers(lua_State *L, const ClassRecord *record, int own_metatable)
 		return false;
 	});
 	lua_createtable(L, 0, TableSize(methods));
-	int fn = lua_gettop(L);
 	lua_createtable(L, 0, TableSize(getters));
-	int get = lua_gettop(L);
 	lua_createtable(L, 0, TableSize(setters));
-	int set = lua_gettop(L);
+}
+
+// Sets the function on top under the name below it into both tables, and pops both.
+void RawSetTwice(lua_State *L, int table, int flat) {
+	lua_pushvalue(L, -2);
+	lua_pushvalue(L, -2);
+	lua_rawset(L, table);
+	lua_rawset(L, flat);
+}
+
+// The class's own members, into its ".get", ".set" and ".fn" and into its flat tables fn, get and
+// set (at flat, flat + 1, flat + 2), which are still empty: every getter and setter, and every
+// method whose name no getter holds. The flat tables take the same closures as the class's own.
+void InstallOwnMembers(lua_State *L, const ClassRecord *record, int metatable, int get, int set, int fn, int flat) {
+	for (const AttributeEntry &attribute : record->attributes) {
+		lua_pushstring(L, attribute.name);
+		PushClassFunction(L, attribute.getter, metatable, record);
+		if (attribute.setter) {
+			lua_pushvalue(L, -2);
+			PushClassFunction(L, attribute.setter, metatable, record);
+			RawSetTwice(L, set, flat + 2);
+		}
+		RawSetTwice(L, get, flat + 1);
+	}
+	auto add_method = [&] {
+		lua_pushvalue(L, -2);
+		lua_pushvalue(L, -2);
+		lua_rawset(L, fn);
+		lua_pushvalue(L, -2);
+		lua_rawget(L, flat + 1);
+		const bool taken = !lua_isnil(L, -1);
+		lua_pop(L, 1);
+		if (taken)
+			lua_pop(L, 2);
+		else
+			lua_rawset(L, flat);
+	};
+	lua_pushstring(L, "__disown");
+	lua_pushcfunction(L, DisownObject);
+	add_method();
+	for (const MethodEntry &method : record->methods) {
+		lua_pushstring(L, method.name);
+		PushClassFunction(L, method.function, metatable, record);
+		add_method();
+	}
+}
+
+// The flat member tables of a class (at flat, flat + 1, flat + 2, holding the class's own
+// members): every method, getter and setter reachable from it, in the order of the full search, up
+// to a class that handles unknown names itself (__getitem, __setitem).
+void ClaimBaseMembers(lua_State *L, const ClassRecord *record, int own_metatable, int flat) {
+	const int fn = flat, get = flat + 1, set = flat + 2;
 	bool reading = true, writing = true;
 	ForEachClass(record, 0, [&](const ClassRecord *cls) {
 		PushClassMetatable(L, cls);
 		int metatable = lua_gettop(L);
 		if (lua_istable(L, metatable)) {
-			// The class itself comes first, while the flat tables are still empty: only its
-			// methods can meet a name already taken (by its own getters).
 			const bool first = cls == record;
 			if (reading) {
-				if (first) {
-					ClaimMembers(L, metatable, ".get", get, {}, cls, own_metatable, record);
-					ClaimMembers(L, metatable, ".fn", fn, {get}, cls, own_metatable, record);
-				} else {
+				if (!first) {
 					ClaimMembers(L, metatable, ".get", get, {get, fn}, cls, own_metatable, record);
 					ClaimMembers(L, metatable, ".fn", fn, {get, fn}, cls, own_metatable, record);
 				}
@@ -426,9 +468,8 @@ void PushFlatMembers(lua_State *L, const ClassRecord *record, int own_metatable)
 				lua_pop(L, 1);
 			}
 			if (writing) {
-				ClaimMembers(L, metatable, ".set", set,
-				             first ? std::initializer_list<int>{} : std::initializer_list<int>{set}, cls, own_metatable,
-				             record);
+				if (!first)
+					ClaimMembers(L, metatable, ".set", set, {set}, cls, own_metatable, record);
 				RawGetField(L, metatable, "__setitem");
 				writing = lua_isnil(L, -1);
 				lua_pop(L, 1);
@@ -505,7 +546,8 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 	int set = lua_gettop(L);
 	lua_createtable(L, 0, TableSize(record->methods.size() + 1));
 	int fn = lua_gettop(L);
-	RawSetFunction(L, fn, "__disown", DisownObject);
+	PushFlatTables(L, record);
+	int flat = fn + 1;
 	lua_pushvalue(L, get);
 	RawSetField(L, metatable, ".get");
 	lua_pushvalue(L, set);
@@ -530,20 +572,13 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 		}
 	}
 	lua_pop(L, 1);
-	for (const AttributeEntry &attribute : record->attributes) {
-		RawSetClassFunction(L, get, attribute.name, attribute.getter, metatable, record);
-		if (attribute.setter)
-			RawSetClassFunction(L, set, attribute.name, attribute.setter, metatable, record);
-	}
-	for (const MethodEntry &method : record->methods)
-		RawSetClassFunction(L, fn, method.name, method.function, metatable, record);
+	InstallOwnMembers(L, record, metatable, get, set, fn, flat);
 	for (const MethodEntry &method : record->metamethods)
 		RawSetClassFunction(L, metatable, method.name, method.function, metatable, record);
 	AddInheritedMetamethods(L, record, metatable);
 
 	// "__index" and "__newindex": the Lua fast paths over the flat tables, the C search behind.
-	PushFlatMembers(L, record, metatable);
-	int flat = lua_gettop(L) - 2;
+	ClaimBaseMembers(L, record, metatable, flat);
 	lua_pushnil(L);
 	bool has_getters = lua_next(L, flat + 1) != 0;
 	lua_settop(L, flat + 2);
