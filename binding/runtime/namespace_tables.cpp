@@ -216,6 +216,21 @@ void RegisterClassStatic(lua_State *L, const ClassRecord *record) {
 	lua_settop(L, table - 1);
 }
 
+// Pushes "<class>_<member>": joined in a buffer and interned once (lua_pushfstring formats through
+// its own buffer at several times the cost); a name too long for the buffer is formatted.
+void PushExportedName(lua_State *L, const char *class_name, const char *member) {
+	char joined[256];
+	const size_t head = std::strlen(class_name), tail = std::strlen(member);
+	if (head + 1 + tail > sizeof joined) {
+		lua_pushfstring(L, "%s_%s", class_name, member);
+		return;
+	}
+	std::memcpy(joined, class_name, head);
+	joined[head] = '_';
+	std::memcpy(joined + head + 1, member, tail);
+	lua_pushlstring(L, joined, head + 1 + tail);
+}
+
 // A class's own static functions, static values and numeric constants are also members of the
 // enclosing namespace, named "<Class>_<name>".
 void ExportStatics(lua_State *L, int ns, const ClassRecord *record) {
@@ -224,13 +239,13 @@ void ExportStatics(lua_State *L, int ns, const ClassRecord *record) {
 	for (const ConstantRecord &constant : record->statics.constants) {
 		if (constant.kind != ConstantInteger && constant.kind != ConstantNumber)
 			continue;
-		lua_pushfstring(L, "%s_%s", record->name, constant.name);
+		PushExportedName(L, record->name, constant.name);
 		lua_pushnumber(L,
 		               constant.kind == ConstantInteger ? static_cast<lua_Number>(constant.integer) : constant.number);
 		lua_rawset(L, ns);
 	}
 	for (const MethodEntry &function : record->statics.functions) {
-		lua_pushfstring(L, "%s_%s", record->name, function.name);
+		PushExportedName(L, record->name, function.name);
 		PushClassFunction(L, function.function, class_metatable, record);
 		lua_rawset(L, ns);
 	}
@@ -242,11 +257,11 @@ void ExportStatics(lua_State *L, int ns, const ClassRecord *record) {
 	RawGetField(L, -1, ".get");
 	RawGetField(L, -2, ".set");
 	for (const AttributeEntry &variable : record->statics.variables) {
-		lua_pushfstring(L, "%s_%s", record->name, variable.name);
+		PushExportedName(L, record->name, variable.name);
 		PushClassFunction(L, variable.getter, class_metatable, record);
 		lua_rawset(L, -4);
 		if (variable.setter) {
-			lua_pushfstring(L, "%s_%s", record->name, variable.name);
+			PushExportedName(L, record->name, variable.name);
 			PushClassFunction(L, variable.setter, class_metatable, record);
 			lua_rawset(L, -3);
 		}
