@@ -3,6 +3,7 @@
 #include "binding/runtime/class_registry.h"
 #include "binding/runtime/errors.h"
 #include "binding/runtime/metatable_search.h"
+#include "binding/runtime/module_keys.h"
 #include "binding/runtime/raw_fields.h"
 #include "binding/runtime/userdata_box.h"
 
@@ -312,13 +313,17 @@ void AddInheritedMetamethods(lua_State *L, const ClassRecord *record, int metata
 		has_bases = has_bases || slot.load(std::memory_order_acquire) != nullptr;
 	if (has_bases)
 		AddBaseMetamethods(L, record, metatable);
-	RawGetField(L, metatable, "__tostring");
-	if (lua_isnil(L, -1))
-		RawSetFunction(L, metatable, "__tostring", DefaultToString);
+	RawGetKey(L, metatable, KeyToString);
+	if (lua_isnil(L, -1)) {
+		lua_pushcfunction(L, DefaultToString);
+		RawSetKey(L, metatable, KeyToString);
+	}
 	lua_pop(L, 1);
-	RawGetField(L, metatable, "__eq");
-	if (lua_isnil(L, -1))
-		RawSetFunction(L, metatable, "__eq", DefaultEquals);
+	RawGetKey(L, metatable, KeyEq);
+	if (lua_isnil(L, -1)) {
+		lua_pushcfunction(L, DefaultEquals);
+		RawSetKey(L, metatable, KeyEq);
+	}
 	lua_pop(L, 1);
 }
 
@@ -360,9 +365,9 @@ constexpr std::size_t kMetatableFields = 13;
 
 // Copies the entries of field (".get", ".fn" or ".set") of the metatable at `metatable` that no
 // table of `claimed` holds yet into `into`: the first class of the search order wins a name.
-void ClaimMembers(lua_State *L, int metatable, const char *field, int into, std::initializer_list<int> claimed,
+void ClaimMembers(lua_State *L, int metatable, ModuleKey field, int into, std::initializer_list<int> claimed,
                   const ClassRecord *from, int own_metatable, const ClassRecord *record) {
-	RawGetField(L, metatable, field);
+	RawGetKey(L, metatable, field);
 	int source = lua_gettop(L);
 	if (lua_istable(L, source)) {
 		lua_pushnil(L);
@@ -437,7 +442,7 @@ void InstallOwnMembers(lua_State *L, const ClassRecord *record, int metatable, i
 		else
 			lua_rawset(L, flat);
 	};
-	lua_pushstring(L, "__disown");
+	PushKey(L, KeyDisown);
 	lua_pushcfunction(L, DisownObject);
 	add_method();
 	for (const MethodEntry &method : record->methods) {
@@ -460,17 +465,17 @@ void ClaimBaseMembers(lua_State *L, const ClassRecord *record, int own_metatable
 			const bool first = cls == record;
 			if (reading) {
 				if (!first) {
-					ClaimMembers(L, metatable, ".get", get, {get, fn}, cls, own_metatable, record);
-					ClaimMembers(L, metatable, ".fn", fn, {get, fn}, cls, own_metatable, record);
+					ClaimMembers(L, metatable, KeyGet, get, {get, fn}, cls, own_metatable, record);
+					ClaimMembers(L, metatable, KeyFn, fn, {get, fn}, cls, own_metatable, record);
 				}
-				RawGetField(L, metatable, "__getitem");
+				RawGetKey(L, metatable, KeyGetItem);
 				reading = lua_isnil(L, -1);
 				lua_pop(L, 1);
 			}
 			if (writing) {
 				if (!first)
-					ClaimMembers(L, metatable, ".set", set, {set}, cls, own_metatable, record);
-				RawGetField(L, metatable, "__setitem");
+					ClaimMembers(L, metatable, KeySet, set, {set}, cls, own_metatable, record);
+				RawGetKey(L, metatable, KeySetItem);
 				writing = lua_isnil(L, -1);
 				lua_pop(L, 1);
 			}
@@ -537,9 +542,9 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 	int metatable = lua_gettop(L);
 	SetBoxMarker(L, metatable);
 	lua_pushstring(L, record->qualified_name);
-	RawSetField(L, metatable, ".type");
+	RawSetKey(L, metatable, KeyType);
 	lua_createtable(L, bases, 0);
-	RawSetField(L, metatable, ".bases");
+	RawSetKey(L, metatable, KeyBases);
 	lua_createtable(L, 0, TableSize(record->attributes.size()));
 	int get = lua_gettop(L);
 	lua_createtable(L, 0, TableSize(SetterCount(record)));
@@ -549,12 +554,13 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 	PushFlatTables(L, record);
 	int flat = fn + 1;
 	lua_pushvalue(L, get);
-	RawSetField(L, metatable, ".get");
+	RawSetKey(L, metatable, KeyGet);
 	lua_pushvalue(L, set);
-	RawSetField(L, metatable, ".set");
+	RawSetKey(L, metatable, KeySet);
 	lua_pushvalue(L, fn);
-	RawSetField(L, metatable, ".fn");
-	RawSetClassFunction(L, metatable, "__gc", CollectObject, metatable, record);
+	RawSetKey(L, metatable, KeyFn);
+	PushClassFunction(L, CollectObject, metatable, record);
+	RawSetKey(L, metatable, KeyGc);
 
 	lua_pushvalue(L, metatable);
 	RawSetField(L, registry, record->qualified_name);
@@ -563,7 +569,7 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 	lua_rawset(L, LUA_REGISTRYINDEX);
 
 	// Details: bases, attributes, methods, metamethods, inherited metamethods.
-	RawGetField(L, metatable, ".bases");
+	RawGetKey(L, metatable, KeyBases);
 	int position = 1;
 	for (const auto &slot : record->bases) {
 		if (const ClassRecord *base = slot.load(std::memory_order_acquire)) {
@@ -588,15 +594,15 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 		lua_createtable(L, 0, 1);
 		lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
 		lua_pushcclosure(L, MethodLookup, 1);
-		RawSetField(L, -2, "__index");
+		RawSetKey(L, -2, KeyIndex);
 		lua_setmetatable(L, flat);
 		lua_pushvalue(L, flat);
 	} else {
 		PushFastPath(L, &kMemberLookupMakerKey, {flat, flat + 1}, metatable, record, MemberLookup);
 	}
-	RawSetField(L, metatable, "__index");
+	RawSetKey(L, metatable, KeyIndex);
 	PushFastPath(L, &kMemberAssignMakerKey, {flat + 2}, metatable, record, MemberAssign);
-	RawSetField(L, metatable, "__newindex");
+	RawSetKey(L, metatable, KeyNewIndex);
 	lua_settop(L, registry - 1);
 }
 
