@@ -80,6 +80,16 @@ add_library(dep::vpx ALIAS PkgConfig::VPX)
 
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbis ogg)
 add_library(dep::vorbis ALIAS PkgConfig::VORBIS)
+# The engine loads the movie libraries through a shared object of its own when the first movie
+# opens: the video area's files see the codecs' headers only.
+add_library(dep_vpx_headers INTERFACE)
+target_include_directories(dep_vpx_headers SYSTEM INTERFACE ${VPX_INCLUDE_DIRS})
+target_compile_options(dep_vpx_headers INTERFACE ${VPX_CFLAGS_OTHER})
+add_library(dep::vpx_headers ALIAS dep_vpx_headers)
+add_library(dep_vorbis_headers INTERFACE)
+target_include_directories(dep_vorbis_headers SYSTEM INTERFACE ${VORBIS_INCLUDE_DIRS})
+target_compile_options(dep_vorbis_headers INTERFACE ${VORBIS_CFLAGS_OTHER})
+add_library(dep::vorbis_headers ALIAS dep_vorbis_headers)
 
 # Navigation meshes: Recast and Detour (no pkg-config or CMake file).
 find_path(RECAST_INCLUDE_DIR recastnavigation/Recast.h REQUIRED)

@@ -2,11 +2,14 @@
 // program. Their ratio is the figure to watch (target: at most 3). A script that opens a renderer
 // on a window, on SDL's offscreen driver, shows what the window stack costs once it is needed.
 // MORVANE_BENCH_PROGRAM runs another build of the program (an earlier one, to compare) instead.
+// Beside the wall time, each case reports the CPU time and the page faults of its runs (from the
+// children's resource usage), which move far less than wall time on a loaded machine.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,8 +34,14 @@ char *Program() {
 	return other && *other ? other : built;
 }
 
+// What one run of the program used.
+struct RunUsage {
+	double cpu_seconds = 0;
+	double faults = 0;
+};
+
 // Runs the program with its output discarded; false when it could not run or failed.
-bool RunProgram(const char *path, char *const arguments[]) {
+bool RunProgram(const char *path, char *const arguments[], RunUsage &usage) {
 	posix_spawn_file_actions_t actions;
 	posix_spawn_file_actions_init(&actions);
 	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -42,16 +51,25 @@ bool RunProgram(const char *path, char *const arguments[]) {
 	if (failed)
 		return false;
 	int status = 0;
-	waitpid(pid, &status, 0);
+	struct rusage used = {};
+	if (wait4(pid, &status, 0, &used) != pid)
+		return false;
+	usage.cpu_seconds += double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+	                     double(used.ru_utime.tv_usec + used.ru_stime.tv_usec) * 1e-6;
+	usage.faults += double(used.ru_minflt + used.ru_majflt);
 	return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void RunEach(benchmark::State &state, const char *path, char *const arguments[]) {
+	RunUsage usage;
 	for (auto _ : state)
-		if (!RunProgram(path, arguments)) {
+		if (!RunProgram(path, arguments, usage)) {
 			state.SkipWithError("the program failed");
 			break;
 		}
+	// Per run: CPU milliseconds of the program (user and system) and its page faults.
+	state.counters["cpu_ms"] = benchmark::Counter(usage.cpu_seconds * 1e3, benchmark::Counter::kAvgIterations);
+	state.counters["faults"] = benchmark::Counter(usage.faults, benchmark::Counter::kAvgIterations);
 }
 
 void BM_MorvaneEmptyChunk(benchmark::State &state) {

@@ -3,6 +3,7 @@
 #include "binding/runtime/class_registry.h"
 #include "binding/runtime/errors.h"
 #include "binding/runtime/metatable_search.h"
+#include "binding/runtime/module_keys.h"
 #include "binding/runtime/raw_fields.h"
 #include "binding/runtime/userdata_box.h"
 
@@ -312,13 +313,17 @@ void AddInheritedMetamethods(lua_State *L, const ClassRecord *record, int metata
 		has_bases = has_bases || slot.load(std::memory_order_acquire) != nullptr;
 	if (has_bases)
 		AddBaseMetamethods(L, record, metatable);
-	RawGetField(L, metatable, "__tostring");
-	if (lua_isnil(L, -1))
-		RawSetFunction(L, metatable, "__tostring", DefaultToString);
+	RawGetKey(L, metatable, KeyToString);
+	if (lua_isnil(L, -1)) {
+		lua_pushcfunction(L, DefaultToString);
+		RawSetKey(L, metatable, KeyToString);
+	}
 	lua_pop(L, 1);
-	RawGetField(L, metatable, "__eq");
-	if (lua_isnil(L, -1))
-		RawSetFunction(L, metatable, "__eq", DefaultEquals);
+	RawGetKey(L, metatable, KeyEq);
+	if (lua_isnil(L, -1)) {
+		lua_pushcfunction(L, DefaultEquals);
+		RawSetKey(L, metatable, KeyEq);
+	}
 	lua_pop(L, 1);
 }
 
@@ -360,9 +365,9 @@ constexpr std::size_t kMetatableFields = 13;
 
 // Copies the entries of field (".get", ".fn" or ".set") of the metatable at `metatable` that no
 // table of `claimed` holds yet into `into`: the first class of the search order wins a name.
-void ClaimMembers(lua_State *L, int metatable, const char *field, int into, std::initializer_list<int> claimed,
+void ClaimMembers(lua_State *L, int metatable, ModuleKey field, int into, std::initializer_list<int> claimed,
                   const ClassRecord *from, int own_metatable, const ClassRecord *record) {
-	RawGetField(L, metatable, field);
+	RawGetKey(L, metatable, field);
 	int source = lua_gettop(L);
 	if (lua_istable(L, source)) {
 		lua_pushnil(L);
@@ -387,11 +392,9 @@ void ClaimMembers(lua_State *L, int metatable, const char *field, int into, std:
 	lua_settop(L, source - 1);
 }
 
-// The flat member tables of a class: every method, getter and setter reachable from it, in the
-// order of the full search, up to a class that handles unknown names itself (__getitem,
-// __setitem). Leaves fn, get and set on the stack.
-void PushFlatMembers(lua_State *L, const ClassRecord *record, int own_metatable) {
-	// Made at the size of every member of the chain, so that they never grow while filled.
+// Pushes the flat member tables of a class (fn, get, set), empty, each made at the size of every
+// member of the chain so that they never grow while filled.
+void PushFlatTables(lua_State *L, const ClassRecord *record) {
 	std::size_t methods = 0, getters = 0, setters = 0;
 	ForEachClass(record, 0, [&](const ClassRecord *cls) {
 		methods += cls->methods.size() + 1; // and "__disown"
@@ -400,36 +403,79 @@ void PushFlatMembers(lua_State *L, const ClassRecord *record, int own_metatable)
 		return false;
 	});
 	lua_createtable(L, 0, TableSize(methods));
-	int fn = lua_gettop(L);
 	lua_createtable(L, 0, TableSize(getters));
-	int get = lua_gettop(L);
 	lua_createtable(L, 0, TableSize(setters));
-	int set = lua_gettop(L);
+}
+
+// Sets the function on top under the name below it into both tables, and pops both.
+void RawSetTwice(lua_State *L, int table, int flat) {
+	lua_pushvalue(L, -2);
+	lua_pushvalue(L, -2);
+	lua_rawset(L, table);
+	lua_rawset(L, flat);
+}
+
+// The class's own members, into its ".get", ".set" and ".fn" and into its flat tables fn, get and
+// set (at flat, flat + 1, flat + 2), which are still empty: every getter and setter, and every
+// method whose name no getter holds. The flat tables take the same closures as the class's own.
+void InstallOwnMembers(lua_State *L, const ClassRecord *record, int metatable, int get, int set, int fn, int flat) {
+	for (const AttributeEntry &attribute : record->attributes) {
+		lua_pushstring(L, attribute.name);
+		PushClassFunction(L, attribute.getter, metatable, record);
+		if (attribute.setter) {
+			lua_pushvalue(L, -2);
+			PushClassFunction(L, attribute.setter, metatable, record);
+			RawSetTwice(L, set, flat + 2);
+		}
+		RawSetTwice(L, get, flat + 1);
+	}
+	auto add_method = [&] {
+		lua_pushvalue(L, -2);
+		lua_pushvalue(L, -2);
+		lua_rawset(L, fn);
+		lua_pushvalue(L, -2);
+		lua_rawget(L, flat + 1);
+		const bool taken = !lua_isnil(L, -1);
+		lua_pop(L, 1);
+		if (taken)
+			lua_pop(L, 2);
+		else
+			lua_rawset(L, flat);
+	};
+	PushKey(L, KeyDisown);
+	lua_pushcfunction(L, DisownObject);
+	add_method();
+	for (const MethodEntry &method : record->methods) {
+		lua_pushstring(L, method.name);
+		PushClassFunction(L, method.function, metatable, record);
+		add_method();
+	}
+}
+
+// The flat member tables of a class (at flat, flat + 1, flat + 2, holding the class's own
+// members): every method, getter and setter reachable from it, in the order of the full search, up
+// to a class that handles unknown names itself (__getitem, __setitem).
+void ClaimBaseMembers(lua_State *L, const ClassRecord *record, int own_metatable, int flat) {
+	const int fn = flat, get = flat + 1, set = flat + 2;
 	bool reading = true, writing = true;
 	ForEachClass(record, 0, [&](const ClassRecord *cls) {
 		PushClassMetatable(L, cls);
 		int metatable = lua_gettop(L);
 		if (lua_istable(L, metatable)) {
-			// The class itself comes first, while the flat tables are still empty: only its
-			// methods can meet a name already taken (by its own getters).
 			const bool first = cls == record;
 			if (reading) {
-				if (first) {
-					ClaimMembers(L, metatable, ".get", get, {}, cls, own_metatable, record);
-					ClaimMembers(L, metatable, ".fn", fn, {get}, cls, own_metatable, record);
-				} else {
-					ClaimMembers(L, metatable, ".get", get, {get, fn}, cls, own_metatable, record);
-					ClaimMembers(L, metatable, ".fn", fn, {get, fn}, cls, own_metatable, record);
+				if (!first) {
+					ClaimMembers(L, metatable, KeyGet, get, {get, fn}, cls, own_metatable, record);
+					ClaimMembers(L, metatable, KeyFn, fn, {get, fn}, cls, own_metatable, record);
 				}
-				RawGetField(L, metatable, "__getitem");
+				RawGetKey(L, metatable, KeyGetItem);
 				reading = lua_isnil(L, -1);
 				lua_pop(L, 1);
 			}
 			if (writing) {
-				ClaimMembers(L, metatable, ".set", set,
-				             first ? std::initializer_list<int>{} : std::initializer_list<int>{set}, cls, own_metatable,
-				             record);
-				RawGetField(L, metatable, "__setitem");
+				if (!first)
+					ClaimMembers(L, metatable, KeySet, set, {set}, cls, own_metatable, record);
+				RawGetKey(L, metatable, KeySetItem);
 				writing = lua_isnil(L, -1);
 				lua_pop(L, 1);
 			}
@@ -496,23 +542,25 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 	int metatable = lua_gettop(L);
 	SetBoxMarker(L, metatable);
 	lua_pushstring(L, record->qualified_name);
-	RawSetField(L, metatable, ".type");
+	RawSetKey(L, metatable, KeyType);
 	lua_createtable(L, bases, 0);
-	RawSetField(L, metatable, ".bases");
+	RawSetKey(L, metatable, KeyBases);
 	lua_createtable(L, 0, TableSize(record->attributes.size()));
 	int get = lua_gettop(L);
 	lua_createtable(L, 0, TableSize(SetterCount(record)));
 	int set = lua_gettop(L);
 	lua_createtable(L, 0, TableSize(record->methods.size() + 1));
 	int fn = lua_gettop(L);
-	RawSetFunction(L, fn, "__disown", DisownObject);
+	PushFlatTables(L, record);
+	int flat = fn + 1;
 	lua_pushvalue(L, get);
-	RawSetField(L, metatable, ".get");
+	RawSetKey(L, metatable, KeyGet);
 	lua_pushvalue(L, set);
-	RawSetField(L, metatable, ".set");
+	RawSetKey(L, metatable, KeySet);
 	lua_pushvalue(L, fn);
-	RawSetField(L, metatable, ".fn");
-	RawSetClassFunction(L, metatable, "__gc", CollectObject, metatable, record);
+	RawSetKey(L, metatable, KeyFn);
+	PushClassFunction(L, CollectObject, metatable, record);
+	RawSetKey(L, metatable, KeyGc);
 
 	lua_pushvalue(L, metatable);
 	RawSetField(L, registry, record->qualified_name);
@@ -521,7 +569,7 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 	lua_rawset(L, LUA_REGISTRYINDEX);
 
 	// Details: bases, attributes, methods, metamethods, inherited metamethods.
-	RawGetField(L, metatable, ".bases");
+	RawGetKey(L, metatable, KeyBases);
 	int position = 1;
 	for (const auto &slot : record->bases) {
 		if (const ClassRecord *base = slot.load(std::memory_order_acquire)) {
@@ -530,20 +578,13 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 		}
 	}
 	lua_pop(L, 1);
-	for (const AttributeEntry &attribute : record->attributes) {
-		RawSetClassFunction(L, get, attribute.name, attribute.getter, metatable, record);
-		if (attribute.setter)
-			RawSetClassFunction(L, set, attribute.name, attribute.setter, metatable, record);
-	}
-	for (const MethodEntry &method : record->methods)
-		RawSetClassFunction(L, fn, method.name, method.function, metatable, record);
+	InstallOwnMembers(L, record, metatable, get, set, fn, flat);
 	for (const MethodEntry &method : record->metamethods)
 		RawSetClassFunction(L, metatable, method.name, method.function, metatable, record);
 	AddInheritedMetamethods(L, record, metatable);
 
 	// "__index" and "__newindex": the Lua fast paths over the flat tables, the C search behind.
-	PushFlatMembers(L, record, metatable);
-	int flat = lua_gettop(L) - 2;
+	ClaimBaseMembers(L, record, metatable, flat);
 	lua_pushnil(L);
 	bool has_getters = lua_next(L, flat + 1) != 0;
 	lua_settop(L, flat + 2);
@@ -553,15 +594,15 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 		lua_createtable(L, 0, 1);
 		lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
 		lua_pushcclosure(L, MethodLookup, 1);
-		RawSetField(L, -2, "__index");
+		RawSetKey(L, -2, KeyIndex);
 		lua_setmetatable(L, flat);
 		lua_pushvalue(L, flat);
 	} else {
 		PushFastPath(L, &kMemberLookupMakerKey, {flat, flat + 1}, metatable, record, MemberLookup);
 	}
-	RawSetField(L, metatable, "__index");
+	RawSetKey(L, metatable, KeyIndex);
 	PushFastPath(L, &kMemberAssignMakerKey, {flat + 2}, metatable, record, MemberAssign);
-	RawSetField(L, metatable, "__newindex");
+	RawSetKey(L, metatable, KeyNewIndex);
 	lua_settop(L, registry - 1);
 }
 

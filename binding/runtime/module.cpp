@@ -2,6 +2,7 @@
 
 #include "binding/runtime/class_metatables.h"
 #include "binding/runtime/class_registry.h"
+#include "binding/runtime/module_keys.h"
 #include "binding/runtime/module_lock.h"
 #include "binding/runtime/namespace_tables.h"
 #include "binding/runtime/raw_fields.h"
@@ -31,6 +32,7 @@ int EqualObjects(lua_State *L) {
 }
 
 int OpenModule(lua_State *L, ModuleDefinition &module) {
+	ModuleKeySlots keys(L);
 	lua_pushvalue(L, LUA_GLOBALSINDEX);
 	int globals = lua_gettop(L);
 	{
@@ -65,6 +67,7 @@ int OpenModule(lua_State *L, ModuleDefinition &module) {
 	RawSetFunction(L, globals, "swig_type", TypeNameOf);
 	RawSetFunction(L, globals, "swig_equals", EqualObjects);
 	RegisterNamespace(L, module.root, true);
+	keys.Release();
 	return 1;
 }
 

@@ -4,6 +4,7 @@
 #include "binding/runtime/class_registry.h"
 #include "binding/runtime/errors.h"
 #include "binding/runtime/metatable_search.h"
+#include "binding/runtime/module_keys.h"
 #include "binding/runtime/raw_fields.h"
 #include "binding/runtime/userdata_box.h"
 
@@ -94,17 +95,17 @@ void RegisterSizedNamespace(lua_State *L, const NamespaceRecord &ns, bool store,
 	lua_createtable(L, 0, 8);
 	int metatable = lua_gettop(L);
 	lua_createtable(L, 0, TableSize(sizes.variables));
-	RawSetField(L, metatable, ".get");
+	RawSetKey(L, metatable, KeyGet);
 	lua_createtable(L, 0, TableSize(sizes.variables));
-	RawSetField(L, metatable, ".set");
+	RawSetKey(L, metatable, KeySet);
 	lua_newtable(L);
-	RawSetField(L, metatable, ".fn");
+	RawSetKey(L, metatable, KeyFn);
 	lua_pushvalue(L, metatable);
 	lua_pushcclosure(L, NamespaceLookup, 1);
-	RawSetField(L, metatable, "__index");
+	RawSetKey(L, metatable, KeyIndex);
 	lua_pushvalue(L, metatable);
 	lua_pushcclosure(L, NamespaceAssign, 1);
-	RawSetField(L, metatable, "__newindex");
+	RawSetKey(L, metatable, KeyNewIndex);
 	lua_setmetatable(L, table);
 
 	InstallNamespaceMembers(L, ns, 0);
@@ -171,8 +172,8 @@ void InstallStaticMembers(lua_State *L, int table, int metatable, const Namespac
 		PushStaticFunction(L, function.function, class_metatable, record);
 		RawSetField(L, table, function.name);
 	}
-	RawGetField(L, metatable, ".get");
-	RawGetField(L, metatable, ".set");
+	RawGetKey(L, metatable, KeyGet);
+	RawGetKey(L, metatable, KeySet);
 	for (const AttributeEntry &variable : ns.variables) {
 		PushStaticFunction(L, variable.getter, class_metatable, record);
 		RawSetField(L, -3, variable.name);
@@ -210,10 +211,25 @@ void RegisterClassStatic(lua_State *L, const ClassRecord *record) {
 		PushClassFunction(L, record->constructor, lua_gettop(L), record);
 		lua_remove(L, -2);
 		lua_call(L, 1, 1);
-		RawSetField(L, metatable, "__call");
+		RawSetKey(L, metatable, KeyCall);
 	}
 	AddClassStaticDetails(L, table, metatable, record, 0);
 	lua_settop(L, table - 1);
+}
+
+// Pushes "<class>_<member>": joined in a buffer and interned once (lua_pushfstring formats through
+// its own buffer at several times the cost); a name too long for the buffer is formatted.
+void PushExportedName(lua_State *L, const char *class_name, const char *member) {
+	char joined[256];
+	const size_t head = std::strlen(class_name), tail = std::strlen(member);
+	if (head + 1 + tail > sizeof joined) {
+		lua_pushfstring(L, "%s_%s", class_name, member);
+		return;
+	}
+	std::memcpy(joined, class_name, head);
+	joined[head] = '_';
+	std::memcpy(joined + head + 1, member, tail);
+	lua_pushlstring(L, joined, head + 1 + tail);
 }
 
 // A class's own static functions, static values and numeric constants are also members of the
@@ -224,13 +240,13 @@ void ExportStatics(lua_State *L, int ns, const ClassRecord *record) {
 	for (const ConstantRecord &constant : record->statics.constants) {
 		if (constant.kind != ConstantInteger && constant.kind != ConstantNumber)
 			continue;
-		lua_pushfstring(L, "%s_%s", record->name, constant.name);
+		PushExportedName(L, record->name, constant.name);
 		lua_pushnumber(L,
 		               constant.kind == ConstantInteger ? static_cast<lua_Number>(constant.integer) : constant.number);
 		lua_rawset(L, ns);
 	}
 	for (const MethodEntry &function : record->statics.functions) {
-		lua_pushfstring(L, "%s_%s", record->name, function.name);
+		PushExportedName(L, record->name, function.name);
 		PushClassFunction(L, function.function, class_metatable, record);
 		lua_rawset(L, ns);
 	}
@@ -239,14 +255,14 @@ void ExportStatics(lua_State *L, int ns, const ClassRecord *record) {
 		return;
 	}
 	lua_getmetatable(L, ns);
-	RawGetField(L, -1, ".get");
-	RawGetField(L, -2, ".set");
+	RawGetKey(L, -1, KeyGet);
+	RawGetKey(L, -2, KeySet);
 	for (const AttributeEntry &variable : record->statics.variables) {
-		lua_pushfstring(L, "%s_%s", record->name, variable.name);
+		PushExportedName(L, record->name, variable.name);
 		PushClassFunction(L, variable.getter, class_metatable, record);
 		lua_rawset(L, -4);
 		if (variable.setter) {
-			lua_pushfstring(L, "%s_%s", record->name, variable.name);
+			PushExportedName(L, record->name, variable.name);
 			PushClassFunction(L, variable.setter, class_metatable, record);
 			lua_rawset(L, -3);
 		}
@@ -265,9 +281,9 @@ void RegisterNamespaceClasses(lua_State *L, std::span<ClassRecord *const> classe
 		PushClassMetatable(L, record);
 		int instance_metatable = lua_gettop(L);
 		lua_pushvalue(L, instance_metatable);
-		RawSetField(L, static_metatable, ".instance");
+		RawSetKey(L, static_metatable, KeyInstance);
 		lua_pushvalue(L, static_metatable);
-		RawSetField(L, instance_metatable, ".static");
+		RawSetKey(L, instance_metatable, KeyStatic);
 		lua_settop(L, ns);
 		ExportStatics(L, ns, record);
 	}

@@ -31,7 +31,6 @@ int MkvReader::Open(const char *path) {
 		return 0;
 	}
 	length = int64_t(size);
-	position = 0;
 	return 1;
 }
 
@@ -64,33 +63,14 @@ int MkvReader::Length(int64_t *total, int64_t *available) const {
 	return 0;
 }
 
-webm::Status MkvReader::Read(std::size_t num_to_read, std::uint8_t *buffer, std::uint64_t *num_actually_read) {
-	*num_actually_read = 0;
-	if (!handle)
-		return webm::Status(webm::Status::kEndOfFile);
+size_t MkvReader::ReadSome(uint64_t at, uint8_t *buffer, size_t count) {
 	const uint64_t end = uint64_t(length);
-	if (position >= end)
-		return webm::Status(webm::Status::kEndOfFile);
-	const uint64_t count = std::min<uint64_t>(num_to_read, end - position);
-	if (handle->Seek(int64_t(position), io::SeekStart) != 0)
-		return webm::Status(webm::Status::kEndOfFile);
-	const size_t got = handle->Read(buffer, size_t(count));
-	if (got == 0)
-		return webm::Status(webm::Status::kEndOfFile);
-	position += got;
-	*num_actually_read = got;
-	return webm::Status(got == num_to_read ? webm::Status::kOkCompleted : webm::Status::kOkPartial);
-}
-
-webm::Status MkvReader::Skip(std::uint64_t num_to_skip, std::uint64_t *num_actually_skipped) {
-	*num_actually_skipped = 0;
-	const uint64_t end = handle ? uint64_t(length) : 0;
-	if (position >= end)
-		return webm::Status(webm::Status::kEndOfFile);
-	const uint64_t count = std::min<uint64_t>(num_to_skip, end - position);
-	position += count;
-	*num_actually_skipped = count;
-	return webm::Status(count == num_to_skip ? webm::Status::kOkCompleted : webm::Status::kOkPartial);
+	if (!handle || at >= end || count == 0)
+		return 0;
+	const uint64_t most = std::min<uint64_t>(count, end - at);
+	if (handle->Seek(int64_t(at), io::SeekStart) != 0)
+		return 0;
+	return handle->Read(buffer, size_t(most));
 }
 
 } // namespace vx

@@ -2,23 +2,21 @@
 
 #include "engine/io/handle.h"
 
-#include <webm/reader.h>
-
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 namespace vx {
 
-// A movie file opened through the engine's filesystem, read by absolute position. It also serves
-// libwebm's parser as its reader, whose Position() must be the absolute file offset since the
-// parser reports frame positions from it.
-class MkvReader : public webm::Reader {
+// A movie file opened through the engine's filesystem, read by absolute position; the demuxer hands
+// it to the WebM parser as the parser's source.
+class MkvReader {
 public:
 	MkvReader() = default;
 	MkvReader(const MkvReader &) = delete;
 	MkvReader &operator=(const MkvReader &) = delete;
 	// Closes the file.
-	~MkvReader() override;
+	~MkvReader();
 
 	// -1 for a null path or when a file is already open; 0 when the file cannot be opened; else 1.
 	int Open(const char *path);
@@ -30,18 +28,13 @@ public:
 
 	bool IsOpen() const { return handle != nullptr; }
 	int64_t GetLength() const { return length; }
-	// Where the parser reads next.
-	void SetPosition(uint64_t value) { position = value; }
-
-	// The parser's side.
-	webm::Status Read(std::size_t num_to_read, std::uint8_t *buffer, std::uint64_t *num_actually_read) override;
-	webm::Status Skip(std::uint64_t num_to_skip, std::uint64_t *num_actually_skipped) override;
-	std::uint64_t Position() const override { return position; }
+	// The parser's side: up to count bytes at the position, as many as one read of the file gives
+	// (fewer near the end); 0 at or past the end and on failure.
+	size_t ReadSome(uint64_t position, uint8_t *buffer, size_t count);
 
 private:
 	int64_t length = 0;
 	std::unique_ptr<io::Handle> handle;
-	uint64_t position = 0;
 };
 
 } // namespace vx

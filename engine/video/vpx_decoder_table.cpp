@@ -1,6 +1,6 @@
 #include "engine/video/vpx_decoder_table.h"
 
-#include <vpx/vp8dx.h>
+#include "engine/video/library_movie_codecs.h"
 
 #include <iterator>
 
@@ -8,9 +8,13 @@ namespace vx {
 
 namespace {
 
+// Through the movie codecs' table, which the decoder's Open has loaded.
+vpx_codec_iface_t *Vp8() { return Codecs().vpx_codec_vp8_dx(); }
+vpx_codec_iface_t *Vp9() { return Codecs().vpx_codec_vp9_dx(); }
+
 const VpxDecoderEntry kVpxDecoders[] = {
-    {"vp8", 0x30385056, &vpx_codec_vp8_dx},
-    {"vp9", 0x30395056, &vpx_codec_vp9_dx},
+    {"vp8", 0x30385056, &Vp8},
+    {"vp9", 0x30395056, &Vp9},
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/video/webm_audio_data.h"
 
 #include "engine/foundation/log.h"
+#include "engine/video/library_movie_codecs.h"
 #include "engine/video/webm_lock.h"
 #include "engine/video/webm_movie.h"
 #include "engine/video/xiph_lacing.h"
@@ -48,27 +49,29 @@ bool WebMAudioData::Open() {
 		}
 		codec_private = movie->GetAudioCodecPrivate(size);
 	}
+	if (!LoadMovieCodecs())
+		return false;
 	// The headers stay in the movie's track for as long as the movie is open, and only this data's
 	// Close (under this lock) or the movie's Close (which calls it first) ends that.
 	XiphPacket headers[3];
 	bool ok = SplitXiphLacedHeaders(codec_private, size_t(size), headers);
-	vorbis_info_init(&info);
-	vorbis_comment_init(&comment);
+	Codecs().vorbis_info_init(&info);
+	Codecs().vorbis_comment_init(&comment);
 	for (int i = 0; ok && i < 3; ++i) {
 		ogg_packet packet{};
 		packet.packet = const_cast<unsigned char *>(headers[i].data);
 		packet.bytes = long(headers[i].size);
 		packet.b_o_s = i == 0;
 		packet.packetno = i;
-		ok = headers[i].size <= size_t(LONG_MAX) && vorbis_synthesis_headerin(&info, &comment, &packet) == 0;
+		ok = headers[i].size <= size_t(LONG_MAX) && Codecs().vorbis_synthesis_headerin(&info, &comment, &packet) == 0;
 	}
 	ok = ok && info.channels >= 1 && info.channels <= 255 && info.rate >= 1 && info.rate <= INT32_MAX;
-	if (ok && vorbis_synthesis_init(&dsp, &info) == 0) {
-		vorbis_block_init(&dsp, &block);
+	if (ok && Codecs().vorbis_synthesis_init(&dsp, &info) == 0) {
+		Codecs().vorbis_block_init(&dsp, &block);
 		decoder_open = true;
 	} else {
-		vorbis_comment_clear(&comment);
-		vorbis_info_clear(&info);
+		Codecs().vorbis_comment_clear(&comment);
+		Codecs().vorbis_info_clear(&info);
 		error("Failed to initialize Vorbis audio stream");
 		return false;
 	}
@@ -85,10 +88,10 @@ bool WebMAudioData::Open() {
 void WebMAudioData::CloseDecoder() {
 	if (!decoder_open)
 		return;
-	vorbis_block_clear(&block);
-	vorbis_dsp_clear(&dsp);
-	vorbis_comment_clear(&comment);
-	vorbis_info_clear(&info);
+	Codecs().vorbis_block_clear(&block);
+	Codecs().vorbis_dsp_clear(&dsp);
+	Codecs().vorbis_comment_clear(&comment);
+	Codecs().vorbis_info_clear(&info);
 	decoder_open = false;
 }
 
@@ -112,17 +115,17 @@ bool WebMAudioData::Seek(time) { return false; }
 
 uint64_t WebMAudioData::GetFrameSize() {
 	std::lock_guard<critical_section> held(audio_lock);
-	const uint64_t long_block = decoder_open ? uint64_t(vorbis_info_blocksize(&info, 1)) : 0;
+	const uint64_t long_block = decoder_open ? uint64_t(Codecs().vorbis_info_blocksize(&info, 1)) : 0;
 	return uint64_t(format.channels) * (long_block / 2) * 4;
 }
 
 uint64_t WebMAudioData::TakeSamples(void *destination) {
 	float **pcm = nullptr;
-	const int available = vorbis_synthesis_pcmout(&dsp, &pcm);
+	const int available = Codecs().vorbis_synthesis_pcmout(&dsp, &pcm);
 	if (available <= 0)
 		return 0;
 	// Never more than the frame size the caller was told to provide.
-	const int most = std::max(1, vorbis_info_blocksize(&info, 1) / 2);
+	const int most = std::max(1, Codecs().vorbis_info_blocksize(&info, 1) / 2);
 	const int count = std::min(available, most);
 	const int channels = info.channels;
 	int16_t *out = static_cast<int16_t *>(destination);
@@ -133,7 +136,7 @@ uint64_t WebMAudioData::TakeSamples(void *destination) {
 			// The destination may sit at an odd address.
 			std::memcpy(out + size_t(n) * channels + c, sample, sizeof(sample));
 		}
-	vorbis_synthesis_read(&dsp, count);
+	Codecs().vorbis_synthesis_read(&dsp, count);
 	return uint64_t(count) * channels * 2;
 }
 
@@ -142,7 +145,7 @@ uint64_t WebMAudioData::GetFrame(void *destination, time &timestamp) {
 	if (!decoder_open || !destination)
 		return 0;
 	if (reset_requested.exchange(false)) {
-		vorbis_synthesis_restart(&dsp);
+		Codecs().vorbis_synthesis_restart(&dsp);
 		packet_number = 3;
 	}
 	// Samples left from a packet larger than a frame come first.
@@ -170,8 +173,8 @@ uint64_t WebMAudioData::GetFrame(void *destination, time &timestamp) {
 	packet.granulepos = -1;
 	packet.packetno = packet_number++;
 	// A damaged packet gives no samples; the next one is decoded as usual.
-	if (vorbis_synthesis(&block, &packet) == 0)
-		vorbis_synthesis_blockin(&dsp, &block);
+	if (Codecs().vorbis_synthesis(&block, &packet) == 0)
+		Codecs().vorbis_synthesis_blockin(&dsp, &block);
 	return TakeSamples(destination);
 }
 

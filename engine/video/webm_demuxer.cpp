@@ -1,6 +1,6 @@
 #include "engine/video/webm_demuxer.h"
 
-#include <webm/callback.h>
+#include "engine/video/library_movie_codecs.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,150 +13,28 @@ namespace {
 constexpr uint32_t kFourccVP8 = 0x30385056;
 constexpr uint32_t kFourccVP9 = 0x30395056;
 
-// Answered from a cluster's end so that the parser stops there: a value no parser status takes.
-constexpr int32_t kClusterDone = 1;
-
-webm::Status Ok() { return webm::Status(webm::Status::kOkCompleted); }
-
-// The pass at open: the document header, the tracks, the info and where each cluster starts. The
-// clusters' contents are skipped, so that opening costs a few reads per cluster.
-class Listing : public webm::Callback {
-public:
-	bool matroska = false;
-	uint64_t timecode_scale = 1000000;
-	double duration = 0;
-	std::vector<WebMDemuxer::Track> tracks;
-	std::vector<WebMDemuxer::Cluster> clusters;
-
-	webm::Status OnEbml(const webm::ElementMetadata &, const webm::Ebml &ebml) override {
-		const std::string &type = ebml.doc_type.value();
-		matroska = type == "webm" || type == "matroska";
-		return Ok();
-	}
-
-	webm::Status OnInfo(const webm::ElementMetadata &, const webm::Info &info) override {
-		timecode_scale = info.timecode_scale.value();
-		duration = info.duration.is_present() ? info.duration.value() : 0;
-		return Ok();
-	}
-
-	webm::Status OnTrackEntry(const webm::ElementMetadata &, const webm::TrackEntry &entry) override {
-		WebMDemuxer::Track track;
-		track.number = entry.track_number.value();
-		track.type = uint64_t(entry.track_type.value());
-		track.codec_id = entry.codec_id.value();
-		track.codec_private = entry.codec_private.value();
-		track.default_duration = entry.default_duration.value();
-		if (entry.video.is_present()) {
-			track.width = entry.video.value().pixel_width.value();
-			track.height = entry.video.value().pixel_height.value();
-		}
-		tracks.push_back(std::move(track));
-		return Ok();
-	}
-
-	webm::Status OnClusterBegin(const webm::ElementMetadata &metadata, const webm::Cluster &cluster,
-	                            webm::Action *action) override {
-		if (metadata.position != webm::kUnknownElementPosition)
-			clusters.push_back({metadata.position, cluster.timecode.value()});
-		*action = webm::Action::kSkip;
-		return Ok();
-	}
-};
-
-// One cluster parsed alone: where the frames of one track are, their times and key flags.
-class ClusterFrames : public webm::Callback {
-public:
-	ClusterFrames(uint64_t track_number, std::vector<WebMDemuxer::Frame> &frames, uint64_t cluster_time_ns,
-	              uint64_t timecode_scale)
-	    : track_number(track_number), frames(frames), cluster_time_ns(cluster_time_ns), timecode_scale(timecode_scale) {
-	}
-
-	bool ended = false;
-
-	webm::Status OnClusterBegin(const webm::ElementMetadata &, const webm::Cluster &, webm::Action *action) override {
-		*action = webm::Action::kRead;
-		return Ok();
-	}
-
-	webm::Status OnSimpleBlockBegin(const webm::ElementMetadata &, const webm::SimpleBlock &block,
-	                                webm::Action *action) override {
-		*action = Begin(block, block.is_key_frame) ? webm::Action::kRead : webm::Action::kSkip;
-		return Ok();
-	}
-
-	webm::Status OnBlockGroupBegin(const webm::ElementMetadata &, webm::Action *action) override {
-		group_start = frames.size();
-		*action = webm::Action::kRead;
-		return Ok();
-	}
-
-	webm::Status OnBlockBegin(const webm::ElementMetadata &, const webm::Block &block, webm::Action *action) override {
-		*action = Begin(block, false) ? webm::Action::kRead : webm::Action::kSkip;
-		return Ok();
-	}
-
-	// A block group is a key frame when it refers to no other block.
-	webm::Status OnBlockGroupEnd(const webm::ElementMetadata &, const webm::BlockGroup &group) override {
-		for (size_t i = group_start; i < frames.size(); ++i)
-			frames[i].key = group.references.empty();
-		return Ok();
-	}
-
-	webm::Status OnFrame(const webm::FrameMetadata &metadata, webm::Reader *reader,
-	                     uint64_t *bytes_remaining) override {
-		frames.push_back({metadata.position, metadata.size, block_time_ns, block_key, first_of_block});
-		first_of_block = false;
-		// Only where the frame is matters now: its bytes are read when it is taken.
-		while (*bytes_remaining > 0) {
-			uint64_t skipped = 0;
-			const webm::Status status = reader->Skip(*bytes_remaining, &skipped);
-			*bytes_remaining -= skipped;
-			if (!status.completed_ok() && (status.code != webm::Status::kOkPartial || skipped == 0))
-				return status;
-		}
-		return Ok();
-	}
-
-	webm::Status OnClusterEnd(const webm::ElementMetadata &, const webm::Cluster &) override {
-		ended = true;
-		return webm::Status(kClusterDone);
-	}
-
-private:
-	bool Begin(const webm::Block &block, bool key) {
-		if (block.track_number != track_number)
-			return false;
-		int64_t offset = 0;
-		// Saturating: a hostile scale or time code must not overflow.
-		if (__builtin_mul_overflow(int64_t(block.timecode), int64_t(timecode_scale), &offset))
-			offset = block.timecode < 0 ? INT64_MIN : INT64_MAX;
-		if (offset < 0)
-			block_time_ns = uint64_t(-offset) > cluster_time_ns ? 0 : cluster_time_ns - uint64_t(-offset);
-		else
-			block_time_ns =
-			    cluster_time_ns + uint64_t(offset) < cluster_time_ns ? UINT64_MAX : cluster_time_ns + uint64_t(offset);
-		block_key = key;
-		first_of_block = true;
-		return true;
-	}
-
-	uint64_t track_number;
-	std::vector<WebMDemuxer::Frame> &frames;
-	uint64_t cluster_time_ns;
-	uint64_t timecode_scale;
-	uint64_t block_time_ns = 0;
-	bool block_key = false;
-	bool first_of_block = false;
-	size_t group_start = 0;
-};
-
 // Both a video codec id and the sound codec id are compared on their first characters only.
 bool StartsWith(const std::string &text, const char *prefix, size_t count) {
 	return std::strncmp(text.c_str(), prefix, count) == 0;
 }
 
+size_t ReadFromFile(void *context, uint64_t position, uint8_t *buffer, size_t count) {
+	return static_cast<MkvReader *>(context)->ReadSome(position, buffer, count);
+}
+
 } // namespace
+
+void WebMDemuxer::ParserDeleter::operator()(WebMParser *parser) const { Codecs().destroy_parser(parser); }
+
+WebMDemuxer::~WebMDemuxer() { Reset(); }
+
+WebMSource WebMDemuxer::Source() const {
+	WebMSource source;
+	source.context = reader.get();
+	source.length = uint64_t(reader->GetLength());
+	source.read = &ReadFromFile;
+	return source;
+}
 
 void WebMDemuxer::Reset() {
 	reader.reset();
@@ -184,15 +62,16 @@ uint64_t WebMDemuxer::TimeNs(int64_t ticks) const {
 bool WebMDemuxer::Probe(std::unique_ptr<MkvReader> opened, InputInfo &input) {
 	Reset();
 	input = InputInfo();
-	if (!opened || !opened->IsOpen())
+	if (!opened || !opened->IsOpen() || !LoadMovieCodecs())
 		return false;
 	reader = std::move(opened);
-	parser = std::make_unique<webm::WebmParser>();
-	reader->SetPosition(0);
-	Listing listing;
-	const webm::Status status = parser->Feed(&listing, reader.get());
-	// A file cut short keeps the clusters that begin before the cut.
-	const bool parsed = status.completed_ok() || status.code == webm::Status::kEndOfFile;
+	parser.reset(Codecs().create_parser());
+	if (!parser) {
+		Reset();
+		return false;
+	}
+	WebMListing listing;
+	const bool parsed = Codecs().list_movie(parser.get(), Source(), listing);
 	if (!parsed || !listing.matroska || listing.tracks.empty()) {
 		Reset();
 		return false;
@@ -234,11 +113,8 @@ bool WebMDemuxer::ParseCluster(size_t index, uint64_t track_number, std::vector<
 	frames.clear();
 	if (!reader || index >= clusters.size())
 		return false;
-	reader->SetPosition(clusters[index].position);
-	parser->DidSeek();
-	ClusterFrames callback(track_number, frames, TimeNs(int64_t(clusters[index].timecode)), timecode_scale);
-	const webm::Status status = parser->Feed(&callback, reader.get());
-	return callback.ended && status.code == kClusterDone;
+	return Codecs().parse_cluster(parser.get(), Source(), clusters[index].position, track_number,
+	                              TimeNs(int64_t(clusters[index].timecode)), timecode_scale, frames);
 }
 
 void WebMDemuxer::Load(TrackCursor &cursor, uint64_t track_number) {

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "engine/video/mkv_reader.h"
-
-#include <webm/webm_parser.h>
+#include "engine/video/webm_elements.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +14,8 @@ namespace vx {
 // per track. A track's position parses only its current cluster, and only for the place and size
 // of that track's frames; frame bytes are read when the frame is taken. Not thread-safe: the movie
 // holds the WebM lock around every call.
+class WebMParser;
+
 class WebMDemuxer {
 public:
 	// What the probe found of the video track.
@@ -24,28 +25,9 @@ public:
 		uint32_t fourcc = 0;
 	};
 
-	struct Track {
-		uint64_t number = 0;
-		uint64_t type = 0; // 1 video, 2 audio
-		std::string codec_id;
-		std::vector<uint8_t> codec_private;
-		uint64_t width = 0, height = 0;
-		uint64_t default_duration = 0;
-	};
-
-	struct Cluster {
-		uint64_t position = 0; // of the element's header in the file
-		uint64_t timecode = 0; // in time-code ticks
-	};
-
-	// One frame of a track in its cluster: a laced block gives several frames of one time.
-	struct Frame {
-		uint64_t position = 0;
-		uint64_t size = 0;
-		uint64_t time_ns = 0;
-		bool key = false;
-		bool block_start = false; // the first frame of its block
-	};
+	using Track = WebMTrack;
+	using Cluster = WebMCluster;
+	using Frame = WebMFrame;
 
 	// A track's read position: the cluster, its frames of the track once parsed, the next frame.
 	// The cluster index equals the cluster count at the end of the track.
@@ -62,11 +44,12 @@ public:
 	WebMDemuxer() = default;
 	WebMDemuxer(const WebMDemuxer &) = delete;
 	WebMDemuxer &operator=(const WebMDemuxer &) = delete;
+	~WebMDemuxer();
 
 	// Closes the file and clears everything.
 	void Reset();
 	// Takes the open reader, lists tracks and clusters and chooses the tracks; false (and Reset) when
-	// the file is no movie this engine plays.
+	// the file is no movie this engine plays or the movie codecs cannot be loaded.
 	bool Probe(std::unique_ptr<MkvReader> opened, InputInfo &input);
 	bool IsOpen() const { return reader != nullptr; }
 
@@ -97,9 +80,14 @@ private:
 	bool ParseCluster(size_t index, uint64_t track_number, std::vector<Frame> &frames);
 	void Load(TrackCursor &cursor, uint64_t track_number);
 	uint64_t TimeNs(int64_t ticks) const;
+	WebMSource Source() const;
+
+	struct ParserDeleter {
+		void operator()(WebMParser *parser) const;
+	};
 
 	std::unique_ptr<MkvReader> reader;
-	std::unique_ptr<webm::WebmParser> parser;
+	std::unique_ptr<WebMParser, ParserDeleter> parser;
 	std::vector<Track> tracks;
 	std::vector<Cluster> clusters;
 	uint64_t timecode_scale = 1000000;

@@ -3,6 +3,7 @@
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
 #include "engine/foundation/processor.h"
+#include "engine/video/library_movie_codecs.h"
 #include "engine/video/vpx_decoder_table.h"
 #include "engine/video/webm_movie.h"
 
@@ -19,10 +20,10 @@ WebMVideoData::~WebMVideoData() { Close(); }
 
 bool WebMVideoData::Open(uint32_t width, uint32_t height, uint32_t fourcc) {
 	std::lock_guard<critical_section> held(lock);
-	if (!movie)
+	if (!movie || !LoadMovieCodecs())
 		return false;
 	if (opened) {
-		vpx_codec_destroy(&decoder);
+		Codecs().vpx_codec_destroy(&decoder);
 		opened = false;
 	}
 	format = {VideoFormat::YV12, width, height};
@@ -32,12 +33,13 @@ bool WebMVideoData::Open(uint32_t width, uint32_t height, uint32_t fourcc) {
 	const vpx_codec_dec_cfg_t config = {thread_count, 0, 0};
 	const vpx_codec_flags_t flags = frame_threading ? VPX_CODEC_USE_FRAME_THREADING : 0;
 	decoder = vpx_codec_ctx_t{};
-	if (vpx_codec_dec_init(&decoder, entry->interface(), &config, flags) != VPX_CODEC_OK) {
-		error(vx::format("Failed to initialize decoder: %1\n").arg(vpx_codec_error(&decoder)).c_str());
-		vpx_codec_destroy(&decoder);
+	if (Codecs().vpx_codec_dec_init_ver(&decoder, entry->interface(), &config, flags, VPX_DECODER_ABI_VERSION) !=
+	    VPX_CODEC_OK) {
+		error(vx::format("Failed to initialize decoder: %1\n").arg(Codecs().vpx_codec_error(&decoder)).c_str());
+		Codecs().vpx_codec_destroy(&decoder);
 		return false;
 	}
-	debug(vx::format("Decoder name: %1\n").arg(vpx_codec_iface_name(decoder.iface)).c_str());
+	debug(vx::format("Decoder name: %1\n").arg(Codecs().vpx_codec_iface_name(decoder.iface)).c_str());
 	fed = true;
 	got_picture = false;
 	opened = true;
@@ -48,7 +50,7 @@ void WebMVideoData::Close() {
 	std::lock_guard<critical_section> held(lock);
 	movie = nullptr;
 	if (opened)
-		vpx_codec_destroy(&decoder);
+		Codecs().vpx_codec_destroy(&decoder);
 	opened = false;
 	fed = false;
 	got_picture = false;
@@ -86,15 +88,15 @@ bool WebMVideoData::GetFrame(VideoFrame *frame) {
 				frame->SetTimestamp(timestamp);
 				if (read != 0) {
 					// Nothing more to give: the decoder hands out the pictures it still holds.
-					vpx_codec_decode(&decoder, nullptr, 0, nullptr, 0);
+					Codecs().vpx_codec_decode(&decoder, nullptr, 0, nullptr, 0);
 				} else {
 					fed = true;
 					if (bytes > UINT_MAX ||
-					    vpx_codec_decode(&decoder, buffer.get(), unsigned(bytes), nullptr, 0) != VPX_CODEC_OK)
+					    Codecs().vpx_codec_decode(&decoder, buffer.get(), unsigned(bytes), nullptr, 0) != VPX_CODEC_OK)
 						break;
 				}
 				vpx_codec_iter_t iterator = nullptr;
-				const vpx_image_t *image = vpx_codec_get_frame(&decoder, &iterator);
+				const vpx_image_t *image = Codecs().vpx_codec_get_frame(&decoder, &iterator);
 				if (!image)
 					continue;
 				got_picture = true;

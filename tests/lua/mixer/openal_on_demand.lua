@@ -18,4 +18,7 @@ check.equal(loaded("libopenal"), true, "opening a mixer loads OpenAL")
 mixer:Close()
 check.equal(mixer:Open(), true, "a mixer opens again with OpenAL loaded")
 mixer:Close()
+for _, name in ipairs({ "morvane_movie_codecs", "libwebm", "libvpx", "libvorbis" }) do
+	check.equal(loaded(name), false, "a mixer leaves the movie library " .. name .. " out")
+end
 print("OpenAL loads on demand")

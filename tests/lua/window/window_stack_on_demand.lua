@@ -44,4 +44,8 @@ local picture = vx.Picture()
 check.equal(renderer:CaptureFramebuffer(picture), true, "the shown frame is read back")
 check.equal(picture:GetWidth(), size, "picture width")
 renderer:Close()
+-- (SDL's sound stack brings libvorbis through libsndfile; the movie codecs stay out.)
+for _, name in ipairs({ "morvane_movie_codecs", "libwebm", "libvpx" }) do
+	check.equal(library_loaded(name), false, "a window and a renderer leave the movie library " .. name .. " out")
+end
 print("The window stack loads on demand")

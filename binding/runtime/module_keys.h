@@ -1,0 +1,97 @@
+#pragma once
+
+// The field names a module's tables are built with again and again. While a module opens, each is
+// interned once and kept in a stack slot of the opening state, so that each use is a copy of that
+// slot instead of a lookup in the string table; elsewhere (or in another state) the name is pushed.
+
+#include "binding/runtime/raw_fields.h"
+
+#include <lua.hpp>
+
+namespace vx::binding {
+
+enum ModuleKey : int {
+	KeyType,
+	KeyBases,
+	KeyGet,
+	KeySet,
+	KeyFn,
+	KeyGc,
+	KeyDisown,
+	KeyIndex,
+	KeyNewIndex,
+	KeyToString,
+	KeyEq,
+	KeyGetItem,
+	KeySetItem,
+	KeyCall,
+	KeyInstance,
+	KeyStatic,
+	KeyCount
+};
+
+inline constexpr const char *kModuleKeyNames[KeyCount] = {
+    ".type",      ".bases",     ".get", ".set",      ".fn",       "__gc",   "__disown",  "__index",
+    "__newindex", "__tostring", "__eq", "__getitem", "__setitem", "__call", ".instance", ".static"};
+
+// The slots of the module being opened on this thread.
+struct KeptModuleKeys {
+	lua_State *L = nullptr;
+	int base = 0;
+	// The first name's text: the slots are used only while the first one still holds that string.
+	const char *first = nullptr;
+};
+
+inline thread_local KeptModuleKeys kept_module_keys;
+
+inline void PushKey(lua_State *L, ModuleKey key) {
+	const KeptModuleKeys &kept = kept_module_keys;
+	if (kept.L == L && lua_type(L, kept.base) == LUA_TSTRING && lua_tolstring(L, kept.base, nullptr) == kept.first)
+		lua_pushvalue(L, kept.base + key);
+	else
+		lua_pushstring(L, kModuleKeyNames[key]);
+}
+
+inline void RawGetKey(lua_State *L, int table, ModuleKey key) {
+	table = AbsIndex(L, table);
+	PushKey(L, key);
+	lua_rawget(L, table);
+}
+
+inline void RawSetKey(lua_State *L, int table, ModuleKey key) {
+	table = AbsIndex(L, table);
+	PushKey(L, key);
+	lua_insert(L, -2);
+	lua_rawset(L, table);
+}
+
+// Pushes the names on top of the stack for the time of a module's opening; Release takes them off
+// again (the values above them move down) and forgets them.
+class ModuleKeySlots {
+public:
+	explicit ModuleKeySlots(lua_State *L) : L(L), previous(kept_module_keys) {
+		// The names, and the room the opening had before them.
+		lua_checkstack(L, KeyCount + LUA_MINSTACK);
+		base = lua_gettop(L) + 1;
+		for (const char *name : kModuleKeyNames)
+			lua_pushstring(L, name);
+		kept_module_keys = {L, base, lua_tolstring(L, base, nullptr)};
+	}
+	ModuleKeySlots(const ModuleKeySlots &) = delete;
+	ModuleKeySlots &operator=(const ModuleKeySlots &) = delete;
+	~ModuleKeySlots() { kept_module_keys = previous; }
+
+	int Base() const { return base; }
+	void Release() {
+		kept_module_keys = previous;
+		for (int i = 0; i < KeyCount; ++i)
+			lua_remove(L, base);
+	}
+
+private:
+	lua_State *L;
+	KeptModuleKeys previous;
+	int base = 0;
+};
+
+} // namespace vx::binding
