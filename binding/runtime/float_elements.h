@@ -1,0 +1,18 @@
+#pragma once
+
+// The numbers of a Lua table read into floats as fast as the table's own storage allows: element i
+// gives what lua_rawgeti then lua_tonumber give (numbers and numeric strings convert, anything else
+// is 0), cut to float.
+
+#include <cstdint>
+#include <lua.hpp>
+
+namespace vx::binding {
+
+// Elements 1 to count of the table at idx (any valid index) into out[0] to out[count - 1].
+void ReadFloatElements(lua_State *L, int idx, float *out, uint32_t count);
+
+// The same, one lua_rawgeti and one lua_tonumber per element: the rule the fast read must match.
+void ReadFloatElementsOneByOne(lua_State *L, int idx, float *out, uint32_t count);
+
+} // namespace vx::binding
