@@ -107,6 +107,8 @@ const TableLayout *FoundLayout(lua_State *L) {
 	return found;
 }
 
+void Store(void *out, uint32_t i, float value) { std::memcpy(static_cast<char *>(out) + size_t(i) * 4, &value, 4); }
+
 float OneElement(lua_State *L, int idx, uint32_t key) {
 	lua_rawgeti(L, idx, int(key));
 	const float value = static_cast<float>(lua_tonumber(L, -1));
@@ -116,14 +118,14 @@ float OneElement(lua_State *L, int idx, uint32_t key) {
 
 } // namespace
 
-void ReadFloatElementsOneByOne(lua_State *L, int idx, float *out, uint32_t count) {
+void ReadFloatElementsOneByOne(lua_State *L, int idx, void *out, uint32_t count) {
 	if (idx < 0 && idx > LUA_REGISTRYINDEX)
 		idx = lua_gettop(L) + idx + 1;
 	for (uint32_t i = 0; i < count; ++i)
-		out[i] = OneElement(L, idx, i + 1);
+		Store(out, i, OneElement(L, idx, i + 1));
 }
 
-void ReadFloatElements(lua_State *L, int idx, float *out, uint32_t count) {
+void ReadFloatElements(lua_State *L, int idx, void *out, uint32_t count) {
 	if (idx < 0 && idx > LUA_REGISTRYINDEX)
 		idx = lua_gettop(L) + idx + 1;
 	const TableLayout *layout = lua_istable(L, idx) ? FoundLayout(L) : nullptr;
@@ -137,12 +139,12 @@ void ReadFloatElements(lua_State *L, int idx, float *out, uint32_t count) {
 		const uint32_t key = i + 1;
 		const double slot = view.Holds(key) ? view.At(key) : NAN;
 		if (!std::isnan(slot)) {
-			out[i] = static_cast<float>(slot);
+			Store(out, i, static_cast<float>(slot));
 			continue;
 		}
 		// Not a plain number, or past the array: the API's answer. Nothing here runs Lua code or
 		// allocates, but the view is taken again rather than trusted across the calls.
-		out[i] = OneElement(L, idx, key);
+		Store(out, i, OneElement(L, idx, key));
 		view = View(table, *layout);
 	}
 }

@@ -9,10 +9,11 @@
 
 namespace vx::binding {
 
-// Elements 1 to count of the table at idx (any valid index) into out[0] to out[count - 1].
-void ReadFloatElements(lua_State *L, int idx, float *out, uint32_t count);
+// Elements 1 to count of the table at idx (any valid index) as count floats from out, which need
+// not be aligned for floats.
+void ReadFloatElements(lua_State *L, int idx, void *out, uint32_t count);
 
 // The same, one lua_rawgeti and one lua_tonumber per element: the rule the fast read must match.
-void ReadFloatElementsOneByOne(lua_State *L, int idx, float *out, uint32_t count);
+void ReadFloatElementsOneByOne(lua_State *L, int idx, void *out, uint32_t count);
 
 } // namespace vx::binding
