@@ -71,6 +71,8 @@ bool WriteChars(B& blob, const array<char>& values) { return blob.Write(values.d
 // As a list of floats would be read: anything but a table is refused with the same words.
 bool WriteFloats(B& blob, const FloatTable& table) {
 	const uint64_t bytes = uint64_t(table.count) * sizeof(float);
+	// Before the storage is grown and pointed at: it may run finalizers.
+	PrepareFloatElements(table.L);
 	if (!blob.Grow(bytes)) {
 		// What the blob cannot hold goes through the list, which reports it as before.
 		array<float> values;

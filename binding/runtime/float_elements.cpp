@@ -118,6 +118,8 @@ float OneElement(lua_State *L, int idx, uint32_t key) {
 
 } // namespace
 
+void PrepareFloatElements(lua_State *L) { FoundLayout(L); }
+
 void ReadFloatElementsOneByOne(lua_State *L, int idx, void *out, uint32_t count) {
 	if (idx < 0 && idx > LUA_REGISTRYINDEX)
 		idx = lua_gettop(L) + idx + 1;

@@ -9,6 +9,11 @@
 
 namespace vx::binding {
 
+// Finds, once per process, how this LuaJIT lays a table out. It makes probe tables, so the
+// collector may run and finalizers with it: a caller that holds a pointer Lua code could make
+// dangle calls it before taking that pointer. ReadFloatElements calls it too.
+void PrepareFloatElements(lua_State *L);
+
 // Elements 1 to count of the table at idx (any valid index) as count floats from out, which need
 // not be aligned for floats.
 void ReadFloatElements(lua_State *L, int idx, void *out, uint32_t count);

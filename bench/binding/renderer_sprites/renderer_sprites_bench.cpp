@@ -9,7 +9,8 @@
 // - SpritesAsynchronous: the same script through the asynchronous front (GpuRendererAsync), the
 //   renderer on its task worker; the yardstick as before, on the calling thread.
 // Sizes 2,000, 20,000 and 200,000 sprites, and 27,000 (about what a 60 Hz frame holds).
-// Per sprite: "<loop>_ns" (mean), "_min_ns", "_med_ns"; the frame is that times the count.
+// Per sprite: "<loop>_ns" (mean), "_min_ns", "_med_ns"; the frame is that times the count. CPU
+// time as CpuCounters says.
 
 #include "../alternating_loops.h"
 #include "engine/foundation/stored_call.h"
@@ -21,12 +22,15 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <lua.hpp>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -189,6 +193,52 @@ int DirectFrame(lua_State *L) {
 	return 0;
 }
 
+// CPU time moves less than wall time on a shared machine: every frame also records the CPU time of
+// the whole process (the rasterizer's threads included) and of the thread that feeds GL, by loop.
+struct CpuRecord {
+	std::vector<double> process, feeding;
+};
+std::map<std::string, CpuRecord> cpu_records;
+
+double CpuSeconds(clockid_t clock) {
+	timespec t{};
+	clock_gettime(clock, &t);
+	return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// cpu_mark() -> process and thread CPU seconds; cpu_record(name, process0, thread0) adds the
+// time since that mark to the loop's record.
+int CpuMark(lua_State *L) {
+	lua_pushnumber(L, CpuSeconds(CLOCK_PROCESS_CPUTIME_ID));
+	lua_pushnumber(L, CpuSeconds(CLOCK_THREAD_CPUTIME_ID));
+	return 2;
+}
+int CpuRecordCall(lua_State *L) {
+	CpuRecord &record = cpu_records[luaL_checkstring(L, 1)];
+	record.process.push_back(CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - luaL_checknumber(L, 2));
+	record.feeding.push_back(CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - luaL_checknumber(L, 3));
+	return 0;
+}
+
+// The loops' CPU counters: "<loop>_cpu_ns" and "<loop>_feed_cpu_ns" per sprite (medians), and
+// "cpu_ratio_med", "feed_cpu_ratio_med" (medians of the per-frame ratios, engine over direct GL).
+void CpuCounters(benchmark::State &state) {
+	const double n = double(state.range(0));
+	for (auto &[name, record] : cpu_records) {
+		state.counters[name + "_cpu_ns"] = Median(record.process) / n * 1e9;
+		state.counters[name + "_feed_cpu_ns"] = Median(record.feeding) / n * 1e9;
+	}
+	const CpuRecord &engine = cpu_records["engine"], &direct = cpu_records["direct_gl"];
+	std::vector<double> process, feeding;
+	for (size_t i = 0; i < std::min(engine.process.size(), direct.process.size()); ++i) {
+		process.push_back(engine.process[i] / direct.process[i]);
+		feeding.push_back(engine.feeding[i] / direct.feeding[i]);
+	}
+	state.counters["cpu_ratio_med"] = Median(process);
+	state.counters["feed_cpu_ratio_med"] = Median(feeding);
+	cpu_records.clear();
+}
+
 // A function run on the task worker that holds the renderer's context, waited for.
 class function_call final : public vx::stored_call_rval<void> {
 public:
@@ -281,6 +331,7 @@ r:SetViewport(vx.fRect(0, 0, 1280, 720))
 // One frame of n sprites from the script.
 const std::string kLuaFrame = std::string("local n = ...\n") + kLuaFill + R"(
 ensure_indices(n)
+local process, thread = cpu_mark()
 frame = frame + 1
 local t = corners
 if #t ~= n * 16 then t = {} corners = t end
@@ -294,6 +345,7 @@ r:SetShaderTexture("u_texture", texture)
 draw(n)
 r:ShowFrame()
 engine_finish()
+cpu_record("engine", process, thread)
 return 0
 )";
 
@@ -328,6 +380,8 @@ lua_State *NewState(bool asynchronous) {
 	lua_settop(L, 0);
 	lua_register(L, "direct_frame", DirectFrame);
 	lua_register(L, "engine_finish", EngineFinish);
+	lua_register(L, "cpu_mark", CpuMark);
+	lua_register(L, "cpu_record", CpuRecordCall);
 	if (luaL_loadstring(L, kLuaSetup)) {
 		std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
 		std::abort();
@@ -368,7 +422,12 @@ void Sprites(benchmark::State &state, bool asynchronous) {
 		state.SkipWithError("no renderer");
 		return;
 	}
-	RunAlternating(state, L, {{"engine", kLuaFrame}, {"direct_gl", "local n = ... direct_frame(n) return 0"}});
+	cpu_records.clear();
+	RunAlternating(state, L,
+	               {{"engine", kLuaFrame},
+	                {"direct_gl", "local n = ... local process, thread = cpu_mark() direct_frame(n) "
+	                              "cpu_record('direct_gl', process, thread) return 0"}});
+	CpuCounters(state);
 	CloseState(L, asynchronous);
 }
 void SpritesSynchronous(benchmark::State &state) { Sprites(state, false); }
