@@ -3,6 +3,7 @@
 // script value can make a write land outside the storage.
 #include "binding/io/io_types.h"
 #include "binding/runtime/class_declaration.h"
+#include "binding/runtime/float_elements.h"
 #include "binding/runtime/table_conversion.h"
 
 #include <cstring>
@@ -11,6 +12,34 @@ namespace vx::binding {
 namespace {
 
 using B = BinaryBlob;
+
+// A table of numbers left on the stack, read by WriteFloats straight into the blob's storage.
+struct FloatTable {
+	lua_State* L = nullptr;
+	int idx = 0;
+	uint32_t count = 0;
+};
+
+} // namespace
+
+template <> struct TypeName<FloatTable> : Named<"vx::array< float > const &"> {};
+template <class P>
+requires std::is_same_v<Bare<P>, FloatTable>
+struct Param<P> : ReaderDefaults {
+	using Storage = FloatTable;
+	static bool Kind(lua_State*, int, Storage&) { return true; }
+	static bool Convert(lua_State* L, int idx, Storage& s) {
+		if (idx < 0 && idx > LUA_REGISTRYINDEX)
+			idx = lua_gettop(L) + idx + 1;
+		if (!lua_istable(L, idx))
+			RaiseNotATable(L, idx, "float");
+		s = {L, idx, static_cast<uint32_t>(lua_objlen(L, idx))};
+		return true;
+	}
+	static const Storage& Get(Storage& s) { return s; }
+};
+
+namespace {
 
 // A byte crosses as a one-byte string; the engine stores it as a signed byte.
 template <int8_t (B::*Read)()> char ReadChar(B& blob) { return static_cast<char>((blob.*Read)()); }
@@ -38,6 +67,21 @@ array<char> ReadChars(B& blob, uint32_t count) {
 	return values;
 }
 bool WriteChars(B& blob, const array<char>& values) { return blob.Write(values.data(), values.count()); }
+
+// As a list of floats would be read: anything but a table is refused with the same words.
+bool WriteFloats(B& blob, const FloatTable& table) {
+	const uint64_t bytes = uint64_t(table.count) * sizeof(float);
+	// Before the storage is grown and pointed at: it may run finalizers.
+	PrepareFloatElements(table.L);
+	if (!blob.Grow(bytes)) {
+		// What the blob cannot hold goes through the list, which reports it as before.
+		array<float> values;
+		ReadTable(table.L, table.idx, values);
+		return blob.WriteFloats(values);
+	}
+	ReadFloatElements(table.L, table.idx, blob.GetData() + blob.GetCursor(), table.count);
+	return blob.Commit(bytes);
+}
 
 int SetCursor(B& blob, uint64_t offset) { return blob.SetCursor(offset) ? 1 : 0; }
 
@@ -95,7 +139,7 @@ using BinaryBlobClass = Class<B,
     Method<"WriteUnsignedBytes", &B::WriteUnsignedBytes, Spell<1, "vx::array< uchar > const &">>,
     Method<"WriteUnsignedShorts", &B::WriteUnsignedShorts, Spell<1, "vx::array< ushort > const &">>,
     Method<"WriteUnsignedInts", &B::WriteUnsignedInts, Spell<1, "vx::array< uint > const &">>,
-    Method<"WriteFloats", &B::WriteFloats, Spell<1, "vx::array< float > const &">>,
+    Method<"WriteFloats", &WriteFloats, Spell<1, "vx::array< float > const &">>,
     Method<"Free", &B::Free>>;
 
 } // namespace

@@ -26,6 +26,7 @@
 // many and each element is appended (a shared list taking one reference per object). The
 // destination may be partly filled when an error is raised.
 
+#include "binding/runtime/float_elements.h"
 #include "binding/runtime/parameters.h"
 #include "binding/runtime/results.h"
 #include "binding/runtime/value_conversion.h"
@@ -145,6 +146,11 @@ template <ReadableList C> bool ReadTable(lua_State *L, int idx, C &destination) 
 	if constexpr (ListTraits<C>::fixed) {
 		if (!destination.resize(count))
 			RaiseOutOfMemory(L);
+		// Floats never fail to convert: read in one sweep.
+		if constexpr (std::is_same_v<T, float>) {
+			ReadFloatElements(L, idx, destination.data(), count);
+			return true;
+		}
 	} else if (destination.capacity() - destination.size() < count) {
 		destination.reserve(destination.size() + count);
 	}

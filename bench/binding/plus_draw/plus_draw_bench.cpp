@@ -35,6 +35,8 @@ namespace bench {
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720, kSide = 16;
+// The two triangles of a sprite, (0, 1, 2) and (0, 2, 3), over its corners in order.
+constexpr uint32_t kQuadCorners[6] = {0, 1, 2, 0, 2, 3};
 
 // Runs a function on the task worker that holds the graphics context, and waits for it.
 class function_call final : public vx::stored_call_rval<void> {
@@ -179,7 +181,7 @@ void DirectFrame(DirectSprites &d, GLuint texture, int64_t n, float side) {
 		d.index_data.resize(size_t(n) * 6);
 		for (int64_t q = 0; q < n; ++q)
 			for (int k = 0; k < 6; ++k)
-				d.index_data[size_t(q * 6 + k)] = uint32_t(q * 4 + (k < 3 ? k : (k == 3 ? 0 : k - 1)));
+				d.index_data[size_t(q * 6 + k)] = uint32_t(q * 4 + kQuadCorners[k]);
 		glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.index_data.size() * 4), d.index_data.data(), GL_STATIC_DRAW);
 		d.index_capacity = GLsizei(n);
 	}

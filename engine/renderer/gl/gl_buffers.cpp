@@ -29,7 +29,7 @@ bool Renderer::CreateBuffer(gpu::Buffer *buffer, const void *data, size_t size, 
 	if (!buffer || !main_context)
 		return false;
 	Buffer *b = Gl(buffer);
-	FreeBuffer(b);
+	const uint32_t old_target = b->gl_target;
 	if (type == gpu::Buffer::Index)
 		b->gl_target = GL_ELEMENT_ARRAY_BUFFER;
 	else if (type == gpu::Buffer::Vertex)
@@ -40,15 +40,23 @@ bool Renderer::CreateBuffer(gpu::Buffer *buffer, const void *data, size_t size, 
 		b->gl_usage = GL_STREAM_DRAW;
 	// A bad type or usage with none remembered, or a size GL cannot address, makes no buffer.
 	if (!b->gl_target || !b->gl_usage || size > size_t(PTRDIFF_MAX)) {
+		FreeBuffer(b);
 		error("Failed to create buffer", "bad type, usage or size");
 		return false;
 	}
-	GLuint name = 0;
-	glGenBuffers(1, &name);
-	if (!name)
-		return false;
+	// A buffer made again for the same target keeps its GL name: new storage replaces the old
+	// one (which GL keeps while drawings queued before still read it), without a delete and a new
+	// name every frame for buffers streamed that way.
+	if (!b->gl_name || b->gl_target != old_target) {
+		FreeBuffer(b);
+		GLuint name = 0;
+		glGenBuffers(1, &name);
+		if (!name)
+			return false;
+		b->gl_name = name;
+	}
+	b->size = 0;
 	ClearGlErrors();
-	b->gl_name = name;
 	BindBuffer(b);
 	glBufferData(b->gl_target, GLsizeiptr(size), data, b->gl_usage);
 	if (glGetError() != GL_NO_ERROR) {

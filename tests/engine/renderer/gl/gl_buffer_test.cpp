@@ -97,6 +97,53 @@ TEST_F(OpenRenderer, CreatingAgainReplacesTheStorage) {
 	EXPECT_EQ(Read(buffer).bytes, second);
 }
 
+TEST_F(OpenRenderer, CreatingAgainAndAgainHoldsOnlyTheLastBytes) {
+	// One buffer made again as a stream is, with sizes up and down, the usage and the kind
+	// changing, a map in between and the buffer bound as the index source: each time GL holds
+	// exactly the last bytes, and one GL buffer at most stays alive.
+	struct Step {
+		size_t size;
+		Buffer::Type type;
+		Buffer::Usage usage;
+		bool map_first, bind_as_indices;
+	};
+	const Step steps[] = {
+	    {64, Buffer::Vertex, Buffer::Dynamic, false, false},   {64, Buffer::Vertex, Buffer::Dynamic, false, false},
+	    {4096, Buffer::Vertex, Buffer::Dynamic, false, false}, {8, Buffer::Vertex, Buffer::Static, true, false},
+	    {0, Buffer::Vertex, Buffer::Dynamic, false, false},    {12, Buffer::Index, Buffer::Dynamic, false, true},
+	    {6, Buffer::Index, Buffer::Dynamic, false, true},      {6, Buffer::Index, Buffer::Static, true, false},
+	    {30, Buffer::Vertex, Buffer::Dynamic, false, false},
+	};
+	vx::shared_ptr<Buffer> buffer(renderer->NewBuffer());
+	std::vector<GLuint> names;
+	for (size_t i = 0; i < std::size(steps); ++i) {
+		const Step &s = steps[i];
+		Bytes data(s.size);
+		for (size_t k = 0; k < data.size(); ++k)
+			data[k] = static_cast<unsigned char>(k * 7 + i * 13);
+		if (s.map_first)
+			ASSERT_NE(renderer->MapBuffer(buffer), nullptr) << "step " << i;
+		ASSERT_TRUE(renderer->CreateBuffer(buffer, data.data(), data.size(), s.type, s.usage)) << "step " << i;
+		if (s.bind_as_indices)
+			renderer->SetIndexSource(buffer);
+		const GlState held = Read(buffer);
+		EXPECT_EQ(held.size, GLint(s.size)) << "step " << i;
+		EXPECT_EQ(held.usage, GLint(s.usage == Buffer::Static ? GL_STATIC_DRAW : GL_STREAM_DRAW)) << "step " << i;
+		EXPECT_EQ(held.bytes, data) << "step " << i;
+		EXPECT_EQ(renderer->GetBufferSize(buffer), s.size) << "step " << i;
+		EXPECT_EQ(Gl(buffer)->gl_target, GLenum(s.type == Buffer::Index ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER));
+		GLint mapped = 1;
+		glBindBuffer(GL_COPY_READ_BUFFER, Gl(buffer)->gl_name);
+		glGetBufferParameteriv(GL_COPY_READ_BUFFER, GL_BUFFER_MAPPED, &mapped);
+		glBindBuffer(GL_COPY_READ_BUFFER, 0);
+		EXPECT_EQ(mapped, GL_FALSE) << "step " << i;
+		names.push_back(Gl(buffer)->gl_name);
+		for (GLuint name : names)
+			EXPECT_TRUE(name == Gl(buffer)->gl_name || !glIsBuffer(name)) << "step " << i << ": an old buffer lives";
+	}
+	EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(OpenRenderer, FreeingKeepsTargetAndUsageForTheNextCreation) {
 	vx::shared_ptr<Buffer> never(renderer->NewBuffer());
 	renderer->FreeBuffer(never);

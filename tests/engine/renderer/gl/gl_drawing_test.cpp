@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -145,6 +147,60 @@ TEST_F(Drawing, LinesAndAFirstIndex) {
 	EXPECT_EQ(Pixel(picture, 5, 36), black);
 	EXPECT_EQ(Pixel(picture, 6, 47 - 31), white) << "inside the triangle";
 	EXPECT_EQ(Pixel(picture, 40, 47 - 31), black) << "the skipped indices drew nothing";
+}
+
+// Buffers made again every frame, as streamed sprites are, draw what they were last made with:
+// the vertices move and change count, the index buffer is made again while it is the bound index
+// source, and each frame shows only its own rectangles.
+TEST_F(Drawing, BuffersMadeAgainEachFrameDrawTheirLatestData) {
+	struct Frame {
+		std::vector<std::pair<float, float>> corners; // the lower left corner of 8 x 8 rectangles
+		bool indices_again;
+	};
+	const Frame frames[] = {
+	    {{{2, 2}}, false},   {{{30, 20}, {50, 36}}, true}, {{{10, 30}}, false}, {{{10, 30}, {40, 4}, {20, 14}}, true},
+	    {{{54, 38}}, false},
+	};
+	vx::shared_ptr<Buffer> vertex(renderer->NewBuffer());
+	vx::shared_ptr<Buffer> index(renderer->NewBuffer());
+	std::vector<std::pair<float, float>> before;
+	for (size_t f = 0; f < std::size(frames); ++f) {
+		const Frame &frame = frames[f];
+		std::vector<float> vertices;
+		std::vector<uint16_t> indices;
+		for (auto [x, y] : frame.corners) {
+			const uint16_t first = uint16_t(vertices.size() / 5);
+			for (auto [dx, dy] : {std::pair{0.f, 0.f}, {8.f, 0.f}, {8.f, 8.f}, {0.f, 8.f}})
+				vertices.insert(vertices.end(), {x + dx, y + dy, 0, 0, 0});
+			for (uint16_t k : {0, 1, 2, 0, 2, 3})
+				indices.push_back(uint16_t(first + k));
+		}
+		ASSERT_TRUE(renderer->CreateBuffer(vertex, vertices.data(), vertices.size() * sizeof(float), Buffer::Vertex,
+		                                   Buffer::Dynamic));
+		if (f == 0 || frame.indices_again) {
+			if (f > 0)
+				renderer->SetIndexSource(index);
+			ASSERT_TRUE(
+			    renderer->CreateBuffer(index, indices.data(), indices.size() * 2, Buffer::Index, Buffer::Dynamic));
+		}
+		renderer->Clear(vx::Color(0, 0, 0, 1), 1, Renderer::ClearAll);
+		vx::gpu::DrawBuffers(*renderer, uint32_t(frame.corners.size() * 6), index, vertex,
+		                     vx::gpu::VertexLayoutPositionUV0);
+		const Picture picture = Capture();
+		// GL row y is capture row 47 - y; a rectangle's centre lies 4 pixels in.
+		for (auto [x, y] : frame.corners)
+			EXPECT_EQ(Pixel(picture, int(x) + 4, 47 - (int(y) + 4)), white) << "frame " << f << " at " << x << "," << y;
+		for (auto [x, y] : before) {
+			bool drawn_now = false;
+			for (auto [nx, ny] : frame.corners)
+				drawn_now |= nx == x && ny == y;
+			if (!drawn_now)
+				EXPECT_EQ(Pixel(picture, int(x) + 4, 47 - (int(y) + 4)), black)
+				    << "frame " << f << " still shows " << x << "," << y;
+		}
+		before = frame.corners;
+	}
+	EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 // A draw whose indices run past the index buffer it uses is refused with an error line: GL would
