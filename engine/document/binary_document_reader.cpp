@@ -585,6 +585,10 @@ bool BinaryDocumentReader::ReadString(const char *name, string &value) {
 }
 
 bool BinaryDocumentReader::ReadStringText(const char *name, const char *&text, string &) {
+	return BinaryDocumentReader::ReadStringInPlace(name, text);
+}
+
+bool BinaryDocumentReader::ReadStringInPlace(const char *name, const char *&text) {
 	const char *payload = FindPayload(name, nbin::TypeString);
 	if (!payload)
 		return false;

@@ -568,6 +568,9 @@ void Check(BinaryDocumentReader &reader, const std::vector<Element> &children, s
 		EXPECT_EQ(reader.ReadStringText(name.c_str(), in_place, scratch), is_string) << name;
 		EXPECT_EQ(std::string(text.c_str() ? text.c_str() : ""), is_string ? first->text : "unchanged") << name;
 		EXPECT_EQ(std::string(in_place), is_string ? first->text : "unchanged") << name;
+		const char *without_scratch = "unchanged";
+		EXPECT_EQ(reader.ReadStringInPlace(name.c_str(), without_scratch), is_string) << name;
+		EXPECT_EQ(std::string(without_scratch), is_string ? first->text : "unchanged") << name;
 		bool flag = false;
 		EXPECT_EQ(reader.ReadBool(name.c_str(), flag), first && first->type == 1) << name;
 		unsigned int scopes = 0;
