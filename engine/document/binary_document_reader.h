@@ -135,6 +135,7 @@ private:
 	// The key the last name lookup found (-1: none), tried first by the next.
 	mutable int32_t last_key = -1;
 	mutable const char *last_text = nullptr; // its text in the dictionary
+	mutable uint32_t last_length = 0;
 	mutable uint32_t lookup_found = 0;
 };
 
