@@ -453,11 +453,14 @@ bool BinaryDocumentReader::IndexDictionary(uint32_t start) {
 	// doubles past that.
 	if (!string_starts.resize(std::min<uint32_t>((end - start) / 8 + 2, 1u << 14)))
 		return false;
+	// The table and its room in locals: its stores could otherwise alias them.
+	uint32_t *starts = string_starts.data();
+	uint32_t room = string_starts.count();
 	uint32_t index = 0;
 	bool too_many = false, refused = false;
-	string_starts[index++] = start;
+	starts[index++] = start;
 	EachZeroByte(bytes, start, end, [&](uint32_t at) {
-		if (index == string_starts.count()) {
+		if (index == room) {
 			// Each 0 byte ends a string: one more would be past what a name index reaches.
 			if (index > nbin::max_dictionary_strings) {
 				too_many = true;
@@ -467,8 +470,10 @@ bool BinaryDocumentReader::IndexDictionary(uint32_t start) {
 				refused = true;
 				return false;
 			}
+			starts = string_starts.data();
+			room = string_starts.count();
 		}
-		string_starts[index++] = at + 1;
+		starts[index++] = at + 1;
 		return true;
 	});
 	if (too_many) {
