@@ -40,6 +40,21 @@ bool SameBytes(const char *a, const char *b, uint32_t length) {
 	return true;
 }
 
+// Whether a name equals a dictionary string of that length. A short string is compared in place,
+// without a call; a longer one in its first two bytes in place (most other names differ there) and
+// by strcmp for the rest. The name is not read past the first byte where the texts differ or end.
+inline bool SameName(const char *known, uint32_t known_length, const char *name) {
+	if (known_length < 8) {
+		for (int i = 0; i < 8; ++i) {
+			if (known[i] != name[i])
+				return false;
+			if (known[i] == 0)
+				return true;
+		}
+	}
+	return known[0] == name[0] && known[1] == name[1] && std::strcmp(known + 2, name + 2) == 0;
+}
+
 // Calls found(offset) for each 0 byte of bytes[from, to) in order, until it answers false.
 template <class Found> void EachZeroByte(const char *bytes, uint32_t from, uint32_t to, Found found) {
 	uint32_t i = from;
@@ -217,11 +232,9 @@ inline const char *BinaryDocumentReader::PayloadOf(uint32_t element) const {
 inline int32_t BinaryDocumentReader::FindKey(const char *name) const {
 	if (!name[0])
 		return empty_key;
-	// One name read in many scopes in turn is compared with the last one found, without hashing.
-	// Most other names differ in their first two bytes, which are compared in place (the first is
-	// not 0, so the second can be read; dictionary strings end with their 0 byte).
-	if (last_key >= 0 && last_text[0] == name[0] && last_text[1] == name[1] &&
-	    (name[1] == 0 || std::strcmp(last_text + 2, name + 2) == 0))
+	// One name read in many scopes in turn is compared with the last one found, without hashing
+	// (dictionary strings end with their 0 byte). Most other names differ in their first bytes.
+	if (last_key >= 0 && SameName(last_text, last_length, name))
 		return last_key;
 	return HashedKey(name);
 }
@@ -237,6 +250,7 @@ int32_t BinaryDocumentReader::HashedKey(const char *name) const {
 		if (other_length == length && SameBytes(other, name, uint32_t(length))) {
 			last_key = int32_t(name_slots[slot] - 1);
 			last_text = other;
+			last_length = other_length;
 			return last_key;
 		}
 	}
@@ -439,11 +453,14 @@ bool BinaryDocumentReader::IndexDictionary(uint32_t start) {
 	// doubles past that.
 	if (!string_starts.resize(std::min<uint32_t>((end - start) / 8 + 2, 1u << 14)))
 		return false;
+	// The table and its room in locals: its stores could otherwise alias them.
+	uint32_t *starts = string_starts.data();
+	uint32_t room = string_starts.count();
 	uint32_t index = 0;
 	bool too_many = false, refused = false;
-	string_starts[index++] = start;
+	starts[index++] = start;
 	EachZeroByte(bytes, start, end, [&](uint32_t at) {
-		if (index == string_starts.count()) {
+		if (index == room) {
 			// Each 0 byte ends a string: one more would be past what a name index reaches.
 			if (index > nbin::max_dictionary_strings) {
 				too_many = true;
@@ -453,8 +470,10 @@ bool BinaryDocumentReader::IndexDictionary(uint32_t start) {
 				refused = true;
 				return false;
 			}
+			starts = string_starts.data();
+			room = string_starts.count();
 		}
-		string_starts[index++] = at + 1;
+		starts[index++] = at + 1;
 		return true;
 	});
 	if (too_many) {
@@ -585,6 +604,10 @@ bool BinaryDocumentReader::ReadString(const char *name, string &value) {
 }
 
 bool BinaryDocumentReader::ReadStringText(const char *name, const char *&text, string &) {
+	return BinaryDocumentReader::ReadStringInPlace(name, text);
+}
+
+bool BinaryDocumentReader::ReadStringInPlace(const char *name, const char *&text) {
 	const char *payload = FindPayload(name, nbin::TypeString);
 	if (!payload)
 		return false;

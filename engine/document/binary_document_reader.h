@@ -32,6 +32,7 @@ public:
 	bool ReadString(const char *name, string &value) override;
 	// Points into the image's dictionary, whose strings end with their 0 byte.
 	bool ReadStringText(const char *name, const char *&text, string &scratch) override;
+	bool ReadStringInPlace(const char *name, const char *&text) override;
 	bool ReadFloat(const char *name, float &value) override;
 	bool ReadUnsignedInt(const char *name, unsigned int &value) override;
 	bool ReadInt(const char *name, int &value) override;
@@ -134,6 +135,7 @@ private:
 	// The key the last name lookup found (-1: none), tried first by the next.
 	mutable int32_t last_key = -1;
 	mutable const char *last_text = nullptr; // its text in the dictionary
+	mutable uint32_t last_length = 0;
 	mutable uint32_t lookup_found = 0;
 };
 

@@ -15,6 +15,10 @@ bool IDocumentReader::ReadStringText(const char *name, const char *&text, string
 	return true;
 }
 
+bool IDocumentReader::ReadStringInPlace(const char *name, const char *&text) {
+	return ReadStringText(name, text, in_place_scratch_);
+}
+
 bool IDocumentReader::HasBinarySupport() const { return false; }
 
 bool IDocumentReader::EnterScope(const char *name) const {

@@ -33,6 +33,9 @@ public:
 	// value into scratch and point there. False, text unchanged, as ReadString. The text may be
 	// null for the empty string.
 	virtual bool ReadStringText(const char *name, const char *&text, string &scratch);
+	// ReadStringText without a caller's scratch: a reader that copies keeps the copy itself, and
+	// the text stays valid until the reader's next read of this kind, load or end.
+	virtual bool ReadStringInPlace(const char *name, const char *&text);
 	virtual bool ReadFloat(const char *name, float &value) = 0;
 	virtual bool ReadUnsignedInt(const char *name, unsigned int &value) = 0;
 	virtual bool ReadInt(const char *name, int &value) = 0;
@@ -60,6 +63,9 @@ public:
 	bool ReadUnsignedByte(const char *name, unsigned char &value);
 	bool ReadShort(const char *name, short &value);
 	bool ReadUnsignedShort(const char *name, unsigned short &value);
+
+private:
+	string in_place_scratch_;
 };
 
 } // namespace vx

@@ -31,9 +31,8 @@ public:
 	bool Deserialize(IDocumentReader &reader, void *object, const Type *, DeserializationContext *,
 	                 const char *name) override {
 		// The name is only passed on: read in place where the reader can.
-		string scratch;
 		const char *resource_name = nullptr;
-		if (!reader.ReadStringText(name, resource_name, scratch))
+		if (!reader.ReadStringInPlace(name, resource_name))
 			return false;
 		shared_ptr<R> &pointer = *static_cast<shared_ptr<R> *>(object);
 		pointer.reset();

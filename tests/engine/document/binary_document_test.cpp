@@ -568,6 +568,9 @@ void Check(BinaryDocumentReader &reader, const std::vector<Element> &children, s
 		EXPECT_EQ(reader.ReadStringText(name.c_str(), in_place, scratch), is_string) << name;
 		EXPECT_EQ(std::string(text.c_str() ? text.c_str() : ""), is_string ? first->text : "unchanged") << name;
 		EXPECT_EQ(std::string(in_place), is_string ? first->text : "unchanged") << name;
+		const char *without_scratch = "unchanged";
+		EXPECT_EQ(reader.ReadStringInPlace(name.c_str(), without_scratch), is_string) << name;
+		EXPECT_EQ(std::string(without_scratch), is_string ? first->text : "unchanged") << name;
 		bool flag = false;
 		EXPECT_EQ(reader.ReadBool(name.c_str(), flag), first && first->type == 1) << name;
 		unsigned int scopes = 0;
@@ -591,6 +594,48 @@ void Check(BinaryDocumentReader &reader, const std::vector<Element> &children, s
 }
 
 } // namespace random_images
+
+// Names read in every order after one another, each from its own block of exactly its size so that
+// a read past its end shows: names that share their first bytes, on either side of eight bytes, and
+// names that only extend or shorten one another.
+TEST(BinaryDocument, EachNameIsFoundWhicheverNameWasReadBefore) {
+	const std::vector<std::string> stored = {
+	    "T",        "Te",       "Texture",   "Texturf",  "Texture2",  "Textures",           "abcdefg",
+	    "abcdefgh", "abcdefgi", "abcdefghi", "Position", "Positions", "TextureCoordinates", "TextureCoordinatez"};
+	const std::vector<std::string> absent = {"Tex",        "Textur",  "Texture22",         "abcdef",
+	                                         "abcdefghij", "Positio", "TextureCoordinate", "TextureCoordinatesX",
+	                                         "x"};
+	BinaryDocumentWriter writer;
+	writer.EnterScope("scope");
+	for (size_t i = 0; i < stored.size(); ++i)
+		writer.WriteInt(stored[i].c_str(), int(i));
+	writer.ExitScope();
+	BinaryBlob image;
+	ASSERT_TRUE(writer.Save(image));
+	BinaryDocumentReader reader;
+	ASSERT_TRUE(reader.Load(image));
+	ASSERT_TRUE(reader.EnterFirstChild());
+	std::vector<std::string> all = stored;
+	all.insert(all.end(), absent.begin(), absent.end());
+	auto expected = [&](const std::string &name) {
+		const auto at = std::find(stored.begin(), stored.end(), name);
+		return at == stored.end() ? -1 : int(at - stored.begin());
+	};
+	auto read = [&](const std::string &name) {
+		std::vector<char> exact(name.begin(), name.end());
+		exact.push_back(0);
+		exact.shrink_to_fit();
+		int value = -1;
+		reader.ReadInt(exact.data(), value);
+		return value;
+	};
+	for (const std::string &before : all)
+		for (const std::string &name : all) {
+			read(before);
+			EXPECT_EQ(read(name), expected(name)) << name << " after " << before;
+			EXPECT_EQ(read(name), expected(name)) << name << " twice after " << before;
+		}
+}
 
 TEST(BinaryDocument, ReadsFindTheFirstElementOfANameInRandomImages) {
 	for (uint32_t seed = 1; seed <= 60; ++seed) {

@@ -190,5 +190,36 @@ TEST(DocumentReader, NarrowReadsCheckTheirRange) {
 	}
 }
 
+// A reader that copies its strings keeps the copy for a text read without scratch: the text reads
+// as ReadString gives it, a failed read leaves it unchanged, and it outlives other kinds of read.
+TEST(DocumentReader, TextReadWithoutScratchMatchesTheCopiedString) {
+	MemoryScope root;
+	root.Set("name", std::string("textures/wall.png")).Set("empty", std::string()).Set("number", 3);
+	root.Set("long", std::string("a name well past any small-string room, so that it lives on the heap"));
+	MemoryDocumentReader reader(root);
+	struct Case {
+		const char *name;
+		bool read;
+		const char *text; // the text after the read
+	};
+	const Case cases[] = {
+	    {"name", true, "textures/wall.png"},
+	    {"empty", true, ""},
+	    {"long", true, "a name well past any small-string room, so that it lives on the heap"},
+	    {"number", false, "unchanged"},
+	    {"absent", false, "unchanged"},
+	    {"", false, "unchanged"},
+	};
+	for (const Case &c : cases) {
+		const char *text = "unchanged";
+		EXPECT_EQ(reader.ReadStringInPlace(c.name, text), c.read) << c.name;
+		int other = 0;
+		reader.ReadInt("number", other);
+		string copied;
+		reader.ReadString(c.name, copied);
+		EXPECT_STREQ(text ? text : "", c.text) << c.name;
+	}
+}
+
 } // namespace
 } // namespace vx
