@@ -167,6 +167,8 @@ public:
 			offset[c] = kCorner[c][0] + nx * kCorner[c][2] + nxz * kCorner[c][1];
 		for (std::unique_ptr<uint32_t[]> &plane : planes)
 			plane.reset(new uint32_t[2 * columns * rows]());
+		// A row's cubes give at most 15 indices each; a cube writes all 15 slots of its plan.
+		row_indices.reset(new uint32_t[15 * (uint64_t(width) + 1)]);
 	}
 
 	void Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint64_t words);
@@ -241,13 +243,16 @@ private:
 	uint32_t *row_slots[12];
 	int64_t other_step[12];
 	const CubePlans &plans = Plans();
+	// The indices of the current row, handed to the surface at its end.
+	std::unique_ptr<uint32_t[]> row_indices;
+	uint32_t *out = nullptr;
 	// Whether a slot holds kUnset for a point off the finite numbers.
 	bool unset_kept = false;
 
 	// The current cube.
 	uint32_t x_now = 0, y_now = 0, z_now = 0;
 	float val[8];
-	uint32_t index[12];
+	uint32_t index[12] = {};
 };
 
 uint32_t Sweep::Settle(int e, const Vector3 &q, bool other_met) {
@@ -273,6 +278,7 @@ void Sweep::Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint
 			row_slots[e] = planes[place.plane].get() + ((z + place.row) * columns + place.column) * 2 + place.direction;
 			other_step[e] = place.direction ? -1 : 1;
 		}
+		out = row_indices.get();
 		for (uint64_t k = 0; k < chunks; ++k) {
 			const auto pair = [k](const uint64_t *r, uint64_t &at, uint64_t &next) {
 				at = r[k];
@@ -296,6 +302,7 @@ void Sweep::Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint
 				Cube(uint32_t(k * 64 + bit), y, z, cube);
 			}
 		}
+		surface.indices.append(row_indices.get(), uint32_t(out - row_indices.get()));
 	}
 	// This layer's top edges are the next one's bottom edges.
 	planes[0].swap(planes[1]);
@@ -346,8 +353,11 @@ void Sweep::Cube(uint32_t x, uint32_t y, uint32_t z, unsigned cube) {
 		*slot = vertex;
 		index[f.edge] = vertex;
 	}
-	for (unsigned i = 0; i < plan.corner_count; ++i)
-		surface.indices.push_back(index[plan.corners[i]]);
+	// All 15 slots, the plan's unused corners naming edge 0: no branch on the count.
+	uint32_t *const to = out;
+	for (unsigned i = 0; i < 15; ++i)
+		to[i] = index[plan.corners[i]];
+	out = to + plan.corner_count;
 }
 
 // Corner by corner in the triangles' order, as the walk welds them.
@@ -376,7 +386,7 @@ void Sweep::CubeByCorners(unsigned cube) {
 				}
 			}
 		}
-		surface.indices.push_back(index[e]);
+		*out++ = index[e];
 	}
 }
 
