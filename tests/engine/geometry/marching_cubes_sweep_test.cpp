@@ -260,6 +260,40 @@ TEST(MarchingCubesSweep, RunsAgainWithoutClearingAsTheWalkDoes) {
 		ASSERT_EQ(surface.AddVertex(surface.vertices[i]), i);
 }
 
+// Large fields have their normals made by the sweep, a layer at a time; here on small ones, from a
+// surface that started empty, against the walk's normals made after it.
+TEST(MarchingCubesSweep, MakesTheWalksNormalsLayerByLayer) {
+	const Field fields[] = {Sphere(8, 8, 8, 3.3f), Sphere(20, 20, 20, 7.3f), Sphere(65, 4, 3, 2.1f),
+	                        Noise(9, 5, 4, 36, 2), Noise(7, 6, 5, 3, 1),     Noise(6, 7, 8, 5, 0)};
+	for (const Vector3 &scale : kScales)
+		for (const Field &field : fields) {
+			for (const bool cleared : {false, true}) {
+				IsoSurface surface;
+				if (cleared) { // an earlier larger run's normals stay beyond the vertices until replaced
+					PolygoniseIsoSurface(20, 20, 20, fields[1].samples.data(), 0, surface, scale);
+					surface.Clear(false);
+				}
+				bool made = false;
+				if (!MarchingCubesSweep::Run(field.w, field.h, field.d, field.samples.data(), 0, surface, scale, &made))
+					continue;
+				EXPECT_TRUE(made);
+				WalkModel model;
+				model.Polygonise(field.w, field.h, field.d, field.samples.data(), 0, scale);
+				ExpectSame(surface, model.mesh, "normals in the sweep");
+				ASSERT_FALSE(HasFatalFailure())
+				    << field.w << "x" << field.h << "x" << field.d << " scale " << scale.x << " cleared " << cleared;
+			}
+		}
+	// A surface holding vertices already keeps the normals to the step after the sweep.
+	const Field &field = fields[0];
+	IsoSurface surface;
+	PolygoniseIsoSurface(field.w, field.h, field.d, field.samples.data(), 0, surface);
+	bool made = true;
+	ASSERT_TRUE(
+	    MarchingCubesSweep::Run(field.w, field.h, field.d, field.samples.data(), 0, surface, Vector3(1, 1, 1), &made));
+	EXPECT_FALSE(made);
+}
+
 TEST(MarchingCubesSweep, TakesTheGridsTheWalkMakesAndLeavesTheOthers) {
 	const Field field = Sphere(10, 10, 10, 3.7f);
 	struct Case {
