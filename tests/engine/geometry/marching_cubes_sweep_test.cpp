@@ -260,6 +260,24 @@ TEST(MarchingCubesSweep, RunsAgainWithoutClearingAsTheWalkDoes) {
 		ASSERT_EQ(surface.AddVertex(surface.vertices[i]), i);
 }
 
+// Vertices kept from a larger field clamp to the smaller field's last samples, up to its very last
+// one; the samples sit in a block of exactly their size, so a read past it is caught.
+TEST(MarchingCubesSweep, NormalsOfKeptVerticesReadOnlyTheSmallerFieldsSamples) {
+	const Field big = Sphere(20, 20, 20, 9.3f);
+	for (const Field &small : {Sphere(3, 3, 3, 1.2f), Sphere(1, 1, 1, 0.4f), Noise(2, 3, 4, 9, 2)}) {
+		const std::vector<float> exact(small.samples); // a copy holds no spare capacity
+		IsoSurface surface;
+		WalkModel model;
+		for (const Field *field : {&big, &small}) {
+			const float *samples = field == &big ? big.samples.data() : exact.data();
+			PolygoniseIsoSurface(field->w, field->h, field->d, samples, 0, surface);
+			model.Polygonise(field->w, field->h, field->d, samples, 0, Vector3(1, 1, 1));
+			ExpectSame(surface, model.mesh, "kept vertices");
+			ASSERT_FALSE(HasFatalFailure()) << small.w << "x" << small.h << "x" << small.d;
+		}
+	}
+}
+
 // Large fields have their normals made by the sweep, a layer at a time; here on small ones, from a
 // surface that started empty, against the walk's normals made after it.
 TEST(MarchingCubesSweep, MakesTheWalksNormalsLayerByLayer) {
