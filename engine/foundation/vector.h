@@ -261,6 +261,22 @@ public:
 		return &*insert(count, value);
 	}
 
+	// Appends n elements copied from outside this container, growing once for all of them.
+	void append(const T *values, uint32_t n) requires(P::bytewise) {
+		if (n > slots - count) {
+			uint32_t grown = grown_capacity(slots);
+			if (grown - count < n) {
+				if (n > UINT32_MAX - count)
+					container_out_of_memory(size_t(count) + n);
+				grown = count + n;
+			}
+			reserve(grown);
+		}
+		if (n)
+			std::memcpy(static_cast<void *>(block + count), static_cast<const void *>(values), size_t(n) * sizeof(T));
+		count += n;
+	}
+
 	// Inserts before position p (0 to size).
 	iterator insert(uint32_t p, const T &value) {
 		if ((count >= slots || p < count) && lies_within(value, block, count)) {

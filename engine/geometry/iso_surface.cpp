@@ -4,6 +4,7 @@
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
 #include "engine/geometry/geometry.h"
+#include "engine/geometry/iso_surface_normals.h"
 #include "engine/geometry/marching_cubes_sweep.h"
 #include "engine/geometry/marching_cubes_tables.h"
 
@@ -13,99 +14,23 @@
 namespace vx::core {
 namespace {
 
-// Trilinear sampling of the field, the position clamped into it so that any vertex (also one of an
-// earlier, larger field, or a point made of non-numbers) reads inside the samples.
-class FieldSampler {
-public:
-	// A coordinate as its sample, the next one (the last repeats) and the fraction between.
-	struct Axis {
-		uint64_t base, next;
-		float fraction;
-	};
-
-	FieldSampler(const float *field, uint32_t width, uint32_t height, uint32_t depth)
-	    : field(field), nx(uint64_t(width) + 2), ny(uint64_t(height) + 2), nz(uint64_t(depth) + 2), nxz(nx * nz) {}
-
-	Axis X(float v) const { return Split(v, nx); }
-	Axis Y(float v) const { return Split(v, ny); }
-	Axis Z(float v) const { return Split(v, nz); }
-
-	// The eight samples around a position.
-	struct Cell {
-		float v[8]; // x fastest, then z, then y
-
-		// Along x at the four base edges, then along z, then along y.
-		float Sample(float fx, float fy, float fz) const {
-			const float a = Lerp(v[0], v[1], fx), b = Lerp(v[2], v[3], fx);
-			const float c = Lerp(v[4], v[5], fx), d = Lerp(v[6], v[7], fx);
-			return Lerp(Lerp(a, b, fz), Lerp(c, d, fz), fy);
-		}
-	};
-
-	Cell Load(const Axis &x, const Axis &y, const Axis &z) const {
-		const float *y0 = field + nxz * y.base, *y1 = field + nxz * y.next;
-		const uint64_t z0 = nx * z.base, z1 = nx * z.next;
-		return Cell{{y0[z0 + x.base], y0[z0 + x.next], y0[z1 + x.base], y0[z1 + x.next], y1[z0 + x.base],
-		             y1[z0 + x.next], y1[z1 + x.base], y1[z1 + x.next]}};
-	}
-
-	// The gradient's samples: at (x, y, z) and a step further along each axis. A step that stays
-	// between the same samples reuses them (the same arithmetic on the same numbers).
-	void Samples(const Axis &x, const Axis &y, const Axis &z, const Axis &x1, const Axis &y1, const Axis &z1, float &at,
-	             float &along_x, float &along_y, float &along_z) const {
-		const Cell cell = Load(x, y, z);
-		at = cell.Sample(x.fraction, y.fraction, z.fraction);
-		along_x = (x1.base == x.base ? cell : Load(x1, y, z)).Sample(x1.fraction, y.fraction, z.fraction);
-		along_y = (y1.base == y.base ? cell : Load(x, y1, z)).Sample(x.fraction, y1.fraction, z.fraction);
-		along_z = (z1.base == z.base ? cell : Load(x, y, z1)).Sample(x.fraction, y.fraction, z1.fraction);
-	}
-
-private:
-	static float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-	static Axis Split(float v, uint64_t samples) {
-		const float top = float(samples - 1);
-		if (!(v > 0.f))
-			v = 0.f; // also a non-number
-		if (v > top)
-			v = top;
-		// Within [0, 2^33]: the signed conversion is exact and cheaper than the unsigned one.
-		const uint64_t base = uint64_t(int64_t(v));
-		return Axis{base, std::min(base + 1, samples - 1), v - float(base)};
-	}
-
-	const float *field;
-	uint64_t nx, ny, nz, nxz;
-};
-
-void ComputeNormals(IsoSurface &surface, const FieldSampler &sampler, const Vector3 &scale) {
+void ComputeNormals(IsoSurface &surface, const float *field, uint32_t width, uint32_t height, uint32_t depth,
+                    const Vector3 &scale) {
 	const uint32_t count = surface.vertices.size();
-	const uint32_t kept = std::min(surface.normals.size(), count);
 	vector<Vector3> normals;
 	normals.reserve(count);
-	for (uint32_t i = 0; i < kept; ++i)
-		normals.push_back(surface.normals[i]);
-	for (uint32_t i = kept; i < count; ++i)
-		normals.push_back(Vector3(0, 0, 0));
-	surface.normals = std::move(normals);
 	if (scale.x == 0.f || scale.y == 0.f || scale.z == 0.f) {
+		const uint32_t kept = std::min(surface.normals.size(), count);
+		for (uint32_t i = 0; i < kept; ++i)
+			normals.push_back(surface.normals[i]);
+		for (uint32_t i = kept; i < count; ++i)
+			normals.push_back(Vector3(0, 0, 0));
+		surface.normals = std::move(normals);
 		warn("Iso-surface normals skipped: the scale has a zero component");
 		return;
 	}
-	constexpr float kStep = 0.9f;
-	// Dividing by 1 changes no number (a signalling non-number turns quiet, which clamps alike).
-	const bool unit = scale.x == 1.f && scale.y == 1.f && scale.z == 1.f;
-	for (uint32_t i = 0; i < count; ++i) {
-		const Vector3 &p = surface.vertices[i];
-		const float gx = unit ? p.x : p.x / scale.x, gy = unit ? p.y : p.y / scale.y, gz = unit ? p.z : p.z / scale.z;
-		float f, fx, fy, fz;
-		sampler.Samples(sampler.X(gx), sampler.Y(gy), sampler.Z(gz), sampler.X(gx + kStep), sampler.Y(gy + kStep),
-		                sampler.Z(gz + kStep), f, fx, fy, fz);
-		Vector3 n(f - fx, f - fy, f - fz);
-		const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-		if (length != 0.f)
-			n = Vector3(n.x / length, n.y / length, n.z / length);
-		surface.normals[i] = n;
-	}
+	IsoSurfaceNormals(field, width, height, depth, scale).Append(surface.vertices.data(), count, normals);
+	surface.normals = std::move(normals);
 }
 
 } // namespace
@@ -227,9 +152,16 @@ void PolygoniseIsoSurface(uint32_t width, uint32_t height, uint32_t depth, const
                           IsoSurface &surface, const Vector3 &scale) {
 	if (!field)
 		return;
-	if (!MarchingCubesSweep::Run(width, height, depth, field, isolevel, surface, scale))
+	// A field larger than the caches hold is read once more by the normals after the sweep; the sweep
+	// makes them layer by layer instead, while the layer's samples are at hand.
+	constexpr uint64_t kCachedFieldBytes = uint64_t(4) << 20;
+	const bool large = IsoSurfaceFieldFloatCount(width, height, depth) > kCachedFieldBytes / sizeof(float);
+	bool normals_made = false;
+	if (!MarchingCubesSweep::Run(width, height, depth, field, isolevel, surface, scale,
+	                             large ? &normals_made : nullptr))
 		PolygoniseCubeByCube(width, height, depth, field, isolevel, surface, scale);
-	ComputeNormals(surface, FieldSampler(field, width, height, depth), scale);
+	if (!normals_made)
+		ComputeNormals(surface, field, width, height, depth, scale);
 }
 
 void IsoSurfaceToCoreGeometry(const IsoSurface &surface, Geometry &geometry) {

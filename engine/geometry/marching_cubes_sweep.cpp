@@ -13,6 +13,7 @@
 #include "engine/geometry/marching_cubes_sweep.h"
 
 #include "engine/geometry/iso_surface.h"
+#include "engine/geometry/iso_surface_normals.h"
 #include "engine/geometry/marching_cubes_tables.h"
 
 #include <algorithm>
@@ -159,14 +160,17 @@ const CubePlans &Plans() {
 class Sweep {
 public:
 	Sweep(uint32_t width, uint32_t depth, const float *field, float isolevel, IsoSurface &surface, VertexWeld &weld,
-	      std::vector<float> &gx, std::vector<float> &gy, std::vector<float> &gz, bool local, float margin)
+	      std::vector<float> &gx, std::vector<float> &gy, std::vector<float> &gz, bool local, float margin,
+	      const IsoSurfaceNormals *normals)
 	    : width(width), depth(depth), field(field), isolevel(isolevel), surface(surface), weld(weld), gx(gx), gy(gy),
-	      gz(gz), local(local), margin(margin), nx(uint64_t(width) + 2), nxz(nx * (uint64_t(depth) + 2)),
-	      columns(uint64_t(width) + 1), rows(uint64_t(depth) + 1) {
+	      gz(gz), local(local), margin(margin), normals(normals), nx(uint64_t(width) + 2),
+	      nxz(nx * (uint64_t(depth) + 2)), columns(uint64_t(width) + 1), rows(uint64_t(depth) + 1) {
 		for (int c = 0; c < 8; ++c)
 			offset[c] = kCorner[c][0] + nx * kCorner[c][2] + nxz * kCorner[c][1];
 		for (std::unique_ptr<uint32_t[]> &plane : planes)
 			plane.reset(new uint32_t[2 * columns * rows]());
+		// A row's cubes give at most 15 indices each; a cube writes all 15 slots of its plan.
+		row_indices.reset(new uint32_t[15 * (uint64_t(width) + 1)]);
 	}
 
 	void Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint64_t words);
@@ -231,6 +235,9 @@ private:
 	const std::vector<float> &gx, &gy, &gz;
 	const bool local;
 	const float margin;
+	// Given on a surface that started empty: each layer's new vertices get their normals at its end.
+	const IsoSurfaceNormals *const normals;
+	uint32_t normals_done = 0;
 	const uint64_t nx, nxz, columns, rows;
 	uint64_t offset[8];
 	// Edges along x, bottom and top; along z, bottom and top (two directions each); uprights.
@@ -241,13 +248,16 @@ private:
 	uint32_t *row_slots[12];
 	int64_t other_step[12];
 	const CubePlans &plans = Plans();
+	// The indices of the current row, handed to the surface at its end.
+	std::unique_ptr<uint32_t[]> row_indices;
+	uint32_t *out = nullptr;
 	// Whether a slot holds kUnset for a point off the finite numbers.
 	bool unset_kept = false;
 
 	// The current cube.
 	uint32_t x_now = 0, y_now = 0, z_now = 0;
 	float val[8];
-	uint32_t index[12];
+	uint32_t index[12] = {};
 };
 
 uint32_t Sweep::Settle(int e, const Vector3 &q, bool other_met) {
@@ -273,6 +283,7 @@ void Sweep::Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint
 			row_slots[e] = planes[place.plane].get() + ((z + place.row) * columns + place.column) * 2 + place.direction;
 			other_step[e] = place.direction ? -1 : 1;
 		}
+		out = row_indices.get();
 		for (uint64_t k = 0; k < chunks; ++k) {
 			const auto pair = [k](const uint64_t *r, uint64_t &at, uint64_t &next) {
 				at = r[k];
@@ -296,6 +307,12 @@ void Sweep::Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint
 				Cube(uint32_t(k * 64 + bit), y, z, cube);
 			}
 		}
+		surface.indices.append(row_indices.get(), uint32_t(out - row_indices.get()));
+	}
+	if (normals) {
+		const uint32_t made = surface.vertices.size();
+		normals->Append(surface.vertices.data() + normals_done, made - normals_done, surface.normals);
+		normals_done = made;
 	}
 	// This layer's top edges are the next one's bottom edges.
 	planes[0].swap(planes[1]);
@@ -346,8 +363,11 @@ void Sweep::Cube(uint32_t x, uint32_t y, uint32_t z, unsigned cube) {
 		*slot = vertex;
 		index[f.edge] = vertex;
 	}
-	for (unsigned i = 0; i < plan.corner_count; ++i)
-		surface.indices.push_back(index[plan.corners[i]]);
+	// All 15 slots, the plan's unused corners naming edge 0: no branch on the count.
+	uint32_t *const to = out;
+	for (unsigned i = 0; i < 15; ++i)
+		to[i] = index[plan.corners[i]];
+	out = to + plan.corner_count;
 }
 
 // Corner by corner in the triangles' order, as the walk welds them.
@@ -376,14 +396,14 @@ void Sweep::CubeByCorners(unsigned cube) {
 				}
 			}
 		}
-		surface.indices.push_back(index[e]);
+		*out++ = index[e];
 	}
 }
 
 } // namespace
 
 bool MarchingCubesSweep::Run(uint32_t width, uint32_t height, uint32_t depth, const float *field, float isolevel,
-                             IsoSurface &surface, const Vector3 &scale) {
+                             IsoSurface &surface, const Vector3 &scale, bool *normals_made) {
 	if (width == 0 || height == 0 || depth == 0)
 		return true; // no cube
 	const uint64_t columns = uint64_t(width) + 1, rows = uint64_t(depth) + 1;
@@ -417,7 +437,13 @@ bool MarchingCubesSweep::Run(uint32_t width, uint32_t height, uint32_t depth, co
 		for (uint64_t z = 0; z < rows; ++z)
 			ClassifyRow(field + nx * z + nxz * y, columns, isolevel, bits.data() + z * words);
 	};
-	Sweep sweep(width, depth, field, isolevel, surface, surface.weld, gx, gy, gz, local, margin);
+	// The normals of a surface that started empty are all this run's; the sweep makes them.
+	const IsoSurfaceNormals normals(field, width, height, depth, scale);
+	const bool with_normals = normals_made && surface.vertices.empty();
+	if (with_normals)
+		surface.normals.clear();
+	Sweep sweep(width, depth, field, isolevel, surface, surface.weld, gx, gy, gz, local, margin,
+	            with_normals ? &normals : nullptr);
 	classify(0, below);
 	for (uint32_t y = 0; y < height; ++y) {
 		classify(uint64_t(y) + 1, above);
@@ -425,6 +451,8 @@ bool MarchingCubesSweep::Run(uint32_t width, uint32_t height, uint32_t depth, co
 		below.swap(above);
 	}
 	sweep.SyncWeld();
+	if (normals_made)
+		*normals_made = with_normals;
 	return true;
 }
 

@@ -60,6 +60,34 @@ TEST(Vector, CapacityDoublesThenGrowsBy65536) {
 	EXPECT_EQ(v.size(), 0u);
 }
 
+TEST(Vector, AppendCopiesAfterTheElementsAndGrowsOnceAsPushingWould) {
+	struct Case {
+		uint32_t before, reserved, appended, capacity;
+	};
+	const Case cases[] = {
+	    {0, 0, 0, 0},              // nothing to copy, no block
+	    {0, 0, 1, 2},              // the first growth
+	    {3, 4, 1, 4},              // fills the block exactly
+	    {3, 4, 2, 8},              // one doubling is enough
+	    {3, 4, 20, 23},            // past a doubling: exactly what is needed
+	    {70000, 70000, 5, 135536}, // past 65536 slots the growth is by 65536
+	};
+	for (const Case &c : cases) {
+		vx::vector<uint32_t> v;
+		v.reserve(c.reserved);
+		for (uint32_t i = 0; i < c.before; ++i)
+			v.push_back(i);
+		std::vector<uint32_t> more(c.appended);
+		for (uint32_t i = 0; i < c.appended; ++i)
+			more[i] = 1000000 + i;
+		v.append(more.data(), c.appended);
+		ASSERT_EQ(v.size(), c.before + c.appended) << c.before << "+" << c.appended;
+		EXPECT_EQ(v.capacity(), c.capacity) << c.before << "+" << c.appended;
+		for (uint32_t i = 0; i < v.size(); ++i)
+			ASSERT_EQ(v[i], i < c.before ? i : 1000000 + i - c.before) << c.before << "+" << c.appended << " at " << i;
+	}
+}
+
 TEST(Vector, InsertPlacesBeforeThePosition) {
 	vx::vector<Tracked> v;
 	for (int i : {1, 2, 4})

@@ -260,6 +260,58 @@ TEST(MarchingCubesSweep, RunsAgainWithoutClearingAsTheWalkDoes) {
 		ASSERT_EQ(surface.AddVertex(surface.vertices[i]), i);
 }
 
+// Vertices kept from a larger field clamp to the smaller field's last samples, up to its very last
+// one; the samples sit in a block of exactly their size, so a read past it is caught.
+TEST(MarchingCubesSweep, NormalsOfKeptVerticesReadOnlyTheSmallerFieldsSamples) {
+	const Field big = Sphere(20, 20, 20, 9.3f);
+	for (const Field &small : {Sphere(3, 3, 3, 1.2f), Sphere(1, 1, 1, 0.4f), Noise(2, 3, 4, 9, 2)}) {
+		const std::vector<float> exact(small.samples); // a copy holds no spare capacity
+		IsoSurface surface;
+		WalkModel model;
+		for (const Field *field : {&big, &small}) {
+			const float *samples = field == &big ? big.samples.data() : exact.data();
+			PolygoniseIsoSurface(field->w, field->h, field->d, samples, 0, surface);
+			model.Polygonise(field->w, field->h, field->d, samples, 0, Vector3(1, 1, 1));
+			ExpectSame(surface, model.mesh, "kept vertices");
+			ASSERT_FALSE(HasFatalFailure()) << small.w << "x" << small.h << "x" << small.d;
+		}
+	}
+}
+
+// Large fields have their normals made by the sweep, a layer at a time; here on small ones, from a
+// surface that started empty, against the walk's normals made after it.
+TEST(MarchingCubesSweep, MakesTheWalksNormalsLayerByLayer) {
+	const Field fields[] = {Sphere(8, 8, 8, 3.3f), Sphere(20, 20, 20, 7.3f), Sphere(65, 4, 3, 2.1f),
+	                        Noise(9, 5, 4, 36, 2), Noise(7, 6, 5, 3, 1),     Noise(6, 7, 8, 5, 0)};
+	for (const Vector3 &scale : kScales)
+		for (const Field &field : fields) {
+			for (const bool cleared : {false, true}) {
+				IsoSurface surface;
+				if (cleared) { // an earlier larger run's normals stay beyond the vertices until replaced
+					PolygoniseIsoSurface(20, 20, 20, fields[1].samples.data(), 0, surface, scale);
+					surface.Clear(false);
+				}
+				bool made = false;
+				if (!MarchingCubesSweep::Run(field.w, field.h, field.d, field.samples.data(), 0, surface, scale, &made))
+					continue;
+				EXPECT_TRUE(made);
+				WalkModel model;
+				model.Polygonise(field.w, field.h, field.d, field.samples.data(), 0, scale);
+				ExpectSame(surface, model.mesh, "normals in the sweep");
+				ASSERT_FALSE(HasFatalFailure())
+				    << field.w << "x" << field.h << "x" << field.d << " scale " << scale.x << " cleared " << cleared;
+			}
+		}
+	// A surface holding vertices already keeps the normals to the step after the sweep.
+	const Field &field = fields[0];
+	IsoSurface surface;
+	PolygoniseIsoSurface(field.w, field.h, field.d, field.samples.data(), 0, surface);
+	bool made = true;
+	ASSERT_TRUE(
+	    MarchingCubesSweep::Run(field.w, field.h, field.d, field.samples.data(), 0, surface, Vector3(1, 1, 1), &made));
+	EXPECT_FALSE(made);
+}
+
 TEST(MarchingCubesSweep, TakesTheGridsTheWalkMakesAndLeavesTheOthers) {
 	const Field field = Sphere(10, 10, 10, 3.7f);
 	struct Case {
