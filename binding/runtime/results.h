@@ -2,7 +2,9 @@
 
 // How a wrapper pushes a result, chosen by its C++ type and the wrapper's ownership rule:
 //   numbers, booleans, one-character strings, C texts (nil when null), engine strings;
-//   a bound class by value: a heap copy owned by the box;
+//   a bound class by value: a copy owned by the box, inside the box for a plain value of a class
+//   bound with the plain destructor (see InlineValue), else on the heap;
+//   a constructor's new object (Constructed): the same;
 //   a bound class by pointer or reference: a shared object gets one reference held by the box,
 //   anything else is pushed unowned (it lives elsewhere), unless the wrapper says Owned;
 //   a shared pointer: the object with one reference held by the box;
@@ -11,11 +13,13 @@
 
 #include "binding/runtime/bound_type.h"
 #include "binding/runtime/class_record.h"
+#include "binding/runtime/destructors.h"
 #include "binding/runtime/userdata_box.h"
 #include "engine/foundation/shared_object.h"
 #include "engine/foundation/string.h"
 
 #include <lua.hpp>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -59,6 +63,26 @@ template <class T> void PushObject(lua_State *L, T *object, Ownership ownership,
 	}
 	(in_call ? PushPointerInCall : PushPointer)(L, pointer, type, ownership == Ownership::Owned ? 1 : 0, immutable);
 }
+
+// A plain value pushed as a new owned box holding it inline, when its class is bound with the
+// plain destructor (any other destructor is kept: the value goes to the heap as before). False,
+// nothing pushed, when it cannot.
+template <class Class> bool PushInlineValue(lua_State *L, const Class &value, const ClassRecord *record) {
+	if constexpr (InlineValue<Class>) {
+		if (record && record->destructor == &DeleteValue<Class>) {
+			new (PushInlineBox(L, sizeof(Class), PushType<Class>::Of(&value), true)) Class(value);
+			return true;
+		}
+	}
+	return false;
+}
+
+// A new object of a constructor: a plain value returned as one, so that its box may hold it
+// (see Construct); Owned pushes it as the constructor's own object.
+template <class T> struct Constructed {
+	using Made = T;
+	T value;
+};
 
 template <class R> struct Result { static_assert(sizeof(R) == 0, "no Lua pusher for this result type"); };
 
@@ -128,8 +152,21 @@ requires(!std::is_reference_v<R> && !std::is_pointer_v<R> && BoundClass<R> &&
 			lua_pushnil(L);
 			return 1;
 		}
-		PushObject(L, new Class(std::move(value)),
-		           ownership == Ownership::Unowned ? Ownership::Unowned : Ownership::Owned, true);
+		if (ownership == Ownership::Unowned || !PushInlineValue<Class>(L, value, record))
+			PushObject(L, new Class(std::move(value)),
+			           ownership == Ownership::Unowned ? Ownership::Unowned : Ownership::Owned, true);
+		return 1;
+	}
+};
+
+template <class R>
+requires requires { typename Bare<R>::Made; } && std::is_same_v<Bare<R>, Constructed<typename Bare<R>::Made>>
+struct Result<R> {
+	static int Push(lua_State *L, const Bare<R> &made, Ownership ownership) {
+		using Class = typename Bare<R>::Made;
+		const ClassRecord *record = TypeOf<Class>()->class_record.load(std::memory_order_acquire);
+		if (ownership != Ownership::Owned || !PushInlineValue<Class>(L, made.value, record))
+			PushObject(L, new Class(made.value), ownership, true);
 		return 1;
 	}
 };

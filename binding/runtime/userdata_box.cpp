@@ -58,6 +58,17 @@ bool PushNewBox(lua_State *L, void *pointer, TypeInfo *type, int own, bool immut
 	return true;
 }
 
+// SetClassMetatable for a box pushed by a function registered for a class.
+void SetClassMetatableInCall(lua_State *L, const TypeInfo *type) {
+	const void *caller_class = lua_touserdata(L, lua_upvalueindex(kClassRecordUpvalue));
+	if (caller_class && type && caller_class == type->class_record.load(std::memory_order_acquire)) {
+		lua_pushvalue(L, lua_upvalueindex(kClassMetatableUpvalue));
+		lua_setmetatable(L, -2);
+		return;
+	}
+	SetClassMetatable(L, type);
+}
+
 } // namespace
 
 void PushPointer(lua_State *L, void *pointer, TypeInfo *type, int own, bool immutable) {
@@ -66,15 +77,18 @@ void PushPointer(lua_State *L, void *pointer, TypeInfo *type, int own, bool immu
 }
 
 void PushPointerInCall(lua_State *L, void *pointer, TypeInfo *type, int own, bool immutable) {
-	if (!PushNewBox(L, pointer, type, own, immutable))
-		return;
-	const void *caller_class = lua_touserdata(L, lua_upvalueindex(kClassRecordUpvalue));
-	if (caller_class && type && caller_class == type->class_record.load(std::memory_order_acquire)) {
-		lua_pushvalue(L, lua_upvalueindex(kClassMetatableUpvalue));
-		lua_setmetatable(L, -2);
-		return;
-	}
-	SetClassMetatable(L, type);
+	if (PushNewBox(L, pointer, type, own, immutable))
+		SetClassMetatableInCall(L, type);
+}
+
+void *PushInlineBox(lua_State *L, std::size_t size, TypeInfo *type, bool in_call) {
+	auto *box = static_cast<UserdataBox *>(lua_newuserdata(L, sizeof(UserdataBox) + size));
+	new (box) UserdataBox(box->InlineStorage(), type, true, false);
+	if (in_call)
+		SetClassMetatableInCall(L, type);
+	else
+		SetClassMetatable(L, type);
+	return box->InlineStorage();
 }
 
 void PushClassFunction(lua_State *L, lua_CFunction function, int metatable, const ClassRecord *record) {
@@ -134,8 +148,11 @@ int ConvertPointer(lua_State *L, int idx, void **out, const TypeInfo *wanted, in
 			pointer = ApplyCast(cast, pointer);
 	}
 	// Disowned only once the conversion succeeded: a refused argument keeps its owner.
-	if (flags & kDisown)
+	if (flags & kDisown) {
+		if (box->HoldsInline())
+			return -1;
 		box->Disown();
+	}
 	*out = pointer;
 	return 0;
 }
@@ -144,7 +161,7 @@ bool SurrenderObject(lua_State *L, int idx) {
 	UserdataBox *box = ToBox(L, idx);
 	if (!box || !box->pointer)
 		return true;
-	if (!box->Owns() || box->IsReference())
+	if (!box->Owns() || box->IsReference() || box->HoldsInline())
 		return false;
 	box->Disown();
 	box->pointer = nullptr;
@@ -165,6 +182,13 @@ int CollectObject(lua_State *L) {
 	UserdataBox *box = ToBoxInCall(L, 1);
 	if (!box || !box->Owns() || !box->pointer)
 		return 0;
+	if (box->HoldsInline()) {
+		// Nothing to destroy, the collector frees the memory; emptied all the same, so that a
+		// "__gc" called by hand leaves the box as it leaves any other.
+		box->pointer = nullptr;
+		box->Disown();
+		return 0;
+	}
 	ClassRecord *record = box->Type() ? box->Type()->class_record.load(std::memory_order_acquire) : nullptr;
 	if (!record || !record->destructor)
 		return 0;

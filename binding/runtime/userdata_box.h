@@ -8,14 +8,19 @@
 
 #include "binding/runtime/type_info.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <lua.hpp>
+#include <type_traits>
 
 namespace vx::binding {
 
 // Two words, the object pointer and the type with the box's flags in its low bits: the smallest
 // box that still knows its type. Every box a script makes is garbage the collector paces by its
 // size, so each word here costs on every call that returns an object.
+// A copy of a plain value (trivially copied and destroyed) may live in the userdata itself, right
+// after these two words, instead of on the heap: then the pointer points there, and the object
+// needs neither an allocation nor a destructor.
 class UserdataBox {
 public:
 	void *pointer;
@@ -33,6 +38,10 @@ public:
 	// An object inside another box's object (its owner, kept alive).
 	bool IsReference() const { return tagged_type_ & kReference; }
 	void MarkReference() { tagged_type_ |= kReference; }
+	// The object lives in the box's own userdata (no other pointer can point there).
+	bool HoldsInline() const { return pointer == InlineStorage(); }
+	const void *InlineStorage() const { return this + 1; }
+	void *InlineStorage() { return this + 1; }
 
 private:
 	static constexpr std::uintptr_t kOwn = 1, kImmutable = 2, kReference = 4, kFlags = 7;
@@ -48,7 +57,8 @@ inline void *BoxObject(lua_State *L, int idx, const UserdataBox *box) {
 	return box->IsReference() ? ReferencedObject(L, idx, box) : box->pointer;
 }
 
-// Flag of ConvertPointer: hand the object to the engine (the box no longer owns it).
+// Flag of ConvertPointer: hand the object to the engine (the box no longer owns it). A box holding
+// its object inline cannot hand it over: the memory is the collector's.
 inline constexpr int kDisown = 1;
 
 // Registry and metatable keys private to the binding.
@@ -135,6 +145,17 @@ void PushPointer(lua_State *L, void *pointer, TypeInfo *type, int own, bool immu
 // PushPointer from a function registered for a class: a box of that class takes the metatable
 // from the calling closure.
 void PushPointerInCall(lua_State *L, void *pointer, TypeInfo *type, int own, bool immutable = false);
+
+// Objects that may live inside their box: copied and destroyed as plain bytes, and aligned no
+// more strictly than the box's words (the userdata's own alignment).
+template <class T>
+concept InlineValue = std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T> &&
+                      alignof(T) <= alignof(UserdataBox);
+
+// Pushes a new owned box with room for an object of `size` bytes inside it and answers that
+// room, where the caller constructs the object at once (nothing may run in between). in_call:
+// pushed by a wrapper's own call (see PushPointerInCall).
+void *PushInlineBox(lua_State *L, std::size_t size, TypeInfo *type, bool in_call);
 
 // Pushes a closure of a function registered for the class whose metatable is at `metatable`.
 void PushClassFunction(lua_State *L, lua_CFunction function, int metatable, const ClassRecord *record);

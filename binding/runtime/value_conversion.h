@@ -12,6 +12,7 @@
 // another one).
 
 #include "binding/runtime/class_record.h"
+#include "binding/runtime/destructors.h"
 #include "binding/runtime/parameters.h"
 #include "binding/runtime/type_text.h"
 #include "binding/runtime/userdata_box.h"
@@ -53,11 +54,18 @@ bool IsVector3(lua_State *L, int idx);
 // The kind test of a text argument that may be null: a string, a number or nil.
 bool IsStringOrNil(lua_State *L, int idx);
 
-// Pushes a new heap copy owned by its box. Pushes nil and answers false when no module binds the
-// class with a destructor (nothing would ever free the copy) or the copy cannot be allocated.
+// Pushes a new copy owned by its box (inside the box for a plain value, see PushInlineValue, else
+// on the heap). Pushes nil and answers false when no module binds the class with a destructor
+// (nothing would ever free the copy) or the copy cannot be allocated.
 template <ValueClass T> bool PushValueCopy(lua_State *L, const T &value) {
 	TypeInfo *type = ValueType<T>();
 	ClassRecord *record = type ? type->class_record.load(std::memory_order_acquire) : nullptr;
+	if constexpr (InlineValue<T>) {
+		if (record && record->destructor == &DeleteValue<T>) {
+			new (PushInlineBox(L, sizeof(T), type, false)) T(value);
+			return true;
+		}
+	}
 	T *copy = record && record->destructor ? new (std::nothrow) T(value) : nullptr;
 	if (!copy) {
 		lua_pushnil(L);

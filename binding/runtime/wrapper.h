@@ -241,14 +241,20 @@ template <const auto &D> struct Wrapper {
 
 template <const auto &D> int Wrap(lua_State *L) { return Wrapper<D>::Function(L); }
 
-// Constructors: the new object is owned by its box (a shared object gets one reference).
+// Constructors: the new object is owned by its box (a shared object gets one reference); a plain
+// value is made on the stack and handed over as Constructed, so that its box may hold it inline.
 //   inline constexpr auto new_Foo = vb::ConstructorFn<vx::Foo, float>("vx::Foo::Foo", "new_Foo", "float");
 // (Classes declared with class_declaration.h derive all of this from vb::Constructor<float>.)
-template <class T, class... A> T *Construct(A... args) { return new T(std::forward<A>(args)...); }
+template <class T, class... A> auto Construct(A... args) {
+	if constexpr (InlineValue<T>)
+		return Constructed<T>{T(std::forward<A>(args)...)};
+	else
+		return new T(std::forward<A>(args)...);
+}
 
 template <class T, class... A, class... Texts>
 constexpr auto ConstructorFn(const char *name, const char *symbol, Texts... texts) {
-	return Fn<T *(*)(A...), sizeof...(Texts)>(name, symbol, &Construct<T, A...>, texts...).owned();
+	return Fn<decltype(&Construct<T, A...>), sizeof...(Texts)>(name, symbol, &Construct<T, A...>, texts...).owned();
 }
 
 // Attributes: a data member read and written through its object. Reading a member of a bound
