@@ -1,8 +1,13 @@
-// Small draw calls through the asynchronous front, queued from this thread onto the rendering
-// worker, against the same draws made by the synchronous renderer on that worker, at 100, 1,000
-// and 10,000 draws per frame. Each frame ends with a glFinish on the worker in both forms.
+// Small textured draw calls through the asynchronous front, queued from this thread onto the
+// rendering worker, and the same draws made by the synchronous renderer on that worker, against the
+// yardstick: the same draws made with direct GL on that worker (same context, program, buffers and
+// texture; the arrays set once, then one glDrawElements per draw), at 1,000, 10,000 and 100,000
+// draws per frame. Each frame ends with a glFinish on the worker in every form. Compare medians
+// of interleaved repetitions (--benchmark_enable_random_interleaving=true
+// --benchmark_repetitions=N): the machine's load moves every form alike.
 #include "engine/reflection/basic_types.h"
 #include "engine/reflection/type_registry.h"
+#include "engine/renderer/gl/gl_buffer.h"
 #include "engine/renderer/gl/gl_renderer.h"
 #include "engine/renderer/renderer_async.h"
 #include "engine/task_system/task_system.h"
@@ -24,6 +29,7 @@ struct Rig {
 	vx::shared_ptr<vx::gpu::RendererAsync> front;
 	vx::shared_ptr<vx::test::TestShader> shader;
 	vx::shared_ptr<vx::gpu::Buffer> vertices, indices;
+	vx::shared_ptr<vx::gpu::Texture> texture;
 
 	Rig() {
 		setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -41,6 +47,18 @@ struct Rig {
 		indices = front->NewBuffer();
 		front->CreateBuffer(vertices, v, sizeof(v), vx::gpu::Buffer::Vertex);
 		front->CreateBuffer(indices, i, sizeof(i), vx::gpu::Buffer::Index).get();
+		// Every form draws with the texture on unit 0.
+		OnWorker([this] {
+			unsigned char texels[16 * 16 * 4];
+			for (unsigned t = 0; t < sizeof(texels); ++t)
+				texels[t] = (unsigned char)(t * 13);
+			vx::gpu::Renderer &renderer = *front->GetRenderer();
+			texture = renderer.NewTexture("bench", 16, 16, vx::gpu::Texture::RGBA8);
+			renderer.BlitTexture(texture, texels, sizeof(texels), 16, 16, 0, 0);
+			shader->SetTextured(true);
+			glActiveTexture(GL_TEXTURE0);
+			glBindTexture(GL_TEXTURE_2D, texture->GetNativeHandle());
+		});
 	}
 	template <class F> void OnWorker(F f) { vx::test::RunOnTaskWorker(tasks, rendering_worker, f); }
 };
@@ -63,7 +81,7 @@ void BM_SynchronousDraws(benchmark::State &state) {
 	}
 	state.SetItemsProcessed(state.iterations() * draws);
 }
-BENCHMARK(BM_SynchronousDraws)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SynchronousDraws)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_AsyncFrontDraws(benchmark::State &state) {
 	Rig &rig = GetRig();
@@ -75,6 +93,35 @@ void BM_AsyncFrontDraws(benchmark::State &state) {
 	}
 	state.SetItemsProcessed(state.iterations() * draws);
 }
-BENCHMARK(BM_AsyncFrontDraws)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AsyncFrontDraws)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The yardstick: the program, buffers and arrays the renderer's draws use, set by hand once a
+// frame, then the draws alone.
+void BM_YardstickDirectGlDraws(benchmark::State &state) {
+	Rig &rig = GetRig();
+	const int draws = int(state.range(0));
+	const GLuint program = rig.shader->program;
+	const GLuint vertices = static_cast<vx::egl::Buffer *>(rig.vertices.get())->gl_name;
+	const GLuint indices = static_cast<vx::egl::Buffer *>(rig.indices.get())->gl_name;
+	for (auto _ : state) {
+		rig.OnWorker([&] {
+			glUseProgram(program);
+			glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
+			glBindBuffer(GL_ARRAY_BUFFER, vertices);
+			glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, nullptr);
+			glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<const void *>(12));
+			for (int d = 0; d < draws; ++d)
+				glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
+			glFinish();
+		});
+	}
+	state.SetItemsProcessed(state.iterations() * draws);
+}
+BENCHMARK(BM_YardstickDirectGlDraws)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 } // namespace
