@@ -117,11 +117,6 @@ void BM_YardstickDirectGlDraws(benchmark::State &state) {
 	}
 	state.SetItemsProcessed(state.iterations() * draws);
 }
-BENCHMARK(BM_YardstickDirectGlDraws)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+BENCHMARK(BM_YardstickDirectGlDraws)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
