@@ -113,6 +113,8 @@ void BM_YardstickDirectGlDraws(benchmark::State &state) {
 			for (int d = 0; d < draws; ++d)
 				glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
 			glFinish();
+			// The raw calls bound buffers and arrays in the renderer's vertex array.
+			static_cast<vx::egl::Renderer &>(*rig.front->GetRenderer()).ForgetDrawSources();
 		});
 	}
 	state.SetItemsProcessed(state.iterations() * draws);
