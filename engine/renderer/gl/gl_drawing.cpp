@@ -39,9 +39,13 @@ void Renderer::SetIndexSource(gpu::Buffer *buffer) {
 }
 
 bool Renderer::IndexRangeFits(const char *operation, uint64_t first, uint64_t count, gpu::ValueType type) {
-	const uint64_t held = bound_index_buffer ? bound_index_buffer->size / gpu::GetValueTypeSize(type) : 0;
-	if (first <= held && count <= held - first)
+	// first + count <= size / type size, without a division at every draw; neither product can
+	// overflow (at most 2^33 indices of 4 bytes).
+	const uint64_t bytes = bound_index_buffer ? bound_index_buffer->size : 0;
+	const uint64_t type_size = gpu::GetValueTypeSize(type);
+	if ((first + count) * type_size <= bytes)
 		return true;
+	const uint64_t held = type_size ? bytes / type_size : 0;
 	error(format("%1: indices %2 to %3 lie past the end of the index buffer")
 	          .arg(operation)
 	          .arg(first)

@@ -19,6 +19,8 @@
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <pthread.h>
 
 namespace {
 
@@ -39,7 +41,10 @@ struct Rig {
 		front = new vx::gpu::RendererAsync(new vx::egl::Renderer, rendering_worker);
 		if (!front->Open(64, 64, 32, vx::Window::Hidden).get())
 			std::abort();
-		OnWorker([this] { shader = new vx::test::TestShader; });
+		OnWorker([this] {
+			shader = new vx::test::TestShader;
+			pthread_getcpuclockid(pthread_self(), &worker_clock);
+		});
 		front->SetShader(shader).get();
 		const float v[] = {-1, -1, 0, 0, 0, -0.9f, -1, 0, 0, 0, -1, -0.9f, 0, 0, 0};
 		const uint16_t i[] = {0, 1, 2};
@@ -61,6 +66,29 @@ struct Rig {
 		});
 	}
 	template <class F> void OnWorker(F f) { vx::test::RunOnTaskWorker(tasks, rendering_worker, f); }
+
+	// The CPU time of the rendering worker's thread, which every form keeps busy: less moved by
+	// the machine's load than the wall time.
+	clockid_t worker_clock{};
+	double WorkerSeconds() const {
+		timespec t{};
+		clock_gettime(worker_clock, &t);
+		return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+	}
+};
+
+// Reports the worker's CPU time per frame beside the wall time.
+class WorkerTime {
+public:
+	explicit WorkerTime(const Rig &rig) : rig(rig), start(rig.WorkerSeconds()) {}
+	void Report(benchmark::State &state) const {
+		state.counters["worker_cpu_us"] =
+		    benchmark::Counter((rig.WorkerSeconds() - start) * 1e6 / double(state.iterations()));
+	}
+
+private:
+	const Rig &rig;
+	double start;
 };
 
 Rig &GetRig() {
@@ -71,6 +99,7 @@ Rig &GetRig() {
 void BM_SynchronousDraws(benchmark::State &state) {
 	Rig &rig = GetRig();
 	const int draws = int(state.range(0));
+	const WorkerTime worker(rig);
 	vx::gpu::Renderer &renderer = *rig.front->GetRenderer();
 	for (auto _ : state) {
 		rig.OnWorker([&] {
@@ -79,6 +108,7 @@ void BM_SynchronousDraws(benchmark::State &state) {
 			glFinish();
 		});
 	}
+	worker.Report(state);
 	state.SetItemsProcessed(state.iterations() * draws);
 }
 BENCHMARK(BM_SynchronousDraws)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -86,11 +116,13 @@ BENCHMARK(BM_SynchronousDraws)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchma
 void BM_AsyncFrontDraws(benchmark::State &state) {
 	Rig &rig = GetRig();
 	const int draws = int(state.range(0));
+	const WorkerTime worker(rig);
 	for (auto _ : state) {
 		for (int d = 0; d < draws; ++d)
 			rig.front->DrawBuffers(3, rig.indices, rig.vertices, vx::gpu::VertexLayoutPositionUV0);
 		rig.OnWorker([] { glFinish(); });
 	}
+	worker.Report(state);
 	state.SetItemsProcessed(state.iterations() * draws);
 }
 BENCHMARK(BM_AsyncFrontDraws)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -100,6 +132,7 @@ BENCHMARK(BM_AsyncFrontDraws)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmar
 void BM_YardstickDirectGlDraws(benchmark::State &state) {
 	Rig &rig = GetRig();
 	const int draws = int(state.range(0));
+	const WorkerTime worker(rig);
 	const GLuint program = rig.shader->program;
 	const GLuint vertices = static_cast<vx::egl::Buffer *>(rig.vertices.get())->gl_name;
 	const GLuint indices = static_cast<vx::egl::Buffer *>(rig.indices.get())->gl_name;
@@ -117,6 +150,7 @@ void BM_YardstickDirectGlDraws(benchmark::State &state) {
 			static_cast<vx::egl::Renderer &>(*rig.front->GetRenderer()).ForgetDrawSources();
 		});
 	}
+	worker.Report(state);
 	state.SetItemsProcessed(state.iterations() * draws);
 }
 BENCHMARK(BM_YardstickDirectGlDraws)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -158,6 +158,7 @@ TEST_F(Drawing, IndexRangesPastTheIndexBufferAreRefused) {
 	vx::shared_ptr<Buffer> vertex(renderer->NewBuffer(vertices, sizeof(vertices), Buffer::Vertex, Buffer::Static));
 	vx::shared_ptr<Buffer> index(renderer->NewBuffer(indices, sizeof(indices), Buffer::Index, Buffer::Static));
 	vx::shared_ptr<Buffer> short_index(renderer->NewBuffer(indices, 6, Buffer::Index, Buffer::Static));
+	vx::shared_ptr<Buffer> odd_index(renderer->NewBuffer(indices, 7, Buffer::Index, Buffer::Static));
 	renderer->SetVertexSource(vertex, vx::gpu::VertexLayoutPositionUV0);
 	// A pixel inside the first triangle or one inside the second.
 	auto Covered = [](const Picture &picture) {
@@ -184,6 +185,8 @@ TEST_F(Drawing, IndexRangesPastTheIndexBufferAreRefused) {
 	    {"a count near 2^32", index, 0xFFFFFFFFu, 0, vx::gpu::ValueUShort, false},
 	    {"32-bit indices read from 12 bytes", index, 6, 0, vx::gpu::ValueUInt, false},
 	    {"a buffer of three indices", short_index, 6, 0, vx::gpu::ValueUShort, false},
+	    {"three indices of a 7-byte buffer", odd_index, 3, 0, vx::gpu::ValueUShort, true},
+	    {"four indices of a 7-byte buffer", odd_index, 4, 0, vx::gpu::ValueUShort, false},
 	    {"no index buffer", nullptr, 3, 0, vx::gpu::ValueUShort, false},
 	};
 	for (const Case &c : cases) {
