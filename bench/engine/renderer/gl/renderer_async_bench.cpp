@@ -18,9 +18,12 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <pthread.h>
+#include <vector>
 
 namespace {
 
@@ -96,63 +99,89 @@ Rig &GetRig() {
 	return *rig;
 }
 
-void BM_SynchronousDraws(benchmark::State &state) {
-	Rig &rig = GetRig();
-	const int draws = int(state.range(0));
-	const WorkerTime worker(rig);
+// One frame of n draws in each form.
+void SynchronousFrame(Rig &rig, int draws) {
 	vx::gpu::Renderer &renderer = *rig.front->GetRenderer();
-	for (auto _ : state) {
-		rig.OnWorker([&] {
-			for (int d = 0; d < draws; ++d)
-				vx::gpu::DrawBuffers(renderer, 3, rig.indices, rig.vertices, vx::gpu::VertexLayoutPositionUV0);
-			glFinish();
-		});
-	}
-	worker.Report(state);
-	state.SetItemsProcessed(state.iterations() * draws);
-}
-BENCHMARK(BM_SynchronousDraws)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-void BM_AsyncFrontDraws(benchmark::State &state) {
-	Rig &rig = GetRig();
-	const int draws = int(state.range(0));
-	const WorkerTime worker(rig);
-	for (auto _ : state) {
+	rig.OnWorker([&] {
 		for (int d = 0; d < draws; ++d)
-			rig.front->DrawBuffers(3, rig.indices, rig.vertices, vx::gpu::VertexLayoutPositionUV0);
-		rig.OnWorker([] { glFinish(); });
-	}
-	worker.Report(state);
-	state.SetItemsProcessed(state.iterations() * draws);
+			vx::gpu::DrawBuffers(renderer, 3, rig.indices, rig.vertices, vx::gpu::VertexLayoutPositionUV0);
+		glFinish();
+	});
 }
-BENCHMARK(BM_AsyncFrontDraws)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void FrontFrame(Rig &rig, int draws) {
+	for (int d = 0; d < draws; ++d)
+		rig.front->DrawBuffers(3, rig.indices, rig.vertices, vx::gpu::VertexLayoutPositionUV0);
+	rig.OnWorker([] { glFinish(); });
+}
 
 // The yardstick: the program, buffers and arrays the renderer's draws use, set by hand once a
 // frame, then the draws alone.
-void BM_YardstickDirectGlDraws(benchmark::State &state) {
-	Rig &rig = GetRig();
-	const int draws = int(state.range(0));
-	const WorkerTime worker(rig);
+void DirectFrame(Rig &rig, int draws) {
 	const GLuint program = rig.shader->program;
 	const GLuint vertices = static_cast<vx::egl::Buffer *>(rig.vertices.get())->gl_name;
 	const GLuint indices = static_cast<vx::egl::Buffer *>(rig.indices.get())->gl_name;
-	for (auto _ : state) {
-		rig.OnWorker([&] {
-			glUseProgram(program);
-			glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
-			glBindBuffer(GL_ARRAY_BUFFER, vertices);
-			glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, nullptr);
-			glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<const void *>(12));
-			for (int d = 0; d < draws; ++d)
-				glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
-			glFinish();
-			// The raw calls bound buffers and arrays in the renderer's vertex array.
-			static_cast<vx::egl::Renderer &>(*rig.front->GetRenderer()).ForgetDrawSources();
-		});
-	}
+	rig.OnWorker([&] {
+		glUseProgram(program);
+		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
+		glBindBuffer(GL_ARRAY_BUFFER, vertices);
+		glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, nullptr);
+		glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<const void *>(12));
+		for (int d = 0; d < draws; ++d)
+			glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
+		glFinish();
+		// The raw calls bound buffers and arrays in the renderer's vertex array.
+		static_cast<vx::egl::Renderer &>(*rig.front->GetRenderer()).ForgetDrawSources();
+	});
+}
+
+template <void (*Frame)(Rig &, int)> void Frames(benchmark::State &state) {
+	Rig &rig = GetRig();
+	const int draws = int(state.range(0));
+	const WorkerTime worker(rig);
+	for (auto _ : state)
+		Frame(rig, draws);
 	worker.Report(state);
 	state.SetItemsProcessed(state.iterations() * draws);
 }
-BENCHMARK(BM_YardstickDirectGlDraws)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+#define DRAW_ARGS ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime()
+BENCHMARK(Frames<SynchronousFrame>)->Name("BM_SynchronousDraws") DRAW_ARGS;
+BENCHMARK(Frames<FrontFrame>)->Name("BM_AsyncFrontDraws") DRAW_ARGS;
+BENCHMARK(Frames<DirectFrame>)->Name("BM_YardstickDirectGlDraws") DRAW_ARGS;
+
+double Median(std::vector<double> values) {
+	std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+	return values[values.size() / 2];
+}
+
+// The three forms in turn, one frame each per round, the one that starts a round moving on each
+// round: the load of a shared machine moves all three alike within a round, so the medians of
+// the rounds' ratios to the yardstick ("sync_ratio", "front_ratio") hold still where the times
+// of separate runs do not. The manual time is the yardstick's.
+void BM_AlternatingFrames(benchmark::State &state) {
+	Rig &rig = GetRig();
+	const int draws = int(state.range(0));
+	void (*const forms[3])(Rig &, int) = {DirectFrame, SynchronousFrame, FrontFrame};
+	std::vector<double> sync_ratios, front_ratios;
+	double seconds[3] = {};
+	int first = 0;
+	for (auto _ : state) {
+		for (int j = 0; j < 3; ++j) {
+			const int k = (first + j) % 3;
+			const auto start = std::chrono::steady_clock::now();
+			forms[k](rig, draws);
+			seconds[k] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		}
+		first = (first + 1) % 3;
+		state.SetIterationTime(seconds[0]);
+		sync_ratios.push_back(seconds[1] / seconds[0]);
+		front_ratios.push_back(seconds[2] / seconds[0]);
+	}
+	state.counters["sync_ratio"] = Median(sync_ratios);
+	state.counters["front_ratio"] = Median(front_ratios);
+	state.SetItemsProcessed(state.iterations() * draws);
+}
+BENCHMARK(BM_AlternatingFrames)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace
