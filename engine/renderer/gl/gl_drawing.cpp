@@ -38,20 +38,18 @@ void Renderer::SetIndexSource(gpu::Buffer *buffer) {
 	bound_index_buffer = GlName(buffer) ? static_cast<Buffer *>(buffer) : nullptr;
 }
 
-bool Renderer::IndexRangeFits(const char *operation, uint64_t first, uint64_t count, gpu::ValueType type) {
-	// first + count <= size / type size, without a division at every draw; neither product can
-	// overflow (at most 2^33 indices of 4 bytes).
+bool Renderer::IndexRangeFits(const char *operation, uint32_t first, uint32_t count, gpu::ValueType type) {
+	// first + count <= size / type size, without a division at every draw; in 64 bits neither
+	// the sum nor the product can overflow (at most 2^33 indices of 4 bytes).
+	const uint64_t end = uint64_t(first) + count;
 	const uint64_t bytes = bound_index_buffer ? bound_index_buffer->size : 0;
 	const uint64_t type_size = gpu::GetValueTypeSize(type);
-	if ((first + count) * type_size <= bytes)
+	if (end * type_size <= bytes)
 		return true;
 	const uint64_t held = type_size ? bytes / type_size : 0;
-	error(format("%1: indices %2 to %3 lie past the end of the index buffer")
-	          .arg(operation)
-	          .arg(first)
-	          .arg(first + count)
-	          .c_str(),
-	      format("The index buffer holds %1 indices").arg(held).c_str());
+	error(
+	    format("%1: indices %2 to %3 lie past the end of the index buffer").arg(operation).arg(first).arg(end).c_str(),
+	    format("The index buffer holds %1 indices").arg(held).c_str());
 	return false;
 }
 

@@ -238,7 +238,7 @@ private:
 	void BindBuffer(Buffer *buffer);
 	// True when indices [first, first + count) of the type lie inside the bound index buffer;
 	// logs the refused draw otherwise.
-	bool IndexRangeFits(const char *operation, uint64_t first, uint64_t count, gpu::ValueType type);
+	bool IndexRangeFits(const char *operation, uint32_t first, uint32_t count, gpu::ValueType type);
 	TextureUnit texture_units[texture_unit_count];
 };
 
