@@ -253,7 +253,8 @@ void RendererAsync::Sync() {
 
 void RendererAsync::DrawBuffers(uint32_t index_count, Buffer *index_buffer, Buffer *vertex_buffer,
                                 const VertexLayout &layout, ValueType index_type, PrimitiveType primitive) {
-	Post([r = renderer, index_count, indices = shared_ptr<Buffer>(index_buffer),
+	// The queued call holds the renderer until it has run: the draw takes no reference of its own.
+	Post([r = renderer.get(), index_count, indices = shared_ptr<Buffer>(index_buffer),
 	      vertices = shared_ptr<Buffer>(vertex_buffer), layout, index_type, primitive] {
 		// The buffer's size is known only once the calls before this one have run.
 		if (HoldsIndices(*r, index_count, indices.get(), index_type))

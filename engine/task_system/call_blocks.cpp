@@ -1,6 +1,7 @@
 #include "engine/task_system/call_blocks.h"
 
 #include "engine/task_system/spin_lock.h"
+#include "engine/task_system/task_pool.h"
 
 #include <atomic>
 #include <cstdint>
@@ -23,6 +24,11 @@ namespace {
 constexpr size_t step = 128;
 constexpr uint32_t classes = block_limit / step;
 constexpr uint32_t from_malloc = classes;
+// Blocks of the task pool, header included: most calls fit, and the pool's per-thread magazines
+// let a producer and the worker that frees its calls meet on shared memory once a magazine
+// instead of at every call.
+constexpr uint32_t from_task_pool = classes + 1;
+constexpr size_t task_pool_block = 128;
 
 // Before each block, keeping it aligned for any type: its size class.
 struct alignas(std::max_align_t) header {
@@ -61,6 +67,13 @@ void *Allocate(size_t bytes) {
 		h->size_class = from_malloc;
 		return h + 1;
 	}
+	if (bytes <= task_pool_block - sizeof(header)) {
+		auto *h = static_cast<header *>(task_pool_alloc(task_pool_block));
+		if (!h)
+			return nullptr;
+		h->size_class = from_task_pool;
+		return h + 1;
+	}
 	const uint32_t size_class = bytes ? uint32_t((bytes - 1) / step) : 0;
 	pool &p = the_pool();
 	size_list &list = p.lists[size_class];
@@ -89,6 +102,10 @@ void Free(void *block) {
 		return;
 	header *h = static_cast<header *>(block) - 1;
 	const uint32_t size_class = h->size_class;
+	if (size_class == from_task_pool) {
+		task_pool_free(h, task_pool_block);
+		return;
+	}
 	pool &p = the_pool();
 	if (size_class == from_malloc ||
 	    p.kept.fetch_add(ClassBytes(size_class), std::memory_order_relaxed) + ClassBytes(size_class) > kept_limit) {

@@ -132,6 +132,8 @@ void BM_YardstickRawGlFrame(benchmark::State &state) {
 		rig.gui.Lock();
 		ImGui::Render();
 		drawer->Draw(*ImGui::GetDrawData());
+		// The raw calls bound buffers and arrays in the renderer's vertex array.
+		rig.renderer->ForgetDrawSources();
 		ImGui::NewFrame();
 		rig.gui.Unlock();
 		glFinish();

@@ -108,9 +108,12 @@ void Renderer::FreeBuffer(gpu::Buffer *buffer) {
 	// Without a context its GL objects are already gone.
 	if (b->gl_name && main_context)
 		glDeleteBuffers(1, &b->gl_name);
-	// Deleting the bound index buffer leaves none bound.
+	// Deleting the bound index buffer leaves none bound, and deleting the buffer the arrays read
+	// unhooks them.
 	if (b == bound_index_buffer)
 		bound_index_buffer = nullptr;
+	if (b->gl_name && b->gl_name == fed_arrays.gl_name)
+		fed_arrays.gl_name = 0;
 	b->gl_name = 0;
 	b->size = 0;
 }

@@ -5,6 +5,8 @@
 
 #include "engine/renderer/gl/library_epoxy.h"
 
+#include <cstring>
+
 namespace vx::egl {
 namespace {
 
@@ -28,29 +30,51 @@ const ShaderInputs *InputsOf(gpu::Shader *shader) { return dynamic_cast<const Sh
 void Renderer::SetIndexSource(gpu::Buffer *buffer) {
 	if (!main_context)
 		return;
+	// The vertex array holds it already (every binding of an index buffer goes through here or
+	// BindBuffer, and freeing one forgets it).
+	if (buffer && buffer == bound_index_buffer)
+		return;
 	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GlName(buffer));
 	bound_index_buffer = GlName(buffer) ? static_cast<Buffer *>(buffer) : nullptr;
 }
 
-bool Renderer::IndexRangeFits(const char *operation, uint64_t first, uint64_t count, gpu::ValueType type) {
-	const uint64_t held = bound_index_buffer ? bound_index_buffer->size / gpu::GetValueTypeSize(type) : 0;
-	if (first <= held && count <= held - first)
+bool Renderer::IndexRangeFits(const char *operation, uint32_t first, uint32_t count, gpu::ValueType type) {
+	// first + count <= size / type size, without a division at every draw; in 64 bits neither
+	// the sum nor the product can overflow (at most 2^33 indices of 4 bytes).
+	const uint64_t end = uint64_t(first) + count;
+	const uint64_t bytes = bound_index_buffer ? bound_index_buffer->size : 0;
+	const uint64_t type_size = gpu::GetValueTypeSize(type);
+	if (end * type_size <= bytes)
 		return true;
-	error(format("%1: indices %2 to %3 lie past the end of the index buffer")
-	          .arg(operation)
-	          .arg(first)
-	          .arg(first + count)
-	          .c_str(),
-	      format("The index buffer holds %1 indices").arg(held).c_str());
+	const uint64_t held = type_size ? bytes / type_size : 0;
+	error(
+	    format("%1: indices %2 to %3 lie past the end of the index buffer").arg(operation).arg(first).arg(end).c_str(),
+	    format("The index buffer holds %1 indices").arg(held).c_str());
 	return false;
+}
+
+void Renderer::ForgetDrawSources() {
+	bound_index_buffer = nullptr;
+	fed_arrays.gl_name = 0;
+	arrays_unsure = true;
 }
 
 void Renderer::SetVertexSource(gpu::Buffer *buffer, const gpu::VertexLayout &layout) {
 	if (!main_context)
 		return;
-	glBindBuffer(GL_ARRAY_BUFFER, GlName(buffer));
 	// Without a buffer or a shader nothing is fed: every array is switched off.
 	const ShaderInputs *inputs = buffer ? current_inputs : nullptr;
+	// Fed from this buffer with this layout for these locations last: the arrays hold it already.
+	const uint32_t name = GlName(buffer);
+	if (name && inputs && name == fed_arrays.gl_name && std::memcmp(&layout, &fed_arrays.layout, sizeof(layout)) == 0 &&
+	    std::memcmp(inputs->input_locations, fed_arrays.locations, sizeof(fed_arrays.locations)) == 0)
+		return;
+	fed_arrays.gl_name = inputs ? name : 0;
+	if (fed_arrays.gl_name) {
+		std::memcpy(&fed_arrays.layout, &layout, sizeof(layout));
+		std::memcpy(fed_arrays.locations, inputs->input_locations, sizeof(fed_arrays.locations));
+	}
+	glBindBuffer(GL_ARRAY_BUFFER, name);
 	uint32_t used = 0;
 	if (inputs) {
 		uintptr_t offset = 0;
@@ -68,14 +92,18 @@ void Renderer::SetVertexSource(gpu::Buffer *buffer, const gpu::VertexLayout &lay
 			offset += gpu::GetAttributeSize(layout.attributes[i].format);
 		}
 	}
-	for (uint32_t n = 0; (used | enabled_attributes) >> n; ++n) {
+	// Arrays switched by other code since are enabled again.
+	const uint32_t enable = arrays_unsure ? used : used & ~enabled_attributes;
+	const uint32_t disable = enabled_attributes & ~used;
+	for (uint32_t n = 0; (enable | disable) >> n; ++n) {
 		const uint32_t bit = 1u << n;
-		if ((enabled_attributes & bit) && !(used & bit))
+		if (disable & bit)
 			glDisableVertexAttribArray(n);
-		else if (!(enabled_attributes & bit) && (used & bit))
+		else if (enable & bit)
 			glEnableVertexAttribArray(n);
 	}
 	enabled_attributes = used;
+	arrays_unsure = false;
 }
 
 bool Renderer::SetShader(gpu::Shader *shader) {
@@ -130,6 +158,8 @@ void Renderer::DrawIndexedInstanced(uint32_t instance_count, gpu::Buffer *instan
 		glVertexAttribDivisor(location, 0);
 	};
 	glBindBuffer(GL_ARRAY_BUFFER, GlName(instance_buffer));
+	// The instance arrays may take locations the vertex source fed.
+	fed_arrays.gl_name = 0;
 	for (GLuint i = 0; i < 4; ++i)
 		feed(GLuint(matrix) + i, 16 * i);
 	if (picking >= 0)
@@ -148,7 +178,7 @@ void Renderer::DrawIndexedInstanced(uint32_t instance_count, gpu::Buffer *instan
 }
 
 void Renderer::ReleaseBuiltinState() {
-	bound_index_buffer = nullptr;
+	ForgetDrawSources();
 	current_shader = nullptr;
 	current_inputs = nullptr;
 	current_program = nullptr;

@@ -170,6 +170,10 @@ public:
 
 	// Vertex attribute arrays enabled now, one bit per location.
 	uint32_t GetEnabledAttributes() const { return enabled_attributes; }
+	// Forgets the index buffer and the arrays that the draw sources bound last, so that the next
+	// SetIndexSource and SetVertexSource bind theirs again: for code that changed the vertex
+	// array's bindings or attribute arrays with GL calls of its own.
+	void ForgetDrawSources();
 
 	// Texture units (gl_texture_units.cpp). The unit that now holds the texture with this sampler
 	// state; 0 for a texture without GL name.
@@ -217,6 +221,16 @@ private:
 	// The current shader's inputs, looked up once when it is set.
 	const ShaderInputs *current_inputs = nullptr;
 	uint32_t enabled_attributes = 0;
+	// What SetVertexSource fed the vertex array last: a buffer's GL name (0: nothing known), its
+	// layout, and the input locations of the shader it was fed for. While all three stay the
+	// same, the arrays hold them already and a draw sets nothing again.
+	struct FedArrays {
+		uint32_t gl_name = 0;
+		gpu::VertexLayout layout;
+		int8_t locations[ShaderInputs::semantic_count] = {};
+	} fed_arrays;
+	// Set when other code may have switched arrays: the next feed enables every array it uses.
+	bool arrays_unsure = false;
 	// The index buffer the vertex array holds (binding an index buffer anywhere replaces it), so
 	// that a draw is checked against its size: GL reads past the storage without a word.
 	Buffer *bound_index_buffer = nullptr;
@@ -224,7 +238,7 @@ private:
 	void BindBuffer(Buffer *buffer);
 	// True when indices [first, first + count) of the type lie inside the bound index buffer;
 	// logs the refused draw otherwise.
-	bool IndexRangeFits(const char *operation, uint64_t first, uint64_t count, gpu::ValueType type);
+	bool IndexRangeFits(const char *operation, uint32_t first, uint32_t count, gpu::ValueType type);
 	TextureUnit texture_units[texture_unit_count];
 };
 

@@ -208,8 +208,8 @@ void BM_YardstickDirectGlSprites(benchmark::State &state) {
 				glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_SHORT, nullptr);
 			}
 			glFinish();
-			// The renderer's own record of the enabled arrays stays true: it set them up last.
-			s.renderer->SetVertexSource(nullptr, s.system->GetImmediateVertexLayout());
+			// The raw calls bound buffers and arrays in the renderer's vertex array.
+			s.renderer->ForgetDrawSources();
 		});
 	state.SetItemsProcessed(state.iterations() * count);
 }

@@ -112,6 +112,8 @@ void BM_YardstickDirectGlQuads(benchmark::State &state) {
 		}
 		glFinish();
 	}
+	// The raw calls bound buffers and arrays in the renderer's vertex array.
+	scene.renderer->ForgetDrawSources();
 	state.SetItemsProcessed(state.iterations() * count);
 }
 

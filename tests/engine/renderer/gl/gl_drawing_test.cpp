@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -213,6 +214,7 @@ TEST_F(Drawing, IndexRangesPastTheIndexBufferAreRefused) {
 	vx::shared_ptr<Buffer> vertex(renderer->NewBuffer(vertices, sizeof(vertices), Buffer::Vertex, Buffer::Static));
 	vx::shared_ptr<Buffer> index(renderer->NewBuffer(indices, sizeof(indices), Buffer::Index, Buffer::Static));
 	vx::shared_ptr<Buffer> short_index(renderer->NewBuffer(indices, 6, Buffer::Index, Buffer::Static));
+	vx::shared_ptr<Buffer> odd_index(renderer->NewBuffer(indices, 7, Buffer::Index, Buffer::Static));
 	renderer->SetVertexSource(vertex, vx::gpu::VertexLayoutPositionUV0);
 	// A pixel inside the first triangle or one inside the second.
 	auto Covered = [](const Picture &picture) {
@@ -239,6 +241,8 @@ TEST_F(Drawing, IndexRangesPastTheIndexBufferAreRefused) {
 	    {"a count near 2^32", index, 0xFFFFFFFFu, 0, vx::gpu::ValueUShort, false},
 	    {"32-bit indices read from 12 bytes", index, 6, 0, vx::gpu::ValueUInt, false},
 	    {"a buffer of three indices", short_index, 6, 0, vx::gpu::ValueUShort, false},
+	    {"three indices of a 7-byte buffer", odd_index, 3, 0, vx::gpu::ValueUShort, true},
+	    {"four indices of a 7-byte buffer", odd_index, 4, 0, vx::gpu::ValueUShort, false},
 	    {"no index buffer", nullptr, 3, 0, vx::gpu::ValueUShort, false},
 	};
 	for (const Case &c : cases) {
@@ -381,6 +385,193 @@ TEST_F(Drawing, ClearsTouchOnlyTheirBuffers) {
 	const Picture picture = Capture();
 	EXPECT_EQ(Pixel(picture, 10, 20), black) << "depth 0.5 is behind 0.25";
 	EXPECT_EQ(Pixel(picture, 50, 20), white) << "depth 0.0 is in front";
+}
+
+// Draws that repeat the sources of the draw before set nothing again: each case changes what the
+// vertex array holds by another way between two draws, and the second draw must still read its
+// own buffers. Eight vertices hold a rectangle over the left half of the window, then one over the
+// right half (or the other way round); the indices pick the first four or the last four.
+class DrawSources : public Drawing {
+public:
+	// Mesa gives a freed name to the next new object only when asked to: the cases below need a
+	// new buffer under the name of a freed one.
+	void SetUp() override {
+		setenv("force_gl_names_reuse", "true", 1);
+		Drawing::SetUp();
+	}
+	void TearDown() override {
+		Drawing::TearDown();
+		unsetenv("force_gl_names_reuse");
+	}
+	static std::vector<float> Vertices(bool left_first) {
+		std::vector<float> v;
+		for (const bool left : {left_first, !left_first}) {
+			const float sx = left ? 0 : 32, ex = left ? 32 : 64;
+			const float corners[4][2] = {{sx, 0}, {ex, 0}, {ex, 48}, {sx, 48}};
+			for (const auto &corner : corners)
+				v.insert(v.end(), {corner[0], corner[1], 0, 0, 0});
+		}
+		return v;
+	}
+	static std::vector<uint16_t> Indices(bool first) {
+		const uint16_t b = first ? 0 : 4;
+		return {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)};
+	}
+	Buffer *NewVertices(bool left_first) {
+		const std::vector<float> v = Vertices(left_first);
+		return renderer->NewBuffer(v.data(), v.size() * sizeof(float), Buffer::Vertex, Buffer::Static);
+	}
+	Buffer *NewIndices(bool first) {
+		const std::vector<uint16_t> i = Indices(first);
+		return renderer->NewBuffer(i.data(), i.size() * sizeof(uint16_t), Buffer::Index, Buffer::Static);
+	}
+	static uint32_t NameOf(Buffer *buffer) { return static_cast<vx::egl::Buffer *>(buffer)->gl_name; }
+	vx::egl::Renderer &R() { return *renderer; }
+	// Which halves the draw covered: "left", "right", "both" or "none".
+	std::string Draw(Buffer *indices, Buffer *vertices) {
+		renderer->Clear(vx::Color(0, 0, 0, 1), 1, Renderer::ClearAll);
+		vx::gpu::DrawBuffers(*renderer, 6, indices, vertices, vx::gpu::VertexLayoutPositionUV0);
+		const Picture picture = Capture();
+		const bool left = Pixel(picture, 8, 24) == white, right = Pixel(picture, 56, 24) == white;
+		return left && right ? "both" : left ? "left" : right ? "right" : "none";
+	}
+};
+
+TEST_F(DrawSources, ADrawAfterItsSourcesChangedAnotherWayReadsItsOwnBuffers) {
+	struct Sources {
+		vx::shared_ptr<TestShader> shader;
+		vx::shared_ptr<Buffer> indices, vertices;
+	};
+	struct Case {
+		const char *name;
+		void (*prepare)(Sources &);
+		void (*change)(DrawSources &, Sources &);
+		const char *drawn;
+	};
+	const Case cases[] = {
+	    {"the vertex buffer freed and another made under its GL name", nullptr,
+	     [](DrawSources &t, Sources &s) {
+		     const uint32_t name = NameOf(s.vertices);
+		     s.vertices.reset();
+		     s.vertices = t.NewVertices(false);
+		     EXPECT_EQ(NameOf(s.vertices), name) << "GL gave the freed name again";
+	     },
+	     "right"},
+	    {"the vertex buffer made again in place", nullptr,
+	     [](DrawSources &t, Sources &s) {
+		     const std::vector<float> v = Vertices(false);
+		     ASSERT_TRUE(
+		         t.R().CreateBuffer(s.vertices, v.data(), v.size() * sizeof(float), Buffer::Vertex, Buffer::Static));
+	     },
+	     "right"},
+	    {"the index buffer freed and another made under its GL name", nullptr,
+	     [](DrawSources &t, Sources &s) {
+		     const uint32_t name = NameOf(s.indices);
+		     s.indices.reset();
+		     s.indices = t.NewIndices(false);
+		     EXPECT_EQ(NameOf(s.indices), name) << "GL gave the freed name again";
+	     },
+	     "right"},
+	    {"the index buffer made again in place", nullptr,
+	     [](DrawSources &t, Sources &s) {
+		     const std::vector<uint16_t> i = Indices(false);
+		     ASSERT_TRUE(
+		         t.R().CreateBuffer(s.indices, i.data(), i.size() * sizeof(uint16_t), Buffer::Index, Buffer::Static));
+	     },
+	     "right"},
+	    {"GL calls of other code on the vertex array, then forgotten", nullptr,
+	     [](DrawSources &t, Sources &) {
+		     GLuint other[2] = {0, 0};
+		     glGenBuffers(2, other);
+		     const std::vector<uint16_t> i = Indices(false);
+		     const std::vector<float> v = Vertices(false);
+		     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, other[0]);
+		     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(i.size() * 2), i.data(), GL_STATIC_DRAW);
+		     glBindBuffer(GL_ARRAY_BUFFER, other[1]);
+		     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * 4), v.data(), GL_STATIC_DRAW);
+		     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, nullptr);
+		     glDisableVertexAttribArray(2);
+		     t.R().ForgetDrawSources();
+		     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+		     glDeleteBuffers(2, other);
+	     },
+	     "left"},
+	    {"an instanced draw feeding the locations of the vertex source",
+	     [](Sources &s) { s.shader->input_locations[vx::egl::ShaderInputs::instance_model_matrix] = 0; },
+	     [](DrawSources &t, Sources &s) {
+		     vx::shared_ptr<Buffer> instances(t.R().NewBuffer(nullptr, 80, Buffer::Vertex, Buffer::Static));
+		     t.R().DrawIndexedInstanced(1, instances, vx::gpu::PrimitiveTriangle, 6, vx::gpu::ValueUShort);
+		     (void)s;
+	     },
+	     "left"},
+	    {"a draw without a shader between", nullptr,
+	     [](DrawSources &t, Sources &s) {
+		     t.R().SetShader(nullptr);
+		     EXPECT_EQ(t.Draw(s.indices, s.vertices), "none");
+		     t.R().SetShader(s.shader);
+	     },
+	     "left"},
+	    {"the program linked again with other input locations", nullptr,
+	     [](DrawSources &t, Sources &s) {
+		     glBindAttribLocation(s.shader->program, 3, "vPosition");
+		     glBindAttribLocation(s.shader->program, 1, "vUV0");
+		     glLinkProgram(s.shader->program);
+		     s.shader->input_locations[Semantic::Position] = 3;
+		     s.shader->input_locations[Semantic::UV0] = 1;
+		     s.shader->SetProjection(t.R().GetProjectionMatrix());
+		     s.shader->SetColour(1, 1, 1, 1);
+		     t.R().SetShader(s.shader);
+	     },
+	     "left"},
+	};
+	for (const Case &c : cases) {
+		Sources s;
+		s.shader = new TestShader;
+		if (c.prepare)
+			c.prepare(s);
+		s.shader->SetProjection(renderer->GetProjectionMatrix());
+		ASSERT_TRUE(renderer->SetShader(s.shader)) << c.name;
+		s.indices = NewIndices(true);
+		s.vertices = NewVertices(true);
+		ASSERT_EQ(Draw(s.indices, s.vertices), "left") << c.name;
+		ASSERT_EQ(Draw(s.indices, s.vertices), "left") << c.name << ": the same sources again";
+		c.change(*this, s);
+		EXPECT_EQ(Draw(s.indices, s.vertices), c.drawn) << c.name;
+		for (const Semantic semantic : {Semantic::Position, Semantic::UV0}) {
+			const GLuint location = GLuint(s.shader->input_locations[semantic]);
+			GLint enabled = 0, buffer = 0;
+			glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+			glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
+			EXPECT_EQ(enabled, 1) << c.name << ", location " << location;
+			EXPECT_EQ(GLuint(buffer), NameOf(s.vertices)) << c.name << ", location " << location;
+		}
+		EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.name;
+	}
+}
+
+TEST_F(DrawSources, ARendererOpenedAgainFeedsItsNewVertexArray) {
+	// The old buffers stay until the renderer is closed for good: their names are the new ones'.
+	vx::shared_ptr<Buffer> old_indices(NewIndices(true)), old_vertices(NewVertices(true));
+	ASSERT_EQ(Draw(old_indices, old_vertices), "left");
+	renderer->SetShader(nullptr);
+	shader.reset();
+	renderer->Close();
+	ASSERT_TRUE(renderer->Open(64, 48, 32, vx::Window::Hidden));
+	renderer->EnableCulling(false);
+	renderer->EnableDepthTest(false);
+	shader = new TestShader;
+	shader->SetProjection(renderer->GetProjectionMatrix());
+	ASSERT_TRUE(renderer->SetShader(shader));
+	vx::shared_ptr<Buffer> indices(NewIndices(true)), vertices(NewVertices(true));
+	EXPECT_EQ(NameOf(indices), NameOf(old_indices)) << "the new context gives the same names";
+	EXPECT_EQ(NameOf(vertices), NameOf(old_vertices));
+	EXPECT_EQ(Draw(indices, vertices), "left");
+	EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+	renderer->SetShader(nullptr);
+	shader.reset();
+	indices.reset();
+	vertices.reset();
+	renderer->Close();
 }
 
 } // namespace
