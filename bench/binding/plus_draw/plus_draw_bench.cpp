@@ -11,6 +11,7 @@
 // Per call: "<loop>_ns" (mean), "_min_ns", "_med_ns"; a frame is that times the count.
 
 #include "../alternating_loops.h"
+#include "bench/linked_gl_program.h"
 #include "engine/foundation/stored_call.h"
 #include "engine/plus/plus.h"
 #include "engine/renderer/texture.h"
@@ -131,16 +132,7 @@ in vec2 uv;
 uniform sampler2D image;
 out vec4 result;
 void main() { result = texture(image, uv) * c; })";
-	const GLuint program = glCreateProgram();
-	for (auto [stage, source] : {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, pixel}}) {
-		const GLuint shader = glCreateShader(stage);
-		glShaderSource(shader, 1, &source, nullptr);
-		glCompileShader(shader);
-		glAttachShader(program, shader);
-		glDeleteShader(shader);
-	}
-	glLinkProgram(program);
-	glUseProgram(program);
+	const GLuint program = LinkedGlProgram(vertex, pixel);
 	glUniform2f(glGetUniformLocation(program, "half_size"), kWidth / 2.f, kHeight / 2.f);
 	glUniform1i(glGetUniformLocation(program, "image"), 0);
 	return program;

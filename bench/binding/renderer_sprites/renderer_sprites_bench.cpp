@@ -13,6 +13,7 @@
 // time as CpuCounters says.
 
 #include "../alternating_loops.h"
+#include "bench/linked_gl_program.h"
 #include "engine/foundation/stored_call.h"
 #include "engine/renderer/renderer.h"
 #include "engine/task_system/task_system.h"
@@ -103,16 +104,7 @@ in vec2 uv;
 uniform sampler2D image;
 out vec4 result;
 void main() { result = texture(image, uv); })";
-	const GLuint program = glCreateProgram();
-	for (auto [stage, source] : {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, pixel}}) {
-		const GLuint shader = glCreateShader(stage);
-		glShaderSource(shader, 1, &source, nullptr);
-		glCompileShader(shader);
-		glAttachShader(program, shader);
-		glDeleteShader(shader);
-	}
-	glLinkProgram(program);
-	glUseProgram(program);
+	const GLuint program = LinkedGlProgram(vertex, pixel);
 	glUniform1i(glGetUniformLocation(program, "image"), 0);
 	return program;
 }

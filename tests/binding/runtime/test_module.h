@@ -6,6 +6,7 @@
 
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/module.h"
+#include "tests/binding/runtime/run_chunk.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -212,13 +213,7 @@ protected:
 	void TearDown() override { lua_close(L); }
 
 	// Runs a chunk named "test"; returns the error text, or "ok".
-	std::string Run(const std::string &code) {
-		std::string result = "ok";
-		if (luaL_loadbuffer(L, code.data(), code.size(), "=test") || lua_pcall(L, 0, 0, 0))
-			result = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(error without text)";
-		lua_settop(L, 0);
-		return result;
-	}
+	std::string Run(const std::string &code) { return vx::test::RunChunk(L, code); }
 	// Evaluates one expression and returns tostring of its value.
 	std::string Eval(const std::string &expression) {
 		std::string code = "return tostring(" + expression + ")";

@@ -5,6 +5,7 @@
 
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/module.h"
+#include "tests/binding/runtime/run_chunk.h"
 #include "binding/runtime/userdata_box.h"
 
 #include <gtest/gtest.h>
@@ -118,13 +119,7 @@ protected:
 	void TearDown() override { lua_close(L); }
 
 	// Runs a chunk named "test"; returns the error text, or "ok".
-	std::string Run(const std::string &code) {
-		std::string result = "ok";
-		if (luaL_loadbuffer(L, code.data(), code.size(), "=test") || lua_pcall(L, 0, 0, 0))
-			result = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(error without text)";
-		lua_settop(L, 0);
-		return result;
-	}
+	std::string Run(const std::string &code) { return vx::test::RunChunk(L, code); }
 
 	// Whether the box the expression gives holds its object inline; "none" when it is no box.
 	std::string Where(const std::string &expression) {

@@ -2,12 +2,7 @@
 -- a script that plays nothing runs without it, and a mixer made but not opened leaves it out.
 local check = require("support.assertions")
 
-local function loaded(name)
-	local maps = assert(io.open("/proc/self/maps", "r"))
-	local text = maps:read("*a")
-	maps:close()
-	return text:find(name, 1, true) ~= nil
-end
+local loaded = require("support.mapped_libraries").has
 
 check.equal(loaded("libopenal"), false, "a script that plays nothing runs without OpenAL")
 local mixer = vx.ALMixer()

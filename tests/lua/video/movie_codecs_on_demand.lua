@@ -5,12 +5,7 @@ local check = require("support.assertions")
 
 local libraries = { "morvane_movie_codecs", "libwebm", "libvpx", "libvorbis" }
 
-local function loaded(name)
-	local maps = assert(io.open("/proc/self/maps", "r"))
-	local text = maps:read("*a")
-	maps:close()
-	return text:find(name, 1, true) ~= nil
-end
+local loaded = require("support.mapped_libraries").has
 
 local function check_all(expected, what)
 	for _, name in ipairs(libraries) do check.equal(loaded(name), expected, what .. ": " .. name) end

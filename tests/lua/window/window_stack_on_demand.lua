@@ -3,12 +3,7 @@
 -- input system's device list or the first window, after which input devices and a renderer work as before.
 local check = require("support.assertions")
 
-local function library_loaded(name)
-	local maps = assert(io.open("/proc/self/maps", "r"))
-	local text = maps:read("*a")
-	maps:close()
-	return text:find(name, 1, true) ~= nil
-end
+local library_loaded = require("support.mapped_libraries").has
 
 local function sdl_loaded() return library_loaded("libSDL2") end
 
