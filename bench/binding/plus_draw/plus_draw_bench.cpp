@@ -11,6 +11,7 @@
 // Per call: "<loop>_ns" (mean), "_min_ns", "_med_ns"; a frame is that times the count.
 
 #include "../alternating_loops.h"
+#include "bench/function_call.h"
 #include "bench/linked_gl_program.h"
 #include "engine/foundation/stored_call.h"
 #include "engine/plus/plus.h"
@@ -39,17 +40,7 @@ constexpr int kWidth = 1280, kHeight = 720, kSide = 16;
 // The two triangles of a sprite, (0, 1, 2) and (0, 2, 3), over its corners in order.
 constexpr uint32_t kQuadCorners[6] = {0, 1, 2, 0, 2, 3};
 
-// Runs a function on the task worker that holds the graphics context, and waits for it.
-class function_call final : public vx::stored_call_rval<void> {
-public:
-	explicit function_call(std::function<void()> f) : f(std::move(f)) {}
-	void Run() override {
-		vx::detail::complete_with(future, [this] { f(); });
-	}
-
-private:
-	std::function<void()> f;
-};
+using vx::bench::function_call;
 
 void OnRenderingWorker(std::function<void()> f) {
 	vx::Plus *plus = vx::GetPlus();

@@ -10,6 +10,7 @@
 
 #include "../alternating_loops.h"
 #include "../module_state.h"
+#include "bench/function_call.h"
 #include "engine/foundation/stored_call.h"
 #include "engine/renderer/renderer.h"
 #include "engine/renderer/rendering_worker.h"
@@ -28,22 +29,11 @@ namespace bench {
 namespace {
 
 // Runs f where the renderer's context is (this thread without task workers) and waits for it.
-class function_call final : public vx::stored_call_rval<void> {
-public:
-	explicit function_call(std::function<void()> f) : f(std::move(f)) {}
-	void Run() override {
-		vx::detail::complete_with(future, [this] {
-			vx::gpu::RendererBoundHere();
-			f();
-		});
-	}
-
-private:
-	std::function<void()> f;
-};
-
 void WhereTheContextIs(std::function<void()> f) {
-	auto *call = new function_call(std::move(f));
+	auto *call = new vx::bench::function_call([f = std::move(f)] {
+		vx::gpu::RendererBoundHere();
+		f();
+	});
 	vx::future<void> done = call->future;
 	vx::gpu::QueueOnRenderingWorker(call);
 	done.wait();

@@ -13,6 +13,7 @@
 // time as CpuCounters says.
 
 #include "../alternating_loops.h"
+#include "bench/function_call.h"
 #include "bench/linked_gl_program.h"
 #include "engine/foundation/stored_call.h"
 #include "engine/renderer/renderer.h"
@@ -231,17 +232,7 @@ void CpuCounters(benchmark::State &state) {
 	cpu_records.clear();
 }
 
-// A function run on the task worker that holds the renderer's context, waited for.
-class function_call final : public vx::stored_call_rval<void> {
-public:
-	explicit function_call(std::function<void()> f) : f(std::move(f)) {}
-	void Run() override {
-		vx::detail::complete_with(future, [this] { f(); });
-	}
-
-private:
-	std::function<void()> f;
-};
+using vx::bench::function_call;
 
 // Waits until GL has finished the renderer's frame, on the thread that holds its context.
 int EngineFinish(lua_State *) {
