@@ -51,11 +51,53 @@ auto CreateBufferWith(const shared_ptr<Renderer> &renderer, Buffer *buffer, Bina
 
 } // namespace
 
+// A call that first lets go of the buffers held for the draws queued before it, which have run by
+// then: so that a result, once ready, finds them held as they were before those draws.
+template <class F> struct AfterDraws {
+	RendererAsync::DrawSources sources;
+	F f;
+	auto operator()() {
+		sources = {};
+		return f();
+	}
+};
+
 template <class R, class F> future<R> RendererAsync::Queue(F f) {
-	return worker_front<Renderer>::Queue<R>(renderer, std::move(f));
+	if (!keeps_draw_sources.load(std::memory_order_relaxed))
+		return worker_front<Renderer>::Queue<R>(renderer, std::move(f));
+	future<R> result;
+	{
+		std::lock_guard<spin_lock> held(draw_lock);
+		if (worker_front<Renderer>::Append(renderer, [&] {
+			    return worker_front<Renderer>::NewQueued(renderer, AfterDraws<F>{TakeDrawSources(), std::move(f)},
+			                                             result);
+		    }))
+			return result;
+	}
+	// Runs at once here: the queued draws keep their buffers.
+	detail::complete_with(result, f);
+	return result;
 }
 
-template <class F> void RendererAsync::Post(F f) { worker_front<Renderer>::Post(renderer, std::move(f)); }
+template <class F> void RendererAsync::Post(F f) {
+	if (!keeps_draw_sources.load(std::memory_order_relaxed)) {
+		worker_front<Renderer>::Post(renderer, std::move(f));
+		return;
+	}
+	{
+		std::lock_guard<spin_lock> held(draw_lock);
+		if (worker_front<Renderer>::Append(renderer, [&] {
+			    return worker_front<Renderer>::NewPosted(renderer, AfterDraws<F>{TakeDrawSources(), std::move(f)});
+		    }))
+			return;
+	}
+	f();
+}
+
+RendererAsync::DrawSources RendererAsync::TakeDrawSources() {
+	keeps_draw_sources.store(false, std::memory_order_relaxed);
+	return std::move(draw_sources);
+}
 
 RendererAsync::RendererAsync(Renderer *renderer, uint8_t affinity) : renderer(renderer) {
 	// An open renderer's graphics context lives on the worker that opened it: sending its calls to
@@ -69,7 +111,34 @@ RendererAsync::RendererAsync(Renderer *renderer, uint8_t affinity) : renderer(re
 	renderer->SetWorkerAffinity(affinity);
 }
 
-RendererAsync::~RendererAsync() = default;
+namespace {
+
+// The front's last call, which holds the renderer and the buffers of draws queued without
+// references of their own until they have run.
+class last_call final : public bound_calls::call {
+public:
+	last_call(const shared_ptr<Renderer> &renderer, RendererAsync::DrawSources &&sources)
+	    : renderer(renderer), sources(std::move(sources)) {}
+	int GetAffinity() const override { return renderer->GetTaskAffinity(); }
+	void Run() override { renderer->EnterBoundWorker(); }
+
+private:
+	shared_ptr<Renderer> renderer;
+	RendererAsync::DrawSources sources;
+};
+
+} // namespace
+
+RendererAsync::~RendererAsync() {
+	if (!keeps_draw_sources.load())
+		return;
+	// Queued even on the rendering worker itself, where calls otherwise run at once: draws made
+	// from another thread may still wait there. Without workers nothing waits.
+	task_system *tasks = GetTaskSystem();
+	if (tasks && tasks->GetWorkerCount() != 0)
+		bound_calls::Append(*tasks, new last_call(renderer, TakeDrawSources()), renderer->GetBoundRoute(),
+		                    renderer->GetTaskAffinity());
+}
 
 future<bool> RendererAsync::Open(uint32_t width, uint32_t height, int8_t bits_per_pixel,
                                  vx::Window::Visibility visibility, vx::Window::Handle handle, bool debug) {
@@ -253,13 +322,35 @@ void RendererAsync::Sync() {
 
 void RendererAsync::DrawBuffers(uint32_t index_count, Buffer *index_buffer, Buffer *vertex_buffer,
                                 const VertexLayout &layout, ValueType index_type, PrimitiveType primitive) {
-	// The queued call holds the renderer until it has run: the draw takes no reference of its own.
-	Post([r = renderer.get(), index_count, indices = shared_ptr<Buffer>(index_buffer),
-	      vertices = shared_ptr<Buffer>(vertex_buffer), layout, index_type, primitive] {
+	// A run of draws takes no reference per draw: the front holds the renderer and the buffers of its
+	// last draw for every draw queued with them, and hands the references over to the call that
+	// changes them (a draw with other buffers, or any other call), which lets them go where it runs,
+	// after those draws. Each count is touched once a run instead of twice a draw on two threads.
+	Renderer *const r = renderer.get();
+	auto draw = [r, index_count, indices = index_buffer, vertices = vertex_buffer, layout, index_type, primitive] {
 		// The buffer's size is known only once the calls before this one have run.
-		if (HoldsIndices(*r, index_count, indices.get(), index_type))
-			gpu::DrawBuffers(*r, index_count, indices.get(), vertices.get(), layout, index_type, primitive);
-	});
+		if (HoldsIndices(*r, index_count, indices, index_type))
+			gpu::DrawBuffers(*r, index_count, indices, vertices, layout, index_type, primitive);
+	};
+	{
+		std::lock_guard<spin_lock> held(draw_lock);
+		const bool same = keeps_draw_sources.load(std::memory_order_relaxed) &&
+		                  draw_sources.indices.get() == index_buffer && draw_sources.vertices.get() == vertex_buffer;
+		if (same ? worker_front<Renderer>::Append(renderer,
+		                                          [&] { return worker_front<Renderer>::NewPostedUnheld(*r, draw); })
+		         : worker_front<Renderer>::Append(renderer, [&] {
+			           // The draw lets the buffers of the draws before go once it has run.
+			           DrawSources before = TakeDrawSources();
+			           draw_sources.indices = index_buffer;
+			           draw_sources.vertices = vertex_buffer;
+			           keeps_draw_sources.store(true, std::memory_order_relaxed);
+			           return worker_front<Renderer>::NewPostedUnheld(*r,
+			                                                          [draw, before = std::move(before)] { draw(); });
+		           }))
+			return;
+	}
+	// Runs at once here: the caller holds the buffers meanwhile.
+	draw();
 }
 
 future<bool> RendererAsync::CaptureFramebuffer(Picture *picture) {

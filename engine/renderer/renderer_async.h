@@ -5,7 +5,9 @@
 #include "engine/foundation/shared_object.h"
 #include "engine/foundation/stored_call.h"
 #include "engine/renderer/renderer.h"
+#include "engine/task_system/spin_lock.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -15,8 +17,9 @@ namespace vx::gpu {
 // The front through which any thread drives the renderer: each operation that touches GL state is
 // queued, in call order, on the task worker that owns the context (the renderer's worker
 // affinity). Without task workers, or when called on that worker, a queued call runs before the
-// method returns. Every queued call holds the renderer and its GPU objects until it has run, so a
-// caller may drop its references at once; a stopped worker's calls run elsewhere, so every future
+// method returns. The renderer and its GPU objects are held for every queued call until it has
+// run (by the call, or for a run of draws by the front, see DrawBuffers), so a caller may drop its
+// references at once; a stopped worker's calls run elsewhere, so every future
 // completes.
 class RendererAsync : public shared_object {
 public:
@@ -37,6 +40,11 @@ public:
 
 	// Drives the renderer (not null) from the worker of that index, which all fronts of the
 	// renderer then share.
+	// The buffers of the draws queued since the front last handed them over (see DrawBuffers).
+	struct DrawSources {
+		shared_ptr<Buffer> indices, vertices;
+	};
+
 	explicit RendererAsync(Renderer *renderer, uint8_t affinity = 0);
 	~RendererAsync() override;
 
@@ -181,8 +189,15 @@ private:
 	template <class R, class F> future<R> Queue(F f);
 	// The form without a result, which keeps no future.
 	template <class F> void Post(F f);
+	DrawSources TakeDrawSources();
 
 	shared_ptr<Renderer> renderer;
+	// Held for the draws queued with these buffers, which take no references of their own; handed
+	// to the next call of this front that is no such draw, which lets them go before it runs.
+	// Guarded by draw_lock; keeps_draw_sources tells, without the lock, that there is something.
+	spin_lock draw_lock;
+	DrawSources draw_sources;
+	std::atomic<bool> keeps_draw_sources{false};
 };
 
 } // namespace vx::gpu

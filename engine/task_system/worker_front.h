@@ -68,6 +68,26 @@ public:
 		return true;
 	}
 
+	// The parts of the forms above, for a front that builds its calls itself. Append queues the call
+	// that make builds (none when make answers null) on the target's worker and answers true; false,
+	// with make not called and the target entered here, when the call is to run at once on this
+	// thread instead (the caller runs it).
+	template <class MakeCall> static bool Append(const shared_ptr<Target> &target, MakeCall make) {
+		return Append(*target, make);
+	}
+	template <class R, class F>
+	static bound_calls::call *NewQueued(const shared_ptr<Target> &target, F f, const future<R> &result) {
+		return new queued_call<R, F>(target, std::move(f), result);
+	}
+	template <class F> static bound_calls::call *NewPosted(const shared_ptr<Target> &target, F f) {
+		return new posted_call<F>(target, std::move(f));
+	}
+	// A posted call that holds no reference of the target: its caller keeps the target alive until
+	// the call has run, so that a front queuing many calls takes and drops none per call.
+	template <class F> static bound_calls::call *NewPostedUnheld(Target &target, F f) {
+		return new unheld_call<F>(target, std::move(f));
+	}
+
 private:
 	struct free_block {
 		void operator()(std::byte *p) const { std::free(p); }
@@ -80,7 +100,8 @@ private:
 		int GetAffinity() const override { return target->GetTaskAffinity(); }
 		void Run() override {
 			target->EnterBoundWorker();
-			detail::complete_with(result, f);
+			// Called in place: a copy would hold what f holds past the result's completion.
+			detail::complete_with(result, [this] { return f(); });
 		}
 
 	private:
@@ -100,6 +121,21 @@ private:
 
 	private:
 		shared_ptr<Target> target;
+		F f;
+	};
+
+	template <class F> class unheld_call final : public bound_calls::call {
+	public:
+		// The captures sit past the first line of the block: the worker fetches them all ahead.
+		unheld_call(Target &target, F f) : target(target), f(std::move(f)) { SetFootprint(sizeof(unheld_call)); }
+		int GetAffinity() const override { return target.GetTaskAffinity(); }
+		void Run() override {
+			target.EnterBoundWorker();
+			f();
+		}
+
+	private:
+		Target &target;
 		F f;
 	};
 
@@ -126,14 +162,14 @@ private:
 
 	// Queues the call that make builds on the target's worker (none when make answers null);
 	// false, with the target entered here, when the call is to run at once on this thread instead.
-	template <class MakeCall> static bool Append(const shared_ptr<Target> &target, MakeCall make) {
+	template <class MakeCall> static bool Append(Target &target, MakeCall make) {
 		task_system *tasks = GetTaskSystem();
-		const int affinity = target->GetTaskAffinity();
+		const int affinity = target.GetTaskAffinity();
 		if (!tasks || bound_calls::RunsAtOnce(*tasks, affinity)) {
-			target->EnterBoundWorker();
+			target.EnterBoundWorker();
 			return false;
 		}
-		bound_calls::route &route = target->GetBoundRoute();
+		bound_calls::route &route = target.GetBoundRoute();
 		if (bound_calls::call *c = make())
 			bound_calls::Append(*tasks, c, route, affinity);
 		return true;

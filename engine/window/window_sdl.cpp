@@ -1,4 +1,5 @@
 #include "engine/foundation/log.h"
+#include "engine/window/gl_binding_epoch.h"
 #include "engine/window/library_sdl.h"
 #include "engine/window/window.h"
 #include "engine/window/window_signals.h"
@@ -147,8 +148,10 @@ Window *NewWindow(uint32_t width, uint32_t height, int8_t bits_per_pixel, Window
 	window->handle = Sdl().CreateWindow(window_title, position, position, int(width), int(height), window->flags);
 	if (fullscreen && (!window->handle || !EnterFullscreen(window->handle, int(width), int(height), bits_per_pixel))) {
 		error("Failed to switch to fullscreen");
-		if (window->handle)
+		if (window->handle) {
 			Sdl().DestroyWindow(window->handle);
+			AdvanceGlBindingEpoch();
+		}
 		delete window;
 		return nullptr;
 	}
@@ -202,8 +205,10 @@ bool DestroyWindow(Window *window) {
 				other->handle = nullptr;
 		std::erase_if(live_windows, [](const SdlWindow *r) { return r->handle == nullptr; });
 	}
-	if (w->owns_native)
+	if (w->owns_native) {
 		Sdl().DestroyWindow(handle);
+		AdvanceGlBindingEpoch();
+	}
 	return true;
 }
 

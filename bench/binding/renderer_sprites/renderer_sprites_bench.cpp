@@ -18,6 +18,7 @@
 #include "engine/foundation/stored_call.h"
 #include "engine/renderer/renderer.h"
 #include "engine/task_system/task_system.h"
+#include "engine/window/gl_binding_epoch.h"
 #include "host/core.h"
 
 #include <SDL2/SDL.h>
@@ -183,6 +184,8 @@ int DirectFrame(lua_State *L) {
 	SDL_GL_SwapWindow(d.window);
 	glFinish();
 	SDL_GL_MakeCurrent(window, context);
+	// Switched behind the engine's back: it asks SDL again before trusting what it made current.
+	vx::AdvanceGlBindingEpoch();
 	return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
+#include "engine/window/gl_binding_epoch.h"
 #include "engine/window/library_sdl.h"
 
 #include "engine/renderer/gl/library_epoxy.h"
@@ -31,6 +32,17 @@ SDL_Window *NewPrivateSurface() { return Sdl().CreateWindow("", 0, 0, 1, 1, SDL_
 
 SDL_Window *Native(vx::Window *window) { return static_cast<SDL_Window *>(GetWindowHandle(window)); }
 
+// The context this thread made current last through these functions, trusted while the binding
+// epoch is the one read then: asking SDL costs a call into it and a thread-local lookup, at every
+// call a front runs.
+struct BoundHere {
+	const Context *context = nullptr;
+	uint32_t epoch = 0;
+};
+thread_local BoundHere bound_here;
+
+void NoteBoundHere(const Context *context) { bound_here = {context, GetGlBindingEpoch()}; }
+
 } // namespace
 
 Context *CreateContext(vx::Window *window, bool debug_output, Context *share) {
@@ -56,6 +68,9 @@ Context *CreateContext(vx::Window *window, bool debug_output, Context *share) {
 	} else {
 		context->gl = Sdl().GL_CreateContext(target);
 	}
+	// Whatever was current here before may have changed, and the new record may take the address
+	// of one deleted.
+	AdvanceGlBindingEpoch();
 	if (!context->gl) {
 		error("Failed to create OpenGL context", Sdl().GetError());
 		Sdl().DestroyWindow(context->surface);
@@ -72,18 +87,26 @@ Context *CreateContext(vx::Window *window, bool debug_output, Context *share) {
 		debug(format("OpenGL context version %1.%2").arg(version / 10).arg(version % 10).c_str());
 	}
 	context->swap_interval = Sdl().GL_SetSwapInterval(1) == 0;
+	// SDL makes a new context current.
+	NoteBoundHere(context);
 	return context;
 }
 
 bool AttachWindow(Context *context, vx::Window *window) {
 	SDL_Window *native = Native(window);
-	return context && native && Sdl().GL_MakeCurrent(native, context->gl) == 0;
+	if (!context || !native)
+		return false;
+	const bool made = Sdl().GL_MakeCurrent(native, context->gl) == 0;
+	NoteBoundHere(made ? context : nullptr);
+	return made;
 }
 
 bool MakeCurrent(Context *context, vx::Window *window) {
 	// Before SDL is loaded no video runs: releasing fails as it does on SDL without video.
-	if (!context)
+	if (!context) {
+		NoteBoundHere(nullptr);
 		return SdlLoaded() && Sdl().GL_MakeCurrent(Sdl().GL_GetCurrentWindow(), nullptr) == 0;
+	}
 	// A context left bound to a thread that has ended can never be bound again: task workers
 	// deleted and made anew would find the renderer's context stuck on the old thread.
 	struct ReleasedAtThreadExit {
@@ -95,10 +118,21 @@ bool MakeCurrent(Context *context, vx::Window *window) {
 	thread_local ReleasedAtThreadExit release;
 	(void)release;
 	SDL_Window *native = window ? Native(window) : nullptr;
-	return Sdl().GL_MakeCurrent(native ? native : context->surface, context->gl) == 0;
+	const bool made = Sdl().GL_MakeCurrent(native ? native : context->surface, context->gl) == 0;
+	NoteBoundHere(made ? context : nullptr);
+	return made;
 }
 
 bool IsCurrent(const Context *context) { return context && Sdl().GL_GetCurrentContext() == context->gl; }
+
+bool IsKnownCurrent(const Context *context) {
+	if (context && bound_here.context == context && bound_here.epoch == GetGlBindingEpoch())
+		return true;
+	if (!IsCurrent(context))
+		return false;
+	NoteBoundHere(context);
+	return true;
+}
 
 bool HasCurrentContext() { return SdlLoaded() && Sdl().GL_GetCurrentContext() != nullptr; }
 
@@ -122,6 +156,10 @@ void SetSwapInterval(Context *context, bool enable) {
 void DestroyContext(Context *context) {
 	if (!context)
 		return;
+	NoteBoundHere(nullptr);
+	// A thread where it stays current until it lets go must not take a later context at its
+	// address for it.
+	AdvanceGlBindingEpoch();
 	Sdl().GL_MakeCurrent(Sdl().GL_GetCurrentWindow(), nullptr);
 	Sdl().GL_DeleteContext(context->gl);
 	Sdl().DestroyWindow(context->surface);

@@ -18,6 +18,10 @@ bool AttachWindow(Context *context, vx::Window *window);
 bool MakeCurrent(Context *context, vx::Window *window);
 // True when the context is current on this thread.
 bool IsCurrent(const Context *context);
+// The same answer, without asking SDL while this thread made the context current through these
+// functions and nothing since may have changed it (see gl_binding_epoch.h). Code that makes
+// contexts current with SDL's own calls must call AdvanceGlBindingEpoch after.
+bool IsKnownCurrent(const Context *context);
 // True when any context is current on this thread.
 bool HasCurrentContext();
 void SwapWindow(vx::Window *window);

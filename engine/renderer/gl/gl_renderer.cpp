@@ -108,7 +108,7 @@ void Renderer::CloseBackend() {
 bool Renderer::IsContextBoundHere() const { return HasCurrentContext() && IsCurrent(main_context); }
 
 void Renderer::BindContextHere() {
-	if (!main_context || IsCurrent(main_context))
+	if (!main_context || IsKnownCurrent(main_context))
 		return;
 	Window *current = Find(current_output_window);
 	MakeCurrent(main_context, current ? current->GetRecord() : nullptr);

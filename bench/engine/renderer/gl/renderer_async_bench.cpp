@@ -163,23 +163,31 @@ void BM_AlternatingFrames(benchmark::State &state) {
 	Rig &rig = GetRig();
 	const int draws = int(state.range(0));
 	void (*const forms[3])(Rig &, int) = {DirectFrame, SynchronousFrame, FrontFrame};
-	std::vector<double> sync_ratios, front_ratios;
+	std::vector<double> sync_ratios, front_ratios, sync_cpu_ratios, front_cpu_ratios;
 	double seconds[3] = {};
+	double worker_seconds[3] = {};
 	int first = 0;
 	for (auto _ : state) {
 		for (int j = 0; j < 3; ++j) {
 			const int k = (first + j) % 3;
+			const double worker_start = rig.WorkerSeconds();
 			const auto start = std::chrono::steady_clock::now();
 			forms[k](rig, draws);
 			seconds[k] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+			worker_seconds[k] = rig.WorkerSeconds() - worker_start;
 		}
 		first = (first + 1) % 3;
 		state.SetIterationTime(seconds[0]);
 		sync_ratios.push_back(seconds[1] / seconds[0]);
 		front_ratios.push_back(seconds[2] / seconds[0]);
+		sync_cpu_ratios.push_back(worker_seconds[1] / worker_seconds[0]);
+		front_cpu_ratios.push_back(worker_seconds[2] / worker_seconds[0]);
 	}
 	state.counters["sync_ratio"] = Median(sync_ratios);
 	state.counters["front_ratio"] = Median(front_ratios);
+	// The same for the rendering worker's CPU time, which the machine's load moves less.
+	state.counters["sync_cpu_ratio"] = Median(sync_cpu_ratios);
+	state.counters["front_cpu_ratio"] = Median(front_cpu_ratios);
 	state.SetItemsProcessed(state.iterations() * draws);
 }
 BENCHMARK(BM_AlternatingFrames)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseManualTime();

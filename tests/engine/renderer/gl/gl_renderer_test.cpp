@@ -1,4 +1,5 @@
 #include "engine/renderer/gl/debug_output.h"
+#include "engine/renderer/gl/gl_context.h"
 #include "engine/renderer/gl/gl_renderer.h"
 #include "engine/renderer/gl/gl_window.h"
 
@@ -171,6 +172,79 @@ TEST(GlRenderer, ReopensAfterClosingAndKeepsTheFirstHardwareTexts) {
 	ASSERT_TRUE(renderer->Open(16, 16, 32, vx::Window::Hidden));
 	EXPECT_EQ(Text(renderer->GetHardwareInfo().name), name);
 	EXPECT_EQ(renderer->GetWorkerState(), WorkerThread::Running);
+}
+
+// A renderer that made its context current here trusts that until something may have changed this
+// thread's binding. Each case changes it behind the renderer it returns, whose next BindContextHere
+// must bind its context here again.
+TEST(GlRenderer, BindingHereFollowsEveryChangeOfTheCurrentContext) {
+	using vx::egl::Renderer;
+	using Change = Renderer *(*)(vx::shared_ptr<Renderer> & first, vx::shared_ptr<Renderer> & other);
+	const struct {
+		const char *name;
+		Change change;
+	} cases[] = {
+	    {"another renderer opened here",
+	     [](vx::shared_ptr<Renderer> &first, vx::shared_ptr<Renderer> &other) {
+		     other = new Renderer;
+		     EXPECT_TRUE(other->Open(16, 16, 32, vx::Window::Hidden));
+		     return first.get();
+	     }},
+	    {"another renderer bound here",
+	     [](vx::shared_ptr<Renderer> &first, vx::shared_ptr<Renderer> &other) {
+		     other = new Renderer;
+		     EXPECT_TRUE(other->Open(16, 16, 32, vx::Window::Hidden));
+		     // Bound again and again, as a front's calls bind it, then the other one once.
+		     first->BindContextHere();
+		     first->BindContextHere();
+		     other->BindContextHere();
+		     EXPECT_TRUE(other->IsContextBoundHere()) << "after the first renderer bound its own";
+		     return first.get();
+	     }},
+	    {"no context current here any more",
+	     [](vx::shared_ptr<Renderer> &first, vx::shared_ptr<Renderer> &) {
+		     vx::egl::MakeCurrent(nullptr, nullptr);
+		     return first.get();
+	     }},
+	    {"the window it was current on destroyed by the window layer",
+	     [](vx::shared_ptr<Renderer> &first, vx::shared_ptr<Renderer> &) {
+		     // A new output window takes the context; SDL lets go of it when the window goes.
+		     auto *window =
+		         static_cast<vx::egl::Window *>(first->NewOutputWindow(16, 16, 32, vx::Window::Hidden, nullptr));
+		     EXPECT_EQ(SDL_GL_GetCurrentWindow(), window->GetHandle());
+		     vx::DestroyWindow(window->GetRecord());
+		     return first.get();
+	     }},
+	    {"closed on another thread, and another renderer opened there",
+	     [](vx::shared_ptr<Renderer> &first, vx::shared_ptr<Renderer> &other) {
+		     // The new context record may take the address of the one deleted, still current here.
+		     std::thread([&] {
+			     first->Close();
+			     other = new Renderer;
+			     EXPECT_TRUE(other->Open(16, 16, 32, vx::Window::Hidden));
+			     vx::egl::MakeCurrent(nullptr, nullptr);
+		     }).join();
+		     return other.get();
+	     }},
+	};
+	vx::test::RegisterTypesOnce();
+	for (const auto &c : cases) {
+		vx::shared_ptr<Renderer> first(new Renderer), other;
+		ASSERT_TRUE(first->Open(32, 32, 32, vx::Window::Hidden)) << c.name;
+		first->BindContextHere();
+		ASSERT_TRUE(first->IsContextBoundHere()) << c.name;
+		Renderer *subject = c.change(first, other);
+		subject->BindContextHere();
+		EXPECT_TRUE(subject->IsContextBoundHere()) << c.name;
+		GLuint name = 0;
+		glGenBuffers(1, &name);
+		EXPECT_NE(name, 0u) << c.name;
+		glDeleteBuffers(1, &name);
+		// Each is closed on this thread with its context current here.
+		other.reset();
+		first->BindContextHere();
+		first.reset();
+	}
 }
 
 TEST(GlRenderer, AWindowThatCannotBeMadeFailsTheOpeningAndLeavesNothing) {

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -318,6 +320,126 @@ TEST_F(AsyncFront, TwoThreadsDriveOneFront) {
 	front->Sync();
 	OnWorker([&] { EXPECT_EQ(recording->clear_threads.size(), 400u); });
 	front->Close().get();
+}
+
+// Records, where each draw runs, the vertex buffer it reads and how many references hold it, and
+// at every clear whether the watched buffers are still alive.
+class SourceRecordingRenderer : public vx::egl::Renderer {
+public:
+	void SetVertexSource(Buffer *buffer, const vx::gpu::VertexLayout &layout) override {
+		drawn.push_back(buffer);
+		counts.push_back(buffer ? buffer->get_refcount() : 0);
+		vx::egl::Renderer::SetVertexSource(buffer, layout);
+	}
+	void Clear(const vx::Color &color, float depth, ClearFunction function) override {
+		std::vector<bool> alive;
+		for (const vx::weak_ptr<Buffer> &w : watched)
+			alive.push_back(bool(w.lock()));
+		alive_at_clear.push_back(alive);
+		vx::egl::Renderer::Clear(color, depth, function);
+	}
+	// Read and written on the rendering worker, or while it is held.
+	std::vector<vx::weak_ptr<Buffer>> watched;
+	std::vector<Buffer *> drawn;
+	std::vector<int32_t> counts;
+	std::vector<std::vector<bool>> alive_at_clear;
+};
+
+// Draws queued with the buffers of the draw before take no references of their own: the front holds
+// those buffers for them and hands them to the next call that is no such draw. Each case is a run
+// of steps queued while the worker is held: a letter draws with that vertex buffer, after which the
+// caller drops the buffer if no later step names it; 'c' clears (a posted call), 'v' asks the
+// viewport (a result), 'x' drops the front itself. Every draw must find its buffer held and read
+// it; a buffer the caller dropped must be gone before any later clear and before any later result
+// is ready, as it was when each draw held its own; the front's last references go with it.
+TEST_F(AsyncFront, ARunOfDrawsWithTheSameBuffersHoldsThemUntilItHasRunAndNoLonger) {
+	const char *cases[] = {"aaaa",    "aaaac", "aabbaac", "abab",    "aaavbbbvc",
+	                       "acacbcb", "aab",   "aaax",    "abbcbbx", "cvac"};
+	for (const char *steps : cases) {
+		auto *recording = new SourceRecordingRenderer;
+		shared_ptr<Renderer> kept_renderer(recording); // read after the front has gone
+		shared_ptr<RendererAsync> front(new RendererAsync(recording, rendering_worker));
+		ASSERT_TRUE(front->Open(32, 32, 32, vx::Window::Hidden).get());
+		shared_ptr<vx::test::TestShader> shader;
+		OnWorker([&] { shader = new vx::test::TestShader; });
+		front->SetShader(shader);
+		const uint16_t triangle[] = {0, 1, 2};
+		shared_ptr<Buffer> indices(front->NewBuffer());
+		front->CreateBuffer(indices, triangle, sizeof(triangle), Buffer::Index);
+		shared_ptr<Buffer> vertices[2];
+		for (shared_ptr<Buffer> &v : vertices) {
+			v = front->NewBuffer();
+			front->CreateBuffer(v, Scene::vertices, sizeof(Scene::vertices), Buffer::Vertex);
+		}
+		front->GetViewport().get();
+		OnWorker([&] {
+			for (const shared_ptr<Buffer> &v : vertices)
+				recording->watched.push_back(vx::weak_ptr<Buffer>(v.get()));
+			recording->drawn.clear();
+			recording->counts.clear();
+			recording->alive_at_clear.clear();
+		});
+		Buffer *const names[2] = {vertices[0].get(), vertices[1].get()};
+
+		std::vector<Buffer *> expected_drawn;
+		std::vector<std::vector<bool>> expected_alive;
+		std::vector<std::pair<future<vx::fRect>, std::vector<bool>>> results;
+		bool dropped[2] = {false, false};
+		vx::test::HeldWorker held(tasks, rendering_worker);
+		const std::string run(steps);
+		for (size_t i = 0; i < run.size(); ++i) {
+			const char step = run[i];
+			if (step == 'c') {
+				front->Clear(vx::Color(0, 0, 0, 1));
+				expected_alive.push_back({!dropped[0], !dropped[1]});
+			} else if (step == 'v') {
+				results.emplace_back(front->GetViewport(), std::vector<bool>{!dropped[0], !dropped[1]});
+			} else if (step == 'x') {
+				front.reset();
+			} else {
+				const int b = step - 'a';
+				front->DrawBuffers(3, indices, vertices[b], vx::gpu::VertexLayoutPositionUV0);
+				expected_drawn.push_back(names[b]);
+				if (run.find(step, i + 1) == std::string::npos) {
+					vertices[b].reset();
+					dropped[b] = true;
+				}
+			}
+		}
+		held.Release();
+		for (auto &[result, alive] : results) {
+			result.wait();
+			EXPECT_EQ(bool(recording->watched[0].lock()), alive[0]) << steps << ": a, when a result is ready";
+			EXPECT_EQ(bool(recording->watched[1].lock()), alive[1]) << steps << ": b, when a result is ready";
+		}
+		if (front)
+			front->GetViewport().get();
+		else
+			tasks.WaitAllTasks();
+		OnWorker([&] {
+			EXPECT_EQ(recording->drawn, expected_drawn) << steps;
+			for (int32_t count : recording->counts)
+				EXPECT_GE(count, 1) << steps << ": a draw found its buffer held";
+			EXPECT_EQ(recording->alive_at_clear, expected_alive) << steps;
+		});
+		EXPECT_EQ(bool(recording->watched[0].lock()), !dropped[0]) << steps;
+		EXPECT_EQ(bool(recording->watched[1].lock()), !dropped[1]) << steps;
+		for (const shared_ptr<Buffer> &v : vertices)
+			if (v)
+				EXPECT_EQ(v->get_refcount(), 1) << steps << ": only the caller holds it";
+		EXPECT_EQ(indices->get_refcount(), 1) << steps;
+		OnWorker([&] {
+			shader.reset();
+			recording->Close();
+		});
+		front.reset();
+		indices.reset();
+		vertices[0].reset();
+		vertices[1].reset();
+		kept_renderer.reset();
+		WaitForRendererDeletion();
+		ASSERT_EQ(vx::GetRenderer(), nullptr) << steps << ": the front's last references went with it";
+	}
 }
 
 TEST_F(AsyncFront, ShutDownMidQueueCompletesEveryFuture) {
