@@ -442,6 +442,47 @@ TEST_F(AsyncFront, ARunOfDrawsWithTheSameBuffersHoldsThemUntilItHasRunAndNoLonge
 	}
 }
 
+// Two threads draw through one front, each with buffers of its own that it drops while its draws
+// may still wait, between frames: every draw finds its buffer held, and none is held after.
+TEST_F(AsyncFront, TwoThreadsDrawingWithTheirOwnBuffersThroughOneFront) {
+	auto *recording = new SourceRecordingRenderer;
+	shared_ptr<Renderer> kept_renderer(recording);
+	shared_ptr<RendererAsync> front(new RendererAsync(recording, rendering_worker));
+	ASSERT_TRUE(front->Open(32, 32, 32, vx::Window::Hidden).get());
+	shared_ptr<vx::test::TestShader> shader;
+	OnWorker([&] { shader = new vx::test::TestShader; });
+	front->SetShader(shader);
+	constexpr int rounds = 100, draws = 5;
+	auto produce = [&front] {
+		const uint16_t triangle[] = {0, 1, 2};
+		shared_ptr<Buffer> indices(front->NewBuffer());
+		front->CreateBuffer(indices, triangle, sizeof(triangle), Buffer::Index);
+		for (int round = 0; round < rounds; ++round) {
+			shared_ptr<Buffer> vertices(front->NewBuffer());
+			front->CreateBuffer(vertices, Scene::vertices, sizeof(Scene::vertices), Buffer::Vertex);
+			for (int d = 0; d < draws; ++d)
+				front->DrawBuffers(3, indices, vertices, vx::gpu::VertexLayoutPositionUV0);
+			if (round % 10 == 9)
+				front->ShowFrame();
+		}
+		front->GetViewport().get();
+		EXPECT_EQ(indices->get_refcount(), 1) << "held by this thread alone";
+	};
+	std::thread other(produce);
+	produce();
+	other.join();
+	front->GetViewport().get();
+	OnWorker([&] {
+		EXPECT_EQ(recording->counts.size(), size_t(2 * rounds * draws));
+		for (int32_t count : recording->counts)
+			ASSERT_GE(count, 1) << "a draw found its buffer held";
+		shader.reset();
+		recording->Close();
+	});
+	front.reset();
+	kept_renderer.reset();
+}
+
 TEST_F(AsyncFront, ShutDownMidQueueCompletesEveryFuture) {
 	std::vector<future<vx::fRect>> viewports;
 	{
