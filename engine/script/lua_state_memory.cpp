@@ -100,8 +100,16 @@ void *LuaStateMemory::Resize(void *block, size_t old_size, size_t new_size) {
 
 void *LuaStateMemory::Allocate(void *memory, void *block, size_t old_size, size_t new_size) {
 	auto *self = static_cast<LuaStateMemory *>(memory);
-	if (!block)
-		return new_size ? self->Take(new_size) : nullptr;
+	if (!block) {
+		// The common case first, written out: a new block from the mapping.
+		const size_t rounded = Rounded(new_size);
+		if (new_size != 0 && rounded >= new_size && rounded <= static_cast<size_t>(self->end - self->next)) {
+			self->last = self->next;
+			self->next += rounded;
+			return self->last;
+		}
+		return new_size ? std::malloc(new_size) : nullptr;
+	}
 	if (self->Holds(block)) {
 		if (new_size == 0) {
 			// The block taken last gives its room back (a buffer freed as soon as used).
