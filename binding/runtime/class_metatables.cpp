@@ -8,8 +8,11 @@
 #include "binding/runtime/userdata_box.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
+#include <unordered_map>
 
 namespace vx::binding {
 
@@ -306,13 +309,116 @@ void AddBaseMetamethods(lua_State *L, const ClassRecord *record, int metatable) 
 	lua_settop(L, names - 3);
 }
 
+constexpr int kInheritableCount = static_cast<int>(std::size(kInheritableMetamethods));
+
+int InheritableIndex(const char *name) {
+	for (int i = 0; i < kInheritableCount; ++i)
+		if (std::strcmp(kInheritableMetamethods[i], name) == 0)
+			return i;
+	return -1;
+}
+
+// The inheritable operators (bit i for kInheritableMetamethods[i]) of the instance metatables made
+// so far by the opening of a module into a fresh class registry, and the order in which the
+// registry's table of inheritable names lists them.
+struct FreshOpening {
+	lua_State *L = nullptr;
+	std::unordered_map<const ClassRecord *, uint32_t> operators;
+	int order[kInheritableCount] = {};
+	int order_count = -1; // not read yet; 0 when the table is not the one the opening made
+};
+
+thread_local FreshOpening *fresh_opening = nullptr;
+
+FreshOpening *FreshOpeningOf(lua_State *L) {
+	FreshOpening *opening = fresh_opening;
+	return opening && opening->L == L ? opening : nullptr;
+}
+
+// Reads the order of the inheritable names once per opening, as AddBaseMetamethods visits them.
+bool ReadInheritableOrder(lua_State *L, FreshOpening &opening) {
+	if (opening.order_count >= 0)
+		return opening.order_count > 0;
+	opening.order_count = 0;
+	GetClassRegistry(L);
+	RawGetField(L, -1, ".library");
+	RawGetField(L, -1, "inheritable_metamethods");
+	int names = lua_gettop(L);
+	int count = 0;
+	bool known = lua_istable(L, names);
+	if (known) {
+		lua_pushnil(L);
+		while (lua_next(L, names)) {
+			const bool inheritable = lua_type(L, -2) == LUA_TSTRING && lua_toboolean(L, -1);
+			lua_pop(L, 1);
+			if (!inheritable)
+				continue;
+			const int index = InheritableIndex(lua_tostring(L, -1));
+			if (index < 0 || count == kInheritableCount)
+				known = false;
+			else
+				opening.order[count++] = index;
+		}
+	}
+	lua_settop(L, names - 3);
+	if (known)
+		opening.order_count = count;
+	return known && count > 0;
+}
+
+uint32_t OwnOperators(const ClassRecord *record) {
+	uint32_t own = 0;
+	for (const MethodEntry &method : record->metamethods) {
+		const int index = InheritableIndex(method.name);
+		if (index >= 0)
+			own |= uint32_t{1} << index;
+	}
+	return own;
+}
+
+// AddBaseMetamethods from what the opening remembers of the bases: the same proxies, set in the
+// same order. False (nothing done) when a base was not made by this opening.
+bool AddKnownBaseMetamethods(lua_State *L, FreshOpening &opening, const ClassRecord *record, int metatable,
+                             uint32_t own, uint32_t &added) {
+	uint32_t from_bases = 0;
+	for (const auto &slot : record->bases) {
+		const ClassRecord *base = slot.load(std::memory_order_acquire);
+		if (!base)
+			continue;
+		auto found = opening.operators.find(base);
+		if (found == opening.operators.end())
+			return false;
+		from_bases |= found->second;
+	}
+	if (!ReadInheritableOrder(L, opening))
+		return false;
+	for (int i = 0; i < opening.order_count; ++i) {
+		const uint32_t bit = uint32_t{1} << opening.order[i];
+		if ((own & bit) || !(from_bases & bit))
+			continue;
+		lua_pushstring(L, kInheritableMetamethods[opening.order[i]]);
+		lua_pushvalue(L, -1); // upvalue 1: the name
+		lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
+		lua_pushcclosure(L, MetamethodProxy, 2);
+		lua_rawset(L, metatable);
+		added |= bit;
+	}
+	return true;
+}
+
 void AddInheritedMetamethods(lua_State *L, const ClassRecord *record, int metatable) {
 	metatable = AbsIndex(L, metatable);
 	bool has_bases = false;
 	for (const auto &slot : record->bases)
 		has_bases = has_bases || slot.load(std::memory_order_acquire) != nullptr;
-	if (has_bases)
+	FreshOpening *opening = FreshOpeningOf(L);
+	const uint32_t own = opening ? OwnOperators(record) : 0;
+	uint32_t added = 0;
+	bool known = opening != nullptr;
+	if (has_bases && !(opening && AddKnownBaseMetamethods(L, *opening, record, metatable, own, added))) {
+		known = false;
 		AddBaseMetamethods(L, record, metatable);
+	}
 	RawGetKey(L, metatable, KeyToString);
 	if (lua_isnil(L, -1)) {
 		lua_pushcfunction(L, DefaultToString);
@@ -325,11 +431,30 @@ void AddInheritedMetamethods(lua_State *L, const ClassRecord *record, int metata
 		RawSetKey(L, metatable, KeyEq);
 	}
 	lua_pop(L, 1);
+	if (known) {
+		const uint32_t defaults =
+		    (uint32_t{1} << InheritableIndex("__tostring")) | (uint32_t{1} << InheritableIndex("__eq"));
+		opening->operators[record] = own | added | defaults;
+	}
 }
 
 void SetBoxMarker(lua_State *L, int metatable) { MarkBoxMetatable(L, AbsIndex(L, metatable)); }
 
 } // namespace
+
+FreshClassRegistryScope::FreshClassRegistryScope(lua_State *L, bool fresh) : previous(fresh_opening), active(fresh) {
+	if (active) {
+		fresh_opening = new FreshOpening();
+		fresh_opening->L = L;
+	}
+}
+
+FreshClassRegistryScope::~FreshClassRegistryScope() {
+	if (!active)
+		return;
+	delete fresh_opening;
+	fresh_opening = static_cast<FreshOpening *>(previous);
+}
 
 void EnsureFastPaths(lua_State *L) {
 	lua_pushlightuserdata(L, const_cast<char *>(&kMemberLookupMakerKey));

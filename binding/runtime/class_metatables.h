@@ -18,6 +18,21 @@ extern const char kConstructorCallMakerKey;
 void EnsureFastPaths(lua_State *L);
 // The metatable of boxes whose class has none in this state, kept in the registry.
 void EnsureMarkerMetatable(lua_State *L);
+// While alive, a module is being opened into a state whose class registry that opening made
+// itself: the operators each instance metatable holds are remembered as the classes are made, so
+// that a derived class learns its bases' operators without reading their tables.
+class FreshClassRegistryScope {
+public:
+	FreshClassRegistryScope(lua_State *L, bool fresh);
+	~FreshClassRegistryScope();
+	FreshClassRegistryScope(const FreshClassRegistryScope &) = delete;
+	FreshClassRegistryScope &operator=(const FreshClassRegistryScope &) = delete;
+
+private:
+	void *previous;
+	bool active;
+};
+
 // Makes the instance metatable of the class, after those of its bases, unless the class registry
 // holds it already.
 void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth);

@@ -59,8 +59,12 @@ int OpenModule(lua_State *L, ModuleDefinition &module) {
 		lua_pushlightuserdata(L, &module.types);
 		RawSetField(L, LUA_REGISTRYINDEX, kModuleRegistryField);
 	}
+	RawGetField(L, LUA_REGISTRYINDEX, kClassRegistryField);
+	const bool fresh_registry = lua_isnil(L, -1);
+	lua_pop(L, 1);
 	GetClassRegistry(L);
 	lua_pop(L, 1);
+	FreshClassRegistryScope fresh(L, fresh_registry);
 	EnsureMarkerMetatable(L);
 	EnsureFastPaths(L);
 

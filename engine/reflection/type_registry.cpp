@@ -32,21 +32,40 @@ TypeRegistry::~TypeRegistry() {
 Type *TypeRegistry::FindLocked(const char *name) const {
 	if (name == nullptr)
 		name = "";
+	if (index_.empty())
+		return nullptr;
 	const uint32_t hash = HashText(name);
-	for (const NameEntry &entry : names_) {
-		if (entry.hash != hash)
-			continue;
-		const char *key = entry.name.text();
-		if (std::strcmp(key, name) == 0)
+	const size_t mask = index_.size() - 1;
+	for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+		const uint32_t position = index_[slot];
+		if (position == 0)
+			return nullptr;
+		const NameEntry &entry = names_[position - 1];
+		if (entry.hash == hash && std::strcmp(entry.name.text(), name) == 0)
 			return entry.type;
 	}
-	return nullptr;
+}
+
+void TypeRegistry::IndexEntry(uint32_t position) {
+	const size_t mask = index_.size() - 1;
+	size_t slot = names_[position].hash & mask;
+	while (index_[slot] != 0)
+		slot = (slot + 1) & mask;
+	index_[slot] = position + 1;
 }
 
 void TypeRegistry::AddLocked(const char *name, Type *type) {
 	if (name == nullptr)
 		name = "";
 	names_.push_back(NameEntry{string(name), HashText(name), type});
+	const size_t count = names_.size();
+	if (count * 2 > index_.size()) {
+		index_.assign(index_.empty() ? 64 : index_.size() * 2, 0);
+		for (size_t position = 0; position < count; ++position)
+			IndexEntry(static_cast<uint32_t>(position));
+	} else {
+		IndexEntry(static_cast<uint32_t>(count - 1));
+	}
 }
 
 Type *TypeRegistry::FindType(const char *name) const {

@@ -4,7 +4,9 @@
 #include "engine/foundation/string.h"
 #include "engine/reflection/type_name.h"
 
+#include <cstdint>
 #include <shared_mutex>
+#include <vector>
 
 namespace vx {
 
@@ -39,9 +41,14 @@ private:
 
 	Type *FindLocked(const char *name) const;
 	void AddLocked(const char *name, Type *type);
+	// Puts the entry at that position of names_ into the index (which has a free slot).
+	void IndexEntry(uint32_t position);
 
 	mutable std::shared_mutex lock_;
 	array_list<NameEntry> names_;
+	// Open-addressed index over names_ by hash: position + 1 per slot, 0 for free. Never more
+	// than half full, so that a look-up stays a probe or two among hundreds of names.
+	std::vector<uint32_t> index_;
 	// Every type made here, once (aliases share types).
 	array_list<Type *> owned_;
 };

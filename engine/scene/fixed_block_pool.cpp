@@ -35,8 +35,7 @@ fixed_block_pool::block *fixed_block_pool::NewBlock() {
 	b->chunks = static_cast<char *>(std::malloc(chunk_size * chunks_per_block));
 	b->head = 0;
 	b->count = 0;
-	for (uint32_t i = 0; i < chunks_per_block; ++i)
-		WriteLink(b->chunks + i * chunk_size, uint16_t(i + 1));
+	b->fresh = 0;
 	by_address.emplace(b->chunks, b);
 	return b;
 }
@@ -57,7 +56,10 @@ void *fixed_block_pool::Allocate(size_t size) {
 		return nullptr;
 	std::lock_guard<critical_section> guard(lock);
 	char *chunk = current->chunks + size_t(current->head) * chunk_size;
-	current->head = ReadLink(chunk);
+	if (current->head == current->fresh)
+		current->head = ++current->fresh;
+	else
+		current->head = ReadLink(chunk);
 	++current->count;
 	// The current block keeps a free chunk between calls.
 	if (current->count == chunks_per_block) {

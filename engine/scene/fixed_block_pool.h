@@ -34,6 +34,9 @@ private:
 		char *chunks;
 		uint16_t head;  // the first free chunk; chunks_per_block when full
 		uint16_t count; // chunks in use
+		// Chunks from here on were never handed out: each stands linked to the next without being
+		// written, so that a new block touches its memory only as its chunks are used.
+		uint16_t fresh;
 	};
 
 	block *NewBlock();

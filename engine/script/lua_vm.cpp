@@ -97,7 +97,7 @@ LuaVM *LuaVM::FromState(lua_State *L) {
 bool LuaVM::Open() {
 	if (state)
 		Close();
-	state = luaL_newstate();
+	state = memory.NewState();
 	if (!state)
 		return false;
 	lua_pushliteral(state, "debug");
@@ -123,6 +123,7 @@ void LuaVM::Close() {
 	RemoveOpenState(state);
 	lua_close(state);
 	state = nullptr;
+	memory.Release();
 }
 
 void LuaVM::ReportError() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/script/lua_state_memory.h"
 #include "engine/script/vm.h"
 
 #include <cstdint>
@@ -120,6 +121,7 @@ private:
 	int TimedAccess(int count);
 
 	lua_State *state = nullptr;
+	LuaStateMemory memory;
 	string last_error;
 	uint32_t start_time = 0;
 	bool timer_started = false;

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -70,6 +73,51 @@ TEST(TypeRegistry, NamesWithEqualHashesAreDistinctTypes) {
 	EXPECT_FALSE(a->Inherits(b));
 	int object = 0;
 	EXPECT_EQ(a->Cast(&object, b), nullptr);
+}
+
+// Thousands of names, aliases among them, and groups of names whose hashes are equal, checked
+// against a plain map kept beside the registry: every name finds the type it was first given,
+// and a name never given finds nothing, while the registry grows past several sizes.
+TEST(TypeRegistry, ManyNamesFindTheTypesFirstGivenThem) {
+	TypeRegistry registry;
+	std::map<std::string, Type *> expected;
+	std::vector<std::string> names;
+	size_t made = 0;
+	for (int i = 0; i < 3000; ++i) {
+		names.push_back("test::Many" + std::to_string(i));
+		// "a" followed by a byte and "b" followed by that byte less 37 hash alike.
+		const char tail = static_cast<char>('A' + i % 50);
+		names.push_back(std::string("x") + std::to_string(i) + "a" + tail);
+		names.push_back(std::string("x") + std::to_string(i) + "b" + static_cast<char>(tail - 37));
+	}
+	ASSERT_EQ(string(names[1].c_str()).get_hash(), string(names[2].c_str()).get_hash());
+	for (size_t i = 0; i < names.size(); ++i) {
+		if (i % 7 == 3 && !expected.empty()) {
+			// An alias of a type made earlier.
+			Type *earlier = expected.begin()->second;
+			EXPECT_EQ(registry.AddAlias(names[i].c_str(), earlier), earlier);
+			expected.emplace(names[i], earlier);
+		} else {
+			Type *type = registry.GetType(names[i].c_str());
+			ASSERT_NE(type, nullptr);
+			expected.emplace(names[i], type);
+			++made;
+		}
+		if (i % 500 == 0) {
+			for (const auto &[name, type] : expected)
+				ASSERT_EQ(registry.FindType(name.c_str()), type) << name;
+		}
+	}
+	for (const auto &[name, type] : expected) {
+		ASSERT_EQ(registry.FindType(name.c_str()), type) << name;
+		ASSERT_EQ(registry.GetType(name.c_str()), type) << name;
+	}
+	for (const char *unknown : {"", "test::Many", "test::Many3000", "x0c", "test::many1"})
+		EXPECT_EQ(registry.FindType(unknown), nullptr) << unknown;
+	std::set<Type *> distinct;
+	for (const auto &entry : expected)
+		distinct.insert(entry.second);
+	EXPECT_EQ(distinct.size(), made) << "each name not aliased has a type of its own";
 }
 
 TEST(TypeRegistry, ConcurrentGetTypeMakesOneTypePerName) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <deque>
+#include <random>
 #include <set>
 #include <thread>
 #include <vector>
@@ -43,6 +46,59 @@ TEST(FixedBlockPoolTest, BlocksComeAndGo) {
 	EXPECT_EQ(pool.GetBlockCount(), 1u);
 	pool.Free(next);
 	EXPECT_EQ(pool.GetBlockCount(), 1u); // the current block stays
+}
+
+// Random allocations and frees within one block hand out chunks in the order of the plain free
+// list (every chunk linked to the next at the start, a freed chunk put first), and no chunk in use
+// is handed out again: each keeps the bytes written into it until it is freed.
+TEST(FixedBlockPoolTest, ChunksComeInTheOrderOfTheFreeList) {
+	constexpr size_t size = 24;
+	fixed_block_pool pool(size);
+	std::deque<uint32_t> free_list;
+	for (uint32_t i = 0; i < fixed_block_pool::chunks_per_block; ++i)
+		free_list.push_back(i);
+	std::vector<char *> live;
+	std::mt19937 random(7);
+	char *base = nullptr;
+	auto stamp = [](char *chunk, uintptr_t mark) {
+		for (size_t i = 0; i < size; ++i)
+			chunk[i] = char(mark * 31 + i);
+	};
+	auto stamped = [](const char *chunk, uintptr_t mark) {
+		for (size_t i = 0; i < size; ++i)
+			if (chunk[i] != char(mark * 31 + i))
+				return false;
+		return true;
+	};
+	for (int step = 0; step < 60000; ++step) {
+		// Mostly allocations while few chunks are live, mostly frees near the block's end.
+		const bool allocate =
+		    live.empty() || (live.size() + 1 < fixed_block_pool::chunks_per_block && random() % 4096 >= live.size());
+		if (allocate) {
+			char *chunk = static_cast<char *>(pool.Allocate(size));
+			ASSERT_NE(chunk, nullptr);
+			if (!base)
+				base = chunk;
+			const uint32_t expected = free_list.front();
+			free_list.pop_front();
+			ASSERT_EQ(chunk, base + expected * size) << "step " << step;
+			stamp(chunk, reinterpret_cast<uintptr_t>(chunk));
+			live.push_back(chunk);
+		} else {
+			const size_t at = random() % live.size();
+			char *chunk = live[at];
+			ASSERT_TRUE(stamped(chunk, reinterpret_cast<uintptr_t>(chunk))) << "step " << step;
+			live[at] = live.back();
+			live.pop_back();
+			pool.Free(chunk);
+			free_list.push_front(uint32_t((chunk - base) / size));
+		}
+	}
+	EXPECT_EQ(pool.GetBlockCount(), 1u);
+	for (char *chunk : live)
+		EXPECT_TRUE(stamped(chunk, reinterpret_cast<uintptr_t>(chunk)));
+	for (char *chunk : live)
+		pool.Free(chunk);
 }
 
 TEST(FixedBlockPoolTest, FourThreadsAtOnce) {

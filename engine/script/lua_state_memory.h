@@ -1,0 +1,46 @@
+#pragma once
+
+// The memory of a LuaJIT state. A state's first allocations (the standard libraries and the engine
+// module's thousands of tables, closures and strings) come one after another from one mapping, at
+// a few instructions each, and cost nothing to free when the state closes: the mapping goes at
+// once. A block freed there is not reused (at most the mapping's size is given up that way); once
+// the mapping is full the state allocates from the heap.
+
+#include <cstddef>
+
+struct lua_State;
+
+namespace vx::script {
+
+class LuaStateMemory {
+public:
+	LuaStateMemory() = default;
+	~LuaStateMemory();
+	LuaStateMemory(const LuaStateMemory &) = delete;
+	LuaStateMemory &operator=(const LuaStateMemory &) = delete;
+
+	// A new state allocating through this memory, with the panic handler luaL_newstate sets; null
+	// when it cannot be made. The state must be closed before Release.
+	lua_State *NewState();
+	// Gives back the mapping, once the state allocating from it is closed.
+	void Release();
+
+	// The state's allocator (lua_Alloc).
+	static void *Allocate(void *memory, void *block, size_t old_size, size_t new_size);
+
+	// Bytes of the mapping.
+	static constexpr size_t kArenaBytes = size_t{2} << 20;
+
+private:
+	bool Holds(const void *block) const;
+	void *Take(size_t size);
+	void *Resize(void *block, size_t old_size, size_t new_size);
+
+	char *arena = nullptr;
+	char *next = nullptr;
+	char *end = nullptr;
+	// The block taken last, which may grow in place.
+	char *last = nullptr;
+};
+
+} // namespace vx::script
