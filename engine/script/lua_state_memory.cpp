@@ -51,20 +51,41 @@ char *MapArena(size_t size) {
 
 lua_State *LuaStateMemory::NewState() {
 	Release();
+	lender = luaL_newstate();
+	if (lender)
+		lent = lua_getallocf(lender, &lent_data);
 	arena = next = MapArena(kArenaBytes);
 	end = arena ? arena + kArenaBytes : nullptr;
 	lua_State *L = lua_newstate(Allocate, this);
-	if (L)
+	if (L) {
 		lua_atpanic(L, Panic);
-	else
-		Release();
-	return L;
+		return L;
+	}
+	// A LuaJIT that takes no outside allocator (x64 builds with 32-bit references) makes the state
+	// its own way.
+	Release();
+	return luaL_newstate();
 }
 
 void LuaStateMemory::Release() {
 	if (arena)
 		munmap(arena, kArenaBytes);
 	arena = next = end = last = nullptr;
+	if (lender)
+		lua_close(lender);
+	lender = nullptr;
+	lent = nullptr;
+	lent_data = nullptr;
+}
+
+void *LuaStateMemory::Beyond(void *block, size_t old_size, size_t new_size) {
+	if (lent)
+		return lent(lent_data, block, old_size, new_size);
+	if (new_size == 0) {
+		std::free(block);
+		return nullptr;
+	}
+	return std::realloc(block, new_size);
 }
 
 bool LuaStateMemory::Holds(const void *block) const {
@@ -79,7 +100,7 @@ void *LuaStateMemory::Take(size_t size) {
 		next += rounded;
 		return last;
 	}
-	return std::malloc(size);
+	return Beyond(nullptr, 0, size);
 }
 
 void *LuaStateMemory::Resize(void *block, size_t old_size, size_t new_size) {
@@ -108,7 +129,7 @@ void *LuaStateMemory::Allocate(void *memory, void *block, size_t old_size, size_
 			self->next += rounded;
 			return self->last;
 		}
-		return new_size ? std::malloc(new_size) : nullptr;
+		return new_size ? self->Beyond(nullptr, 0, new_size) : nullptr;
 	}
 	if (self->Holds(block)) {
 		if (new_size == 0) {
@@ -121,11 +142,7 @@ void *LuaStateMemory::Allocate(void *memory, void *block, size_t old_size, size_
 		}
 		return self->Resize(block, old_size, new_size);
 	}
-	if (new_size == 0) {
-		std::free(block);
-		return nullptr;
-	}
-	return std::realloc(block, new_size);
+	return self->Beyond(block, old_size, new_size);
 }
 
 } // namespace vx::script

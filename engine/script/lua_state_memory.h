@@ -4,7 +4,9 @@
 // module's thousands of tables, closures and strings) come one after another from one mapping, at
 // a few instructions each, and cost nothing to free when the state closes: the mapping goes at
 // once. A block freed there is not reused (at most the mapping's size is given up that way); once
-// the mapping is full the state allocates from the heap.
+// the mapping is full the state allocates through LuaJIT's own allocator, borrowed from a bare
+// state made beside it: a script's steady churn of small objects costs what it costs in a state
+// LuaJIT made itself, where the C heap, shared by every thread of the engine, took twice as long.
 
 #include <cstddef>
 
@@ -19,7 +21,8 @@ public:
 	LuaStateMemory(const LuaStateMemory &) = delete;
 	LuaStateMemory &operator=(const LuaStateMemory &) = delete;
 
-	// A new state allocating through this memory, with the panic handler luaL_newstate sets; null
+	// A new state allocating through this memory, with the panic handler luaL_newstate sets (a state
+	// of LuaJIT's own making where LuaJIT takes no outside allocator); null
 	// when it cannot be made. The state must be closed before Release.
 	lua_State *NewState();
 	// Gives back the mapping, once the state allocating from it is closed.
@@ -36,6 +39,13 @@ private:
 	void *Take(size_t size);
 	void *Resize(void *block, size_t old_size, size_t new_size);
 
+	// Allocates what the mapping cannot hold: LuaJIT's allocator of `lender`, a bare state kept
+	// until Release, which frees that allocator's memory with it; the C heap when none was made.
+	void *Beyond(void *block, size_t old_size, size_t new_size);
+
+	lua_State *lender = nullptr;
+	void *(*lent)(void *, void *, size_t, size_t) = nullptr; // a lua_Alloc
+	void *lent_data = nullptr;
 	char *arena = nullptr;
 	char *next = nullptr;
 	char *end = nullptr;
