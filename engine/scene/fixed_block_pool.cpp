@@ -33,10 +33,9 @@ fixed_block_pool::~fixed_block_pool() {
 fixed_block_pool::block *fixed_block_pool::NewBlock() {
 	auto *b = new block;
 	b->chunks = static_cast<char *>(std::malloc(chunk_size * chunks_per_block));
-	b->head = 0;
+	b->head = uint16_t(chunks_per_block);
 	b->count = 0;
-	for (uint32_t i = 0; i < chunks_per_block; ++i)
-		WriteLink(b->chunks + i * chunk_size, uint16_t(i + 1));
+	b->fresh = 0;
 	by_address.emplace(b->chunks, b);
 	return b;
 }
@@ -56,8 +55,12 @@ void *fixed_block_pool::Allocate(size_t size) {
 	if (size > chunk_size)
 		return nullptr;
 	std::lock_guard<critical_section> guard(lock);
-	char *chunk = current->chunks + size_t(current->head) * chunk_size;
-	current->head = ReadLink(chunk);
+	char *chunk;
+	if (current->head != chunks_per_block) {
+		chunk = current->chunks + size_t(current->head) * chunk_size;
+		current->head = ReadLink(chunk);
+	} else
+		chunk = current->chunks + size_t(current->fresh++) * chunk_size;
 	++current->count;
 	// The current block keeps a free chunk between calls.
 	if (current->count == chunks_per_block) {

@@ -30,10 +30,13 @@ public:
 	uint32_t GetBlockCount();
 
 private:
+	// Chunks past `fresh` have never been handed out and hold no link: they are free in order, after
+	// the list of freed chunks. A new block's pages are thus touched only as chunks are taken.
 	struct block {
 		char *chunks;
-		uint16_t head;  // the first free chunk; chunks_per_block when full
+		uint16_t head;  // the last freed chunk still free; chunks_per_block when none
 		uint16_t count; // chunks in use
+		uint32_t fresh; // the first chunk never handed out; chunks_per_block when all were
 	};
 
 	block *NewBlock();
