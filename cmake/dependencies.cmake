@@ -7,6 +7,7 @@ add_library(dep::luajit ALIAS PkgConfig::LUAJIT)
 
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 add_library(dep::minizip ALIAS PkgConfig::MINIZIP)
+find_package(ZLIB REQUIRED)
 
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 add_library(dep::sdl2 ALIAS PkgConfig::SDL2)
