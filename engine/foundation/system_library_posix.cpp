@@ -7,7 +7,7 @@
 namespace vx {
 
 bool OpenSystemLibrary(const char *soname, const char *failure, const char *const names[], void *addresses[],
-	size_t count) {
+                       size_t count) {
 	void *handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
 	if (!handle) {
 		error(failure, dlerror());

@@ -33,9 +33,9 @@ TEST(SystemLibrary, OpensResolvesOrLogsWhy) {
 		const char *reason; // part of the logged details
 	};
 	const Case cases[] = {
-		{"libm.so.6", {"cos", "sqrt"}, true, nullptr},
-		{"libm.so.6", {"cos", "no_such_entry_point"}, false, "no_such_entry_point"},
-		{"libno-such-library.so.0", {"cos"}, false, "libno-such-library.so.0"},
+	    {"libm.so.6", {"cos", "sqrt"}, true, nullptr},
+	    {"libm.so.6", {"cos", "no_such_entry_point"}, false, "no_such_entry_point"},
+	    {"libno-such-library.so.0", {"cos"}, false, "libno-such-library.so.0"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.soname);
@@ -58,7 +58,7 @@ TEST(SystemLibrary, OpensResolvesOrLogsWhy) {
 			EXPECT_EQ(std::string(logged[0].message.c_str()), "Failed to load the test library");
 			EXPECT_EQ(std::string(logged[0].level.c_str()), "error");
 			EXPECT_NE(std::string(logged[0].details.c_str()).find(c.reason), std::string::npos)
-				<< logged[0].details.c_str();
+			    << logged[0].details.c_str();
 		}
 	}
 	system.Shutdown();
