@@ -2,6 +2,8 @@
 
 #include "engine/reflection/type.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <mutex>
 
@@ -18,6 +20,10 @@ uint32_t HashText(const char *text) {
 	return hash;
 }
 
+// The first slot to look at for a hash in a table of `mask + 1` slots: the hash's bits spread
+// by a multiply, since the engine hash of similar names differs in few low bits.
+size_t FirstSlot(uint32_t hash, size_t mask) { return size_t((uint64_t(hash) * 0x9E3779B97F4A7C15ull) >> 32) & mask; }
+
 } // namespace
 
 TypeRegistry::TypeRegistry() = default;
@@ -32,21 +38,42 @@ TypeRegistry::~TypeRegistry() {
 Type *TypeRegistry::FindLocked(const char *name) const {
 	if (name == nullptr)
 		name = "";
+	if (slots_.empty())
+		return nullptr;
 	const uint32_t hash = HashText(name);
-	for (const NameEntry &entry : names_) {
-		if (entry.hash != hash)
-			continue;
-		const char *key = entry.name.text();
-		if (std::strcmp(key, name) == 0)
+	const size_t mask = slots_.size() - 1;
+	for (size_t at = FirstSlot(hash, mask);; at = (at + 1) & mask) {
+		const uint32_t slot = slots_[at];
+		if (slot == 0)
+			return nullptr;
+		const NameEntry &entry = names_[slot - 1];
+		if (entry.hash == hash && std::strcmp(entry.name.text(), name) == 0)
 			return entry.type;
 	}
-	return nullptr;
 }
 
 void TypeRegistry::AddLocked(const char *name, Type *type) {
 	if (name == nullptr)
 		name = "";
-	names_.push_back(NameEntry{string(name), HashText(name), type});
+	const uint32_t hash = HashText(name);
+	names_.push_back(NameEntry{string(name), hash, type});
+	if (size_t(names_.size()) * 2 > slots_.size()) {
+		// Grown to the power of two at or above four times the names, filled again in entry order.
+		slots_.assign(std::bit_ceil(std::max<size_t>(64, size_t(names_.size()) * 4)), 0);
+		const size_t mask = slots_.size() - 1;
+		for (uint32_t i = 0; i < names_.size(); ++i) {
+			size_t at = FirstSlot(names_[i].hash, mask);
+			while (slots_[at] != 0)
+				at = (at + 1) & mask;
+			slots_[at] = i + 1;
+		}
+		return;
+	}
+	const size_t mask = slots_.size() - 1;
+	size_t at = FirstSlot(hash, mask);
+	while (slots_[at] != 0)
+		at = (at + 1) & mask;
+	slots_[at] = names_.size();
 }
 
 Type *TypeRegistry::FindType(const char *name) const {

@@ -4,7 +4,9 @@
 #include "engine/foundation/string.h"
 #include "engine/reflection/type_name.h"
 
+#include <cstdint>
 #include <shared_mutex>
+#include <vector>
 
 namespace vx {
 
@@ -42,6 +44,9 @@ private:
 
 	mutable std::shared_mutex lock_;
 	array_list<NameEntry> names_;
+	// An open-addressed index of names_ by hash: each slot holds an entry's position plus one, 0
+	// when empty; a power of two in size, never more than half full.
+	std::vector<uint32_t> slots_;
 	// Every type made here, once (aliases share types).
 	array_list<Type *> owned_;
 };
