@@ -7,6 +7,7 @@ add_library(dep::luajit ALIAS PkgConfig::LUAJIT)
 
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 add_library(dep::minizip ALIAS PkgConfig::MINIZIP)
+find_package(ZLIB REQUIRED)
 
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 add_library(dep::sdl2 ALIAS PkgConfig::SDL2)
@@ -33,9 +34,16 @@ target_include_directories(dep_openal_headers SYSTEM INTERFACE ${OPENAL_INCLUDE_
 target_compile_options(dep_openal_headers INTERFACE ${OPENAL_CFLAGS_OTHER})
 add_library(dep::openal_headers ALIAS dep_openal_headers)
 
-# Debian's Dear ImGui takes stb_truetype and stb_rect_pack from libstb; the .pc file names both.
-pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
-add_library(dep::imgui ALIAS PkgConfig::IMGUI)
+# Debian's Dear ImGui is a static archive taking stb_truetype and stb_rect_pack from libstb. The
+# engine loads libstb when ImGui first builds its font atlas: the archive is linked by path, followed
+# by the engine's forwarders to libstb (engine/imgui/stb), not by libstb itself.
+pkg_check_modules(IMGUI REQUIRED imgui)
+pkg_check_modules(STB REQUIRED stb)
+find_library(IMGUI_LIBRARY NAMES libimgui.a imgui REQUIRED)
+add_library(dep_imgui INTERFACE)
+target_include_directories(dep_imgui SYSTEM INTERFACE ${IMGUI_INCLUDE_DIRS})
+target_link_libraries(dep_imgui INTERFACE ${IMGUI_LIBRARY} vx_imgui_stb m)
+add_library(dep::imgui ALIAS dep_imgui)
 
 find_package(tinyxml2 CONFIG REQUIRED)
 add_library(dep::tinyxml2 ALIAS tinyxml2::tinyxml2)
@@ -99,3 +107,8 @@ add_library(dep_recast INTERFACE)
 target_include_directories(dep_recast SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
 target_link_libraries(dep_recast INTERFACE ${RECAST_LIBRARY} ${DETOUR_LIBRARY})
 add_library(dep::recast ALIAS dep_recast)
+# The scene loads Recast and Detour when a navigation mesh is first built or queried
+# (engine/scene/navigation/navigation_libraries.cpp): it sees their headers only.
+add_library(dep_recast_headers INTERFACE)
+target_include_directories(dep_recast_headers SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
+add_library(dep::recast_headers ALIAS dep_recast_headers)

@@ -1,5 +1,7 @@
 #include "engine/picture/font_engine.h"
 
+#include "engine/picture/freetype/library_freetype.h"
+
 #include "engine/foundation/utf8.h"
 #include "engine/foundation/vector.h"
 #include "engine/io/filesystem.h"
@@ -14,7 +16,7 @@ FontEngine::FontEngine() : engine(kMaxFonts), cache(engine, kMaxFonts) { SetFont
 FontEngine::~FontEngine() = default;
 
 bool FontEngine::SetFont(const char *path, bool hinting) {
-	if (!path)
+	if (!path || !LoadFreeType())
 		return false;
 	uint32_t index = 0;
 	while (index < font_count && !(fonts[index].path == path))

@@ -112,7 +112,10 @@ RenderPrimitiveSortRecord *SortRenderPrimitives(uint32_t count, RenderPrimitiveS
 		if ((differing[2 - d / 8] >> (8 * (d % 8))) & 0xFFu)
 			passes[pass_count++] = d;
 
-	static thread_local uint32_t histograms[digits][256];
+	// On the stack, not thread-local: a thread-local array is cleared for every thread the process
+	// starts (and for the main thread at exec), which pays 24 KiB of page faults per thread whether
+	// or not it ever sorts.
+	uint32_t histograms[digits][256];
 	std::memset(histograms, 0, pass_count * sizeof(histograms[0]));
 	for (uint32_t i = 0; i < count; ++i)
 		for (uint32_t p = 0; p < pass_count; ++p)

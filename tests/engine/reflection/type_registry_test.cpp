@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -282,4 +283,48 @@ TEST(TypeOf, IsTheProcessRegistrysTypeOfTheName) {
 }
 
 } // namespace
+// The registry against the rule of a list searched in order: a name leads to the type it was
+// first given, GetType makes a type only for a name never seen, an alias never replaces. Runs of
+// thousands of names (the table grows several times), many of them sharing their hash with
+// another ("aa" and "b<" hash alike, and so do any two texts that differ only there).
+TEST(TypeRegistry, LookupsFollowTheFirstEntryOfEachNameAcrossGrowth) {
+	ASSERT_EQ(string("xaay").get_hash(), string("xb<y").get_hash());
+	for (const unsigned seed : {1u, 2u, 3u}) {
+		SCOPED_TRACE(seed);
+		std::mt19937 random(seed);
+		TypeRegistry registry;
+		std::map<std::string, Type *> first;
+		std::vector<std::string> names;
+		auto name_for = [&](uint32_t n) {
+			return "vx::T" + std::to_string(n / 2) + (n % 2 ? "aa" : "b<") + std::to_string(n % 7);
+		};
+		for (int step = 0; step < 6000; ++step) {
+			const uint32_t kind = random() % 10;
+			const std::string name = name_for(random() % 5000);
+			if (kind < 5) {
+				Type *type = registry.GetType(name.c_str());
+				auto known = first.find(name);
+				if (known == first.end()) {
+					EXPECT_STREQ(type->GetName(), name.c_str());
+					for (const auto &[other_name, other] : first)
+						ASSERT_NE(other, type) << name << " made again as " << other_name;
+					first.emplace(name, type);
+				} else
+					ASSERT_EQ(type, known->second) << name;
+			} else if (kind < 7 && !first.empty()) {
+				Type *target = std::next(first.begin(), random() % first.size())->second;
+				EXPECT_EQ(registry.AddAlias(name.c_str(), target), target);
+				first.emplace(name, target); // kept when the name was known
+			} else {
+				auto known = first.find(name);
+				ASSERT_EQ(registry.FindType(name.c_str()), known == first.end() ? nullptr : known->second) << name;
+			}
+		}
+		for (const auto &[name, type] : first)
+			ASSERT_EQ(registry.FindType(name.c_str()), type) << name;
+		EXPECT_EQ(registry.FindType(""), nullptr);
+		EXPECT_EQ(registry.FindType(nullptr), nullptr);
+	}
+}
+
 } // namespace vx

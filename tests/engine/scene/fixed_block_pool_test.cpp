@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <random>
 #include <set>
 #include <thread>
@@ -144,6 +146,89 @@ TEST(FixedBlockPoolTest, NodePoolRefusesLargerClasses) {
 	EXPECT_EQ(constructed, 0);
 	shared_ptr<core::Node> node(new core::Node("pooled"));
 	EXPECT_NE(node.get(), nullptr);
+}
+
+// The rule a block's chunks are handed out by: each block keeps a stack of its free chunks, at
+// first every chunk in address order; a free pushes, an allocation pops; a full current block gives
+// way to the first listed block with room, else to a new one; an empty block that is not the
+// current one goes back to the heap. The pool must give exactly these chunks.
+class ChunkOrderModel {
+public:
+	explicit ChunkOrderModel(size_t chunk_size) : chunk_size(chunk_size) { current = NewBlock(); }
+
+	// `answer` places a block made since the last call, which starts at its first chunk.
+	void *Allocate(void *answer) {
+		if (!current->chunks)
+			current->chunks = static_cast<char *>(answer);
+		char *chunk = current->chunks + size_t(current->free.back()) * chunk_size;
+		current->free.pop_back();
+		if (current->free.empty()) {
+			auto room = std::find_if(blocks.begin(), blocks.end(), [](const auto &b) { return !b->free.empty(); });
+			current = room != blocks.end() ? room->get() : NewBlock();
+		}
+		return chunk;
+	}
+
+	void Free(void *pointer) {
+		char *p = static_cast<char *>(pointer);
+		for (size_t i = 0; i < blocks.size(); ++i) {
+			block &b = *blocks[i];
+			if (!b.chunks || p < b.chunks || p >= b.chunks + chunk_size * fixed_block_pool::chunks_per_block)
+				continue;
+			b.free.push_back(uint16_t((p - b.chunks) / chunk_size));
+			if (b.free.size() == fixed_block_pool::chunks_per_block && &b != current)
+				blocks.erase(blocks.begin() + ptrdiff_t(i));
+			return;
+		}
+	}
+
+private:
+	struct block {
+		char *chunks = nullptr;
+		std::vector<uint16_t> free;
+	};
+
+	block *NewBlock() {
+		auto b = std::make_unique<block>();
+		for (uint32_t i = fixed_block_pool::chunks_per_block; i-- > 0;)
+			b->free.push_back(uint16_t(i));
+		blocks.push_back(std::move(b));
+		return blocks.back().get();
+	}
+
+	size_t chunk_size;
+	std::vector<std::unique_ptr<block>> blocks;
+	block *current;
+};
+
+// Random runs of allocations and frees that fill several blocks, drain them and fill them again.
+TEST(FixedBlockPoolTest, ChunksComeInTheOrderOfAStackOfFreeChunksPerBlock) {
+	for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+		SCOPED_TRACE(seed);
+		std::mt19937 random(seed);
+		const size_t chunk_size = 8 + 8 * (seed % 3);
+		fixed_block_pool pool(chunk_size);
+		ChunkOrderModel model(chunk_size);
+		std::vector<void *> live;
+		// Phases leaning towards growth and towards draining, in turn.
+		for (const int grow_percent : {80, 30, 70, 10, 60}) {
+			for (int step = 0; step < 6000; ++step) {
+				if (live.empty() || int(random() % 100) < grow_percent) {
+					void *chunk = pool.Allocate(chunk_size);
+					ASSERT_EQ(chunk, model.Allocate(chunk));
+					live.push_back(chunk);
+				} else {
+					const size_t at = random() % live.size();
+					pool.Free(live[at]);
+					model.Free(live[at]);
+					live[at] = live.back();
+					live.pop_back();
+				}
+			}
+		}
+		for (void *chunk : live)
+			pool.Free(chunk);
+	}
 }
 
 } // namespace

@@ -8,6 +8,8 @@ local library_loaded = require("support.mapped_libraries").has
 local function sdl_loaded() return library_loaded("libSDL2") end
 
 check.equal(sdl_loaded(), false, "a script that opens no window runs without SDL")
+check.equal(library_loaded("libstb"), false, "a script that opens no window runs without the GUI's libstb")
+check.equal(library_loaded("libfreetype"), false, "a script that measures no text runs without FreeType")
 local system = vx.GetInputSystem()
 check.equal(system:Update(), nil, "updating without a window starts nothing")
 check.equal(sdl_loaded(), false, "an update without a window leaves SDL out")
@@ -33,6 +35,7 @@ local renderer = vx.EglRenderer()
 check.equal(library_loaded("libepoxy"), false, "GL entry points are not loaded before a renderer opens")
 check.equal(renderer:Open(size, size), true, "a renderer opens its window once SDL is loaded")
 check.equal(library_loaded("libepoxy"), true, "opening a renderer loads the GL entry points")
+check.equal(library_loaded("libstb"), true, "opening a renderer builds the GUI's font atlas with libstb")
 renderer:SetViewport(vx.fRect(0, 0, size, size))
 renderer:ShowFrame()
 local picture = vx.Picture()
@@ -43,4 +46,5 @@ renderer:Close()
 for _, name in ipairs({ "morvane_movie_codecs", "libwebm", "libvpx" }) do
 	check.equal(library_loaded(name), false, "a window and a renderer leave the movie library " .. name .. " out")
 end
+check.equal(library_loaded("libfreetype"), false, "a window and a renderer leave FreeType out")
 print("The window stack loads on demand")
