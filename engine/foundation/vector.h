@@ -261,18 +261,6 @@ public:
 		return &*insert(count, value);
 	}
 
-	// Appends value only when keep is true, writing the slot past the end either way, so that no
-	// branch depends on keep; returns the position the value has or would have had.
-	// Taken by value: a value in this block would move with a growth.
-	uint32_t push_back_if(T value, bool keep) requires(P::bytewise) {
-		if (count == slots)
-			reserve(grown_capacity(slots));
-		std::memcpy(static_cast<void *>(block + count), static_cast<const void *>(&value), sizeof(T));
-		const uint32_t at = count;
-		count += uint32_t(keep);
-		return at;
-	}
-
 	// Appends n elements copied from outside this container, growing once for all of them.
 	void append(const T *values, uint32_t n) requires(P::bytewise) {
 		if (n > slots - count) {

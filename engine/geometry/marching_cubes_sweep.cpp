@@ -273,15 +273,13 @@ private:
 	// The vertex of a point made on an edge. One well inside its edge, on a surface that started
 	// empty, can join only the other direction's point of the same edge (`other`, kUnset when not
 	// made yet); any other point goes through the weld.
-	// Whether the point joins varies from edge to edge, so no branch depends on it: the point is
-	// written past the list's end either way and kept only when it did not join.
 	uint32_t Place(const Vector3 &q, bool inside_edge, uint32_t other) {
 		if (!inside_edge)
 			return Weld(q);
-		const bool made = other != kUnset;
-		const bool joined = made && VertexWeld::Joins(surface.vertices[other], q);
-		const uint32_t at = surface.vertices.push_back_if(q, !joined); // the weld takes it at its next query
-		return joined ? other : at;
+		if (other != kUnset && VertexWeld::Joins(surface.vertices[other], q))
+			return other;
+		surface.vertices.push_back(q); // the weld takes it at its next query
+		return uint32_t(surface.vertices.size() - 1);
 	}
 
 	const uint32_t width, depth;

@@ -88,39 +88,6 @@ TEST(Vector, AppendCopiesAfterTheElementsAndGrowsOnceAsPushingWould) {
 	}
 }
 
-TEST(Vector, PushBackIfKeepsOnlyWhatItIsToldAndSurvivesItsOwnGrowth) {
-	struct Case {
-		uint32_t before, reserved;
-		bool keep;
-		uint32_t size, capacity;
-	};
-	const Case cases[] = {
-	    {0, 0, true, 1, 2},  // the first growth
-	    {0, 0, false, 0, 2}, // dropped, yet the slot was made room for
-	    {3, 4, true, 4, 4},  // fills the block exactly
-	    {4, 4, false, 4, 8}, // a full block grows before the write past its end
-	    {4, 4, true, 5, 8},  // and keeps the value after growing
-	};
-	for (const Case &c : cases) {
-		vx::vector<uint32_t> v;
-		v.reserve(c.reserved);
-		for (uint32_t i = 0; i < c.before; ++i)
-			v.push_back(i);
-		EXPECT_EQ(v.push_back_if(77, c.keep), c.before) << c.before << (c.keep ? " kept" : " dropped");
-		ASSERT_EQ(v.size(), c.size) << c.before;
-		EXPECT_EQ(v.capacity(), c.capacity) << c.before;
-		for (uint32_t i = 0; i < v.size(); ++i)
-			EXPECT_EQ(v[i], i < c.before ? i : 77u) << c.before << " at " << i;
-	}
-	// The value read from the block itself, which the growth moves.
-	vx::vector<uint32_t> full;
-	full.reserve(2);
-	full.push_back(5);
-	full.push_back(6);
-	EXPECT_EQ(full.push_back_if(full[0], true), 2u);
-	EXPECT_EQ(full[2], 5u);
-}
-
 TEST(Vector, InsertPlacesBeforeThePosition) {
 	vx::vector<Tracked> v;
 	for (int i : {1, 2, 4})
