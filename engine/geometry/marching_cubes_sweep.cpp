@@ -228,7 +228,7 @@ public:
 	void Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint64_t words);
 
 private:
-	void Cube(uint32_t x, uint32_t y, uint32_t z, unsigned cube);
+	void Cube(uint32_t x, uint32_t y, uint32_t z);
 	void CubeByCorners(unsigned cube);
 	Vector3 Point(int e) const {
 		const int a = kEdgeCorners[e][0], b = kEdgeCorners[e][1];
@@ -367,17 +367,11 @@ void Sweep::Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint
 		}
 		out = row_indices.get();
 		for (uint64_t k = 0; k < chunks; ++k) {
-			const CrossedWord w(r00, r01, r10, r11, k, chunks, width);
-			const uint64_t a0 = w.a0, a1 = w.a1, b0 = w.b0, b1 = w.b1, c0 = w.c0, c1 = w.c1, d0 = w.d0, d1 = w.d1;
-			uint64_t crossed = w.crossed;
+			uint64_t crossed = CrossedWord(r00, r01, r10, r11, k, chunks, width).crossed;
 			while (crossed) {
 				const unsigned bit = unsigned(__builtin_ctzll(crossed));
 				crossed &= crossed - 1;
-				const unsigned cube = unsigned((a0 >> bit) & 1) | unsigned((b0 >> bit) & 1) << 1 |
-				                      unsigned((b1 >> bit) & 1) << 2 | unsigned((a1 >> bit) & 1) << 3 |
-				                      unsigned((c0 >> bit) & 1) << 4 | unsigned((d0 >> bit) & 1) << 5 |
-				                      unsigned((d1 >> bit) & 1) << 6 | unsigned((c1 >> bit) & 1) << 7;
-				Cube(uint32_t(k * 64 + bit), y, z, cube);
+				Cube(uint32_t(k * 64 + bit), y, z);
 			}
 		}
 		surface.indices.append(row_indices.get(), uint32_t(out - row_indices.get()));
@@ -392,12 +386,26 @@ void Sweep::Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint
 	planes[2].swap(planes[3]);
 }
 
-void Sweep::Cube(uint32_t x, uint32_t y, uint32_t z, unsigned cube) {
+void Sweep::Cube(uint32_t x, uint32_t y, uint32_t z) {
 	x_now = x;
 	z_now = z;
+	// The cube index from the samples, as the rows of bits have it (a non-number is not below).
 	const float *samples = field + x + nx * z + nxz * y;
-	for (int c = 0; c < 8; ++c)
+#if defined(__SSE2__)
+	const __m128 low = _mm_setr_ps(samples[offset[0]], samples[offset[1]], samples[offset[2]], samples[offset[3]]);
+	const __m128 high = _mm_setr_ps(samples[offset[4]], samples[offset[5]], samples[offset[6]], samples[offset[7]]);
+	_mm_storeu_ps(val, low);
+	_mm_storeu_ps(val + 4, high);
+	const __m128 level = _mm_set1_ps(isolevel);
+	const unsigned cube =
+	    unsigned(_mm_movemask_ps(_mm_cmplt_ps(low, level))) | unsigned(_mm_movemask_ps(_mm_cmplt_ps(high, level))) << 4;
+#else
+	unsigned cube = 0;
+	for (int c = 0; c < 8; ++c) {
 		val[c] = samples[offset[c]];
+		cube |= unsigned(isolevel > val[c]) << c;
+	}
+#endif
 	if (x == 0 || y == 0 || z == 0)
 		return CubeByCorners(cube);
 
@@ -408,11 +416,9 @@ void Sweep::Cube(uint32_t x, uint32_t y, uint32_t z, unsigned cube) {
 	float t[8];
 	if (!Fractions(plan, t))
 		return CubeByCorners(cube);
-	for (const int e : kKeptInside)
-		index[e] = row_slots[e][2 * x];
 	if (unset_kept) {
 		for (const int e : kKeptInside)
-			if ((kEdgeTable.mask[cube] & (1u << e)) && index[e] == kUnset)
+			if ((kEdgeTable.mask[cube] & (1u << e)) && row_slots[e][2 * x] == kUnset)
 				return CubeByCorners(cube);
 	}
 	const float ends[2][3] = {{gx[x], gy[y], gz[z]}, {gx[x + 1], gy[y + 1], gz[z + 1]}};
@@ -426,12 +432,12 @@ void Sweep::Cube(uint32_t x, uint32_t y, uint32_t z, unsigned cube) {
 		const bool inside = local & (along - ends[0][f.axis] >= margin) & (ends[1][f.axis] - along >= margin);
 		const uint32_t vertex = Place(q, inside, inside && f.other ? slot[f.other] : kUnset);
 		*slot = vertex;
-		index[f.edge] = vertex;
 	}
-	// All 15 slots, the plan's unused corners naming edge 0: no branch on the count.
+	// Every edge's vertex is in its slot now. All 15 index slots are written, the plan's unused
+	// corners naming edge 0: no branch on the count.
 	uint32_t *const to = out;
 	for (unsigned i = 0; i < 15; ++i)
-		to[i] = index[plan.corners[i]];
+		to[i] = row_slots[plan.corners[i]][2 * x];
 	out = to + plan.corner_count;
 }
 
