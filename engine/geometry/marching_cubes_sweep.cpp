@@ -516,10 +516,13 @@ bool MarchingCubesSweep::Run(uint32_t width, uint32_t height, uint32_t depth, co
 		surface.normals.clear();
 	Sweep sweep(width, depth, field, isolevel, surface, surface.weld, gx, gy, gz, local, margin,
 	            with_normals ? &normals : nullptr);
-	// Where the bits of all the layers are small beside the field, they are made first and the
-	// crossed cubes counted, so that the output lists grow once instead of doubling through the
-	// run (each doubling copies all that came before).
-	if (layer_words * (uint64_t(height) + 1) * sizeof(uint64_t) <= field_bytes / 4) {
+	// Where the field fits the caches and the bits of all the layers are small beside it, they are
+	// made first and the crossed cubes counted, so that the output lists grow once instead of
+	// doubling through the run (each doubling copies all that came before). A larger field is
+	// classified layer by layer, each just before its cubes, while its samples are in cache.
+	constexpr uint64_t kCachedFieldBytes = uint64_t(4) << 20;
+	if (field_bytes <= kCachedFieldBytes &&
+	    layer_words * (uint64_t(height) + 1) * sizeof(uint64_t) <= field_bytes / 4) {
 		// Every word is written: the rows' words, then the zero word after each.
 		const std::unique_ptr<uint64_t[]> bits(new uint64_t[layer_words * (uint64_t(height) + 1)]);
 		for (uint64_t y = 0; y <= height; ++y)
