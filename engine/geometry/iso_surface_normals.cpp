@@ -117,11 +117,17 @@ public:
 		alignas(16) float f[4], s[4];
 		_mm_store_ps(f, f0);
 		_mm_store_ps(s, f1);
+		// The rows the cells read, the first at x = 0: the layers y0, y0n, y1, y1n crossed with
+		// the rows z0, z0n, z1, z1n as the cells pair them.
+		const float *const ly0 = field + nxz * y0, *const ly0n = field + nxz * y0n;
+		const float *const ly1 = field + nxz * y1, *const ly1n = field + nxz * y1n;
+		const uint64_t rz0 = nx * z0, rz0n = nx * z0n, rz1 = nx * z1, rz1n = nx * z1n;
+		const float *const r00 = ly0 + rz0, *const r01 = ly0 + rz0n, *const r10 = ly0n + rz0, *const r11 = ly0n + rz0n;
 		// Along x, per cell: a, b, c, d of FieldSampler::Cell::Sample.
-		const __m128 c0 = AlongX(x0, y0, y0n, z0, z0n, f[0]);
-		const __m128 c1 = AlongX(x1, y0, y0n, z0, z0n, s[0]);
-		const __m128 c2 = AlongX(x0, y1, y1n, z0, z0n, f[0]);
-		const __m128 c3 = AlongX(x0, y0, y0n, z1, z1n, f[0]);
+		const __m128 c0 = AlongX(r00 + x0, r01 + x0, r10 + x0, r11 + x0, f[0]);
+		const __m128 c1 = AlongX(r00 + x1, r01 + x1, r10 + x1, r11 + x1, s[0]);
+		const __m128 c2 = AlongX(ly1 + rz0 + x0, ly1 + rz0n + x0, ly1n + rz0 + x0, ly1n + rz0n + x0, f[0]);
+		const __m128 c3 = AlongX(ly0 + rz1 + x0, ly0 + rz1n + x0, ly0n + rz1 + x0, ly0n + rz1n + x0, f[0]);
 		// Regrouped by a, b, c, d across the four cells.
 		const __m128 t0 = _mm_unpacklo_ps(c0, c1), t1 = _mm_unpacklo_ps(c2, c3);
 		const __m128 t2 = _mm_unpackhi_ps(c0, c1), t3 = _mm_unpackhi_ps(c2, c3);
@@ -140,15 +146,16 @@ private:
 
 	static uint64_t Next(uint64_t base, int32_t last) { return base < uint64_t(last) ? base + 1 : base; }
 	static __m128 Lerp(__m128 a, __m128 b, __m128 t) { return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), t)); }
-	// The sample at x and the next along x, at the rows z, zn of the layers y, yn.
-	__m128 Pair(uint64_t x, uint64_t y, uint64_t z) const {
+	// The sample at p and the next along x.
+	static __m128 Pair(const float *p) {
 		uint64_t bits;
-		std::memcpy(&bits, field + x + nx * z + nxz * y, sizeof bits);
+		std::memcpy(&bits, p, sizeof bits);
 		return _mm_castsi128_ps(_mm_cvtsi64_si128(int64_t(bits)));
 	}
-	__m128 AlongX(uint64_t x, uint64_t y, uint64_t yn, uint64_t z, uint64_t zn, float fraction) const {
-		const __m128 low = _mm_movelh_ps(Pair(x, y, z), Pair(x, y, zn));    // v0 v1 v2 v3
-		const __m128 high = _mm_movelh_ps(Pair(x, yn, z), Pair(x, yn, zn)); // v4 v5 v6 v7
+	// The pairs at the rows z, zn of the layer y, then of the layer yn.
+	static __m128 AlongX(const float *yz, const float *yzn, const float *ynz, const float *ynzn, float fraction) {
+		const __m128 low = _mm_movelh_ps(Pair(yz), Pair(yzn));    // v0 v1 v2 v3
+		const __m128 high = _mm_movelh_ps(Pair(ynz), Pair(ynzn)); // v4 v5 v6 v7
 		const __m128 first = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
 		const __m128 second = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
 		return Lerp(first, second, _mm_set1_ps(fraction));

@@ -89,6 +89,58 @@ void ClassifyRow(const float *samples, uint64_t n, float isolevel, uint64_t *bit
 	}
 }
 
+// The cubes of a row whose corners do not all agree, 64 from bit 64 k on: the rows of bits below
+// (r00, r01 one row further in z) and above (r10, r11). Each cube's bit i comes with the next
+// sample's (i + 1) through the shifted word.
+struct CrossedWord {
+	uint64_t a0, a1, b0, b1, c0, c1, d0, d1, crossed;
+	CrossedWord(const uint64_t *r00, const uint64_t *r01, const uint64_t *r10, const uint64_t *r11, uint64_t k,
+	            uint64_t chunks, uint32_t width) {
+		const auto pair = [k](const uint64_t *r, uint64_t &at, uint64_t &next) {
+			at = r[k];
+			next = (r[k] >> 1) | (r[k + 1] << 63);
+		};
+		pair(r00, a0, a1);
+		pair(r01, b0, b1);
+		pair(r10, c0, c1);
+		pair(r11, d0, d1);
+		crossed = (a0 | a1 | b0 | b1 | c0 | c1 | d0 | d1) & ~(a0 & a1 & b0 & b1 & c0 & c1 & d0 & d1);
+		if (k + 1 == chunks && width % 64)
+			crossed &= (uint64_t(1) << (width % 64)) - 1;
+	}
+};
+
+// The bits set, without the library call a target lacking a population-count instruction makes.
+uint64_t BitCount(uint64_t v) {
+	v = v - ((v >> 1) & 0x5555555555555555ull);
+	v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+	v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+	return (v * 0x0101010101010101ull) >> 56;
+}
+
+uint64_t CrossedCubes(const uint64_t *below, const uint64_t *above, uint32_t width, uint32_t depth, uint64_t words) {
+	const uint64_t chunks = (uint64_t(width) + 63) / 64;
+	uint64_t count = 0;
+	for (uint32_t z = 0; z < depth; ++z) {
+		const uint64_t *r00 = below + z * words, *r10 = above + z * words;
+		for (uint64_t k = 0; k < chunks; ++k)
+			count += BitCount(CrossedWord(r00, r00 + words, r10, r10 + words, k, chunks, width).crossed);
+	}
+	return count;
+}
+
+// Room for the triangles and vertices of this many crossed cubes: a closed surface gives about two
+// triangles and one vertex per crossed cube, and a little more is kept for rougher fields.
+void ReserveFor(uint64_t crossed, IsoSurface &surface) {
+	const auto grow = [](auto &list, uint64_t more) {
+		const uint64_t wanted = uint64_t(list.size()) + more;
+		if (wanted > list.capacity() && wanted <= UINT32_MAX)
+			list.reserve(uint32_t(wanted));
+	};
+	grow(surface.indices, crossed * 7);
+	grow(surface.vertices, crossed + crossed / 4 + 64);
+}
+
 // Where each cube edge keeps its vertex indices: the plane (0, 1 edges along x at the cube's
 // bottom and top; 2, 3 along z; 4 the uprights), the row offset in z, the column offset in x, the
 // direction the cube walks it (0 towards +x, +y or +z) and the axis it runs along.
@@ -176,7 +228,7 @@ public:
 	void Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint64_t words);
 
 private:
-	void Cube(uint32_t x, uint32_t y, uint32_t z, unsigned cube);
+	void Cube(uint32_t x, uint32_t y, uint32_t z);
 	void CubeByCorners(unsigned cube);
 	Vector3 Point(int e) const {
 		const int a = kEdgeCorners[e][0], b = kEdgeCorners[e][1];
@@ -186,6 +238,9 @@ private:
 		const float bx = gx[x_now + kCorner[b][0]], by = gy[y_now + kCorner[b][1]], bz = gz[z_now + kCorner[b][2]];
 		return Vector3(ax + t * (bx - ax), ay + t * (by - ay), az + t * (bz - az));
 	}
+	// The fractions along the plan's fresh edges, as Point computes them; false when one is not a
+	// finite number.
+	bool Fractions(const CubePlan &plan, float t[8]) const;
 	// The vertex index edge e keeps for the direction the current cube walks it, and for the other.
 	uint32_t &Slot(int e) { return row_slots[e][2 * x_now]; }
 	uint32_t &OtherSlot(int e) { return row_slots[e][2 * x_now + other_step[e]]; }
@@ -260,6 +315,33 @@ private:
 	uint32_t index[12] = {};
 };
 
+bool Sweep::Fractions(const CubePlan &plan, float t[8]) const {
+	const FreshEdge *f = plan.fresh;
+#if defined(__SSE2__)
+	// Four edges at once; the plan's unused edges run from corner 0 to itself, a zero difference
+	// giving the fraction 0.
+	const __m128 a = _mm_setr_ps(val[f[0].a], val[f[1].a], val[f[2].a], val[f[3].a]);
+	const __m128 b = _mm_setr_ps(val[f[0].b], val[f[1].b], val[f[2].b], val[f[3].b]);
+	const __m128 delta = _mm_sub_ps(b, a);
+	const __m128 usable = _mm_and_ps(_mm_cmpneq_ps(delta, _mm_setzero_ps()), _mm_cmpord_ps(delta, delta));
+	const __m128 fraction = _mm_and_ps(usable, _mm_div_ps(_mm_sub_ps(_mm_set1_ps(isolevel), a), delta));
+	_mm_storeu_ps(t, fraction);
+	// t - t is a non-number exactly where t is not finite.
+	const __m128 spread = _mm_sub_ps(fraction, fraction);
+	bool finite = _mm_movemask_ps(_mm_cmpunord_ps(spread, spread)) == 0;
+	const unsigned first_scalar = 4;
+#else
+	bool finite = true;
+	const unsigned first_scalar = 0;
+#endif
+	for (unsigned i = first_scalar; i < plan.fresh_count; ++i) {
+		const float delta = val[f[i].b] - val[f[i].a];
+		t[i] = (delta != 0.f && !std::isnan(delta)) ? (isolevel - val[f[i].a]) / delta : 0.f;
+		finite = finite && std::isfinite(t[i]);
+	}
+	return finite;
+}
+
 uint32_t Sweep::Settle(int e, const Vector3 &q, bool other_met) {
 	const EdgePlace &place = kEdgePlace[e];
 	const float coordinates[3] = {q.x, q.y, q.z};
@@ -285,26 +367,11 @@ void Sweep::Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint
 		}
 		out = row_indices.get();
 		for (uint64_t k = 0; k < chunks; ++k) {
-			const auto pair = [k](const uint64_t *r, uint64_t &at, uint64_t &next) {
-				at = r[k];
-				next = (r[k] >> 1) | (r[k + 1] << 63);
-			};
-			uint64_t a0, a1, b0, b1, c0, c1, d0, d1;
-			pair(r00, a0, a1);
-			pair(r01, b0, b1);
-			pair(r10, c0, c1);
-			pair(r11, d0, d1);
-			uint64_t crossed = (a0 | a1 | b0 | b1 | c0 | c1 | d0 | d1) & ~(a0 & a1 & b0 & b1 & c0 & c1 & d0 & d1);
-			if (k + 1 == chunks && width % 64)
-				crossed &= (uint64_t(1) << (width % 64)) - 1;
+			uint64_t crossed = CrossedWord(r00, r01, r10, r11, k, chunks, width).crossed;
 			while (crossed) {
 				const unsigned bit = unsigned(__builtin_ctzll(crossed));
 				crossed &= crossed - 1;
-				const unsigned cube = unsigned((a0 >> bit) & 1) | unsigned((b0 >> bit) & 1) << 1 |
-				                      unsigned((b1 >> bit) & 1) << 2 | unsigned((a1 >> bit) & 1) << 3 |
-				                      unsigned((c0 >> bit) & 1) << 4 | unsigned((d0 >> bit) & 1) << 5 |
-				                      unsigned((d1 >> bit) & 1) << 6 | unsigned((c1 >> bit) & 1) << 7;
-				Cube(uint32_t(k * 64 + bit), y, z, cube);
+				Cube(uint32_t(k * 64 + bit), y, z);
 			}
 		}
 		surface.indices.append(row_indices.get(), uint32_t(out - row_indices.get()));
@@ -319,12 +386,26 @@ void Sweep::Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint
 	planes[2].swap(planes[3]);
 }
 
-void Sweep::Cube(uint32_t x, uint32_t y, uint32_t z, unsigned cube) {
+void Sweep::Cube(uint32_t x, uint32_t y, uint32_t z) {
 	x_now = x;
 	z_now = z;
+	// The cube index from the samples, as the rows of bits have it (a non-number is not below).
 	const float *samples = field + x + nx * z + nxz * y;
-	for (int c = 0; c < 8; ++c)
+#if defined(__SSE2__)
+	const __m128 low = _mm_setr_ps(samples[offset[0]], samples[offset[1]], samples[offset[2]], samples[offset[3]]);
+	const __m128 high = _mm_setr_ps(samples[offset[4]], samples[offset[5]], samples[offset[6]], samples[offset[7]]);
+	_mm_storeu_ps(val, low);
+	_mm_storeu_ps(val + 4, high);
+	const __m128 level = _mm_set1_ps(isolevel);
+	const unsigned cube =
+	    unsigned(_mm_movemask_ps(_mm_cmplt_ps(low, level))) | unsigned(_mm_movemask_ps(_mm_cmplt_ps(high, level))) << 4;
+#else
+	unsigned cube = 0;
+	for (int c = 0; c < 8; ++c) {
 		val[c] = samples[offset[c]];
+		cube |= unsigned(isolevel > val[c]) << c;
+	}
+#endif
 	if (x == 0 || y == 0 || z == 0)
 		return CubeByCorners(cube);
 
@@ -332,21 +413,12 @@ void Sweep::Cube(uint32_t x, uint32_t y, uint32_t z, unsigned cube) {
 	// here. Points off the finite numbers (never welded, each use a vertex of its own) go the
 	// slow way; on the finite grid a finite fraction gives a finite point.
 	const CubePlan &plan = plans.plan[cube];
-	float t[5];
-	bool finite = true;
-	for (unsigned i = 0; i < plan.fresh_count; ++i) {
-		const FreshEdge &f = plan.fresh[i];
-		const float delta = val[f.b] - val[f.a];
-		t[i] = (delta != 0.f && !std::isnan(delta)) ? (isolevel - val[f.a]) / delta : 0.f;
-		finite = finite && std::isfinite(t[i]);
-	}
-	for (const int e : kKeptInside)
-		index[e] = row_slots[e][2 * x];
-	if (!finite)
+	float t[8];
+	if (!Fractions(plan, t))
 		return CubeByCorners(cube);
 	if (unset_kept) {
 		for (const int e : kKeptInside)
-			if ((kEdgeTable.mask[cube] & (1u << e)) && index[e] == kUnset)
+			if ((kEdgeTable.mask[cube] & (1u << e)) && row_slots[e][2 * x] == kUnset)
 				return CubeByCorners(cube);
 	}
 	const float ends[2][3] = {{gx[x], gy[y], gz[z]}, {gx[x + 1], gy[y + 1], gz[z + 1]}};
@@ -355,18 +427,17 @@ void Sweep::Cube(uint32_t x, uint32_t y, uint32_t z, unsigned cube) {
 		const float ax = ends[f.at_a[0]][0], ay = ends[f.at_a[1]][1], az = ends[f.at_a[2]][2];
 		const float bx = ends[f.at_b[0]][0], by = ends[f.at_b[1]][1], bz = ends[f.at_b[2]][2];
 		const Vector3 q(ax + t[i] * (bx - ax), ay + t[i] * (by - ay), az + t[i] * (bz - az));
+		const float along = f.axis == 0 ? q.x : f.axis == 1 ? q.y : q.z;
 		uint32_t *slot = row_slots[f.edge] + 2 * x;
-		const float along[3] = {q.x, q.y, q.z};
-		const bool inside =
-		    local && along[f.axis] - ends[0][f.axis] >= margin && ends[1][f.axis] - along[f.axis] >= margin;
+		const bool inside = local & (along - ends[0][f.axis] >= margin) & (ends[1][f.axis] - along >= margin);
 		const uint32_t vertex = Place(q, inside, inside && f.other ? slot[f.other] : kUnset);
 		*slot = vertex;
-		index[f.edge] = vertex;
 	}
-	// All 15 slots, the plan's unused corners naming edge 0: no branch on the count.
+	// Every edge's vertex is in its slot now. All 15 index slots are written, the plan's unused
+	// corners naming edge 0: no branch on the count.
 	uint32_t *const to = out;
 	for (unsigned i = 0; i < 15; ++i)
-		to[i] = index[plan.corners[i]];
+		to[i] = row_slots[plan.corners[i]][2 * x];
 	out = to + plan.corner_count;
 }
 
@@ -429,13 +500,14 @@ bool MarchingCubesSweep::Run(uint32_t width, uint32_t height, uint32_t depth, co
 	const bool local = surface.vertices.empty() && surface.weld.Size() == 0 &&
 	                   std::min({SmallestGap(gx), SmallestGap(gy), SmallestGap(gz)}) >= 4 * margin;
 
-	// Bits of layer y (below) and y + 1 (above): rows 0..depth, samples 0..width, a zero word after.
+	// Bits of each layer: rows 0..depth, samples 0..width, a zero word after.
 	const uint64_t nx = uint64_t(width) + 2, nxz = nx * (uint64_t(depth) + 2);
-	const uint64_t words = (columns + 63) / 64 + 1;
-	std::vector<uint64_t> below(rows * words), above(rows * words);
-	const auto classify = [&](uint64_t y, std::vector<uint64_t> &bits) {
-		for (uint64_t z = 0; z < rows; ++z)
-			ClassifyRow(field + nx * z + nxz * y, columns, isolevel, bits.data() + z * words);
+	const uint64_t words = (columns + 63) / 64 + 1, layer_words = rows * words;
+	const auto classify = [&](uint64_t y, uint64_t *bits) {
+		for (uint64_t z = 0; z < rows; ++z) {
+			ClassifyRow(field + nx * z + nxz * y, columns, isolevel, bits + z * words);
+			bits[z * words + words - 1] = 0;
+		}
 	};
 	// The normals of a surface that started empty are all this run's; the sweep makes them.
 	const IsoSurfaceNormals normals(field, width, height, depth, scale);
@@ -444,11 +516,32 @@ bool MarchingCubesSweep::Run(uint32_t width, uint32_t height, uint32_t depth, co
 		surface.normals.clear();
 	Sweep sweep(width, depth, field, isolevel, surface, surface.weld, gx, gy, gz, local, margin,
 	            with_normals ? &normals : nullptr);
-	classify(0, below);
-	for (uint32_t y = 0; y < height; ++y) {
-		classify(uint64_t(y) + 1, above);
-		sweep.Layer(y, below.data(), above.data(), words);
-		below.swap(above);
+	// Where the field fits the caches and the bits of all the layers are small beside it, they are
+	// made first and the crossed cubes counted, so that the output lists grow once instead of
+	// doubling through the run (each doubling copies all that came before). A larger field is
+	// classified layer by layer, each just before its cubes, while its samples are in cache.
+	constexpr uint64_t kCachedFieldBytes = uint64_t(4) << 20;
+	if (field_bytes <= kCachedFieldBytes &&
+	    layer_words * (uint64_t(height) + 1) * sizeof(uint64_t) <= field_bytes / 4) {
+		// Every word is written: the rows' words, then the zero word after each.
+		const std::unique_ptr<uint64_t[]> bits(new uint64_t[layer_words * (uint64_t(height) + 1)]);
+		for (uint64_t y = 0; y <= height; ++y)
+			classify(y, bits.get() + y * layer_words);
+		uint64_t crossed = 0;
+		for (uint32_t y = 0; y < height; ++y)
+			crossed +=
+			    CrossedCubes(bits.get() + y * layer_words, bits.get() + (y + 1) * layer_words, width, depth, words);
+		ReserveFor(crossed, surface);
+		for (uint32_t y = 0; y < height; ++y)
+			sweep.Layer(y, bits.get() + y * layer_words, bits.get() + (y + 1) * layer_words, words);
+	} else {
+		std::vector<uint64_t> below(layer_words), above(layer_words);
+		classify(0, below.data());
+		for (uint32_t y = 0; y < height; ++y) {
+			classify(uint64_t(y) + 1, above.data());
+			sweep.Layer(y, below.data(), above.data(), words);
+			below.swap(above);
+		}
 	}
 	sweep.SyncWeld();
 	if (normals_made)
