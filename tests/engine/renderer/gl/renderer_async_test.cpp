@@ -338,11 +338,19 @@ public:
 		alive_at_clear.push_back(alive);
 		vx::egl::Renderer::Clear(color, depth, function);
 	}
+	vx::fRect GetViewport() const override {
+		std::vector<bool> alive;
+		for (const vx::weak_ptr<Buffer> &w : watched)
+			alive.push_back(bool(w.lock()));
+		alive_at_result.push_back(alive);
+		return vx::egl::Renderer::GetViewport();
+	}
 	// Read and written on the rendering worker, or while it is held.
 	std::vector<vx::weak_ptr<Buffer>> watched;
 	std::vector<Buffer *> drawn;
 	std::vector<int32_t> counts;
 	std::vector<std::vector<bool>> alive_at_clear;
+	mutable std::vector<std::vector<bool>> alive_at_result;
 };
 
 // Draws queued with the buffers of the draw before take no references of their own: the front holds
@@ -378,6 +386,7 @@ TEST_F(AsyncFront, ARunOfDrawsWithTheSameBuffersHoldsThemUntilItHasRunAndNoLonge
 			recording->drawn.clear();
 			recording->counts.clear();
 			recording->alive_at_clear.clear();
+			recording->alive_at_result.clear();
 		});
 		Buffer *const names[2] = {vertices[0].get(), vertices[1].get()};
 
@@ -407,10 +416,16 @@ TEST_F(AsyncFront, ARunOfDrawsWithTheSameBuffersHoldsThemUntilItHasRunAndNoLonge
 			}
 		}
 		held.Release();
+		// Once a result is ready, a buffer dropped before it was asked for is gone; whether the others
+		// are still alive is read where the result is made, since the worker runs on meanwhile.
+		std::vector<std::vector<bool>> expected_alive_at_result;
 		for (auto &[result, alive] : results) {
 			result.wait();
-			EXPECT_EQ(bool(recording->watched[0].lock()), alive[0]) << steps << ": a, when a result is ready";
-			EXPECT_EQ(bool(recording->watched[1].lock()), alive[1]) << steps << ": b, when a result is ready";
+			if (!alive[0])
+				EXPECT_FALSE(recording->watched[0].lock()) << steps << ": a, when a result is ready";
+			if (!alive[1])
+				EXPECT_FALSE(recording->watched[1].lock()) << steps << ": b, when a result is ready";
+			expected_alive_at_result.push_back(alive);
 		}
 		if (front)
 			front->GetViewport().get();
@@ -421,6 +436,9 @@ TEST_F(AsyncFront, ARunOfDrawsWithTheSameBuffersHoldsThemUntilItHasRunAndNoLonge
 			for (int32_t count : recording->counts)
 				EXPECT_GE(count, 1) << steps << ": a draw found its buffer held";
 			EXPECT_EQ(recording->alive_at_clear, expected_alive) << steps;
+			ASSERT_GE(recording->alive_at_result.size(), expected_alive_at_result.size()) << steps;
+			recording->alive_at_result.resize(expected_alive_at_result.size());
+			EXPECT_EQ(recording->alive_at_result, expected_alive_at_result) << steps;
 		});
 		EXPECT_EQ(bool(recording->watched[0].lock()), !dropped[0]) << steps;
 		EXPECT_EQ(bool(recording->watched[1].lock()), !dropped[1]) << steps;
