@@ -107,7 +107,8 @@ inline UserdataBox *ToBoxInCall(lua_State *L, int idx) { return ToBoxInCall(L, i
 void MarkBoxMetatable(lua_State *L, int idx);
 
 // The object of a box converting to wanted, in *out; shared by both ways of finding the box.
-inline UserdataBox *ConvertFoundBox(lua_State *L, int idx, UserdataBox *box, const TypeInfo *wanted, void **out) {
+[[gnu::always_inline]] inline UserdataBox *ConvertFoundBox(lua_State *L, int idx, UserdataBox *box,
+                                                           const TypeInfo *wanted, void **out) {
 	if (!box)
 		return nullptr;
 	if (box->Type() == wanted) {
