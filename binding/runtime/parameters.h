@@ -181,6 +181,14 @@ requires(std::is_pointer_v<P> &&BoundClass<std::remove_pointer_t<P>>) struct Par
 			return true;
 		return ConvertFound(L, idx, s, ToBoxInCall(L, idx, block));
 	}
+	// Convert with the caller's class metatable already read (see CallerClassMetatable).
+	static bool ConvertIn(lua_State *L, int idx, Storage &s, const void *caller_metatable) {
+		void *block = s;
+		s = nullptr;
+		if (!block && lua_isnil(L, idx))
+			return true;
+		return ConvertFound(L, idx, s, ToBoxInCall(L, idx, block, caller_metatable));
+	}
 	// Convert for an argument already known to be this box (found by an overload dispatcher).
 	static bool ConvertFound(lua_State *L, int idx, Storage &s, UserdataBox *box) {
 		s = nullptr;
@@ -206,6 +214,10 @@ requires(!std::is_pointer_v<P> && BoundClass<Bare<P>> && !std::is_same_v<Bare<P>
 		return s || lua_isuserdata(L, idx);
 	}
 	static bool Convert(lua_State *L, int idx, Storage &s) { return ConvertFound(L, idx, s, ToBoxInCall(L, idx, s)); }
+	// Convert with the caller's class metatable already read (see CallerClassMetatable).
+	static bool ConvertIn(lua_State *L, int idx, Storage &s, const void *caller_metatable) {
+		return ConvertFound(L, idx, s, ToBoxInCall(L, idx, s, caller_metatable));
+	}
 	// Convert for an argument already known to be this box (found by an overload dispatcher).
 	static bool ConvertFound(lua_State *L, int idx, Storage &s, UserdataBox *box) {
 		s = nullptr;

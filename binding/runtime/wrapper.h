@@ -190,6 +190,20 @@ template <const auto &D> struct Wrapper {
 	template <std::size_t I>
 	static constexpr bool takes_found = requires(lua_State *L, typename Reader<I>::Storage &s, UserdataBox *box) {
 		Reader<I>::ConvertFound(L, 1, s, box);
+		Reader<I>::ConvertIn(L, 1, s, nullptr);
+	};
+
+	// The caller's class metatable, read when the first object argument needs it.
+	struct Caller {
+		const void *metatable = nullptr;
+		bool read = false;
+		const void *Get(lua_State *L) {
+			if (!read) {
+				metatable = CallerClassMetatable(L);
+				read = true;
+			}
+			return metatable;
+		}
 	};
 
 	// A known box passes its kind test (it is a userdata).
@@ -204,16 +218,20 @@ template <const auto &D> struct Wrapper {
 	}
 
 	template <std::size_t I, class S, class Facts>
-	static bool ConvertOne(lua_State *L, S &storage, const Facts &facts) {
-		if constexpr (takes_found<I>)
+	static bool ConvertOne(lua_State *L, S &storage, const Facts &facts, Caller &caller) {
+		if constexpr (takes_found<I>) {
 			if (UserdataBox *box = facts.KnownBox(lua_index[I]))
 				return Reader<I>::ConvertFound(L, lua_index[I], storage, box);
-		return Reader<I>::Convert(L, lua_index[I], storage);
+			return Reader<I>::ConvertIn(L, lua_index[I], storage, caller.Get(L));
+		} else {
+			return Reader<I>::Convert(L, lua_index[I], storage);
+		}
 	}
 
-	template <std::size_t I, class S, class Facts> static void Convert(lua_State *L, S &storage, const Facts &facts) {
+	template <std::size_t I, class S, class Facts>
+	static void Convert(lua_State *L, S &storage, const Facts &facts, Caller &caller) {
 		if constexpr (Reader<I>::slots > 0) {
-			if (!ConvertOne<I>(L, storage, facts)) {
+			if (!ConvertOne<I>(L, storage, facts, caller)) {
 				if constexpr (Reader<I>::untyped)
 					RaiseUntypedPointerError(L, D.symbol, lua_index[I]);
 				else
@@ -236,7 +254,8 @@ template <const auto &D> struct Wrapper {
 			RaiseCountError(L, D.name, lua_count, lua_count, count);
 		std::tuple<typename Reader<I>::Storage...> storage{};
 		(CheckKind<I>(L, std::get<I>(storage), facts), ...);
-		(Convert<I>(L, std::get<I>(storage), facts), ...);
+		Caller caller;
+		(Convert<I>(L, std::get<I>(storage), facts, caller), ...);
 		(Reader<I>::Read(L, lua_index[I], std::get<I>(storage)), ...);
 		int results = 0;
 		if constexpr (std::is_void_v<R>) {
