@@ -193,6 +193,13 @@ template <const auto &D> struct Wrapper {
 		Reader<I>::ConvertIn(L, 1, s, nullptr);
 	};
 
+	// With two or more object parameters the caller's class metatable is read once and compared by
+	// address; with one, comparing with the upvalue directly costs less.
+	template <std::size_t... I> static constexpr int ObjectCount(std::index_sequence<I...>) {
+		return (0 + ... + (takes_found<I> ? 1 : 0));
+	}
+	static constexpr bool read_caller_once = ObjectCount(std::make_index_sequence<arity>{}) >= 2;
+
 	// The caller's class metatable, read when the first object argument needs it.
 	struct Caller {
 		const void *metatable = nullptr;
@@ -222,7 +229,10 @@ template <const auto &D> struct Wrapper {
 		if constexpr (takes_found<I>) {
 			if (UserdataBox *box = facts.KnownBox(lua_index[I]))
 				return Reader<I>::ConvertFound(L, lua_index[I], storage, box);
-			return Reader<I>::ConvertIn(L, lua_index[I], storage, caller.Get(L));
+			if constexpr (read_caller_once)
+				return Reader<I>::ConvertIn(L, lua_index[I], storage, caller.Get(L));
+			else
+				return Reader<I>::Convert(L, lua_index[I], storage);
 		} else {
 			return Reader<I>::Convert(L, lua_index[I], storage);
 		}
