@@ -244,6 +244,7 @@ template <FixedString Name, FixedString Symbol, auto F, Role R, class Opts> stru
 	    stored<Name>, stored<Symbol>, F, Texts<F, R, Opts>::list,
 	    R == Role::Constructor ? Ownership::Owned : Opts::ownership);
 	static constexpr lua_CFunction function = &Wrapper<fn>::Function;
+	template <class Facts> static int Known(lua_State *L, const Facts &facts) { return Wrapper<fn>::Known(L, facts); }
 	static constexpr int count = Wrapper<fn>::lua_count;
 	static constexpr const char *Text() { return Prototype<Name, F, R, Opts>::text.text; }
 	static constexpr const auto &Tests() { return Wrapper<fn>::kind_tests; }
@@ -256,7 +257,8 @@ template <FixedString Name, FixedString Symbol, auto F, Role R, class Opts> stru
 // derived from the first Lua argument where they differ, in declaration order.
 template <class... Forms> struct FormList {
 	static constexpr std::size_t size = sizeof...(Forms);
-	using First = std::tuple_element_t<0, std::tuple<Forms...>>;
+	using Tuple = std::tuple<Forms...>;
+	using First = std::tuple_element_t<0, Tuple>;
 	struct Entry {
 		int count;
 		std::array<ArgTest, kMaxLuaArgs> kinds;
@@ -333,6 +335,79 @@ template <class... Forms> struct ListOfTuple<std::tuple<Forms...>> { using type 
 template <class... Tuples>
 using JoinedForms = typename ListOfTuple<decltype(std::tuple_cat(std::declval<Tuples>()...))>::type;
 
+// The dispatcher of a list of forms, unrolled at compile time: Dispatch's plan and rules, with each
+// form's tests and body known to the compiler (no loop over the plan, no switch on the kind of a
+// test, a direct call of the chosen wrapper), and the boxes the tests found handed to that wrapper.
+template <FixedString Symbol, class List> struct UnrolledDispatch {
+	static constexpr const auto &candidates = List::candidates;
+	static constexpr std::size_t counts = PlannedCounts(candidates);
+	static constexpr auto plan = PlanDispatch<counts>(candidates);
+	static constexpr auto prototypes = [] {
+		std::array<const char *, List::size> texts{};
+		for (std::size_t i = 0; i < texts.size(); ++i)
+			texts[i] = candidates[i].prototype;
+		return texts;
+	}();
+	using Facts = ArgumentFacts<ToBoxInCall>;
+
+	template <std::size_t C> static int Body(lua_State *L, const Facts &facts) {
+		return std::tuple_element_t<C, typename List::Tuple>::Known(L, facts);
+	}
+
+	// The screen of a planned form (see PlannedForm), then every test of its candidate.
+	template <std::size_t K> static bool Passes(Facts &facts) {
+		constexpr PlannedForm form = plan.order[K];
+		if constexpr (form.arg != 0) {
+			if constexpr (form.types != 0) {
+				if (!(form.types & TypeBit(facts.Type(form.arg))))
+					return false;
+			} else if (!facts.Box(form.arg)) {
+				return false;
+			}
+		}
+		return PassesTests<form.candidate>(facts, std::make_index_sequence<kMaxArgTests>{});
+	}
+	template <std::size_t C, std::size_t... J> static bool PassesTests(Facts &facts, std::index_sequence<J...>) {
+		return (PassesTest<candidates[C].tests[J]>(facts) && ...);
+	}
+	template <ArgTest Test> static bool PassesTest(Facts &facts) {
+		if constexpr (Test.kind == ArgTestKind::None)
+			return true;
+		else
+			return facts.Passes(Test);
+	}
+
+	template <std::size_t K> static bool Try(lua_State *L, Facts &facts, int &results) {
+		if (!Passes<K>(facts))
+			return false;
+		results = Body<plan.order[K].candidate>(L, facts);
+		return true;
+	}
+
+	template <std::size_t Count, std::size_t... K> static int ForCount(lua_State *L, std::index_sequence<K...>) {
+		constexpr CountPlan entry = plan.by_count[Count];
+		Facts facts(L);
+		int results = 0;
+		if ((Try<entry.first + K>(L, facts, results) || ...))
+			return results;
+		if constexpr (entry.untested >= 0)
+			return Body<static_cast<std::size_t>(entry.untested)>(L, facts);
+		else
+			RaiseOverloadError(L, stored<Symbol>, prototypes);
+	}
+
+	template <std::size_t... Count> static int ByCount(lua_State *L, int count, std::index_sequence<Count...>) {
+		int results = 0;
+		if (((count == static_cast<int>(Count) &&
+		      (results = ForCount<Count>(L, std::make_index_sequence<plan.by_count[Count].tested>{}), true)) ||
+		     ...))
+			return results;
+		RaiseOverloadError(L, stored<Symbol>, prototypes);
+	}
+
+	static int Function(lua_State *L) { return ByCount(L, lua_gettop(L), std::make_index_sequence<counts>{}); }
+};
+
 // The Lua function of a list of forms: the wrapper itself when there is one, else a dispatcher.
 template <FixedString Symbol, class List> struct Dispatcher {
 	static_assert(List::size > 1 || List::First::count >= 0, "a listed prototype needs a form beside it");
@@ -342,7 +417,7 @@ template <FixedString Symbol, class List> struct Dispatcher {
 		if constexpr (List::size == 1)
 			return List::First::function;
 		else
-			return &Dispatch<set>;
+			return &UnrolledDispatch<Symbol, List>::Function;
 	}();
 };
 

@@ -179,7 +179,20 @@ requires(std::is_pointer_v<P> &&BoundClass<std::remove_pointer_t<P>>) struct Par
 		s = nullptr;
 		if (!block && lua_isnil(L, idx))
 			return true;
-		UserdataBox *box = ConvertBoxInCall(L, idx, block, Wanted(), &s);
+		return ConvertFound(L, idx, s, ToBoxInCall(L, idx, block));
+	}
+	// Convert with the caller's class metatable already read (see CallerClassMetatable).
+	static bool ConvertIn(lua_State *L, int idx, Storage &s, const void *caller_metatable) {
+		void *block = s;
+		s = nullptr;
+		if (!block && lua_isnil(L, idx))
+			return true;
+		return ConvertFound(L, idx, s, ToBoxInCall(L, idx, block, caller_metatable));
+	}
+	// Convert for an argument already known to be this box (found by an overload dispatcher).
+	static bool ConvertFound(lua_State *L, int idx, Storage &s, UserdataBox *box) {
+		s = nullptr;
+		box = ConvertFoundBox(L, idx, box, Wanted(), &s);
 		if constexpr (!std::is_const_v<std::remove_pointer_t<P>>)
 			RefuseImmutable(L, box);
 		return box != nullptr;
@@ -200,10 +213,15 @@ requires(!std::is_pointer_v<P> && BoundClass<Bare<P>> && !std::is_same_v<Bare<P>
 		s = lua_touserdata(L, idx);
 		return s || lua_isuserdata(L, idx);
 	}
-	static bool Convert(lua_State *L, int idx, Storage &s) {
-		void *block = s;
+	static bool Convert(lua_State *L, int idx, Storage &s) { return ConvertFound(L, idx, s, ToBoxInCall(L, idx, s)); }
+	// Convert with the caller's class metatable already read (see CallerClassMetatable).
+	static bool ConvertIn(lua_State *L, int idx, Storage &s, const void *caller_metatable) {
+		return ConvertFound(L, idx, s, ToBoxInCall(L, idx, s, caller_metatable));
+	}
+	// Convert for an argument already known to be this box (found by an overload dispatcher).
+	static bool ConvertFound(lua_State *L, int idx, Storage &s, UserdataBox *box) {
 		s = nullptr;
-		UserdataBox *box = ConvertBoxInCall(L, idx, block, Wanted(), &s);
+		box = ConvertFoundBox(L, idx, box, Wanted(), &s);
 		if constexpr (std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>)
 			RefuseImmutable(L, box);
 		return box && s != nullptr;

@@ -103,11 +103,34 @@ inline UserdataBox *ToBoxInCall(lua_State *L, int idx, void *block) {
 
 inline UserdataBox *ToBoxInCall(lua_State *L, int idx) { return ToBoxInCall(L, idx, lua_touserdata(L, idx)); }
 
+// The class metatable of the calling closure, as an address to compare with (null in a function
+// registered for no class). Read once by a wrapper with several object arguments: comparing
+// addresses is then cheaper than comparing with the upvalue for each argument.
+inline const void *CallerClassMetatable(lua_State *L) {
+	return lua_topointer(L, lua_upvalueindex(kClassMetatableUpvalue));
+}
+
+// ToBoxInCall with the caller's class metatable already read (CallerClassMetatable). Both tables
+// are alive while compared (one is on the stack, the other an upvalue of the running function),
+// so equal addresses are the same table.
+inline UserdataBox *ToBoxInCall(lua_State *L, int idx, void *block, const void *caller_metatable) {
+	if (!block || !lua_getmetatable(L, idx))
+		return nullptr;
+	bool ours = caller_metatable && lua_topointer(L, -1) == caller_metatable;
+	if (!ours) {
+		lua_rawget(L, LUA_REGISTRYINDEX);
+		ours = lua_touserdata(L, -1) == &kBoxMarkerKey;
+	}
+	lua_pop(L, 1);
+	return ours ? static_cast<UserdataBox *>(block) : nullptr;
+}
+
 // Marks the table at idx as a metatable of boxes.
 void MarkBoxMetatable(lua_State *L, int idx);
 
 // The object of a box converting to wanted, in *out; shared by both ways of finding the box.
-inline UserdataBox *ConvertFoundBox(lua_State *L, int idx, UserdataBox *box, const TypeInfo *wanted, void **out) {
+[[gnu::always_inline]] inline UserdataBox *ConvertFoundBox(lua_State *L, int idx, UserdataBox *box,
+                                                           const TypeInfo *wanted, void **out) {
 	if (!box)
 		return nullptr;
 	if (box->Type() == wanted) {

@@ -16,6 +16,7 @@
 // The wrapper checks, in this order: the argument count, the kind of every argument, the
 // conversion of every object, then reads the values; the engine is called only when all passed.
 
+#include "binding/runtime/argument_facts.h"
 #include "binding/runtime/errors.h"
 #include "binding/runtime/overload.h"
 #include "binding/runtime/parameters.h"
@@ -185,15 +186,62 @@ template <const auto &D> struct Wrapper {
 	}
 	static constexpr std::array<ArgTest, kMaxLuaArgs> kind_tests = KindTests(std::make_index_sequence<arity>{});
 
-	template <std::size_t I, class S> static void CheckKind(lua_State *L, S &storage) {
-		if constexpr (Reader<I>::slots > 0)
+	// Readers of objects that can take a box an overload dispatcher already found.
+	template <std::size_t I>
+	static constexpr bool takes_found = requires(lua_State *L, typename Reader<I>::Storage &s, UserdataBox *box) {
+		Reader<I>::ConvertFound(L, 1, s, box);
+		Reader<I>::ConvertIn(L, 1, s, nullptr);
+	};
+
+	// With two or more object parameters the caller's class metatable is read once and compared by
+	// address; with one, comparing with the upvalue directly costs less.
+	template <std::size_t... I> static constexpr int ObjectCount(std::index_sequence<I...>) {
+		return (0 + ... + (takes_found<I> ? 1 : 0));
+	}
+	static constexpr bool read_caller_once = ObjectCount(std::make_index_sequence<arity>{}) >= 2;
+
+	// The caller's class metatable, read when the first object argument needs it.
+	struct Caller {
+		const void *metatable = nullptr;
+		bool read = false;
+		const void *Get(lua_State *L) {
+			if (!read) {
+				metatable = CallerClassMetatable(L);
+				read = true;
+			}
+			return metatable;
+		}
+	};
+
+	// A known box passes its kind test (it is a userdata).
+	template <std::size_t I, class S, class Facts> static void CheckKind(lua_State *L, S &storage, const Facts &facts) {
+		if constexpr (Reader<I>::slots > 0) {
+			if constexpr (takes_found<I>)
+				if (facts.KnownBox(lua_index[I]))
+					return;
 			if (!Reader<I>::Kind(L, lua_index[I], storage))
 				RaiseKindError(L, D.name, lua_index[I], D.args[text_index[I]].text);
+		}
 	}
 
-	template <std::size_t I, class S> static void Convert(lua_State *L, S &storage) {
+	template <std::size_t I, class S, class Facts>
+	static bool ConvertOne(lua_State *L, S &storage, const Facts &facts, Caller &caller) {
+		if constexpr (takes_found<I>) {
+			if (UserdataBox *box = facts.KnownBox(lua_index[I]))
+				return Reader<I>::ConvertFound(L, lua_index[I], storage, box);
+			if constexpr (read_caller_once)
+				return Reader<I>::ConvertIn(L, lua_index[I], storage, caller.Get(L));
+			else
+				return Reader<I>::Convert(L, lua_index[I], storage);
+		} else {
+			return Reader<I>::Convert(L, lua_index[I], storage);
+		}
+	}
+
+	template <std::size_t I, class S, class Facts>
+	static void Convert(lua_State *L, S &storage, const Facts &facts, Caller &caller) {
 		if constexpr (Reader<I>::slots > 0) {
-			if (!Reader<I>::Convert(L, lua_index[I], storage)) {
+			if (!ConvertOne<I>(L, storage, facts, caller)) {
 				if constexpr (Reader<I>::untyped)
 					RaiseUntypedPointerError(L, D.symbol, lua_index[I]);
 				else
@@ -209,13 +257,15 @@ template <const auto &D> struct Wrapper {
 			return 0;
 	}
 
-	template <std::size_t... I> static int Call(lua_State *L, std::index_sequence<I...>) {
+	template <class Facts, std::size_t... I>
+	static int Call(lua_State *L, const Facts &facts, std::index_sequence<I...>) {
 		int count = lua_gettop(L);
 		if (count != lua_count)
 			RaiseCountError(L, D.name, lua_count, lua_count, count);
 		std::tuple<typename Reader<I>::Storage...> storage{};
-		(CheckKind<I>(L, std::get<I>(storage)), ...);
-		(Convert<I>(L, std::get<I>(storage)), ...);
+		(CheckKind<I>(L, std::get<I>(storage), facts), ...);
+		Caller caller;
+		(Convert<I>(L, std::get<I>(storage), facts, caller), ...);
 		(Reader<I>::Read(L, lua_index[I], std::get<I>(storage)), ...);
 		int results = 0;
 		if constexpr (std::is_void_v<R>) {
@@ -227,16 +277,21 @@ template <const auto &D> struct Wrapper {
 		return (results + ... + PushOut<I>(L, std::get<I>(storage)));
 	}
 
-	static int Function(lua_State *L) {
+	// The call, given what an overload dispatcher learnt of the arguments (ArgumentFacts): the
+	// boxes it found are taken as found instead of being looked up again. The checks, their order
+	// and their errors are the same as without.
+	template <class Facts> static int Known(lua_State *L, const Facts &facts) {
 #ifdef NDEBUG
-		return Call(L, std::make_index_sequence<arity>{});
+		return Call(L, facts, std::make_index_sequence<arity>{});
 #else
 		int arguments = lua_gettop(L);
-		int results = Call(L, std::make_index_sequence<arity>{});
+		int results = Call(L, facts, std::make_index_sequence<arity>{});
 		CheckStackBalance(L, arguments, results, D.name);
 		return results;
 #endif
 	}
+
+	static int Function(lua_State *L) { return Known(L, NoArgumentFacts{}); }
 };
 
 template <const auto &D> int Wrap(lua_State *L) { return Wrapper<D>::Function(L); }

@@ -4,6 +4,8 @@
 #include "test_module.h"
 
 #include <string>
+#include <tuple>
+#include <utility>
 
 namespace fixture {
 namespace {
@@ -131,6 +133,139 @@ TEST_F(OverloadChoice, ACountNoFormTakesListsEveryPrototype) {
 		          "    not userdata\n    last of three, untested\n    first fallback\n    five numbers\n"
 		          "    second fallback\n    numbers from 30\n    a text at 32\n    last of 33, untested\n")
 		    << arguments;
+}
+
+// The same set through the dispatcher unrolled at compile time: each form is a type whose entry
+// takes the dispatcher's facts.
+template <int K> struct ChosenForm {
+	template <class Facts> static int Known(lua_State *L, const Facts &) { return Chosen<K>(L); }
+};
+template <class Forms> struct ChoiceForms;
+template <int... K> struct ChoiceForms<std::integer_sequence<int, K...>> {
+	using Tuple = std::tuple<ChosenForm<K>...>;
+};
+struct ChoiceList : ChoiceForms<std::make_integer_sequence<int, int(choice_set.candidates.size())>> {
+	static constexpr std::size_t size = choice_set.candidates.size();
+	static constexpr const auto &candidates = choice_set.candidates;
+};
+
+// Argument lists for both dispatchers; which form each reaches is asserted above.
+const char *const kArgumentLists[] = {"vx.Shape()",
+                                      "vx.Square(2)",
+                                      "gone",
+                                      "5",
+                                      "'5'",
+                                      "0/0",
+                                      "{}",
+                                      "vx.Label()",
+                                      "'x'",
+                                      "nil",
+                                      "true",
+                                      "io.stdout",
+                                      "print",
+                                      "require('ffi').new('int', 1)",
+                                      "'a', nil",
+                                      "1, nil",
+                                      "1, 2",
+                                      "'1', '2'",
+                                      "{}, 1",
+                                      "nil, nil",
+                                      "vx.Shape(), 'x'",
+                                      "",
+                                      "{}, nil, true",
+                                      "vx.Shape(), vx.Square(1), false",
+                                      "vx.Square(1), nil, true",
+                                      "1, nil, true",
+                                      "{}, vx.Shape(), true",
+                                      "{}, nil, 1",
+                                      "io.stdout, 1, 1",
+                                      "nil, nil, nil",
+                                      "require('ffi').new('int', 1), nil, true",
+                                      "1, 2, 3, 4, 5",
+                                      "'x', 2, 3, 4, 5",
+                                      "1, 2, 3, 4",
+                                      "1, 2, 3, 4, 5, 6"};
+
+TEST_F(OverloadChoice, TheUnrolledDispatcherChoosesWhatThePlanChooses) {
+	using Unrolled = vb::declaration::UnrolledDispatch<"Choice", ChoiceList>;
+	lua_pushcfunction(L, &Unrolled::Function);
+	lua_setglobal(L, "choose_unrolled");
+	for (const char *arguments : kArgumentLists)
+		EXPECT_EQ(Eval(std::string("choose_unrolled(") + arguments + ")"),
+		          Eval(std::string("choose(") + arguments + ")"))
+		    << arguments;
+	for (const std::string &arguments :
+	     {Values(33), Values(33, 29, "'x'"), Values(33, 32, "'x'"), Values(33, 32, "{}"), Values(34)})
+		EXPECT_EQ(Eval("choose_unrolled(" + arguments + ")"), Eval("choose(" + arguments + ")")) << arguments;
+}
+
+// Declared forms whose tests find boxes, which the chosen wrapper then takes as found: every
+// argument list must give what the same forms give when each wrapper looks its boxes up itself.
+const char *GrowShape(const Label &, Shape &shape) {
+	shape.x += 1;
+	return "shape";
+}
+const char *GrowNumber(const Label &, float) { return "number"; }
+const char *GrowMaybe(const Label &, Shape *shape, float by) {
+	if (shape)
+		shape->y += by;
+	return shape ? "maybe shape" : "no shape";
+}
+const char *GrowText(const Label &, const char *, float) { return "text"; }
+const char *GrowBoth(Label &, const Shape &, Shape *) { return "both"; }
+using GrowSet = vb::declaration::ClassOverloads<Label, "Grow", vb::declaration::Role::Method, vb::Form<&GrowShape>,
+                                                vb::Form<&GrowNumber>, vb::Form<&GrowMaybe>, vb::Form<&GrowText>,
+                                                vb::Form<&GrowBoth, vb::When<vb::Converts<Label>(1)>>>;
+
+TEST_F(OverloadChoice, FormsTakingTheBoxesTheirTestsFoundActAsFormsLookingThemUp) {
+	using Dispatcher = vb::declaration::Dispatcher<GrowSet::symbol, GrowSet::List>;
+	ASSERT_EQ(Run("label = vx.Label()"), "ok");
+	lua_getglobal(L, "label");
+	lua_getmetatable(L, -1);
+	const int metatable = lua_gettop(L);
+	vb::PushClassFunction(L, &vb::Dispatch<Dispatcher::set>, metatable, &LabelClass::record);
+	lua_setglobal(L, "grow_looked_up");
+	vb::PushClassFunction(L, Dispatcher::function, metatable, &LabelClass::record);
+	lua_setglobal(L, "grow_found");
+	lua_settop(L, 0);
+	const char *const lists[] = {"label, vx.Shape(1, 2)",
+	                             "label, vx.Square(2)",
+	                             "label, gone",
+	                             "label, vx.unit",
+	                             "label, 3",
+	                             "label, vx.Label()",
+	                             "label, io.stdout",
+	                             "label, nil",
+	                             "label, {}",
+	                             "vx.Shape(), vx.Shape()",
+	                             "gone, vx.Shape()",
+	                             "label, vx.Shape(), 2",
+	                             "label, vx.Square(1), 2",
+	                             "label, nil, 2",
+	                             "label, gone, 2",
+	                             "label, vx.unit, 2",
+	                             "label, 'x', 2",
+	                             "label, vx.Label(), 2",
+	                             "label, io.stdout, 2",
+	                             "label, vx.Shape(), vx.Shape(), 1",
+	                             "label, vx.Shape(), vx.unit",
+	                             "label, vx.unit, vx.Shape()",
+	                             "label, vx.Shape(), nil",
+	                             "label, gone, vx.Shape()",
+	                             "label, vx.Shape(), gone",
+	                             "vx.Shape(), vx.Shape(), nil",
+	                             "label, vx.Label(), nil",
+	                             "label"};
+	for (const char *arguments : lists) {
+		// Both change their shapes alike: each call gets fresh ones.
+		EXPECT_EQ(Eval(std::string("grow_found(") + arguments + ")"),
+		          Eval(std::string("grow_looked_up(") + arguments + ")"))
+		    << arguments;
+	}
+	// The found box is the argument itself: the engine changed the script's own object.
+	EXPECT_EQ(Eval("(function() local s = vx.Shape(1, 2) grow_found(label, s) grow_found(label, s, 5) "
+	               "return s.x .. ' ' .. s.y end)()"),
+	          "2 7");
 }
 
 } // namespace
