@@ -32,3 +32,17 @@ bool OpenSystemLibrary(const char *soname, const char *failure, const char *cons
 #define VX_SYSTEM_LIBRARY_FIELD(name) decltype(&::name) name;
 #define VX_SYSTEM_LIBRARY_NAME(name) #name,
 #define VX_SYSTEM_LIBRARY_STORE(name) table.name = reinterpret_cast<decltype(&::name)>(addresses[at++]);
+
+namespace vx {
+
+// The table of a library opened on its first use: resolved once per process, null (after one log
+// line) when the library or an entry point is missing.
+template <class Table> const Table *LoadedOnce(const char *soname, const char *failure) {
+	static const Table *const library = [&]() -> const Table * {
+		static Table found;
+		return Resolve(found, soname, failure) ? &found : nullptr;
+	}();
+	return library;
+}
+
+} // namespace vx

@@ -34,21 +34,9 @@ VX_SYSTEM_LIBRARY_TABLE(ZlibLibrary, VX_ZLIB_ENTRY_POINTS)
 
 } // namespace
 
-const MinizipLibrary *Minizip() {
-	static const MinizipLibrary *const library = []() -> const MinizipLibrary * {
-		static MinizipLibrary found;
-		return Resolve(found, "libminizip.so.1", "Failed to load minizip") ? &found : nullptr;
-	}();
-	return library;
-}
+const MinizipLibrary *Minizip() { return LoadedOnce<MinizipLibrary>("libminizip.so.1", "Failed to load minizip"); }
 
-const ZlibLibrary *Zlib() {
-	static const ZlibLibrary *const library = []() -> const ZlibLibrary * {
-		static ZlibLibrary found;
-		return Resolve(found, "libz.so.1", "Failed to load zlib") ? &found : nullptr;
-	}();
-	return library;
-}
+const ZlibLibrary *Zlib() { return LoadedOnce<ZlibLibrary>("libz.so.1", "Failed to load zlib"); }
 
 bool LoadZipLibraries() { return Minizip() && Zlib(); }
 

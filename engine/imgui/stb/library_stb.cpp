@@ -24,13 +24,7 @@ namespace {
 
 VX_SYSTEM_LIBRARY_TABLE(StbLibrary, VX_STB_ENTRY_POINTS)
 
-const StbLibrary *Stb() {
-	static const StbLibrary *const library = []() -> const StbLibrary * {
-		static StbLibrary found;
-		return Resolve(found, "libstb.so.0", "Failed to load libstb") ? &found : nullptr;
-	}();
-	return library;
-}
+const StbLibrary *Stb() { return LoadedOnce<StbLibrary>("libstb.so.0", "Failed to load libstb"); }
 
 } // namespace
 

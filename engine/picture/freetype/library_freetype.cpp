@@ -25,13 +25,7 @@ namespace {
 
 VX_SYSTEM_LIBRARY_TABLE(FreeTypeLibrary, VX_FREETYPE_ENTRY_POINTS)
 
-const FreeTypeLibrary *FreeType() {
-	static const FreeTypeLibrary *const library = []() -> const FreeTypeLibrary * {
-		static FreeTypeLibrary found;
-		return Resolve(found, "libfreetype.so.6", "Failed to load FreeType") ? &found : nullptr;
-	}();
-	return library;
-}
+const FreeTypeLibrary *FreeType() { return LoadedOnce<FreeTypeLibrary>("libfreetype.so.6", "Failed to load FreeType"); }
 
 // Without the library no FreeType object exists, so only the start can be asked for.
 constexpr FT_Error kNoLibrary = FT_Err_Cannot_Open_Resource;
