@@ -51,9 +51,6 @@ char *MapArena(size_t size) {
 
 lua_State *LuaStateMemory::NewState() {
 	Release();
-	lender = luaL_newstate();
-	if (lender)
-		lent = lua_getallocf(lender, &lent_data);
 	arena = next = MapArena(kArenaBytes);
 	end = arena ? arena + kArenaBytes : nullptr;
 	lua_State *L = lua_newstate(Allocate, this);
@@ -76,9 +73,18 @@ void LuaStateMemory::Release() {
 	lender = nullptr;
 	lent = nullptr;
 	lent_data = nullptr;
+	lender_asked = false;
 }
 
 void *LuaStateMemory::Beyond(void *block, size_t old_size, size_t new_size) {
+	// Made when the mapping first runs short, not with the state: most states never need it. Asked
+	// once, so that every block outside the mapping comes from one allocator.
+	if (!lender_asked) {
+		lender_asked = true;
+		lender = luaL_newstate();
+		if (lender)
+			lent = lua_getallocf(lender, &lent_data);
+	}
 	if (lent)
 		return lent(lent_data, block, old_size, new_size);
 	if (new_size == 0) {

@@ -46,6 +46,7 @@ private:
 	lua_State *lender = nullptr;
 	void *(*lent)(void *, void *, size_t, size_t) = nullptr; // a lua_Alloc
 	void *lent_data = nullptr;
+	bool lender_asked = false;
 	char *arena = nullptr;
 	char *next = nullptr;
 	char *end = nullptr;

@@ -125,7 +125,8 @@ TEST(LuaStateMemory, BlocksKeepTheirBytesWhenGrownOrMoved) {
 	memory.Release();
 }
 
-// A machine opened again starts afresh; closing twice is harmless.
+// A machine opened again starts afresh, whether or not it went past its mapping; closing twice is
+// harmless.
 TEST(LuaStateMemory, StatesOpenAgainAfterRelease) {
 	LuaStateMemory memory;
 	for (int round = 0; round < 3; ++round) {
@@ -133,6 +134,9 @@ TEST(LuaStateMemory, StatesOpenAgainAfterRelease) {
 		ASSERT_NE(L, nullptr);
 		luaL_openlibs(L);
 		EXPECT_EQ(RunNumber(L, "local t = {} for i = 1, 1000 do t[i] = {i} end return #t"), 1000);
+		// Past the mapping on odd rounds: the allocator lent for that is made and let go each time.
+		if (round % 2)
+			EXPECT_EQ(RunNumber(L, "local t = {} for i = 1, 100000 do t[i] = {i} end return #t"), 100000);
 		lua_close(L);
 		memory.Release();
 		memory.Release();
