@@ -90,8 +90,10 @@ void bound_calls::Push(task_system &tasks, call *c, int affinity) {
 		const bool joins = batch_open && stamped && stamp_known && stamp == batch_stamp && affinity == batch_affinity;
 		c->starts_batch = !joins;
 		c->next.store(nullptr, std::memory_order_relaxed);
+		// Released: a drain walking ahead of its slice reads this link outside the lock, then the
+		// new call's own fields.
 		if (tail)
-			tail->next.store(c, std::memory_order_relaxed);
+			tail->next.store(c, std::memory_order_release);
 		else
 			head = c;
 		tail = c;
@@ -200,7 +202,7 @@ void bound_calls::RunSlice(task_system &tasks, call *first, call *ahead) {
 			FetchAhead(next, next->footprint ? next->footprint : sizeof(call));
 		if (ahead) {
 			// Fetched a call earlier: its link is at hand.
-			ahead = ahead->next.load(std::memory_order_relaxed);
+			ahead = ahead->next.load(std::memory_order_acquire);
 			if (ahead)
 				__builtin_prefetch(ahead);
 		}
