@@ -1,5 +1,6 @@
 #include "engine/picture/font_engine.h"
 
+#include "engine/picture/freetype/glyph_outline_limit.h"
 #include "engine/picture/freetype/library_freetype.h"
 
 #include "engine/foundation/utf8.h"
@@ -10,6 +11,9 @@
 #include <cmath>
 
 namespace vx {
+
+static_assert(GlyphOutlineLimit::kMaxArea >= 4 * int64_t(FontEngine::kMaxSize) * int64_t(FontEngine::kMaxSize),
+              "a glyph of 2 by 2 em renders at the largest size");
 
 FontEngine::FontEngine() : engine(kMaxFonts), cache(engine, kMaxFonts) { SetFont(kDefaultFont, false); }
 

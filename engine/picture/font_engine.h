@@ -26,7 +26,9 @@ public:
 	static constexpr unsigned kMaxFonts = 32;
 	static constexpr const char *kDefaultFont = "@core/fonts/default.ttf";
 	// A glyph's coverage is kept whole, so its memory grows with the square of the size (a glyph
-	// of 65535 pixels, FreeType's own cap, takes gigabytes): larger sizes are refused.
+	// of 65535 pixels, FreeType's own cap, takes gigabytes): larger sizes are refused. For the same
+	// reason a glyph whose outline reaches past GlyphOutlineLimit (8 em from its origin, 2^28
+	// pixels in all) is no glyph: the font cannot give it, and nothing of it is rasterised.
 	static constexpr float kMaxSize = 8192;
 
 	// Starts with the default font at size 12 when it can be read, else with no font.

@@ -1,6 +1,7 @@
 #include "engine/picture/freetype/library_freetype.h"
 
 #include "engine/foundation/system_library.h"
+#include "engine/picture/freetype/glyph_outline_limit.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -67,8 +68,14 @@ FT_UInt FT_Get_Char_Index(FT_Face face, FT_ULong code) { VX_FORWARD(FT_Get_Char_
 FT_Error FT_Get_Kerning(FT_Face face, FT_UInt left, FT_UInt right, FT_UInt mode, FT_Vector *kerning) {
 	VX_FORWARD(FT_Get_Kerning, vx::kNoLibrary, face, left, right, mode, kerning);
 }
+// AGG's font engine rasterises a glyph as soon as it is loaded: a glyph whose outline reaches past
+// the limit is refused here, as one the font cannot give, before any of it is rasterised or cached.
 FT_Error FT_Load_Glyph(FT_Face face, FT_UInt glyph, FT_Int32 flags) {
-	VX_FORWARD(FT_Load_Glyph, vx::kNoLibrary, face, glyph, flags);
+	const auto *library = vx::FreeType();
+	if (!library)
+		return vx::kNoLibrary;
+	const FT_Error error = library->FT_Load_Glyph(face, glyph, flags);
+	return error || vx::GlyphOutlineFits(*face) ? error : FT_Err_Raster_Overflow;
 }
 FT_Error FT_Render_Glyph(FT_GlyphSlot slot, FT_Render_Mode mode) {
 	VX_FORWARD(FT_Render_Glyph, vx::kNoLibrary, slot, mode);
