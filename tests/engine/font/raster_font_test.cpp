@@ -6,6 +6,7 @@
 #include "tests/engine/font/recording_host.h"
 #include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/picture/font_test_support.h"
+#include "tests/engine/picture/truetype_builder.h"
 #include "tests/engine/renderer/gl/open_renderer.h"
 
 #include "tests/engine/font/expect_rect.h"
@@ -254,6 +255,24 @@ TEST_F(RasterFontTest, GlyphsLargerThanTheScratchPictureArriveWhole) {
 	const GlyphInfo info = host->font.GetGlyphInfo(0x2031);
 	ASSERT_GT(info.rect.ex - info.rect.sx, 56);
 	EXPECT_EQ(font.FindGlyph(0x2031)->page, 0);
+	ExpectPages(font);
+}
+
+// A glyph whose outline reaches too far from its origin is none to the font engine: its entry has
+// no pixels and no advance, as for a glyph the font cannot give, and the scratch picture does not
+// grow for it (rasterised, it would be 48 x 240 pixels, well inside the page).
+TEST_F(RasterFontTest, GlyphsReachingTooFarGetNoPixelsAndTheScratchPictureStays) {
+	const std::string data = test::TrueTypeFont(
+	    256, {{'A', {{0, 0}, {256, 0}, {256, 256}, {0, 256}}, 256}, {'T', {{0, 0}, {1024, 0}, {512, -5120}}, 1024}});
+	ASSERT_TRUE(Write("@mem/far.ttf", data.data(), data.size()));
+	RasterFont font("@mem/far.ttf", 12);
+	ASSERT_TRUE(font.Prepare(*host, "ATA"));
+	const RasterFont::Glyph *tall = font.FindGlyph('T');
+	ASSERT_NE(tall, nullptr);
+	EXPECT_EQ(tall->advance.x, 0);
+	EXPECT_EQ(font.FindGlyph('A')->advance.x, 12);
+	EXPECT_EQ(font.GetScratch().GetWidth(), 28u);
+	EXPECT_EQ(font.GetScratch().GetHeight(), 28u);
 	ExpectPages(font);
 }
 
