@@ -8,6 +8,7 @@
 #include FT_OUTLINE_H
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -284,16 +285,16 @@ TEST_F(FontEngineTest, LargeGlyphsKeepTheirOutline) {
 	}
 }
 
-// Ordinary glyphs and the default font's widest ones (up to 1.6 em) render whole at the largest
-// size: the limit on how far outlines reach leaves every glyph of a text font alone.
+// Ordinary glyphs and the default font's widest and tallest ones (up to 1.6 em) render whole at
+// the largest size: the limit on how far outlines reach leaves every glyph of a text font alone.
 TEST_F(FontEngineTest, TheWidestGlyphsRenderWholeAtTheLargestSize) {
 	FontEngine font;
 	font.SetSize(FontEngine::kMaxSize);
-	for (uint32_t code_point : {uint32_t('W'), uint32_t('@'), 0x489u, 0x2031u, 0x1F634u}) {
+	for (uint32_t code_point : {uint32_t('W'), uint32_t('@'), 0x489u, 0x1EA4u, 0x2031u, 0x1F634u}) {
 		SCOPED_TRACE(testing::Message() << "U+" << std::hex << code_point);
 		const iRect outline = OutlineBox(default_font, code_point, unsigned(FontEngine::kMaxSize));
 		const GlyphInfo info = font.GetGlyphInfo(code_point);
-		ASSERT_GT(outline.ex - outline.sx, 7000);
+		ASSERT_GT(std::max(outline.ex - outline.sx, outline.ey - outline.sy), 7000);
 		EXPECT_NEAR(info.rect.sx, outline.sx, 1);
 		EXPECT_NEAR(info.rect.sy, outline.sy, 1);
 		EXPECT_NEAR(info.rect.ex, outline.ex, 1);
