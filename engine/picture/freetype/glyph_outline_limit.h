@@ -12,9 +12,9 @@ namespace vx {
 // outlines reach thousands of em would cost gigabytes per glyph. Text glyphs keep within a few em
 // of their origin: DejaVu Sans reaches under 2 em, the DejaVu mathematical font under 4.
 struct GlyphOutlineLimit {
-	// No point of an outline lies further from the glyph's origin, in em (the pixel size)...
+	// No point of an outline lies further from the glyph's origin than this many em (pixel sizes)...
 	static constexpr int64_t kEms = 8;
-	// ...or, where that is less, in pixels: the smallest sizes keep what costs nothing.
+	// ...or than this many pixels where that is more: the smallest sizes refuse nothing that costs.
 	static constexpr int64_t kMinPixels = 64;
 	// The whole pixels the outline's box touches: 4 em squared at the font engine's largest size
 	// (8192), so that every glyph of a text font still renders there. It keeps the coverage and
