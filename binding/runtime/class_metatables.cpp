@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace vx::binding {
 
@@ -326,6 +327,9 @@ struct FreshOpening {
 	std::unordered_map<const ClassRecord *, uint32_t> operators;
 	int order[kInheritableCount] = {};
 	int order_count = -1; // not read yet; 0 when the table is not the one the opening made
+	// The classes whose instance metatables this opening made: their tables hold what their
+	// records say, since no script has run since.
+	std::unordered_set<const ClassRecord *> made;
 };
 
 thread_local FreshOpening *fresh_opening = nullptr;
@@ -612,6 +616,100 @@ void ClaimBaseMembers(lua_State *L, const ClassRecord *record, int own_metatable
 
 } // namespace
 
+namespace {
+
+bool HasMetamethod(const ClassRecord *record, const char *name) {
+	for (const MethodEntry &method : record->metamethods)
+		if (std::strcmp(method.name, name) == 0)
+			return true;
+	return false;
+}
+
+// Whether the flat tables of the class can be filled from the records: every other class of its
+// search order had its metatable made by this opening (so its tables hold exactly its records'
+// members) and binds every member to a function.
+bool FillsFromRecords(const FreshOpening &opening, const ClassRecord *record) {
+	return !ForEachClass(record, 0, [&](const ClassRecord *cls) {
+		if (cls != record && !opening.made.count(cls))
+			return true;
+		for (const AttributeEntry &attribute : cls->attributes)
+			if (!attribute.getter || !attribute.name)
+				return true;
+		for (const MethodEntry &method : cls->methods)
+			if (!method.function || !method.name)
+				return true;
+		return false;
+	});
+}
+
+// Fills a class's flat tables from the records, after its own members (InstallOwnMembers): each
+// base's members in search order where no earlier class claimed the name, bound again for the
+// class, as ClaimBaseMembers takes them from the bases' tables. A base's list is read from its end,
+// so that of a name given twice the later member wins, as in the base's own table. Answers whether
+// the flat getters hold anything.
+class RecordFill {
+public:
+	RecordFill(lua_State *L, const ClassRecord *record, int metatable, int flat)
+	    : L(L), record(record), metatable(metatable), flat(flat) {}
+
+	bool Run() {
+		bool reading = true, writing = true;
+		ForEachClass(record, 0, [&](const ClassRecord *cls) {
+			const bool own = cls == record;
+			if (reading) {
+				if (!own) {
+					for (std::size_t i = cls->attributes.size(); i-- > 0;)
+						Claim(cls->attributes[i].name, cls->attributes[i].getter, flat + 1, true);
+					// The base's "__disown" is always taken: the class's own comes first.
+					for (std::size_t i = cls->methods.size(); i-- > 0;)
+						Claim(cls->methods[i].name, cls->methods[i].function, flat, true);
+				}
+				reading = !HasMetamethod(cls, "__getitem");
+			}
+			if (writing) {
+				if (!own)
+					for (std::size_t i = cls->attributes.size(); i-- > 0;)
+						if (cls->attributes[i].setter)
+							Claim(cls->attributes[i].name, cls->attributes[i].setter, flat + 2, false);
+				writing = !HasMetamethod(cls, "__setitem");
+			}
+			return !reading && !writing;
+		});
+		lua_pushnil(L);
+		const bool has_getters = lua_next(L, flat + 1) != 0;
+		lua_settop(L, flat + 2);
+		return has_getters;
+	}
+
+private:
+	// Whether the flat table at `table` holds the name on top.
+	bool Holds(int table) {
+		lua_pushvalue(L, -1);
+		lua_rawget(L, table);
+		const bool held = !lua_isnil(L, -1);
+		lua_pop(L, 1);
+		return held;
+	}
+
+	// A base's member into the flat table at `into` unless the name is taken: getters and methods
+	// look in the flat getters and methods, setters in the flat setters.
+	void Claim(const char *name, lua_CFunction function, int into, bool reading) {
+		lua_pushstring(L, name);
+		if (reading ? Holds(flat + 1) || Holds(flat) : Holds(flat + 2)) {
+			lua_pop(L, 1);
+			return;
+		}
+		PushClassFunction(L, function, metatable, record);
+		lua_rawset(L, into);
+	}
+
+	lua_State *L;
+	const ClassRecord *record;
+	int metatable, flat;
+};
+
+} // namespace
+
 void EnsureMarkerMetatable(lua_State *L) {
 	lua_pushlightuserdata(L, const_cast<char *>(&kMarkerMetatableKey));
 	lua_rawget(L, LUA_REGISTRYINDEX);
@@ -703,16 +801,30 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 		}
 	}
 	lua_pop(L, 1);
-	InstallOwnMembers(L, record, metatable, get, set, fn, flat);
-	for (const MethodEntry &method : record->metamethods)
-		RawSetClassFunction(L, metatable, method.name, method.function, metatable, record);
-	AddInheritedMetamethods(L, record, metatable);
+	FreshOpening *opening = FreshOpeningOf(L);
+	const bool from_records = opening && FillsFromRecords(*opening, record);
+	bool has_getters = false;
+	if (from_records) {
+		// The same members in the same tables, without reading the bases' tables back.
+		InstallOwnMembers(L, record, metatable, get, set, fn, flat);
+		has_getters = RecordFill(L, record, metatable, flat).Run();
+		for (const MethodEntry &method : record->metamethods)
+			RawSetClassFunction(L, metatable, method.name, method.function, metatable, record);
+		AddInheritedMetamethods(L, record, metatable);
+	} else {
+		InstallOwnMembers(L, record, metatable, get, set, fn, flat);
+		for (const MethodEntry &method : record->metamethods)
+			RawSetClassFunction(L, metatable, method.name, method.function, metatable, record);
+		AddInheritedMetamethods(L, record, metatable);
 
-	// "__index" and "__newindex": the Lua fast paths over the flat tables, the C search behind.
-	ClaimBaseMembers(L, record, metatable, flat);
-	lua_pushnil(L);
-	bool has_getters = lua_next(L, flat + 1) != 0;
-	lua_settop(L, flat + 2);
+		// "__index" and "__newindex": the Lua fast paths over the flat tables, the C search behind.
+		ClaimBaseMembers(L, record, metatable, flat);
+		lua_pushnil(L);
+		has_getters = lua_next(L, flat + 1) != 0;
+		lua_settop(L, flat + 2);
+	}
+	if (opening)
+		opening->made.insert(record);
 	if (!has_getters && !HandlesUnknownNames(record)) {
 		// A class whose objects have no attributes finds its methods in one plain table read, as
 		// a hand-written class does; names the table lacks go on to the class tables.
