@@ -12,8 +12,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 namespace vx::binding {
 
@@ -319,17 +318,61 @@ int InheritableIndex(const char *name) {
 	return -1;
 }
 
-// The inheritable operators (bit i for kInheritableMetamethods[i]) of the instance metatables made
-// so far by the opening of a module into a fresh class registry, and the order in which the
-// registry's table of inheritable names lists them.
+// What the opening of a module into a fresh class registry knows of each class it made: that it
+// made its instance metatable (whose tables then hold exactly what its record says, since no
+// script has run since), and the inheritable operators (bit i for kInheritableMetamethods[i]) the
+// metatable holds, when known. Also the order in which the registry's table of inheritable names
+// lists them.
 struct FreshOpening {
+	struct Class {
+		const ClassRecord *record = nullptr;
+		uint32_t operators = 0;
+		bool operators_known = false;
+	};
+
 	lua_State *L = nullptr;
-	std::unordered_map<const ClassRecord *, uint32_t> operators;
 	int order[kInheritableCount] = {};
 	int order_count = -1; // not read yet; 0 when the table is not the one the opening made
-	// The classes whose instance metatables this opening made: their tables hold what their
-	// records say, since no script has run since.
-	std::unordered_set<const ClassRecord *> made;
+
+	// The entry of a class, or null when the opening did not make it.
+	const Class *Find(const ClassRecord *record) const {
+		const std::size_t mask = classes.size() - 1;
+		for (std::size_t i = SlotOf(record, mask);; i = (i + 1) & mask) {
+			if (classes[i].record == record)
+				return &classes[i];
+			if (!classes[i].record)
+				return nullptr;
+		}
+	}
+	// The entry of a class made now.
+	Class &Add(const ClassRecord *record) {
+		if ((used + 1) * 2 > classes.size()) {
+			std::vector<Class> old(classes.size() * 2);
+			old.swap(classes);
+			used = 0;
+			for (const Class &entry : old)
+				if (entry.record)
+					Add(entry.record) = entry;
+		}
+		const std::size_t mask = classes.size() - 1;
+		std::size_t i = SlotOf(record, mask);
+		while (classes[i].record && classes[i].record != record)
+			i = (i + 1) & mask;
+		if (!classes[i].record) {
+			classes[i].record = record;
+			++used;
+		}
+		return classes[i];
+	}
+
+private:
+	static std::size_t SlotOf(const ClassRecord *record, std::size_t mask) {
+		return (reinterpret_cast<std::uintptr_t>(record) * 0x9E3779B97F4A7C15ull >> 40) & mask;
+	}
+
+	// Open addressing by the record's address, never more than half full.
+	std::vector<Class> classes = std::vector<Class>(512);
+	std::size_t used = 0;
 };
 
 thread_local FreshOpening *fresh_opening = nullptr;
@@ -389,10 +432,10 @@ bool AddKnownBaseMetamethods(lua_State *L, FreshOpening &opening, const ClassRec
 		const ClassRecord *base = slot.load(std::memory_order_acquire);
 		if (!base)
 			continue;
-		auto found = opening.operators.find(base);
-		if (found == opening.operators.end())
+		const FreshOpening::Class *found = opening.Find(base);
+		if (!found || !found->operators_known)
 			return false;
-		from_bases |= found->second;
+		from_bases |= found->operators;
 	}
 	if (!ReadInheritableOrder(L, opening))
 		return false;
@@ -438,7 +481,9 @@ void AddInheritedMetamethods(lua_State *L, const ClassRecord *record, int metata
 	if (known) {
 		const uint32_t defaults =
 		    (uint32_t{1} << InheritableIndex("__tostring")) | (uint32_t{1} << InheritableIndex("__eq"));
-		opening->operators[record] = own | added | defaults;
+		FreshOpening::Class &made = opening->Add(record);
+		made.operators = own | added | defaults;
+		made.operators_known = true;
 	}
 }
 
@@ -630,7 +675,7 @@ bool HasMetamethod(const ClassRecord *record, const char *name) {
 // members) and binds every member to a function.
 bool FillsFromRecords(const FreshOpening &opening, const ClassRecord *record) {
 	return !ForEachClass(record, 0, [&](const ClassRecord *cls) {
-		if (cls != record && !opening.made.count(cls))
+		if (cls != record && !opening.Find(cls))
 			return true;
 		for (const AttributeEntry &attribute : cls->attributes)
 			if (!attribute.getter || !attribute.name)
@@ -824,7 +869,7 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 		lua_settop(L, flat + 2);
 	}
 	if (opening)
-		opening->made.insert(record);
+		opening->Add(record);
 	if (!has_getters && !HandlesUnknownNames(record)) {
 		// A class whose objects have no attributes finds its methods in one plain table read, as
 		// a hand-written class does; names the table lacks go on to the class tables.

@@ -38,15 +38,16 @@ inline constexpr const char *kModuleKeyNames[KeyCount] = {
 struct KeptModuleKeys {
 	lua_State *L = nullptr;
 	int base = 0;
-	// The first name's text: the slots are used only while the first one still holds that string.
-	const char *first = nullptr;
 };
 
 inline thread_local KeptModuleKeys kept_module_keys;
 
+// Only the opening's own code runs between pushing the names and releasing them, and it never
+// takes the stack below its own values, so the slots hold the names while they are kept for the
+// state; the stack's height is checked all the same.
 inline void PushKey(lua_State *L, ModuleKey key) {
 	const KeptModuleKeys &kept = kept_module_keys;
-	if (kept.L == L && lua_type(L, kept.base) == LUA_TSTRING && lua_tolstring(L, kept.base, nullptr) == kept.first)
+	if (kept.L == L && lua_gettop(L) >= kept.base + KeyCount - 1)
 		lua_pushvalue(L, kept.base + key);
 	else
 		lua_pushstring(L, kModuleKeyNames[key]);
@@ -75,7 +76,7 @@ public:
 		base = lua_gettop(L) + 1;
 		for (const char *name : kModuleKeyNames)
 			lua_pushstring(L, name);
-		kept_module_keys = {L, base, lua_tolstring(L, base, nullptr)};
+		kept_module_keys = {L, base};
 	}
 	ModuleKeySlots(const ModuleKeySlots &) = delete;
 	ModuleKeySlots &operator=(const ModuleKeySlots &) = delete;
