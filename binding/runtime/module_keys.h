@@ -47,10 +47,20 @@ inline thread_local KeptModuleKeys kept_module_keys;
 // state; the stack's height is checked all the same.
 inline void PushKey(lua_State *L, ModuleKey key) {
 	const KeptModuleKeys &kept = kept_module_keys;
-	if (kept.L == L && lua_gettop(L) >= kept.base + KeyCount - 1)
+	if (kept.L == L && lua_gettop(L) >= kept.base + KeyCount)
 		lua_pushvalue(L, kept.base + key);
 	else
 		lua_pushstring(L, kModuleKeyNames[key]);
+}
+
+// The slot after the names holds the class registry once the opening has it (KeepClassRegistry),
+// nil before. False when no opening of this state keeps it.
+inline bool PushKeptClassRegistry(lua_State *L) {
+	const KeptModuleKeys &kept = kept_module_keys;
+	if (kept.L != L || lua_gettop(L) < kept.base + KeyCount || !lua_istable(L, kept.base + KeyCount))
+		return false;
+	lua_pushvalue(L, kept.base + KeyCount);
+	return true;
 }
 
 inline void RawGetKey(lua_State *L, int table, ModuleKey key) {
@@ -72,10 +82,11 @@ class ModuleKeySlots {
 public:
 	explicit ModuleKeySlots(lua_State *L) : L(L), previous(kept_module_keys) {
 		// The names, and the room the opening had before them.
-		lua_checkstack(L, KeyCount + LUA_MINSTACK);
+		lua_checkstack(L, KeyCount + 1 + LUA_MINSTACK);
 		base = lua_gettop(L) + 1;
 		for (const char *name : kModuleKeyNames)
 			lua_pushstring(L, name);
+		lua_pushnil(L); // the class registry, once known
 		kept_module_keys = {L, base};
 	}
 	ModuleKeySlots(const ModuleKeySlots &) = delete;
@@ -83,9 +94,11 @@ public:
 	~ModuleKeySlots() { kept_module_keys = previous; }
 
 	int Base() const { return base; }
+	// Keeps the table on top (popped) as the state's class registry for the rest of the opening.
+	void KeepClassRegistry() { lua_replace(L, base + KeyCount); }
 	void Release() {
 		kept_module_keys = previous;
-		for (int i = 0; i < KeyCount; ++i)
+		for (int i = 0; i <= KeyCount; ++i)
 			lua_remove(L, base);
 	}
 
