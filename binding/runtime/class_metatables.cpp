@@ -566,6 +566,14 @@ void ClaimMembers(lua_State *L, int metatable, ModuleKey field, int into, std::i
 	lua_settop(L, source - 1);
 }
 
+// PushClassFunction with the class record's light userdata copied from the stack slot `record`
+// (one copy instead of making the value again for each of the class's closures).
+void PushClassClosure(lua_State *L, lua_CFunction function, int metatable, int record) {
+	lua_pushvalue(L, metatable);
+	lua_pushvalue(L, record);
+	lua_pushcclosure(L, function, 2);
+}
+
 // Pushes the flat member tables of a class (fn, get, set), empty, each made at the size of every
 // member of the chain so that they never grow while filled.
 void PushFlatTables(lua_State *L, const ClassRecord *record) {
@@ -592,13 +600,14 @@ void RawSetTwice(lua_State *L, int table, int flat) {
 // The class's own members, into its ".get", ".set" and ".fn" and into its flat tables fn, get and
 // set (at flat, flat + 1, flat + 2), which are still empty: every getter and setter, and every
 // method whose name no getter holds. The flat tables take the same closures as the class's own.
-void InstallOwnMembers(lua_State *L, const ClassRecord *record, int metatable, int get, int set, int fn, int flat) {
+void InstallOwnMembers(lua_State *L, const ClassRecord *record, int metatable, int record_slot, int get, int set,
+                       int fn, int flat) {
 	for (const AttributeEntry &attribute : record->attributes) {
 		lua_pushstring(L, attribute.name);
-		PushClassFunction(L, attribute.getter, metatable, record);
+		PushClassClosure(L, attribute.getter, metatable, record_slot);
 		if (attribute.setter) {
 			lua_pushvalue(L, -2);
-			PushClassFunction(L, attribute.setter, metatable, record);
+			PushClassClosure(L, attribute.setter, metatable, record_slot);
 			RawSetTwice(L, set, flat + 2);
 		}
 		RawSetTwice(L, get, flat + 1);
@@ -621,7 +630,7 @@ void InstallOwnMembers(lua_State *L, const ClassRecord *record, int metatable, i
 	add_method();
 	for (const MethodEntry &method : record->methods) {
 		lua_pushstring(L, method.name);
-		PushClassFunction(L, method.function, metatable, record);
+		PushClassClosure(L, method.function, metatable, record_slot);
 		add_method();
 	}
 }
@@ -694,8 +703,8 @@ bool FillsFromRecords(const FreshOpening &opening, const ClassRecord *record) {
 // the flat getters hold anything.
 class RecordFill {
 public:
-	RecordFill(lua_State *L, const ClassRecord *record, int metatable, int flat)
-	    : L(L), record(record), metatable(metatable), flat(flat) {}
+	RecordFill(lua_State *L, const ClassRecord *record, int metatable, int record_slot, int flat)
+	    : L(L), record(record), metatable(metatable), record_slot(record_slot), flat(flat) {}
 
 	bool Run() {
 		bool reading = true, writing = true;
@@ -744,13 +753,13 @@ private:
 			lua_pop(L, 1);
 			return;
 		}
-		PushClassFunction(L, function, metatable, record);
+		PushClassClosure(L, function, metatable, record_slot);
 		lua_rawset(L, into);
 	}
 
 	lua_State *L;
 	const ClassRecord *record;
-	int metatable, flat;
+	int metatable, record_slot, flat;
 };
 
 } // namespace
@@ -821,18 +830,21 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 	int fn = lua_gettop(L);
 	PushFlatTables(L, record);
 	int flat = fn + 1;
+	// The record's light userdata, upvalue 2 of the class's closures, until the members are in.
+	lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
+	const int record_slot = flat + 3;
 	lua_pushvalue(L, get);
 	RawSetKey(L, metatable, KeyGet);
 	lua_pushvalue(L, set);
 	RawSetKey(L, metatable, KeySet);
 	lua_pushvalue(L, fn);
 	RawSetKey(L, metatable, KeyFn);
-	PushClassFunction(L, CollectObject, metatable, record);
+	PushClassClosure(L, CollectObject, metatable, record_slot);
 	RawSetKey(L, metatable, KeyGc);
 
 	lua_pushvalue(L, metatable);
 	RawSetField(L, registry, record->qualified_name);
-	lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
+	lua_pushvalue(L, record_slot);
 	lua_pushvalue(L, metatable);
 	lua_rawset(L, LUA_REGISTRYINDEX);
 
@@ -851,13 +863,13 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 	bool has_getters = false;
 	if (from_records) {
 		// The same members in the same tables, without reading the bases' tables back.
-		InstallOwnMembers(L, record, metatable, get, set, fn, flat);
-		has_getters = RecordFill(L, record, metatable, flat).Run();
+		InstallOwnMembers(L, record, metatable, record_slot, get, set, fn, flat);
+		has_getters = RecordFill(L, record, metatable, record_slot, flat).Run();
 		for (const MethodEntry &method : record->metamethods)
 			RawSetClassFunction(L, metatable, method.name, method.function, metatable, record);
 		AddInheritedMetamethods(L, record, metatable);
 	} else {
-		InstallOwnMembers(L, record, metatable, get, set, fn, flat);
+		InstallOwnMembers(L, record, metatable, record_slot, get, set, fn, flat);
 		for (const MethodEntry &method : record->metamethods)
 			RawSetClassFunction(L, metatable, method.name, method.function, metatable, record);
 		AddInheritedMetamethods(L, record, metatable);
