@@ -12,6 +12,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 namespace vx::binding {
@@ -311,6 +312,16 @@ void AddBaseMetamethods(lua_State *L, const ClassRecord *record, int metatable) 
 
 constexpr int kInheritableCount = static_cast<int>(std::size(kInheritableMetamethods));
 
+constexpr int ConstantInheritableIndex(std::string_view name) {
+	for (int i = 0; i < kInheritableCount; ++i)
+		if (name == kInheritableMetamethods[i])
+			return i;
+	return -1;
+}
+constexpr int kToStringIndex = ConstantInheritableIndex("__tostring");
+constexpr int kEqIndex = ConstantInheritableIndex("__eq");
+static_assert(kToStringIndex >= 0 && kEqIndex >= 0);
+
 int InheritableIndex(const char *name) {
 	for (int i = 0; i < kInheritableCount; ++i)
 		if (std::strcmp(kInheritableMetamethods[i], name) == 0)
@@ -466,21 +477,26 @@ void AddInheritedMetamethods(lua_State *L, const ClassRecord *record, int metata
 		known = false;
 		AddBaseMetamethods(L, record, metatable);
 	}
-	RawGetKey(L, metatable, KeyToString);
-	if (lua_isnil(L, -1)) {
+	// What the metatable holds is known from the sets where they are known, read otherwise.
+	const uint32_t to_string = uint32_t{1} << kToStringIndex, equals = uint32_t{1} << kEqIndex;
+	auto lacks = [&](ModuleKey key, uint32_t bit) {
+		if (known)
+			return ((own | added) & bit) == 0;
+		RawGetKey(L, metatable, key);
+		const bool missing = lua_isnil(L, -1);
+		lua_pop(L, 1);
+		return missing;
+	};
+	if (lacks(KeyToString, to_string)) {
 		lua_pushcfunction(L, DefaultToString);
 		RawSetKey(L, metatable, KeyToString);
 	}
-	lua_pop(L, 1);
-	RawGetKey(L, metatable, KeyEq);
-	if (lua_isnil(L, -1)) {
+	if (lacks(KeyEq, equals)) {
 		lua_pushcfunction(L, DefaultEquals);
 		RawSetKey(L, metatable, KeyEq);
 	}
-	lua_pop(L, 1);
 	if (known) {
-		const uint32_t defaults =
-		    (uint32_t{1} << InheritableIndex("__tostring")) | (uint32_t{1} << InheritableIndex("__eq"));
+		const uint32_t defaults = to_string | equals;
 		FreshOpening::Class &made = opening->Add(record);
 		made.operators = own | added | defaults;
 		made.operators_known = true;
@@ -612,26 +628,38 @@ void InstallOwnMembers(lua_State *L, const ClassRecord *record, int metatable, i
 		}
 		RawSetTwice(L, get, flat + 1);
 	}
-	auto add_method = [&] {
+	// Whether a getter holds the method's name: a look at the few attribute names where there are
+	// few, the flat getters otherwise.
+	constexpr std::size_t kFewAttributes = 8;
+	auto getter_named = [&](const char *name) {
+		if (record->attributes.size() > kFewAttributes) {
+			lua_pushvalue(L, -2);
+			lua_rawget(L, flat + 1);
+			const bool held = !lua_isnil(L, -1);
+			lua_pop(L, 1);
+			return held;
+		}
+		for (const AttributeEntry &attribute : record->attributes)
+			if (std::strcmp(attribute.name, name) == 0)
+				return true;
+		return false;
+	};
+	auto add_method = [&](const char *name) {
 		lua_pushvalue(L, -2);
 		lua_pushvalue(L, -2);
 		lua_rawset(L, fn);
-		lua_pushvalue(L, -2);
-		lua_rawget(L, flat + 1);
-		const bool taken = !lua_isnil(L, -1);
-		lua_pop(L, 1);
-		if (taken)
+		if (getter_named(name))
 			lua_pop(L, 2);
 		else
 			lua_rawset(L, flat);
 	};
 	PushKey(L, KeyDisown);
 	lua_pushcfunction(L, DisownObject);
-	add_method();
+	add_method(kModuleKeyNames[KeyDisown]);
 	for (const MethodEntry &method : record->methods) {
 		lua_pushstring(L, method.name);
 		PushClassClosure(L, method.function, metatable, record_slot);
-		add_method();
+		add_method(method.name);
 	}
 }
 

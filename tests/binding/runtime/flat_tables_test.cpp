@@ -171,6 +171,11 @@ TEST(FlatTables, MadeFromTheRecordsAsFromTheBasesTables) {
 	const std::string from_records = FlatTables(true);
 	const std::string from_tables = FlatTables(false);
 	EXPECT_EQ(from_records, from_tables);
+	// A's method "x" stays out of its flat methods: its getter "x" holds the name.
+	EXPECT_NE(from_records.find("flat::A\nfn Only=9 own\nfn Run=8 own\nfn __disown=nil own\nget x=4 own\nget y=3 "
+	                            "own\nset x=5 own\nadd false\n"),
+	          std::string::npos)
+	    << from_records;
 	// What the search's rule gives for the deepest class: D's members, then B's up to its
 	// "__getitem" for reading, then A's and C's setters up to C's "__setitem"; the later "x" of A.
 	EXPECT_NE(from_records.find("flat::E\nfn Stop=21 bound\nfn __disown="), std::string::npos) << from_records;
