@@ -53,8 +53,10 @@ const char kMemberAssignMakerKey = 0;
 void RawSetClassFunction(lua_State *L, int table, const char *name, lua_CFunction function, int metatable,
                          const ClassRecord *record) {
 	table = AbsIndex(L, table);
-	PushClassFunction(L, function, AbsIndex(L, metatable), record);
-	RawSetField(L, table, name);
+	metatable = AbsIndex(L, metatable);
+	lua_pushstring(L, name);
+	PushClassFunction(L, function, metatable, record);
+	lua_rawset(L, table);
 }
 
 // When the value on top is a function the runtime registered for the class `from` (a closure
@@ -846,10 +848,12 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 	lua_createtable(L, 0, TableSize(kMetatableFields + record->metamethods.size()));
 	int metatable = lua_gettop(L);
 	SetBoxMarker(L, metatable);
+	PushKey(L, KeyType);
 	lua_pushstring(L, record->qualified_name);
-	RawSetKey(L, metatable, KeyType);
+	lua_rawset(L, metatable);
+	PushKey(L, KeyBases);
 	lua_createtable(L, bases, 0);
-	RawSetKey(L, metatable, KeyBases);
+	lua_rawset(L, metatable);
 	lua_createtable(L, 0, TableSize(record->attributes.size()));
 	int get = lua_gettop(L);
 	lua_createtable(L, 0, TableSize(SetterCount(record)));
@@ -861,14 +865,18 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 	// The record's light userdata, upvalue 2 of the class's closures, until the members are in.
 	lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
 	const int record_slot = flat + 3;
+	PushKey(L, KeyGet);
 	lua_pushvalue(L, get);
-	RawSetKey(L, metatable, KeyGet);
+	lua_rawset(L, metatable);
+	PushKey(L, KeySet);
 	lua_pushvalue(L, set);
-	RawSetKey(L, metatable, KeySet);
+	lua_rawset(L, metatable);
+	PushKey(L, KeyFn);
 	lua_pushvalue(L, fn);
-	RawSetKey(L, metatable, KeyFn);
+	lua_rawset(L, metatable);
+	PushKey(L, KeyGc);
 	PushClassClosure(L, CollectObject, metatable, record_slot);
-	RawSetKey(L, metatable, KeyGc);
+	lua_rawset(L, metatable);
 
 	lua_pushvalue(L, metatable);
 	RawSetField(L, registry, record->qualified_name);
