@@ -107,13 +107,9 @@ vb::ModuleDefinition module{module_types, root};
 // class's own closure, a closure bound again for the class, or something else.
 const char kDescribe[] = R"(
 local registry = debug.getregistry().SWIG
-local function upvalue(f, wanted)
-	for n = 1, 255 do
-		local name, value = debug.getupvalue(f, n)
-		if name == nil then return nil end
-		if name == wanted or n == wanted then return value end
-	end
-end
+-- Upvalues by position: a bound closure's metatable and record (1, 2), the fast paths' flat
+-- tables (fn and get of "__index", set of "__newindex").
+local function upvalue(f, n) return select(2, debug.getupvalue(f, n)) end
 local function describe(mt, kind, flat, own)
 	local names = {}
 	for name in pairs(flat) do names[#names + 1] = name end
@@ -139,11 +135,11 @@ for _, class in ipairs({"flat::A", "flat::B", "flat::C", "flat::D", "flat::E"}) 
 	local mt = registry[class]
 	local index, newindex = rawget(mt, "__index"), rawget(mt, "__newindex")
 	local fn, get
-	if type(index) == "table" then fn, get = index, {} else fn, get = upvalue(index, "fn"), upvalue(index, "get") end
+	if type(index) == "table" then fn, get = index, {} else fn, get = upvalue(index, 1), upvalue(index, 2) end
 	out[#out + 1] = class
 	out[#out + 1] = describe(mt, "fn", fn, rawget(mt, ".fn"))
 	out[#out + 1] = describe(mt, "get", get, rawget(mt, ".get"))
-	out[#out + 1] = describe(mt, "set", upvalue(newindex, "set"), rawget(mt, ".set"))
+	out[#out + 1] = describe(mt, "set", upvalue(newindex, 1), rawget(mt, ".set"))
 	out[#out + 1] = "add " .. tostring(pcall(rawget(mt, "__add") or error))
 end
 return table.concat(out, "\n")
