@@ -212,6 +212,7 @@ void AddClassStaticDetails(lua_State *L, int table, int metatable, const ClassRe
 		InstallConstants(L, table, record->statics.constants, true);
 }
 
+// Leaves the static table's metatable on the stack.
 void RegisterClassStatic(lua_State *L, const ClassRecord *record) {
 	NamespaceSizes sizes;
 	CountClassStatics(record, sizes, 0);
@@ -229,7 +230,9 @@ void RegisterClassStatic(lua_State *L, const ClassRecord *record) {
 		RawSetKey(L, metatable, KeyCall);
 	}
 	AddClassStaticDetails(L, table, metatable, record, 0);
-	lua_settop(L, table - 1);
+	// The static metatable stays, in the table's place.
+	lua_settop(L, metatable);
+	lua_replace(L, table);
 }
 
 // Pushes "<class>_<member>": joined in a buffer and interned once (lua_pushfstring formats through
@@ -249,9 +252,8 @@ void PushExportedName(lua_State *L, const char *class_name, const char *member) 
 
 // A class's own static functions, static values and numeric constants are also members of the
 // enclosing namespace, named "<Class>_<name>".
-void ExportStatics(lua_State *L, int ns, const ClassRecord *record) {
-	PushClassMetatable(L, record);
-	int class_metatable = lua_gettop(L);
+// The class's instance metatable is at class_metatable, above ns; the stack is left at ns.
+void ExportStatics(lua_State *L, int ns, const ClassRecord *record, int class_metatable) {
 	for (const ConstantRecord &constant : record->statics.constants) {
 		if (constant.kind != ConstantInteger && constant.kind != ConstantNumber)
 			continue;
@@ -290,8 +292,6 @@ void RegisterNamespaceClasses(lua_State *L, std::span<ClassRecord *const> classe
 	for (const ClassRecord *record : classes) {
 		RegisterClassInstance(L, record, 0);
 		RegisterClassStatic(L, record);
-		RawGetField(L, ns, record->name);
-		lua_getmetatable(L, -1);
 		int static_metatable = lua_gettop(L);
 		PushClassMetatable(L, record);
 		int instance_metatable = lua_gettop(L);
@@ -301,8 +301,7 @@ void RegisterNamespaceClasses(lua_State *L, std::span<ClassRecord *const> classe
 		PushKey(L, KeyStatic);
 		lua_pushvalue(L, static_metatable);
 		lua_rawset(L, instance_metatable);
-		lua_settop(L, ns);
-		ExportStatics(L, ns, record);
+		ExportStatics(L, ns, record, instance_metatable);
 	}
 }
 
