@@ -12,7 +12,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 namespace vx::binding {
 
@@ -52,8 +53,10 @@ const char kMemberAssignMakerKey = 0;
 void RawSetClassFunction(lua_State *L, int table, const char *name, lua_CFunction function, int metatable,
                          const ClassRecord *record) {
 	table = AbsIndex(L, table);
-	PushClassFunction(L, function, AbsIndex(L, metatable), record);
-	RawSetField(L, table, name);
+	metatable = AbsIndex(L, metatable);
+	lua_pushstring(L, name);
+	PushClassFunction(L, function, metatable, record);
+	lua_rawset(L, table);
 }
 
 // When the value on top is a function the runtime registered for the class `from` (a closure
@@ -311,6 +314,16 @@ void AddBaseMetamethods(lua_State *L, const ClassRecord *record, int metatable) 
 
 constexpr int kInheritableCount = static_cast<int>(std::size(kInheritableMetamethods));
 
+constexpr int ConstantInheritableIndex(std::string_view name) {
+	for (int i = 0; i < kInheritableCount; ++i)
+		if (name == kInheritableMetamethods[i])
+			return i;
+	return -1;
+}
+constexpr int kToStringIndex = ConstantInheritableIndex("__tostring");
+constexpr int kEqIndex = ConstantInheritableIndex("__eq");
+static_assert(kToStringIndex >= 0 && kEqIndex >= 0);
+
 int InheritableIndex(const char *name) {
 	for (int i = 0; i < kInheritableCount; ++i)
 		if (std::strcmp(kInheritableMetamethods[i], name) == 0)
@@ -318,14 +331,61 @@ int InheritableIndex(const char *name) {
 	return -1;
 }
 
-// The inheritable operators (bit i for kInheritableMetamethods[i]) of the instance metatables made
-// so far by the opening of a module into a fresh class registry, and the order in which the
-// registry's table of inheritable names lists them.
+// What the opening of a module into a fresh class registry knows of each class it made: that it
+// made its instance metatable (whose tables then hold exactly what its record says, since no
+// script has run since), and the inheritable operators (bit i for kInheritableMetamethods[i]) the
+// metatable holds, when known. Also the order in which the registry's table of inheritable names
+// lists them.
 struct FreshOpening {
+	struct Class {
+		const ClassRecord *record = nullptr;
+		uint32_t operators = 0;
+		bool operators_known = false;
+	};
+
 	lua_State *L = nullptr;
-	std::unordered_map<const ClassRecord *, uint32_t> operators;
 	int order[kInheritableCount] = {};
 	int order_count = -1; // not read yet; 0 when the table is not the one the opening made
+
+	// The entry of a class, or null when the opening did not make it.
+	const Class *Find(const ClassRecord *record) const {
+		const std::size_t mask = classes.size() - 1;
+		for (std::size_t i = SlotOf(record, mask);; i = (i + 1) & mask) {
+			if (classes[i].record == record)
+				return &classes[i];
+			if (!classes[i].record)
+				return nullptr;
+		}
+	}
+	// The entry of a class made now.
+	Class &Add(const ClassRecord *record) {
+		if ((used + 1) * 2 > classes.size()) {
+			std::vector<Class> old(classes.size() * 2);
+			old.swap(classes);
+			used = 0;
+			for (const Class &entry : old)
+				if (entry.record)
+					Add(entry.record) = entry;
+		}
+		const std::size_t mask = classes.size() - 1;
+		std::size_t i = SlotOf(record, mask);
+		while (classes[i].record && classes[i].record != record)
+			i = (i + 1) & mask;
+		if (!classes[i].record) {
+			classes[i].record = record;
+			++used;
+		}
+		return classes[i];
+	}
+
+private:
+	static std::size_t SlotOf(const ClassRecord *record, std::size_t mask) {
+		return (reinterpret_cast<std::uintptr_t>(record) * 0x9E3779B97F4A7C15ull >> 40) & mask;
+	}
+
+	// Open addressing by the record's address, never more than half full.
+	std::vector<Class> classes = std::vector<Class>(512);
+	std::size_t used = 0;
 };
 
 thread_local FreshOpening *fresh_opening = nullptr;
@@ -385,10 +445,10 @@ bool AddKnownBaseMetamethods(lua_State *L, FreshOpening &opening, const ClassRec
 		const ClassRecord *base = slot.load(std::memory_order_acquire);
 		if (!base)
 			continue;
-		auto found = opening.operators.find(base);
-		if (found == opening.operators.end())
+		const FreshOpening::Class *found = opening.Find(base);
+		if (!found || !found->operators_known)
 			return false;
-		from_bases |= found->second;
+		from_bases |= found->operators;
 	}
 	if (!ReadInheritableOrder(L, opening))
 		return false;
@@ -419,22 +479,29 @@ void AddInheritedMetamethods(lua_State *L, const ClassRecord *record, int metata
 		known = false;
 		AddBaseMetamethods(L, record, metatable);
 	}
-	RawGetKey(L, metatable, KeyToString);
-	if (lua_isnil(L, -1)) {
+	// What the metatable holds is known from the sets where they are known, read otherwise.
+	const uint32_t to_string = uint32_t{1} << kToStringIndex, equals = uint32_t{1} << kEqIndex;
+	auto lacks = [&](ModuleKey key, uint32_t bit) {
+		if (known)
+			return ((own | added) & bit) == 0;
+		RawGetKey(L, metatable, key);
+		const bool missing = lua_isnil(L, -1);
+		lua_pop(L, 1);
+		return missing;
+	};
+	if (lacks(KeyToString, to_string)) {
 		lua_pushcfunction(L, DefaultToString);
 		RawSetKey(L, metatable, KeyToString);
 	}
-	lua_pop(L, 1);
-	RawGetKey(L, metatable, KeyEq);
-	if (lua_isnil(L, -1)) {
+	if (lacks(KeyEq, equals)) {
 		lua_pushcfunction(L, DefaultEquals);
 		RawSetKey(L, metatable, KeyEq);
 	}
-	lua_pop(L, 1);
 	if (known) {
-		const uint32_t defaults =
-		    (uint32_t{1} << InheritableIndex("__tostring")) | (uint32_t{1} << InheritableIndex("__eq"));
-		opening->operators[record] = own | added | defaults;
+		const uint32_t defaults = to_string | equals;
+		FreshOpening::Class &made = opening->Add(record);
+		made.operators = own | added | defaults;
+		made.operators_known = true;
 	}
 }
 
@@ -517,6 +584,14 @@ void ClaimMembers(lua_State *L, int metatable, ModuleKey field, int into, std::i
 	lua_settop(L, source - 1);
 }
 
+// PushClassFunction with the class record's light userdata copied from the stack slot `record`
+// (one copy instead of making the value again for each of the class's closures).
+void PushClassClosure(lua_State *L, lua_CFunction function, int metatable, int record) {
+	lua_pushvalue(L, metatable);
+	lua_pushvalue(L, record);
+	lua_pushcclosure(L, function, 2);
+}
+
 // Pushes the flat member tables of a class (fn, get, set), empty, each made at the size of every
 // member of the chain so that they never grow while filled.
 void PushFlatTables(lua_State *L, const ClassRecord *record) {
@@ -543,37 +618,50 @@ void RawSetTwice(lua_State *L, int table, int flat) {
 // The class's own members, into its ".get", ".set" and ".fn" and into its flat tables fn, get and
 // set (at flat, flat + 1, flat + 2), which are still empty: every getter and setter, and every
 // method whose name no getter holds. The flat tables take the same closures as the class's own.
-void InstallOwnMembers(lua_State *L, const ClassRecord *record, int metatable, int get, int set, int fn, int flat) {
+void InstallOwnMembers(lua_State *L, const ClassRecord *record, int metatable, int record_slot, int get, int set,
+                       int fn, int flat) {
 	for (const AttributeEntry &attribute : record->attributes) {
 		lua_pushstring(L, attribute.name);
-		PushClassFunction(L, attribute.getter, metatable, record);
+		PushClassClosure(L, attribute.getter, metatable, record_slot);
 		if (attribute.setter) {
 			lua_pushvalue(L, -2);
-			PushClassFunction(L, attribute.setter, metatable, record);
+			PushClassClosure(L, attribute.setter, metatable, record_slot);
 			RawSetTwice(L, set, flat + 2);
 		}
 		RawSetTwice(L, get, flat + 1);
 	}
-	auto add_method = [&] {
+	// Whether a getter holds the method's name: a look at the few attribute names where there are
+	// few, the flat getters otherwise.
+	constexpr std::size_t kFewAttributes = 8;
+	auto getter_named = [&](const char *name) {
+		if (record->attributes.size() > kFewAttributes) {
+			lua_pushvalue(L, -2);
+			lua_rawget(L, flat + 1);
+			const bool held = !lua_isnil(L, -1);
+			lua_pop(L, 1);
+			return held;
+		}
+		for (const AttributeEntry &attribute : record->attributes)
+			if (std::strcmp(attribute.name, name) == 0)
+				return true;
+		return false;
+	};
+	auto add_method = [&](const char *name) {
 		lua_pushvalue(L, -2);
 		lua_pushvalue(L, -2);
 		lua_rawset(L, fn);
-		lua_pushvalue(L, -2);
-		lua_rawget(L, flat + 1);
-		const bool taken = !lua_isnil(L, -1);
-		lua_pop(L, 1);
-		if (taken)
+		if (getter_named(name))
 			lua_pop(L, 2);
 		else
 			lua_rawset(L, flat);
 	};
 	PushKey(L, KeyDisown);
 	lua_pushcfunction(L, DisownObject);
-	add_method();
+	add_method(kModuleKeyNames[KeyDisown]);
 	for (const MethodEntry &method : record->methods) {
 		lua_pushstring(L, method.name);
-		PushClassFunction(L, method.function, metatable, record);
-		add_method();
+		PushClassClosure(L, method.function, metatable, record_slot);
+		add_method(method.name);
 	}
 }
 
@@ -609,6 +697,100 @@ void ClaimBaseMembers(lua_State *L, const ClassRecord *record, int own_metatable
 		return !reading && !writing;
 	});
 }
+
+} // namespace
+
+namespace {
+
+bool HasMetamethod(const ClassRecord *record, const char *name) {
+	for (const MethodEntry &method : record->metamethods)
+		if (std::strcmp(method.name, name) == 0)
+			return true;
+	return false;
+}
+
+// Whether the flat tables of the class can be filled from the records: every other class of its
+// search order had its metatable made by this opening (so its tables hold exactly its records'
+// members) and binds every member to a function.
+bool FillsFromRecords(const FreshOpening &opening, const ClassRecord *record) {
+	return !ForEachClass(record, 0, [&](const ClassRecord *cls) {
+		if (cls != record && !opening.Find(cls))
+			return true;
+		for (const AttributeEntry &attribute : cls->attributes)
+			if (!attribute.getter || !attribute.name)
+				return true;
+		for (const MethodEntry &method : cls->methods)
+			if (!method.function || !method.name)
+				return true;
+		return false;
+	});
+}
+
+// Fills a class's flat tables from the records, after its own members (InstallOwnMembers): each
+// base's members in search order where no earlier class claimed the name, bound again for the
+// class, as ClaimBaseMembers takes them from the bases' tables. A base's list is read from its end,
+// so that of a name given twice the later member wins, as in the base's own table. Answers whether
+// the flat getters hold anything.
+class RecordFill {
+public:
+	RecordFill(lua_State *L, const ClassRecord *record, int metatable, int record_slot, int flat)
+	    : L(L), record(record), metatable(metatable), record_slot(record_slot), flat(flat) {}
+
+	bool Run() {
+		bool reading = true, writing = true;
+		ForEachClass(record, 0, [&](const ClassRecord *cls) {
+			const bool own = cls == record;
+			if (reading) {
+				if (!own) {
+					for (std::size_t i = cls->attributes.size(); i-- > 0;)
+						Claim(cls->attributes[i].name, cls->attributes[i].getter, flat + 1, true);
+					// The base's "__disown" is always taken: the class's own comes first.
+					for (std::size_t i = cls->methods.size(); i-- > 0;)
+						Claim(cls->methods[i].name, cls->methods[i].function, flat, true);
+				}
+				reading = !HasMetamethod(cls, "__getitem");
+			}
+			if (writing) {
+				if (!own)
+					for (std::size_t i = cls->attributes.size(); i-- > 0;)
+						if (cls->attributes[i].setter)
+							Claim(cls->attributes[i].name, cls->attributes[i].setter, flat + 2, false);
+				writing = !HasMetamethod(cls, "__setitem");
+			}
+			return !reading && !writing;
+		});
+		lua_pushnil(L);
+		const bool has_getters = lua_next(L, flat + 1) != 0;
+		lua_settop(L, flat + 2);
+		return has_getters;
+	}
+
+private:
+	// Whether the flat table at `table` holds the name on top.
+	bool Holds(int table) {
+		lua_pushvalue(L, -1);
+		lua_rawget(L, table);
+		const bool held = !lua_isnil(L, -1);
+		lua_pop(L, 1);
+		return held;
+	}
+
+	// A base's member into the flat table at `into` unless the name is taken: getters and methods
+	// look in the flat getters and methods, setters in the flat setters.
+	void Claim(const char *name, lua_CFunction function, int into, bool reading) {
+		lua_pushstring(L, name);
+		if (reading ? Holds(flat + 1) || Holds(flat) : Holds(flat + 2)) {
+			lua_pop(L, 1);
+			return;
+		}
+		PushClassClosure(L, function, metatable, record_slot);
+		lua_rawset(L, into);
+	}
+
+	lua_State *L;
+	const ClassRecord *record;
+	int metatable, record_slot, flat;
+};
 
 } // namespace
 
@@ -666,10 +848,12 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 	lua_createtable(L, 0, TableSize(kMetatableFields + record->metamethods.size()));
 	int metatable = lua_gettop(L);
 	SetBoxMarker(L, metatable);
+	PushKey(L, KeyType);
 	lua_pushstring(L, record->qualified_name);
-	RawSetKey(L, metatable, KeyType);
+	lua_rawset(L, metatable);
+	PushKey(L, KeyBases);
 	lua_createtable(L, bases, 0);
-	RawSetKey(L, metatable, KeyBases);
+	lua_rawset(L, metatable);
 	lua_createtable(L, 0, TableSize(record->attributes.size()));
 	int get = lua_gettop(L);
 	lua_createtable(L, 0, TableSize(SetterCount(record)));
@@ -678,18 +862,25 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 	int fn = lua_gettop(L);
 	PushFlatTables(L, record);
 	int flat = fn + 1;
+	// The record's light userdata, upvalue 2 of the class's closures, until the members are in.
+	lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
+	const int record_slot = flat + 3;
+	PushKey(L, KeyGet);
 	lua_pushvalue(L, get);
-	RawSetKey(L, metatable, KeyGet);
+	lua_rawset(L, metatable);
+	PushKey(L, KeySet);
 	lua_pushvalue(L, set);
-	RawSetKey(L, metatable, KeySet);
+	lua_rawset(L, metatable);
+	PushKey(L, KeyFn);
 	lua_pushvalue(L, fn);
-	RawSetKey(L, metatable, KeyFn);
-	PushClassFunction(L, CollectObject, metatable, record);
-	RawSetKey(L, metatable, KeyGc);
+	lua_rawset(L, metatable);
+	PushKey(L, KeyGc);
+	PushClassClosure(L, CollectObject, metatable, record_slot);
+	lua_rawset(L, metatable);
 
 	lua_pushvalue(L, metatable);
 	RawSetField(L, registry, record->qualified_name);
-	lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
+	lua_pushvalue(L, record_slot);
 	lua_pushvalue(L, metatable);
 	lua_rawset(L, LUA_REGISTRYINDEX);
 
@@ -703,16 +894,30 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 		}
 	}
 	lua_pop(L, 1);
-	InstallOwnMembers(L, record, metatable, get, set, fn, flat);
-	for (const MethodEntry &method : record->metamethods)
-		RawSetClassFunction(L, metatable, method.name, method.function, metatable, record);
-	AddInheritedMetamethods(L, record, metatable);
+	FreshOpening *opening = FreshOpeningOf(L);
+	const bool from_records = opening && FillsFromRecords(*opening, record);
+	bool has_getters = false;
+	if (from_records) {
+		// The same members in the same tables, without reading the bases' tables back.
+		InstallOwnMembers(L, record, metatable, record_slot, get, set, fn, flat);
+		has_getters = RecordFill(L, record, metatable, record_slot, flat).Run();
+		for (const MethodEntry &method : record->metamethods)
+			RawSetClassFunction(L, metatable, method.name, method.function, metatable, record);
+		AddInheritedMetamethods(L, record, metatable);
+	} else {
+		InstallOwnMembers(L, record, metatable, record_slot, get, set, fn, flat);
+		for (const MethodEntry &method : record->metamethods)
+			RawSetClassFunction(L, metatable, method.name, method.function, metatable, record);
+		AddInheritedMetamethods(L, record, metatable);
 
-	// "__index" and "__newindex": the Lua fast paths over the flat tables, the C search behind.
-	ClaimBaseMembers(L, record, metatable, flat);
-	lua_pushnil(L);
-	bool has_getters = lua_next(L, flat + 1) != 0;
-	lua_settop(L, flat + 2);
+		// "__index" and "__newindex": the Lua fast paths over the flat tables, the C search behind.
+		ClaimBaseMembers(L, record, metatable, flat);
+		lua_pushnil(L);
+		has_getters = lua_next(L, flat + 1) != 0;
+		lua_settop(L, flat + 2);
+	}
+	if (opening)
+		opening->Add(record);
 	if (!has_getters && !HandlesUnknownNames(record)) {
 		// A class whose objects have no attributes finds its methods in one plain table read, as
 		// a hand-written class does; names the table lacks go on to the class tables.

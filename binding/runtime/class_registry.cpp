@@ -1,10 +1,13 @@
 #include "binding/runtime/class_registry.h"
 
+#include "binding/runtime/module_keys.h"
 #include "binding/runtime/raw_fields.h"
 
 namespace vx::binding {
 
 void GetClassRegistry(lua_State *L) {
+	if (PushKeptClassRegistry(L))
+		return;
 	RawGetField(L, LUA_REGISTRYINDEX, kClassRegistryField);
 	if (lua_istable(L, -1))
 		return;

@@ -63,7 +63,7 @@ int OpenModule(lua_State *L, ModuleDefinition &module) {
 	const bool fresh_registry = lua_isnil(L, -1);
 	lua_pop(L, 1);
 	GetClassRegistry(L);
-	lua_pop(L, 1);
+	keys.KeepClassRegistry();
 	FreshClassRegistryScope fresh(L, fresh_registry);
 	EnsureMarkerMetatable(L);
 	EnsureFastPaths(L);

@@ -38,18 +38,29 @@ inline constexpr const char *kModuleKeyNames[KeyCount] = {
 struct KeptModuleKeys {
 	lua_State *L = nullptr;
 	int base = 0;
-	// The first name's text: the slots are used only while the first one still holds that string.
-	const char *first = nullptr;
 };
 
 inline thread_local KeptModuleKeys kept_module_keys;
 
+// Only the opening's own code runs between pushing the names and releasing them, and it never
+// takes the stack below its own values, so the slots hold the names while they are kept for the
+// state; the stack's height is checked all the same.
 inline void PushKey(lua_State *L, ModuleKey key) {
 	const KeptModuleKeys &kept = kept_module_keys;
-	if (kept.L == L && lua_type(L, kept.base) == LUA_TSTRING && lua_tolstring(L, kept.base, nullptr) == kept.first)
+	if (kept.L == L && lua_gettop(L) >= kept.base + KeyCount)
 		lua_pushvalue(L, kept.base + key);
 	else
 		lua_pushstring(L, kModuleKeyNames[key]);
+}
+
+// The slot after the names holds the class registry once the opening has it (KeepClassRegistry),
+// nil before. False when no opening of this state keeps it.
+inline bool PushKeptClassRegistry(lua_State *L) {
+	const KeptModuleKeys &kept = kept_module_keys;
+	if (kept.L != L || lua_gettop(L) < kept.base + KeyCount || !lua_istable(L, kept.base + KeyCount))
+		return false;
+	lua_pushvalue(L, kept.base + KeyCount);
+	return true;
 }
 
 inline void RawGetKey(lua_State *L, int table, ModuleKey key) {
@@ -71,20 +82,23 @@ class ModuleKeySlots {
 public:
 	explicit ModuleKeySlots(lua_State *L) : L(L), previous(kept_module_keys) {
 		// The names, and the room the opening had before them.
-		lua_checkstack(L, KeyCount + LUA_MINSTACK);
+		lua_checkstack(L, KeyCount + 1 + LUA_MINSTACK);
 		base = lua_gettop(L) + 1;
 		for (const char *name : kModuleKeyNames)
 			lua_pushstring(L, name);
-		kept_module_keys = {L, base, lua_tolstring(L, base, nullptr)};
+		lua_pushnil(L); // the class registry, once known
+		kept_module_keys = {L, base};
 	}
 	ModuleKeySlots(const ModuleKeySlots &) = delete;
 	ModuleKeySlots &operator=(const ModuleKeySlots &) = delete;
 	~ModuleKeySlots() { kept_module_keys = previous; }
 
 	int Base() const { return base; }
+	// Keeps the table on top (popped) as the state's class registry for the rest of the opening.
+	void KeepClassRegistry() { lua_replace(L, base + KeyCount); }
 	void Release() {
 		kept_module_keys = previous;
-		for (int i = 0; i < KeyCount; ++i)
+		for (int i = 0; i <= KeyCount; ++i)
 			lua_remove(L, base);
 	}
 

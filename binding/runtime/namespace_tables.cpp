@@ -94,18 +94,24 @@ void RegisterSizedNamespace(lua_State *L, const NamespaceRecord &ns, bool store,
 	int table = lua_gettop(L);
 	lua_createtable(L, 0, 8);
 	int metatable = lua_gettop(L);
+	// Each key is pushed before its value, so that no value has to be moved under its key.
+	PushKey(L, KeyGet);
 	lua_createtable(L, 0, TableSize(sizes.variables));
-	RawSetKey(L, metatable, KeyGet);
+	lua_rawset(L, metatable);
+	PushKey(L, KeySet);
 	lua_createtable(L, 0, TableSize(sizes.variables));
-	RawSetKey(L, metatable, KeySet);
+	lua_rawset(L, metatable);
+	PushKey(L, KeyFn);
 	lua_newtable(L);
-	RawSetKey(L, metatable, KeyFn);
+	lua_rawset(L, metatable);
+	PushKey(L, KeyIndex);
 	lua_pushvalue(L, metatable);
 	lua_pushcclosure(L, NamespaceLookup, 1);
-	RawSetKey(L, metatable, KeyIndex);
+	lua_rawset(L, metatable);
+	PushKey(L, KeyNewIndex);
 	lua_pushvalue(L, metatable);
 	lua_pushcclosure(L, NamespaceAssign, 1);
-	RawSetKey(L, metatable, KeyNewIndex);
+	lua_rawset(L, metatable);
 	lua_setmetatable(L, table);
 
 	InstallNamespaceMembers(L, ns, 0);
@@ -121,6 +127,9 @@ void InstallConstants(lua_State *L, int table, std::span<const ConstantRecord> c
 	for (const ConstantRecord &constant : constants) {
 		if ((constant.kind == ConstantPointer) != pointers)
 			continue;
+		if (constant.kind < ConstantInteger || constant.kind > ConstantCharacter)
+			continue;
+		lua_pushstring(L, constant.name);
 		switch (constant.kind) {
 		case ConstantInteger: lua_pushnumber(L, static_cast<lua_Number>(constant.integer)); break;
 		case ConstantNumber: lua_pushnumber(L, constant.number); break;
@@ -140,9 +149,9 @@ void InstallConstants(lua_State *L, int table, std::span<const ConstantRecord> c
 			lua_pushlstring(L, &c, 1);
 			break;
 		}
-		default: continue;
+		default: break;
 		}
-		RawSetField(L, table, constant.name);
+		lua_rawset(L, table);
 	}
 }
 
@@ -169,17 +178,23 @@ void InstallStaticMembers(lua_State *L, int table, int metatable, const Namespac
 		class_metatable = lua_gettop(L);
 	}
 	for (const MethodEntry &function : ns.functions) {
+		lua_pushstring(L, function.name);
 		PushStaticFunction(L, function.function, class_metatable, record);
-		RawSetField(L, table, function.name);
+		lua_rawset(L, table);
 	}
 	RawGetKey(L, metatable, KeyGet);
+	const int get = lua_gettop(L);
 	RawGetKey(L, metatable, KeySet);
+	const int set = lua_gettop(L);
 	for (const AttributeEntry &variable : ns.variables) {
+		lua_pushstring(L, variable.name);
+		if (variable.setter)
+			lua_pushvalue(L, -1);
 		PushStaticFunction(L, variable.getter, class_metatable, record);
-		RawSetField(L, -3, variable.name);
+		lua_rawset(L, get);
 		if (variable.setter) {
 			PushStaticFunction(L, variable.setter, class_metatable, record);
-			RawSetField(L, -2, variable.name);
+			lua_rawset(L, set);
 		}
 	}
 	lua_pop(L, record ? 3 : 2);
@@ -197,6 +212,7 @@ void AddClassStaticDetails(lua_State *L, int table, int metatable, const ClassRe
 		InstallConstants(L, table, record->statics.constants, true);
 }
 
+// Leaves the static table's metatable on the stack.
 void RegisterClassStatic(lua_State *L, const ClassRecord *record) {
 	NamespaceSizes sizes;
 	CountClassStatics(record, sizes, 0);
@@ -214,7 +230,9 @@ void RegisterClassStatic(lua_State *L, const ClassRecord *record) {
 		RawSetKey(L, metatable, KeyCall);
 	}
 	AddClassStaticDetails(L, table, metatable, record, 0);
-	lua_settop(L, table - 1);
+	// The static metatable stays, in the table's place.
+	lua_settop(L, metatable);
+	lua_replace(L, table);
 }
 
 // Pushes "<class>_<member>": joined in a buffer and interned once (lua_pushfstring formats through
@@ -234,9 +252,8 @@ void PushExportedName(lua_State *L, const char *class_name, const char *member) 
 
 // A class's own static functions, static values and numeric constants are also members of the
 // enclosing namespace, named "<Class>_<name>".
-void ExportStatics(lua_State *L, int ns, const ClassRecord *record) {
-	PushClassMetatable(L, record);
-	int class_metatable = lua_gettop(L);
+// The class's instance metatable is at class_metatable, above ns; the stack is left at ns.
+void ExportStatics(lua_State *L, int ns, const ClassRecord *record, int class_metatable) {
 	for (const ConstantRecord &constant : record->statics.constants) {
 		if (constant.kind != ConstantInteger && constant.kind != ConstantNumber)
 			continue;
@@ -275,17 +292,16 @@ void RegisterNamespaceClasses(lua_State *L, std::span<ClassRecord *const> classe
 	for (const ClassRecord *record : classes) {
 		RegisterClassInstance(L, record, 0);
 		RegisterClassStatic(L, record);
-		RawGetField(L, ns, record->name);
-		lua_getmetatable(L, -1);
 		int static_metatable = lua_gettop(L);
 		PushClassMetatable(L, record);
 		int instance_metatable = lua_gettop(L);
+		PushKey(L, KeyInstance);
 		lua_pushvalue(L, instance_metatable);
-		RawSetKey(L, static_metatable, KeyInstance);
+		lua_rawset(L, static_metatable);
+		PushKey(L, KeyStatic);
 		lua_pushvalue(L, static_metatable);
-		RawSetKey(L, instance_metatable, KeyStatic);
-		lua_settop(L, ns);
-		ExportStatics(L, ns, record);
+		lua_rawset(L, instance_metatable);
+		ExportStatics(L, ns, record, instance_metatable);
 	}
 }
 

@@ -94,11 +94,6 @@ void *LuaStateMemory::Beyond(void *block, size_t old_size, size_t new_size) {
 	return std::realloc(block, new_size);
 }
 
-bool LuaStateMemory::Holds(const void *block) const {
-	auto address = reinterpret_cast<uintptr_t>(block);
-	return address >= reinterpret_cast<uintptr_t>(arena) && address < reinterpret_cast<uintptr_t>(end);
-}
-
 void *LuaStateMemory::Take(size_t size) {
 	const size_t rounded = Rounded(size);
 	if (rounded >= size && static_cast<size_t>(end - next) >= rounded) {

@@ -9,6 +9,7 @@
 // LuaJIT made itself, where the C heap, shared by every thread of the engine, took twice as long.
 
 #include <cstddef>
+#include <cstdint>
 
 struct lua_State;
 
@@ -35,7 +36,10 @@ public:
 	static constexpr size_t kArenaBytes = size_t{2} << 20;
 
 private:
-	bool Holds(const void *block) const;
+	bool Holds(const void *block) const {
+		auto address = reinterpret_cast<uintptr_t>(block);
+		return address >= reinterpret_cast<uintptr_t>(arena) && address < reinterpret_cast<uintptr_t>(end);
+	}
 	void *Take(size_t size);
 	void *Resize(void *block, size_t old_size, size_t new_size);
 
