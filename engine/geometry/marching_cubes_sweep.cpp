@@ -20,6 +20,7 @@
 #include <bit>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -159,19 +160,29 @@ constexpr EdgePlace kEdgePlace[12] = {{2, 0, 0, 0, 2}, {0, 1, 0, 0, 0}, {2, 0, 1
 constexpr uint16_t kFreshInside = 0x4F0; // edges 4, 5, 6, 7 and 10
 constexpr int kKeptInside[] = {0, 1, 2, 3, 8, 9, 11};
 
-// An edge of kFreshInside as a cube's plan names it: its corners, their offsets, the axis it runs
-// along, and the step from its slot to the other direction's when a cube earlier in the row or
-// the layer met that (0 when none did).
+// The fresh edges' fractions and points are made for all five at once, in fixed lanes: lanes 0 to 3
+// for the top edges 4 to 7 (from corners 4 to 7 to the next corner of the ring), lane 4 for the far
+// upright 10 (from corner 2 to 6).
+constexpr uint8_t Lane(int e) { return e == 10 ? 4 : uint8_t(e - 4); }
+// A fresh edge's point lies on the grid off its axis, so each coordinate is one of the cube's
+// values: the point along the edge of each lane (0 to 4) or a grid position.
+enum CubeValue : uint8_t { kX0 = 5, kX1, kY1, kZ0, kZ1, kCubeValues };
+// The values of each coordinate of a fresh edge's point, by lane.
+constexpr uint8_t kPointOf[5][3] = {{kX0, kY1, 0}, {1, kY1, kZ1}, {kX1, kY1, 2}, {3, kY1, kZ0}, {kX1, 4, kZ1}};
+
+// An edge of kFreshInside as a cube's plan names it: its lane, where its point's coordinates come
+// from, and the step from its slot to the other direction's when a cube earlier in the row or the
+// layer met that (0 when none did).
 struct FreshEdge {
-	uint8_t edge, a, b, axis;
+	uint8_t edge, lane;
 	int8_t other;
-	uint8_t at_a[3], at_b[3];
+	uint8_t point[3];
 };
 
-// A cube index's edges of kFreshInside in the order its triangles first name them, and the
-// triangles' corners as edges.
+// A cube index's edges of kFreshInside in the order its triangles first name them, the lanes they
+// use, and the triangles' corners as edges.
 struct CubePlan {
-	uint8_t fresh_count = 0, corner_count = 0;
+	uint8_t fresh_count = 0, corner_count = 0, lanes = 0;
 	FreshEdge fresh[5] = {};
 	uint8_t corners[15] = {};
 };
@@ -188,14 +199,11 @@ struct CubePlans {
 				if (!(seen & (1u << e)) && (kFreshInside & (1u << e))) {
 					FreshEdge &f = p.fresh[p.fresh_count++];
 					f.edge = uint8_t(e);
-					f.a = kEdgeCorners[e][0];
-					f.b = kEdgeCorners[e][1];
-					f.axis = kEdgePlace[e].axis;
+					f.lane = Lane(e);
 					f.other = e == 4 ? 1 : e == 7 ? -1 : 0;
-					for (int k = 0; k < 3; ++k) {
-						f.at_a[k] = kCorner[f.a][k];
-						f.at_b[k] = kCorner[f.b][k];
-					}
+					for (int k = 0; k < 3; ++k)
+						f.point[k] = kPointOf[f.lane][k];
+					p.lanes = uint8_t(p.lanes | (1u << f.lane));
 				}
 				seen |= 1u << e;
 			}
@@ -238,9 +246,10 @@ private:
 		const float bx = gx[x_now + kCorner[b][0]], by = gy[y_now + kCorner[b][1]], bz = gz[z_now + kCorner[b][2]];
 		return Vector3(ax + t * (bx - ax), ay + t * (by - ay), az + t * (bz - az));
 	}
-	// The fractions along the plan's fresh edges, as Point computes them; false when one is not a
-	// finite number.
-	bool Fractions(const CubePlan &plan, float t[8]) const;
+	// The values a fresh edge's point takes its coordinates from, as Point computes them (off its
+	// axis the point lies on the grid), for all five lanes; returns the lanes whose fraction is not a
+	// finite number and sets inside to those whose point lies at least the margin from both ends.
+	unsigned FreshPoints(uint32_t x, uint32_t y, uint32_t z, float values[kCubeValues], unsigned &inside) const;
 	// The vertex index edge e keeps for the direction the current cube walks it, and for the other.
 	uint32_t &Slot(int e) { return row_slots[e][2 * x_now]; }
 	uint32_t &OtherSlot(int e) { return row_slots[e][2 * x_now + other_step[e]]; }
@@ -315,31 +324,63 @@ private:
 	uint32_t index[12] = {};
 };
 
-bool Sweep::Fractions(const CubePlan &plan, float t[8]) const {
-	const FreshEdge *f = plan.fresh;
+unsigned Sweep::FreshPoints(uint32_t x, uint32_t y, uint32_t z, float values[kCubeValues], unsigned &inside) const {
+	values[kX0] = gx[x];
+	values[kX1] = gx[x + 1];
+	values[kY1] = gy[y + 1];
+	values[kZ0] = gz[z];
+	values[kZ1] = gz[z + 1];
 #if defined(__SSE2__)
-	// Four edges at once; the plan's unused edges run from corner 0 to itself, a zero difference
-	// giving the fraction 0.
-	const __m128 a = _mm_setr_ps(val[f[0].a], val[f[1].a], val[f[2].a], val[f[3].a]);
-	const __m128 b = _mm_setr_ps(val[f[0].b], val[f[1].b], val[f[2].b], val[f[3].b]);
-	const __m128 delta = _mm_sub_ps(b, a);
-	const __m128 usable = _mm_and_ps(_mm_cmpneq_ps(delta, _mm_setzero_ps()), _mm_cmpord_ps(delta, delta));
-	const __m128 fraction = _mm_and_ps(usable, _mm_div_ps(_mm_sub_ps(_mm_set1_ps(isolevel), a), delta));
-	_mm_storeu_ps(t, fraction);
+	const __m128 level = _mm_set1_ps(isolevel), zero = _mm_setzero_ps(), least = _mm_set1_ps(margin);
+	// Point's rule, lane by lane: a zero or non-number difference gives the fraction 0.
+	const auto fraction = [&](__m128 a, __m128 b) {
+		const __m128 delta = _mm_sub_ps(b, a);
+		const __m128 usable = _mm_and_ps(_mm_cmpneq_ps(delta, zero), _mm_cmpord_ps(delta, delta));
+		return _mm_and_ps(usable, _mm_div_ps(_mm_sub_ps(level, a), delta));
+	};
 	// t - t is a non-number exactly where t is not finite.
-	const __m128 spread = _mm_sub_ps(fraction, fraction);
-	bool finite = _mm_movemask_ps(_mm_cmpunord_ps(spread, spread)) == 0;
-	const unsigned first_scalar = 4;
+	const auto off_finite = [](__m128 t) {
+		const __m128 spread = _mm_sub_ps(t, t);
+		return unsigned(_mm_movemask_ps(_mm_cmpunord_ps(spread, spread)));
+	};
+	// The start and end of each lane's edge along its axis; the lower and upper ends of its cube.
+	const auto along = [&](__m128 t, __m128 start, __m128 end, __m128 low, __m128 high) {
+		const __m128 point = _mm_add_ps(start, _mm_mul_ps(t, _mm_sub_ps(end, start)));
+		const __m128 in =
+		    _mm_and_ps(_mm_cmpge_ps(_mm_sub_ps(point, low), least), _mm_cmpge_ps(_mm_sub_ps(high, point), least));
+		return std::pair(point, unsigned(_mm_movemask_ps(in)));
+	};
+	// The ring 4, 5, 6, 7 to 5, 6, 7, 4; the upright from corner 2 to 6 alone in its vector.
+	const __m128 ring = _mm_loadu_ps(val + 4);
+	const __m128 t_ring = fraction(ring, _mm_shuffle_ps(ring, ring, _MM_SHUFFLE(0, 3, 2, 1)));
+	const __m128 t_up = fraction(_mm_set_ss(val[2]), _mm_set_ss(val[6]));
+	const __m128 start = _mm_setr_ps(values[kZ0], values[kX0], values[kZ1], values[kX1]);
+	const auto [ring_points, ring_inside] = along(t_ring, start, _mm_shuffle_ps(start, start, _MM_SHUFFLE(1, 0, 3, 2)),
+	                                              _mm_movelh_ps(start, start), _mm_movehl_ps(start, start));
+	const __m128 up_start = _mm_set_ss(gy[y]), up_end = _mm_set_ss(values[kY1]);
+	const auto [up_point, up_inside] = along(t_up, up_start, up_end, up_start, up_end);
+	_mm_storeu_ps(values, ring_points);
+	values[4] = _mm_cvtss_f32(up_point);
+	inside = ring_inside | (up_inside & 1) << 4;
+	return off_finite(t_ring) | (off_finite(t_up) & 1) << 4;
 #else
-	bool finite = true;
-	const unsigned first_scalar = 0;
-#endif
-	for (unsigned i = first_scalar; i < plan.fresh_count; ++i) {
-		const float delta = val[f[i].b] - val[f[i].a];
-		t[i] = (delta != 0.f && !std::isnan(delta)) ? (isolevel - val[f[i].a]) / delta : 0.f;
-		finite = finite && std::isfinite(t[i]);
+	unsigned off = 0;
+	inside = 0;
+	for (unsigned lane = 0; lane < 5; ++lane) {
+		const int e = lane == 4 ? 10 : int(lane) + 4;
+		const int a = kEdgeCorners[e][0], b = kEdgeCorners[e][1];
+		const float delta = val[b] - val[a];
+		const float t = (delta != 0.f && !std::isnan(delta)) ? (isolevel - val[a]) / delta : 0.f;
+		const int axis = kEdgePlace[e].axis;
+		const std::vector<float> &grid = axis == 0 ? gx : axis == 1 ? gy : gz;
+		const uint32_t at = axis == 0 ? x : axis == 1 ? y : z;
+		const float start = grid[at + kCorner[a][axis]], end = grid[at + kCorner[b][axis]];
+		values[lane] = start + t * (end - start);
+		off |= unsigned(!std::isfinite(t)) << lane;
+		inside |= unsigned(values[lane] - grid[at] >= margin && grid[at + 1] - values[lane] >= margin) << lane;
 	}
-	return finite;
+	return off;
+#endif
 }
 
 uint32_t Sweep::Settle(int e, const Vector3 &q, bool other_met) {
@@ -413,31 +454,33 @@ void Sweep::Cube(uint32_t x, uint32_t y, uint32_t z) {
 	// here. Points off the finite numbers (never welded, each use a vertex of its own) go the
 	// slow way; on the finite grid a finite fraction gives a finite point.
 	const CubePlan &plan = plans.plan[cube];
-	float t[8];
-	if (!Fractions(plan, t))
+	float values[kCubeValues];
+	unsigned inside = 0;
+	if (FreshPoints(x, y, z, values, inside) & plan.lanes)
 		return CubeByCorners(cube);
 	if (unset_kept) {
 		for (const int e : kKeptInside)
 			if ((kEdgeTable.mask[cube] & (1u << e)) && row_slots[e][2 * x] == kUnset)
 				return CubeByCorners(cube);
 	}
-	const float ends[2][3] = {{gx[x], gy[y], gz[z]}, {gx[x + 1], gy[y + 1], gz[z + 1]}};
+	if (!local)
+		inside = 0;
 	for (unsigned i = 0; i < plan.fresh_count; ++i) {
 		const FreshEdge &f = plan.fresh[i];
-		const float ax = ends[f.at_a[0]][0], ay = ends[f.at_a[1]][1], az = ends[f.at_a[2]][2];
-		const float bx = ends[f.at_b[0]][0], by = ends[f.at_b[1]][1], bz = ends[f.at_b[2]][2];
-		const Vector3 q(ax + t[i] * (bx - ax), ay + t[i] * (by - ay), az + t[i] * (bz - az));
-		const float along = f.axis == 0 ? q.x : f.axis == 1 ? q.y : q.z;
+		const Vector3 q(values[f.point[0]], values[f.point[1]], values[f.point[2]]);
 		uint32_t *slot = row_slots[f.edge] + 2 * x;
-		const bool inside = local & (along - ends[0][f.axis] >= margin) & (ends[1][f.axis] - along >= margin);
-		const uint32_t vertex = Place(q, inside, inside && f.other ? slot[f.other] : kUnset);
-		*slot = vertex;
+		const bool in = (inside >> f.lane) & 1;
+		*slot = Place(q, in, in && f.other ? slot[f.other] : kUnset);
 	}
-	// Every edge's vertex is in its slot now. All 15 index slots are written, the plan's unused
-	// corners naming edge 0: no branch on the count.
+	// Every edge's vertex is in its slot now. The first nine index slots are written whatever the
+	// count, the plan's unused corners naming edge 0, and the last six only for the few cubes of four
+	// or five triangles: a branch on the count would be mispredicted often.
 	uint32_t *const to = out;
-	for (unsigned i = 0; i < 15; ++i)
+	for (unsigned i = 0; i < 9; ++i)
 		to[i] = row_slots[plan.corners[i]][2 * x];
+	if (plan.corner_count > 9)
+		for (unsigned i = 9; i < 15; ++i)
+			to[i] = row_slots[plan.corners[i]][2 * x];
 	out = to + plan.corner_count;
 }
 
