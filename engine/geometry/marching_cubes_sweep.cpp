@@ -119,13 +119,18 @@ uint64_t BitCount(uint64_t v) {
 	return (v * 0x0101010101010101ull) >> 56;
 }
 
-uint64_t CrossedCubes(const uint64_t *below, const uint64_t *above, uint32_t width, uint32_t depth, uint64_t words) {
+// Counts the crossed cubes of a layer, keeping their words (chunks per row) for the sweep.
+uint64_t CrossedCubes(const uint64_t *below, const uint64_t *above, uint32_t width, uint32_t depth, uint64_t words,
+                      uint64_t *crossed_words) {
 	const uint64_t chunks = (uint64_t(width) + 63) / 64;
 	uint64_t count = 0;
 	for (uint32_t z = 0; z < depth; ++z) {
 		const uint64_t *r00 = below + z * words, *r10 = above + z * words;
-		for (uint64_t k = 0; k < chunks; ++k)
-			count += BitCount(CrossedWord(r00, r00 + words, r10, r10 + words, k, chunks, width).crossed);
+		for (uint64_t k = 0; k < chunks; ++k) {
+			const uint64_t crossed = CrossedWord(r00, r00 + words, r10, r10 + words, k, chunks, width).crossed;
+			*crossed_words++ = crossed;
+			count += BitCount(crossed);
+		}
 	}
 	return count;
 }
@@ -170,11 +175,11 @@ enum CubeValue : uint8_t { kX0 = 5, kX1, kY1, kZ0, kZ1, kCubeValues };
 // The values of each coordinate of a fresh edge's point, by lane.
 constexpr uint8_t kPointOf[5][3] = {{kX0, kY1, 0}, {1, kY1, kZ1}, {kX1, kY1, 2}, {3, kY1, kZ0}, {kX1, 4, kZ1}};
 
-// An edge of kFreshInside as a cube's plan names it: its lane, where its point's coordinates come
+// An edge of kFreshInside as a cube's plan names it: its lane and axis, where its point's coordinates come
 // from, and the step from its slot to the other direction's when a cube earlier in the row or the
 // layer met that (0 when none did).
 struct FreshEdge {
-	uint8_t edge, lane;
+	uint8_t edge, lane, axis;
 	int8_t other;
 	uint8_t point[3];
 };
@@ -200,6 +205,7 @@ struct CubePlans {
 					FreshEdge &f = p.fresh[p.fresh_count++];
 					f.edge = uint8_t(e);
 					f.lane = Lane(e);
+					f.axis = kEdgePlace[e].axis;
 					f.other = e == 4 ? 1 : e == 7 ? -1 : 0;
 					for (int k = 0; k < 3; ++k)
 						f.point[k] = kPointOf[f.lane][k];
@@ -229,14 +235,21 @@ public:
 			offset[c] = kCorner[c][0] + nx * kCorner[c][2] + nxz * kCorner[c][1];
 		for (std::unique_ptr<uint32_t[]> &plane : planes)
 			plane.reset(new uint32_t[2 * columns * rows]());
+		for (int e = 0; e < 12; ++e)
+			other_step[e] = kEdgePlace[e].direction ? -1 : 1;
 		// A row's cubes give at most 15 indices each; a cube writes all 15 slots of its plan.
 		row_indices.reset(new uint32_t[15 * (uint64_t(width) + 1)]);
 	}
 
-	void Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint64_t words);
+	// The layer's cubes from its rows of bits, or from the crossed-cube words of its rows (chunks per
+	// row) where the count made them first.
+	void Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint64_t words,
+	           const uint64_t *crossed_words = nullptr);
 
 private:
-	void Cube(uint32_t x, uint32_t y, uint32_t z);
+	// The crossed cube at x of the current row, whose samples start at row (x = 0); on_border when
+	// the row lies in the first layer or is the first of its layer.
+	void Cube(uint32_t x, const float *row, bool on_border);
 	void CubeByCorners(unsigned cube);
 	Vector3 Point(int e) const {
 		const int a = kEdgeCorners[e][0], b = kEdgeCorners[e][1];
@@ -289,6 +302,29 @@ private:
 			return other;
 		surface.vertices.push_back(q); // the weld takes it at its next query
 		return uint32_t(surface.vertices.size() - 1);
+	}
+	// Place for a fresh edge's point inside its edge. The other direction's point lies on the same
+	// grid line off the edge's axis, or within the weld distance of it in the same unit where the
+	// weld gave it, so the coordinate along the axis (along for q) decides the join.
+	uint32_t PlaceInside(const Vector3 &q, float along, unsigned axis, uint32_t other) {
+		if (other != kUnset) {
+			const Vector3 &theirs = surface.vertices[other];
+			const float coordinates[3] = {theirs.x, theirs.y, theirs.z};
+			if (JoinsAlong(coordinates[axis], along))
+				return other;
+		}
+		surface.vertices.push_back(q); // the weld takes it at its next query
+		return uint32_t(surface.vertices.size() - 1);
+	}
+	// VertexWeld::Joins on one coordinate. Numbers within the weld distance of each other truncate
+	// alike in 32 bits exactly when they do in 64 (past 2^23 such numbers are equal).
+	static bool JoinsAlong(float a, float b) {
+#if defined(__SSE2__)
+		const bool same_unit = _mm_cvttss_si32(_mm_set_ss(a)) == _mm_cvttss_si32(_mm_set_ss(b));
+#else
+		const bool same_unit = VertexWeld::WrappedTruncation(a) == VertexWeld::WrappedTruncation(b);
+#endif
+		return std::fabs(a - b) < VertexWeld::kDistance && same_unit;
 	}
 
 	const uint32_t width, depth;
@@ -395,24 +431,31 @@ uint32_t Sweep::Settle(int e, const Vector3 &q, bool other_met) {
 	return vertex;
 }
 
-void Sweep::Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint64_t words) {
+void Sweep::Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint64_t words,
+                  const uint64_t *crossed_words) {
 	y_now = y;
 	const uint64_t chunks = (uint64_t(width) + 63) / 64;
-	for (uint32_t z = 0; z < depth; ++z) {
-		const uint64_t *r00 = below + z * words, *r01 = r00 + words;
-		const uint64_t *r10 = above + z * words, *r11 = r10 + words;
-		for (int e = 0; e < 12; ++e) {
-			const EdgePlace &place = kEdgePlace[e];
-			row_slots[e] = planes[place.plane].get() + ((z + place.row) * columns + place.column) * 2 + place.direction;
-			other_step[e] = place.direction ? -1 : 1;
-		}
+	for (int e = 0; e < 12; ++e) {
+		const EdgePlace &place = kEdgePlace[e];
+		row_slots[e] = planes[place.plane].get() + (place.row * columns + place.column) * 2 + place.direction;
+	}
+	const float *row = field + nxz * y;
+	for (uint32_t z = 0; z < depth; ++z, row += nx) {
+		if (z > 0)
+			for (uint32_t *&slots : row_slots)
+				slots += 2 * columns;
+		z_now = z;
+		const bool on_border = y == 0 || z == 0;
 		out = row_indices.get();
 		for (uint64_t k = 0; k < chunks; ++k) {
-			uint64_t crossed = CrossedWord(r00, r01, r10, r11, k, chunks, width).crossed;
+			uint64_t crossed = crossed_words ? crossed_words[z * chunks + k]
+			                                 : CrossedWord(below + z * words, below + (z + 1) * words,
+			                                               above + z * words, above + (z + 1) * words, k, chunks, width)
+			                                       .crossed;
 			while (crossed) {
 				const unsigned bit = unsigned(__builtin_ctzll(crossed));
 				crossed &= crossed - 1;
-				Cube(uint32_t(k * 64 + bit), y, z);
+				Cube(uint32_t(k * 64 + bit), row, on_border);
 			}
 		}
 		surface.indices.append(row_indices.get(), uint32_t(out - row_indices.get()));
@@ -427,11 +470,10 @@ void Sweep::Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint
 	planes[2].swap(planes[3]);
 }
 
-void Sweep::Cube(uint32_t x, uint32_t y, uint32_t z) {
+void Sweep::Cube(uint32_t x, const float *row, bool on_border) {
 	x_now = x;
-	z_now = z;
 	// The cube index from the samples, as the rows of bits have it (a non-number is not below).
-	const float *samples = field + x + nx * z + nxz * y;
+	const float *samples = row + x;
 #if defined(__SSE2__)
 	const __m128 low = _mm_setr_ps(samples[offset[0]], samples[offset[1]], samples[offset[2]], samples[offset[3]]);
 	const __m128 high = _mm_setr_ps(samples[offset[4]], samples[offset[5]], samples[offset[6]], samples[offset[7]]);
@@ -447,7 +489,7 @@ void Sweep::Cube(uint32_t x, uint32_t y, uint32_t z) {
 		cube |= unsigned(isolevel > val[c]) << c;
 	}
 #endif
-	if (x == 0 || y == 0 || z == 0)
+	if (x == 0 || on_border)
 		return CubeByCorners(cube);
 
 	// Inside the field: the edges of kKeptInside were met before, those of kFreshInside are met
@@ -456,7 +498,7 @@ void Sweep::Cube(uint32_t x, uint32_t y, uint32_t z) {
 	const CubePlan &plan = plans.plan[cube];
 	float values[kCubeValues];
 	unsigned inside = 0;
-	if (FreshPoints(x, y, z, values, inside) & plan.lanes)
+	if (FreshPoints(x, y_now, z_now, values, inside) & plan.lanes)
 		return CubeByCorners(cube);
 	if (unset_kept) {
 		for (const int e : kKeptInside)
@@ -469,8 +511,10 @@ void Sweep::Cube(uint32_t x, uint32_t y, uint32_t z) {
 		const FreshEdge &f = plan.fresh[i];
 		const Vector3 q(values[f.point[0]], values[f.point[1]], values[f.point[2]]);
 		uint32_t *slot = row_slots[f.edge] + 2 * x;
-		const bool in = (inside >> f.lane) & 1;
-		*slot = Place(q, in, in && f.other ? slot[f.other] : kUnset);
+		if ((inside >> f.lane) & 1)
+			*slot = PlaceInside(q, values[f.lane], f.axis, f.other ? slot[f.other] : kUnset);
+		else
+			*slot = Weld(q);
 	}
 	// Every edge's vertex is in its slot now. The first nine index slots are written whatever the
 	// count, the plan's unused corners naming edge 0, and the last six only for the few cubes of four
@@ -570,13 +614,17 @@ bool MarchingCubesSweep::Run(uint32_t width, uint32_t height, uint32_t depth, co
 		const std::unique_ptr<uint64_t[]> bits(new uint64_t[layer_words * (uint64_t(height) + 1)]);
 		for (uint64_t y = 0; y <= height; ++y)
 			classify(y, bits.get() + y * layer_words);
+		// The crossed-cube words of every row, kept for the sweep: fewer than the bits.
+		const uint64_t layer_crossed = uint64_t(depth) * ((uint64_t(width) + 63) / 64);
+		const std::unique_ptr<uint64_t[]> crossed_words(new uint64_t[layer_crossed * height]);
 		uint64_t crossed = 0;
 		for (uint32_t y = 0; y < height; ++y)
-			crossed +=
-			    CrossedCubes(bits.get() + y * layer_words, bits.get() + (y + 1) * layer_words, width, depth, words);
+			crossed += CrossedCubes(bits.get() + y * layer_words, bits.get() + (y + 1) * layer_words, width, depth,
+			                        words, crossed_words.get() + y * layer_crossed);
 		ReserveFor(crossed, surface);
 		for (uint32_t y = 0; y < height; ++y)
-			sweep.Layer(y, bits.get() + y * layer_words, bits.get() + (y + 1) * layer_words, words);
+			sweep.Layer(y, bits.get() + y * layer_words, bits.get() + (y + 1) * layer_words, words,
+			            crossed_words.get() + y * layer_crossed);
 	} else {
 		std::vector<uint64_t> below(layer_words), above(layer_words);
 		classify(0, below.data());
