@@ -262,7 +262,8 @@ private:
 	// The values a fresh edge's point takes its coordinates from, as Point computes them (off its
 	// axis the point lies on the grid), for all five lanes; returns the lanes whose fraction is not a
 	// finite number and sets inside to those whose point lies at least the margin from both ends.
-	unsigned FreshPoints(uint32_t x, uint32_t y, uint32_t z, float values[kCubeValues], unsigned &inside) const;
+	unsigned FreshPoints(uint32_t x, uint32_t y, uint32_t z, unsigned lanes, float values[kCubeValues],
+	                     unsigned &inside) const;
 	// The vertex index edge e keeps for the direction the current cube walks it, and for the other.
 	uint32_t &Slot(int e) { return row_slots[e][2 * x_now]; }
 	uint32_t &OtherSlot(int e) { return row_slots[e][2 * x_now + other_step[e]]; }
@@ -360,7 +361,8 @@ private:
 	uint32_t index[12] = {};
 };
 
-unsigned Sweep::FreshPoints(uint32_t x, uint32_t y, uint32_t z, float values[kCubeValues], unsigned &inside) const {
+unsigned Sweep::FreshPoints(uint32_t x, uint32_t y, uint32_t z, unsigned lanes, float values[kCubeValues],
+                            unsigned &inside) const {
 	values[kX0] = gx[x];
 	values[kX1] = gx[x + 1];
 	values[kY1] = gy[y + 1];
@@ -389,20 +391,28 @@ unsigned Sweep::FreshPoints(uint32_t x, uint32_t y, uint32_t z, float values[kCu
 	// The ring 4, 5, 6, 7 to 5, 6, 7, 4; the upright from corner 2 to 6 alone in its vector.
 	const __m128 ring = _mm_loadu_ps(val + 4);
 	const __m128 t_ring = fraction(ring, _mm_shuffle_ps(ring, ring, _MM_SHUFFLE(0, 3, 2, 1)));
-	const __m128 t_up = fraction(_mm_set_ss(val[2]), _mm_set_ss(val[6]));
 	const __m128 start = _mm_setr_ps(values[kZ0], values[kX0], values[kZ1], values[kX1]);
 	const auto [ring_points, ring_inside] = along(t_ring, start, _mm_shuffle_ps(start, start, _MM_SHUFFLE(1, 0, 3, 2)),
 	                                              _mm_movelh_ps(start, start), _mm_movehl_ps(start, start));
-	const __m128 up_start = _mm_set_ss(gy[y]), up_end = _mm_set_ss(values[kY1]);
-	const auto [up_point, up_inside] = along(t_up, up_start, up_end, up_start, up_end);
 	_mm_storeu_ps(values, ring_points);
-	values[4] = _mm_cvtss_f32(up_point);
-	inside = ring_inside | (up_inside & 1) << 4;
-	return off_finite(t_ring) | (off_finite(t_up) & 1) << 4;
+	inside = ring_inside;
+	unsigned off = off_finite(t_ring);
+	// The upright only where the plan has it: about a third of the cubes.
+	if (lanes & (1u << 4)) {
+		const __m128 t_up = fraction(_mm_set_ss(val[2]), _mm_set_ss(val[6]));
+		const __m128 up_start = _mm_set_ss(gy[y]), up_end = _mm_set_ss(values[kY1]);
+		const auto [up_point, up_inside] = along(t_up, up_start, up_end, up_start, up_end);
+		values[4] = _mm_cvtss_f32(up_point);
+		inside |= (up_inside & 1) << 4;
+		off |= (off_finite(t_up) & 1) << 4;
+	}
+	return off;
 #else
 	unsigned off = 0;
 	inside = 0;
 	for (unsigned lane = 0; lane < 5; ++lane) {
+		if (!((lanes >> lane) & 1))
+			continue;
 		const int e = lane == 4 ? 10 : int(lane) + 4;
 		const int a = kEdgeCorners[e][0], b = kEdgeCorners[e][1];
 		const float delta = val[b] - val[a];
@@ -475,8 +485,14 @@ void Sweep::Cube(uint32_t x, const float *row, bool on_border) {
 	// The cube index from the samples, as the rows of bits have it (a non-number is not below).
 	const float *samples = row + x;
 #if defined(__SSE2__)
-	const __m128 low = _mm_setr_ps(samples[offset[0]], samples[offset[1]], samples[offset[2]], samples[offset[3]]);
-	const __m128 high = _mm_setr_ps(samples[offset[4]], samples[offset[5]], samples[offset[6]], samples[offset[7]]);
+	// Corners 0 and 3 lie side by side in the row, 1 and 2 in the next; 4 to 7 a layer above.
+	const auto corners = [this](const float *at) {
+		const __m128 near = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(at)));
+		const __m128 far = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(at + nx)));
+		const __m128 both = _mm_movelh_ps(near, far); // 0 3 1 2
+		return _mm_shuffle_ps(both, both, _MM_SHUFFLE(1, 3, 2, 0));
+	};
+	const __m128 low = corners(samples), high = corners(samples + nxz);
 	_mm_storeu_ps(val, low);
 	_mm_storeu_ps(val + 4, high);
 	const __m128 level = _mm_set1_ps(isolevel);
@@ -498,7 +514,7 @@ void Sweep::Cube(uint32_t x, const float *row, bool on_border) {
 	const CubePlan &plan = plans.plan[cube];
 	float values[kCubeValues];
 	unsigned inside = 0;
-	if (FreshPoints(x, y_now, z_now, values, inside) & plan.lanes)
+	if (FreshPoints(x, y_now, z_now, plan.lanes, values, inside) & plan.lanes)
 		return CubeByCorners(cube);
 	if (unset_kept) {
 		for (const int e : kKeptInside)
