@@ -20,6 +20,7 @@
 #include <bit>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -118,13 +119,18 @@ uint64_t BitCount(uint64_t v) {
 	return (v * 0x0101010101010101ull) >> 56;
 }
 
-uint64_t CrossedCubes(const uint64_t *below, const uint64_t *above, uint32_t width, uint32_t depth, uint64_t words) {
+// Counts the crossed cubes of a layer, keeping their words (chunks per row) for the sweep.
+uint64_t CrossedCubes(const uint64_t *below, const uint64_t *above, uint32_t width, uint32_t depth, uint64_t words,
+                      uint64_t *crossed_words) {
 	const uint64_t chunks = (uint64_t(width) + 63) / 64;
 	uint64_t count = 0;
 	for (uint32_t z = 0; z < depth; ++z) {
 		const uint64_t *r00 = below + z * words, *r10 = above + z * words;
-		for (uint64_t k = 0; k < chunks; ++k)
-			count += BitCount(CrossedWord(r00, r00 + words, r10, r10 + words, k, chunks, width).crossed);
+		for (uint64_t k = 0; k < chunks; ++k) {
+			const uint64_t crossed = CrossedWord(r00, r00 + words, r10, r10 + words, k, chunks, width).crossed;
+			*crossed_words++ = crossed;
+			count += BitCount(crossed);
+		}
 	}
 	return count;
 }
@@ -159,19 +165,29 @@ constexpr EdgePlace kEdgePlace[12] = {{2, 0, 0, 0, 2}, {0, 1, 0, 0, 0}, {2, 0, 1
 constexpr uint16_t kFreshInside = 0x4F0; // edges 4, 5, 6, 7 and 10
 constexpr int kKeptInside[] = {0, 1, 2, 3, 8, 9, 11};
 
-// An edge of kFreshInside as a cube's plan names it: its corners, their offsets, the axis it runs
-// along, and the step from its slot to the other direction's when a cube earlier in the row or
-// the layer met that (0 when none did).
+// The fresh edges' fractions and points are made for all five at once, in fixed lanes: lanes 0 to 3
+// for the top edges 4 to 7 (from corners 4 to 7 to the next corner of the ring), lane 4 for the far
+// upright 10 (from corner 2 to 6).
+constexpr uint8_t Lane(int e) { return e == 10 ? 4 : uint8_t(e - 4); }
+// A fresh edge's point lies on the grid off its axis, so each coordinate is one of the cube's
+// values: the point along the edge of each lane (0 to 4) or a grid position.
+enum CubeValue : uint8_t { kX0 = 5, kX1, kY1, kZ0, kZ1, kCubeValues };
+// The values of each coordinate of a fresh edge's point, by lane.
+constexpr uint8_t kPointOf[5][3] = {{kX0, kY1, 0}, {1, kY1, kZ1}, {kX1, kY1, 2}, {3, kY1, kZ0}, {kX1, 4, kZ1}};
+
+// An edge of kFreshInside as a cube's plan names it: its lane and axis, where its point's coordinates come
+// from, and the step from its slot to the other direction's when a cube earlier in the row or the
+// layer met that (0 when none did).
 struct FreshEdge {
-	uint8_t edge, a, b, axis;
+	uint8_t edge, lane, axis;
 	int8_t other;
-	uint8_t at_a[3], at_b[3];
+	uint8_t point[3];
 };
 
-// A cube index's edges of kFreshInside in the order its triangles first name them, and the
-// triangles' corners as edges.
+// A cube index's edges of kFreshInside in the order its triangles first name them, the lanes they
+// use, and the triangles' corners as edges.
 struct CubePlan {
-	uint8_t fresh_count = 0, corner_count = 0;
+	uint8_t fresh_count = 0, corner_count = 0, lanes = 0;
 	FreshEdge fresh[5] = {};
 	uint8_t corners[15] = {};
 };
@@ -188,14 +204,12 @@ struct CubePlans {
 				if (!(seen & (1u << e)) && (kFreshInside & (1u << e))) {
 					FreshEdge &f = p.fresh[p.fresh_count++];
 					f.edge = uint8_t(e);
-					f.a = kEdgeCorners[e][0];
-					f.b = kEdgeCorners[e][1];
+					f.lane = Lane(e);
 					f.axis = kEdgePlace[e].axis;
 					f.other = e == 4 ? 1 : e == 7 ? -1 : 0;
-					for (int k = 0; k < 3; ++k) {
-						f.at_a[k] = kCorner[f.a][k];
-						f.at_b[k] = kCorner[f.b][k];
-					}
+					for (int k = 0; k < 3; ++k)
+						f.point[k] = kPointOf[f.lane][k];
+					p.lanes = uint8_t(p.lanes | (1u << f.lane));
 				}
 				seen |= 1u << e;
 			}
@@ -221,14 +235,21 @@ public:
 			offset[c] = kCorner[c][0] + nx * kCorner[c][2] + nxz * kCorner[c][1];
 		for (std::unique_ptr<uint32_t[]> &plane : planes)
 			plane.reset(new uint32_t[2 * columns * rows]());
+		for (int e = 0; e < 12; ++e)
+			other_step[e] = kEdgePlace[e].direction ? -1 : 1;
 		// A row's cubes give at most 15 indices each; a cube writes all 15 slots of its plan.
 		row_indices.reset(new uint32_t[15 * (uint64_t(width) + 1)]);
 	}
 
-	void Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint64_t words);
+	// The layer's cubes from its rows of bits, or from the crossed-cube words of its rows (chunks per
+	// row) where the count made them first.
+	void Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint64_t words,
+	           const uint64_t *crossed_words = nullptr);
 
 private:
-	void Cube(uint32_t x, uint32_t y, uint32_t z);
+	// The crossed cube at x of the current row, whose samples start at row (x = 0); on_border when
+	// the row lies in the first layer or is the first of its layer.
+	void Cube(uint32_t x, const float *row, bool on_border);
 	void CubeByCorners(unsigned cube);
 	Vector3 Point(int e) const {
 		const int a = kEdgeCorners[e][0], b = kEdgeCorners[e][1];
@@ -238,9 +259,11 @@ private:
 		const float bx = gx[x_now + kCorner[b][0]], by = gy[y_now + kCorner[b][1]], bz = gz[z_now + kCorner[b][2]];
 		return Vector3(ax + t * (bx - ax), ay + t * (by - ay), az + t * (bz - az));
 	}
-	// The fractions along the plan's fresh edges, as Point computes them; false when one is not a
-	// finite number.
-	bool Fractions(const CubePlan &plan, float t[8]) const;
+	// The values a fresh edge's point takes its coordinates from, as Point computes them (off its
+	// axis the point lies on the grid), for all five lanes; returns the lanes whose fraction is not a
+	// finite number and sets inside to those whose point lies at least the margin from both ends.
+	unsigned FreshPoints(uint32_t x, uint32_t y, uint32_t z, unsigned lanes, float values[kCubeValues],
+	                     unsigned &inside) const;
 	// The vertex index edge e keeps for the direction the current cube walks it, and for the other.
 	uint32_t &Slot(int e) { return row_slots[e][2 * x_now]; }
 	uint32_t &OtherSlot(int e) { return row_slots[e][2 * x_now + other_step[e]]; }
@@ -281,6 +304,29 @@ private:
 		surface.vertices.push_back(q); // the weld takes it at its next query
 		return uint32_t(surface.vertices.size() - 1);
 	}
+	// Place for a fresh edge's point inside its edge. The other direction's point lies on the same
+	// grid line off the edge's axis, or within the weld distance of it in the same unit where the
+	// weld gave it, so the coordinate along the axis (along for q) decides the join.
+	uint32_t PlaceInside(const Vector3 &q, float along, unsigned axis, uint32_t other) {
+		if (other != kUnset) {
+			const Vector3 &theirs = surface.vertices[other];
+			const float coordinates[3] = {theirs.x, theirs.y, theirs.z};
+			if (JoinsAlong(coordinates[axis], along))
+				return other;
+		}
+		surface.vertices.push_back(q); // the weld takes it at its next query
+		return uint32_t(surface.vertices.size() - 1);
+	}
+	// VertexWeld::Joins on one coordinate. Numbers within the weld distance of each other truncate
+	// alike in 32 bits exactly when they do in 64 (past 2^23 such numbers are equal).
+	static bool JoinsAlong(float a, float b) {
+#if defined(__SSE2__)
+		const bool same_unit = _mm_cvttss_si32(_mm_set_ss(a)) == _mm_cvttss_si32(_mm_set_ss(b));
+#else
+		const bool same_unit = VertexWeld::WrappedTruncation(a) == VertexWeld::WrappedTruncation(b);
+#endif
+		return std::fabs(a - b) < VertexWeld::kDistance && same_unit;
+	}
 
 	const uint32_t width, depth;
 	const float *const field;
@@ -315,31 +361,72 @@ private:
 	uint32_t index[12] = {};
 };
 
-bool Sweep::Fractions(const CubePlan &plan, float t[8]) const {
-	const FreshEdge *f = plan.fresh;
+unsigned Sweep::FreshPoints(uint32_t x, uint32_t y, uint32_t z, unsigned lanes, float values[kCubeValues],
+                            unsigned &inside) const {
+	values[kX0] = gx[x];
+	values[kX1] = gx[x + 1];
+	values[kY1] = gy[y + 1];
+	values[kZ0] = gz[z];
+	values[kZ1] = gz[z + 1];
 #if defined(__SSE2__)
-	// Four edges at once; the plan's unused edges run from corner 0 to itself, a zero difference
-	// giving the fraction 0.
-	const __m128 a = _mm_setr_ps(val[f[0].a], val[f[1].a], val[f[2].a], val[f[3].a]);
-	const __m128 b = _mm_setr_ps(val[f[0].b], val[f[1].b], val[f[2].b], val[f[3].b]);
-	const __m128 delta = _mm_sub_ps(b, a);
-	const __m128 usable = _mm_and_ps(_mm_cmpneq_ps(delta, _mm_setzero_ps()), _mm_cmpord_ps(delta, delta));
-	const __m128 fraction = _mm_and_ps(usable, _mm_div_ps(_mm_sub_ps(_mm_set1_ps(isolevel), a), delta));
-	_mm_storeu_ps(t, fraction);
+	const __m128 level = _mm_set1_ps(isolevel), zero = _mm_setzero_ps(), least = _mm_set1_ps(margin);
+	// Point's rule, lane by lane: a zero or non-number difference gives the fraction 0.
+	const auto fraction = [&](__m128 a, __m128 b) {
+		const __m128 delta = _mm_sub_ps(b, a);
+		const __m128 usable = _mm_and_ps(_mm_cmpneq_ps(delta, zero), _mm_cmpord_ps(delta, delta));
+		return _mm_and_ps(usable, _mm_div_ps(_mm_sub_ps(level, a), delta));
+	};
 	// t - t is a non-number exactly where t is not finite.
-	const __m128 spread = _mm_sub_ps(fraction, fraction);
-	bool finite = _mm_movemask_ps(_mm_cmpunord_ps(spread, spread)) == 0;
-	const unsigned first_scalar = 4;
-#else
-	bool finite = true;
-	const unsigned first_scalar = 0;
-#endif
-	for (unsigned i = first_scalar; i < plan.fresh_count; ++i) {
-		const float delta = val[f[i].b] - val[f[i].a];
-		t[i] = (delta != 0.f && !std::isnan(delta)) ? (isolevel - val[f[i].a]) / delta : 0.f;
-		finite = finite && std::isfinite(t[i]);
+	const auto off_finite = [](__m128 t) {
+		const __m128 spread = _mm_sub_ps(t, t);
+		return unsigned(_mm_movemask_ps(_mm_cmpunord_ps(spread, spread)));
+	};
+	// The start and end of each lane's edge along its axis; the lower and upper ends of its cube.
+	const auto along = [&](__m128 t, __m128 start, __m128 end, __m128 low, __m128 high) {
+		const __m128 point = _mm_add_ps(start, _mm_mul_ps(t, _mm_sub_ps(end, start)));
+		const __m128 in =
+		    _mm_and_ps(_mm_cmpge_ps(_mm_sub_ps(point, low), least), _mm_cmpge_ps(_mm_sub_ps(high, point), least));
+		return std::pair(point, unsigned(_mm_movemask_ps(in)));
+	};
+	// The ring 4, 5, 6, 7 to 5, 6, 7, 4; the upright from corner 2 to 6 alone in its vector.
+	const __m128 ring = _mm_loadu_ps(val + 4);
+	const __m128 t_ring = fraction(ring, _mm_shuffle_ps(ring, ring, _MM_SHUFFLE(0, 3, 2, 1)));
+	const __m128 start = _mm_setr_ps(values[kZ0], values[kX0], values[kZ1], values[kX1]);
+	const auto [ring_points, ring_inside] = along(t_ring, start, _mm_shuffle_ps(start, start, _MM_SHUFFLE(1, 0, 3, 2)),
+	                                              _mm_movelh_ps(start, start), _mm_movehl_ps(start, start));
+	_mm_storeu_ps(values, ring_points);
+	inside = ring_inside;
+	unsigned off = off_finite(t_ring);
+	// The upright only where the plan has it: about a third of the cubes.
+	if (lanes & (1u << 4)) {
+		const __m128 t_up = fraction(_mm_set_ss(val[2]), _mm_set_ss(val[6]));
+		const __m128 up_start = _mm_set_ss(gy[y]), up_end = _mm_set_ss(values[kY1]);
+		const auto [up_point, up_inside] = along(t_up, up_start, up_end, up_start, up_end);
+		values[4] = _mm_cvtss_f32(up_point);
+		inside |= (up_inside & 1) << 4;
+		off |= (off_finite(t_up) & 1) << 4;
 	}
-	return finite;
+	return off;
+#else
+	unsigned off = 0;
+	inside = 0;
+	for (unsigned lane = 0; lane < 5; ++lane) {
+		if (!((lanes >> lane) & 1))
+			continue;
+		const int e = lane == 4 ? 10 : int(lane) + 4;
+		const int a = kEdgeCorners[e][0], b = kEdgeCorners[e][1];
+		const float delta = val[b] - val[a];
+		const float t = (delta != 0.f && !std::isnan(delta)) ? (isolevel - val[a]) / delta : 0.f;
+		const int axis = kEdgePlace[e].axis;
+		const std::vector<float> &grid = axis == 0 ? gx : axis == 1 ? gy : gz;
+		const uint32_t at = axis == 0 ? x : axis == 1 ? y : z;
+		const float start = grid[at + kCorner[a][axis]], end = grid[at + kCorner[b][axis]];
+		values[lane] = start + t * (end - start);
+		off |= unsigned(!std::isfinite(t)) << lane;
+		inside |= unsigned(values[lane] - grid[at] >= margin && grid[at + 1] - values[lane] >= margin) << lane;
+	}
+	return off;
+#endif
 }
 
 uint32_t Sweep::Settle(int e, const Vector3 &q, bool other_met) {
@@ -354,24 +441,31 @@ uint32_t Sweep::Settle(int e, const Vector3 &q, bool other_met) {
 	return vertex;
 }
 
-void Sweep::Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint64_t words) {
+void Sweep::Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint64_t words,
+                  const uint64_t *crossed_words) {
 	y_now = y;
 	const uint64_t chunks = (uint64_t(width) + 63) / 64;
-	for (uint32_t z = 0; z < depth; ++z) {
-		const uint64_t *r00 = below + z * words, *r01 = r00 + words;
-		const uint64_t *r10 = above + z * words, *r11 = r10 + words;
-		for (int e = 0; e < 12; ++e) {
-			const EdgePlace &place = kEdgePlace[e];
-			row_slots[e] = planes[place.plane].get() + ((z + place.row) * columns + place.column) * 2 + place.direction;
-			other_step[e] = place.direction ? -1 : 1;
-		}
+	for (int e = 0; e < 12; ++e) {
+		const EdgePlace &place = kEdgePlace[e];
+		row_slots[e] = planes[place.plane].get() + (place.row * columns + place.column) * 2 + place.direction;
+	}
+	const float *row = field + nxz * y;
+	for (uint32_t z = 0; z < depth; ++z, row += nx) {
+		if (z > 0)
+			for (uint32_t *&slots : row_slots)
+				slots += 2 * columns;
+		z_now = z;
+		const bool on_border = y == 0 || z == 0;
 		out = row_indices.get();
 		for (uint64_t k = 0; k < chunks; ++k) {
-			uint64_t crossed = CrossedWord(r00, r01, r10, r11, k, chunks, width).crossed;
+			uint64_t crossed = crossed_words ? crossed_words[z * chunks + k]
+			                                 : CrossedWord(below + z * words, below + (z + 1) * words,
+			                                               above + z * words, above + (z + 1) * words, k, chunks, width)
+			                                       .crossed;
 			while (crossed) {
 				const unsigned bit = unsigned(__builtin_ctzll(crossed));
 				crossed &= crossed - 1;
-				Cube(uint32_t(k * 64 + bit), y, z);
+				Cube(uint32_t(k * 64 + bit), row, on_border);
 			}
 		}
 		surface.indices.append(row_indices.get(), uint32_t(out - row_indices.get()));
@@ -386,14 +480,19 @@ void Sweep::Layer(uint32_t y, const uint64_t *below, const uint64_t *above, uint
 	planes[2].swap(planes[3]);
 }
 
-void Sweep::Cube(uint32_t x, uint32_t y, uint32_t z) {
+void Sweep::Cube(uint32_t x, const float *row, bool on_border) {
 	x_now = x;
-	z_now = z;
 	// The cube index from the samples, as the rows of bits have it (a non-number is not below).
-	const float *samples = field + x + nx * z + nxz * y;
+	const float *samples = row + x;
 #if defined(__SSE2__)
-	const __m128 low = _mm_setr_ps(samples[offset[0]], samples[offset[1]], samples[offset[2]], samples[offset[3]]);
-	const __m128 high = _mm_setr_ps(samples[offset[4]], samples[offset[5]], samples[offset[6]], samples[offset[7]]);
+	// Corners 0 and 3 lie side by side in the row, 1 and 2 in the next; 4 to 7 a layer above.
+	const auto corners = [this](const float *at) {
+		const __m128 near = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(at)));
+		const __m128 far = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(at + nx)));
+		const __m128 both = _mm_movelh_ps(near, far); // 0 3 1 2
+		return _mm_shuffle_ps(both, both, _MM_SHUFFLE(1, 3, 2, 0));
+	};
+	const __m128 low = corners(samples), high = corners(samples + nxz);
 	_mm_storeu_ps(val, low);
 	_mm_storeu_ps(val + 4, high);
 	const __m128 level = _mm_set1_ps(isolevel);
@@ -406,38 +505,42 @@ void Sweep::Cube(uint32_t x, uint32_t y, uint32_t z) {
 		cube |= unsigned(isolevel > val[c]) << c;
 	}
 #endif
-	if (x == 0 || y == 0 || z == 0)
+	if (x == 0 || on_border)
 		return CubeByCorners(cube);
 
 	// Inside the field: the edges of kKeptInside were met before, those of kFreshInside are met
 	// here. Points off the finite numbers (never welded, each use a vertex of its own) go the
 	// slow way; on the finite grid a finite fraction gives a finite point.
 	const CubePlan &plan = plans.plan[cube];
-	float t[8];
-	if (!Fractions(plan, t))
+	float values[kCubeValues];
+	unsigned inside = 0;
+	if (FreshPoints(x, y_now, z_now, plan.lanes, values, inside) & plan.lanes)
 		return CubeByCorners(cube);
 	if (unset_kept) {
 		for (const int e : kKeptInside)
 			if ((kEdgeTable.mask[cube] & (1u << e)) && row_slots[e][2 * x] == kUnset)
 				return CubeByCorners(cube);
 	}
-	const float ends[2][3] = {{gx[x], gy[y], gz[z]}, {gx[x + 1], gy[y + 1], gz[z + 1]}};
+	if (!local)
+		inside = 0;
 	for (unsigned i = 0; i < plan.fresh_count; ++i) {
 		const FreshEdge &f = plan.fresh[i];
-		const float ax = ends[f.at_a[0]][0], ay = ends[f.at_a[1]][1], az = ends[f.at_a[2]][2];
-		const float bx = ends[f.at_b[0]][0], by = ends[f.at_b[1]][1], bz = ends[f.at_b[2]][2];
-		const Vector3 q(ax + t[i] * (bx - ax), ay + t[i] * (by - ay), az + t[i] * (bz - az));
-		const float along = f.axis == 0 ? q.x : f.axis == 1 ? q.y : q.z;
+		const Vector3 q(values[f.point[0]], values[f.point[1]], values[f.point[2]]);
 		uint32_t *slot = row_slots[f.edge] + 2 * x;
-		const bool inside = local & (along - ends[0][f.axis] >= margin) & (ends[1][f.axis] - along >= margin);
-		const uint32_t vertex = Place(q, inside, inside && f.other ? slot[f.other] : kUnset);
-		*slot = vertex;
+		if ((inside >> f.lane) & 1)
+			*slot = PlaceInside(q, values[f.lane], f.axis, f.other ? slot[f.other] : kUnset);
+		else
+			*slot = Weld(q);
 	}
-	// Every edge's vertex is in its slot now. All 15 index slots are written, the plan's unused
-	// corners naming edge 0: no branch on the count.
+	// Every edge's vertex is in its slot now. The first nine index slots are written whatever the
+	// count, the plan's unused corners naming edge 0, and the last six only for the few cubes of four
+	// or five triangles: a branch on the count would be mispredicted often.
 	uint32_t *const to = out;
-	for (unsigned i = 0; i < 15; ++i)
+	for (unsigned i = 0; i < 9; ++i)
 		to[i] = row_slots[plan.corners[i]][2 * x];
+	if (plan.corner_count > 9)
+		for (unsigned i = 9; i < 15; ++i)
+			to[i] = row_slots[plan.corners[i]][2 * x];
 	out = to + plan.corner_count;
 }
 
@@ -527,13 +630,17 @@ bool MarchingCubesSweep::Run(uint32_t width, uint32_t height, uint32_t depth, co
 		const std::unique_ptr<uint64_t[]> bits(new uint64_t[layer_words * (uint64_t(height) + 1)]);
 		for (uint64_t y = 0; y <= height; ++y)
 			classify(y, bits.get() + y * layer_words);
+		// The crossed-cube words of every row, kept for the sweep: fewer than the bits.
+		const uint64_t layer_crossed = uint64_t(depth) * ((uint64_t(width) + 63) / 64);
+		const std::unique_ptr<uint64_t[]> crossed_words(new uint64_t[layer_crossed * height]);
 		uint64_t crossed = 0;
 		for (uint32_t y = 0; y < height; ++y)
-			crossed +=
-			    CrossedCubes(bits.get() + y * layer_words, bits.get() + (y + 1) * layer_words, width, depth, words);
+			crossed += CrossedCubes(bits.get() + y * layer_words, bits.get() + (y + 1) * layer_words, width, depth,
+			                        words, crossed_words.get() + y * layer_crossed);
 		ReserveFor(crossed, surface);
 		for (uint32_t y = 0; y < height; ++y)
-			sweep.Layer(y, bits.get() + y * layer_words, bits.get() + (y + 1) * layer_words, words);
+			sweep.Layer(y, bits.get() + y * layer_words, bits.get() + (y + 1) * layer_words, words,
+			            crossed_words.get() + y * layer_crossed);
 	} else {
 		std::vector<uint64_t> below(layer_words), above(layer_words);
 		classify(0, below.data());

@@ -239,6 +239,33 @@ TEST(MarchingCubesSweep, GivesTheWalksResultOnNoiseAndOnSamplesAtTheIsoLevel) {
 			}
 }
 
+// The two directions of one edge may give points on either side of a whole number, closer than
+// the weld distance: the weld keeps them apart, as they truncate differently. With a spacing of 0.75
+// the edge from 0.75 to 1.5 holds 1, and from -1 to 2.00000048 one direction gives 1 and the other
+// 0.99999994 (the edge from 1.5 to 2.25 does the same about 2). One raised sample, or a pair of them,
+// inside the field makes every edge through it cross there, along x, y and z, walked both ways.
+TEST(MarchingCubesSweep, KeepsApartPointsOfOneEdgeOnEitherSideOfAWholeNumber) {
+	struct Case {
+		float low, high;
+		uint32_t x, y, z;
+		bool pair; // the sample after it along x raised too
+	};
+	const Case cases[] = {{-1.f, 2.00000048f, 2, 2, 2, false},
+	                      {-1.f, 2.00000048f, 3, 2, 3, false},
+	                      {-3.f, 6.00000048f, 2, 3, 2, false},
+	                      {2.00000048f, -1.f, 2, 2, 2, false},
+	                      {-1.f, 2.00000048f, 2, 2, 3, true}};
+	const Vector3 scale(0.75f, 0.75f, 0.75f);
+	for (const Case &c : cases) {
+		const Field field = MakeField(4, 4, 4, [&c](uint32_t x, uint32_t y, uint32_t z) {
+			const bool raised = y == c.y && z == c.z && (x == c.x || (c.pair && x == c.x + 1));
+			return raised ? c.high : c.low;
+		});
+		ExpectAsTheWalk({&field}, 0, scale, "whole number");
+		ASSERT_FALSE(HasFatalFailure()) << c.low << " " << c.high << " at " << c.x << "," << c.y << "," << c.z;
+	}
+}
+
 TEST(MarchingCubesSweep, RunsAgainWithoutClearingAsTheWalkDoes) {
 	const Field big = Sphere(12, 12, 12, 4.6f), small = Sphere(5, 6, 7, 2.2f), same = Sphere(12, 12, 12, 4.6f);
 	const Field noise = Noise(7, 6, 5, 3, 1);
