@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -190,3 +191,64 @@ TEST(TimerThread, LoopSleepBelowOneStillRunsTimers) {
 }
 
 } // namespace
+
+// A timer thread started with its first timer makes no thread until a timer is added, then runs
+// every timer as one started at once; stopping or destroying it before that joins nothing and
+// releases what was added. Each case adds its timers at a different point.
+TEST(TimerThread, WaitingForTheFirstTimerMakesTheThreadOnlyThen) {
+	enum class added { none, before_start, after_start, from_threads };
+	for (added when : {added::none, added::before_start, added::after_start, added::from_threads}) {
+		SCOPED_TRACE(int(when));
+		ticker t;
+		vx::shared_ptr<vx::stored_call> call(tick_call(&t));
+		vx::timer_thread timer("Timer");
+		if (when == added::before_start)
+			timer.AddPeriodicTimer(call.get(), 1);
+		ASSERT_TRUE(timer.StartWithFirstTimer(1));
+		EXPECT_FALSE(timer.StartWithFirstTimer(1));
+		EXPECT_FALSE(timer.Start(1)) << "already started";
+		if (when == added::none) {
+			vx::ThreadSleep(5);
+			EXPECT_EQ(timer.GetId(), 0u) << "no timer, no thread";
+			timer.Stop();
+			EXPECT_EQ(timer.GetId(), 0u);
+			// Stopped for good: it starts again either way.
+			ASSERT_TRUE(timer.StartWithFirstTimer(1));
+			timer.Stop();
+			ASSERT_TRUE(timer.Start(1));
+			timer.Stop();
+			continue;
+		}
+		if (when == added::after_start) {
+			EXPECT_EQ(timer.GetId(), 0u);
+			timer.AddPeriodicTimer(call.get(), 1);
+		}
+		if (when == added::from_threads) {
+			std::vector<std::thread> adders;
+			for (int i = 0; i < 4; ++i)
+				adders.emplace_back([&] { timer.AddPeriodicTimer(call.get(), 1); });
+			for (std::thread &adder : adders)
+				adder.join();
+		}
+		EXPECT_NE(timer.GetId(), 0u) << "the first timer made the thread";
+		wait_for_count(t, when == added::from_threads ? 8 : 2);
+		EXPECT_GE(t.count(), when == added::from_threads ? 8u : 2u);
+		timer.Stop();
+		EXPECT_EQ(call->get_refcount(), 1) << "stopping released the timers";
+	}
+}
+
+TEST(TimerThread, DestroyedAfterWaitingForItsFirstTimerReleasesEverything) {
+	ticker t;
+	vx::shared_ptr<vx::stored_call> call(tick_call(&t));
+	{
+		vx::timer_thread timer("Timer");
+		ASSERT_TRUE(timer.StartWithFirstTimer(1));
+		vx::timer_thread::timer_handle handle = timer.AddPeriodicTimer(call.get(), 1000000);
+		timer.RemoveTimer(handle);
+		EXPECT_EQ(call->get_refcount(), 1);
+		timer.AddPeriodicTimer(call.get(), 1000000);
+		EXPECT_EQ(call->get_refcount(), 2);
+	}
+	EXPECT_EQ(call->get_refcount(), 1);
+}
