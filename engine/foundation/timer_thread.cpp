@@ -136,6 +136,8 @@ void timer_thread::release_timers() {
 }
 
 void timer_thread::Run() {
+	// Made by whichever thread added the first timer: it runs as the main thread's would.
+	TakeMainThreadPriority();
 	SetCurrentThreadName(name.c_str());
 	SetThreadAffinity(GetHandle(), 1);
 	uint64_t last = time::now_ms();

@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -251,4 +255,28 @@ TEST(TimerThread, DestroyedAfterWaitingForItsFirstTimerReleasesEverything) {
 		EXPECT_EQ(call->get_refcount(), 2);
 	}
 	EXPECT_EQ(call->get_refcount(), 1);
+}
+
+// The thread made for the first timer runs at the main thread's priority, not at that of the
+// thread that happened to add the timer (here one that lowered its own).
+TEST(TimerThread, AThreadMadeForTheFirstTimerRunsAtTheMainThreadsPriority) {
+	errno = 0;
+	const int main_nice = getpriority(PRIO_PROCESS, id_t(getpid()));
+	ASSERT_EQ(errno, 0);
+	const int lowered = main_nice + 5 > 19 ? 19 : main_nice + 5;
+	std::atomic<int> seen{-100};
+	vx::timer_thread timer("Timer");
+	ASSERT_TRUE(timer.StartWithFirstTimer(1));
+	ticker t;
+	std::thread adder([&] {
+		ASSERT_EQ(setpriority(PRIO_PROCESS, id_t(vx::CurrentThreadId()), lowered), 0);
+		timer.AddPeriodicTimer(new vx::static_call1<void, std::atomic<int> *>(
+		                           [](std::atomic<int> *into) { into->store(getpriority(PRIO_PROCESS, 0)); }, &seen),
+		                       1);
+		timer.AddPeriodicTimer(tick_call(&t), 1);
+	});
+	adder.join();
+	wait_for_count(t, 2);
+	timer.Stop();
+	EXPECT_EQ(seen.load(), main_nice);
 }
