@@ -50,10 +50,6 @@ void Init(const char *first_argument) {
 	InstallCrashHandler();
 	InitMainThreadCallQueue();
 
-	auto *timer = new timer_thread("Timer");
-	SetTimerThread(timer);
-	timer->Start(kTimerLoopMs);
-
 	SetLogSystem(new log_system);
 	log_system::ConnectDefaultOutput();
 	log(format("Morvane core %1 (build %2)").arg(get_version_string()).arg(get_build_sha()).c_str());
@@ -106,6 +102,14 @@ void Init(const char *first_argument) {
 	gpu::SetRendererSignals(renderer_signals);
 	renderer_signals->created_signal.Connect(OnRendererCreated);
 	renderer_signals->deleted_signal.Connect(OnRendererDeleted);
+
+	// What start-up logged (the banner first) is written here, on this thread: there is no timer
+	// thread yet to flush it. The timer thread is made with its first timer (the log's flush timer
+	// at the next entry, or a mixer's), so a script that logs nothing more never starts it.
+	FlushLog();
+	auto *timer = new timer_thread("Timer");
+	SetTimerThread(timer);
+	timer->StartWithFirstTimer(kTimerLoopMs);
 }
 
 } // namespace vx::core

@@ -1,6 +1,7 @@
 #include "engine/document/xml_document_reader.h"
 
 #include "engine/document/document_file.h"
+#include "engine/document/library_xml.h"
 #include "engine/foundation/array.h"
 
 #include <charconv>
@@ -39,21 +40,23 @@ template <typename Integer> bool ScanInteger(const char *text, Integer &value) {
 
 } // namespace
 
-XMLDocumentReader::XMLDocumentReader() : document(true, tinyxml2::PRESERVE_WHITESPACE) {}
+XMLDocumentReader::XMLDocumentReader() : xml(LoadXmlLibrary()), document(xml ? xml->create_tree() : nullptr) {}
 
-XMLDocumentReader::~XMLDocumentReader() = default;
+XMLDocumentReader::~XMLDocumentReader() {
+	if (document)
+		xml->destroy_tree(document);
+}
 
 bool XMLDocumentReader::Parse(const char *text, size_t length) {
 	scopes.clear();
 	root_values = nullptr;
+	if (!document)
+		return false;
 	if (!text || !length) {
-		document.Clear();
+		xml->clear(document);
 		return false;
 	}
-	if (document.Parse(text, length) == tinyxml2::XML_SUCCESS)
-		return true;
-	document.Clear(); // no half-parsed tree stays behind a failed load
-	return false;
+	return xml->parse(document, text, length); // no half-parsed tree stays behind a failed load
 }
 
 bool XMLDocumentReader::FromString(const string &text) { return Parse(text.c_str(), text.size()); }
@@ -71,13 +74,15 @@ bool XMLDocumentReader::Load(const char *path) {
 string XMLDocumentReader::GetScopeName() const {
 	if (scopes.empty())
 		return string("root");
-	const tinyxml2::XMLElement *element = scopes[scopes.size() - 1]->ToElement();
-	return string(element ? element->Name() : invalid_scope_name);
+	const char *name = xml->element_name(scopes[scopes.size() - 1]);
+	return string(name ? name : invalid_scope_name);
 }
 
 bool XMLDocumentReader::EnterFirstChild() const {
-	const tinyxml2::XMLNode *parent = scopes.empty() ? &document : scopes[scopes.size() - 1];
-	tinyxml2::XMLNode *child = const_cast<tinyxml2::XMLNode *>(parent->FirstChild());
+	if (!document)
+		return false;
+	XmlNode *parent = scopes.empty() ? xml->document_node(document) : scopes[scopes.size() - 1];
+	XmlNode *child = xml->first_child(parent);
 	if (!child)
 		return false;
 	scopes.push_back(child);
@@ -87,7 +92,7 @@ bool XMLDocumentReader::EnterFirstChild() const {
 bool XMLDocumentReader::EnterSibling() const {
 	if (scopes.empty())
 		return false;
-	tinyxml2::XMLNode *next = scopes[scopes.size() - 1]->NextSibling();
+	XmlNode *next = xml->next_sibling(scopes[scopes.size() - 1]);
 	scopes.erase(scopes.size() - 1);
 	if (!next)
 		return false;
@@ -103,20 +108,22 @@ bool XMLDocumentReader::ExitScope() const {
 }
 
 const char *XMLDocumentReader::FindAttribute(const char *name) {
-	const tinyxml2::XMLElement *element = nullptr;
+	if (!document)
+		return nullptr;
+	XmlNode *element = nullptr;
 	if (!scopes.empty()) {
-		element = scopes[scopes.size() - 1]->ToElement();
+		element = scopes[scopes.size() - 1];
 	} else {
 		if (!root_values)
-			for (tinyxml2::XMLElement *top = document.FirstChildElement(); top && !root_values;
-			     top = top->NextSiblingElement())
-				if (std::strcmp(top->Name(), "Document") == 0)
+			for (XmlNode *top = xml->first_child_element(xml->document_node(document)); top && !root_values;
+			     top = xml->next_sibling_element(top))
+				if (std::strcmp(xml->element_name(top), "Document") == 0)
 					root_values = top;
 		element = root_values;
 	}
 	if (!element || !name)
 		return nullptr;
-	return element->Attribute(name);
+	return xml->attribute(element, name);
 }
 
 bool XMLDocumentReader::ReadString(const char *name, string &value) {

@@ -5,17 +5,23 @@
 #include "engine/foundation/string.h"
 
 #include <cstddef>
-#include <tinyxml2.h>
 
 namespace vx {
 
+struct XmlLibrary;
+struct XmlTree;
+struct XmlNode;
+
 // Reads an XML text: scopes are nodes, values are attributes, and the root's values are the
 // attributes of the top-level element "Document". A node that is not an element (a comment, a
-// declaration) is a scope named "**invalid**" in which every read fails.
+// declaration) is a scope named "**invalid**" in which every read fails. Without the XML library
+// (engine/document/library_xml.h) nothing parses.
 class XMLDocumentReader : public IDocumentReader {
 public:
 	XMLDocumentReader();
 	~XMLDocumentReader() override;
+	XMLDocumentReader(const XMLDocumentReader &) = delete;
+	XMLDocumentReader &operator=(const XMLDocumentReader &) = delete;
 
 	string GetScopeName() const override;
 	bool EnterFirstChild() const override;
@@ -38,9 +44,10 @@ private:
 	// element or has no such attribute.
 	const char *FindAttribute(const char *name);
 
-	tinyxml2::XMLDocument document;
-	mutable array_list<tinyxml2::XMLNode *> scopes;
-	tinyxml2::XMLElement *root_values = nullptr;
+	const XmlLibrary *xml;
+	XmlTree *document;
+	mutable array_list<XmlNode *> scopes;
+	XmlNode *root_values = nullptr;
 };
 
 } // namespace vx

@@ -1,6 +1,7 @@
 #include "engine/document/xml_document_writer.h"
 
 #include "engine/document/document_file.h"
+#include "engine/document/library_xml.h"
 
 #include <cstdio>
 #include <cstring>
@@ -29,54 +30,27 @@ bool IsXmlName(const char *name) {
 	return true;
 }
 
-// Prints attribute values so that the reader gets every byte back: the library's own printing
-// leaves carriage returns as they are, and its reader turns them into line feeds.
-class ExactPrinter : public tinyxml2::XMLPrinter {
-public:
-	ExactPrinter() : tinyxml2::XMLPrinter(nullptr, false, 0) {}
-
-	bool VisitEnter(const tinyxml2::XMLElement &element, const tinyxml2::XMLAttribute *attribute) override {
-		const tinyxml2::XMLElement *parent = element.Parent() ? element.Parent()->ToElement() : nullptr;
-		OpenElement(element.Name(), parent && CompactMode(*parent)); // printed indented, as constructed
-		for (; attribute; attribute = attribute->Next()) {
-			Putc(' ');
-			Write(attribute->Name());
-			Write("=\"");
-			for (const char *c = attribute->Value(); *c; ++c) {
-				switch (*c) {
-				case '&': Write("&amp;"); break;
-				case '<': Write("&lt;"); break;
-				case '>': Write("&gt;"); break;
-				case '"': Write("&quot;"); break;
-				case '\r': Write("&#13;"); break;
-				default: Putc(*c);
-				}
-			}
-			Putc('"');
-		}
-		return true;
-	}
-};
-
 } // namespace
 
-XMLDocumentWriter::XMLDocumentWriter() : document(true, tinyxml2::PRESERVE_WHITESPACE) {}
+XMLDocumentWriter::XMLDocumentWriter() : xml(LoadXmlLibrary()), document(xml ? xml->create_tree() : nullptr) {}
 
-XMLDocumentWriter::~XMLDocumentWriter() = default;
+XMLDocumentWriter::~XMLDocumentWriter() {
+	if (document)
+		xml->destroy_tree(document);
+}
 
 bool XMLDocumentWriter::EnterScope(const char *name) {
 	// Deeper nesting would save a text that no reader of ours loads again.
-	if (!IsXmlName(name) || scopes.size() >= max_depth)
+	if (!document || !IsXmlName(name) || scopes.size() >= max_depth)
 		return false;
 	// The reader takes the root's values from the first top-level "Document": a scope of that name
 	// there would be read as them.
 	if (scopes.empty() && std::strcmp(name, root_values_name) == 0)
 		return false;
-	tinyxml2::XMLElement *element = document.NewElement(name);
-	tinyxml2::XMLNode *parent =
-	    scopes.empty() ? static_cast<tinyxml2::XMLNode *>(&document) : scopes[scopes.size() - 1];
-	if (!parent->InsertEndChild(element)) {
-		document.DeleteNode(element);
+	XmlNode *element = xml->new_element(document, name);
+	XmlNode *parent = scopes.empty() ? xml->document_node(document) : scopes[scopes.size() - 1];
+	if (!xml->insert_end_child(parent, element)) {
+		xml->delete_node(document, element);
 		return false;
 	}
 	scopes.push_back(element);
@@ -91,19 +65,19 @@ bool XMLDocumentWriter::ExitScope() const {
 }
 
 bool XMLDocumentWriter::SetAttribute(const char *name, const char *text) {
-	if (!IsXmlName(name))
+	if (!document || !IsXmlName(name))
 		return false;
-	tinyxml2::XMLElement *element = nullptr;
+	XmlNode *element = nullptr;
 	if (!scopes.empty()) {
 		element = scopes[scopes.size() - 1];
 	} else {
 		if (!root_values) {
-			root_values = document.NewElement(root_values_name);
-			document.InsertEndChild(root_values);
+			root_values = xml->new_element(document, root_values_name);
+			xml->insert_end_child(xml->document_node(document), root_values);
 		}
 		element = root_values;
 	}
-	element->SetAttribute(name, text);
+	xml->set_attribute(element, name, text);
 	return true;
 }
 
@@ -131,16 +105,30 @@ bool XMLDocumentWriter::WriteInt(const char *name, int value) {
 bool XMLDocumentWriter::WriteBool(const char *name, bool value) { return SetAttribute(name, value ? "1" : "0"); }
 
 string XMLDocumentWriter::ToString() const {
-	ExactPrinter printer;
-	document.Print(&printer);
-	return string(printer.CStr());
+	string text;
+	if (document)
+		xml->print(
+		    document,
+		    [](void *context, const char *printed, size_t) { *static_cast<string *>(context) = string(printed); },
+		    &text);
+	return text;
 }
 
 bool XMLDocumentWriter::Save(const char *path) const {
-	ExactPrinter printer;
-	document.Print(&printer);
-	// The printed size counts the terminating NUL, which the file does not hold.
-	return SaveDocumentFile(path, printer.CStr(), size_t(printer.CStrSize() - 1));
+	if (!document)
+		return false;
+	struct Saved {
+		const char *path;
+		bool done;
+	} saved{path, false};
+	xml->print(
+	    document,
+	    [](void *context, const char *printed, size_t size) {
+		    auto *into = static_cast<Saved *>(context);
+		    into->done = SaveDocumentFile(into->path, printed, size);
+	    },
+	    &saved);
+	return saved.done;
 }
 
 } // namespace vx

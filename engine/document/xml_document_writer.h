@@ -4,14 +4,19 @@
 #include "engine/foundation/array_list.h"
 #include "engine/foundation/string.h"
 
-#include <tinyxml2.h>
+#include <tinyxml2.h> // the depth limit only: the library is loaded with the first document
 
 namespace vx {
+
+struct XmlLibrary;
+struct XmlTree;
+struct XmlNode;
 
 // Builds an XML text: scopes are elements, values are attributes (a repeated name replaces the
 // earlier value), and the root's values go to a top-level element "Document", created at the first
 // root-level write; a top-level scope of that name is refused, since it would read back as them.
-// Attribute values are printed so that every byte reads back, carriage returns included.
+// Attribute values are printed so that every byte reads back, carriage returns included. Without
+// the XML library (engine/document/library_xml.h) every scope and value is refused.
 class XMLDocumentWriter : public IDocumentWriter {
 public:
 	// The deepest nesting of scopes that the XML reader loads back (the library's depth limit
@@ -21,6 +26,8 @@ public:
 
 	XMLDocumentWriter();
 	~XMLDocumentWriter() override;
+	XMLDocumentWriter(const XMLDocumentWriter &) = delete;
+	XMLDocumentWriter &operator=(const XMLDocumentWriter &) = delete;
 
 	bool EnterScope(const char *name) override;
 	bool ExitScope() const override;
@@ -38,9 +45,10 @@ public:
 private:
 	bool SetAttribute(const char *name, const char *text);
 
-	tinyxml2::XMLDocument document;
-	mutable array_list<tinyxml2::XMLElement *> scopes;
-	tinyxml2::XMLElement *root_values = nullptr;
+	const XmlLibrary *xml;
+	XmlTree *document;
+	mutable array_list<XmlNode *> scopes;
+	XmlNode *root_values = nullptr;
 };
 
 } // namespace vx

@@ -4,6 +4,10 @@
 
 namespace vx {
 
+// Asks a list for a starting room other than the default one.
+struct with_capacity_t {};
+inline constexpr with_capacity_t with_capacity{};
+
 // Index-indirect list: elements stay in their slots and list order lives in a table of 32-bit
 // slot numbers, so insertion and removal move only indices. One block holds the slots followed by
 // the index table; the table is a permutation of the slots, live elements first in list order,
@@ -15,6 +19,8 @@ public:
 	using const_iterator = index_iterator<const array_list_t, const T>;
 
 	array_list_t() { reserve(8); }
+	// Room for n to start with; none takes no block until the first insertion.
+	array_list_t(with_capacity_t, uint32_t n) { reserve(n); }
 	array_list_t(const array_list_t &other) requires(!owns_pointers_v<P>) { *this = other; }
 	array_list_t(array_list_t &&other) noexcept { take(other); }
 	~array_list_t() { clear(true); }

@@ -56,8 +56,11 @@ void RawSymbolName(uint64_t pc, char *buffer, size_t size) {
 }
 
 void PrepareCallstackWalk() {
-	void *frames[2];
-	backtrace(frames, 2);
+	// glibc links its unwinder (libgcc_s) on the first call, even one that asks for no frame; the
+	// walk itself, which would read the unwind tables of the program's own frames, waits for a
+	// real one.
+	void *frames[1];
+	backtrace(frames, 0);
 }
 
 } // namespace callstack_detail

@@ -44,6 +44,9 @@ private:
 void SetCurrentThreadName(const char *name);
 // Bit k of the mask selects the k-th processor that the process may use; true on success.
 bool SetThreadAffinity(thread_handle handle, uint64_t mask);
+// Gives the calling thread the main thread's nice value and the default scheduling policy, as if
+// the main thread had made it: for a thread that whichever thread comes first starts on demand.
+void TakeMainThreadPriority();
 uint32_t CurrentThreadId();
 void ThreadSleep(int milliseconds);
 // Offers the rest of the time slice to another ready thread.

@@ -3,11 +3,13 @@
 #include "engine/foundation/crash_handler.h"
 #include "engine/foundation/critical_section.h"
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <mutex>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace vx {
@@ -110,6 +112,21 @@ bool SetThreadAffinity(thread_handle handle, uint64_t mask) {
 	if (CPU_COUNT(&chosen) == 0)
 		return false;
 	return pthread_setaffinity_np(static_cast<pthread_t>(handle), sizeof(chosen), &chosen) == 0;
+}
+
+void TakeMainThreadPriority() {
+	int policy = SCHED_OTHER;
+	sched_param parameters{};
+	if (pthread_getschedparam(pthread_self(), &policy, &parameters) == 0 && policy != SCHED_OTHER) {
+		parameters = sched_param{};
+		pthread_setschedparam(pthread_self(), SCHED_OTHER, &parameters);
+	}
+	// The main thread's id is the process id; getpriority answers -1 both as a value and as a
+	// failure, which errno tells apart.
+	errno = 0;
+	const int nice_value = getpriority(PRIO_PROCESS, id_t(getpid()));
+	if (errno == 0)
+		setpriority(PRIO_PROCESS, id_t(CurrentThreadId()), nice_value);
 }
 
 uint32_t CurrentThreadId() {

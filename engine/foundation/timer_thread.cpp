@@ -15,22 +15,21 @@ std::atomic<timer_thread *> process_timer_thread{nullptr};
 timer_thread::timer_thread(const char *name) : name(name) {}
 
 timer_thread::~timer_thread() {
-	run_state running = run_state::running;
-	if (state.compare_exchange_strong(running, run_state::stopping)) {
-		wake_loop();
-		Join();
-		state.store(run_state::stopped);
+	Stop();
+	{
+		std::lock_guard<std::mutex> guard(start_lock);
+		state.store(run_state::destroyed);
 	}
-	state.store(run_state::destroyed);
 	release_timers();
 }
 
 bool timer_thread::Start(int loop_sleep_ms) {
-	run_state stopped = run_state::stopped;
-	if (!state.compare_exchange_strong(stopped, run_state::running))
+	std::lock_guard<std::mutex> guard(start_lock);
+	if (state.load() != run_state::stopped)
 		return false;
 	// A loop without a sleep would spin.
 	loop_sleep = loop_sleep_ms < 1 ? 1 : loop_sleep_ms;
+	state.store(run_state::running);
 	if (!thread::Start()) {
 		state.store(run_state::stopped);
 		return false;
@@ -38,10 +37,43 @@ bool timer_thread::Start(int loop_sleep_ms) {
 	return true;
 }
 
-void timer_thread::Stop() {
-	run_state running = run_state::running;
-	if (!state.compare_exchange_strong(running, run_state::stopping))
+bool timer_thread::StartWithFirstTimer(int loop_sleep_ms) {
+	std::lock_guard<std::mutex> guard(start_lock);
+	if (state.load() != run_state::stopped)
+		return false;
+	loop_sleep = loop_sleep_ms < 1 ? 1 : loop_sleep_ms;
+	state.store(run_state::waiting);
+	// Read after the state: a timer added meanwhile either is seen here or sees the state.
+	bool has_timers = false;
+	{
+		std::lock_guard<critical_section> timers_guard(lock);
+		has_timers = !timers.empty();
+	}
+	if (has_timers)
+		start_waiting_locked();
+	return true;
+}
+
+void timer_thread::start_waiting_locked() {
+	if (state.load() != run_state::waiting)
 		return;
+	state.store(run_state::running);
+	// Not made: it stays waiting, and the next timer added tries again.
+	if (!thread::Start())
+		state.store(run_state::waiting);
+}
+
+void timer_thread::Stop() {
+	std::lock_guard<std::mutex> guard(start_lock);
+	const run_state now = state.load();
+	if (now == run_state::waiting) {
+		state.store(run_state::stopped);
+		release_timers();
+		return;
+	}
+	if (now != run_state::running)
+		return;
+	state.store(run_state::stopping);
 	wake_loop();
 	Join();
 	state.store(run_state::stopped);
@@ -61,9 +93,16 @@ timer_thread::timer_handle timer_thread::AddPeriodicTimer(stored_call *call, int
 		shared_ptr<stored_call> refused(call);
 		return nullptr;
 	}
-	std::lock_guard<critical_section> guard(lock);
-	auto *record = new timer{shared_ptr<stored_call>(call), period_ms, 0};
-	timers.push_back(record);
+	timer *record = nullptr;
+	{
+		std::lock_guard<critical_section> guard(lock);
+		record = new timer{shared_ptr<stored_call>(call), period_ms, 0};
+		timers.push_back(record);
+	}
+	if (state.load() == run_state::waiting) {
+		std::lock_guard<std::mutex> guard(start_lock);
+		start_waiting_locked();
+	}
 	return record;
 }
 
@@ -97,6 +136,8 @@ void timer_thread::release_timers() {
 }
 
 void timer_thread::Run() {
+	// Made by whichever thread added the first timer: it runs as the main thread's would.
+	TakeMainThreadPriority();
 	SetCurrentThreadName(name.c_str());
 	SetThreadAffinity(GetHandle(), 1);
 	uint64_t last = time::now_ms();

@@ -26,9 +26,14 @@ public:
 	// Stops the thread and releases the timers.
 	~timer_thread() override;
 
-	// False when the timer thread is not stopped or the thread cannot be created.
+	// False when the timer thread is not stopped (or only waiting for its first timer, see below)
+	// or the thread cannot be created.
 	bool Start(int loop_sleep_ms);
-	// Joins the thread; its timers are released. Nothing unless running.
+	// As Start, but the thread is made when a timer is first added (at once when one is already
+	// there): a process that never adds one never runs it. False when not stopped.
+	bool StartWithFirstTimer(int loop_sleep_ms);
+	// Joins the thread; its timers are released. Nothing unless running or waiting for its first
+	// timer.
 	void Stop();
 
 	// The timer holds a reference to the call. Timers may be added before Start and from any thread,
@@ -51,10 +56,16 @@ private:
 	void release_timers();
 	// Wakes a sleeping loop once the state has left running.
 	void wake_loop();
+	// Makes the thread of a timer thread waiting for its first timer; under start_lock.
+	void start_waiting_locked();
 
 	string name;
-	enum class run_state { stopped, running, stopping, destroyed };
+	// waiting: started, its thread not made until the first timer is added.
+	enum class run_state { stopped, waiting, running, stopping, destroyed };
 	std::atomic<run_state> state{run_state::stopped};
+	// Held by every change of state but the thread's own reads, so that a thread made for the first
+	// timer is never joined before it is made.
+	std::mutex start_lock;
 	critical_section lock;
 	int32_t loop_sleep = 1;
 	std::mutex sleep_lock;

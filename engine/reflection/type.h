@@ -137,8 +137,9 @@ private:
 	BaseEntry base_;
 	SharedPtrAccessor *accessor_ = nullptr;
 	FieldMap fields_;
-	MethodMap methods_;
-	EnumMap values_;
+	// Few types have methods or enumeration values: their lists take no block until one is added.
+	MethodMap methods_{with_capacity, 0};
+	EnumMap values_{with_capacity, 0};
 	EnumCast *enum_cast_ = nullptr;
 	TypeSerializer *serializer_ = nullptr;
 	ContainerInterfaceFactory *container_factory_ = nullptr;

@@ -20,7 +20,19 @@ uint32_t HashText(const char *text) {
 
 } // namespace
 
-TypeRegistry::TypeRegistry() = default;
+namespace {
+
+// Room for the names the engine registers at start-up (about 130, aliases included), so that
+// neither the list nor its index grows while they are added.
+constexpr uint32_t kStartNames = 256;
+
+} // namespace
+
+TypeRegistry::TypeRegistry() {
+	names_.reserve(kStartNames);
+	owned_.reserve(kStartNames);
+	index_.assign(2 * kStartNames, 0);
+}
 
 TypeRegistry::~TypeRegistry() {
 	for (Type *type : owned_)

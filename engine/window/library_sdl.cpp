@@ -10,6 +10,7 @@ namespace vx {
 namespace {
 
 const char sdl_soname[] = "libSDL2-2.0.so.0";
+const char cxx_runtime_soname[] = "libstdc++.so.6";
 
 SdlLibrary library;
 std::atomic<bool> loaded{false};
@@ -32,6 +33,11 @@ bool FillEntryPoints(void *handle) {
 
 bool LoadSdl() {
 	std::call_once(load_once, [] {
+		// The program carries its own pieces of the C++ runtime; the GL drivers SDL brings in (Mesa,
+		// LLVM) bind thousands of the shared runtime's symbols. Global and first, each of those
+		// lookups ends a few libraries in instead of walking every library of the drivers' own. Not
+		// having it only costs that time.
+		dlopen(cxx_runtime_soname, RTLD_NOW | RTLD_GLOBAL);
 		// Global, as when the program was linked against it: plug-ins calling SDL find it.
 		void *handle = dlopen(sdl_soname, RTLD_NOW | RTLD_GLOBAL);
 		if (!handle) {

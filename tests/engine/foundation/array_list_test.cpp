@@ -1,4 +1,5 @@
 #include "engine/foundation/array_list.h"
+#include "engine/foundation/map.h"
 
 #include "engine/foundation/string.h"
 
@@ -96,6 +97,32 @@ TEST(ArrayList, EraseHalvesAMostlyEmptyBlock) {
 	EXPECT_EQ(list.capacity(), 8u);
 	for (uint32_t i = 0; i < 5; ++i)
 		EXPECT_EQ(list[i], int(11 + i));
+}
+
+// A list asked for a starting room has exactly that room; with none it holds no block until the
+// first insertion, then grows and keeps its elements in order as any list does. A map inherits
+// the same start.
+TEST(ArrayList, StartsWithTheRoomAskedFor) {
+	for (uint32_t room : {0u, 1u, 3u, 8u, 100u}) {
+		SCOPED_TRACE(room);
+		vx::array_list<int> list(vx::with_capacity, room);
+		EXPECT_EQ(list.capacity(), room);
+		EXPECT_EQ(list.size(), 0u);
+		EXPECT_EQ(list.data() == nullptr, room == 0);
+		for (int i = 0; i < 20; ++i)
+			list.push_back(i);
+		EXPECT_GE(list.capacity(), 20u);
+		for (uint32_t i = 0; i < 20; ++i)
+			EXPECT_EQ(list[i], int(i));
+		list.erase(0u);
+		EXPECT_EQ(list[0], 1);
+	}
+	vx::map<vx::string, int> map(vx::with_capacity, 0);
+	EXPECT_EQ(map.capacity(), 0u);
+	map[vx::string("a")] = 1;
+	map[vx::string("b")] = 2;
+	EXPECT_EQ(map[vx::string("a")], 1);
+	EXPECT_EQ(map.size(), 2u);
 }
 
 TEST(ArrayList, ClearKeepsOrFreesTheBlock) {

@@ -6,8 +6,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <mutex>
+#include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -190,3 +195,88 @@ TEST(TimerThread, LoopSleepBelowOneStillRunsTimers) {
 }
 
 } // namespace
+
+// A timer thread started with its first timer makes no thread until a timer is added, then runs
+// every timer as one started at once; stopping or destroying it before that joins nothing and
+// releases what was added. Each case adds its timers at a different point.
+TEST(TimerThread, WaitingForTheFirstTimerMakesTheThreadOnlyThen) {
+	enum class added { none, before_start, after_start, from_threads };
+	for (added when : {added::none, added::before_start, added::after_start, added::from_threads}) {
+		SCOPED_TRACE(int(when));
+		ticker t;
+		vx::shared_ptr<vx::stored_call> call(tick_call(&t));
+		vx::timer_thread timer("Timer");
+		if (when == added::before_start)
+			timer.AddPeriodicTimer(call.get(), 1);
+		ASSERT_TRUE(timer.StartWithFirstTimer(1));
+		EXPECT_FALSE(timer.StartWithFirstTimer(1));
+		EXPECT_FALSE(timer.Start(1)) << "already started";
+		if (when == added::none) {
+			vx::ThreadSleep(5);
+			EXPECT_EQ(timer.GetId(), 0u) << "no timer, no thread";
+			timer.Stop();
+			EXPECT_EQ(timer.GetId(), 0u);
+			// Stopped for good: it starts again either way.
+			ASSERT_TRUE(timer.StartWithFirstTimer(1));
+			timer.Stop();
+			ASSERT_TRUE(timer.Start(1));
+			timer.Stop();
+			continue;
+		}
+		if (when == added::after_start) {
+			EXPECT_EQ(timer.GetId(), 0u);
+			timer.AddPeriodicTimer(call.get(), 1);
+		}
+		if (when == added::from_threads) {
+			std::vector<std::thread> adders;
+			for (int i = 0; i < 4; ++i)
+				adders.emplace_back([&] { timer.AddPeriodicTimer(call.get(), 1); });
+			for (std::thread &adder : adders)
+				adder.join();
+		}
+		EXPECT_NE(timer.GetId(), 0u) << "the first timer made the thread";
+		wait_for_count(t, when == added::from_threads ? 8 : 2);
+		EXPECT_GE(t.count(), when == added::from_threads ? 8u : 2u);
+		timer.Stop();
+		EXPECT_EQ(call->get_refcount(), 1) << "stopping released the timers";
+	}
+}
+
+TEST(TimerThread, DestroyedAfterWaitingForItsFirstTimerReleasesEverything) {
+	ticker t;
+	vx::shared_ptr<vx::stored_call> call(tick_call(&t));
+	{
+		vx::timer_thread timer("Timer");
+		ASSERT_TRUE(timer.StartWithFirstTimer(1));
+		vx::timer_thread::timer_handle handle = timer.AddPeriodicTimer(call.get(), 1000000);
+		timer.RemoveTimer(handle);
+		EXPECT_EQ(call->get_refcount(), 1);
+		timer.AddPeriodicTimer(call.get(), 1000000);
+		EXPECT_EQ(call->get_refcount(), 2);
+	}
+	EXPECT_EQ(call->get_refcount(), 1);
+}
+
+// The thread made for the first timer runs at the main thread's priority, not at that of the
+// thread that happened to add the timer (here one that lowered its own).
+TEST(TimerThread, AThreadMadeForTheFirstTimerRunsAtTheMainThreadsPriority) {
+	errno = 0;
+	const int main_nice = getpriority(PRIO_PROCESS, id_t(getpid()));
+	ASSERT_EQ(errno, 0);
+	const int lowered = main_nice + 5 > 19 ? 19 : main_nice + 5;
+	std::atomic<int> seen{-100};
+	vx::timer_thread timer("Timer");
+	ASSERT_TRUE(timer.StartWithFirstTimer(1));
+	ticker t;
+	std::thread adder([&] {
+		ASSERT_EQ(setpriority(PRIO_PROCESS, id_t(vx::CurrentThreadId()), lowered), 0);
+		timer.AddPeriodicTimer(new vx::static_call1<void, std::atomic<int> *>(
+		                           [](std::atomic<int> *into) { into->store(getpriority(PRIO_PROCESS, 0)); }, &seen),
+		                       1);
+		timer.AddPeriodicTimer(tick_call(&t), 1);
+	});
+	adder.join();
+	wait_for_count(t, 2);
+	timer.Stop();
+	EXPECT_EQ(seen.load(), main_nice);
+}
