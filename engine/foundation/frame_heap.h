@@ -2,14 +2,16 @@
 
 namespace vx {
 
-// Sets, once per process, how the C heap treats memory freed at the end of every frame. The GL
-// driver allocates a frame's scene (many MB of 64 KB blocks at 27,000 sprites) on the thread that
-// draws and frees it once the frame is rasterised; glibc's default gives the freed top of a heap
-// back to the kernel as soon as it passes a few MB, so the next frame faults every page in again
-// (about 3,000 faults a frame on a rendering task worker, half its CPU time). Each heap keeps
-// 16 MB of freed top instead, and blocks below 32 MB come from the heaps, where glibc would move
-// its threshold there anyway after freeing such a block. Nothing else changes: memory past the
-// kept top still goes back. Without glibc, or under a sanitizer's heap, it does nothing.
+// Sets, once per process, how the C heap treats memory that is freed at the end of every frame.
+// The GL driver allocates each frame's scene (many MB in 64 KB blocks for tens of thousands of
+// sprites) on the thread that draws and frees it once the frame is rasterised. By default glibc
+// gives the freed top of a heap back to the kernel once it passes a threshold that follows the
+// largest block the process happened to free before, so the next frame faulted every page in again
+// (2,000-3,000 faults a frame on a rendering task worker, about half of its CPU time), or not,
+// depending on the process's history. Each heap now keeps 16 MB of freed top, and blocks below
+// 32 MB come from the heaps, which is where glibc moves its own threshold after freeing such a
+// block. Memory past the kept top still goes back. Without glibc it does nothing; under a
+// sanitizer's heap the values are set but unused.
 void KeepHeapForFrames();
 
 } // namespace vx
