@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -559,18 +560,22 @@ class BytesRecordingRenderer : public vx::egl::Renderer {
 public:
 	using vx::egl::Renderer::CreateBuffer;
 	bool CreateBuffer(Buffer *buffer, const void *data, size_t size, Buffer::Type type, Buffer::Usage usage) override {
-		Record(data, size);
+		Record(buffer, data, size);
 		return vx::egl::Renderer::CreateBuffer(buffer, data, size, type, usage);
 	}
 	bool UpdateBuffer(Buffer *buffer, const void *data, size_t offset, size_t size) override {
-		Record(data, size);
+		Record(buffer, data, size);
 		return vx::egl::Renderer::UpdateBuffer(buffer, data, offset, size);
 	}
-	void Record(const void *data, size_t size) {
-		if (data)
-			received.emplace_back(static_cast<const char *>(data), static_cast<const char *>(data) + size);
+	void Record(Buffer *buffer, const void *data, size_t size) {
+		if (!data)
+			return;
+		received.emplace_back(static_cast<const char *>(data), static_cast<const char *>(data) + size);
+		by_buffer[buffer].push_back(received.back());
 	}
-	std::vector<std::vector<char>> received; // on the rendering worker only
+	// On the rendering worker only.
+	std::vector<std::vector<char>> received;
+	std::map<Buffer *, std::vector<std::vector<char>>> by_buffer;
 };
 
 // The front copies a caller's bytes into storage that earlier calls handed back once they had run.
@@ -639,6 +644,47 @@ TEST_F(AsyncFront, BufferCallsHandTheRendererTheirOwnBytesWhateverStorageTheyReu
 		for (size_t k = 0; k < expected.size(); ++k)
 			EXPECT_TRUE(recording->received[k] == expected[k]) << "call " << k + 1 << " of " << expected[k].size()
 			                                                   << " bytes handed " << recording->received[k].size();
+	});
+	front->Close().get();
+}
+
+// Two threads copying through one front take and hand back the same kept storage while the worker
+// runs: each buffer must still receive exactly the bytes its thread gave, in its order.
+TEST_F(AsyncFront, TwoThreadsCopyingThroughOneFrontEachHandTheirBuffersTheirOwnBytes) {
+	auto *recording = new BytesRecordingRenderer;
+	shared_ptr<Renderer> kept_renderer(recording);
+	shared_ptr<RendererAsync> front(new RendererAsync(recording, rendering_worker));
+	ASSERT_TRUE(front->Open(32, 32, 32, vx::Window::Hidden).get());
+	constexpr int calls = 150;
+	auto bytes_of = [](int thread, int call) {
+		std::vector<char> bytes(size_t(1 + (call * 997 + thread * 4099) % 20000));
+		for (size_t i = 0; i < bytes.size(); ++i)
+			bytes[i] = char((thread * 101 + call * 13 + int(i)) & 0xFF);
+		return bytes;
+	};
+	shared_ptr<Buffer> buffers[2] = {front->NewBuffer(), front->NewBuffer()};
+	for (const shared_ptr<Buffer> &b : buffers)
+		ASSERT_TRUE(front->CreateBuffer(b, nullptr, 20000, Buffer::Vertex, Buffer::Dynamic).get());
+	auto produce = [&](int thread) {
+		std::vector<future<bool>> answers;
+		for (int call = 0; call < calls; ++call) {
+			std::vector<char> bytes = bytes_of(thread, call);
+			answers.push_back(front->UpdateBuffer(buffers[thread], bytes.data(), 0, bytes.size()));
+			std::fill(bytes.begin(), bytes.end(), char(0x5a));
+		}
+		for (future<bool> &answer : answers)
+			EXPECT_TRUE(answer.get());
+	};
+	std::thread other(produce, 1);
+	produce(0);
+	other.join();
+	OnWorker([&] {
+		for (int thread = 0; thread < 2; ++thread) {
+			const std::vector<std::vector<char>> &got = recording->by_buffer[buffers[thread].get()];
+			ASSERT_EQ(got.size(), size_t(calls));
+			for (int call = 0; call < calls; ++call)
+				EXPECT_TRUE(got[size_t(call)] == bytes_of(thread, call)) << "thread " << thread << " call " << call;
+		}
 	});
 	front->Close().get();
 }
