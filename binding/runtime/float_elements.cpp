@@ -137,17 +137,37 @@ void ReadFloatElements(lua_State *L, int idx, void *out, uint32_t count) {
 	}
 	const void *table = lua_topointer(L, idx);
 	ArrayView view = View(table, *layout);
-	for (uint32_t i = 0; i < count; ++i) {
-		const uint32_t key = i + 1;
-		const double slot = view.Holds(key) ? view.At(key) : NAN;
-		if (!std::isnan(slot)) {
-			Store(out, i, static_cast<float>(slot));
-			continue;
+	// Runs of this many elements inside the array are converted together and kept when none of
+	// them is NaN (the compiler does each run in a few vector steps); any other run goes element by
+	// element.
+	constexpr uint32_t run = 8;
+	for (uint32_t i = 0; i < count;) {
+		if (count - i >= run && view.Holds(i + run)) {
+			float converted[run];
+			bool plain = true;
+			for (uint32_t j = 0; j < run; ++j) {
+				const double slot = view.At(i + 1 + j);
+				plain &= !std::isnan(slot);
+				converted[j] = static_cast<float>(slot);
+			}
+			if (plain) {
+				std::memcpy(static_cast<char *>(out) + size_t(i) * 4, converted, sizeof converted);
+				i += run;
+				continue;
+			}
 		}
-		// Not a plain number, or past the array: the API's answer. Nothing here runs Lua code or
-		// allocates, but the view is taken again rather than trusted across the calls.
-		Store(out, i, OneElement(L, idx, key));
-		view = View(table, *layout);
+		for (const uint32_t end = count - i >= run ? i + run : count; i < end; ++i) {
+			const uint32_t key = i + 1;
+			const double slot = view.Holds(key) ? view.At(key) : NAN;
+			if (!std::isnan(slot)) {
+				Store(out, i, static_cast<float>(slot));
+				continue;
+			}
+			// Not a plain number, or past the array: the API's answer. Nothing here runs Lua code or
+			// allocates, but the view is taken again rather than trusted across the calls.
+			Store(out, i, OneElement(L, idx, key));
+			view = View(table, *layout);
+		}
 	}
 }
 

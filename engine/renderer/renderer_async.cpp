@@ -24,16 +24,18 @@ private:
 	shared_ptr<Renderer> renderer;
 };
 
-// The caller's bytes may be reused once the method returns.
-BinaryBlob CopyBytes(const void *data, size_t size) {
-	BinaryBlob copy;
+// The caller's bytes may be reused once the method returns. The copy goes into storage the worker
+// handed back, when there is some.
+BinaryBlob CopyBytes(RendererAsync::CopyStorage &storage, const void *data, size_t size) {
+	BinaryBlob copy = storage.Take();
 	if (data && size != 0 && !copy.Write(data, size))
 		error("Failed to copy the data of a queued renderer call");
 	return copy;
 }
 
 // A copy that lost bytes must not pass for data of fewer bytes.
-bool CopyBlob(const BinaryBlob &blob, BinaryBlob &copy) {
+bool CopyBlob(RendererAsync::CopyStorage &storage, const BinaryBlob &blob, BinaryBlob &copy) {
+	copy = storage.Take();
 	copy = blob;
 	if (copy.GetDataSize() == blob.GetDataSize())
 		return true;
@@ -41,12 +43,16 @@ bool CopyBlob(const BinaryBlob &blob, BinaryBlob &copy) {
 	return false;
 }
 
-// The worker's half of CreateBuffer, over bytes already copied.
-auto CreateBufferWith(const shared_ptr<Renderer> &renderer, Buffer *buffer, BinaryBlob &&bytes, Buffer::Type type,
-                      Buffer::Usage usage) {
-	return [r = renderer, b = shared_ptr<Buffer>(buffer), bytes = std::move(bytes), type, usage] {
-		return r->CreateBuffer(b.get(), bytes.GetData(), bytes.GetDataSize(), type, usage);
-	};
+// The worker's half of CreateBuffer, over bytes already copied, whose storage goes back once GL has
+// taken them.
+auto CreateBufferWith(const shared_ptr<Renderer> &renderer, const shared_ptr<RendererAsync::CopyStorage> &storage,
+                      Buffer *buffer, BinaryBlob &&bytes, Buffer::Type type, Buffer::Usage usage) {
+	return
+	    [r = renderer, s = storage, b = shared_ptr<Buffer>(buffer), bytes = std::move(bytes), type, usage]() mutable {
+		    const bool made = r->CreateBuffer(b.get(), bytes.GetData(), bytes.GetDataSize(), type, usage);
+		    s->Keep(std::move(bytes));
+		    return made;
+	    };
 }
 
 } // namespace
@@ -75,7 +81,7 @@ template <class R, class F> future<R> RendererAsync::Queue(F f) {
 			return result;
 	}
 	// Runs at once here: the queued draws keep their buffers.
-	detail::complete_with(result, f);
+	detail::complete_with(result, std::move(f));
 	return result;
 }
 
@@ -99,7 +105,26 @@ RendererAsync::DrawSources RendererAsync::TakeDrawSources() {
 	return std::move(draw_sources);
 }
 
-RendererAsync::RendererAsync(Renderer *renderer, uint8_t affinity) : renderer(renderer) {
+BinaryBlob RendererAsync::CopyStorage::Take() {
+	BinaryBlob taken;
+	{
+		std::lock_guard<spin_lock> held(lock);
+		taken = std::move(kept);
+	}
+	taken.Reset();
+	return taken;
+}
+
+void RendererAsync::CopyStorage::Keep(BinaryBlob &&bytes) {
+	if (bytes.GetCapacity() > largest_kept)
+		return;
+	// What was kept before is freed outside the lock.
+	BinaryBlob dropped = std::move(bytes);
+	std::lock_guard<spin_lock> held(lock);
+	std::swap(kept, dropped);
+}
+
+RendererAsync::RendererAsync(Renderer *renderer, uint8_t affinity) : renderer(renderer), copies(new CopyStorage) {
 	// An open renderer's graphics context lives on the worker that opened it: sending its calls to
 	// another worker would run GL there without a context.
 	if (renderer->IsWorkerSettled() && affinity != renderer->GetWorkerAffinity()) {
@@ -367,28 +392,31 @@ future<bool> RendererAsync::CreateBuffer(Buffer *buffer, const void *data, size_
 			return r->CreateBuffer(b.get(), nullptr, size, type, usage);
 		});
 	}
-	BinaryBlob copy = CopyBytes(data, size);
+	BinaryBlob copy = CopyBytes(*copies, data, size);
 	if (copy.GetDataSize() != size)
 		return Queue<bool>([] { return false; });
-	return Queue<bool>(CreateBufferWith(renderer, buffer, std::move(copy), type, usage));
+	return Queue<bool>(CreateBufferWith(renderer, copies, buffer, std::move(copy), type, usage));
 }
 
 future<bool> RendererAsync::CreateBuffer(Buffer *buffer, const BinaryBlob &blob, Buffer::Type type,
                                          Buffer::Usage usage) {
 	BinaryBlob copy;
-	if (!CopyBlob(blob, copy))
+	if (!CopyBlob(*copies, blob, copy))
 		return Queue<bool>([] { return false; });
-	return Queue<bool>(CreateBufferWith(renderer, buffer, std::move(copy), type, usage));
+	return Queue<bool>(CreateBufferWith(renderer, copies, buffer, std::move(copy), type, usage));
 }
 
 future<bool> RendererAsync::UpdateBuffer(Buffer *buffer, const void *data, size_t offset, size_t size) {
-	BinaryBlob copy = CopyBytes(data, size);
+	BinaryBlob copy = CopyBytes(*copies, data, size);
 	// A failed copy (or no data for a count) must not read as an update of fewer bytes.
 	if (copy.GetDataSize() != size)
 		return Queue<bool>([] { return false; });
-	return Queue<bool>([r = renderer, b = shared_ptr<Buffer>(buffer), copy = std::move(copy), offset] {
-		return r->UpdateBuffer(b.get(), copy.GetData(), offset, copy.GetDataSize());
-	});
+	return Queue<bool>(
+	    [r = renderer, s = copies, b = shared_ptr<Buffer>(buffer), copy = std::move(copy), offset]() mutable {
+		    const bool updated = r->UpdateBuffer(b.get(), copy.GetData(), offset, copy.GetDataSize());
+		    s->Keep(std::move(copy));
+		    return updated;
+	    });
 }
 
 future<size_t> RendererAsync::GetBufferSize(Buffer *buffer) {
@@ -490,10 +518,12 @@ void RendererAsync::BlitTexture(Texture *texture, const BinaryBlob *data, uint32
 		return;
 	}
 	BinaryBlob copy;
-	if (!CopyBlob(*data, copy))
+	if (!CopyBlob(*copies, *data, copy))
 		return;
-	Post([r = renderer, t = shared_ptr<Texture>(texture), copy = std::move(copy), width, height, x, y] {
+	Post([r = renderer, s = copies, t = shared_ptr<Texture>(texture), copy = std::move(copy), width, height, x,
+	      y]() mutable {
 		r->BlitTexture(t.get(), copy.GetData(), copy.GetDataSize(), width, height, x, y);
+		s->Keep(std::move(copy));
 	});
 }
 
@@ -504,14 +534,16 @@ void RendererAsync::BlitTextureBackground(Texture *texture, const BinaryBlob *da
 		return;
 	}
 	BinaryBlob copy;
-	if (!CopyBlob(*data, copy))
+	if (!CopyBlob(*copies, *data, copy))
 		return;
 	// Queued rather than handed over here: the texture may still wait for its creation, and the
 	// hand-over touches the rendering worker's texture units. The renderer copies the bytes it
 	// keeps, so this copy may go with the call.
 	flags &= ~int(Renderer::BlitTextureBackgroundNoDataCopy);
-	Post([r = renderer, t = shared_ptr<Texture>(texture), copy = std::move(copy), width, height, x, y, flags] {
+	Post([r = renderer, s = copies, t = shared_ptr<Texture>(texture), copy = std::move(copy), width, height, x, y,
+	      flags]() mutable {
 		r->BlitTextureBackground(t.get(), copy.GetData(), copy.GetDataSize(), width, height, x, y, flags);
+		s->Keep(std::move(copy));
 	});
 }
 

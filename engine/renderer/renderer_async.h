@@ -44,6 +44,23 @@ public:
 	struct DrawSources {
 		shared_ptr<Buffer> indices, vertices;
 	};
+	// The storage of a copy the worker is done with, kept for the front's next copy: a script that
+	// fills a buffer every frame then copies into pages it already holds instead of fresh ones
+	// (a copy of a few MB otherwise faulted its pages in again every other frame). Shared with the
+	// queued calls, which hand their storage back after they have run.
+	class CopyStorage : public shared_object {
+	public:
+		// Copies above this capacity are one-off uploads: they are not kept.
+		static constexpr uint64_t largest_kept = uint64_t(32) << 20;
+		// The kept storage, emptied of data, or an empty blob; nothing stays kept.
+		BinaryBlob Take();
+		// Keeps the storage of bytes in place of what was kept.
+		void Keep(BinaryBlob &&bytes);
+
+	private:
+		spin_lock lock;
+		BinaryBlob kept;
+	};
 
 	explicit RendererAsync(Renderer *renderer, uint8_t affinity = 0);
 	~RendererAsync() override;
@@ -192,6 +209,7 @@ private:
 	DrawSources TakeDrawSources();
 
 	shared_ptr<Renderer> renderer;
+	shared_ptr<CopyStorage> copies;
 	// Held for the draws queued with these buffers, which take no references of their own; handed
 	// to the next call of this front that is no such draw, which lets them go before it runs.
 	// Guarded by draw_lock; keeps_draw_sources tells, without the lock, that there is something.

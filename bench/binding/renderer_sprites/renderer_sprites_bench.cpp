@@ -10,7 +10,7 @@
 //   renderer on its task worker; the yardstick as before, on the calling thread.
 // Sizes 2,000, 20,000 and 200,000 sprites, and 27,000 (about what a 60 Hz frame holds).
 // Per sprite: "<loop>_ns" (mean), "_min_ns", "_med_ns"; the frame is that times the count. CPU
-// time as CpuCounters says.
+// time and page faults as CpuCounters says.
 
 #include "../alternating_loops.h"
 #include "bench/function_call.h"
@@ -35,6 +35,7 @@
 #include <lua.hpp>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 extern "C" int luaopen_vx(lua_State *L);
@@ -190,9 +191,11 @@ int DirectFrame(lua_State *L) {
 }
 
 // CPU time moves less than wall time on a shared machine: every frame also records the CPU time of
-// the whole process (the rasterizer's threads included) and of the thread that feeds GL, by loop.
+// the whole process (the rasterizer's threads included) and of the thread that feeds GL, by loop,
+// and the page faults of that thread. Through the front, the rendering worker's CPU time and page
+// faults from the end of one engine frame to the end of the next are recorded too.
 struct CpuRecord {
-	std::vector<double> process, feeding;
+	std::vector<double> process, feeding, feeding_faults, worker, worker_faults;
 };
 std::map<std::string, CpuRecord> cpu_records;
 
@@ -202,27 +205,60 @@ double CpuSeconds(clockid_t clock) {
 	return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// cpu_mark() -> process and thread CPU seconds; cpu_record(name, process0, thread0) adds the
-// time since that mark to the loop's record.
+// The page faults this thread has taken so far.
+double ThreadFaults() {
+	rusage usage{};
+	getrusage(RUSAGE_THREAD, &usage);
+	return double(usage.ru_minflt + usage.ru_majflt);
+}
+
+// cpu_mark() -> process and thread CPU seconds and the thread's faults; cpu_record(name, process0,
+// thread0, faults0) adds what was spent since that mark to the loop's record.
 int CpuMark(lua_State *L) {
 	lua_pushnumber(L, CpuSeconds(CLOCK_PROCESS_CPUTIME_ID));
 	lua_pushnumber(L, CpuSeconds(CLOCK_THREAD_CPUTIME_ID));
-	return 2;
+	lua_pushnumber(L, ThreadFaults());
+	return 3;
 }
 int CpuRecordCall(lua_State *L) {
 	CpuRecord &record = cpu_records[luaL_checkstring(L, 1)];
 	record.process.push_back(CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - luaL_checknumber(L, 2));
 	record.feeding.push_back(CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - luaL_checknumber(L, 3));
+	record.feeding_faults.push_back(ThreadFaults() - luaL_checknumber(L, 4));
 	return 0;
 }
 
-// The loops' CPU counters: "<loop>_cpu_ns" and "<loop>_feed_cpu_ns" per sprite (medians), and
+// The rendering worker's CPU seconds and faults at the end of the last engine frame; negative
+// before the first.
+struct WorkerMark {
+	double cpu = -1, faults = 0;
+} worker_mark;
+
+// Called on the rendering worker at the end of an engine frame.
+void MarkWorker() {
+	const double cpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID), faults = ThreadFaults();
+	if (worker_mark.cpu >= 0) {
+		CpuRecord &record = cpu_records["engine"];
+		record.worker.push_back(cpu - worker_mark.cpu);
+		record.worker_faults.push_back(faults - worker_mark.faults);
+	}
+	worker_mark = {cpu, faults};
+}
+
+// The loops' CPU counters: "<loop>_cpu_ns" and "<loop>_feed_cpu_ns" per sprite (medians),
+// "<loop>_feed_faults" per frame (median); through the front "engine_worker_cpu_ns" per sprite and
+// "engine_worker_faults" per frame, the rendering worker's (medians); and
 // "cpu_ratio_med", "feed_cpu_ratio_med" (medians of the per-frame ratios, engine over direct GL).
 void CpuCounters(benchmark::State &state) {
 	const double n = double(state.range(0));
 	for (auto &[name, record] : cpu_records) {
 		state.counters[name + "_cpu_ns"] = Median(record.process) / n * 1e9;
 		state.counters[name + "_feed_cpu_ns"] = Median(record.feeding) / n * 1e9;
+		state.counters[name + "_feed_faults"] = Median(record.feeding_faults);
+		if (!record.worker.empty()) {
+			state.counters[name + "_worker_cpu_ns"] = Median(record.worker) / n * 1e9;
+			state.counters[name + "_worker_faults"] = Median(record.worker_faults);
+		}
 	}
 	const CpuRecord &engine = cpu_records["engine"], &direct = cpu_records["direct_gl"];
 	std::vector<double> process, feeding;
@@ -250,6 +286,7 @@ int EngineFinish(lua_State *) {
 	    ->queue_call(new function_call([renderer] {
 		                 renderer->BindContextHere();
 		                 glFinish();
+		                 MarkWorker();
 	                 }),
 	                 renderer->GetTaskAffinity(), 0)
 	    .wait();
@@ -317,7 +354,7 @@ r:SetViewport(vx.fRect(0, 0, 1280, 720))
 // One frame of n sprites from the script.
 const std::string kLuaFrame = std::string("local n = ...\n") + kLuaFill + R"(
 ensure_indices(n)
-local process, thread = cpu_mark()
+local process, thread, faults = cpu_mark()
 frame = frame + 1
 local t = corners
 if #t ~= n * 16 then t = {} corners = t end
@@ -331,7 +368,7 @@ r:SetShaderTexture("u_texture", texture)
 draw(n)
 r:ShowFrame()
 engine_finish()
-cpu_record("engine", process, thread)
+cpu_record("engine", process, thread, faults)
 return 0
 )";
 
@@ -409,10 +446,11 @@ void Sprites(benchmark::State &state, bool asynchronous) {
 		return;
 	}
 	cpu_records.clear();
+	worker_mark = {};
 	RunAlternating(state, L,
 	               {{"engine", kLuaFrame},
-	                {"direct_gl", "local n = ... local process, thread = cpu_mark() direct_frame(n) "
-	                              "cpu_record('direct_gl', process, thread) return 0"}});
+	                {"direct_gl", "local n = ... local process, thread, faults = cpu_mark() direct_frame(n) "
+	                              "cpu_record('direct_gl', process, thread, faults) return 0"}});
 	CpuCounters(state);
 	CloseState(L, asynchronous);
 }

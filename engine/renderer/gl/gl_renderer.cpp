@@ -1,5 +1,6 @@
 #include "engine/renderer/gl/gl_renderer.h"
 
+#include "engine/foundation/frame_heap.h"
 #include "engine/foundation/log.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/renderer/gl/debug_output.h"
@@ -39,6 +40,8 @@ Renderer::~Renderer() {
 
 bool Renderer::OpenBackend(uint32_t width, uint32_t height, int8_t bits_per_pixel, vx::Window::Visibility visibility,
                            vx::Window::Handle handle, bool debug) {
+	// The driver's frames allocate and free their scenes on this thread from now on.
+	KeepHeapForFrames();
 	gpu::Window *window = NewOutputWindow(width, height, bits_per_pixel, visibility, handle);
 	default_output_window = window;
 	current_output_window = window;

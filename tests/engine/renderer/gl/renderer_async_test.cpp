@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -552,6 +553,140 @@ TEST_F(AsyncFront, AffinitiesThatNameNoWorkerNeverSynchronise) {
 		WaitForRendererDeletion();
 	}
 	EXPECT_FALSE(Logged("forcing synchronization"));
+}
+
+// Records, where each buffer call runs, the bytes it hands the renderer.
+class BytesRecordingRenderer : public vx::egl::Renderer {
+public:
+	using vx::egl::Renderer::CreateBuffer;
+	bool CreateBuffer(Buffer *buffer, const void *data, size_t size, Buffer::Type type, Buffer::Usage usage) override {
+		Record(buffer, data, size);
+		return vx::egl::Renderer::CreateBuffer(buffer, data, size, type, usage);
+	}
+	bool UpdateBuffer(Buffer *buffer, const void *data, size_t offset, size_t size) override {
+		Record(buffer, data, size);
+		return vx::egl::Renderer::UpdateBuffer(buffer, data, offset, size);
+	}
+	void Record(Buffer *buffer, const void *data, size_t size) {
+		if (!data)
+			return;
+		received.emplace_back(static_cast<const char *>(data), static_cast<const char *>(data) + size);
+		by_buffer[buffer].push_back(received.back());
+	}
+	// On the rendering worker only.
+	std::vector<std::vector<char>> received;
+	std::map<Buffer *, std::vector<std::vector<char>>> by_buffer;
+};
+
+// The front copies a caller's bytes into storage that earlier calls handed back once they had run.
+// Rounds of calls of many sizes (from a blob, from raw bytes, as updates) are queued while the
+// worker is held, the caller overwriting its source after each; between rounds the worker runs them
+// all, so each round starts on storage of the round before, larger or smaller than it needs. Every
+// call must hand the renderer exactly its own bytes: no two calls in flight may share storage, and
+// storage used before must not lend a call its old tail.
+TEST_F(AsyncFront, BufferCallsHandTheRendererTheirOwnBytesWhateverStorageTheyReuse) {
+	const std::vector<std::vector<size_t>> rounds = {{70000, 8193, 3, 8192, 300000, 16},
+	                                                 {5, 8191, 300000, 1, 70000},
+	                                                 {300000, 299999, 64},
+	                                                 {1, 2, 3},
+	                                                 {8192, 300001, 40000, 40000}};
+	auto *recording = new BytesRecordingRenderer;
+	shared_ptr<Renderer> kept_renderer(recording);
+	shared_ptr<RendererAsync> front(new RendererAsync(recording, rendering_worker));
+	ASSERT_TRUE(front->Open(32, 32, 32, vx::Window::Hidden).get());
+	// Made again by every creation; the updates go to the other, which keeps its size.
+	shared_ptr<Buffer> buffer(front->NewBuffer()), updated(front->NewBuffer());
+	ASSERT_TRUE(front->CreateBuffer(updated, nullptr, 400000, Buffer::Vertex, Buffer::Dynamic).get());
+	OnWorker([&] { recording->received.clear(); }); // the renderer's own buffers, made when it opened
+	auto pattern = [](int call, size_t size) {
+		std::vector<char> bytes(size);
+		for (size_t i = 0; i < size; ++i)
+			bytes[i] = char((call * 31 + int(i) * 7 + int(i >> 8)) & 0xFF);
+		return bytes;
+	};
+	std::vector<std::vector<char>> expected;
+	int call = 0;
+	vx::BinaryBlob blob;
+	std::vector<char> raw;
+	for (const std::vector<size_t> &sizes : rounds) {
+		std::vector<future<bool>> answers;
+		{
+			vx::test::HeldWorker held(tasks, rendering_worker);
+			for (size_t size : sizes) {
+				expected.push_back(pattern(++call, size));
+				switch (call % 3) {
+				case 0:
+					blob.Reset();
+					blob.Write(expected.back().data(), size);
+					answers.push_back(front->CreateBuffer(buffer, blob, Buffer::Vertex, Buffer::Dynamic));
+					blob.Reset();
+					blob.Write(pattern(-call, size + 9).data(), size + 9);
+					break;
+				case 1:
+					raw = expected.back();
+					answers.push_back(front->CreateBuffer(buffer, raw.data(), size, Buffer::Vertex, Buffer::Dynamic));
+					raw.assign(size, '\x5a');
+					break;
+				default:
+					raw = expected.back();
+					answers.push_back(front->UpdateBuffer(updated, raw.data(), 0, size));
+					raw.assign(size, '\x5a');
+					break;
+				}
+			}
+		}
+		for (future<bool> &answer : answers)
+			EXPECT_TRUE(answer.get());
+		// The next round finds the storage the calls of this one handed back.
+	}
+	OnWorker([&] {
+		ASSERT_EQ(recording->received.size(), expected.size());
+		for (size_t k = 0; k < expected.size(); ++k)
+			EXPECT_TRUE(recording->received[k] == expected[k]) << "call " << k + 1 << " of " << expected[k].size()
+			                                                   << " bytes handed " << recording->received[k].size();
+	});
+	front->Close().get();
+}
+
+// Two threads copying through one front take and hand back the same kept storage while the worker
+// runs: each buffer must still receive exactly the bytes its thread gave, in its order.
+TEST_F(AsyncFront, TwoThreadsCopyingThroughOneFrontEachHandTheirBuffersTheirOwnBytes) {
+	auto *recording = new BytesRecordingRenderer;
+	shared_ptr<Renderer> kept_renderer(recording);
+	shared_ptr<RendererAsync> front(new RendererAsync(recording, rendering_worker));
+	ASSERT_TRUE(front->Open(32, 32, 32, vx::Window::Hidden).get());
+	constexpr int calls = 150;
+	auto bytes_of = [](int thread, int call) {
+		std::vector<char> bytes(size_t(1 + (call * 997 + thread * 4099) % 20000));
+		for (size_t i = 0; i < bytes.size(); ++i)
+			bytes[i] = char((thread * 101 + call * 13 + int(i)) & 0xFF);
+		return bytes;
+	};
+	shared_ptr<Buffer> buffers[2] = {front->NewBuffer(), front->NewBuffer()};
+	for (const shared_ptr<Buffer> &b : buffers)
+		ASSERT_TRUE(front->CreateBuffer(b, nullptr, 20000, Buffer::Vertex, Buffer::Dynamic).get());
+	auto produce = [&](int thread) {
+		std::vector<future<bool>> answers;
+		for (int call = 0; call < calls; ++call) {
+			std::vector<char> bytes = bytes_of(thread, call);
+			answers.push_back(front->UpdateBuffer(buffers[thread], bytes.data(), 0, bytes.size()));
+			std::fill(bytes.begin(), bytes.end(), char(0x5a));
+		}
+		for (future<bool> &answer : answers)
+			EXPECT_TRUE(answer.get());
+	};
+	std::thread other(produce, 1);
+	produce(0);
+	other.join();
+	OnWorker([&] {
+		for (int thread = 0; thread < 2; ++thread) {
+			const std::vector<std::vector<char>> &got = recording->by_buffer[buffers[thread].get()];
+			ASSERT_EQ(got.size(), size_t(calls));
+			for (int call = 0; call < calls; ++call)
+				EXPECT_TRUE(got[size_t(call)] == bytes_of(thread, call)) << "thread " << thread << " call " << call;
+		}
+	});
+	front->Close().get();
 }
 
 TEST_F(AsyncFront, BufferDataMayGoAtOnceAndAFailedCopyIsNoSuccess) {
