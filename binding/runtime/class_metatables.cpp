@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <luajit.h>
 #include <initializer_list>
 #include <iterator>
 #include <string_view>
@@ -532,6 +533,11 @@ void EnsureFastPaths(lua_State *L) {
 		return;
 	luaL_loadbuffer(L, kFastPathSource, sizeof kFastPathSource - 1, kInternalChunkName);
 	lua_call(L, 0, 3);
+	// The makers run once per class while a module opens: hot enough for the JIT to try them, and
+	// a closure's creation ends every such trace in an abort, which LuaJIT raises as an error. The
+	// closures they make keep the JIT.
+	for (int maker = -3; maker <= -1; ++maker)
+		luaJIT_setmode(L, maker, LUAJIT_MODE_FUNC | LUAJIT_MODE_OFF);
 	for (const char *key : {&kConstructorCallMakerKey, &kMemberAssignMakerKey, &kMemberLookupMakerKey}) {
 		lua_pushlightuserdata(L, const_cast<char *>(key));
 		lua_insert(L, -2);
