@@ -44,9 +44,8 @@ struct XmlLibrary {
 	void (*print)(XmlTree *tree, void (*take)(void *context, const char *text, size_t size), void *context) = nullptr;
 };
 
-// The shared object's one exported function: its table, or null when the table's size differs
-// from the engine's (a shared object of another build).
-using XmlTableFunction = const XmlLibrary *(*)(uint64_t expected_size);
+// The shared object's one exported function, given the size of the engine's table: its table, or
+// null when the sizes differ (a shared object of another build). Opened by OpenProgramLibraryTable.
 inline constexpr char kXmlTableSymbol[] = "morvane_xml";
 inline constexpr char kXmlLibraryName[] = "morvane_libraries/morvane_xml.so";
 

@@ -1,5 +1,7 @@
 #include "engine/foundation/program_library.h"
 
+#include "engine/foundation/log.h"
+
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -36,6 +38,23 @@ void *OpenProgramLibrary(const char *relative_path, std::string &failure) {
 			failure = why;
 	}
 	return nullptr;
+}
+
+void *FindProgramLibrarySymbol(const char *relative_path, const char *symbol, const char *failure_line) {
+	std::string failure;
+	void *handle = OpenProgramLibrary(relative_path, failure);
+	if (!handle) {
+		error(failure_line, failure.empty() ? relative_path : failure.c_str());
+		return nullptr;
+	}
+	void *found = dlsym(handle, symbol);
+	if (!found)
+		ReportProgramLibraryOfAnotherBuild(failure_line);
+	return found;
+}
+
+void ReportProgramLibraryOfAnotherBuild(const char *failure_line) {
+	error(failure_line, "the shared object is of another build");
 }
 
 } // namespace vx

@@ -63,9 +63,8 @@ struct MovieCodecLibrary {
 #undef VX_MOVIE_CODEC_ENTRY_POINT
 };
 
-// The shared object's one exported function: its table, or null when the table's size differs
-// from the engine's (a shared object of another build).
-using MovieCodecTableFunction = const MovieCodecLibrary *(*)(uint64_t expected_size);
+// The shared object's one exported function, given the size of the engine's table: its table, or
+// null when the sizes differ (a shared object of another build). Opened by OpenProgramLibraryTable.
 inline constexpr char kMovieCodecTableSymbol[] = "morvane_movie_codecs";
 inline constexpr char kMovieCodecLibraryName[] = "morvane_libraries/morvane_movie_codecs.so";
 

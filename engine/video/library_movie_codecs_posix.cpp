@@ -1,12 +1,9 @@
 #include "engine/video/library_movie_codecs.h"
 
-#include "engine/foundation/log.h"
 #include "engine/foundation/program_library.h"
 
 #include <atomic>
-#include <dlfcn.h>
 #include <mutex>
-#include <string>
 
 namespace vx {
 namespace {
@@ -16,18 +13,10 @@ std::atomic<bool> loaded{false};
 std::once_flag load_once;
 
 bool Fill() {
-	std::string failure;
-	void *handle = OpenProgramLibrary(kMovieCodecLibraryName, failure);
-	if (!handle) {
-		error("Failed to load the movie codecs", failure.empty() ? kMovieCodecLibraryName : failure.c_str());
+	const MovieCodecLibrary *found = OpenProgramLibraryTable<MovieCodecLibrary>(
+	    kMovieCodecLibraryName, kMovieCodecTableSymbol, "Failed to load the movie codecs");
+	if (!found)
 		return false;
-	}
-	const auto table = reinterpret_cast<MovieCodecTableFunction>(dlsym(handle, kMovieCodecTableSymbol));
-	const MovieCodecLibrary *found = table ? table(sizeof(MovieCodecLibrary)) : nullptr;
-	if (!found) {
-		error("Failed to load the movie codecs", "the shared object is of another build");
-		return false;
-	}
 	library = *found;
 	return true;
 }
