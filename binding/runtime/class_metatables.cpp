@@ -598,9 +598,34 @@ void PushClassClosure(lua_State *L, lua_CFunction function, int metatable, int r
 	lua_pushcclosure(L, function, 2);
 }
 
+// What a class's flat tables will hold, known from the records before they are filled.
+struct FlatShape {
+	// No getter can reach the flat getters: the fast path reads the method table alone, so no
+	// getters table is made (nil in its slot).
+	bool no_getters = false;
+	// No setter can reach the flat setters: the state's one empty table stands for them.
+	bool no_setters = false;
+};
+
+const char kEmptyFlatSettersKey = 0;
+
+// The state's empty flat setters table, shared by every class that has no setter to reach.
+void PushEmptyFlatSetters(lua_State *L) {
+	lua_pushlightuserdata(L, const_cast<char *>(&kEmptyFlatSettersKey));
+	lua_rawget(L, LUA_REGISTRYINDEX);
+	if (lua_istable(L, -1))
+		return;
+	lua_pop(L, 1);
+	lua_createtable(L, 0, 0);
+	lua_pushlightuserdata(L, const_cast<char *>(&kEmptyFlatSettersKey));
+	lua_pushvalue(L, -2);
+	lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 // Pushes the flat member tables of a class (fn, get, set), empty, each made at the size of every
-// member of the chain so that they never grow while filled.
-void PushFlatTables(lua_State *L, const ClassRecord *record) {
+// member of the chain so that they never grow while filled; for a shape without getters or setters
+// nil and the shared empty setters stand in.
+void PushFlatTables(lua_State *L, const ClassRecord *record, FlatShape shape = {}) {
 	std::size_t methods = 0, getters = 0, setters = 0;
 	ForEachClass(record, 0, [&](const ClassRecord *cls) {
 		methods += cls->methods.size() + 1; // and "__disown"
@@ -609,8 +634,14 @@ void PushFlatTables(lua_State *L, const ClassRecord *record) {
 		return false;
 	});
 	lua_createtable(L, 0, TableSize(methods));
-	lua_createtable(L, 0, TableSize(getters));
-	lua_createtable(L, 0, TableSize(setters));
+	if (shape.no_getters)
+		lua_pushnil(L);
+	else
+		lua_createtable(L, 0, TableSize(getters));
+	if (shape.no_setters)
+		PushEmptyFlatSetters(L);
+	else
+		lua_createtable(L, 0, TableSize(setters));
 }
 
 // Sets the function on top under the name below it into both tables, and pops both.
@@ -715,6 +746,26 @@ bool HasMetamethod(const ClassRecord *record, const char *name) {
 	return false;
 }
 
+// What the full search can put into the class's flat tables, from the records alone: whether a
+// class read before the search stops has an attribute, whether one written has a setter, and
+// whether reading stops at a class that answers unknown names itself.
+FlatShape ShapeFromRecords(const ClassRecord *record) {
+	bool reading = true, writing = true, getters = false, setters = false;
+	ForEachClass(record, 0, [&](const ClassRecord *cls) {
+		if (reading) {
+			getters = getters || !cls->attributes.empty();
+			reading = !HasMetamethod(cls, "__getitem");
+		}
+		if (writing) {
+			setters = setters || SetterCount(cls) != 0;
+			writing = !HasMetamethod(cls, "__setitem");
+		}
+		return !reading && !writing;
+	});
+	// A class that answers unknown names itself keeps the fast path over both tables.
+	return {.no_getters = !getters && reading, .no_setters = !setters};
+}
+
 // Whether the flat tables of the class can be filled from the records: every other class of its
 // search order had its metatable made by this opening (so its tables hold exactly its records'
 // members) and binds every member to a function.
@@ -765,6 +816,8 @@ public:
 			}
 			return !reading && !writing;
 		});
+		if (lua_isnil(L, flat + 1))
+			return false;
 		lua_pushnil(L);
 		const bool has_getters = lua_next(L, flat + 1) != 0;
 		lua_settop(L, flat + 2);
@@ -772,8 +825,10 @@ public:
 	}
 
 private:
-	// Whether the flat table at `table` holds the name on top.
+	// Whether the flat table at `table` holds the name on top (never when there is no table).
 	bool Holds(int table) {
+		if (lua_isnil(L, table))
+			return false;
 		lua_pushvalue(L, -1);
 		lua_rawget(L, table);
 		const bool held = !lua_isnil(L, -1);
@@ -866,7 +921,9 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 	int set = lua_gettop(L);
 	lua_createtable(L, 0, TableSize(record->methods.size() + 1));
 	int fn = lua_gettop(L);
-	PushFlatTables(L, record);
+	FreshOpening *opening = FreshOpeningOf(L);
+	const bool from_records = opening && FillsFromRecords(*opening, record);
+	PushFlatTables(L, record, from_records ? ShapeFromRecords(record) : FlatShape{});
 	int flat = fn + 1;
 	// The record's light userdata, upvalue 2 of the class's closures, until the members are in.
 	lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
@@ -900,8 +957,6 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 		}
 	}
 	lua_pop(L, 1);
-	FreshOpening *opening = FreshOpeningOf(L);
-	const bool from_records = opening && FillsFromRecords(*opening, record);
 	bool has_getters = false;
 	if (from_records) {
 		// The same members in the same tables, without reading the bases' tables back.
