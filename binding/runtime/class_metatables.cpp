@@ -176,11 +176,45 @@ int MethodLookup(lua_State *L) {
 
 namespace {
 
+// The classes ForEachClass visits from a class, in its order, gathered once: a class's
+// registration walks them several times.
+class SearchOrder {
+public:
+	explicit SearchOrder(const ClassRecord *record) {
+		ForEachClass(record, 0, [&](const ClassRecord *cls) {
+			if (count < kInline)
+				first[count] = cls;
+			else
+				more.push_back(cls);
+			++count;
+			return false;
+		});
+	}
+	SearchOrder(const SearchOrder &) = delete;
+	SearchOrder &operator=(const SearchOrder &) = delete;
+
+	// As ForEachClass: stops at the first class for which visit answers true, and answers that.
+	template <class Visit> bool ForEach(Visit visit) const {
+		for (std::size_t i = 0; i < count; ++i)
+			if (visit(i < kInline ? first[i] : more[i - kInline]))
+				return true;
+		return false;
+	}
+
+private:
+	static constexpr std::size_t kInline = 32;
+	const ClassRecord *first[kInline];
+	std::vector<const ClassRecord *> more;
+	std::size_t count = 0;
+};
+
+bool IsGetItem(const MethodEntry &method) { return std::strcmp(method.name, "__getitem") == 0; }
+
 // Whether the class or a base answers unknown names itself ("__getitem").
-bool HandlesUnknownNames(const ClassRecord *record) {
-	return ForEachClass(record, 0, [](const ClassRecord *cls) {
+bool HandlesUnknownNames(const SearchOrder &order) {
+	return order.ForEach([](const ClassRecord *cls) {
 		for (const MethodEntry &method : cls->metamethods)
-			if (std::strcmp(method.name, "__getitem") == 0)
+			if (IsGetItem(method))
 				return true;
 		return false;
 	});
@@ -342,6 +376,8 @@ struct FreshOpening {
 		const ClassRecord *record = nullptr;
 		uint32_t operators = 0;
 		bool operators_known = false;
+		// Its flat tables were filled from the records (FillsFromRecords).
+		bool fills_from_records = false;
 	};
 
 	lua_State *L = nullptr;
@@ -625,9 +661,9 @@ void PushEmptyFlatSetters(lua_State *L) {
 // Pushes the flat member tables of a class (fn, get, set), empty, each made at the size of every
 // member of the chain so that they never grow while filled; for a shape without getters or setters
 // nil and the shared empty setters stand in.
-void PushFlatTables(lua_State *L, const ClassRecord *record, FlatShape shape = {}) {
+void PushFlatTables(lua_State *L, const SearchOrder &order, FlatShape shape = {}) {
 	std::size_t methods = 0, getters = 0, setters = 0;
-	ForEachClass(record, 0, [&](const ClassRecord *cls) {
+	order.ForEach([&](const ClassRecord *cls) {
 		methods += cls->methods.size() + 1; // and "__disown"
 		getters += cls->attributes.size();
 		setters += SetterCount(cls);
@@ -749,9 +785,9 @@ bool HasMetamethod(const ClassRecord *record, const char *name) {
 // What the full search can put into the class's flat tables, from the records alone: whether a
 // class read before the search stops has an attribute, whether one written has a setter, and
 // whether reading stops at a class that answers unknown names itself.
-FlatShape ShapeFromRecords(const ClassRecord *record) {
+FlatShape ShapeFromRecords(const SearchOrder &order) {
 	bool reading = true, writing = true, getters = false, setters = false;
-	ForEachClass(record, 0, [&](const ClassRecord *cls) {
+	order.ForEach([&](const ClassRecord *cls) {
 		if (reading) {
 			getters = getters || !cls->attributes.empty();
 			reading = !HasMetamethod(cls, "__getitem");
@@ -766,21 +802,33 @@ FlatShape ShapeFromRecords(const ClassRecord *record) {
 	return {.no_getters = !getters && reading, .no_setters = !setters};
 }
 
+// Whether the class binds every member to a function.
+bool MembersBound(const ClassRecord *record) {
+	for (const AttributeEntry &attribute : record->attributes)
+		if (!attribute.getter || !attribute.name)
+			return false;
+	for (const MethodEntry &method : record->methods)
+		if (!method.function || !method.name)
+			return false;
+	return true;
+}
+
 // Whether the flat tables of the class can be filled from the records: every other class of its
 // search order had its metatable made by this opening (so its tables hold exactly its records'
-// members) and binds every member to a function.
+// members) and every class of it binds every member to a function. Each base answered this for
+// itself when it was made, which covers the rest of the search order.
 bool FillsFromRecords(const FreshOpening &opening, const ClassRecord *record) {
-	return !ForEachClass(record, 0, [&](const ClassRecord *cls) {
-		if (cls != record && !opening.Find(cls))
-			return true;
-		for (const AttributeEntry &attribute : cls->attributes)
-			if (!attribute.getter || !attribute.name)
-				return true;
-		for (const MethodEntry &method : cls->methods)
-			if (!method.function || !method.name)
-				return true;
+	if (!MembersBound(record))
 		return false;
-	});
+	for (const auto &slot : record->bases) {
+		const ClassRecord *base = slot.load(std::memory_order_acquire);
+		if (!base)
+			continue;
+		const FreshOpening::Class *made = opening.Find(base);
+		if (!made || !made->fills_from_records)
+			return false;
+	}
+	return true;
 }
 
 // Fills a class's flat tables from the records, after its own members (InstallOwnMembers): each
@@ -790,12 +838,13 @@ bool FillsFromRecords(const FreshOpening &opening, const ClassRecord *record) {
 // the flat getters hold anything.
 class RecordFill {
 public:
-	RecordFill(lua_State *L, const ClassRecord *record, int metatable, int record_slot, int flat)
-	    : L(L), record(record), metatable(metatable), record_slot(record_slot), flat(flat) {}
+	RecordFill(lua_State *L, const SearchOrder &order, const ClassRecord *record, int metatable, int record_slot,
+	           int flat)
+	    : L(L), order(order), record(record), metatable(metatable), record_slot(record_slot), flat(flat) {}
 
 	bool Run() {
 		bool reading = true, writing = true;
-		ForEachClass(record, 0, [&](const ClassRecord *cls) {
+		order.ForEach([&](const ClassRecord *cls) {
 			const bool own = cls == record;
 			if (reading) {
 				if (!own) {
@@ -849,6 +898,7 @@ private:
 	}
 
 	lua_State *L;
+	const SearchOrder &order;
 	const ClassRecord *record;
 	int metatable, record_slot, flat;
 };
@@ -923,7 +973,8 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 	int fn = lua_gettop(L);
 	FreshOpening *opening = FreshOpeningOf(L);
 	const bool from_records = opening && FillsFromRecords(*opening, record);
-	PushFlatTables(L, record, from_records ? ShapeFromRecords(record) : FlatShape{});
+	const SearchOrder order(record);
+	PushFlatTables(L, order, from_records ? ShapeFromRecords(order) : FlatShape{});
 	int flat = fn + 1;
 	// The record's light userdata, upvalue 2 of the class's closures, until the members are in.
 	lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
@@ -961,7 +1012,7 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 	if (from_records) {
 		// The same members in the same tables, without reading the bases' tables back.
 		InstallOwnMembers(L, record, metatable, record_slot, get, set, fn, flat);
-		has_getters = RecordFill(L, record, metatable, record_slot, flat).Run();
+		has_getters = RecordFill(L, order, record, metatable, record_slot, flat).Run();
 		for (const MethodEntry &method : record->metamethods)
 			RawSetClassFunction(L, metatable, method.name, method.function, metatable, record);
 		AddInheritedMetamethods(L, record, metatable);
@@ -978,8 +1029,8 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 		lua_settop(L, flat + 2);
 	}
 	if (opening)
-		opening->Add(record);
-	if (!has_getters && !HandlesUnknownNames(record)) {
+		opening->Add(record).fills_from_records = from_records;
+	if (!has_getters && !HandlesUnknownNames(order)) {
 		// A class whose objects have no attributes finds its methods in one plain table read, as
 		// a hand-written class does; names the table lacks go on to the class tables.
 		lua_createtable(L, 0, 1);
