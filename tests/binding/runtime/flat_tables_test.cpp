@@ -22,6 +22,21 @@ struct C : virtual A {};
 struct D : B, C {};
 struct E : D {};
 
+// Classes whose flat tables reach no getter or no setter: P has methods only; Q reads through
+// "__getitem" without attributes; S answers unknown assignments without setters; T reads G's
+// attribute past S, but its writes stop at S before G's setter.
+struct P {
+	virtual ~P() = default;
+};
+struct Q : P {};
+struct S {
+	virtual ~S() = default;
+};
+struct G {
+	virtual ~G() = default;
+};
+struct T : S, G {};
+
 } // namespace flat_tables
 
 template <> struct vx::binding::Bound<flat_tables::A> : BoundType<flat_tables::A, "_p_flat__A", "flat::A *"> {};
@@ -34,6 +49,14 @@ struct vx::binding::Bound<flat_tables::D>
     : BoundType<flat_tables::D, "_p_flat__D", "flat::D *", flat_tables::B, flat_tables::C> {};
 template <>
 struct vx::binding::Bound<flat_tables::E> : BoundType<flat_tables::E, "_p_flat__E", "flat::E *", flat_tables::D> {};
+template <> struct vx::binding::Bound<flat_tables::P> : BoundType<flat_tables::P, "_p_flat__P", "flat::P *"> {};
+template <>
+struct vx::binding::Bound<flat_tables::Q> : BoundType<flat_tables::Q, "_p_flat__Q", "flat::Q *", flat_tables::P> {};
+template <> struct vx::binding::Bound<flat_tables::S> : BoundType<flat_tables::S, "_p_flat__S", "flat::S *"> {};
+template <> struct vx::binding::Bound<flat_tables::G> : BoundType<flat_tables::G, "_p_flat__G", "flat::G *"> {};
+template <>
+struct vx::binding::Bound<flat_tables::T>
+    : BoundType<flat_tables::T, "_p_flat__T", "flat::T *", flat_tables::S, flat_tables::G> {};
 
 namespace flat_tables {
 namespace {
@@ -103,6 +126,45 @@ vb::NamespaceRecord root{.name = "flat", .classes = classes};
 vb::ModuleTypes module_types{types};
 vb::ModuleDefinition module{module_types, root};
 
+const vb::MethodEntry p_methods[] = {{"Go", Member<31>}};
+const vb::MethodEntry q_methods[] = {{"Look", Member<32>}};
+const vb::MethodEntry q_operators[] = {{"__getitem", Member<33>}};
+const vb::MethodEntry s_methods[] = {{"Put", Member<34>}};
+const vb::MethodEntry s_operators[] = {{"__setitem", Member<35>}};
+const vb::AttributeEntry g_attributes[] = {{"g", Member<36>, Member<37>}};
+
+vb::ClassRecord p_class{
+    .name = "P", .qualified_name = "flat::P", .type = vb::TypeOf<P>(), .methods = p_methods, .statics = {.name = "P"}};
+vb::ClassRecord q_class{.name = "Q",
+                        .qualified_name = "flat::Q",
+                        .type = vb::TypeOf<Q>(),
+                        .methods = q_methods,
+                        .statics = {.name = "Q"},
+                        .metamethods = q_operators,
+                        .base_names = vx::binding::Bound<Q>::base_names};
+vb::ClassRecord s_class{.name = "S",
+                        .qualified_name = "flat::S",
+                        .type = vb::TypeOf<S>(),
+                        .methods = s_methods,
+                        .statics = {.name = "S"},
+                        .metamethods = s_operators};
+vb::ClassRecord g_class{.name = "G",
+                        .qualified_name = "flat::G",
+                        .type = vb::TypeOf<G>(),
+                        .attributes = g_attributes,
+                        .statics = {.name = "G"}};
+vb::ClassRecord t_class{.name = "T",
+                        .qualified_name = "flat::T",
+                        .type = vb::TypeOf<T>(),
+                        .statics = {.name = "T"},
+                        .base_names = vx::binding::Bound<T>::base_names};
+
+vb::ClassRecord *lean_classes[] = {&t_class, &q_class, &p_class, &s_class, &g_class};
+vb::TypeInfo *lean_types[] = {vb::TypeOf<P>(), vb::TypeOf<Q>(), vb::TypeOf<S>(), vb::TypeOf<G>(), vb::TypeOf<T>()};
+vb::NamespaceRecord lean_root{.name = "lean", .classes = lean_classes};
+vb::ModuleTypes lean_module_types{lean_types};
+vb::ModuleDefinition lean_module{lean_module_types, lean_root};
+
 // Every class's flat tables as text: each name with the member it binds and whether it is the
 // class's own closure, a closure bound again for the class, or something else.
 const char kDescribe[] = R"(
@@ -131,7 +193,7 @@ local function describe(mt, kind, flat, own)
 	return table.concat(out, "\n")
 end
 local out = {}
-for _, class in ipairs({"flat::A", "flat::B", "flat::C", "flat::D", "flat::E"}) do
+for _, class in ipairs({...}) do
 	local mt = registry[class]
 	local index, newindex = rawget(mt, "__index"), rawget(mt, "__newindex")
 	local fn, get
@@ -145,17 +207,25 @@ end
 return table.concat(out, "\n")
 )";
 
-std::string FlatTables(bool fresh_registry) {
+std::string FlatTables(bool fresh_registry, vb::ModuleDefinition &opened = module,
+                       std::initializer_list<const char *> described = {"flat::A", "flat::B", "flat::C", "flat::D",
+                                                                        "flat::E"}) {
 	lua_State *L = luaL_newstate();
 	luaL_openlibs(L);
 	if (!fresh_registry) {
 		vb::GetClassRegistry(L);
 		lua_pop(L, 1);
 	}
-	EXPECT_EQ(vb::OpenModule(L, module), 1);
+	EXPECT_EQ(vb::OpenModule(L, opened), 1);
 	lua_settop(L, 0);
 	std::string text;
-	if (luaL_loadbuffer(L, kDescribe, sizeof kDescribe - 1, "=describe") || lua_pcall(L, 0, 1, 0))
+	bool failed = luaL_loadbuffer(L, kDescribe, sizeof kDescribe - 1, "=describe");
+	if (!failed) {
+		for (const char *name : described)
+			lua_pushstring(L, name);
+		failed = lua_pcall(L, static_cast<int>(described.size()), 1, 0);
+	}
+	if (failed)
 		text = std::string("failed: ") + lua_tostring(L, -1);
 	else
 		text = lua_tostring(L, -1);
@@ -177,6 +247,23 @@ TEST(FlatTables, MadeFromTheRecordsAsFromTheBasesTables) {
 	EXPECT_NE(from_records.find("flat::E\nfn Stop=21 bound\nfn __disown="), std::string::npos) << from_records;
 	EXPECT_NE(from_records.find("fn b=23 bound\nfn y=11 bound\nget Run=22 bound\nset Only=18 bound\nset b=13 "
 	                            "bound\nset c=16 bound\nset x=5 bound\nadd true"),
+	          std::string::npos)
+	    << from_records;
+}
+
+// Classes without getters or setters to reach get no flat getters table or share one empty
+// setters table when opened into a fresh state: what their fast paths find is the same.
+TEST(FlatTables, ClassesReachingNoGetterOrSetterFindWhatTheSearchFinds) {
+	const auto lean = [](bool fresh) {
+		return FlatTables(fresh, lean_module, {"flat::P", "flat::Q", "flat::S", "flat::G", "flat::T"});
+	};
+	const std::string from_records = lean(true);
+	EXPECT_EQ(from_records, lean(false));
+	// Q's reads stop at its own "__getitem", before P's method; T reads G's getter, and its
+	// writes stop at S's "__setitem" before G's setter.
+	EXPECT_NE(from_records.find("flat::Q\nfn Look=32 own\nfn __disown=nil own\n\n\nadd false\n"), std::string::npos)
+	    << from_records;
+	EXPECT_NE(from_records.find("flat::T\nfn Put=34 bound\nfn __disown=nil own\nget g=36 bound\n\nadd false"),
 	          std::string::npos)
 	    << from_records;
 }
