@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vx::binding {
@@ -49,6 +50,9 @@ return member_lookup, member_assign, constructor_call
 )";
 const char kMemberLookupMakerKey = 0;
 const char kMemberAssignMakerKey = 0;
+// The maker of a class table's "__call": given a constructor, it makes a function that calls it as a
+// tail call.
+const char kConstructorCallMakerKey = 0;
 
 // A function of the class whose metatable is at `metatable`, as the closure PushClassFunction makes.
 void RawSetClassFunction(lua_State *L, int table, const char *name, lua_CFunction function, int metatable,
@@ -82,12 +86,6 @@ void RebindClassFunction(lua_State *L, const ClassRecord *from, int metatable, c
 	lua_pop(L, 1);
 	PushClassFunction(L, function, metatable, to);
 }
-
-} // namespace
-
-const char kConstructorCallMakerKey = 0;
-
-namespace {
 
 // The class of an instance metatable's closures (upvalue 2).
 const ClassRecord *UpvalueRecord(lua_State *L) {
@@ -581,6 +579,30 @@ void EnsureFastPaths(lua_State *L) {
 	}
 }
 
+void KeepFastPathMakers(lua_State *L) {
+	const std::pair<KeptMaker, const char *> makers[] = {{MakerMemberLookup, &kMemberLookupMakerKey},
+	                                                     {MakerMemberAssign, &kMemberAssignMakerKey},
+	                                                     {MakerConstructorCall, &kConstructorCallMakerKey}};
+	for (const auto &[maker, key] : makers) {
+		const int slot = KeptMakerSlot(L, maker);
+		if (!slot)
+			return;
+		lua_pushlightuserdata(L, const_cast<char *>(key));
+		lua_rawget(L, LUA_REGISTRYINDEX);
+		lua_replace(L, slot);
+	}
+}
+
+void PushFastPathMaker(lua_State *L, KeptMaker maker) {
+	if (PushKeptMaker(L, maker))
+		return;
+	const char *key = maker == MakerMemberLookup   ? &kMemberLookupMakerKey
+	                  : maker == MakerMemberAssign ? &kMemberAssignMakerKey
+	                                               : &kConstructorCallMakerKey;
+	lua_pushlightuserdata(L, const_cast<char *>(key));
+	lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
 namespace {
 
 int TableSize(std::size_t count) { return count < 0x7fffffff ? static_cast<int>(count) : 0x7fffffff; }
@@ -922,10 +944,9 @@ namespace {
 
 // Pushes a Lua fast path made by its maker from the given flat tables, with the C search (a
 // closure over the metatable and the class record) behind it.
-void PushFastPath(lua_State *L, const char *maker, std::initializer_list<int> tables, int metatable,
+void PushFastPath(lua_State *L, KeptMaker maker, std::initializer_list<int> tables, int metatable,
                   const ClassRecord *record, lua_CFunction slow) {
-	lua_pushlightuserdata(L, const_cast<char *>(maker));
-	lua_rawget(L, LUA_REGISTRYINDEX);
+	PushFastPathMaker(L, maker);
 	for (int table : tables)
 		lua_pushvalue(L, table);
 	lua_pushvalue(L, metatable);
@@ -1040,10 +1061,10 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 		lua_setmetatable(L, flat);
 		lua_pushvalue(L, flat);
 	} else {
-		PushFastPath(L, &kMemberLookupMakerKey, {flat, flat + 1}, metatable, record, MemberLookup);
+		PushFastPath(L, MakerMemberLookup, {flat, flat + 1}, metatable, record, MemberLookup);
 	}
 	RawSetKey(L, metatable, KeyIndex);
-	PushFastPath(L, &kMemberAssignMakerKey, {flat + 2}, metatable, record, MemberAssign);
+	PushFastPath(L, MakerMemberAssign, {flat + 2}, metatable, record, MemberAssign);
 	RawSetKey(L, metatable, KeyNewIndex);
 	lua_settop(L, registry - 1);
 }

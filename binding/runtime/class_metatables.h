@@ -5,17 +5,18 @@
 // the operators a class takes from its bases.
 
 #include "binding/runtime/class_record.h"
+#include "binding/runtime/module_keys.h"
 
 #include <lua.hpp>
 
 namespace vx::binding {
 
-// Registry key of the Lua maker of a class table's "__call" (loaded by EnsureFastPaths): given a
-// constructor, it makes a function that calls it as a tail call.
-extern const char kConstructorCallMakerKey;
-
 // Loads the Lua halves of the fast paths into the registry, once per state.
 void EnsureFastPaths(lua_State *L);
+// Copies the makers into the slots an opening keeps for them (module_keys.h), after EnsureFastPaths.
+void KeepFastPathMakers(lua_State *L);
+// Pushes a maker: from its kept slot while a module opens, from the registry otherwise.
+void PushFastPathMaker(lua_State *L, KeptMaker maker);
 // The metatable of boxes whose class has none in this state, kept in the registry.
 void EnsureMarkerMetatable(lua_State *L);
 // While alive, a module is being opened into a state whose class registry that opening made

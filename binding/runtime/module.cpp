@@ -67,6 +67,7 @@ int OpenModule(lua_State *L, ModuleDefinition &module) {
 	FreshClassRegistryScope fresh(L, fresh_registry);
 	EnsureMarkerMetatable(L);
 	EnsureFastPaths(L);
+	KeepFastPathMakers(L);
 
 	RawSetFunction(L, globals, "swig_type", TypeNameOf);
 	RawSetFunction(L, globals, "swig_equals", EqualObjects);

@@ -34,6 +34,10 @@ inline constexpr const char *kModuleKeyNames[KeyCount] = {
     ".type",      ".bases",     ".get", ".set",      ".fn",       "__gc",   "__disown",  "__index",
     "__newindex", "__tostring", "__eq", "__getitem", "__setitem", "__call", ".instance", ".static"};
 
+// The Lua makers of the fast paths (class_metatables.cpp), kept in slots after the class registry
+// while a module opens.
+enum KeptMaker : int { MakerMemberLookup, MakerMemberAssign, MakerConstructorCall, MakerCount };
+
 // The slots of the module being opened on this thread.
 struct KeptModuleKeys {
 	lua_State *L = nullptr;
@@ -41,6 +45,23 @@ struct KeptModuleKeys {
 };
 
 inline thread_local KeptModuleKeys kept_module_keys;
+
+// The slot of a maker, or 0 when no opening of this state keeps the makers' slots.
+inline int KeptMakerSlot(lua_State *L, KeptMaker maker) {
+	const KeptModuleKeys &kept = kept_module_keys;
+	if (kept.L != L || lua_gettop(L) < kept.base + KeyCount + MakerCount)
+		return 0;
+	return kept.base + KeyCount + 1 + maker;
+}
+
+// Pushes a maker kept for the opening; false (nothing pushed) when none is kept.
+inline bool PushKeptMaker(lua_State *L, KeptMaker maker) {
+	const int slot = KeptMakerSlot(L, maker);
+	if (!slot || !lua_isfunction(L, slot))
+		return false;
+	lua_pushvalue(L, slot);
+	return true;
+}
 
 // Only the opening's own code runs between pushing the names and releasing them, and it never
 // takes the stack below its own values, so the slots hold the names while they are kept for the
@@ -82,11 +103,13 @@ class ModuleKeySlots {
 public:
 	explicit ModuleKeySlots(lua_State *L) : L(L), previous(kept_module_keys) {
 		// The names, and the room the opening had before them.
-		lua_checkstack(L, KeyCount + 1 + LUA_MINSTACK);
+		lua_checkstack(L, KeyCount + 1 + MakerCount + LUA_MINSTACK);
 		base = lua_gettop(L) + 1;
 		for (const char *name : kModuleKeyNames)
 			lua_pushstring(L, name);
 		lua_pushnil(L); // the class registry, once known
+		for (int maker = 0; maker < MakerCount; ++maker)
+			lua_pushnil(L); // the makers, once loaded
 		kept_module_keys = {L, base};
 	}
 	ModuleKeySlots(const ModuleKeySlots &) = delete;
@@ -98,7 +121,7 @@ public:
 	void KeepClassRegistry() { lua_replace(L, base + KeyCount); }
 	void Release() {
 		kept_module_keys = previous;
-		for (int i = 0; i <= KeyCount; ++i)
+		for (int i = 0; i <= int{KeyCount} + int{MakerCount}; ++i)
 			lua_remove(L, base);
 	}
 

@@ -165,16 +165,19 @@ void PushStaticFunction(lua_State *L, lua_CFunction function, int class_metatabl
 }
 
 // Functions and constants as raw fields of the table, variables into the metatable's ".get" and
-// ".set". The statics of a class give their record.
+// ".set". The statics of a class give their record, and the class's instance metatable where the
+// caller has it at hand (class_metatable, an absolute index; 0 to look it up).
 void InstallStaticMembers(lua_State *L, int table, int metatable, const NamespaceRecord &ns,
-                          const ClassRecord *record = nullptr, bool constants = true) {
+                          const ClassRecord *record = nullptr, bool constants = true, int class_metatable = 0) {
 	table = AbsIndex(L, table);
 	metatable = AbsIndex(L, metatable);
 	if (constants)
 		InstallConstants(L, table, ns.constants, false);
-	int class_metatable = 0;
 	if (record) {
-		PushClassMetatable(L, record);
+		if (class_metatable)
+			lua_pushvalue(L, class_metatable);
+		else
+			PushClassMetatable(L, record);
 		class_metatable = lua_gettop(L);
 	}
 	for (const MethodEntry &function : ns.functions) {
@@ -200,19 +203,21 @@ void InstallStaticMembers(lua_State *L, int table, int metatable, const Namespac
 	lua_pop(L, record ? 3 : 2);
 }
 
+// The statics of the class and its bases; the class's own instance metatable is at class_metatable
+// (0 to look it up).
 void AddClassStaticDetails(lua_State *L, int table, int metatable, const ClassRecord *record, int depth,
-                           bool constants = true) {
+                           bool constants = true, int class_metatable = 0) {
 	if (depth > kMaxBaseDepth)
 		return;
 	for (const auto &slot : record->bases)
 		if (const ClassRecord *base = slot.load(std::memory_order_acquire))
 			AddClassStaticDetails(L, table, metatable, base, depth + 1, constants && record->copies_base_constants);
-	InstallStaticMembers(L, table, metatable, record->statics, record, constants);
+	InstallStaticMembers(L, table, metatable, record->statics, record, constants, class_metatable);
 	if (constants)
 		InstallConstants(L, table, record->statics.constants, true);
 }
 
-// Leaves the static table's metatable on the stack.
+// Leaves the static table's metatable and then the class's instance metatable on the stack.
 void RegisterClassStatic(lua_State *L, const ClassRecord *record) {
 	NamespaceSizes sizes;
 	CountClassStatics(record, sizes, 0);
@@ -220,19 +225,18 @@ void RegisterClassStatic(lua_State *L, const ClassRecord *record) {
 	int table = lua_gettop(L);
 	lua_getmetatable(L, table);
 	int metatable = lua_gettop(L);
+	PushClassMetatable(L, record);
+	const int instance = lua_gettop(L);
 	if (record->constructor) {
-		lua_pushlightuserdata(L, const_cast<char *>(&kConstructorCallMakerKey));
-		lua_rawget(L, LUA_REGISTRYINDEX);
-		PushClassMetatable(L, record);
-		PushClassFunction(L, record->constructor, lua_gettop(L), record);
-		lua_remove(L, -2);
+		PushFastPathMaker(L, MakerConstructorCall);
+		PushClassFunction(L, record->constructor, instance, record);
 		lua_call(L, 1, 1);
 		RawSetKey(L, metatable, KeyCall);
 	}
-	AddClassStaticDetails(L, table, metatable, record, 0);
-	// The static metatable stays, in the table's place.
-	lua_settop(L, metatable);
-	lua_replace(L, table);
+	AddClassStaticDetails(L, table, metatable, record, 0, true, instance);
+	// Both metatables stay, in the table's place.
+	lua_settop(L, instance);
+	lua_remove(L, table);
 }
 
 // Pushes "<class>_<member>": joined in a buffer and interned once (lua_pushfstring formats through
@@ -292,9 +296,8 @@ void RegisterNamespaceClasses(lua_State *L, std::span<ClassRecord *const> classe
 	for (const ClassRecord *record : classes) {
 		RegisterClassInstance(L, record, 0);
 		RegisterClassStatic(L, record);
-		int static_metatable = lua_gettop(L);
-		PushClassMetatable(L, record);
-		int instance_metatable = lua_gettop(L);
+		const int instance_metatable = lua_gettop(L);
+		const int static_metatable = instance_metatable - 1;
 		PushKey(L, KeyInstance);
 		lua_pushvalue(L, instance_metatable);
 		lua_rawset(L, static_metatable);
