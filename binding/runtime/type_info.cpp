@@ -4,7 +4,9 @@
 #include "binding/runtime/module_lock.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace vx::binding {
 namespace {
@@ -69,6 +71,49 @@ void Publish(TypeInfo *wanted, CastInfo *entry) {
 	wanted->casts.store(entry, std::memory_order_release);
 }
 
+// A set of types by address, open addressing, never more than half full: a module declares its
+// types once each, mostly, and std::find over the list made the gathering quadratic.
+class TypeSet {
+public:
+	explicit TypeSet(std::size_t expected) {
+		std::size_t size = 16;
+		while (size < expected * 2)
+			size *= 2;
+		slots.assign(size, nullptr);
+	}
+	// Adds the type; false when it was there already.
+	bool Add(const TypeInfo *type) {
+		if ((used + 1) * 2 > slots.size())
+			Grow();
+		const std::size_t mask = slots.size() - 1;
+		for (std::size_t i = SlotOf(type, mask);; i = (i + 1) & mask) {
+			if (slots[i] == type)
+				return false;
+			if (!slots[i]) {
+				slots[i] = type;
+				++used;
+				return true;
+			}
+		}
+	}
+
+private:
+	static std::size_t SlotOf(const TypeInfo *type, std::size_t mask) {
+		return (reinterpret_cast<std::uintptr_t>(type) * 0x9E3779B97F4A7C15ull >> 40) & mask;
+	}
+	void Grow() {
+		std::vector<const TypeInfo *> old(slots.size() * 2, nullptr);
+		old.swap(slots);
+		used = 0;
+		for (const TypeInfo *type : old)
+			if (type)
+				Add(type);
+	}
+
+	std::vector<const TypeInfo *> slots;
+	std::size_t used = 0;
+};
+
 TypeInfo *Resolve(TypeInfo *type) {
 	TypeInfo *found = FindTypeByMangledName(nullptr, type->mangled_name);
 	return found ? found : type;
@@ -130,6 +175,8 @@ bool InitializeModule(ModuleTypes *module, std::span<TypeInfo *const> extra_type
 	std::vector<TypeInfo *> declared_types(module->initial_types.begin(), module->initial_types.end());
 	declared_types.insert(declared_types.end(), extra_types.begin(), extra_types.end());
 	std::vector<TypeInfo *> types;
+	types.reserve(declared_types.size());
+	TypeSet gathered(declared_types.size());
 	for (TypeInfo *declared : declared_types) {
 		TypeInfo *record = Resolve(declared);
 		if (record != declared) {
@@ -139,7 +186,7 @@ bool InitializeModule(ModuleTypes *module, std::span<TypeInfo *const> extra_type
 			if (ClassRecord *own = declared->class_record.load())
 				record->class_record.compare_exchange_strong(expected, own);
 		}
-		if (std::find(types.begin(), types.end(), record) == types.end())
+		if (gathered.Add(record))
 			types.push_back(record);
 		for (UpcastEntry &upcast : declared->upcasts)
 			Publish(Resolve(upcast.target), &upcast.cast);
