@@ -80,12 +80,40 @@ void TypeRegistry::AddLocked(const char *name, Type *type) {
 	}
 }
 
+void TypeRegistry::DeferRegistration(Registration registration) {
+	std::lock_guard<std::recursive_mutex> holding(deferred_lock_);
+	deferred_.push_back(registration);
+	deferred_count_.store(static_cast<uint32_t>(deferred_.size()), std::memory_order_release);
+	if (is_process_registry_)
+		process_types_deferred.store(true, std::memory_order_release);
+}
+
+void TypeRegistry::RunDeferredRegistrations() const {
+	std::lock_guard<std::recursive_mutex> holding(deferred_lock_);
+	// The registrations' own look-ups come back here on this thread: they find the registry as it
+	// is, as when the registrations ran at once.
+	if (running_deferred_)
+		return;
+	running_deferred_ = true;
+	auto *registry = const_cast<TypeRegistry *>(this);
+	// One registration may defer another: it runs in this pass, after those given before it.
+	for (size_t i = 0; i < deferred_.size(); ++i)
+		deferred_[i](*registry);
+	deferred_.clear();
+	running_deferred_ = false;
+	deferred_count_.store(0, std::memory_order_release);
+	if (is_process_registry_)
+		process_types_deferred.store(false, std::memory_order_release);
+}
+
 Type *TypeRegistry::FindType(const char *name) const {
+	CompleteRegistrations();
 	std::shared_lock<std::shared_mutex> reading(lock_);
 	return FindLocked(name);
 }
 
 Type *TypeRegistry::GetType(const char *name) {
+	CompleteRegistrations();
 	{
 		std::shared_lock<std::shared_mutex> reading(lock_);
 		if (Type *found = FindLocked(name))
@@ -102,15 +130,22 @@ Type *TypeRegistry::GetType(const char *name) {
 }
 
 Type *TypeRegistry::AddAlias(const char *name, Type *type) {
+	CompleteRegistrations();
 	std::unique_lock<std::shared_mutex> writing(lock_);
 	if (FindLocked(name) == nullptr)
 		AddLocked(name, type);
 	return type;
 }
 
+std::atomic<bool> process_types_deferred{false};
+
 TypeRegistry &GetTypeRegistry() {
 	// Never destroyed: types are read until the process ends, also by static destructors.
-	static TypeRegistry *const registry = new TypeRegistry();
+	static TypeRegistry *const registry = [] {
+		auto *made = new TypeRegistry();
+		made->is_process_registry_ = true;
+		return made;
+	}();
 	return *registry;
 }
 
