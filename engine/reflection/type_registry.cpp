@@ -22,17 +22,14 @@ uint32_t HashText(const char *text) {
 
 namespace {
 
-// Room for the names the engine registers at start-up (about 130, aliases included), so that
-// neither the list nor its index grows while they are added.
+// Room for the names the engine registers (about 130, aliases included), so that neither the
+// list nor its index grows while they are added. Taken with the first name: a registry nobody
+// looks into takes none.
 constexpr uint32_t kStartNames = 256;
 
 } // namespace
 
-TypeRegistry::TypeRegistry() {
-	names_.reserve(kStartNames);
-	owned_.reserve(kStartNames);
-	index_.assign(2 * kStartNames, 0);
-}
+TypeRegistry::TypeRegistry() = default;
 
 TypeRegistry::~TypeRegistry() {
 	for (Type *type : owned_)
@@ -69,10 +66,12 @@ void TypeRegistry::IndexEntry(uint32_t position) {
 void TypeRegistry::AddLocked(const char *name, Type *type) {
 	if (name == nullptr)
 		name = "";
+	if (names_.size() == 0)
+		names_.reserve(kStartNames);
 	names_.push_back(NameEntry{string(name), HashText(name), type});
 	const size_t count = names_.size();
 	if (count * 2 > index_.size()) {
-		index_.assign(index_.empty() ? 64 : index_.size() * 2, 0);
+		index_.assign(index_.empty() ? 2 * kStartNames : index_.size() * 2, 0);
 		for (size_t position = 0; position < count; ++position)
 			IndexEntry(static_cast<uint32_t>(position));
 	} else {
@@ -125,6 +124,8 @@ Type *TypeRegistry::GetType(const char *name) {
 		return found;
 	Type *type = new Type(this, name);
 	AddLocked(name, type);
+	if (owned_.size() == 0)
+		owned_.reserve(kStartNames);
 	owned_.push_back(type);
 	return type;
 }

@@ -70,12 +70,12 @@ private:
 	void RunDeferredRegistrations() const;
 
 	mutable std::shared_mutex lock_;
-	array_list<NameEntry> names_;
+	array_list<NameEntry> names_{with_capacity, 0};
 	// Open-addressed index over names_ by hash: position + 1 per slot, 0 for free. Never more
 	// than half full, so that a look-up stays a probe or two among hundreds of names.
 	std::vector<uint32_t> index_;
 	// Every type made here, once (aliases share types).
-	array_list<Type *> owned_;
+	array_list<Type *> owned_{with_capacity, 0};
 
 	// Registrations not run yet. The lock is held while they run: other threads' look-ups wait
 	// for them, and the running thread's own look-ups (recursive) go through.
