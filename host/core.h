@@ -3,6 +3,7 @@
 #include "engine/foundation/string.h"
 
 namespace vx {
+class TypeRegistry;
 class Window;
 namespace gpu {
 class Renderer;
@@ -19,6 +20,10 @@ void Init(const char *first_argument);
 // worker, then stops the log, the timer thread and the workers and restores the process settings.
 // True when the normal priority could be restored. The services themselves stay allocated until the process ends.
 bool Shutdown();
+
+// Registers the engine's reflected types, area after area in a fixed order. Start-up defers it to
+// the process registry's first look-up.
+void RegisterEngineTypes(TypeRegistry &registry);
 
 // The input system follows the window that was created or gained the focus last, and reads no
 // window after a close or a focus loss.

@@ -44,6 +44,21 @@ constexpr unsigned int kHighPriority = 4;
 
 } // namespace
 
+void RegisterEngineTypes(TypeRegistry &registry) {
+	// Each area registers its reflected types here, in this order, once its types exist.
+	RegisterBasicTypes(registry);
+	RegisterBasicArrayTypes(registry);
+	RegisterMathTypes(registry);
+	core::RegisterGeometryTypes(registry);
+	gpu::RegisterGpuTypes(registry);
+	render::RegisterRenderTypes(registry);
+	core::RegisterSceneTypes(registry);
+	core::RegisterGeometrySerializers(registry);
+	gpu::RegisterGpuResourceSerializers(registry);
+	render::RegisterRenderResourceSerializers(registry);
+	core::RegisterSceneSerializers(registry);
+}
+
 void Init(const char *first_argument) {
 	io::InitExecutablePath(first_argument);
 
@@ -62,19 +77,9 @@ void Init(const char *first_argument) {
 	SetDearImGui(new DearImGui);
 	SetPlus(new Plus);
 
-	// Each area registers its reflected types here, in this order, once its types exist.
-	TypeRegistry &registry = GetTypeRegistry();
-	RegisterBasicTypes(registry);
-	RegisterBasicArrayTypes(registry);
-	RegisterMathTypes(registry);
-	core::RegisterGeometryTypes(registry);
-	gpu::RegisterGpuTypes(registry);
-	render::RegisterRenderTypes(registry);
-	core::RegisterSceneTypes(registry);
-	core::RegisterGeometrySerializers(registry);
-	gpu::RegisterGpuResourceSerializers(registry);
-	render::RegisterRenderResourceSerializers(registry);
-	core::RegisterSceneSerializers(registry);
+	// The reflected types are made when something first looks one up: a script that reads or writes
+	// no reflected value (an asset tool, a test) never pays for them.
+	GetTypeRegistry().DeferRegistration(RegisterEngineTypes);
 
 	auto *component_factory = new ComponentFactory;
 	SetComponentFactory(component_factory);

@@ -5,20 +5,16 @@
 #include "engine/io/cfile.h"
 #include "engine/io/filesystem.h"
 #include "engine/io/path.h"
-#include "engine/reflection/type_registry.h"
-#include "engine/reflection/type_value.h"
 #include "engine/script/lua_vm.h"
 #include "binding/vx_module.h"
 
 namespace vx::app {
 namespace {
 
-template <class T> TypeValue ValueOf(const T &value) { return TypeValue(TypeOf<T>(), &value); }
-
 // require(NAME) with the name as a string value: the argument never becomes code. A chunk of its
 // own gives the failure a stable traceback and an error line even when the script removed require.
 bool RequireModule(script::LuaVM &vm, const string &name) {
-	script::Object module = vm.CreateValue(ValueOf(name));
+	script::Object module = vm.CreateString(name.c_str());
 	return vm.ExecuteWithArguments("require(...)", "-l", 1, &module);
 }
 
@@ -47,16 +43,18 @@ int RunOptions(script::LuaVM &vm, const vector<string> &arguments) {
 
 // The script's own arguments are those after the script path, from first_script_argument on.
 void SetGlobals(script::LuaVM &vm, const vector<string> &arguments, uint32_t first_script_argument, bool bootstrapped) {
+	// Plain values, made without the reflected types: a script that reads no reflected value never
+	// has them made.
 	script::Object sys = vm.CreateTable();
 	vm.Set("sys", sys);
-	vm.SetValue("cwd", ValueOf(io::GetCurrentWorkingDirectory()), &sys);
+	vm.Set("cwd", vm.CreateString(io::GetCurrentWorkingDirectory().c_str()), &sys);
 	const int argc = int(arguments.size() - first_script_argument);
-	vm.SetValue("argc", ValueOf(argc), &sys);
+	vm.Set("argc", vm.CreateInteger(argc), &sys);
 	script::Object argv = vm.CreateTable();
 	vm.Set("argv", argv, &sys);
 	for (int i = 0; i < argc; ++i)
-		vm.SetValue(i + 1, ValueOf(arguments[first_script_argument + uint32_t(i)]), argv);
-	vm.SetValue("is_bootstrapped", ValueOf(bootstrapped));
+		vm.Set(i + 1, vm.CreateString(arguments[first_script_argument + uint32_t(i)].c_str()), argv);
+	vm.Set("is_bootstrapped", vm.CreateBoolean(bootstrapped));
 }
 
 string ReadScript(const string &path, bool bootstrapped) {

@@ -18,17 +18,25 @@ std::atomic<DearImGui *> process_dear_imgui{nullptr};
 DearImGui *GetDearImGui() { return process_dear_imgui.load(); }
 void SetDearImGui(DearImGui *object) { process_dear_imgui.store(object); }
 
+// The library's context is made when it is first asked for or a renderer opens the GUI, not with
+// the object: a script that shows no GUI never pays for it. Made then, it gets the settings given
+// so far, as a context made with the object would have.
 DearImGui::DearImGui() {
 	const gui_lock_guard held;
 	gui::Frame &frame = gui::GetFrame();
 	if (!frame.context)
-		frame.context = ImGui::CreateContext();
+		frame.context_on_demand = true;
 	InstallImGuiWaitHook();
 }
 
 ImGuiContext *DearImGui::GetContext() {
 	const gui_lock_guard held;
-	return gui::GetFrame().context;
+	gui::Frame &frame = gui::GetFrame();
+	if (!frame.context && frame.context_on_demand) {
+		frame.context = ImGui::CreateContext();
+		gui::ApplySettings();
+	}
+	return frame.context;
 }
 
 void DearImGui::Lock() { LockImGuiContext(); }

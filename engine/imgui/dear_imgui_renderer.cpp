@@ -282,6 +282,7 @@ void DearImGui::GpuResourcesFree(gpu::Renderer &) {
 		frame.context = nullptr;
 		frame.settings_loaded = false;
 	}
+	frame.context_on_demand = false;
 	frame.open = false;
 	frame.scopes.clear();
 	frame.shown_textures.clear();

@@ -26,6 +26,9 @@ struct OpenScope {
 
 struct Frame {
 	ImGuiContext *context = nullptr;
+	// The GUI object exists and no close has let the library go since: a context is made when
+	// first asked for, as if it had been made with the object.
+	bool context_on_demand = false;
 	// Between the library's NewFrame and Render.
 	bool open = false;
 	// The settings file was read into the context.

@@ -34,6 +34,16 @@ namespace {
 // The mapping lies on a boundary of its own size, so that where the system backs memory with
 // huge pages on request it is one page: one fault instead of one for every 4 KiB the module fills.
 char *MapArena(size_t size) {
+	// Kernels that back anonymous memory with huge pages place a mapping of that size on its
+	// boundary themselves: then one mapping of the size is enough.
+	void *exact = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+	if (exact != MAP_FAILED) {
+		if ((reinterpret_cast<uintptr_t>(exact) & (uintptr_t{size} - 1)) == 0) {
+			madvise(exact, size, MADV_HUGEPAGE);
+			return static_cast<char *>(exact);
+		}
+		munmap(exact, size);
+	}
 	void *mapping = mmap(nullptr, size * 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
 	if (mapping == MAP_FAILED)
 		return nullptr;

@@ -287,6 +287,27 @@ Object LuaVM::CreateValue(const TypeValue &value) {
 	return TakeReference();
 }
 
+Object LuaVM::CreateString(const char *text) {
+	if (!state)
+		return Object();
+	lua_pushstring(state, text_or_empty(text));
+	return TakeReference();
+}
+
+Object LuaVM::CreateInteger(int value) {
+	if (!state)
+		return Object();
+	lua_pushinteger(state, value);
+	return TakeReference();
+}
+
+Object LuaVM::CreateBoolean(bool value) {
+	if (!state)
+		return Object();
+	lua_pushboolean(state, value);
+	return TakeReference();
+}
+
 Object LuaVM::Get(int index, const Object &table) {
 	if (!PushObject(table))
 		return Object(new LuaObjectImpl(state, generation));

@@ -38,6 +38,11 @@ public:
 
 	TypeValue GetValue(const Object &object, const char *type_name = nullptr) override;
 	Object CreateValue(const TypeValue &value) override;
+	// The values CreateValue makes of a string (up to its first zero byte), an int and a bool,
+	// made without looking up their reflected types.
+	Object CreateString(const char *text);
+	Object CreateInteger(int value);
+	Object CreateBoolean(bool value);
 
 	// Raw access: a metatable of the table is ignored.
 	Object Get(int index, const Object &table) override;

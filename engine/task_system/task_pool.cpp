@@ -152,16 +152,6 @@ task_pool &pool() {
 	return *instance;
 }
 
-// Built with its first chunks before main, so the first tasks do not pay for them.
-[[maybe_unused]] const bool pool_built = [] {
-	bool built = true;
-	for (size_class_pool &p : pool().classes) {
-		std::lock_guard<spin_lock> guard(p.lock);
-		built = p.grow() && built;
-	}
-	return built;
-}();
-
 // A thread's own blocks: a loaded magazine it takes from and gives to, and a spare that is either
 // empty or full (or none). Plain data, so it stays usable until the thread is gone; the flusher
 // hands the magazines back when the thread ends and sends later requests to the shared pool.

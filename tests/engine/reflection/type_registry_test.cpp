@@ -282,6 +282,82 @@ TEST(TypeOf, IsTheProcessRegistrysTypeOfTheName) {
 	EXPECT_EQ(&GetTypeRegistry(), &GetTypeRegistry());
 }
 
+// Deferred registrations run once, in the order given, before the first look-up of any kind; one
+// deferred while they run joins the same pass; their own look-ups see the registry as it stands.
+int deferred_runs[3];
+std::vector<std::string> deferred_order;
+
+void RegisterFirst(TypeRegistry &registry) {
+	++deferred_runs[0];
+	deferred_order.push_back("first");
+	EXPECT_EQ(registry.FindType("test::Second"), nullptr) << "the second has not run";
+	registry.GetType("test::First");
+	registry.DeferRegistration([](TypeRegistry &r) {
+		++deferred_runs[2];
+		deferred_order.push_back("deferred while running");
+		EXPECT_NE(r.FindType("test::Second"), nullptr);
+		r.AddAlias("test::Late", r.GetType("test::First"));
+	});
+}
+
+void RegisterSecond(TypeRegistry &registry) {
+	++deferred_runs[1];
+	deferred_order.push_back("second");
+	EXPECT_NE(registry.FindType("test::First"), nullptr);
+	registry.GetType("test::Second");
+}
+
+TEST(TypeRegistry, DeferredRegistrationsRunOnceBeforeTheFirstLookUp) {
+	const std::pair<const char *, void (*)(TypeRegistry &)> first_look_ups[] = {
+	    {"FindType", [](TypeRegistry &r) { r.FindType("test::Other"); }},
+	    {"GetType", [](TypeRegistry &r) { r.GetType("test::Other"); }},
+	    {"AddAlias", [](TypeRegistry &r) { r.AddAlias("test::Other", nullptr); }},
+	    {"ForEachName", [](TypeRegistry &r) { r.ForEachName([](const char *, Type *) {}); }},
+	    {"CompleteRegistrations", [](TypeRegistry &r) { r.CompleteRegistrations(); }},
+	};
+	for (const auto &[what, look_up] : first_look_ups) {
+		SCOPED_TRACE(what);
+		std::fill(std::begin(deferred_runs), std::end(deferred_runs), 0);
+		deferred_order.clear();
+		TypeRegistry registry;
+		registry.DeferRegistration(RegisterFirst);
+		registry.DeferRegistration(RegisterSecond);
+		EXPECT_EQ(deferred_runs[0] + deferred_runs[1], 0);
+		look_up(registry);
+		for (int i = 0; i < 4; ++i)
+			look_up(registry);
+		registry.GetType("test::Third");
+		EXPECT_EQ(deferred_order, (std::vector<std::string>{"first", "second", "deferred while running"}));
+		std::vector<std::string> names;
+		registry.ForEachName([&](const char *name, Type *) { names.push_back(name); });
+		const std::vector<std::string> expected_start{"test::First", "test::Second", "test::Late"};
+		ASSERT_GE(names.size(), 4u);
+		EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3), expected_start);
+		EXPECT_EQ(registry.FindType("test::Late"), registry.FindType("test::First"));
+		EXPECT_EQ(names.back(), "test::Third");
+	}
+}
+
+TEST(TypeRegistry, ALookUpOnAnotherThreadWaitsForTheDeferredRegistrations) {
+	for (int round = 0; round < 20; ++round) {
+		TypeRegistry registry;
+		registry.DeferRegistration([](TypeRegistry &r) {
+			for (int i = 0; i < 200; ++i)
+				r.GetType(("test::Type" + std::to_string(i)).c_str());
+		});
+		std::vector<std::thread> threads;
+		std::vector<size_t> counts(4);
+		for (size_t t = 0; t < counts.size(); ++t)
+			threads.emplace_back([&, t] {
+				EXPECT_NE(registry.FindType("test::Type199"), nullptr);
+				registry.ForEachName([&](const char *, Type *) { ++counts[t]; });
+			});
+		for (std::thread &thread : threads)
+			thread.join();
+		for (size_t count : counts)
+			EXPECT_EQ(count, 200u);
+	}
+}
 } // namespace
 // The registry against the rule of a list searched in order: a name leads to the type it was
 // first given, GetType makes a type only for a name never seen, an alias never replaces. Runs of
