@@ -167,7 +167,8 @@ TEST(LuaStateMemory, ClosingRunsEveryFinalizerWithItsEffects) {
 	     "local f = io.open(out, 'w') for i = 1, 3 do local p = newproxy(true) "
 	     "getmetatable(p).__gc = function() f:write('gc', i, ';') f:flush() end keep = keep or {} keep[i] = p end",
 	     "gc3;gc2;gc1;"},
-	    {"a file left open is flushed", "left = io.open(out, 'w') left:write(string.rep('ab', 3000), 'end')", left_open},
+	    {"a file left open is flushed", "left = io.open(out, 'w') left:write(string.rep('ab', 3000), 'end')",
+	     left_open},
 	    {"finalizers allocate and read what they reach",
 	     "local f = io.open(out, 'w') local data = {} for i = 1, 1000 do data[i] = {v = i, s = 'item' .. i} end "
 	     "local p = newproxy(true) getmetatable(p).__gc = function() "
