@@ -180,6 +180,17 @@ TEST(LuaStateMemory, ClosingRunsEveryFinalizerWithItsEffects) {
 	     "local p = newproxy(true) getmetatable(p).__gc = function() f:write(#big, ' ', big[100000][1]) f:close() end "
 	     "keep = p",
 	     "100000 100000"},
+	    {"a finalizer's error leaves the others to run",
+	     "local f = io.open(out, 'w') local a, b = newproxy(true), newproxy(true) "
+	     "getmetatable(a).__gc = function() f:write('a') f:flush() end "
+	     "getmetatable(b).__gc = function() error('in b') end keep = {a, b}",
+	     "a"},
+	    {"an object made by a finalizer is finalized too",
+	     "local p = newproxy(true) getmetatable(p).__gc = function() "
+	     "local f = io.open(out, 'w') f:write('first;') f:close() local q = newproxy(true) "
+	     "getmetatable(q).__gc = function() local g = io.open(out, 'a') g:write('second') g:close() end "
+	     "again = q end keep = p",
+	     "first;second"},
 	    {"cdata finalizers",
 	     "local ffi = require('ffi') local f = io.open(out, 'w') "
 	     "keep = ffi.gc(ffi.new('int[4]', 7), function(c) f:write('cdata ', c[0]) f:close() end)",
