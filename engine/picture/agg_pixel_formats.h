@@ -3,6 +3,7 @@
 #include "engine/picture/blenders16.h"
 #include "engine/picture/picture.h"
 
+#include "engine/picture/agg_colors.h"
 #include <agg_pixfmt_gray.h>
 #include <agg_pixfmt_rgb.h>
 #include <agg_pixfmt_rgb_packed.h>

@@ -3,6 +3,7 @@
 #include "engine/picture/agg_pixel_formats.h"
 #include "engine/picture/agg_renderer_interface.h"
 
+#include "engine/picture/agg_colors.h"
 #include <agg_path_storage.h>
 #include <agg_rasterizer_scanline_aa.h>
 #include <agg_renderer_base.h>

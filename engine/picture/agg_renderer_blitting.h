@@ -9,6 +9,7 @@
 #include "engine/picture/rect_span_interpolator.h"
 #include "engine/picture/straight_alpha_span_filter.h"
 
+#include "engine/picture/agg_colors.h"
 #include <agg_image_accessors.h>
 #include <agg_scanline_u.h>
 #include <agg_span_allocator.h>

@@ -8,6 +8,7 @@
 #include "engine/picture/glyph_placement.h"
 #include "engine/picture/path_geometry.h"
 
+#include "engine/picture/agg_colors.h"
 #include <agg_conv_stroke.h>
 
 #include <cmath>

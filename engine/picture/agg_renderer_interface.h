@@ -3,6 +3,7 @@
 #include "engine/math/vector4.h"
 #include "engine/picture/picture.h"
 
+#include "engine/picture/agg_colors.h"
 #include <agg_color_rgba.h>
 #include <agg_rendering_buffer.h>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/picture/agg_colors.h"
 #include <agg_pixfmt_gray.h>
 #include <agg_pixfmt_rgb.h>
 #include <agg_pixfmt_rgba.h>

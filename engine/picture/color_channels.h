@@ -2,6 +2,7 @@
 
 #include "engine/math/vector4.h"
 
+#include "engine/picture/agg_colors.h"
 #include <agg_color_gray.h>
 #include <agg_color_rgba.h>
 

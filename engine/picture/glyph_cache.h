@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/picture/agg_colors.h"
 #include <agg_font_cache_manager.h>
 #include <agg_font_freetype.h>
 

@@ -3,6 +3,7 @@
 #include "engine/foundation/utf8.h"
 #include "engine/picture/glyph_cache.h"
 
+#include "engine/picture/agg_colors.h"
 #include <agg_basics.h>
 #include <agg_renderer_scanline.h>
 

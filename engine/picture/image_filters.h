@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/picture/agg_colors.h"
 #include <agg_image_filters.h>
 
 #include <cstdint>

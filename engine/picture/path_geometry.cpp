@@ -1,5 +1,6 @@
 #include "engine/picture/path_geometry.h"
 
+#include "engine/picture/agg_colors.h"
 #include <agg_ellipse.h>
 #include <agg_rounded_rect.h>
 

@@ -2,6 +2,7 @@
 
 #include "engine/picture/picture.h"
 
+#include "engine/picture/agg_colors.h"
 #include <agg_math_stroke.h>
 #include <agg_path_storage.h>
 

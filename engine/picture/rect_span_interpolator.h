@@ -12,6 +12,7 @@
 // mapped on its own in double precision instead, its coordinates held just beyond any source, so
 // that every sample outside the source reads the background as it should.
 
+#include "engine/picture/agg_colors.h"
 #include <agg_basics.h>
 #include <agg_dda_line.h>
 #include <agg_trans_affine.h>

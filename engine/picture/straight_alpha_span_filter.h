@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/picture/agg_colors.h"
 #include <agg_span_image_filter_rgba.h>
 
 namespace vx {

@@ -74,6 +74,14 @@ lua_State *LuaStateMemory::NewState() {
 	return luaL_newstate();
 }
 
+void LuaStateMemory::Close(lua_State *L) {
+	void *data = nullptr;
+	// A state LuaJIT made its own way (see NewState) keeps its allocator.
+	if (lua_getallocf(L, &data) == Allocate && data == this)
+		lua_setallocf(L, AllocateWhileClosing, this);
+	lua_close(L);
+}
+
 void LuaStateMemory::Release() {
 	if (arena)
 		munmap(arena, kArenaBytes);
@@ -154,6 +162,14 @@ void *LuaStateMemory::Allocate(void *memory, void *block, size_t old_size, size_
 		return self->Resize(block, old_size, new_size);
 	}
 	return self->Beyond(block, old_size, new_size);
+}
+
+void *LuaStateMemory::AllocateWhileClosing(void *memory, void *block, size_t old_size, size_t new_size) {
+	// Closing frees every object: those in the mapping go with it. Finalizers may still allocate,
+	// and blocks from beyond the mapping are given back to their allocator.
+	if (new_size == 0 && static_cast<LuaStateMemory *>(memory)->Holds(block))
+		return nullptr;
+	return Allocate(memory, block, old_size, new_size);
 }
 
 } // namespace vx::script

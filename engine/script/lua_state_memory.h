@@ -26,11 +26,18 @@ public:
 	// of LuaJIT's own making where LuaJIT takes no outside allocator); null
 	// when it cannot be made. The state must be closed before Release.
 	lua_State *NewState();
+	// Closes a state made by NewState. Its finalizers run as lua_close runs them; the frees of
+	// blocks in the mapping that follow cost no bookkeeping, since Release gives the mapping back
+	// whole.
+	void Close(lua_State *L);
 	// Gives back the mapping, once the state allocating from it is closed.
 	void Release();
 
 	// The state's allocator (lua_Alloc).
 	static void *Allocate(void *memory, void *block, size_t old_size, size_t new_size);
+	// The state's allocator while it closes: as Allocate, but a block of the mapping is freed
+	// without a look at it.
+	static void *AllocateWhileClosing(void *memory, void *block, size_t old_size, size_t new_size);
 
 	// Bytes of the mapping.
 	static constexpr size_t kArenaBytes = size_t{2} << 20;

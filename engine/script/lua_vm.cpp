@@ -121,7 +121,7 @@ void LuaVM::Close() {
 	if (!state)
 		return;
 	RemoveOpenState(state);
-	lua_close(state);
+	memory.Close(state);
 	state = nullptr;
 	memory.Release();
 }

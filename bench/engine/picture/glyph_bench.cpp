@@ -3,6 +3,7 @@
 #include "engine/picture/font_engine.h"
 #include "engine/picture/picture.h"
 
+#include "engine/picture/agg_colors.h"
 #include <agg_font_cache_manager.h>
 #include <agg_font_freetype.h>
 #include <agg_pixfmt_rgba.h>

@@ -1,6 +1,7 @@
 #include "bench/engine/picture/square_pictures.h"
 #include "engine/picture/picture.h"
 
+#include "engine/picture/agg_colors.h"
 #include <agg_image_accessors.h>
 #include <agg_pixfmt_rgba.h>
 #include <agg_rasterizer_scanline_aa.h>

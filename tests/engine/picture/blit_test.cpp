@@ -3,6 +3,7 @@
 #include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/picture/picture_test_support.h"
 
+#include "engine/picture/agg_colors.h"
 #include <agg_image_accessors.h>
 #include <agg_pixfmt_gray.h>
 #include <agg_rasterizer_scanline_aa.h>

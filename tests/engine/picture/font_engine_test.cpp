@@ -2,6 +2,7 @@
 
 #include "tests/engine/picture/font_test_support.h"
 
+#include "engine/picture/agg_colors.h"
 #include <agg_font_freetype.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace vx::script {
 namespace {
@@ -140,6 +144,77 @@ TEST(LuaStateMemory, StatesOpenAgainAfterRelease) {
 		lua_close(L);
 		memory.Release();
 		memory.Release();
+	}
+}
+
+// Closing a state runs every finalizer as lua_close does, whatever the finalizers do: they write
+// and flush files, allocate (past the mapping too) and see the objects they reach intact, and a
+// file a script left open is flushed. Blocks beyond the mapping are given back (the leak checker
+// sees the rest).
+TEST(LuaStateMemory, ClosingRunsEveryFinalizerWithItsEffects) {
+	struct Case {
+		const char *name;
+		// Run with the output file's name in `out`; its finalizers write there when the state closes.
+		const char *code;
+		std::string expected;
+	};
+	std::string left_open;
+	for (int i = 0; i < 3000; ++i)
+		left_open += "ab";
+	left_open += "end";
+	const Case cases[] = {
+	    {"userdata finalizers write a file",
+	     "local f = io.open(out, 'w') for i = 1, 3 do local p = newproxy(true) "
+	     "getmetatable(p).__gc = function() f:write('gc', i, ';') f:flush() end keep = keep or {} keep[i] = p end",
+	     "gc3;gc2;gc1;"},
+	    {"a file left open is flushed", "left = io.open(out, 'w') left:write(string.rep('ab', 3000), 'end')",
+	     left_open},
+	    {"finalizers allocate and read what they reach",
+	     "local f = io.open(out, 'w') local data = {} for i = 1, 1000 do data[i] = {v = i, s = 'item' .. i} end "
+	     "local p = newproxy(true) getmetatable(p).__gc = function() "
+	     "local t = {} for i = 1, 20000 do t[i] = {data[(i % 1000) + 1].v} end local s = 0 "
+	     "for i = 1, #t do s = s + t[i][1] end f:write(s, ' ', data[1000].s) f:close() end keep = p",
+	     "10010000 item1000"},
+	    {"past the mapping before the close",
+	     "big = {} for i = 1, 100000 do big[i] = {i} end local f = io.open(out, 'w') "
+	     "local p = newproxy(true) getmetatable(p).__gc = function() f:write(#big, ' ', big[100000][1]) f:close() end "
+	     "keep = p",
+	     "100000 100000"},
+	    {"a finalizer's error leaves the others to run",
+	     "local f = io.open(out, 'w') local a, b = newproxy(true), newproxy(true) "
+	     "getmetatable(a).__gc = function() f:write('a') f:flush() end "
+	     "getmetatable(b).__gc = function() error('in b') end keep = {a, b}",
+	     "a"},
+	    {"an object made by a finalizer is finalized too",
+	     "local p = newproxy(true) getmetatable(p).__gc = function() "
+	     "local f = io.open(out, 'w') f:write('first;') f:close() local q = newproxy(true) "
+	     "getmetatable(q).__gc = function() local g = io.open(out, 'a') g:write('second') g:close() end "
+	     "again = q end keep = p",
+	     "first;second"},
+	    {"cdata finalizers",
+	     "local ffi = require('ffi') local f = io.open(out, 'w') "
+	     "keep = ffi.gc(ffi.new('int[4]', 7), function(c) f:write('cdata ', c[0]) f:close() end)",
+	     "cdata 7"},
+	};
+	for (const Case &c : cases) {
+		char path[] = "/tmp/lua-state-close-XXXXXX";
+		const int fd = mkstemp(path);
+		ASSERT_GE(fd, 0);
+		close(fd);
+		LuaStateMemory memory;
+		lua_State *L = memory.NewState();
+		ASSERT_NE(L, nullptr);
+		luaL_openlibs(L);
+		lua_pushstring(L, path);
+		lua_setglobal(L, "out");
+		ASSERT_EQ(luaL_dostring(L, c.code), 0) << c.name << ": " << lua_tostring(L, -1);
+		memory.Close(L);
+		memory.Release();
+		std::ifstream file(path);
+		std::stringstream text;
+		text << file.rdbuf();
+		EXPECT_EQ(text.str(), c.expected) << c.name;
+		std::remove(path);
 	}
 }
 
