@@ -164,10 +164,6 @@ void Renderer::DrawFrame() {
 }
 
 void Renderer::ShowFrame() {
-	// What the frame drew goes to the driver before the listeners (input, GUI, debugger) run: a
-	// driver that draws on the CPU, as Mesa's llvmpipe does, starts drawing it in the meantime.
-	if (main_context)
-		glFlush();
 	show_frame_signal.Emit(*this);
 	if (Window *window = Find(current_output_window))
 		SwapWindow(window->GetRecord());

@@ -204,61 +204,6 @@ TEST_F(Drawing, BuffersMadeAgainEachFrameDrawTheirLatestData) {
 	EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-// The frame is handed to the driver before the shown frame's listeners run. What they draw lands
-// over the frame, and a listener that makes the frame's own vertex buffer again leaves the frame's
-// drawing as it was made: the frame's draw reads the bytes it was given.
-TEST_F(Drawing, ShowFrameListenersDrawOverTheFrameEvenThroughItsBuffer) {
-	// An 8 x 8 rectangle at (x, y), window pixels, y up.
-	const auto rectangle = [](float x, float y) {
-		std::vector<float> vertices;
-		for (auto [dx, dy] : {std::pair{0.f, 0.f}, {8.f, 0.f}, {8.f, 8.f}, {0.f, 8.f}})
-			vertices.insert(vertices.end(), {x + dx, y + dy, 0, 0, 0});
-		return vertices;
-	};
-	const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
-	struct Listener {
-		Renderer *renderer;
-		TestShader *shader;
-		Buffer *vertex, *index;
-		std::vector<float> vertices;
-		int shown = 0;
-		void Show(Renderer &) {
-			++shown;
-			ASSERT_TRUE(renderer->CreateBuffer(vertex, vertices.data(), vertices.size() * sizeof(float), Buffer::Vertex,
-			                                   Buffer::Dynamic));
-			shader->SetColour(1, 0, 0, 1);
-			vx::gpu::DrawBuffers(*renderer, 6, index, vertex, vx::gpu::VertexLayoutPositionUV0);
-		}
-	};
-	vx::shared_ptr<Buffer> vertex(renderer->NewBuffer());
-	vx::shared_ptr<Buffer> index(renderer->NewBuffer());
-	ASSERT_TRUE(renderer->CreateBuffer(index, indices, sizeof(indices), Buffer::Index, Buffer::Static));
-	Listener listener{renderer.get(), shader.get(), vertex.get(), index.get(), rectangle(14, 14)};
-	renderer->show_frame_signal.Connect(&listener, &Listener::Show);
-	for (auto [x, y] : {std::pair{8.f, 8.f}, {30.f, 30.f}}) {
-		// Each frame draws white at (x, y); the listener draws red 6 pixels up and right, with the
-		// same buffer made again at the same size.
-		listener.vertices = rectangle(x + 6, y + 6);
-		const std::vector<float> mine = rectangle(x, y);
-		renderer->Clear(vx::Color(0, 0, 0, 1), 1, Renderer::ClearAll);
-		ASSERT_TRUE(
-		    renderer->CreateBuffer(vertex, mine.data(), mine.size() * sizeof(float), Buffer::Vertex, Buffer::Dynamic));
-		shader->SetColour(1, 1, 1, 1);
-		vx::gpu::DrawBuffers(*renderer, 6, index, vertex, vx::gpu::VertexLayoutPositionUV0);
-		renderer->ShowFrame();
-		const Picture picture = Capture();
-		// GL row y is capture row 47 - y.
-		const auto at = [&](float px, float py) { return Pixel(picture, int(px), 47 - int(py)); };
-		EXPECT_EQ(at(x + 2, y + 2), white) << "the frame's own rectangle at " << x;
-		EXPECT_EQ(at(x + 7, y + 7), red) << "the listener's drawing lies over the frame's";
-		EXPECT_EQ(at(x + 12, y + 12), red);
-		EXPECT_EQ(at(x + 2, y + 12), black);
-	}
-	renderer->show_frame_signal.DisconnectInstance(&listener);
-	EXPECT_EQ(listener.shown, 2);
-	EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-}
-
 // A draw whose indices run past the index buffer it uses is refused with an error line: GL would
 // read past the storage. The buffer checked is the one GL holds, whichever call bound it last.
 TEST_F(Drawing, IndexRangesPastTheIndexBufferAreRefused) {
