@@ -16,7 +16,13 @@
 // - on a shared machine other processes only ever add time, so besides the totals the counters
 //   give the fastest run of each loop ("<name>_min_ns", "ratio_min") and the median of the
 //   per-round ratios ("ratio_med"), which one slow round cannot move; also the median run of each
-//   loop ("<name>_med_ns").
+//   loop ("<name>_med_ns");
+// - with two loops, each runs first in one round and second in the next, so each follows itself
+//   every other round. Where a loop's run depends on which loop ran just before (Mesa's llvmpipe
+//   bins a frame up to twice as slowly right after a frame of the same context), the per-round
+//   ratios alternate between two levels and their median lands on either. "ratio_pair_med" is the
+//   median over pairs of consecutive rounds from the second on (the times of both rounds summed),
+//   in each of which every loop ran once after itself and once after the other.
 // Each chunk takes the call count as its argument.
 
 #include <benchmark/benchmark.h>
@@ -77,8 +83,9 @@ inline void RunAlternating(benchmark::State &state, lua_State *L, const std::vec
 	std::vector<double> fastest(count, std::numeric_limits<double>::infinity());
 	std::vector<double> round(count, 0.0);
 	std::vector<std::vector<double>> runs(count);
-	std::vector<double> ratios;
-	std::size_t first = 0;
+	std::vector<double> ratios, pair_ratios;
+	double pair_first = 0, pair_second = 0;
+	std::size_t first = 0, rounds_run = 0;
 	for (auto _ : state) {
 		for (std::size_t j = 0; j < count; ++j) {
 			const std::size_t k = (first + j) % count;
@@ -94,6 +101,17 @@ inline void RunAlternating(benchmark::State &state, lua_State *L, const std::vec
 		state.SetIterationTime(round[0]);
 		if (count > 1 && round[1] > 0)
 			ratios.push_back(round[0] / round[1]);
+		// Pairs from the second round on: the first follows the untimed runs, in which each loop
+		// came after the other. A pair ends with a round that loop 0 started.
+		if (count == 2 && rounds_run++ > 0) {
+			pair_first += round[0];
+			pair_second += round[1];
+			if (first == 1) {
+				if (pair_second > 0)
+					pair_ratios.push_back(pair_first / pair_second);
+				pair_first = pair_second = 0;
+			}
+		}
 	}
 	double calls = static_cast<double>(state.iterations()) * n;
 	for (std::size_t k = 0; k < count; ++k) {
@@ -105,6 +123,8 @@ inline void RunAlternating(benchmark::State &state, lua_State *L, const std::vec
 		state.counters["ratio"] = seconds[0] / seconds[1];
 		state.counters["ratio_min"] = fastest[0] / fastest[1];
 		state.counters["ratio_med"] = Median(ratios);
+		if (count == 2 && !pair_ratios.empty())
+			state.counters["ratio_pair_med"] = Median(pair_ratios);
 	}
 	state.SetItemsProcessed(static_cast<int64_t>(calls));
 }

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vx::binding {
 namespace {
 
@@ -109,6 +113,38 @@ const TableLayout *FoundLayout(lua_State *L) {
 
 void Store(void *out, uint32_t i, float value) { std::memcpy(static_cast<char *>(out) + size_t(i) * 4, &value, 4); }
 
+// Runs of this many slots are converted together.
+constexpr uint32_t kRun = 8;
+
+// Slots key to key + kRun - 1 (all inside the array) as floats from out when none of them is NaN;
+// false, with nothing written, otherwise. The same conversion as a cast per slot, four vector steps
+// where the processor has them.
+bool ConvertPlainRun(const ArrayView &view, uint32_t key, void *out) {
+#if defined(__SSE2__)
+	const double *slots = reinterpret_cast<const double *>(view.slots + size_t(key) * 8);
+	const __m128d a = _mm_loadu_pd(slots), b = _mm_loadu_pd(slots + 2);
+	const __m128d c = _mm_loadu_pd(slots + 4), d = _mm_loadu_pd(slots + 6);
+	const __m128d nan = _mm_or_pd(_mm_or_pd(_mm_cmpunord_pd(a, a), _mm_cmpunord_pd(b, b)),
+	                              _mm_or_pd(_mm_cmpunord_pd(c, c), _mm_cmpunord_pd(d, d)));
+	if (_mm_movemask_pd(nan))
+		return false;
+	_mm_storeu_ps(static_cast<float *>(out), _mm_movelh_ps(_mm_cvtpd_ps(a), _mm_cvtpd_ps(b)));
+	_mm_storeu_ps(static_cast<float *>(out) + 4, _mm_movelh_ps(_mm_cvtpd_ps(c), _mm_cvtpd_ps(d)));
+	return true;
+#else
+	float converted[kRun];
+	bool plain = true;
+	for (uint32_t j = 0; j < kRun; ++j) {
+		const double slot = view.At(key + j);
+		plain &= !std::isnan(slot);
+		converted[j] = static_cast<float>(slot);
+	}
+	if (plain)
+		std::memcpy(out, converted, sizeof converted);
+	return plain;
+#endif
+}
+
 float OneElement(lua_State *L, int idx, uint32_t key) {
 	lua_rawgeti(L, idx, int(key));
 	const float value = static_cast<float>(lua_tonumber(L, -1));
@@ -137,26 +173,15 @@ void ReadFloatElements(lua_State *L, int idx, void *out, uint32_t count) {
 	}
 	const void *table = lua_topointer(L, idx);
 	ArrayView view = View(table, *layout);
-	// Runs of this many elements inside the array are converted together and kept when none of
-	// them is NaN (the compiler does each run in a few vector steps); any other run goes element by
-	// element.
-	constexpr uint32_t run = 8;
+	// Runs of kRun elements inside the array are converted together when none of them is NaN; any
+	// other run goes element by element.
 	for (uint32_t i = 0; i < count;) {
-		if (count - i >= run && view.Holds(i + run)) {
-			float converted[run];
-			bool plain = true;
-			for (uint32_t j = 0; j < run; ++j) {
-				const double slot = view.At(i + 1 + j);
-				plain &= !std::isnan(slot);
-				converted[j] = static_cast<float>(slot);
-			}
-			if (plain) {
-				std::memcpy(static_cast<char *>(out) + size_t(i) * 4, converted, sizeof converted);
-				i += run;
-				continue;
-			}
+		if (count - i >= kRun && view.Holds(i + kRun) &&
+		    ConvertPlainRun(view, i + 1, static_cast<char *>(out) + size_t(i) * 4)) {
+			i += kRun;
+			continue;
 		}
-		for (const uint32_t end = count - i >= run ? i + run : count; i < end; ++i) {
+		for (const uint32_t end = count - i >= kRun ? i + kRun : count; i < end; ++i) {
 			const uint32_t key = i + 1;
 			const double slot = view.Holds(key) ? view.At(key) : NAN;
 			if (!std::isnan(slot)) {

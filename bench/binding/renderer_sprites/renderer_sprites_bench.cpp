@@ -252,7 +252,9 @@ void MarkWorker() {
 // The loops' CPU counters: "<loop>_cpu_ns" and "<loop>_feed_cpu_ns" per sprite (medians),
 // "<loop>_feed_faults" per frame (median); through the front "engine_worker_cpu_ns" per sprite and
 // "engine_worker_faults" per frame, the rendering worker's (medians); and
-// "cpu_ratio_med", "feed_cpu_ratio_med" (medians of the per-frame ratios, engine over direct GL).
+// "cpu_ratio_med", "feed_cpu_ratio_med" (medians of the per-frame ratios, engine over direct GL),
+// with "cpu_ratio_pair_med", "feed_cpu_ratio_pair_med" over pairs of rounds (see ratio_pair_med in
+// alternating_loops.h: the thread that feeds GL bins up to twice as slowly after its own frame).
 void CpuCounters(benchmark::State &state) {
 	const double n = double(state.range(0));
 	for (auto &[name, record] : cpu_records) {
@@ -265,13 +267,24 @@ void CpuCounters(benchmark::State &state) {
 		}
 	}
 	const CpuRecord &engine = cpu_records["engine"], &direct = cpu_records["direct_gl"];
-	std::vector<double> process, feeding;
-	for (size_t i = 0; i < std::min(engine.process.size(), direct.process.size()); ++i) {
+	std::vector<double> process, feeding, process_pairs, feeding_pairs;
+	const size_t frames = std::min(engine.process.size(), direct.process.size());
+	for (size_t i = 0; i < frames; ++i) {
 		process.push_back(engine.process[i] / direct.process[i]);
 		feeding.push_back(engine.feeding[i] / direct.feeding[i]);
 	}
+	// Record 0 is the untimed run, record k round k - 1: pairs of rounds from the second on, as
+	// RunAlternating's ratio_pair_med takes them.
+	for (size_t i = 2; i + 1 < frames; i += 2) {
+		process_pairs.push_back((engine.process[i] + engine.process[i + 1]) /
+		                        (direct.process[i] + direct.process[i + 1]));
+		feeding_pairs.push_back((engine.feeding[i] + engine.feeding[i + 1]) /
+		                        (direct.feeding[i] + direct.feeding[i + 1]));
+	}
 	state.counters["cpu_ratio_med"] = Median(process);
 	state.counters["feed_cpu_ratio_med"] = Median(feeding);
+	state.counters["cpu_ratio_pair_med"] = Median(process_pairs);
+	state.counters["feed_cpu_ratio_pair_med"] = Median(feeding_pairs);
 	cpu_records.clear();
 }
 
