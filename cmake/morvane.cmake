@@ -12,6 +12,23 @@ function(morvane_library name)
   target_link_libraries(vx_${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# morvane_program_library(TARGET OUTPUT_NAME SOURCES...)
+# A shared object of the program's own, loaded on first use: it links none of the engine, exports
+# only its table, and lands in bin/morvane_libraries/, where the plug-in scan does not look. Every
+# symbol is resolved at link time, except under clang's sanitizers (the fuzz build), whose runtime
+# lives in the program and reaches the shared object only when it is loaded.
+function(morvane_program_library target output_name)
+  add_library(${target} MODULE ${ARGN})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_options(${target} PRIVATE LINKER:-O1 LINKER:--as-needed)
+  if(NOT (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND CMAKE_CXX_FLAGS MATCHES "-fsanitize"))
+    target_link_options(${target} PRIVATE LINKER:--no-undefined)
+  endif()
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" OUTPUT_NAME ${output_name} LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/morvane_libraries
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
 # morvane_test(NAME [DEPS targets...] [ENV NAME=value...])
 # One GoogleTest program per test file of the calling folder, test_NAME_FILE, so that each concept
 # builds and fails on its own. ENV adds variables to the tests' environment; those tests are listed

@@ -10,6 +10,9 @@ namespace {
 
 std::atomic<timer_thread *> process_timer_thread{nullptr};
 
+// A loop without a sleep would spin.
+int LoopSleep(int ms) { return ms < 1 ? 1 : ms; }
+
 } // namespace
 
 timer_thread::timer_thread(const char *name) : name(name) {}
@@ -27,8 +30,7 @@ bool timer_thread::Start(int loop_sleep_ms) {
 	std::lock_guard<std::mutex> guard(start_lock);
 	if (state.load() != run_state::stopped)
 		return false;
-	// A loop without a sleep would spin.
-	loop_sleep = loop_sleep_ms < 1 ? 1 : loop_sleep_ms;
+	loop_sleep = LoopSleep(loop_sleep_ms);
 	state.store(run_state::running);
 	if (!thread::Start()) {
 		state.store(run_state::stopped);
@@ -41,7 +43,7 @@ bool timer_thread::StartWithFirstTimer(int loop_sleep_ms) {
 	std::lock_guard<std::mutex> guard(start_lock);
 	if (state.load() != run_state::stopped)
 		return false;
-	loop_sleep = loop_sleep_ms < 1 ? 1 : loop_sleep_ms;
+	loop_sleep = LoopSleep(loop_sleep_ms);
 	state.store(run_state::waiting);
 	// Read after the state: a timer added meanwhile either is seen here or sees the state.
 	bool has_timers = false;
