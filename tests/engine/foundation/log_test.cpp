@@ -259,4 +259,32 @@ TEST_F(LogTest, TheTimerThreadFlushesWithoutBeingAsked) {
 	vx::SetTimerThread(nullptr);
 }
 
+// A system shut down before its first entry found a timer thread registers no flush timer later:
+// what it logs after waits for an explicit flush, on the flushing thread.
+std::atomic<int> off_thread_batches{0};
+void CountOffTestThread(const vx::log_queue &) {
+	if (std::this_thread::get_id() != test_thread)
+		off_thread_batches.fetch_add(1);
+}
+
+TEST_F(LogTest, AShutdownBeforeTheFirstTimerKeepsTheTimerAway) {
+	vx::log("before the timer thread"); // no timer thread: nothing registered yet
+	vx::timer_thread timer("Timer");
+	ASSERT_TRUE(timer.Start(5));
+	vx::SetTimerThread(&timer);
+	test_thread = std::this_thread::get_id();
+	off_thread_batches = 0;
+
+	system->Shutdown();
+	system->signal.Connect(CountOffTestThread);
+	vx::log("after the shutdown");
+	// A flush timer, had one been registered, runs every 5 ms.
+	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	vx::FlushLog();
+	EXPECT_EQ(off_thread_batches.load(), 0);
+
+	timer.Stop();
+	vx::SetTimerThread(nullptr);
+}
+
 } // namespace
