@@ -3,7 +3,19 @@ find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 
 pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
-add_library(dep::luajit ALIAS PkgConfig::LUAJIT)
+# A target whose property MORVANE_LUAJIT_ARCHIVE is true (the program) links LuaJIT's archive whole
+# instead of the shared library: its calls into Lua then need no lazy binding, and exec maps one
+# library fewer. Whole, so that every entry point of the Lua interface stays exported to plug-ins
+# and to the FFI. Everything else links the shared library.
+find_library(LUAJIT_ARCHIVE NAMES libluajit-5.1.a REQUIRED)
+set(luajit_from_archive "$<BOOL:$<TARGET_PROPERTY:MORVANE_LUAJIT_ARCHIVE>>")
+add_library(dep_luajit INTERFACE)
+target_include_directories(dep_luajit SYSTEM INTERFACE ${LUAJIT_INCLUDE_DIRS})
+target_compile_options(dep_luajit INTERFACE ${LUAJIT_CFLAGS_OTHER})
+target_link_libraries(dep_luajit INTERFACE
+  "$<${luajit_from_archive}:$<LINK_LIBRARY:WHOLE_ARCHIVE,${LUAJIT_ARCHIVE}>>"
+  "$<$<NOT:${luajit_from_archive}>:PkgConfig::LUAJIT>")
+add_library(dep::luajit ALIAS dep_luajit)
 
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 add_library(dep::minizip ALIAS PkgConfig::MINIZIP)
@@ -65,7 +77,7 @@ add_library(dep_luasocket INTERFACE)
 # the scene) would otherwise drop the library listed before its only users.
 target_link_libraries(dep_luasocket INTERFACE
   "$<LINK_LIBRARY:WHOLE_ARCHIVE,${LUASOCKET_CORE}>" ${LUASOCKET_MIME}
-  "-Wl,--push-state,--no-as-needed,-l${LUAJIT_LIBRARIES},--pop-state")
+  "$<$<NOT:${luajit_from_archive}>:-Wl,--push-state,--no-as-needed,-l${LUAJIT_LIBRARIES},--pop-state>")
 add_library(dep::luasocket ALIAS dep_luasocket)
 
 if(MORVANE_TESTS)
