@@ -423,8 +423,12 @@ void task_system::release_dependents_locked(task *t, finished &done) {
 void task_system::run(task *t) {
 	run_body(t);
 	finished done;
+	const bool released = release_lone_task(t, done);
 	held_lock held(lock);
-	finish_locked(t, done);
+	if (released)
+		finish_released_locked(done);
+	else
+		finish_locked(t, done);
 	held.unlock();
 	after_finish(done);
 }
@@ -445,6 +449,7 @@ void task_system::finish_locked(task *t, finished &done) {
 		release_dependents_locked(t, done);
 	--running;
 	const int32_t left = (t->pending.fetch_sub(1) - 1) & pending_count;
+	done.due = true;
 	done.t = t;
 	// Kept apart from the task, which another thread may queue again (with another set) from now on.
 	done.set = t->set;
@@ -453,7 +458,28 @@ void task_system::finish_locked(task *t, finished &done) {
 	            wake_waiters_locked();
 }
 
+// A task held by the system alone is released (with what it captured) before it stops counting as
+// running: a thread that waits for all tasks, or for the task's set, never returns while a finished
+// task still holds objects. Nobody can wait for such a task or park work behind it any more, so its
+// pending count has no reader left. Runs without the lock, since releasing a task may queue others.
+bool task_system::release_lone_task(task *t, finished &done) {
+	if (t->get_refcount() != 1 || (t->pending.load(std::memory_order_relaxed) & pending_dependents))
+		return false;
+	t->pending.store(0, std::memory_order_relaxed);
+	done.set = t->set;
+	t->remove_ref();
+	return true;
+}
+
+// The finish of a task that release_lone_task released.
+void task_system::finish_released_locked(finished &done) {
+	--running;
+	done.due = true;
+	done.wake = all_waits > 0 && all_done_locked(running_in_wait_all) && wake_waiters_locked();
+}
+
 void task_system::after_finish(finished &done) {
+	done.due = false;
 	for (worker *sleeper : done.wake_workers)
 		wake_after_unlock(sleeper);
 	done.wake_workers.clear();
@@ -461,11 +487,13 @@ void task_system::after_finish(finished &done) {
 		done_cv.notify_all();
 	run_all(done.run_now);
 	done.run_now.clear();
+	// The task lets go of what it captured before its set can complete.
+	if (done.t)
+		done.t->remove_ref();
+	done.t = nullptr;
 	if (done.set)
 		complete_set(done.set.get());
 	done.set.reset();
-	done.t->remove_ref();
-	done.t = nullptr;
 }
 
 bool task_system::is_pending(task *t) {
@@ -508,7 +536,7 @@ void task_system::work(worker &w) {
 	held_lock held(lock);
 	for (;;) {
 		task *t = take_locked(w);
-		if (done.t) {
+		if (done.due) {
 			held.unlock();
 			wake_chained(w);
 			after_finish(done);
@@ -559,10 +587,14 @@ void task_system::work(worker &w) {
 			}
 		}
 		run_body(t);
+		const bool released = release_lone_task(t, done);
 		held.lock();
 		// With its own queue and stash empty and while running, this worker takes a shared task next.
 		done.taker = w.own.empty() && w.state.load() == worker::run_state::running && w.local.waiting() == 0;
-		finish_locked(t, done);
+		if (released)
+			finish_released_locked(done);
+		else
+			finish_locked(t, done);
 		done.taker = false;
 		// Only this worker adds to its stash, so it is empty when it reads 0.
 		if (w.local.waiting() != 0) {

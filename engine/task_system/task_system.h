@@ -142,6 +142,9 @@ private:
 
 	// What is left to do, without the lock, once a task has run.
 	struct finished {
+		// Set by a finish, cleared by after_finish: what must follow without the lock is due.
+		bool due = false;
+		// The finished task, still to be released; null when it was released before its finish.
 		task *t = nullptr;
 		shared_ptr<task_set> set;
 		bool wake = false;
@@ -173,6 +176,8 @@ private:
 	void run(task *t);
 	void run_body(task *t);
 	void finish_locked(task *t, finished &done);
+	bool release_lone_task(task *t, finished &done);
+	void finish_released_locked(finished &done);
 	void after_finish(finished &done);
 	task *take_locked(worker &w);
 	void work(worker &w);

@@ -117,12 +117,14 @@ void task_system::run_stash(stash &s, uint32_t limit) {
 // only when dependents wait for it, or a waiter for some task.
 void task_system::finish_from_stash(task *t) {
 	// Held by the system alone, nobody can wait for the task or park work behind it: its pending
-	// count has no reader left.
+	// count has no reader left. It lets go of what it captured before its set can complete; the set
+	// outlives it, since the system holds every set that work still counts towards.
 	if (t->get_refcount() == 1 && !(t->pending.load(std::memory_order_relaxed) & pending_dependents)) {
 		t->pending.store(0, std::memory_order_relaxed);
-		if (task_set *set = t->set)
-			complete_set(set);
+		task_set *set = t->set;
 		t->remove_ref();
+		if (set)
+			complete_set(set);
 		return;
 	}
 	// Kept apart from the task, which another thread may queue again (with another set) once it is
@@ -131,9 +133,9 @@ void task_system::finish_from_stash(task *t) {
 	const int32_t before = t->pending.fetch_sub(1);
 	const bool last = ((before - 1) & pending_count) == 0;
 	if (!(before & pending_dependents) && !(last && task_waits.load() > 0)) {
+		t->remove_ref();
 		if (set)
 			complete_set(set.get());
-		t->remove_ref();
 		return;
 	}
 	finished done;
@@ -143,6 +145,7 @@ void task_system::finish_from_stash(task *t) {
 			release_dependents_locked(t, done);
 		done.wake = last && task_waits.load() > 0 && wake_waiters_locked();
 	}
+	done.due = true;
 	done.t = t;
 	done.set = std::move(set);
 	after_finish(done);

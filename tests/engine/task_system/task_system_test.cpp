@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -271,6 +274,44 @@ TEST(TaskSystem, WaitingWorkerRunsItsOwnQueue) {
 	g.open();
 	system.WaitAllTasks();
 	EXPECT_TRUE(waited);
+}
+
+// A finished task that the system alone holds lets go of what it captured before a wait for all
+// tasks, or for its set, can return: the waiter may destroy what the tasks worked on. Each capture
+// takes a moment to let go, so that a waiter woken too early finds it still alive. Tasks are queued
+// from outside the workers and from inside a task.
+TEST(TaskSystem, WaitsReturnOnceTheFinishedTasksLetGoOfTheirCaptures) {
+	for (int workers : {0, 1, 2, 4})
+		for (bool wait_for_set : {false, true})
+			for (bool from_a_task : {false, true}) {
+				vx::task_system system;
+				system.CreateWorkers(workers);
+				vx::shared_ptr<vx::task_set> set(new vx::task_set);
+				std::atomic<int> alive{0};
+				auto queue_some = [&] {
+					for (int i = 0; i < 16; ++i) {
+						++alive;
+						std::shared_ptr<int> capture(new int(i), [&alive](int *value) {
+							std::this_thread::sleep_for(std::chrono::microseconds(500));
+							delete value;
+							--alive;
+						});
+						system.queue(new call([capture] { EXPECT_GE(*capture, 0); }), set.get());
+					}
+				};
+				if (from_a_task)
+					system.queue(new call(queue_some), set.get());
+				else
+					queue_some();
+				if (wait_for_set)
+					system.wait(set.get());
+				else
+					system.WaitAllTasks();
+				EXPECT_EQ(alive.load(), 0)
+				    << workers << " workers, waiting for the " << (wait_for_set ? "set" : "tasks")
+				    << (from_a_task ? ", queued from a task" : "");
+				system.WaitAllTasks();
+			}
 }
 
 TEST(TaskSystem, WaitAllTasksFromTasksDoesNotWaitForItself) {
