@@ -2,17 +2,27 @@
 
 #include "engine/io/path.h"
 
+#include <atomic>
+#include <mutex>
+
 namespace vx::io {
 namespace {
 
-// Empty until start-up; kept for the whole process.
-string executable_path;
+// What start-up leaves for the directory, which is worked out on first use: most runs never ask.
+struct StartingPoint {
+	string first_argument;
+	string cwd;
+	std::atomic<bool> known{false};
+	std::once_flag computed;
+	string directory;
+};
 
-} // namespace
+StartingPoint &Start() {
+	static StartingPoint start;
+	return start;
+}
 
-string ComputeExecutablePath(const char *first_argument) {
-	const string argument(first_argument);
-	const string cwd = GetCurrentWorkingDirectory();
+string DirectoryOf(const string &argument, const string &cwd) {
 	string directory;
 	if (argument.empty())
 		directory = cwd + "/";
@@ -26,11 +36,30 @@ string ComputeExecutablePath(const char *first_argument) {
 	return clean;
 }
 
-void InitExecutablePath(const char *first_argument) {
-	const string program = GetExecutableFile();
-	executable_path = program.empty() ? ComputeExecutablePath(first_argument) : ComputeExecutablePath(program.c_str());
+} // namespace
+
+string ComputeExecutablePath(const char *first_argument) {
+	return DirectoryOf(string(first_argument), GetCurrentWorkingDirectory());
 }
 
-const char *GetExecutablePath() { return executable_path.text(); }
+void InitExecutablePath(const char *first_argument) {
+	StartingPoint &start = Start();
+	start.first_argument = string(first_argument ? first_argument : "");
+	// The fallback reads the starting path against the directory the program started in, whatever
+	// the script changes later.
+	start.cwd = GetCurrentWorkingDirectory();
+	start.known.store(true, std::memory_order_release);
+}
+
+const char *GetExecutablePath() {
+	StartingPoint &start = Start();
+	if (!start.known.load(std::memory_order_acquire))
+		return "";
+	std::call_once(start.computed, [&start] {
+		const string program = GetExecutableFile();
+		start.directory = DirectoryOf(program.empty() ? start.first_argument : program, start.cwd);
+	});
+	return start.directory.text();
+}
 
 } // namespace vx::io

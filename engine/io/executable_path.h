@@ -11,10 +11,10 @@ string GetExecutableFile();
 // ending with '/'.
 string ComputeExecutablePath(const char *first_argument);
 
-// Set once at start-up, before other threads run: the system's answer, the starting path as the
-// fallback.
+// Set once at start-up, before other threads run: the system's answer, the starting path (against
+// the working directory of that moment) as the fallback. The answer is asked for on first use.
 void InitExecutablePath(const char *first_argument);
-// The executable directory, ending with '/'; empty before InitExecutablePath.
+// The executable directory, ending with '/'; empty before InitExecutablePath. Any thread may ask.
 const char *GetExecutablePath();
 
 } // namespace vx::io

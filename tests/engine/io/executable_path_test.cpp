@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -23,6 +26,26 @@ TEST(ExecutablePath, IsTheProgramsDirectoryCleanedWithOneTrailingSlash) {
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(vx::io::ComputeExecutablePath(c.argument).c_str(), c.expected) << c.argument;
+}
+
+// The directory is worked out when first asked for, on any thread, and is the program's own even
+// when the working directory changed since start-up.
+TEST(ExecutablePath, AskedForLaterItIsTheDirectoryOfTheRunningProgram) {
+	const std::string program = vx::io::GetExecutableFile().c_str();
+	ASSERT_FALSE(program.empty());
+	const std::string expected = program.substr(0, program.rfind('/') + 1);
+	const std::string started_in = vx::io::GetCurrentWorkingDirectory().c_str();
+	vx::io::InitExecutablePath("some/where/else");
+	ASSERT_EQ(chdir("/"), 0);
+	std::vector<std::string> seen(8);
+	std::vector<std::thread> threads;
+	for (std::string &answer : seen)
+		threads.emplace_back([&answer] { answer = vx::io::GetExecutablePath(); });
+	for (std::thread &thread : threads)
+		thread.join();
+	ASSERT_EQ(chdir(started_in.c_str()), 0);
+	for (const std::string &answer : seen)
+		EXPECT_EQ(answer, expected);
 }
 
 } // namespace
