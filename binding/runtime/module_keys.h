@@ -97,6 +97,39 @@ inline void RawSetKey(lua_State *L, int table, ModuleKey key) {
 	lua_rawset(L, table);
 }
 
+// Stack slots reserved on top for the time of an opening (nil at first), to keep values that the
+// opening pushes again and again; Release takes them off again, the values pushed above them moving
+// down. When the stack cannot grow that far, none are reserved (Count() is 0).
+class ReservedSlots {
+public:
+	ReservedSlots(lua_State *L, int count) : L(L), first(lua_gettop(L) + 1) {
+		if (count > 0 && lua_checkstack(L, count + LUA_MINSTACK)) {
+			lua_settop(L, first + count - 1);
+			this->count = count;
+		}
+	}
+	ReservedSlots(const ReservedSlots &) = delete;
+	ReservedSlots &operator=(const ReservedSlots &) = delete;
+
+	int First() const { return first; }
+	int Count() const { return count; }
+	void Release() {
+		const int above = lua_gettop(L) - (first + count - 1);
+		for (int i = 0; i < above && count > 0; ++i) {
+			lua_pushvalue(L, first + count + i);
+			lua_replace(L, first + i);
+		}
+		if (count > 0)
+			lua_settop(L, first + above - 1);
+		count = 0;
+	}
+
+private:
+	lua_State *L;
+	int first;
+	int count = 0;
+};
+
 // Pushes the names on top of the stack for the time of a module's opening; Release takes them off
 // again (the values above them move down) and forgets them.
 class ModuleKeySlots {
