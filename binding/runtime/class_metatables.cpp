@@ -503,7 +503,13 @@ bool AddKnownBaseMetamethods(lua_State *L, FreshOpening &opening, const ClassRec
 		const uint32_t bit = uint32_t{1} << opening.order[i];
 		if ((own & bit) || !(from_bases & bit))
 			continue;
-		lua_pushstring(L, kInheritableMetamethods[opening.order[i]]);
+		// Most classes take their bases' "__tostring" and "__eq": kept names.
+		if (opening.order[i] == kToStringIndex)
+			PushKey(L, KeyToString);
+		else if (opening.order[i] == kEqIndex)
+			PushKey(L, KeyEq);
+		else
+			lua_pushstring(L, kInheritableMetamethods[opening.order[i]]);
 		lua_pushvalue(L, -1); // upvalue 1: the name
 		lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
 		lua_pushcclosure(L, MetamethodProxy, 2);
