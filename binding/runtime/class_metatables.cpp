@@ -370,18 +370,20 @@ int InheritableIndex(const char *name) {
 // metatable holds, when known. Also the order in which the registry's table of inheritable names
 // lists them.
 struct FreshOpening {
+	// Sixteen bytes: the table of classes stays within two pages.
 	struct Class {
 		const ClassRecord *record = nullptr;
 		uint32_t operators = 0;
-		bool operators_known = false;
-		// Its flat tables were filled from the records (FillsFromRecords).
-		bool fills_from_records = false;
 		// A base of a class of the module: 1 + the offset of its member names (attributes, then
 		// methods) among the opening's kept names; 0 when they are not kept.
-		int names = 0;
+		uint16_t names = 0;
+		bool operators_known : 1 = false;
+		// Its flat tables were filled from the records (FillsFromRecords).
+		bool fills_from_records : 1 = false;
 		// The kept names hold its member names (set once its own members are in).
-		bool names_kept = false;
+		bool names_kept : 1 = false;
 	};
+	static_assert(sizeof(Class) <= 16);
 
 	lua_State *L = nullptr;
 	// The stack slot of the first kept name; 0 when no names are kept.
@@ -581,6 +583,7 @@ int FreshClassRegistryScope::PlaceBaseNames(std::span<ClassRecord *const> classe
 		return 0;
 	// Far below the stack's limit, with room left for the opening itself.
 	constexpr std::size_t kMaxKeptNames = 4096;
+	static_assert(kMaxKeptNames < UINT16_MAX);
 	FreshOpening &opening = *fresh_opening;
 	std::size_t placed = 0;
 	for (const ClassRecord *record : classes) {
@@ -591,7 +594,7 @@ int FreshClassRegistryScope::PlaceBaseNames(std::span<ClassRecord *const> classe
 			const std::size_t count = base->attributes.size() + base->methods.size();
 			if (opening.Find(base) || placed + count > kMaxKeptNames)
 				continue;
-			opening.Add(base).names = static_cast<int>(placed) + 1;
+			opening.Add(base).names = static_cast<uint16_t>(placed + 1);
 			placed += count;
 		}
 	}

@@ -66,6 +66,7 @@ int OpenModule(lua_State *L, ModuleDefinition &module) {
 	keys.KeepClassRegistry();
 	FreshClassRegistryScope fresh(L, fresh_registry);
 	const int placed = fresh.PlaceBaseNames(classes);
+	std::vector<ClassRecord *>().swap(classes);
 	ReservedSlots base_names(L, placed);
 	fresh.KeepBaseNames(base_names.First(), base_names.Count(), placed);
 	EnsureMarkerMetatable(L);

@@ -4,6 +4,7 @@
 #include "binding/runtime/module_lock.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -112,7 +113,8 @@ std::uint64_t HashName(const char *name) {
 // The source names each wanted type accepts (its own and its entries' sources'), for the time of
 // one module's initialisation: whether an entry is new is one look-up by a hash of its name
 // instead of a walk comparing it with every name of the list. A type's list is read in once, the
-// first time the type is wanted.
+// first time the type is wanted. The tables live in the object (on the stack) while they are small:
+// heap blocks would be fresh pages to fault in.
 class AcceptedNames {
 public:
 	// Whether wanted accepts a source of that name already; when not, it does from now on.
@@ -136,41 +138,61 @@ private:
 	struct Name {
 		const TypeInfo *wanted = nullptr;
 		const char *name = nullptr;
-		std::uint64_t hash = 0;
 	};
+	static constexpr std::size_t kFixedNames = 512;
+	static constexpr std::size_t kFixedWanted = 64;
+
 	static std::size_t SlotOf(const TypeInfo *wanted, std::uint64_t hash, std::size_t mask) {
 		return ((reinterpret_cast<std::uintptr_t>(wanted) * 0x9E3779B97F4A7C15ull ^ hash) >> 20) & mask;
 	}
-	bool Seen(const TypeInfo *wanted) { return !wanted_types.Add(wanted); }
-	bool Find(const TypeInfo *wanted, const char *name, std::uint64_t hash) const {
-		if (names.empty())
-			return false;
-		const std::size_t mask = names.size() - 1;
+	bool Seen(const TypeInfo *wanted) {
+		for (std::size_t i = 0; i < wanted_count; ++i)
+			if (WantedAt(i) == wanted)
+				return true;
+		if (wanted_count < kFixedWanted)
+			fixed_wanted[wanted_count] = wanted;
+		else
+			more_wanted.push_back(wanted);
+		++wanted_count;
+		return false;
+	}
+	const TypeInfo *WantedAt(std::size_t i) const {
+		return i < kFixedWanted ? fixed_wanted[i] : more_wanted[i - kFixedWanted];
+	}
+	Name *Table() { return grown.empty() ? fixed_names.data() : grown.data(); }
+	std::size_t Size() const { return grown.empty() ? kFixedNames : grown.size(); }
+	bool Find(const TypeInfo *wanted, const char *name, std::uint64_t hash) {
+		Name *names = Table();
+		const std::size_t mask = Size() - 1;
 		for (std::size_t i = SlotOf(wanted, hash, mask); names[i].name; i = (i + 1) & mask)
-			if (names[i].wanted == wanted && names[i].hash == hash && std::strcmp(names[i].name, name) == 0)
+			if (names[i].wanted == wanted && std::strcmp(names[i].name, name) == 0)
 				return true;
 		return false;
 	}
 	void Insert(const TypeInfo *wanted, const char *name, std::uint64_t hash) {
-		if ((used + 1) * 2 > names.size()) {
-			std::vector<Name> old(names.empty() ? 64 : names.size() * 2);
-			old.swap(names);
+		if ((used + 1) * 2 > Size()) {
+			std::vector<Name> old(Table(), Table() + Size());
+			grown.assign(old.size() * 2, Name{});
 			used = 0;
 			for (const Name &entry : old)
 				if (entry.name)
-					Insert(entry.wanted, entry.name, entry.hash);
+					Insert(entry.wanted, entry.name, HashName(entry.name));
 		}
-		const std::size_t mask = names.size() - 1;
+		Name *names = Table();
+		const std::size_t mask = Size() - 1;
 		std::size_t i = SlotOf(wanted, hash, mask);
 		while (names[i].name)
 			i = (i + 1) & mask;
-		names[i] = {wanted, name, hash};
+		names[i] = {wanted, name};
 		++used;
 	}
 
-	std::vector<Name> names;
+	std::array<Name, kFixedNames> fixed_names{};
+	std::vector<Name> grown;
 	std::size_t used = 0;
-	TypeSet wanted_types{16};
+	std::array<const TypeInfo *, kFixedWanted> fixed_wanted{};
+	std::vector<const TypeInfo *> more_wanted;
+	std::size_t wanted_count = 0;
 };
 
 // Writers hold the module lock; readers walk without it. An entry whose source's name the wanted

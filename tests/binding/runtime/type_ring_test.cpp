@@ -135,6 +135,7 @@ TEST(TypeInfo, CastListsFollowTheRuleOfNamesAlreadyAccepted) {
 	      {{"Leaf", {"Root"}}, {"Middle", {"Root", "Leaf"}}, {"New", {"Root", "Middle"}}},
 	      {{"Root", {"Leaf"}}, {"Newest", {"New", "Root"}}}}},
 	    {"many sources into one list", {ManySources(100), ManySources(40)}},
+	    {"more names than the first table holds", {ManySources(600), ManySources(700)}},
 	};
 	int number = 0;
 	for (const RingCase &c : cases) {
