@@ -1026,6 +1026,7 @@ void PushFastPath(lua_State *L, KeptMaker maker, std::initializer_list<int> tabl
 void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 	if (depth > kMaxBaseDepth)
 		return;
+	CheckKeptKeys(L);
 	GetClassRegistry(L);
 	int registry = lua_gettop(L);
 	// The class's name, interned once: the registry's key and the metatable's ".type".

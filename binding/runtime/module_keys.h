@@ -65,10 +65,18 @@ inline bool PushKeptMaker(lua_State *L, KeptMaker maker) {
 
 // Only the opening's own code runs between pushing the names and releasing them, and it never
 // takes the stack below its own values, so the slots hold the names while they are kept for the
-// state; the stack's height is checked all the same.
+// state. The stack's height is checked all the same, where the registration of a class or of a
+// namespace begins (CheckKeptKeys): below that point every function only pushes and pops its own
+// values above the caller's, so each name is a plain copy of its slot.
+inline void CheckKeptKeys(lua_State *L) {
+	KeptModuleKeys &kept = kept_module_keys;
+	if (kept.L == L && lua_gettop(L) < kept.base + KeyCount)
+		kept.L = nullptr;
+}
+
 inline void PushKey(lua_State *L, ModuleKey key) {
 	const KeptModuleKeys &kept = kept_module_keys;
-	if (kept.L == L && lua_gettop(L) >= kept.base + KeyCount)
+	if (kept.L == L)
 		lua_pushvalue(L, kept.base + key);
 	else
 		lua_pushstring(L, kModuleKeyNames[key]);
