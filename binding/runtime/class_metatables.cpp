@@ -639,6 +639,7 @@ void KeepFastPathMakers(lua_State *L) {
 		lua_rawget(L, LUA_REGISTRYINDEX);
 		lua_replace(L, slot);
 	}
+	MarkMakersKept(L);
 }
 
 void PushFastPathMaker(lua_State *L, KeptMaker maker) {

@@ -42,6 +42,9 @@ enum KeptMaker : int { MakerMemberLookup, MakerMemberAssign, MakerConstructorCal
 struct KeptModuleKeys {
 	lua_State *L = nullptr;
 	int base = 0;
+	// The class registry's and the makers' slots are filled (KeepClassRegistry, MarkMakersKept).
+	bool registry_kept = false;
+	bool makers_kept = false;
 };
 
 inline thread_local KeptModuleKeys kept_module_keys;
@@ -54,12 +57,24 @@ inline int KeptMakerSlot(lua_State *L, KeptMaker maker) {
 	return kept.base + KeyCount + 1 + maker;
 }
 
+// Marks the makers' slots filled when each holds a function.
+inline void MarkMakersKept(lua_State *L) {
+	KeptModuleKeys &kept = kept_module_keys;
+	bool filled = kept.L == L;
+	for (int maker = 0; filled && maker < MakerCount; ++maker) {
+		const int slot = KeptMakerSlot(L, static_cast<KeptMaker>(maker));
+		filled = slot && lua_isfunction(L, slot);
+	}
+	if (filled)
+		kept.makers_kept = true;
+}
+
 // Pushes a maker kept for the opening; false (nothing pushed) when none is kept.
 inline bool PushKeptMaker(lua_State *L, KeptMaker maker) {
-	const int slot = KeptMakerSlot(L, maker);
-	if (!slot || !lua_isfunction(L, slot))
+	const KeptModuleKeys &kept = kept_module_keys;
+	if (kept.L != L || !kept.makers_kept)
 		return false;
-	lua_pushvalue(L, slot);
+	lua_pushvalue(L, kept.base + KeyCount + 1 + maker);
 	return true;
 }
 
@@ -67,10 +82,11 @@ inline bool PushKeptMaker(lua_State *L, KeptMaker maker) {
 // takes the stack below its own values, so the slots hold the names while they are kept for the
 // state. The stack's height is checked all the same, where the registration of a class or of a
 // namespace begins (CheckKeptKeys): below that point every function only pushes and pops its own
-// values above the caller's, so each name is a plain copy of its slot.
+// values above the caller's, so each name (and the class registry and the makers, once kept) is a
+// plain copy of its slot.
 inline void CheckKeptKeys(lua_State *L) {
 	KeptModuleKeys &kept = kept_module_keys;
-	if (kept.L == L && lua_gettop(L) < kept.base + KeyCount)
+	if (kept.L == L && lua_gettop(L) < kept.base + KeyCount + MakerCount)
 		kept.L = nullptr;
 }
 
@@ -86,7 +102,7 @@ inline void PushKey(lua_State *L, ModuleKey key) {
 // nil before. False when no opening of this state keeps it.
 inline bool PushKeptClassRegistry(lua_State *L) {
 	const KeptModuleKeys &kept = kept_module_keys;
-	if (kept.L != L || lua_gettop(L) < kept.base + KeyCount || !lua_istable(L, kept.base + KeyCount))
+	if (kept.L != L || !kept.registry_kept)
 		return false;
 	lua_pushvalue(L, kept.base + KeyCount);
 	return true;
@@ -159,7 +175,11 @@ public:
 
 	int Base() const { return base; }
 	// Keeps the table on top (popped) as the state's class registry for the rest of the opening.
-	void KeepClassRegistry() { lua_replace(L, base + KeyCount); }
+	void KeepClassRegistry() {
+		lua_replace(L, base + KeyCount);
+		if (kept_module_keys.L == L && lua_istable(L, base + KeyCount))
+			kept_module_keys.registry_kept = true;
+	}
 	void Release() {
 		kept_module_keys = previous;
 		for (int i = 0; i <= int{KeyCount} + int{MakerCount}; ++i)
