@@ -139,7 +139,7 @@ private:
 		const TypeInfo *wanted = nullptr;
 		const char *name = nullptr;
 	};
-	static constexpr std::size_t kFixedNames = 512;
+	static constexpr std::size_t kFixedNames = 256;
 	static constexpr std::size_t kFixedWanted = 64;
 
 	static std::size_t SlotOf(const TypeInfo *wanted, std::uint64_t hash, std::size_t mask) {
@@ -170,7 +170,7 @@ private:
 		return false;
 	}
 	void Insert(const TypeInfo *wanted, const char *name, std::uint64_t hash) {
-		if ((used + 1) * 2 > Size()) {
+		if ((used + 1) * 4 > Size() * 3) {
 			std::vector<Name> old(Table(), Table() + Size());
 			grown.assign(old.size() * 2, Name{});
 			used = 0;
