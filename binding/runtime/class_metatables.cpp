@@ -370,15 +370,24 @@ int InheritableIndex(const char *name) {
 // metatable holds, when known. Also the order in which the registry's table of inheritable names
 // lists them.
 struct FreshOpening {
+	// Sixteen bytes: the table of classes stays within two pages.
 	struct Class {
 		const ClassRecord *record = nullptr;
 		uint32_t operators = 0;
-		bool operators_known = false;
+		// A base of a class of the module: 1 + the offset of its member names (attributes, then
+		// methods) among the opening's kept names; 0 when they are not kept.
+		uint16_t names = 0;
+		bool operators_known : 1 = false;
 		// Its flat tables were filled from the records (FillsFromRecords).
-		bool fills_from_records = false;
+		bool fills_from_records : 1 = false;
+		// The kept names hold its member names (set once its own members are in).
+		bool names_kept : 1 = false;
 	};
+	static_assert(sizeof(Class) <= 16);
 
 	lua_State *L = nullptr;
+	// The stack slot of the first kept name; 0 when no names are kept.
+	int names_first = 0;
 	int order[kInheritableCount] = {};
 	int order_count = -1; // not read yet; 0 when the table is not the one the opening made
 
@@ -391,6 +400,11 @@ struct FreshOpening {
 			if (!classes[i].record)
 				return nullptr;
 		}
+	}
+	// The first stack slot of the kept member names of a class, or 0.
+	int KeptNames(const ClassRecord *record) const {
+		const Class *entry = names_first ? Find(record) : nullptr;
+		return entry && entry->names_kept ? names_first + entry->names - 1 : 0;
 	}
 	// The entry of a class made now.
 	Class &Add(const ClassRecord *record) {
@@ -491,7 +505,13 @@ bool AddKnownBaseMetamethods(lua_State *L, FreshOpening &opening, const ClassRec
 		const uint32_t bit = uint32_t{1} << opening.order[i];
 		if ((own & bit) || !(from_bases & bit))
 			continue;
-		lua_pushstring(L, kInheritableMetamethods[opening.order[i]]);
+		// Most classes take their bases' "__tostring" and "__eq": kept names.
+		if (opening.order[i] == kToStringIndex)
+			PushKey(L, KeyToString);
+		else if (opening.order[i] == kEqIndex)
+			PushKey(L, KeyEq);
+		else
+			lua_pushstring(L, kInheritableMetamethods[opening.order[i]]);
 		lua_pushvalue(L, -1); // upvalue 1: the name
 		lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
 		lua_pushcclosure(L, MetamethodProxy, 2);
@@ -558,6 +578,34 @@ FreshClassRegistryScope::~FreshClassRegistryScope() {
 	fresh_opening = static_cast<FreshOpening *>(previous);
 }
 
+int FreshClassRegistryScope::PlaceBaseNames(std::span<ClassRecord *const> classes) {
+	if (!active)
+		return 0;
+	// Far below the stack's limit, with room left for the opening itself.
+	constexpr std::size_t kMaxKeptNames = 4096;
+	static_assert(kMaxKeptNames < UINT16_MAX);
+	FreshOpening &opening = *fresh_opening;
+	std::size_t placed = 0;
+	for (const ClassRecord *record : classes) {
+		for (const auto &slot : record->bases) {
+			const ClassRecord *base = slot.load(std::memory_order_acquire);
+			if (!base)
+				continue;
+			const std::size_t count = base->attributes.size() + base->methods.size();
+			if (opening.Find(base) || placed + count > kMaxKeptNames)
+				continue;
+			opening.Add(base).names = static_cast<uint16_t>(placed + 1);
+			placed += count;
+		}
+	}
+	return static_cast<int>(placed);
+}
+
+void FreshClassRegistryScope::KeepBaseNames(int first, int reserved, int placed) {
+	if (active && reserved == placed && placed > 0)
+		fresh_opening->names_first = first;
+}
+
 void EnsureFastPaths(lua_State *L) {
 	lua_pushlightuserdata(L, const_cast<char *>(&kMemberLookupMakerKey));
 	lua_rawget(L, LUA_REGISTRYINDEX);
@@ -591,6 +639,7 @@ void KeepFastPathMakers(lua_State *L) {
 		lua_rawget(L, LUA_REGISTRYINDEX);
 		lua_replace(L, slot);
 	}
+	MarkMakersKept(L);
 }
 
 void PushFastPathMaker(lua_State *L, KeptMaker maker) {
@@ -713,10 +762,18 @@ void RawSetTwice(lua_State *L, int table, int flat) {
 // The class's own members, into its ".get", ".set" and ".fn" and into its flat tables fn, get and
 // set (at flat, flat + 1, flat + 2), which are still empty: every getter and setter, and every
 // method whose name no getter holds. The flat tables take the same closures as the class's own.
+// The names are also copied into the slots from `keep` on (attributes, then methods) unless it is 0.
 void InstallOwnMembers(lua_State *L, const ClassRecord *record, int metatable, int record_slot, int get, int set,
-                       int fn, int flat) {
+                       int fn, int flat, int keep) {
+	auto kept = [&] {
+		if (keep) {
+			lua_pushvalue(L, -1);
+			lua_replace(L, keep++);
+		}
+	};
 	for (const AttributeEntry &attribute : record->attributes) {
 		lua_pushstring(L, attribute.name);
+		kept();
 		PushClassClosure(L, attribute.getter, metatable, record_slot);
 		if (attribute.setter) {
 			lua_pushvalue(L, -2);
@@ -755,6 +812,7 @@ void InstallOwnMembers(lua_State *L, const ClassRecord *record, int metatable, i
 	add_method(kModuleKeyNames[KeyDisown]);
 	for (const MethodEntry &method : record->methods) {
 		lua_pushstring(L, method.name);
+		kept();
 		PushClassClosure(L, method.function, metatable, record_slot);
 		add_method(method.name);
 	}
@@ -860,21 +918,25 @@ bool FillsFromRecords(const FreshOpening &opening, const ClassRecord *record) {
 // the flat getters hold anything.
 class RecordFill {
 public:
-	RecordFill(lua_State *L, const SearchOrder &order, const ClassRecord *record, int metatable, int record_slot,
-	           int flat)
-	    : L(L), order(order), record(record), metatable(metatable), record_slot(record_slot), flat(flat) {}
+	RecordFill(lua_State *L, const FreshOpening &opening, const SearchOrder &order, const ClassRecord *record,
+	           int metatable, int record_slot, int flat)
+	    : L(L), opening(opening), order(order), record(record), metatable(metatable), record_slot(record_slot),
+	      flat(flat) {}
 
 	bool Run() {
 		bool reading = true, writing = true;
 		order.ForEach([&](const ClassRecord *cls) {
 			const bool own = cls == record;
+			// The base's names as its own members were installed with, where they are kept.
+			const int names = own ? 0 : opening.KeptNames(cls);
+			const int method_names = names ? names + static_cast<int>(cls->attributes.size()) : 0;
 			if (reading) {
 				if (!own) {
 					for (std::size_t i = cls->attributes.size(); i-- > 0;)
-						Claim(cls->attributes[i].name, cls->attributes[i].getter, flat + 1, true);
+						Claim(cls->attributes[i].name, names, i, cls->attributes[i].getter, flat + 1, true);
 					// The base's "__disown" is always taken: the class's own comes first.
 					for (std::size_t i = cls->methods.size(); i-- > 0;)
-						Claim(cls->methods[i].name, cls->methods[i].function, flat, true);
+						Claim(cls->methods[i].name, method_names, i, cls->methods[i].function, flat, true);
 				}
 				reading = !HasMetamethod(cls, "__getitem");
 			}
@@ -882,7 +944,7 @@ public:
 				if (!own)
 					for (std::size_t i = cls->attributes.size(); i-- > 0;)
 						if (cls->attributes[i].setter)
-							Claim(cls->attributes[i].name, cls->attributes[i].setter, flat + 2, false);
+							Claim(cls->attributes[i].name, names, i, cls->attributes[i].setter, flat + 2, false);
 				writing = !HasMetamethod(cls, "__setitem");
 			}
 			return !reading && !writing;
@@ -908,9 +970,13 @@ private:
 	}
 
 	// A base's member into the flat table at `into` unless the name is taken: getters and methods
-	// look in the flat getters and methods, setters in the flat setters.
-	void Claim(const char *name, lua_CFunction function, int into, bool reading) {
-		lua_pushstring(L, name);
+	// look in the flat getters and methods, setters in the flat setters. The name is copied from
+	// slot kept + index where the base's names are kept (kept is not 0).
+	void Claim(const char *name, int kept, std::size_t index, lua_CFunction function, int into, bool reading) {
+		if (kept)
+			lua_pushvalue(L, kept + static_cast<int>(index));
+		else
+			lua_pushstring(L, name);
 		if (reading ? Holds(flat + 1) || Holds(flat) : Holds(flat + 2)) {
 			lua_pop(L, 1);
 			return;
@@ -920,6 +986,7 @@ private:
 	}
 
 	lua_State *L;
+	const FreshOpening &opening;
 	const SearchOrder &order;
 	const ClassRecord *record;
 	int metatable, record_slot, flat;
@@ -960,13 +1027,18 @@ void PushFastPath(lua_State *L, KeptMaker maker, std::initializer_list<int> tabl
 void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 	if (depth > kMaxBaseDepth)
 		return;
+	CheckKeptKeys(L);
 	GetClassRegistry(L);
 	int registry = lua_gettop(L);
-	RawGetField(L, registry, record->qualified_name);
+	// The class's name, interned once: the registry's key and the metatable's ".type".
+	lua_pushstring(L, record->qualified_name);
+	const int name = registry + 1;
+	lua_pushvalue(L, name);
+	lua_rawget(L, registry);
 	bool present = !lua_isnil(L, -1);
 	lua_pop(L, 1);
 	if (present) {
-		lua_pop(L, 1);
+		lua_pop(L, 2);
 		return;
 	}
 	for (const auto &slot : record->bases)
@@ -981,7 +1053,7 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 	int metatable = lua_gettop(L);
 	SetBoxMarker(L, metatable);
 	PushKey(L, KeyType);
-	lua_pushstring(L, record->qualified_name);
+	lua_pushvalue(L, name);
 	lua_rawset(L, metatable);
 	PushKey(L, KeyBases);
 	lua_createtable(L, bases, 0);
@@ -1013,8 +1085,9 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 	PushClassClosure(L, CollectObject, metatable, record_slot);
 	lua_rawset(L, metatable);
 
+	lua_pushvalue(L, name);
 	lua_pushvalue(L, metatable);
-	RawSetField(L, registry, record->qualified_name);
+	lua_rawset(L, registry);
 	lua_pushvalue(L, record_slot);
 	lua_pushvalue(L, metatable);
 	lua_rawset(L, LUA_REGISTRYINDEX);
@@ -1030,15 +1103,21 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 	}
 	lua_pop(L, 1);
 	bool has_getters = false;
+	// Where the class's member names are kept for its derived classes, if they are.
+	int keep_names = 0;
+	if (opening && opening->names_first) {
+		if (const FreshOpening::Class *entry = opening->Find(record); entry && entry->names)
+			keep_names = opening->names_first + entry->names - 1;
+	}
 	if (from_records) {
 		// The same members in the same tables, without reading the bases' tables back.
-		InstallOwnMembers(L, record, metatable, record_slot, get, set, fn, flat);
-		has_getters = RecordFill(L, order, record, metatable, record_slot, flat).Run();
+		InstallOwnMembers(L, record, metatable, record_slot, get, set, fn, flat, keep_names);
+		has_getters = RecordFill(L, *opening, order, record, metatable, record_slot, flat).Run();
 		for (const MethodEntry &method : record->metamethods)
 			RawSetClassFunction(L, metatable, method.name, method.function, metatable, record);
 		AddInheritedMetamethods(L, record, metatable);
 	} else {
-		InstallOwnMembers(L, record, metatable, record_slot, get, set, fn, flat);
+		InstallOwnMembers(L, record, metatable, record_slot, get, set, fn, flat, keep_names);
 		for (const MethodEntry &method : record->metamethods)
 			RawSetClassFunction(L, metatable, method.name, method.function, metatable, record);
 		AddInheritedMetamethods(L, record, metatable);
@@ -1049,8 +1128,11 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 		has_getters = lua_next(L, flat + 1) != 0;
 		lua_settop(L, flat + 2);
 	}
-	if (opening)
-		opening->Add(record).fills_from_records = from_records;
+	if (opening) {
+		FreshOpening::Class &made = opening->Add(record);
+		made.fills_from_records = from_records;
+		made.names_kept = keep_names != 0;
+	}
 	if (!has_getters && !HandlesUnknownNames(order)) {
 		// A class whose objects have no attributes finds its methods in one plain table read, as
 		// a hand-written class does; names the table lacks go on to the class tables.

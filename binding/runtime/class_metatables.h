@@ -7,6 +7,8 @@
 #include "binding/runtime/class_record.h"
 #include "binding/runtime/module_keys.h"
 
+#include <span>
+
 #include <lua.hpp>
 
 namespace vx::binding {
@@ -27,6 +29,13 @@ public:
 	FreshClassRegistryScope(lua_State *L, bool fresh);
 	~FreshClassRegistryScope();
 	FreshClassRegistryScope(const FreshClassRegistryScope &) = delete;
+	// Gives every base of the given classes a place for its member names, which derived classes
+	// copy into their flat tables: each name is then interned once. Answers how many slots they
+	// take (0 when the registry is not fresh).
+	int PlaceBaseNames(std::span<ClassRecord *const> classes);
+	// The places start at stack slot `first`, reserved for the opening; none are kept when
+	// `reserved` is not the count PlaceBaseNames answered.
+	void KeepBaseNames(int first, int reserved, int placed);
 	FreshClassRegistryScope &operator=(const FreshClassRegistryScope &) = delete;
 
 private:

@@ -35,12 +35,12 @@ int OpenModule(lua_State *L, ModuleDefinition &module) {
 	ModuleKeySlots keys(L);
 	lua_pushvalue(L, LUA_GLOBALSINDEX);
 	int globals = lua_gettop(L);
+	std::vector<ClassRecord *> classes;
+	CollectClasses(module.root, classes, 0);
 	{
 		std::lock_guard guard(ModuleLock());
 		bool first = module.types.next.load(std::memory_order_acquire) == nullptr;
 		if (first) {
-			std::vector<ClassRecord *> classes;
-			CollectClasses(module.root, classes, 0);
 			std::vector<TypeInfo *> class_types;
 			for (ClassRecord *record : classes) {
 				ClassRecord *expected = nullptr;
@@ -65,13 +65,21 @@ int OpenModule(lua_State *L, ModuleDefinition &module) {
 	GetClassRegistry(L);
 	keys.KeepClassRegistry();
 	FreshClassRegistryScope fresh(L, fresh_registry);
+	const int placed = fresh.PlaceBaseNames(classes);
+	std::vector<ClassRecord *>().swap(classes);
+	ReservedSlots base_names(L, placed);
+	fresh.KeepBaseNames(base_names.First(), base_names.Count(), placed);
 	EnsureMarkerMetatable(L);
 	EnsureFastPaths(L);
 	KeepFastPathMakers(L);
 
 	RawSetFunction(L, globals, "swig_type", TypeNameOf);
 	RawSetFunction(L, globals, "swig_equals", EqualObjects);
+	// The module goes into the globals, which it finds right below it.
+	lua_pushvalue(L, globals);
 	RegisterNamespace(L, module.root, true);
+	lua_remove(L, -2);
+	base_names.Release();
 	keys.Release();
 	return 1;
 }

@@ -42,6 +42,9 @@ enum KeptMaker : int { MakerMemberLookup, MakerMemberAssign, MakerConstructorCal
 struct KeptModuleKeys {
 	lua_State *L = nullptr;
 	int base = 0;
+	// The class registry's and the makers' slots are filled (KeepClassRegistry, MarkMakersKept).
+	bool registry_kept = false;
+	bool makers_kept = false;
 };
 
 inline thread_local KeptModuleKeys kept_module_keys;
@@ -54,21 +57,42 @@ inline int KeptMakerSlot(lua_State *L, KeptMaker maker) {
 	return kept.base + KeyCount + 1 + maker;
 }
 
+// Marks the makers' slots filled when each holds a function.
+inline void MarkMakersKept(lua_State *L) {
+	KeptModuleKeys &kept = kept_module_keys;
+	bool filled = kept.L == L;
+	for (int maker = 0; filled && maker < MakerCount; ++maker) {
+		const int slot = KeptMakerSlot(L, static_cast<KeptMaker>(maker));
+		filled = slot && lua_isfunction(L, slot);
+	}
+	if (filled)
+		kept.makers_kept = true;
+}
+
 // Pushes a maker kept for the opening; false (nothing pushed) when none is kept.
 inline bool PushKeptMaker(lua_State *L, KeptMaker maker) {
-	const int slot = KeptMakerSlot(L, maker);
-	if (!slot || !lua_isfunction(L, slot))
+	const KeptModuleKeys &kept = kept_module_keys;
+	if (kept.L != L || !kept.makers_kept)
 		return false;
-	lua_pushvalue(L, slot);
+	lua_pushvalue(L, kept.base + KeyCount + 1 + maker);
 	return true;
 }
 
 // Only the opening's own code runs between pushing the names and releasing them, and it never
 // takes the stack below its own values, so the slots hold the names while they are kept for the
-// state; the stack's height is checked all the same.
+// state. The stack's height is checked all the same, where the registration of a class or of a
+// namespace begins (CheckKeptKeys): below that point every function only pushes and pops its own
+// values above the caller's, so each name (and the class registry and the makers, once kept) is a
+// plain copy of its slot.
+inline void CheckKeptKeys(lua_State *L) {
+	KeptModuleKeys &kept = kept_module_keys;
+	if (kept.L == L && lua_gettop(L) < kept.base + KeyCount + MakerCount)
+		kept.L = nullptr;
+}
+
 inline void PushKey(lua_State *L, ModuleKey key) {
 	const KeptModuleKeys &kept = kept_module_keys;
-	if (kept.L == L && lua_gettop(L) >= kept.base + KeyCount)
+	if (kept.L == L)
 		lua_pushvalue(L, kept.base + key);
 	else
 		lua_pushstring(L, kModuleKeyNames[key]);
@@ -78,7 +102,7 @@ inline void PushKey(lua_State *L, ModuleKey key) {
 // nil before. False when no opening of this state keeps it.
 inline bool PushKeptClassRegistry(lua_State *L) {
 	const KeptModuleKeys &kept = kept_module_keys;
-	if (kept.L != L || lua_gettop(L) < kept.base + KeyCount || !lua_istable(L, kept.base + KeyCount))
+	if (kept.L != L || !kept.registry_kept)
 		return false;
 	lua_pushvalue(L, kept.base + KeyCount);
 	return true;
@@ -96,6 +120,39 @@ inline void RawSetKey(lua_State *L, int table, ModuleKey key) {
 	lua_insert(L, -2);
 	lua_rawset(L, table);
 }
+
+// Stack slots reserved on top for the time of an opening (nil at first), to keep values that the
+// opening pushes again and again; Release takes them off again, the values pushed above them moving
+// down. When the stack cannot grow that far, none are reserved (Count() is 0).
+class ReservedSlots {
+public:
+	ReservedSlots(lua_State *L, int count) : L(L), first(lua_gettop(L) + 1) {
+		if (count > 0 && lua_checkstack(L, count + LUA_MINSTACK)) {
+			lua_settop(L, first + count - 1);
+			this->count = count;
+		}
+	}
+	ReservedSlots(const ReservedSlots &) = delete;
+	ReservedSlots &operator=(const ReservedSlots &) = delete;
+
+	int First() const { return first; }
+	int Count() const { return count; }
+	void Release() {
+		const int above = lua_gettop(L) - (first + count - 1);
+		for (int i = 0; i < above && count > 0; ++i) {
+			lua_pushvalue(L, first + count + i);
+			lua_replace(L, first + i);
+		}
+		if (count > 0)
+			lua_settop(L, first + above - 1);
+		count = 0;
+	}
+
+private:
+	lua_State *L;
+	int first;
+	int count = 0;
+};
 
 // Pushes the names on top of the stack for the time of a module's opening; Release takes them off
 // again (the values above them move down) and forgets them.
@@ -118,7 +175,11 @@ public:
 
 	int Base() const { return base; }
 	// Keeps the table on top (popped) as the state's class registry for the rest of the opening.
-	void KeepClassRegistry() { lua_replace(L, base + KeyCount); }
+	void KeepClassRegistry() {
+		lua_replace(L, base + KeyCount);
+		if (kept_module_keys.L == L && lua_istable(L, base + KeyCount))
+			kept_module_keys.registry_kept = true;
+	}
 	void Release() {
 		kept_module_keys = previous;
 		for (int i = 0; i <= int{KeyCount} + int{MakerCount}; ++i)

@@ -89,6 +89,7 @@ void RegisterSizedNamespace(lua_State *L, const NamespaceRecord &ns, bool store,
                             const NamespaceSizes &sizes) {
 	if (!name)
 		name = ns.name;
+	CheckKeptKeys(L);
 	int below = lua_gettop(L);
 	lua_createtable(L, 0, TableSize(sizes.fields));
 	int table = lua_gettop(L);

@@ -4,6 +4,7 @@
 #include "binding/runtime/module_lock.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -59,18 +60,6 @@ template <class Visit> TypeInfo *ForEachModule(ModuleTypes *start, Visit visit) 
 	return nullptr;
 }
 
-bool HasCastFrom(const TypeInfo *wanted, const char *source_mangled_name) {
-	return FindCastByName(wanted, source_mangled_name) != nullptr;
-}
-
-// Writers hold the module lock; readers walk without it.
-void Publish(TypeInfo *wanted, CastInfo *entry) {
-	if (HasCastFrom(wanted, entry->source->mangled_name))
-		return;
-	entry->next = wanted->casts.load(std::memory_order_relaxed);
-	wanted->casts.store(entry, std::memory_order_release);
-}
-
 // A set of types by address, open addressing, never more than half full: a module declares its
 // types once each, mostly, and std::find over the list made the gathering quadratic.
 class TypeSet {
@@ -113,6 +102,107 @@ private:
 	std::vector<const TypeInfo *> slots;
 	std::size_t used = 0;
 };
+
+std::uint64_t HashName(const char *name) {
+	std::uint64_t hash = 0xcbf29ce484222325ull;
+	for (; *name; ++name)
+		hash = (hash ^ static_cast<unsigned char>(*name)) * 0x100000001b3ull;
+	return hash;
+}
+
+// The source names each wanted type accepts (its own and its entries' sources'), for the time of
+// one module's initialisation: whether an entry is new is one look-up by a hash of its name
+// instead of a walk comparing it with every name of the list. A type's list is read in once, the
+// first time the type is wanted. The tables live in the object (on the stack) while they are small:
+// heap blocks would be fresh pages to fault in.
+class AcceptedNames {
+public:
+	// Whether wanted accepts a source of that name already; when not, it does from now on.
+	bool Accept(const TypeInfo *wanted, const char *name) {
+		if (!Seen(wanted)) {
+			Insert(wanted, wanted->mangled_name, HashName(wanted->mangled_name));
+			for (const CastInfo *entry = wanted->casts.load(std::memory_order_acquire); entry; entry = entry->next) {
+				const std::uint64_t hash = HashName(entry->source->mangled_name);
+				if (!Find(wanted, entry->source->mangled_name, hash))
+					Insert(wanted, entry->source->mangled_name, hash);
+			}
+		}
+		const std::uint64_t hash = HashName(name);
+		if (Find(wanted, name, hash))
+			return false;
+		Insert(wanted, name, hash);
+		return true;
+	}
+
+private:
+	struct Name {
+		const TypeInfo *wanted = nullptr;
+		const char *name = nullptr;
+	};
+	static constexpr std::size_t kFixedNames = 256;
+	static constexpr std::size_t kFixedWanted = 64;
+
+	static std::size_t SlotOf(const TypeInfo *wanted, std::uint64_t hash, std::size_t mask) {
+		return ((reinterpret_cast<std::uintptr_t>(wanted) * 0x9E3779B97F4A7C15ull ^ hash) >> 20) & mask;
+	}
+	bool Seen(const TypeInfo *wanted) {
+		for (std::size_t i = 0; i < wanted_count; ++i)
+			if (WantedAt(i) == wanted)
+				return true;
+		if (wanted_count < kFixedWanted)
+			fixed_wanted[wanted_count] = wanted;
+		else
+			more_wanted.push_back(wanted);
+		++wanted_count;
+		return false;
+	}
+	const TypeInfo *WantedAt(std::size_t i) const {
+		return i < kFixedWanted ? fixed_wanted[i] : more_wanted[i - kFixedWanted];
+	}
+	Name *Table() { return grown.empty() ? fixed_names.data() : grown.data(); }
+	std::size_t Size() const { return grown.empty() ? kFixedNames : grown.size(); }
+	bool Find(const TypeInfo *wanted, const char *name, std::uint64_t hash) {
+		Name *names = Table();
+		const std::size_t mask = Size() - 1;
+		for (std::size_t i = SlotOf(wanted, hash, mask); names[i].name; i = (i + 1) & mask)
+			if (names[i].wanted == wanted && std::strcmp(names[i].name, name) == 0)
+				return true;
+		return false;
+	}
+	void Insert(const TypeInfo *wanted, const char *name, std::uint64_t hash) {
+		if ((used + 1) * 4 > Size() * 3) {
+			std::vector<Name> old(Table(), Table() + Size());
+			grown.assign(old.size() * 2, Name{});
+			used = 0;
+			for (const Name &entry : old)
+				if (entry.name)
+					Insert(entry.wanted, entry.name, HashName(entry.name));
+		}
+		Name *names = Table();
+		const std::size_t mask = Size() - 1;
+		std::size_t i = SlotOf(wanted, hash, mask);
+		while (names[i].name)
+			i = (i + 1) & mask;
+		names[i] = {wanted, name};
+		++used;
+	}
+
+	std::array<Name, kFixedNames> fixed_names{};
+	std::vector<Name> grown;
+	std::size_t used = 0;
+	std::array<const TypeInfo *, kFixedWanted> fixed_wanted{};
+	std::vector<const TypeInfo *> more_wanted;
+	std::size_t wanted_count = 0;
+};
+
+// Writers hold the module lock; readers walk without it. An entry whose source's name the wanted
+// type accepts already is left out.
+void Publish(TypeInfo *wanted, CastInfo *entry, AcceptedNames &accepted) {
+	if (!accepted.Accept(wanted, entry->source->mangled_name))
+		return;
+	entry->next = wanted->casts.load(std::memory_order_relaxed);
+	wanted->casts.store(entry, std::memory_order_release);
+}
 
 TypeInfo *Resolve(TypeInfo *type) {
 	TypeInfo *found = FindTypeByMangledName(nullptr, type->mangled_name);
@@ -177,6 +267,7 @@ bool InitializeModule(ModuleTypes *module, std::span<TypeInfo *const> extra_type
 	std::vector<TypeInfo *> types;
 	types.reserve(declared_types.size());
 	TypeSet gathered(declared_types.size());
+	AcceptedNames accepted;
 	for (TypeInfo *declared : declared_types) {
 		TypeInfo *record = Resolve(declared);
 		if (record != declared) {
@@ -189,7 +280,7 @@ bool InitializeModule(ModuleTypes *module, std::span<TypeInfo *const> extra_type
 		if (gathered.Add(record))
 			types.push_back(record);
 		for (UpcastEntry &upcast : declared->upcasts)
-			Publish(Resolve(upcast.target), &upcast.cast);
+			Publish(Resolve(upcast.target), &upcast.cast, accepted);
 	}
 	std::sort(types.begin(), types.end(),
 	          [](const TypeInfo *a, const TypeInfo *b) { return std::strcmp(a->mangled_name, b->mangled_name) < 0; });
