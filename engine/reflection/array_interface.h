@@ -22,17 +22,27 @@ struct ArrayAccess {
 
 	template <class T> static ArrayAccess Of() {
 		ArrayAccess access;
-		access.count = [](const void *container) { return static_cast<const array<T> *>(container)->count(); };
-		access.element = [](const void *container, uint32_t index) -> void * {
-			return const_cast<T *>(&(*static_cast<const array<T> *>(container))[index]);
-		};
-		access.allocate = [](void *container, uint32_t count) {
-			return static_cast<array<T> *>(container)->allocate(count);
-		};
-		access.assign = [](void *element, const void *value) {
-			*static_cast<T *>(element) = *static_cast<const T *>(value);
-		};
+		access.count = Count<T>;
+		access.element = Element<T>;
+		access.allocate = Allocate<T>;
+		access.assign = Assign<T>;
 		return access;
+	}
+
+private:
+	// Hidden, so that code takes their addresses directly rather than from relocated entries of
+	// the global offset table.
+	template <class T> [[gnu::visibility("hidden")]] static uint32_t Count(const void *container) {
+		return static_cast<const array<T> *>(container)->count();
+	}
+	template <class T> [[gnu::visibility("hidden")]] static void *Element(const void *container, uint32_t index) {
+		return const_cast<T *>(&(*static_cast<const array<T> *>(container))[index]);
+	}
+	template <class T> [[gnu::visibility("hidden")]] static bool Allocate(void *container, uint32_t count) {
+		return static_cast<array<T> *>(container)->allocate(count);
+	}
+	template <class T> [[gnu::visibility("hidden")]] static void Assign(void *element, const void *value) {
+		*static_cast<T *>(element) = *static_cast<const T *>(value);
 	}
 };
 

@@ -12,7 +12,10 @@ public:
 	uint64_t GetSize() const { return sizeof(V); }
 
 private:
-	static void *Access(const TypeField &field, FieldAccess access, void *object, void *value) {
+	// Hidden, so that code takes its address directly rather than from a relocated entry of the
+	// global offset table.
+	[[gnu::visibility("hidden")]] static void *Access(const TypeField &field, FieldAccess access, void *object,
+	                                                  void *value) {
 		V &in_object = static_cast<C *>(object)->*static_cast<const ClassField &>(field).member_;
 		switch (access) {
 		case FieldAccess::get: *static_cast<V *>(value) = in_object; return nullptr;

@@ -18,7 +18,10 @@ public:
 	    : TypeField(TypeNameOf<V>(), hint, Access), accessor_(accessor) {}
 
 private:
-	static void *Access(const TypeField &field, FieldAccess access, void *object, void *value) {
+	// Hidden, so that code takes its address directly rather than from a relocated entry of the
+	// global offset table.
+	[[gnu::visibility("hidden")]] static void *Access(const TypeField &field, FieldAccess access, void *object,
+	                                                  void *value) {
 		const Accessor &accessor = static_cast<const ClassProperty &>(field).accessor_;
 		switch (access) {
 		case FieldAccess::get: *static_cast<V *>(value) = accessor.Get(*static_cast<const C *>(object)); return nullptr;

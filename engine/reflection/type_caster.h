@@ -49,7 +49,9 @@ public:
 	ConcreteTypeCaster() : TypeCaster(Convert) {}
 
 private:
-	static void *Convert(void *object, Toward toward) {
+	// Hidden, so that code takes its address directly rather than from a relocated entry of the
+	// global offset table.
+	[[gnu::visibility("hidden")]] static void *Convert(void *object, Toward toward) {
 		if (toward == Toward::derived)
 			return static_cast<Derived *>(static_cast<Base *>(object));
 		return static_cast<Base *>(static_cast<Derived *>(object));

@@ -43,9 +43,13 @@ private:
 	TypeFactory(const Type *type, Maker make, Deleter destroy, Copier copy)
 	    : type_(type), make_(make), delete_(destroy), copy_(copy) {}
 
-	template <class T> static void *MakeValue() { return new T(); }
-	template <class T> static void DeleteValue(void *value) { delete static_cast<T *>(value); }
-	template <class T> static void CopyValue(void *destination, const void *source) {
+	// Hidden, so that code takes their addresses directly rather than from relocated entries of
+	// the global offset table.
+	template <class T> [[gnu::visibility("hidden")]] static void *MakeValue() { return new T(); }
+	template <class T> [[gnu::visibility("hidden")]] static void DeleteValue(void *value) {
+		delete static_cast<T *>(value);
+	}
+	template <class T> [[gnu::visibility("hidden")]] static void CopyValue(void *destination, const void *source) {
 		*static_cast<T *>(destination) = *static_cast<const T *>(source);
 	}
 

@@ -74,7 +74,9 @@ public:
 		// Destroys the call as the kind it was made and frees its block.
 		static void Destroy(call *c) { c->handle(*c, step::destroy); }
 
-		template <class Kind> static int Handler(call &c, step s) {
+		// Hidden, so that code takes its address directly rather than from a relocated entry of the
+		// global offset table.
+		template <class Kind> [[gnu::visibility("hidden")]] static int Handler(call &c, step s) {
 			Kind &kind = static_cast<Kind &>(c);
 			switch (s) {
 			case step::affinity: return kind.Affinity();
