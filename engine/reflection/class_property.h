@@ -11,21 +11,26 @@ namespace vx {
 // and every write goes through the setter, so a setter's own rules (deferral inside a scene)
 // apply to reflected writes too.
 template <class C, class V, class Accessor> class ClassProperty final : public TypeField {
+	static_assert(std::is_trivially_destructible_v<Accessor>, "a field is deleted as a TypeField");
+
 public:
 	ClassProperty(Accessor accessor, const char *hint = nullptr)
-	    : TypeField(TypeNameOf<V>(), hint), accessor_(accessor) {}
-
-	using TypeField::Get;
-	using TypeField::Set;
-
-	void Get(const void *object, void *value) const override {
-		*static_cast<V *>(value) = accessor_.Get(*static_cast<const C *>(object));
-	}
-	void Set(void *object, const void *value) const override {
-		accessor_.Set(*static_cast<C *>(object), *static_cast<const V *>(value));
-	}
+	    : TypeField(TypeNameOf<V>(), hint, Access), accessor_(accessor) {}
 
 private:
+	// Hidden, so that code takes its address directly rather than from a relocated entry of the
+	// global offset table.
+	[[gnu::visibility("hidden")]] static void *Access(const TypeField &field, FieldAccess access, void *object,
+	                                                  void *value) {
+		const Accessor &accessor = static_cast<const ClassProperty &>(field).accessor_;
+		switch (access) {
+		case FieldAccess::get: *static_cast<V *>(value) = accessor.Get(*static_cast<const C *>(object)); return nullptr;
+		case FieldAccess::set: accessor.Set(*static_cast<C *>(object), *static_cast<const V *>(value)); return nullptr;
+		case FieldAccess::address: return nullptr;
+		}
+		return nullptr;
+	}
+
 	Accessor accessor_;
 };
 

@@ -17,21 +17,46 @@ public:
 	virtual void Copy(void *destination, const void *source) const = 0;
 };
 
-// The factory of engine type T. Values are value-initialised, so plain numbers start at zero.
-template <class T> class TypeFactory final : public ITypeFactory {
+// The factory of an engine type, made for type T by TypeFactory::Of<T>. Values are
+// value-initialised, so plain numbers start at zero.
+//
+// One class serves every type through three plain functions made for T, instead of a class per
+// type with a table of virtual functions each: the program registers many types, and every such
+// table would be data that the loader relocates at every start.
+class TypeFactory final : public ITypeFactory {
 public:
-	explicit TypeFactory(const Type *type = nullptr) : type_(type) {}
-
-	void *New() const override { return new T(); }
-	void Delete(void *value) const override { delete static_cast<T *>(value); }
-	void Copy(void *destination, const void *source) const override {
-		*static_cast<T *>(destination) = *static_cast<const T *>(source);
+	template <class T> static TypeFactory *Of(const Type *type = nullptr) {
+		return new TypeFactory(type, MakeValue<T>, DeleteValue<T>, CopyValue<T>);
 	}
+
+	void *New() const override { return make_(); }
+	void Delete(void *value) const override { delete_(value); }
+	void Copy(void *destination, const void *source) const override { copy_(destination, source); }
 
 	const Type *GetType() const { return type_; }
 
 private:
+	using Maker = void *(*)();
+	using Deleter = void (*)(void *);
+	using Copier = void (*)(void *, const void *);
+
+	TypeFactory(const Type *type, Maker make, Deleter destroy, Copier copy)
+	    : type_(type), make_(make), delete_(destroy), copy_(copy) {}
+
+	// Hidden, so that code takes their addresses directly rather than from relocated entries of
+	// the global offset table.
+	template <class T> [[gnu::visibility("hidden")]] static void *MakeValue() { return new T(); }
+	template <class T> [[gnu::visibility("hidden")]] static void DeleteValue(void *value) {
+		delete static_cast<T *>(value);
+	}
+	template <class T> [[gnu::visibility("hidden")]] static void CopyValue(void *destination, const void *source) {
+		*static_cast<T *>(destination) = *static_cast<const T *>(source);
+	}
+
 	const Type *type_;
+	Maker make_;
+	Deleter delete_;
+	Copier copy_;
 };
 
 } // namespace vx

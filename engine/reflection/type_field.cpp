@@ -29,10 +29,6 @@ private:
 
 TypeField::~TypeField() { delete comparator_; }
 
-const void *TypeField::GetConstPtr(const void *) const { return nullptr; }
-
-void *TypeField::GetPtr(void *) const { return nullptr; }
-
 TypeValue TypeField::Get(const void *object) const {
 	TypeValue value(type_, nullptr);
 	if (value.GetData() != nullptr)

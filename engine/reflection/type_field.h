@@ -6,25 +6,43 @@
 #include "engine/reflection/type_value.h"
 #include "engine/reflection/type_value_comparator.h"
 
+#include <cstdint>
+#include <new>
+
 namespace vx {
 
 // A named member of a registered type: knows the type of its value and how to read and write it
 // in an object whose address it is given. The object must be of the field's owning type (cast to
 // it first when the field belongs to a base) and value storage of the field's type.
+//
+// A field keeps one plain function that does its kinds of access instead of a table of virtual
+// functions: the program registers hundreds of fields of distinct kinds, and a table for each
+// would be data that the loader relocates at every start. A kind of field hands its access
+// function to the constructor and adds no state that needs destroying, so that deleting any
+// field through this type is sound.
 class TypeField {
 public:
-	TypeField(const char *type_name, const char *hint = nullptr) : type_name_(type_name), hint_(hint) {}
-	virtual ~TypeField();
+	~TypeField();
+	void operator delete(TypeField *field, std::destroying_delete_t) {
+		field->~TypeField();
+		::operator delete(field);
+	}
 	TypeField(const TypeField &) = delete;
 	TypeField &operator=(const TypeField &) = delete;
 
 	// Copies the object's current value into the output storage.
-	virtual void Get(const void *object, void *value) const = 0;
+	void Get(const void *object, void *value) const {
+		access_(*this, FieldAccess::get, const_cast<void *>(object), value);
+	}
 	// Assigns the object's value from the value storage.
-	virtual void Set(void *object, const void *value) const = 0;
+	void Set(void *object, const void *value) const {
+		access_(*this, FieldAccess::set, object, const_cast<void *>(value));
+	}
 	// The value's address inside the object, or null when it can only be copied out.
-	virtual const void *GetConstPtr(const void *object) const;
-	virtual void *GetPtr(void *object) const;
+	const void *GetConstPtr(const void *object) const {
+		return access_(*this, FieldAccess::address, const_cast<void *>(object), nullptr);
+	}
+	void *GetPtr(void *object) const { return access_(*this, FieldAccess::address, object, nullptr); }
 
 	// The value type, resolved when the field is added to its type.
 	const Type *GetType() const { return type_; }
@@ -55,6 +73,15 @@ public:
 	bool HasDefault() const { return !default_.IsEmpty(); }
 	const TypeValueComparator *GetComparator() const { return comparator_; }
 
+protected:
+	enum class FieldAccess : uint8_t { get, set, address };
+	// Does one access on the object: get copies its value into `value`, set assigns it from
+	// `value`, address answers the value's address inside the object or null.
+	using FieldAccessor = void *(*)(const TypeField &field, FieldAccess access, void *object, void *value);
+
+	TypeField(const char *type_name, const char *hint, FieldAccessor access)
+	    : type_name_(type_name), hint_(hint), access_(access) {}
+
 private:
 	friend class Type;
 
@@ -64,6 +91,7 @@ private:
 	const char *hint_;
 	TypeValue default_;
 	TypeValueComparator *comparator_ = nullptr;
+	FieldAccessor access_;
 };
 
 template <class V> bool TypeField::SetDefault(const V &value) {

@@ -37,7 +37,7 @@ namespace vx {
 // Gets the type by name and installs the factory of T with T's size.
 template <class T> Type *RegisterType(TypeRegistry &registry, const char *name = TypeNameOf<T>()) {
 	Type *type = registry.GetType(name);
-	type->SetFactory(new TypeFactory<T>(type), sizeof(T));
+	type->SetFactory(TypeFactory::Of<T>(type), sizeof(T));
 	return type;
 }
 

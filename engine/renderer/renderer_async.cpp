@@ -143,9 +143,9 @@ namespace {
 class last_call final : public bound_calls::call {
 public:
 	last_call(const shared_ptr<Renderer> &renderer, RendererAsync::DrawSources &&sources)
-	    : renderer(renderer), sources(std::move(sources)) {}
-	int GetAffinity() const override { return renderer->GetTaskAffinity(); }
-	void Run() override { renderer->EnterBoundWorker(); }
+	    : call(Handler<last_call>), renderer(renderer), sources(std::move(sources)) {}
+	int Affinity() const { return renderer->GetTaskAffinity(); }
+	void Invoke() { renderer->EnterBoundWorker(); }
 
 private:
 	shared_ptr<Renderer> renderer;

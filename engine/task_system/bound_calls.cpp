@@ -34,7 +34,7 @@ void bound_calls::call::operator delete(void *block) { call_blocks::Free(block);
 bound_calls::~bound_calls() {
 	while (call *c = head) {
 		head = c->next.load(std::memory_order_relaxed);
-		delete c;
+		call::Destroy(c);
 	}
 }
 
@@ -214,7 +214,7 @@ void bound_calls::RunSlice(task_system &tasks, call *first, call *ahead) {
 		} else {
 			c->Run();
 			c->via->ran.fetch_add(1, std::memory_order_release);
-			delete c;
+			call::Destroy(c);
 		}
 		c = next;
 	}

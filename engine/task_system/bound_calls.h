@@ -53,24 +53,52 @@ public:
 		char after[64] = {};
 	};
 
-	// One queued call, deleted once it has run; it holds its target until then. Its memory comes
+	// One queued call, destroyed once it has run; it holds its target until then. Its memory comes
 	// from call_blocks (a queued call is freed on another thread than the one that made it).
+	//
+	// A call keeps one plain function that answers its three steps instead of a table of virtual
+	// functions: the program makes hundreds of kinds of calls, and a table for each would be data
+	// the loader has to relocate at every start, while the function's address is taken in code.
+	// A kind of call derives from `call` and hands `call::Handler<Kind>` to its constructor; the
+	// kind has `int Affinity()` and `void Invoke()`.
 	class call {
 	public:
-		virtual ~call() = default;
+		enum class step : uint8_t { affinity, run, destroy };
+		using handler = int (*)(call &, step);
+
 		static void *operator new(size_t bytes);
 		static void operator delete(void *block);
 		// The affinity of the call's target now.
-		virtual int GetAffinity() const = 0;
-		virtual void Run() = 0;
+		int GetAffinity() { return handle(*this, step::affinity); }
+		void Run() { handle(*this, step::run); }
+		// Destroys the call as the kind it was made and frees its block.
+		static void Destroy(call *c) { c->handle(*c, step::destroy); }
+
+		// Hidden, so that code takes its address directly rather than from a relocated entry of the
+		// global offset table.
+		template <class Kind> [[gnu::visibility("hidden")]] static int Handler(call &c, step s) {
+			Kind &kind = static_cast<Kind &>(c);
+			switch (s) {
+			case step::affinity: return kind.Affinity();
+			case step::run: kind.Invoke(); return 0;
+			case step::destroy: delete &kind; return 0;
+			}
+			return 0;
+		}
 
 	protected:
+		explicit call(handler handle) : handle(handle) {}
+		// Only Destroy ends a call, through the handler, which knows its kind.
+		~call() = default;
+		call(const call &) = delete;
+		call &operator=(const call &) = delete;
 		// The bytes of its block that the call reads when it runs (0: its object alone), so that
 		// the worker can fetch them while the call before runs.
 		void SetFootprint(size_t bytes) { footprint = bytes; }
 
 	private:
 		friend class bound_calls;
+		handler handle;
 		// Read without the lock only to fetch the calls of the next slice ahead of their turn.
 		std::atomic<call *> next{nullptr};
 		size_t footprint = 0;

@@ -96,9 +96,9 @@ private:
 	template <class R, class F> class queued_call final : public bound_calls::call {
 	public:
 		queued_call(const shared_ptr<Target> &target, F f, const future<R> &result)
-		    : target(target), f(std::move(f)), result(result) {}
-		int GetAffinity() const override { return target->GetTaskAffinity(); }
-		void Run() override {
+		    : call(Handler<queued_call>), target(target), f(std::move(f)), result(result) {}
+		int Affinity() const { return target->GetTaskAffinity(); }
+		void Invoke() {
 			target->EnterBoundWorker();
 			// Called in place: a copy would hold what f holds past the result's completion.
 			detail::complete_with(result, [this] { return f(); });
@@ -112,9 +112,10 @@ private:
 
 	template <class F> class posted_call final : public bound_calls::call {
 	public:
-		posted_call(const shared_ptr<Target> &target, F f) : target(target), f(std::move(f)) {}
-		int GetAffinity() const override { return target->GetTaskAffinity(); }
-		void Run() override {
+		posted_call(const shared_ptr<Target> &target, F f)
+		    : call(Handler<posted_call>), target(target), f(std::move(f)) {}
+		int Affinity() const { return target->GetTaskAffinity(); }
+		void Invoke() {
 			target->EnterBoundWorker();
 			f();
 		}
@@ -127,9 +128,11 @@ private:
 	template <class F> class unheld_call final : public bound_calls::call {
 	public:
 		// The captures sit past the first line of the block: the worker fetches them all ahead.
-		unheld_call(Target &target, F f) : target(target), f(std::move(f)) { SetFootprint(sizeof(unheld_call)); }
-		int GetAffinity() const override { return target.GetTaskAffinity(); }
-		void Run() override {
+		unheld_call(Target &target, F f) : call(Handler<unheld_call>), target(target), f(std::move(f)) {
+			SetFootprint(sizeof(unheld_call));
+		}
+		int Affinity() const { return target.GetTaskAffinity(); }
+		void Invoke() {
 			target.EnterBoundWorker();
 			f();
 		}
@@ -142,15 +145,16 @@ private:
 	// Built in a block of call_blocks with its data behind it, and freed with the block.
 	template <class F> class posted_data_call final : public bound_calls::call {
 	public:
-		posted_data_call(const shared_ptr<Target> &target, F f, size_t bytes) : target(target), f(std::move(f)) {
+		posted_data_call(const shared_ptr<Target> &target, F f, size_t bytes)
+		    : call(Handler<posted_data_call>), target(target), f(std::move(f)) {
 			SetFootprint(DataOffset() + bytes);
 		}
 		static constexpr size_t DataOffset() {
 			return (sizeof(posted_data_call) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
 		}
 		std::byte *Data() { return reinterpret_cast<std::byte *>(this) + DataOffset(); }
-		int GetAffinity() const override { return target->GetTaskAffinity(); }
-		void Run() override {
+		int Affinity() const { return target->GetTaskAffinity(); }
+		void Invoke() {
 			target->EnterBoundWorker();
 			f(static_cast<const std::byte *>(Data()));
 		}

@@ -7,10 +7,12 @@
 
 namespace vx::egl {
 
+// The texts are held in the entries, not pointed at, so that the tables need no relocation when
+// the program is loaded.
 struct GlslBuiltin {
-	const char *name;
+	char name[32];
 	// Written with the shader language's keyword.
-	const char *type;
+	char type[12];
 	// The array size; 1 is a plain uniform.
 	uint32_t count;
 };

@@ -195,6 +195,37 @@ TEST(Type, CastWalksTheBaseChainMostDerivedFirst) {
 	EXPECT_EQ(leaf->Cast(static_cast<const void *>(&constant), middle), static_cast<const Middle *>(&constant));
 }
 
+// Each caster converts both ways with the compiler's own conversion, whichever offset the base
+// lies at, and keeps null; deleting casters of every kind through the base type frees them.
+TEST(Type, CastersConvertBothWaysAndKeepNull) {
+	Leaf leaf;
+	Middle middle;
+	struct Case {
+		const char *name;
+		Type::TypeCaster *caster;
+		void *derived;
+		void *base;
+	};
+	const Case cases[] = {
+	    {"leaf to middle", new Type::ConcreteTypeCaster<Leaf, Middle>(), &leaf, static_cast<Middle *>(&leaf)},
+	    {"leaf to padding", new Type::ConcreteTypeCaster<Leaf, MorePadding>(), &leaf,
+	     static_cast<MorePadding *>(&leaf)},
+	    {"middle to root", new Type::ConcreteTypeCaster<Middle, Root>(), &middle, static_cast<Root *>(&middle)},
+	    {"leaf to root", new Type::ConcreteTypeCaster<Leaf, Root>(), &leaf, static_cast<Root *>(&leaf)},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		EXPECT_EQ(c.caster->ToBase(c.derived), c.base);
+		EXPECT_EQ(c.caster->ToBaseForScript(c.derived), c.base);
+		EXPECT_EQ(c.caster->ToDerived(c.base), c.derived);
+		EXPECT_EQ(c.caster->ToDerivedForScript(c.base), c.derived);
+		EXPECT_EQ(c.caster->ToBase(nullptr), nullptr);
+		EXPECT_EQ(c.caster->ToDerived(nullptr), nullptr);
+		delete c.caster;
+	}
+	EXPECT_NE(static_cast<void *>(static_cast<Root *>(&leaf)), static_cast<void *>(&leaf));
+}
+
 TEST(Type, ABaseWithoutCasterCannotBeReached) {
 	TypeRegistry registry;
 	Type *derived = registry.GetType("test::Derived");

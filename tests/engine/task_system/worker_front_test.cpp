@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -353,6 +354,88 @@ TEST_F(WorkerFront, AQueuedCallHoldsItsTargetUntilItHasRun) {
 	gate.set_value();
 	EXPECT_EQ(Labels(), (std::vector<int>{1, 2}));
 	EXPECT_EQ(deleted.load(), 1);
+}
+
+// Every form of call runs its function once and then releases what its captures own, whether it was
+// queued on the worker or ran at once; a call destroyed without running releases them too, and its
+// hold of the target. A token shared with the capture shows when the capture is gone.
+TEST_F(WorkerFront, EveryFormOfCallReleasesItsCapturesOnceAfterRunningOrWhenDestroyedUnrun) {
+	using Front = vx::worker_front<FakeTarget>;
+	using Token = std::shared_ptr<int>;
+	struct Form {
+		const char *name;
+		// Makes the call whose function adds 1 to the token's count, keeping the token in its capture.
+		void (*make)(const shared_ptr<FakeTarget> &target, const Token &token);
+	};
+	static const Form forms[] = {
+	    {"Post",
+	     [](const shared_ptr<FakeTarget> &target, const Token &token) { Front::Post(target, [token] { ++*token; }); }},
+	    {"Queue", [](const shared_ptr<FakeTarget> &target,
+	                 const Token &token) { Front::Queue<int>(target, [token] { return ++*token; }); }},
+	    {"PostWithData",
+	     [](const shared_ptr<FakeTarget> &target, const Token &token) {
+		     EXPECT_TRUE(Front::PostWithData(
+		         target, 64, [](std::byte *to) { std::fill(to, to + 64, std::byte{1}); },
+		         [token](const std::byte *data) { *token += int(data[63]); }));
+	     }},
+	    {"NewPosted",
+	     [](const shared_ptr<FakeTarget> &target, const Token &token) {
+		     if (!Front::Append(target, [&] { return Front::NewPosted(target, [token] { ++*token; }); }))
+			     ++*token;
+	     }},
+	    {"NewQueued",
+	     [](const shared_ptr<FakeTarget> &target, const Token &token) {
+		     future<void> done;
+		     if (!Front::Append(target, [&] {
+			         return Front::NewQueued<void>(
+			             target, [token] { ++*token; }, done);
+		         }))
+			     ++*token;
+	     }},
+	    {"NewPostedUnheld",
+	     [](const shared_ptr<FakeTarget> &target, const Token &token) {
+		     if (!Front::Append(target, [&] { return Front::NewPostedUnheld(*target, [token] { ++*token; }); }))
+			     ++*token;
+	     }},
+	};
+
+	for (const Form &form : forms) {
+		SCOPED_TRACE(form.name);
+		const Token token = std::make_shared<int>(0);
+		HoldWorker(bound_worker);
+		form.make(front.target, token);
+		EXPECT_EQ(*token, 0) << "ran before its turn";
+		EXPECT_EQ(token.use_count(), 2) << "the queued call keeps its capture";
+		gate.set_value();
+		Labels();
+		EXPECT_EQ(*token, 1);
+		EXPECT_EQ(token.use_count(), 1) << "the capture outlived the call";
+		gate = promise<void>();
+	}
+
+	tasks.DeleteWorkers();
+	for (const Form &form : forms) {
+		SCOPED_TRACE(form.name);
+		const Token token = std::make_shared<int>(0);
+		form.make(front.target, token);
+		EXPECT_EQ(*token, 1) << "without workers the call runs at once";
+		EXPECT_EQ(token.use_count(), 1);
+	}
+
+	// Made and destroyed without running: the captures and the target's hold go with the call.
+	const Token token = std::make_shared<int>(0);
+	const int32_t holds = front.target->get_refcount();
+	vx::bound_calls::call *posted = Front::NewPosted(front.target, [token] { ++*token; });
+	vx::bound_calls::call *queued = Front::NewQueued<int>(
+	    front.target, [token] { return ++*token; }, future<int>());
+	vx::bound_calls::call *unheld = Front::NewPostedUnheld(*front.target, [token] { ++*token; });
+	EXPECT_EQ(token.use_count(), 4);
+	EXPECT_EQ(front.target->get_refcount(), holds + 2);
+	for (vx::bound_calls::call *c : {posted, queued, unheld})
+		vx::bound_calls::call::Destroy(c);
+	EXPECT_EQ(*token, 0);
+	EXPECT_EQ(token.use_count(), 1);
+	EXPECT_EQ(front.target->get_refcount(), holds);
 }
 
 } // namespace
