@@ -149,13 +149,13 @@ template <class T, class... Members> struct Class {
 	    .type = TypeOf<T>(),
 	    .constructor = constructor,
 	    .destructor = destructor,
-	    .methods = methods,
-	    .attributes = attributes,
+	    .methods = ProducedTable<methods>(),
+	    .attributes = ProducedTable<attributes>(),
 	    .statics = {.name = stored<Bound<T>::lua_name>,
-	                .functions = statics,
-	                .variables = static_variables,
-	                .constants = constants},
-	    .metamethods = metamethods,
+	                .functions = ProducedTable<statics>(),
+	                .variables = ProducedTable<static_variables>(),
+	                .constants = ProducedTable<constants>()},
+	    .metamethods = ProducedTable<metamethods>(),
 	    .base_names = Bound<T>::base_names,
 	    .copies_base_constants = !(std::is_same_v<Members, NoBaseConstants> || ...),
 	};
@@ -209,14 +209,18 @@ template <FixedString Qualified, auto Address, class... O> struct NamespaceVaria
 	};
 };
 
-// The functions, variables and constants of a namespace, as spans for its NamespaceRecord.
+// The functions, variables and constants of a namespace, as tables for its NamespaceRecord.
 template <class... Members> struct NamespaceMembers {
 	template <class M> using C = typename declaration::Of<M, void>::type;
-	static constexpr auto functions = declaration::Concat(declaration::Contribution::statics, C<Members>::statics...);
-	static constexpr auto variables =
+	static constexpr auto function_entries =
+	    declaration::Concat(declaration::Contribution::statics, C<Members>::statics...);
+	static constexpr auto variable_entries =
 	    declaration::Concat(declaration::Contribution::static_variables, C<Members>::static_variables...);
-	static constexpr auto constants =
+	static constexpr auto constant_entries =
 	    declaration::Concat(declaration::Contribution::constants, C<Members>::constants...);
+	static constexpr MethodTable functions = ProducedTable<function_entries>();
+	static constexpr AttributeTable variables = ProducedTable<variable_entries>();
+	static constexpr ConstantTable constants = ProducedTable<constant_entries>();
 };
 
 } // namespace vx::binding

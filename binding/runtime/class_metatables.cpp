@@ -870,19 +870,23 @@ public:
 			const bool own = cls == record;
 			if (reading) {
 				if (!own) {
-					for (std::size_t i = cls->attributes.size(); i-- > 0;)
-						Claim(cls->attributes[i].name, cls->attributes[i].getter, flat + 1, true);
+					for (std::size_t i = cls->attributes.size(); i-- > 0;) {
+						const AttributeEntry attribute = cls->attributes[i];
+						Claim(attribute.name, attribute.getter, flat + 1, true);
+					}
 					// The base's "__disown" is always taken: the class's own comes first.
-					for (std::size_t i = cls->methods.size(); i-- > 0;)
-						Claim(cls->methods[i].name, cls->methods[i].function, flat, true);
+					for (std::size_t i = cls->methods.size(); i-- > 0;) {
+						const MethodEntry method = cls->methods[i];
+						Claim(method.name, method.function, flat, true);
+					}
 				}
 				reading = !HasMetamethod(cls, "__getitem");
 			}
 			if (writing) {
 				if (!own)
 					for (std::size_t i = cls->attributes.size(); i-- > 0;)
-						if (cls->attributes[i].setter)
-							Claim(cls->attributes[i].name, cls->attributes[i].setter, flat + 2, false);
+						if (const AttributeEntry attribute = cls->attributes[i]; attribute.setter)
+							Claim(attribute.name, attribute.setter, flat + 2, false);
 				writing = !HasMetamethod(cls, "__setitem");
 			}
 			return !reading && !writing;

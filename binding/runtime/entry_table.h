@@ -28,11 +28,11 @@ public:
 	template <std::size_t N>
 	constexpr EntryTable(const Entry (&entries)[N]) : EntryTable(std::span<const Entry>(entries)) {}
 	constexpr EntryTable(Producer producer, std::size_t size)
-	    : producer_(producer), size_(static_cast<uint32_t>(size)) {}
+	    : producer_(producer), size_(static_cast<uint32_t>(size)), produced_(true) {}
 
 	constexpr std::size_t size() const { return size_; }
 	constexpr bool empty() const { return size_ == 0; }
-	Entry operator[](std::size_t i) const { return producer_ ? producer_(i) : entries_[i]; }
+	Entry operator[](std::size_t i) const { return produced_ ? producer_(i) : entries_[i]; }
 
 	class iterator {
 	public:
@@ -64,9 +64,12 @@ public:
 	iterator end() const { return {this, size_}; }
 
 private:
-	const Entry *entries_ = nullptr;
-	Producer producer_ = nullptr;
+	union {
+		const Entry *entries_ = nullptr;
+		Producer producer_;
+	};
 	uint32_t size_ = 0;
+	bool produced_ = false;
 };
 
 namespace produced {
@@ -77,18 +80,27 @@ template <const auto &Entries, std::size_t I> EntryOf<Entries> At() {
 	constexpr EntryOf<Entries> entry = Entries[I];
 	return entry;
 }
-template <const auto &Entries, std::size_t... I> EntryOf<Entries> Select(std::size_t i, std::index_sequence<I...>) {
-	EntryOf<Entries> found{};
-	static_cast<void>(((i == I && (found = At<Entries, I>(), true)) || ...));
-	return found;
+// Entry i among the N from First on, by halves: every branch returns its entry directly.
+template <const auto &Entries, std::size_t First, std::size_t N> EntryOf<Entries> Select(std::size_t i) {
+	if constexpr (N == 1) {
+		return At<Entries, First>();
+	} else {
+		constexpr std::size_t half = N / 2;
+		if (i < First + half)
+			return Select<Entries, First, half>(i);
+		return Select<Entries, First + half, N - half>(i);
+	}
 }
-template <const auto &Entries> EntryOf<Entries> Produce(std::size_t i) {
-	return Select<Entries>(i, std::make_index_sequence<Entries.size()>{});
+// Marked hot so that the linker places every table's code side by side: the opening reads them
+// all, and scattered through the program they would touch a page of code each.
+template <const auto &Entries> [[gnu::hot]] EntryOf<Entries> Produce(std::size_t i) {
+	return Select<Entries, 0, Entries.size()>(i);
 }
 } // namespace produced
 
 // The table of a constant array of entries (a static constexpr std::array) as generated code.
 template <const auto &Entries> constexpr EntryTable<produced::EntryOf<Entries>> ProducedTable() {
+	static_assert(Entries.size() <= UINT32_MAX, "a table holds at most 2^32 - 1 entries");
 	if constexpr (Entries.size() == 0)
 		return {};
 	else
