@@ -80,21 +80,15 @@ template <const auto &Entries, std::size_t I> EntryOf<Entries> At() {
 	constexpr EntryOf<Entries> entry = Entries[I];
 	return entry;
 }
-// Entry i among the N from First on, by halves: every branch returns its entry directly.
-template <const auto &Entries, std::size_t First, std::size_t N> EntryOf<Entries> Select(std::size_t i) {
-	if constexpr (N == 1) {
-		return At<Entries, First>();
-	} else {
-		constexpr std::size_t half = N / 2;
-		if (i < First + half)
-			return Select<Entries, First, half>(i);
-		return Select<Entries, First + half, N - half>(i);
-	}
+template <const auto &Entries, std::size_t... I> EntryOf<Entries> Select(std::size_t i, std::index_sequence<I...>) {
+	EntryOf<Entries> found{};
+	static_cast<void>(((i == I && (found = At<Entries, I>(), true)) || ...));
+	return found;
 }
 // Marked hot so that the linker places every table's code side by side: the opening reads them
 // all, and scattered through the program they would touch a page of code each.
 template <const auto &Entries> [[gnu::hot]] EntryOf<Entries> Produce(std::size_t i) {
-	return Select<Entries, 0, Entries.size()>(i);
+	return Select<Entries>(i, std::make_index_sequence<Entries.size()>{});
 }
 } // namespace produced
 
