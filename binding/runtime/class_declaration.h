@@ -149,13 +149,13 @@ template <class T, class... Members> struct Class {
 	    .type = TypeOf<T>(),
 	    .constructor = constructor,
 	    .destructor = destructor,
-	    .methods = ProducedTable<methods>(),
-	    .attributes = ProducedTable<attributes>(),
+	    .methods = methods,
+	    .attributes = attributes,
 	    .statics = {.name = stored<Bound<T>::lua_name>,
-	                .functions = ProducedTable<statics>(),
-	                .variables = ProducedTable<static_variables>(),
-	                .constants = ProducedTable<constants>()},
-	    .metamethods = ProducedTable<metamethods>(),
+	                .functions = statics,
+	                .variables = static_variables,
+	                .constants = constants},
+	    .metamethods = metamethods,
 	    .base_names = Bound<T>::base_names,
 	    .copies_base_constants = !(std::is_same_v<Members, NoBaseConstants> || ...),
 	};
@@ -218,9 +218,9 @@ template <class... Members> struct NamespaceMembers {
 	    declaration::Concat(declaration::Contribution::static_variables, C<Members>::static_variables...);
 	static constexpr auto constant_entries =
 	    declaration::Concat(declaration::Contribution::constants, C<Members>::constants...);
-	static constexpr MethodTable functions = ProducedTable<function_entries>();
-	static constexpr AttributeTable variables = ProducedTable<variable_entries>();
-	static constexpr ConstantTable constants = ProducedTable<constant_entries>();
+	static constexpr MethodTable functions = function_entries;
+	static constexpr AttributeTable variables = variable_entries;
+	static constexpr ConstantTable constants = constant_entries;
 };
 
 } // namespace vx::binding

@@ -295,8 +295,8 @@ TEST_F(Declaration, ListedPrototypesAreNeverChosen) {
 namespace fixture {
 namespace {
 
-// A record's tables come from generated code; entry for entry they must give what the declaration
-// lists (name, functions, constant values), in its order, by index and by iteration alike.
+// A record's tables give, entry for entry, what the declaration lists (names, functions, constant
+// values), in its order, by index and by iteration alike.
 bool SameEntry(const vb::MethodEntry &a, const vb::MethodEntry &b) {
 	return std::string_view(a.name) == b.name && a.function == b.function;
 }
@@ -338,7 +338,7 @@ using ManyConstants = vb::Class<Segment, vb::Constant<"A", 1>, vb::Constant<"B",
                                 vb::Constant<"D", 0>, vb::Constant<"E", 5>, vb::Constant<"F", 6>, vb::Constant<"G", 7>,
                                 vb::Constant<"H", 8>, vb::Constant<"I", 9>>;
 
-TEST(GeneratedTables, GiveTheDeclaredEntriesInOrder) {
+TEST(RecordTables, GiveTheDeclaredEntriesInOrder) {
 	ExpectClassTables<ShapeClass>("Shape");
 	ExpectClassTables<SquareClass>("Square");
 	ExpectClassTables<LabelClass>("Label");
@@ -354,12 +354,11 @@ TEST(GeneratedTables, GiveTheDeclaredEntriesInOrder) {
 	ExpectDeclaredEntries("renamed functions", RenamedFunctions::functions, RenamedFunctions::function_entries);
 }
 
-// Tables written out by hand as arrays read the same way.
-TEST(GeneratedTables, ArraysReadAlike) {
+// Tables written out by hand as arrays, or empty, read the same way.
+TEST(RecordTables, HandWrittenArraysReadAlike) {
 	static constexpr std::array<vb::MethodEntry, 2> listed{vb::MethodEntry{"one", nullptr},
 	                                                       vb::MethodEntry{"two", &vb::SetImmutable}};
 	ExpectDeclaredEntries("array", vb::MethodTable(listed), listed);
-	ExpectDeclaredEntries("produced", vb::ProducedTable<listed>(), listed);
 	ExpectDeclaredEntries("empty", vb::MethodTable(), std::array<vb::MethodEntry, 0>{});
 	const vb::ConstantTable hand_written = constants;
 	ASSERT_EQ(hand_written.size(), std::size(constants));
