@@ -209,14 +209,18 @@ template <FixedString Qualified, auto Address, class... O> struct NamespaceVaria
 	};
 };
 
-// The functions, variables and constants of a namespace, as spans for its NamespaceRecord.
+// The functions, variables and constants of a namespace, as tables for its NamespaceRecord.
 template <class... Members> struct NamespaceMembers {
 	template <class M> using C = typename declaration::Of<M, void>::type;
-	static constexpr auto functions = declaration::Concat(declaration::Contribution::statics, C<Members>::statics...);
-	static constexpr auto variables =
+	static constexpr auto function_entries =
+	    declaration::Concat(declaration::Contribution::statics, C<Members>::statics...);
+	static constexpr auto variable_entries =
 	    declaration::Concat(declaration::Contribution::static_variables, C<Members>::static_variables...);
-	static constexpr auto constants =
+	static constexpr auto constant_entries =
 	    declaration::Concat(declaration::Contribution::constants, C<Members>::constants...);
+	static constexpr MethodTable functions = function_entries;
+	static constexpr AttributeTable variables = variable_entries;
+	static constexpr ConstantTable constants = constant_entries;
 };
 
 } // namespace vx::binding

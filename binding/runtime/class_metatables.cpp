@@ -932,19 +932,23 @@ public:
 			const int method_names = names ? names + static_cast<int>(cls->attributes.size()) : 0;
 			if (reading) {
 				if (!own) {
-					for (std::size_t i = cls->attributes.size(); i-- > 0;)
-						Claim(cls->attributes[i].name, names, i, cls->attributes[i].getter, flat + 1, true);
+					for (std::size_t i = cls->attributes.size(); i-- > 0;) {
+						const AttributeEntry attribute = cls->attributes[i];
+						Claim(attribute.name, names, i, attribute.getter, flat + 1, true);
+					}
 					// The base's "__disown" is always taken: the class's own comes first.
-					for (std::size_t i = cls->methods.size(); i-- > 0;)
-						Claim(cls->methods[i].name, method_names, i, cls->methods[i].function, flat, true);
+					for (std::size_t i = cls->methods.size(); i-- > 0;) {
+						const MethodEntry method = cls->methods[i];
+						Claim(method.name, method_names, i, method.function, flat, true);
+					}
 				}
 				reading = !HasMetamethod(cls, "__getitem");
 			}
 			if (writing) {
 				if (!own)
 					for (std::size_t i = cls->attributes.size(); i-- > 0;)
-						if (cls->attributes[i].setter)
-							Claim(cls->attributes[i].name, names, i, cls->attributes[i].setter, flat + 2, false);
+						if (const AttributeEntry attribute = cls->attributes[i]; attribute.setter)
+							Claim(attribute.name, names, i, attribute.setter, flat + 2, false);
 				writing = !HasMetamethod(cls, "__setitem");
 			}
 			return !reading && !writing;

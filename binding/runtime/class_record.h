@@ -4,6 +4,7 @@
 // constants, and classes with their members. Written once per module as plain data; the runtime
 // turns it into Lua tables in every state that opens the module.
 
+#include "binding/runtime/entry_table.h"
 #include "binding/runtime/type_info.h"
 
 #include <array>
@@ -55,11 +56,15 @@ constexpr ConstantRecord CharacterConstant(const char *name, char value) {
 	return {ConstantCharacter, name, static_cast<unsigned char>(value)};
 }
 
+using MethodTable = EntryTable<MethodEntry>;
+using AttributeTable = EntryTable<AttributeEntry>;
+using ConstantTable = EntryTable<ConstantRecord>;
+
 struct NamespaceRecord {
 	const char *name;
-	std::span<const MethodEntry> functions = {};
-	std::span<const AttributeEntry> variables = {};
-	std::span<const ConstantRecord> constants = {};
+	MethodTable functions = {};
+	AttributeTable variables = {};
+	ConstantTable constants = {};
 	std::span<ClassRecord *const> classes = {};
 	std::span<NamespaceRecord *const> namespaces = {};
 	// Further member groups installed into this same table: lets one namespace be declared over
@@ -75,10 +80,10 @@ struct ClassRecord {
 	TypeInfo *type;
 	lua_CFunction constructor = nullptr;
 	void (*destructor)(void *object) = nullptr;
-	std::span<const MethodEntry> methods = {};
-	std::span<const AttributeEntry> attributes = {};
+	MethodTable methods = {};
+	AttributeTable attributes = {};
 	NamespaceRecord statics = {nullptr};
-	std::span<const MethodEntry> metamethods = {};
+	MethodTable metamethods = {};
 	// Names of the bases' types (mangled or display); resolved into `bases` at run time.
 	std::span<const char *const> base_names = {};
 	std::array<std::atomic<ClassRecord *>, kMaxBases> bases = {};

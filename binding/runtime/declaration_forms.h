@@ -342,11 +342,25 @@ template <FixedString Symbol, class List> struct UnrolledDispatch {
 	static constexpr const auto &candidates = List::candidates;
 	static constexpr std::size_t counts = PlannedCounts(candidates);
 	static constexpr auto plan = PlanDispatch<counts>(candidates);
+	// The prototypes as one text, each ended by a zero: a constant the code reaches by address,
+	// where an array of their addresses would be data relocated when the program starts.
+	template <class Emit> static constexpr void SpellPrototypes(Emit emit) {
+		for (const Candidate &candidate : candidates) {
+			for (const char *c = candidate.prototype; *c; ++c)
+				emit(*c);
+			emit('\0');
+		}
+	}
+	static constexpr std::size_t prototypes_length = [] {
+		std::size_t n = 0;
+		SpellPrototypes([&](char) { ++n; });
+		return n;
+	}();
 	static constexpr auto prototypes = [] {
-		std::array<const char *, List::size> texts{};
-		for (std::size_t i = 0; i < texts.size(); ++i)
-			texts[i] = candidates[i].prototype;
-		return texts;
+		FixedString<prototypes_length + 1> result;
+		std::size_t at = 0;
+		SpellPrototypes([&](char c) { result.text[at++] = c; });
+		return result;
 	}();
 	using Facts = ArgumentFacts<ToBoxInCall>;
 
@@ -393,7 +407,7 @@ template <FixedString Symbol, class List> struct UnrolledDispatch {
 		if constexpr (entry.untested >= 0)
 			return Body<static_cast<std::size_t>(entry.untested)>(L, facts);
 		else
-			RaiseOverloadError(L, stored<Symbol>, prototypes);
+			RaiseOverloadError(L, stored<Symbol>, prototypes.text, List::size);
 	}
 
 	template <std::size_t... Count> static int ByCount(lua_State *L, int count, std::index_sequence<Count...>) {
@@ -402,7 +416,7 @@ template <FixedString Symbol, class List> struct UnrolledDispatch {
 		      (results = ForCount<Count>(L, std::make_index_sequence<plan.by_count[Count].tested>{}), true)) ||
 		     ...))
 			return results;
-		RaiseOverloadError(L, stored<Symbol>, prototypes);
+		RaiseOverloadError(L, stored<Symbol>, prototypes.text, List::size);
 	}
 
 	static int Function(lua_State *L) { return ByCount(L, lua_gettop(L), std::make_index_sequence<counts>{}); }

@@ -7,6 +7,7 @@
 #include "binding/runtime/type_info.h"
 
 #include <lua.hpp>
+#include <cstddef>
 #include <span>
 
 namespace vx::binding {
@@ -38,6 +39,8 @@ void PushErrorString(lua_State *L, const char *format, ...);
 [[noreturn]] void RaiseUntypedPointerError(lua_State *L, const char *symbol, int arg);
 // "Wrong arguments for overloaded function '...'" with one line per prototype.
 [[noreturn]] void RaiseOverloadError(lua_State *L, const char *symbol, std::span<const char *const> prototypes);
+// The same from the prototypes written one after another, each ended by a zero.
+[[noreturn]] void RaiseOverloadError(lua_State *L, const char *symbol, const char *prototypes, std::size_t count);
 
 // The setter of every read-only variable: "This variable is immutable".
 int SetImmutable(lua_State *L);

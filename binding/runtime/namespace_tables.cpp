@@ -123,7 +123,7 @@ void RegisterSizedNamespace(lua_State *L, const NamespaceRecord &ns, bool store,
 }
 
 // Pointer constants are boxed once the classes exist, so that they get their class metatables.
-void InstallConstants(lua_State *L, int table, std::span<const ConstantRecord> constants, bool pointers) {
+void InstallConstants(lua_State *L, int table, const ConstantTable &constants, bool pointers) {
 	table = AbsIndex(L, table);
 	for (const ConstantRecord &constant : constants) {
 		if ((constant.kind == ConstantPointer) != pointers)

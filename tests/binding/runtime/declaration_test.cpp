@@ -8,6 +8,8 @@
 #include "engine/foundation/array.h"
 #include "engine/foundation/array_list.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -285,6 +287,83 @@ TEST_F(Declaration, ListedPrototypesAreNeverChosen) {
 	                                 "    vx::test::Shape::Shape()\n"
 	                                 "    vx::test::Shape::Shape(float const *)\n"
 	                                 "    vx::test::Shape::Shape(float,float)\n"}});
+}
+
+} // namespace
+} // namespace fixture
+
+namespace fixture {
+namespace {
+
+// A record's tables give, entry for entry, what the declaration lists (names, functions, constant
+// values), in its order, by index and by iteration alike.
+bool SameEntry(const vb::MethodEntry &a, const vb::MethodEntry &b) {
+	return std::string_view(a.name) == b.name && a.function == b.function;
+}
+bool SameEntry(const vb::AttributeEntry &a, const vb::AttributeEntry &b) {
+	return std::string_view(a.name) == b.name && a.getter == b.getter && a.setter == b.setter;
+}
+bool SameEntry(const vb::ConstantRecord &a, const vb::ConstantRecord &b) {
+	return a.kind == b.kind && std::string_view(a.name) == b.name && a.integer == b.integer && a.number == b.number &&
+	       a.pointer == b.pointer && a.type == b.type;
+}
+
+template <class Entry, std::size_t N>
+void ExpectDeclaredEntries(const char *what, const vb::EntryTable<Entry> &table, const std::array<Entry, N> &declared) {
+	SCOPED_TRACE(what);
+	ASSERT_EQ(table.size(), N);
+	EXPECT_EQ(table.empty(), N == 0);
+	std::size_t i = 0;
+	for (const Entry &entry : table) {
+		ASSERT_LT(i, N);
+		EXPECT_TRUE(SameEntry(entry, declared[i])) << "entry " << i;
+		EXPECT_TRUE(SameEntry(table[i], declared[i])) << "entry " << i;
+		++i;
+	}
+	EXPECT_EQ(i, N);
+}
+
+template <class C> void ExpectClassTables(const char *name) {
+	SCOPED_TRACE(name);
+	const vb::ClassRecord &record = C::record;
+	ExpectDeclaredEntries("methods", record.methods, C::methods);
+	ExpectDeclaredEntries("attributes", record.attributes, C::attributes);
+	ExpectDeclaredEntries("metamethods", record.metamethods, C::metamethods);
+	ExpectDeclaredEntries("statics", record.statics.functions, C::statics);
+	ExpectDeclaredEntries("static values", record.statics.variables, C::static_variables);
+	ExpectDeclaredEntries("constants", record.statics.constants, C::constants);
+}
+
+using ManyConstants = vb::Class<Segment, vb::Constant<"A", 1>, vb::Constant<"B", -2>, vb::Constant<"C", 1LL << 40>,
+                                vb::Constant<"D", 0>, vb::Constant<"E", 5>, vb::Constant<"F", 6>, vb::Constant<"G", 7>,
+                                vb::Constant<"H", 8>, vb::Constant<"I", 9>>;
+
+TEST(RecordTables, GiveTheDeclaredEntriesInOrder) {
+	ExpectClassTables<ShapeClass>("Shape");
+	ExpectClassTables<SquareClass>("Square");
+	ExpectClassTables<LabelClass>("Label");
+	ExpectClassTables<ResourceClass>("Resource");
+	ExpectClassTables<SegmentClass>("Segment");
+	ExpectClassTables<Bare>("bare class");
+	ExpectClassTables<RenamedShape>("renamed members");
+	ExpectClassTables<FamilyShape>("families");
+	ExpectClassTables<ManyConstants>("many constants");
+	ExpectDeclaredEntries("module functions", Members::functions, Members::function_entries);
+	ExpectDeclaredEntries("module variables", Members::variables, Members::variable_entries);
+	ExpectDeclaredEntries("module constants", Members::constants, Members::constant_entries);
+	ExpectDeclaredEntries("renamed functions", RenamedFunctions::functions, RenamedFunctions::function_entries);
+}
+
+// Tables written out by hand as arrays, or empty, read the same way.
+TEST(RecordTables, HandWrittenArraysReadAlike) {
+	static constexpr std::array<vb::MethodEntry, 2> listed{vb::MethodEntry{"one", nullptr},
+	                                                       vb::MethodEntry{"two", &vb::SetImmutable}};
+	ExpectDeclaredEntries("array", vb::MethodTable(listed), listed);
+	ExpectDeclaredEntries("empty", vb::MethodTable(), std::array<vb::MethodEntry, 0>{});
+	const vb::ConstantTable hand_written = constants;
+	ASSERT_EQ(hand_written.size(), std::size(constants));
+	for (std::size_t i = 0; i < std::size(constants); ++i)
+		EXPECT_TRUE(SameEntry(hand_written[i], constants[i])) << "constant " << i;
 }
 
 } // namespace
