@@ -118,13 +118,16 @@ void task_system::run_stash(stash &s, uint32_t limit) {
 void task_system::finish_from_stash(task *t) {
 	// Held by the system alone, nobody can wait for the task or park work behind it: its pending
 	// count has no reader left. It lets go of what it captured before its set can complete; the set
-	// outlives it, since the system holds every set that work still counts towards.
+	// is held here meanwhile, since the task's hold on it goes with the task.
 	if (t->get_refcount() == 1 && !(t->pending.load(std::memory_order_relaxed) & pending_dependents)) {
 		t->pending.store(0, std::memory_order_relaxed);
-		task_set *set = t->set;
+		if (!t->set) {
+			t->remove_ref();
+			return;
+		}
+		shared_ptr<task_set> set = t->set;
 		t->remove_ref();
-		if (set)
-			complete_set(set);
+		complete_set(set.get());
 		return;
 	}
 	// Kept apart from the task, which another thread may queue again (with another set) once it is
