@@ -27,12 +27,12 @@ public:
 		caster->~TypeCaster();
 		::operator delete(caster);
 	}
+	~TypeCaster() = default;
 
 protected:
 	enum class Toward : uint8_t { derived, base };
 	using Converter = void *(*)(void *, Toward);
 	explicit TypeCaster(Converter convert) : convert_(convert) {}
-	~TypeCaster() = default;
 	TypeCaster(const TypeCaster &) = delete;
 	TypeCaster &operator=(const TypeCaster &) = delete;
 
