@@ -119,7 +119,7 @@ class AcceptedNames {
 public:
 	// Whether wanted accepts a source of that name already; when not, it does from now on.
 	bool Accept(const TypeInfo *wanted, const char *name) {
-		if (!Seen(wanted)) {
+		if (seen_wanted.Add(wanted)) {
 			Insert(wanted, wanted->mangled_name, HashName(wanted->mangled_name));
 			for (const CastInfo *entry = wanted->casts.load(std::memory_order_acquire); entry; entry = entry->next) {
 				const std::uint64_t hash = HashName(entry->source->mangled_name);
@@ -140,24 +140,9 @@ private:
 		const char *name = nullptr;
 	};
 	static constexpr std::size_t kFixedNames = 256;
-	static constexpr std::size_t kFixedWanted = 64;
 
 	static std::size_t SlotOf(const TypeInfo *wanted, std::uint64_t hash, std::size_t mask) {
 		return ((reinterpret_cast<std::uintptr_t>(wanted) * 0x9E3779B97F4A7C15ull ^ hash) >> 20) & mask;
-	}
-	bool Seen(const TypeInfo *wanted) {
-		for (std::size_t i = 0; i < wanted_count; ++i)
-			if (WantedAt(i) == wanted)
-				return true;
-		if (wanted_count < kFixedWanted)
-			fixed_wanted[wanted_count] = wanted;
-		else
-			more_wanted.push_back(wanted);
-		++wanted_count;
-		return false;
-	}
-	const TypeInfo *WantedAt(std::size_t i) const {
-		return i < kFixedWanted ? fixed_wanted[i] : more_wanted[i - kFixedWanted];
 	}
 	Name *Table() { return grown.empty() ? fixed_names.data() : grown.data(); }
 	std::size_t Size() const { return grown.empty() ? kFixedNames : grown.size(); }
@@ -190,9 +175,8 @@ private:
 	std::array<Name, kFixedNames> fixed_names{};
 	std::vector<Name> grown;
 	std::size_t used = 0;
-	std::array<const TypeInfo *, kFixedWanted> fixed_wanted{};
-	std::vector<const TypeInfo *> more_wanted;
-	std::size_t wanted_count = 0;
+	// The wanted types whose lists are read in.
+	TypeSet seen_wanted{64};
 };
 
 // Writers hold the module lock; readers walk without it. An entry whose source's name the wanted

@@ -461,7 +461,8 @@ void task_system::finish_locked(task *t, finished &done) {
 // A task held by the system alone is released (with what it captured) before it stops counting as
 // running: a thread that waits for all tasks, or for the task's set, never returns while a finished
 // task still holds objects. Nobody can wait for such a task or park work behind it any more, so its
-// pending count has no reader left. Runs without the lock, since releasing a task may queue others.
+// pending count has no reader left. Its set is held in `done` meanwhile, since the task's own hold
+// on it goes with the task. Runs without the lock, since releasing a task may queue others.
 bool task_system::release_lone_task(task *t, finished &done) {
 	if (t->get_refcount() != 1 || (t->pending.load(std::memory_order_relaxed) & pending_dependents))
 		return false;

@@ -116,19 +116,14 @@ void task_system::run_stash(stash &s, uint32_t limit) {
 // A stashed task counts in its thread's stash load, not in the running tasks: the lock is needed
 // only when dependents wait for it, or a waiter for some task.
 void task_system::finish_from_stash(task *t) {
-	// Held by the system alone, nobody can wait for the task or park work behind it: its pending
-	// count has no reader left. It lets go of what it captured before its set can complete; the set
-	// is held here meanwhile, since the task's hold on it goes with the task.
-	if (t->get_refcount() == 1 && !(t->pending.load(std::memory_order_relaxed) & pending_dependents)) {
-		t->pending.store(0, std::memory_order_relaxed);
-		if (!t->set) {
-			t->remove_ref();
+	// Held by the system alone: released before its set can complete (release_lone_task).
+	{
+		finished lone;
+		if (release_lone_task(t, lone)) {
+			if (lone.set)
+				complete_set(lone.set.get());
 			return;
 		}
-		shared_ptr<task_set> set = t->set;
-		t->remove_ref();
-		complete_set(set.get());
-		return;
 	}
 	// Kept apart from the task, which another thread may queue again (with another set) once it is
 	// no longer pending.
