@@ -21,9 +21,10 @@ namespace vx::binding {
 
 namespace {
 
-// Lua halves of the hot paths, so that LuaJIT traces them. Every class gets flat tables of the
-// members it can reach (its own and its bases', in lookup order), so a method or attribute of any
-// depth costs one or two table reads; anything else goes to the C search over the live tables.
+// Lua halves of the hot paths, so that LuaJIT traces them. A class's first lookup gives it flat
+// tables of the members it can reach (its own and its bases', in lookup order), so a method or
+// attribute of any depth costs one or two table reads; anything else goes to the C search over the
+// live tables.
 // A constructor call through the class table is a tail call, so its errors show the script's
 // position.
 const char kFastPathSource[] = R"(
@@ -364,30 +365,19 @@ int InheritableIndex(const char *name) {
 	return -1;
 }
 
-// What the opening of a module into a fresh class registry knows of each class it made: that it
-// made its instance metatable (whose tables then hold exactly what its record says, since no
-// script has run since), and the inheritable operators (bit i for kInheritableMetamethods[i]) the
-// metatable holds, when known. Also the order in which the registry's table of inheritable names
-// lists them.
+// What the opening of a module into a fresh class registry knows of each class it made: the
+// inheritable operators (bit i for kInheritableMetamethods[i]) its instance metatable holds, when
+// known. Also the order in which the registry's table of inheritable names lists them.
 struct FreshOpening {
 	// Sixteen bytes: the table of classes stays within two pages.
 	struct Class {
 		const ClassRecord *record = nullptr;
 		uint32_t operators = 0;
-		// A base of a class of the module: 1 + the offset of its member names (attributes, then
-		// methods) among the opening's kept names; 0 when they are not kept.
-		uint16_t names = 0;
-		bool operators_known : 1 = false;
-		// Its flat tables were filled from the records (FillsFromRecords).
-		bool fills_from_records : 1 = false;
-		// The kept names hold its member names (set once its own members are in).
-		bool names_kept : 1 = false;
+		bool operators_known = false;
 	};
 	static_assert(sizeof(Class) <= 16);
 
 	lua_State *L = nullptr;
-	// The stack slot of the first kept name; 0 when no names are kept.
-	int names_first = 0;
 	int order[kInheritableCount] = {};
 	int order_count = -1; // not read yet; 0 when the table is not the one the opening made
 
@@ -400,11 +390,6 @@ struct FreshOpening {
 			if (!classes[i].record)
 				return nullptr;
 		}
-	}
-	// The first stack slot of the kept member names of a class, or 0.
-	int KeptNames(const ClassRecord *record) const {
-		const Class *entry = names_first ? Find(record) : nullptr;
-		return entry && entry->names_kept ? names_first + entry->names - 1 : 0;
 	}
 	// The entry of a class made now.
 	Class &Add(const ClassRecord *record) {
@@ -578,81 +563,44 @@ FreshClassRegistryScope::~FreshClassRegistryScope() {
 	fresh_opening = static_cast<FreshOpening *>(previous);
 }
 
-int FreshClassRegistryScope::PlaceBaseNames(std::span<ClassRecord *const> classes) {
-	if (!active)
-		return 0;
-	// Far below the stack's limit, with room left for the opening itself.
-	constexpr std::size_t kMaxKeptNames = 4096;
-	static_assert(kMaxKeptNames < UINT16_MAX);
-	FreshOpening &opening = *fresh_opening;
-	std::size_t placed = 0;
-	for (const ClassRecord *record : classes) {
-		for (const auto &slot : record->bases) {
-			const ClassRecord *base = slot.load(std::memory_order_acquire);
-			if (!base)
-				continue;
-			const std::size_t count = base->attributes.size() + base->methods.size();
-			if (opening.Find(base) || placed + count > kMaxKeptNames)
-				continue;
-			opening.Add(base).names = static_cast<uint16_t>(placed + 1);
-			placed += count;
-		}
-	}
-	return static_cast<int>(placed);
+namespace {
+
+// The Lua makers of the fast paths, loaded into the registry when a state first needs one.
+enum FastPathMaker : int { MakerMemberLookup, MakerMemberAssign, MakerConstructorCall };
+
+const char *MakerKey(FastPathMaker maker) {
+	return maker == MakerMemberLookup   ? &kMemberLookupMakerKey
+	       : maker == MakerMemberAssign ? &kMemberAssignMakerKey
+	                                    : &kConstructorCallMakerKey;
 }
 
-void FreshClassRegistryScope::KeepBaseNames(int first, int reserved, int placed) {
-	if (active && reserved == placed && placed > 0)
-		fresh_opening->names_first = first;
-}
-
-void EnsureFastPaths(lua_State *L) {
-	lua_pushlightuserdata(L, const_cast<char *>(&kMemberLookupMakerKey));
-	lua_rawget(L, LUA_REGISTRYINDEX);
-	bool present = lua_isfunction(L, -1);
-	lua_pop(L, 1);
-	if (present)
-		return;
+// Loads the Lua halves of the fast paths into the registry.
+void LoadFastPaths(lua_State *L) {
 	luaL_loadbuffer(L, kFastPathSource, sizeof kFastPathSource - 1, kInternalChunkName);
 	lua_call(L, 0, 3);
-	// The makers run once per class while a module opens: hot enough for the JIT to try them, and
-	// a closure's creation ends every such trace in an abort, which LuaJIT raises as an error. The
-	// closures they make keep the JIT.
+	// A class's first lookups can make many fast paths in a row: hot enough for the JIT to try the
+	// makers, and a closure's creation ends every such trace in an abort, which LuaJIT raises as an
+	// error. The closures they make keep the JIT.
 	for (int maker = -3; maker <= -1; ++maker)
 		luaJIT_setmode(L, maker, LUAJIT_MODE_FUNC | LUAJIT_MODE_OFF);
-	for (const char *key : {&kConstructorCallMakerKey, &kMemberAssignMakerKey, &kMemberLookupMakerKey}) {
-		lua_pushlightuserdata(L, const_cast<char *>(key));
+	for (FastPathMaker maker : {MakerConstructorCall, MakerMemberAssign, MakerMemberLookup}) {
+		lua_pushlightuserdata(L, const_cast<char *>(MakerKey(maker)));
 		lua_insert(L, -2);
 		lua_rawset(L, LUA_REGISTRYINDEX);
 	}
 }
 
-void KeepFastPathMakers(lua_State *L) {
-	const std::pair<KeptMaker, const char *> makers[] = {{MakerMemberLookup, &kMemberLookupMakerKey},
-	                                                     {MakerMemberAssign, &kMemberAssignMakerKey},
-	                                                     {MakerConstructorCall, &kConstructorCallMakerKey}};
-	for (const auto &[maker, key] : makers) {
-		const int slot = KeptMakerSlot(L, maker);
-		if (!slot)
-			return;
-		lua_pushlightuserdata(L, const_cast<char *>(key));
-		lua_rawget(L, LUA_REGISTRYINDEX);
-		lua_replace(L, slot);
-	}
-	MarkMakersKept(L);
-}
-
-void PushFastPathMaker(lua_State *L, KeptMaker maker) {
-	if (PushKeptMaker(L, maker))
+// Pushes a maker, loading them first when this state has none yet.
+void PushFastPathMaker(lua_State *L, FastPathMaker maker) {
+	lua_pushlightuserdata(L, const_cast<char *>(MakerKey(maker)));
+	lua_rawget(L, LUA_REGISTRYINDEX);
+	if (lua_isfunction(L, -1))
 		return;
-	const char *key = maker == MakerMemberLookup   ? &kMemberLookupMakerKey
-	                  : maker == MakerMemberAssign ? &kMemberAssignMakerKey
-	                                               : &kConstructorCallMakerKey;
-	lua_pushlightuserdata(L, const_cast<char *>(key));
+	lua_pop(L, 1);
+	LoadFastPaths(L);
+	lua_pushlightuserdata(L, const_cast<char *>(MakerKey(maker)));
 	lua_rawget(L, LUA_REGISTRYINDEX);
 }
-
-namespace {
 
 int TableSize(std::size_t count) { return count < 0x7fffffff ? static_cast<int>(count) : 0x7fffffff; }
 
@@ -705,34 +653,9 @@ void PushClassClosure(lua_State *L, lua_CFunction function, int metatable, int r
 	lua_pushcclosure(L, function, 2);
 }
 
-// What a class's flat tables will hold, known from the records before they are filled.
-struct FlatShape {
-	// No getter can reach the flat getters: the fast path reads the method table alone, so no
-	// getters table is made (nil in its slot).
-	bool no_getters = false;
-	// No setter can reach the flat setters: the state's one empty table stands for them.
-	bool no_setters = false;
-};
-
-const char kEmptyFlatSettersKey = 0;
-
-// The state's empty flat setters table, shared by every class that has no setter to reach.
-void PushEmptyFlatSetters(lua_State *L) {
-	lua_pushlightuserdata(L, const_cast<char *>(&kEmptyFlatSettersKey));
-	lua_rawget(L, LUA_REGISTRYINDEX);
-	if (lua_istable(L, -1))
-		return;
-	lua_pop(L, 1);
-	lua_createtable(L, 0, 0);
-	lua_pushlightuserdata(L, const_cast<char *>(&kEmptyFlatSettersKey));
-	lua_pushvalue(L, -2);
-	lua_rawset(L, LUA_REGISTRYINDEX);
-}
-
 // Pushes the flat member tables of a class (fn, get, set), empty, each made at the size of every
-// member of the chain so that they never grow while filled; for a shape without getters or setters
-// nil and the shared empty setters stand in.
-void PushFlatTables(lua_State *L, const SearchOrder &order, FlatShape shape = {}) {
+// member of the chain so that they never grow while filled.
+void PushFlatTables(lua_State *L, const SearchOrder &order) {
 	std::size_t methods = 0, getters = 0, setters = 0;
 	order.ForEach([&](const ClassRecord *cls) {
 		methods += cls->methods.size() + 1; // and "__disown"
@@ -741,106 +664,53 @@ void PushFlatTables(lua_State *L, const SearchOrder &order, FlatShape shape = {}
 		return false;
 	});
 	lua_createtable(L, 0, TableSize(methods));
-	if (shape.no_getters)
-		lua_pushnil(L);
-	else
-		lua_createtable(L, 0, TableSize(getters));
-	if (shape.no_setters)
-		PushEmptyFlatSetters(L);
-	else
-		lua_createtable(L, 0, TableSize(setters));
+	lua_createtable(L, 0, TableSize(getters));
+	lua_createtable(L, 0, TableSize(setters));
 }
 
-// Sets the function on top under the name below it into both tables, and pops both.
-void RawSetTwice(lua_State *L, int table, int flat) {
-	lua_pushvalue(L, -2);
-	lua_pushvalue(L, -2);
-	lua_rawset(L, table);
-	lua_rawset(L, flat);
-}
-
-// The class's own members, into its ".get", ".set" and ".fn" and into its flat tables fn, get and
-// set (at flat, flat + 1, flat + 2), which are still empty: every getter and setter, and every
-// method whose name no getter holds. The flat tables take the same closures as the class's own.
-// The names are also copied into the slots from `keep` on (attributes, then methods) unless it is 0.
+// The class's own members, into its ".get", ".set" and ".fn".
 void InstallOwnMembers(lua_State *L, const ClassRecord *record, int metatable, int record_slot, int get, int set,
-                       int fn, int flat, int keep) {
-	auto kept = [&] {
-		if (keep) {
-			lua_pushvalue(L, -1);
-			lua_replace(L, keep++);
-		}
-	};
+                       int fn) {
 	for (const AttributeEntry &attribute : record->attributes) {
 		lua_pushstring(L, attribute.name);
-		kept();
 		PushClassClosure(L, attribute.getter, metatable, record_slot);
 		if (attribute.setter) {
 			lua_pushvalue(L, -2);
 			PushClassClosure(L, attribute.setter, metatable, record_slot);
-			RawSetTwice(L, set, flat + 2);
+			lua_rawset(L, set);
 		}
-		RawSetTwice(L, get, flat + 1);
+		lua_rawset(L, get);
 	}
-	// Whether a getter holds the method's name: a look at the few attribute names where there are
-	// few, the flat getters otherwise.
-	constexpr std::size_t kFewAttributes = 8;
-	auto getter_named = [&](const char *name) {
-		if (record->attributes.size() > kFewAttributes) {
-			lua_pushvalue(L, -2);
-			lua_rawget(L, flat + 1);
-			const bool held = !lua_isnil(L, -1);
-			lua_pop(L, 1);
-			return held;
-		}
-		for (const AttributeEntry &attribute : record->attributes)
-			if (std::strcmp(attribute.name, name) == 0)
-				return true;
-		return false;
-	};
-	auto add_method = [&](const char *name) {
-		lua_pushvalue(L, -2);
-		lua_pushvalue(L, -2);
-		lua_rawset(L, fn);
-		if (getter_named(name))
-			lua_pop(L, 2);
-		else
-			lua_rawset(L, flat);
-	};
 	PushKey(L, KeyDisown);
 	lua_pushcfunction(L, DisownObject);
-	add_method(kModuleKeyNames[KeyDisown]);
+	lua_rawset(L, fn);
 	for (const MethodEntry &method : record->methods) {
 		lua_pushstring(L, method.name);
-		kept();
 		PushClassClosure(L, method.function, metatable, record_slot);
-		add_method(method.name);
+		lua_rawset(L, fn);
 	}
 }
 
-// The flat member tables of a class (at flat, flat + 1, flat + 2, holding the class's own
-// members): every method, getter and setter reachable from it, in the order of the full search, up
-// to a class that handles unknown names itself (__getitem, __setitem).
-void ClaimBaseMembers(lua_State *L, const ClassRecord *record, int own_metatable, int flat) {
+// Fills the flat member tables of a class (at flat, flat + 1, flat + 2, empty) with every method,
+// getter and setter reachable from it, in the order of the full search, up to a class that handles
+// unknown names itself (__getitem, __setitem): the class's own closures, and its bases' bound again
+// for the class.
+void ClaimReachableMembers(lua_State *L, const ClassRecord *record, int own_metatable, int flat) {
 	const int fn = flat, get = flat + 1, set = flat + 2;
 	bool reading = true, writing = true;
 	ForEachClass(record, 0, [&](const ClassRecord *cls) {
 		PushClassMetatable(L, cls);
 		int metatable = lua_gettop(L);
 		if (lua_istable(L, metatable)) {
-			const bool first = cls == record;
 			if (reading) {
-				if (!first) {
-					ClaimMembers(L, metatable, KeyGet, get, {get, fn}, cls, own_metatable, record);
-					ClaimMembers(L, metatable, KeyFn, fn, {get, fn}, cls, own_metatable, record);
-				}
+				ClaimMembers(L, metatable, KeyGet, get, {get, fn}, cls, own_metatable, record);
+				ClaimMembers(L, metatable, KeyFn, fn, {get, fn}, cls, own_metatable, record);
 				RawGetKey(L, metatable, KeyGetItem);
 				reading = lua_isnil(L, -1);
 				lua_pop(L, 1);
 			}
 			if (writing) {
-				if (!first)
-					ClaimMembers(L, metatable, KeySet, set, {set}, cls, own_metatable, record);
+				ClaimMembers(L, metatable, KeySet, set, {set}, cls, own_metatable, record);
 				RawGetKey(L, metatable, KeySetItem);
 				writing = lua_isnil(L, -1);
 				lua_pop(L, 1);
@@ -851,152 +721,105 @@ void ClaimBaseMembers(lua_State *L, const ClassRecord *record, int own_metatable
 	});
 }
 
-} // namespace
-
-namespace {
-
-bool HasMetamethod(const ClassRecord *record, const char *name) {
-	for (const MethodEntry &method : record->metamethods)
-		if (std::strcmp(method.name, name) == 0)
-			return true;
-	return false;
+// Pushes a Lua fast path made by its maker from the given flat tables, with the C search (a
+// closure over the metatable and the class record) behind it.
+void PushFastPath(lua_State *L, FastPathMaker maker, std::initializer_list<int> tables, int metatable,
+                  const ClassRecord *record, lua_CFunction slow) {
+	PushFastPathMaker(L, maker);
+	for (int table : tables)
+		lua_pushvalue(L, table);
+	lua_pushvalue(L, metatable);
+	lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
+	lua_pushcclosure(L, slow, 2);
+	lua_call(L, static_cast<int>(tables.size()) + 1, 1);
 }
 
-// What the full search can put into the class's flat tables, from the records alone: whether a
-// class read before the search stops has an attribute, whether one written has a setter, and
-// whether reading stops at a class that answers unknown names itself.
-FlatShape ShapeFromRecords(const SearchOrder &order) {
-	bool reading = true, writing = true, getters = false, setters = false;
-	order.ForEach([&](const ClassRecord *cls) {
-		if (reading) {
-			getters = getters || !cls->attributes.empty();
-			reading = !HasMetamethod(cls, "__getitem");
-		}
-		if (writing) {
-			setters = setters || SetterCount(cls) != 0;
-			writing = !HasMetamethod(cls, "__setitem");
-		}
-		return !reading && !writing;
-	});
-	// A class that answers unknown names itself keeps the fast path over both tables.
-	return {.no_getters = !getters && reading, .no_setters = !setters};
+// Whether the metatable's field is still the first-use function given.
+bool StillFirst(lua_State *L, int metatable, ModuleKey key, lua_CFunction first) {
+	RawGetKey(L, metatable, key);
+	const bool still = lua_tocfunction(L, -1) == first;
+	lua_pop(L, 1);
+	return still;
 }
 
-// Whether the class binds every member to a function.
-bool MembersBound(const ClassRecord *record) {
-	for (const AttributeEntry &attribute : record->attributes)
-		if (!attribute.getter || !attribute.name)
-			return false;
-	for (const MethodEntry &method : record->methods)
-		if (!method.function || !method.name)
-			return false;
-	return true;
-}
-
-// Whether the flat tables of the class can be filled from the records: every other class of its
-// search order had its metatable made by this opening (so its tables hold exactly its records'
-// members) and every class of it binds every member to a function. Each base answered this for
-// itself when it was made, which covers the rest of the search order.
-bool FillsFromRecords(const FreshOpening &opening, const ClassRecord *record) {
-	if (!MembersBound(record))
-		return false;
-	for (const auto &slot : record->bases) {
-		const ClassRecord *base = slot.load(std::memory_order_acquire);
-		if (!base)
-			continue;
-		const FreshOpening::Class *made = opening.Find(base);
-		if (!made || !made->fills_from_records)
-			return false;
-	}
-	return true;
-}
-
-// Fills a class's flat tables from the records, after its own members (InstallOwnMembers): each
-// base's members in search order where no earlier class claimed the name, bound again for the
-// class, as ClaimBaseMembers takes them from the bases' tables. A base's list is read from its end,
-// so that of a name given twice the later member wins, as in the base's own table. Answers whether
-// the flat getters hold anything.
-class RecordFill {
-public:
-	RecordFill(lua_State *L, const FreshOpening &opening, const SearchOrder &order, const ClassRecord *record,
-	           int metatable, int record_slot, int flat)
-	    : L(L), opening(opening), order(order), record(record), metatable(metatable), record_slot(record_slot),
-	      flat(flat) {}
-
-	bool Run() {
-		bool reading = true, writing = true;
-		order.ForEach([&](const ClassRecord *cls) {
-			const bool own = cls == record;
-			// The base's names as its own members were installed with, where they are kept.
-			const int names = own ? 0 : opening.KeptNames(cls);
-			const int method_names = names ? names + static_cast<int>(cls->attributes.size()) : 0;
-			if (reading) {
-				if (!own) {
-					for (std::size_t i = cls->attributes.size(); i-- > 0;) {
-						const AttributeEntry attribute = cls->attributes[i];
-						Claim(attribute.name, names, i, attribute.getter, flat + 1, true);
-					}
-					// The base's "__disown" is always taken: the class's own comes first.
-					for (std::size_t i = cls->methods.size(); i-- > 0;) {
-						const MethodEntry method = cls->methods[i];
-						Claim(method.name, method_names, i, method.function, flat, true);
-					}
-				}
-				reading = !HasMetamethod(cls, "__getitem");
-			}
-			if (writing) {
-				if (!own)
-					for (std::size_t i = cls->attributes.size(); i-- > 0;)
-						if (const AttributeEntry attribute = cls->attributes[i]; attribute.setter)
-							Claim(attribute.name, names, i, attribute.setter, flat + 2, false);
-				writing = !HasMetamethod(cls, "__setitem");
-			}
-			return !reading && !writing;
-		});
-		if (lua_isnil(L, flat + 1))
-			return false;
+// The class's fast paths, over flat tables made from its and its bases' tables as they are now,
+// in place of the first-use "__index" and "__newindex" still in its metatable (at `metatable`):
+// a class whose objects are never looked into costs nothing beyond its tables. Leaves the stack as
+// it was.
+void MakeFastPaths(lua_State *L, int metatable, const ClassRecord *record) {
+	const bool index = StillFirst(L, metatable, KeyIndex, FirstMemberLookup);
+	const bool newindex = StillFirst(L, metatable, KeyNewIndex, FirstMemberAssign);
+	// The flat tables, the search's own pushes and a fast path's making.
+	constexpr int kRoom = 24;
+	if ((!index && !newindex) || !lua_checkstack(L, kRoom))
+		return;
+	const int top = lua_gettop(L);
+	const SearchOrder order(record);
+	PushFlatTables(L, order);
+	const int flat = top + 1;
+	ClaimReachableMembers(L, record, metatable, flat);
+	if (index) {
 		lua_pushnil(L);
 		const bool has_getters = lua_next(L, flat + 1) != 0;
 		lua_settop(L, flat + 2);
-		return has_getters;
-	}
-
-private:
-	// Whether the flat table at `table` holds the name on top (never when there is no table).
-	bool Holds(int table) {
-		if (lua_isnil(L, table))
-			return false;
-		lua_pushvalue(L, -1);
-		lua_rawget(L, table);
-		const bool held = !lua_isnil(L, -1);
-		lua_pop(L, 1);
-		return held;
-	}
-
-	// A base's member into the flat table at `into` unless the name is taken: getters and methods
-	// look in the flat getters and methods, setters in the flat setters. The name is copied from
-	// slot kept + index where the base's names are kept (kept is not 0).
-	void Claim(const char *name, int kept, std::size_t index, lua_CFunction function, int into, bool reading) {
-		if (kept)
-			lua_pushvalue(L, kept + static_cast<int>(index));
-		else
-			lua_pushstring(L, name);
-		if (reading ? Holds(flat + 1) || Holds(flat) : Holds(flat + 2)) {
-			lua_pop(L, 1);
-			return;
+		if (!has_getters && !HandlesUnknownNames(order)) {
+			// A class whose objects have no attributes finds its methods in one plain table read,
+			// as a hand-written class does; names the table lacks go on to the class tables.
+			lua_createtable(L, 0, 1);
+			lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
+			lua_pushcclosure(L, MethodLookup, 1);
+			RawSetKey(L, -2, KeyIndex);
+			lua_setmetatable(L, flat);
+			lua_pushvalue(L, flat);
+		} else {
+			PushFastPath(L, MakerMemberLookup, {flat, flat + 1}, metatable, record, MemberLookup);
 		}
-		PushClassClosure(L, function, metatable, record_slot);
-		lua_rawset(L, into);
+		RawSetKey(L, metatable, KeyIndex);
 	}
-
-	lua_State *L;
-	const FreshOpening &opening;
-	const SearchOrder &order;
-	const ClassRecord *record;
-	int metatable, record_slot, flat;
-};
+	if (newindex) {
+		PushFastPath(L, MakerMemberAssign, {flat + 2}, metatable, record, MemberAssign);
+		RawSetKey(L, metatable, KeyNewIndex);
+	}
+	lua_settop(L, top);
+}
 
 } // namespace
+
+int FirstMemberLookup(lua_State *L) {
+	lua_settop(L, 2);
+	lua_pushvalue(L, lua_upvalueindex(1));
+	if (lua_istable(L, 3))
+		MakeFastPaths(L, 3, UpvalueRecord(L));
+	lua_settop(L, 2);
+	return MemberLookup(L);
+}
+
+int FirstMemberAssign(lua_State *L) {
+	lua_settop(L, 3);
+	lua_pushvalue(L, lua_upvalueindex(1));
+	if (lua_istable(L, 4))
+		MakeFastPaths(L, 4, UpvalueRecord(L));
+	lua_settop(L, 3);
+	return MemberAssign(L);
+}
+
+int FirstConstructorCall(lua_State *L) {
+	const int count = lua_gettop(L);
+	// The class table's "__call" becomes the Lua fast path, a tail call, unless a script has put
+	// something else there.
+	if (lua_istable(L, lua_upvalueindex(2)) && StillFirst(L, lua_upvalueindex(2), KeyCall, FirstConstructorCall)) {
+		PushFastPathMaker(L, MakerConstructorCall);
+		lua_pushvalue(L, lua_upvalueindex(1));
+		lua_call(L, 1, 1);
+		RawSetKey(L, lua_upvalueindex(2), KeyCall);
+	}
+	// The constructor in the class table's place, called with the remaining arguments.
+	lua_pushvalue(L, lua_upvalueindex(1));
+	if (count > 0)
+		lua_replace(L, 1);
+	lua_call(L, count > 0 ? count - 1 : 0, LUA_MULTRET);
+	return lua_gettop(L);
+}
 
 void EnsureMarkerMetatable(lua_State *L) {
 	lua_pushlightuserdata(L, const_cast<char *>(&kMarkerMetatableKey));
@@ -1010,23 +833,6 @@ void EnsureMarkerMetatable(lua_State *L) {
 	SetBoxMarker(L, -1);
 	lua_rawset(L, LUA_REGISTRYINDEX);
 }
-
-namespace {
-
-// Pushes a Lua fast path made by its maker from the given flat tables, with the C search (a
-// closure over the metatable and the class record) behind it.
-void PushFastPath(lua_State *L, KeptMaker maker, std::initializer_list<int> tables, int metatable,
-                  const ClassRecord *record, lua_CFunction slow) {
-	PushFastPathMaker(L, maker);
-	for (int table : tables)
-		lua_pushvalue(L, table);
-	lua_pushvalue(L, metatable);
-	lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
-	lua_pushcclosure(L, slow, 2);
-	lua_call(L, static_cast<int>(tables.size()) + 1, 1);
-}
-
-} // namespace
 
 void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 	if (depth > kMaxBaseDepth)
@@ -1068,14 +874,9 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 	int set = lua_gettop(L);
 	lua_createtable(L, 0, TableSize(record->methods.size() + 1));
 	int fn = lua_gettop(L);
-	FreshOpening *opening = FreshOpeningOf(L);
-	const bool from_records = opening && FillsFromRecords(*opening, record);
-	const SearchOrder order(record);
-	PushFlatTables(L, order, from_records ? ShapeFromRecords(order) : FlatShape{});
-	int flat = fn + 1;
 	// The record's light userdata, upvalue 2 of the class's closures, until the members are in.
 	lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
-	const int record_slot = flat + 3;
+	const int record_slot = fn + 1;
 	PushKey(L, KeyGet);
 	lua_pushvalue(L, get);
 	lua_rawset(L, metatable);
@@ -1106,51 +907,14 @@ void RegisterClassInstance(lua_State *L, const ClassRecord *record, int depth) {
 		}
 	}
 	lua_pop(L, 1);
-	bool has_getters = false;
-	// Where the class's member names are kept for its derived classes, if they are.
-	int keep_names = 0;
-	if (opening && opening->names_first) {
-		if (const FreshOpening::Class *entry = opening->Find(record); entry && entry->names)
-			keep_names = opening->names_first + entry->names - 1;
-	}
-	if (from_records) {
-		// The same members in the same tables, without reading the bases' tables back.
-		InstallOwnMembers(L, record, metatable, record_slot, get, set, fn, flat, keep_names);
-		has_getters = RecordFill(L, *opening, order, record, metatable, record_slot, flat).Run();
-		for (const MethodEntry &method : record->metamethods)
-			RawSetClassFunction(L, metatable, method.name, method.function, metatable, record);
-		AddInheritedMetamethods(L, record, metatable);
-	} else {
-		InstallOwnMembers(L, record, metatable, record_slot, get, set, fn, flat, keep_names);
-		for (const MethodEntry &method : record->metamethods)
-			RawSetClassFunction(L, metatable, method.name, method.function, metatable, record);
-		AddInheritedMetamethods(L, record, metatable);
-
-		// "__index" and "__newindex": the Lua fast paths over the flat tables, the C search behind.
-		ClaimBaseMembers(L, record, metatable, flat);
-		lua_pushnil(L);
-		has_getters = lua_next(L, flat + 1) != 0;
-		lua_settop(L, flat + 2);
-	}
-	if (opening) {
-		FreshOpening::Class &made = opening->Add(record);
-		made.fills_from_records = from_records;
-		made.names_kept = keep_names != 0;
-	}
-	if (!has_getters && !HandlesUnknownNames(order)) {
-		// A class whose objects have no attributes finds its methods in one plain table read, as
-		// a hand-written class does; names the table lacks go on to the class tables.
-		lua_createtable(L, 0, 1);
-		lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
-		lua_pushcclosure(L, MethodLookup, 1);
-		RawSetKey(L, -2, KeyIndex);
-		lua_setmetatable(L, flat);
-		lua_pushvalue(L, flat);
-	} else {
-		PushFastPath(L, MakerMemberLookup, {flat, flat + 1}, metatable, record, MemberLookup);
-	}
+	InstallOwnMembers(L, record, metatable, record_slot, get, set, fn);
+	for (const MethodEntry &method : record->metamethods)
+		RawSetClassFunction(L, metatable, method.name, method.function, metatable, record);
+	AddInheritedMetamethods(L, record, metatable);
+	// The search over the class tables, until the class's first lookup puts its fast paths there.
+	PushClassClosure(L, FirstMemberLookup, metatable, record_slot);
 	RawSetKey(L, metatable, KeyIndex);
-	PushFastPath(L, MakerMemberAssign, {flat + 2}, metatable, record, MemberAssign);
+	PushClassClosure(L, FirstMemberAssign, metatable, record_slot);
 	RawSetKey(L, metatable, KeyNewIndex);
 	lua_settop(L, registry - 1);
 }

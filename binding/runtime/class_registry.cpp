@@ -3,19 +3,22 @@
 #include "binding/runtime/module_keys.h"
 #include "binding/runtime/raw_fields.h"
 
+#include <iterator>
+
 namespace vx::binding {
 
-void GetClassRegistry(lua_State *L) {
+void GetClassRegistry(lua_State *L, int classes) {
 	if (PushKeptClassRegistry(L))
 		return;
 	RawGetField(L, LUA_REGISTRYINDEX, kClassRegistryField);
 	if (lua_istable(L, -1))
 		return;
 	lua_pop(L, 1);
-	lua_newtable(L);
+	// Made at the size it will have, with ".library", so that it never grows while filled.
+	lua_createtable(L, 0, classes > 0 ? classes + 1 : 0);
 	int registry = lua_gettop(L);
-	lua_newtable(L);
-	lua_newtable(L);
+	lua_createtable(L, 0, 1);
+	lua_createtable(L, 0, static_cast<int>(std::size(kInheritableMetamethods)) + 1);
 	for (const char *name : kInheritableMetamethods) {
 		lua_pushboolean(L, 1);
 		RawSetField(L, -2, name);

@@ -16,8 +16,9 @@ inline constexpr const char *kInheritableMetamethods[] = {"__add", "__sub", "__m
                                                           "__pow", "__unm", "__len",  "__concat",  "__eq",
                                                           "__lt",  "__le",  "__call", "__tostring"};
 
-// Pushes the class registry (the "SWIG" registry table), creating it when missing.
-void GetClassRegistry(lua_State *L);
+// Pushes the class registry (the "SWIG" registry table), creating it when missing, with room for
+// the given number of classes.
+void GetClassRegistry(lua_State *L, int classes = 0);
 // Pushes the instance metatable of a class in this state, or nil.
 void PushClassMetatable(lua_State *L, const ClassRecord *record);
 

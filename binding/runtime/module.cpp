@@ -8,12 +8,14 @@
 #include "binding/runtime/raw_fields.h"
 #include "binding/runtime/userdata_box.h"
 
+#include <climits>
 #include <vector>
 
 namespace vx::binding {
 
 bool IsRuntimeMetamethod(lua_CFunction function) {
 	return function == MemberLookup || function == MemberAssign || function == MethodLookup ||
+	       function == FirstMemberLookup || function == FirstMemberAssign || function == FirstConstructorCall ||
 	       function == NamespaceLookup || function == NamespaceAssign || function == MetamethodProxy;
 }
 
@@ -62,16 +64,11 @@ int OpenModule(lua_State *L, ModuleDefinition &module) {
 	RawGetField(L, LUA_REGISTRYINDEX, kClassRegistryField);
 	const bool fresh_registry = lua_isnil(L, -1);
 	lua_pop(L, 1);
-	GetClassRegistry(L);
+	GetClassRegistry(L, classes.size() < INT_MAX / 2 ? static_cast<int>(classes.size()) : 0);
 	keys.KeepClassRegistry();
 	FreshClassRegistryScope fresh(L, fresh_registry);
-	const int placed = fresh.PlaceBaseNames(classes);
 	std::vector<ClassRecord *>().swap(classes);
-	ReservedSlots base_names(L, placed);
-	fresh.KeepBaseNames(base_names.First(), base_names.Count(), placed);
 	EnsureMarkerMetatable(L);
-	EnsureFastPaths(L);
-	KeepFastPathMakers(L);
 
 	RawSetFunction(L, globals, "swig_type", TypeNameOf);
 	RawSetFunction(L, globals, "swig_equals", EqualObjects);
@@ -79,7 +76,6 @@ int OpenModule(lua_State *L, ModuleDefinition &module) {
 	lua_pushvalue(L, globals);
 	RegisterNamespace(L, module.root, true);
 	lua_remove(L, -2);
-	base_names.Release();
 	keys.Release();
 	return 1;
 }

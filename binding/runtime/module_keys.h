@@ -34,59 +34,25 @@ inline constexpr const char *kModuleKeyNames[KeyCount] = {
     ".type",      ".bases",     ".get", ".set",      ".fn",       "__gc",   "__disown",  "__index",
     "__newindex", "__tostring", "__eq", "__getitem", "__setitem", "__call", ".instance", ".static"};
 
-// The Lua makers of the fast paths (class_metatables.cpp), kept in slots after the class registry
-// while a module opens.
-enum KeptMaker : int { MakerMemberLookup, MakerMemberAssign, MakerConstructorCall, MakerCount };
-
 // The slots of the module being opened on this thread.
 struct KeptModuleKeys {
 	lua_State *L = nullptr;
 	int base = 0;
-	// The class registry's and the makers' slots are filled (KeepClassRegistry, MarkMakersKept).
+	// The class registry's slot is filled (KeepClassRegistry).
 	bool registry_kept = false;
-	bool makers_kept = false;
 };
 
 inline thread_local KeptModuleKeys kept_module_keys;
-
-// The slot of a maker, or 0 when no opening of this state keeps the makers' slots.
-inline int KeptMakerSlot(lua_State *L, KeptMaker maker) {
-	const KeptModuleKeys &kept = kept_module_keys;
-	if (kept.L != L || lua_gettop(L) < kept.base + KeyCount + MakerCount)
-		return 0;
-	return kept.base + KeyCount + 1 + maker;
-}
-
-// Marks the makers' slots filled when each holds a function.
-inline void MarkMakersKept(lua_State *L) {
-	KeptModuleKeys &kept = kept_module_keys;
-	bool filled = kept.L == L;
-	for (int maker = 0; filled && maker < MakerCount; ++maker) {
-		const int slot = KeptMakerSlot(L, static_cast<KeptMaker>(maker));
-		filled = slot && lua_isfunction(L, slot);
-	}
-	if (filled)
-		kept.makers_kept = true;
-}
-
-// Pushes a maker kept for the opening; false (nothing pushed) when none is kept.
-inline bool PushKeptMaker(lua_State *L, KeptMaker maker) {
-	const KeptModuleKeys &kept = kept_module_keys;
-	if (kept.L != L || !kept.makers_kept)
-		return false;
-	lua_pushvalue(L, kept.base + KeyCount + 1 + maker);
-	return true;
-}
 
 // Only the opening's own code runs between pushing the names and releasing them, and it never
 // takes the stack below its own values, so the slots hold the names while they are kept for the
 // state. The stack's height is checked all the same, where the registration of a class or of a
 // namespace begins (CheckKeptKeys): below that point every function only pushes and pops its own
-// values above the caller's, so each name (and the class registry and the makers, once kept) is a
-// plain copy of its slot.
+// values above the caller's, so each name (and the class registry, once kept) is a plain copy of
+// its slot.
 inline void CheckKeptKeys(lua_State *L) {
 	KeptModuleKeys &kept = kept_module_keys;
-	if (kept.L == L && lua_gettop(L) < kept.base + KeyCount + MakerCount)
+	if (kept.L == L && lua_gettop(L) < kept.base + KeyCount)
 		kept.L = nullptr;
 }
 
@@ -121,52 +87,17 @@ inline void RawSetKey(lua_State *L, int table, ModuleKey key) {
 	lua_rawset(L, table);
 }
 
-// Stack slots reserved on top for the time of an opening (nil at first), to keep values that the
-// opening pushes again and again; Release takes them off again, the values pushed above them moving
-// down. When the stack cannot grow that far, none are reserved (Count() is 0).
-class ReservedSlots {
-public:
-	ReservedSlots(lua_State *L, int count) : L(L), first(lua_gettop(L) + 1) {
-		if (count > 0 && lua_checkstack(L, count + LUA_MINSTACK)) {
-			lua_settop(L, first + count - 1);
-			this->count = count;
-		}
-	}
-	ReservedSlots(const ReservedSlots &) = delete;
-	ReservedSlots &operator=(const ReservedSlots &) = delete;
-
-	int First() const { return first; }
-	int Count() const { return count; }
-	void Release() {
-		const int above = lua_gettop(L) - (first + count - 1);
-		for (int i = 0; i < above && count > 0; ++i) {
-			lua_pushvalue(L, first + count + i);
-			lua_replace(L, first + i);
-		}
-		if (count > 0)
-			lua_settop(L, first + above - 1);
-		count = 0;
-	}
-
-private:
-	lua_State *L;
-	int first;
-	int count = 0;
-};
-
 // Pushes the names on top of the stack for the time of a module's opening; Release takes them off
 // again (the values above them move down) and forgets them.
 class ModuleKeySlots {
 public:
 	explicit ModuleKeySlots(lua_State *L) : L(L), previous(kept_module_keys) {
 		// The names, and the room the opening had before them.
-		lua_checkstack(L, KeyCount + 1 + MakerCount + LUA_MINSTACK);
+		lua_checkstack(L, KeyCount + 1 + LUA_MINSTACK);
 		base = lua_gettop(L) + 1;
 		for (const char *name : kModuleKeyNames)
 			lua_pushstring(L, name);
 		lua_pushnil(L); // the class registry, once known
-		for (int maker = 0; maker < MakerCount; ++maker)
-			lua_pushnil(L); // the makers, once loaded
 		kept_module_keys = {L, base};
 	}
 	ModuleKeySlots(const ModuleKeySlots &) = delete;
@@ -182,7 +113,7 @@ public:
 	}
 	void Release() {
 		kept_module_keys = previous;
-		for (int i = 0; i <= int{KeyCount} + int{MakerCount}; ++i)
+		for (int i = 0; i <= int{KeyCount}; ++i)
 			lua_remove(L, base);
 	}
 

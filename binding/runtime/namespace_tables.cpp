@@ -229,9 +229,9 @@ void RegisterClassStatic(lua_State *L, const ClassRecord *record) {
 	PushClassMetatable(L, record);
 	const int instance = lua_gettop(L);
 	if (record->constructor) {
-		PushFastPathMaker(L, MakerConstructorCall);
 		PushClassFunction(L, record->constructor, instance, record);
-		lua_call(L, 1, 1);
+		lua_pushvalue(L, metatable);
+		lua_pushcclosure(L, FirstConstructorCall, 2);
 		RawSetKey(L, metatable, KeyCall);
 	}
 	AddClassStaticDetails(L, table, metatable, record, 0, true, instance);

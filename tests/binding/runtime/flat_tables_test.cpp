@@ -1,6 +1,6 @@
-// The flat member tables behind a class's "__index" and "__newindex", made from the class records
-// when a module opens into a fresh state, hold what the search over the bases' live tables puts
-// there when the module opens into a state that already had a class registry.
+// The flat member tables behind a class's "__index" and "__newindex", made on the class's first
+// lookup, hold what the search over the bases' live tables finds, whether the module opened into a
+// fresh state or into one that already had a class registry.
 
 #include "binding/runtime/bound_type.h"
 #include "binding/runtime/class_record.h"
@@ -195,6 +195,9 @@ end
 local out = {}
 for _, class in ipairs({...}) do
 	local mt = registry[class]
+	-- A class's flat tables are made by its first lookup (which may go on to a "__getitem" that
+	-- refuses the key).
+	pcall(rawget(mt, "__index"), nil, "")
 	local index, newindex = rawget(mt, "__index"), rawget(mt, "__newindex")
 	local fn, get
 	if type(index) == "table" then fn, get = index, {} else fn, get = upvalue(index, 1), upvalue(index, 2) end
@@ -251,8 +254,8 @@ TEST(FlatTables, MadeFromTheRecordsAsFromTheBasesTables) {
 	    << from_records;
 }
 
-// Classes without getters or setters to reach get no flat getters table or share one empty
-// setters table when opened into a fresh state: what their fast paths find is the same.
+// Classes without getters or setters to reach: what their fast paths find is what the search
+// finds.
 TEST(FlatTables, ClassesReachingNoGetterOrSetterFindWhatTheSearchFinds) {
 	const auto lean = [](bool fresh) {
 		return FlatTables(fresh, lean_module, {"flat::P", "flat::Q", "flat::S", "flat::G", "flat::T"});

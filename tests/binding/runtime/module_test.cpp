@@ -118,6 +118,52 @@ TEST_F(ModuleTest, UnknownMembersReadNilAndRefuseAssignment) {
 	          "__setitem method.");
 }
 
+// A class's first lookup or assignment puts its fast paths in place of the "__index" and
+// "__newindex" it was made with, and its class table's first call the fast constructor call: what
+// scripts see is the same before and after, through the first functions kept by a script too.
+TEST_F(ModuleTest, FastPathsTakeTheirPlaceOnFirstUse) {
+	EXPECT_EQ(Run(R"(
+		local square_mt, shape_mt = debug.getregistry().SWIG.Square, debug.getregistry().SWIG.Shape
+		local first_index, first_newindex = rawget(square_mt, "__index"), rawget(square_mt, "__newindex")
+		local first_call = rawget(getmetatable(vx.Square), "__call")
+		local shape_first = rawget(shape_mt, "__index")
+		local s = vx.Square(3)
+		assert(rawget(getmetatable(vx.Square), "__call") ~= first_call, "the constructor call is replaced")
+		assert(rawget(square_mt, "__index") == first_index, "nothing looked up yet")
+		s:Move(1, 2)
+		local index, newindex = rawget(square_mt, "__index"), rawget(square_mt, "__newindex")
+		assert(index ~= first_index and newindex ~= first_newindex, "both replaced by the first lookup")
+		assert(rawget(shape_mt, "__index") ~= index, "the base keeps its own until its first lookup")
+		-- The first functions, kept, answer as the fast paths do.
+		assert(first_index(s, "x") == 1 and index(s, "x") == 1)
+		assert(first_index(s, "Area") == s.Area and first_index(s, "nothing") == nil)
+		first_newindex(s, "x", 4)
+		assert(s.x == 4)
+		local ok, message = pcall(first_newindex, s, "nothing", 1)
+		assert(not ok and message:find("Assignment not possible", 1, true), message)
+		local copy = first_call(vx.Square, 5)
+		assert(copy:Area() == 25 and swig_type(copy) == "vx::test::Square *")
+		-- A script's own "__index", set before the first lookup, stays in place.
+		local seen
+		local function mine(object, key) seen = key; return shape_first(object, key) end
+		rawset(shape_mt, "__index", mine)
+		local shape_newindex = rawget(shape_mt, "__newindex")
+		local shape = vx.Shape(7, 8)
+		assert(shape.y == 8 and seen == "y")
+		assert(rawget(shape_mt, "__index") == mine, "the script's function stays")
+		assert(rawget(shape_mt, "__newindex") ~= shape_newindex, "the other one is replaced")
+		shape.x = 3
+		assert(shape.x == 3 and seen == "x", "the script's function is still called")
+	)"),
+	          "ok");
+	// The first call and a later one report a constructor's errors at the script's position.
+	EXPECT_EQ(Run("local ok, first = pcall(function() local s = vx.Square('x') end)\n"
+	              "local _, again = pcall(function() local s = vx.Square('x') end)\n"
+	              "assert(first == again:gsub('test:2:', 'test:1:'), first .. ' / ' .. again)\n"
+	              "error(first, 0)"),
+	          "test:1: Error in vx::test::Square::Square (arg 1), expected 'float' got 'string'");
+}
+
 TEST_F(ModuleTest, TextAndIdentityOfObjects) {
 	EXPECT_EQ(Run(R"(
 		local s = vx.Shape(1, 2)

@@ -3,7 +3,7 @@
 -- each base's, depth first in base order, a getter's name hiding a method of that name, up to a
 -- class that answers unknown names itself ("__getitem", "__setitem"). The class's own members are
 -- its own closures; a base's bound function is the same function bound again for the class.
--- Checked for every class of the engine module, as it stands after opening.
+-- Checked for every class of the engine module, as its first lookup makes them after opening.
 local check = require("support.assertions")
 
 local classes = debug.getregistry().SWIG
@@ -91,6 +91,8 @@ end
 local seen = {}
 for class_name, mt in pairs(classes) do
 	if type(class_name) == "string" and class_name:sub(1, 1) ~= "." and type(mt) == "table" then
+		-- The first lookup makes the flat tables (and may go on to a "__getitem" that refuses it).
+		pcall(rawget(mt, "__index"), nil, "")
 		local fn, get, set = flat_tables(mt)
 		local want_fn, want_get, want_set = expected_tables(mt)
 		compare(mt, class_name, "method", fn, want_fn)
