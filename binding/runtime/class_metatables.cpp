@@ -783,25 +783,22 @@ void MakeFastPaths(lua_State *L, int metatable, const ClassRecord *record) {
 	lua_settop(L, top);
 }
 
+// What the first-use "__index" and "__newindex" do: the fast paths made, then the search (which
+// takes the same upvalues) answers the call with its arguments.
+int MakeFastPathsAndSearch(lua_State *L, int arguments, lua_CFunction search) {
+	lua_settop(L, arguments);
+	lua_pushvalue(L, lua_upvalueindex(1));
+	if (lua_istable(L, arguments + 1))
+		MakeFastPaths(L, arguments + 1, UpvalueRecord(L));
+	lua_settop(L, arguments);
+	return search(L);
+}
+
 } // namespace
 
-int FirstMemberLookup(lua_State *L) {
-	lua_settop(L, 2);
-	lua_pushvalue(L, lua_upvalueindex(1));
-	if (lua_istable(L, 3))
-		MakeFastPaths(L, 3, UpvalueRecord(L));
-	lua_settop(L, 2);
-	return MemberLookup(L);
-}
+int FirstMemberLookup(lua_State *L) { return MakeFastPathsAndSearch(L, 2, MemberLookup); }
 
-int FirstMemberAssign(lua_State *L) {
-	lua_settop(L, 3);
-	lua_pushvalue(L, lua_upvalueindex(1));
-	if (lua_istable(L, 4))
-		MakeFastPaths(L, 4, UpvalueRecord(L));
-	lua_settop(L, 3);
-	return MemberAssign(L);
-}
+int FirstMemberAssign(lua_State *L) { return MakeFastPathsAndSearch(L, 3, MemberAssign); }
 
 int FirstConstructorCall(lua_State *L) {
 	const int count = lua_gettop(L);
