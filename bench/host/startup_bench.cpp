@@ -1,7 +1,8 @@
 // Wall time of `morvane -e ""` (start-up, one empty chunk, shut-down) against the bare LuaJIT
 // program. Their ratio is the figure to watch (target: at most 3). The program links LuaJIT's
-// archive; the bare program linked the same way shows how much of the gap that leaves. A script that opens a renderer
-// on a window, on SDL's offscreen driver, shows what the window stack costs once it is needed.
+// archive; the bare program linked the same way shows how much of the gap that leaves. A script
+// that opens a renderer on a window, on SDL's offscreen driver, shows what the window stack costs
+// once it is needed.
 // MORVANE_BENCH_PROGRAM runs another build of the program (an earlier one, to compare) instead.
 // Beside the wall time, each case reports the CPU time and the page faults of its runs (from the
 // children's resource usage), which move far less than wall time on a loaded machine.

@@ -3,11 +3,14 @@
 #include "binding/runtime/module_keys.h"
 #include "binding/runtime/raw_fields.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstddef>
 #include <iterator>
 
 namespace vx::binding {
 
-void GetClassRegistry(lua_State *L, int classes) {
+void GetClassRegistry(lua_State *L, std::size_t classes) {
 	if (PushKeptClassRegistry(L))
 		return;
 	RawGetField(L, LUA_REGISTRYINDEX, kClassRegistryField);
@@ -15,7 +18,7 @@ void GetClassRegistry(lua_State *L, int classes) {
 		return;
 	lua_pop(L, 1);
 	// Made at the size it will have, with ".library", so that it never grows while filled.
-	lua_createtable(L, 0, classes > 0 ? classes + 1 : 0);
+	lua_createtable(L, 0, static_cast<int>(std::min<std::size_t>(classes + 1, INT_MAX)));
 	int registry = lua_gettop(L);
 	lua_createtable(L, 0, 1);
 	lua_createtable(L, 0, static_cast<int>(std::size(kInheritableMetamethods)) + 1);

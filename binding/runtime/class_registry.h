@@ -5,6 +5,8 @@
 
 #include "binding/runtime/class_record.h"
 
+#include <cstddef>
+
 #include <lua.hpp>
 
 namespace vx::binding {
@@ -18,7 +20,7 @@ inline constexpr const char *kInheritableMetamethods[] = {"__add", "__sub", "__m
 
 // Pushes the class registry (the "SWIG" registry table), creating it when missing, with room for
 // the given number of classes.
-void GetClassRegistry(lua_State *L, int classes = 0);
+void GetClassRegistry(lua_State *L, std::size_t classes = 0);
 // Pushes the instance metatable of a class in this state, or nil.
 void PushClassMetatable(lua_State *L, const ClassRecord *record);
 

@@ -342,26 +342,7 @@ template <FixedString Symbol, class List> struct UnrolledDispatch {
 	static constexpr const auto &candidates = List::candidates;
 	static constexpr std::size_t counts = PlannedCounts(candidates);
 	static constexpr auto plan = PlanDispatch<counts>(candidates);
-	// The prototypes as one text, each ended by a zero: a constant the code reaches by address,
-	// where an array of their addresses would be data relocated when the program starts.
-	template <class Emit> static constexpr void SpellPrototypes(Emit emit) {
-		for (const Candidate &candidate : candidates) {
-			for (const char *c = candidate.prototype; *c; ++c)
-				emit(*c);
-			emit('\0');
-		}
-	}
-	static constexpr std::size_t prototypes_length = [] {
-		std::size_t n = 0;
-		SpellPrototypes([&](char) { ++n; });
-		return n;
-	}();
-	static constexpr auto prototypes = [] {
-		FixedString<prototypes_length + 1> result;
-		std::size_t at = 0;
-		SpellPrototypes([&](char c) { result.text[at++] = c; });
-		return result;
-	}();
+	static constexpr auto prototypes = PrototypesText<PrototypesLength(candidates)>(candidates);
 	using Facts = ArgumentFacts<ToBoxInCall>;
 
 	template <std::size_t C> static int Body(lua_State *L, const Facts &facts) {

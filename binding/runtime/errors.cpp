@@ -75,37 +75,21 @@ void RaiseUntypedPointerError(lua_State *L, const char *symbol, int arg) {
 	RaiseTop(L);
 }
 
-namespace {
-template <class Prototypes> [[noreturn]] void RaiseWithPrototypes(lua_State *L, const char *symbol, Prototypes each) {
+void RaiseOverloadError(lua_State *L, const char *symbol, const char *prototypes, std::size_t count) {
 	luaL_Buffer buffer;
 	PushCallerPosition(L);
 	luaL_buffinit(L, &buffer);
 	luaL_addstring(&buffer, "Wrong arguments for overloaded function '");
 	luaL_addstring(&buffer, symbol);
 	luaL_addstring(&buffer, "'\n  Possible C/C++ prototypes are:\n");
-	each([&](const char *prototype) {
+	for (std::size_t i = 0; i < count; ++i, prototypes += std::strlen(prototypes) + 1) {
 		luaL_addstring(&buffer, "    ");
-		luaL_addstring(&buffer, prototype);
+		luaL_addstring(&buffer, prototypes);
 		luaL_addstring(&buffer, "\n");
-	});
+	}
 	luaL_pushresult(&buffer);
 	lua_concat(L, 2);
 	RaiseTop(L);
-}
-} // namespace
-
-void RaiseOverloadError(lua_State *L, const char *symbol, std::span<const char *const> prototypes) {
-	RaiseWithPrototypes(L, symbol, [&](auto add) {
-		for (const char *prototype : prototypes)
-			add(prototype);
-	});
-}
-
-void RaiseOverloadError(lua_State *L, const char *symbol, const char *prototypes, std::size_t count) {
-	RaiseWithPrototypes(L, symbol, [&](auto add) {
-		for (std::size_t i = 0; i < count; ++i, prototypes += std::strlen(prototypes) + 1)
-			add(prototypes);
-	});
 }
 
 int SetImmutable(lua_State *L) {

@@ -8,7 +8,6 @@
 
 #include <lua.hpp>
 #include <cstddef>
-#include <span>
 
 namespace vx::binding {
 
@@ -37,9 +36,8 @@ void PushErrorString(lua_State *L, const char *format, ...);
 [[noreturn]] void RaiseNegativeError(lua_State *L);
 // "Error in %s, expected a %s at argument number %d\n" for untyped pointer arguments.
 [[noreturn]] void RaiseUntypedPointerError(lua_State *L, const char *symbol, int arg);
-// "Wrong arguments for overloaded function '...'" with one line per prototype.
-[[noreturn]] void RaiseOverloadError(lua_State *L, const char *symbol, std::span<const char *const> prototypes);
-// The same from the prototypes written one after another, each ended by a zero.
+// "Wrong arguments for overloaded function '...'" with one line for each of the `count` prototypes,
+// written one after another, each ended by a zero.
 [[noreturn]] void RaiseOverloadError(lua_State *L, const char *symbol, const char *prototypes, std::size_t count);
 
 // The setter of every read-only variable: "This variable is immutable".

@@ -8,7 +8,6 @@
 #include "binding/runtime/raw_fields.h"
 #include "binding/runtime/userdata_box.h"
 
-#include <climits>
 #include <vector>
 
 namespace vx::binding {
@@ -64,10 +63,9 @@ int OpenModule(lua_State *L, ModuleDefinition &module) {
 	RawGetField(L, LUA_REGISTRYINDEX, kClassRegistryField);
 	const bool fresh_registry = lua_isnil(L, -1);
 	lua_pop(L, 1);
-	GetClassRegistry(L, classes.size() < INT_MAX / 2 ? static_cast<int>(classes.size()) : 0);
+	GetClassRegistry(L, classes.size());
 	keys.KeepClassRegistry();
 	FreshClassRegistryScope fresh(L, fresh_registry);
-	std::vector<ClassRecord *>().swap(classes);
 	EnsureMarkerMetatable(L);
 
 	RawSetFunction(L, globals, "swig_type", TypeNameOf);

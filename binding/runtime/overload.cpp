@@ -8,7 +8,8 @@ namespace vx::binding {
 bool PassesArgTest(lua_State *L, const ArgTest &test) { return ArgumentFacts<ToBox>(L).Passes(test); }
 
 int DispatchOverload(lua_State *L, const Candidate *candidates, std::span<const CountPlan> by_count,
-                     const PlannedForm *order, const char *symbol, std::span<const char *const> prototypes) {
+                     const PlannedForm *order, const char *symbol, const char *prototypes,
+                     std::size_t prototype_count) {
 	const int count = lua_gettop(L);
 	if (static_cast<std::size_t>(count) < by_count.size()) {
 		const CountPlan &plan = by_count[static_cast<std::size_t>(count)];
@@ -26,7 +27,7 @@ int DispatchOverload(lua_State *L, const Candidate *candidates, std::span<const 
 		if (plan.untested >= 0)
 			return candidates[plan.untested].body(L);
 	}
-	RaiseOverloadError(L, symbol, prototypes);
+	RaiseOverloadError(L, symbol, prototypes, prototype_count);
 }
 
 } // namespace vx::binding

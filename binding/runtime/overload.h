@@ -20,6 +20,7 @@
 
 #include "binding/runtime/bound_type.h"
 #include "binding/runtime/errors.h"
+#include "binding/runtime/fixed_string.h"
 #include "binding/runtime/stack_guard.h"
 
 #include <array>
@@ -184,18 +185,38 @@ constexpr DispatchPlan<N, Counts> PlanDispatch(const std::array<Candidate, N> &c
 	return plan;
 }
 
+// The prototypes of the candidates as one text, each ended by a zero (RaiseOverloadError): a
+// constant the code reaches by address, where an array of their addresses would be data relocated
+// when the program starts. Length is PrototypesLength of the same candidates.
+template <class Candidates> constexpr std::size_t PrototypesLength(const Candidates &candidates) {
+	std::size_t length = 0;
+	for (const Candidate &candidate : candidates) {
+		for (const char *c = candidate.prototype; *c; ++c)
+			++length;
+		++length;
+	}
+	return length;
+}
+template <std::size_t Length, class Candidates>
+constexpr FixedString<Length + 1> PrototypesText(const Candidates &candidates) {
+	FixedString<Length + 1> text;
+	std::size_t at = 0;
+	for (const Candidate &candidate : candidates) {
+		for (const char *c = candidate.prototype; *c; ++c)
+			text.text[at++] = *c;
+		text.text[at++] = '\0';
+	}
+	return text;
+}
+
 int DispatchOverload(lua_State *L, const Candidate *candidates, std::span<const CountPlan> by_count,
-                     const PlannedForm *order, const char *symbol, std::span<const char *const> prototypes);
+                     const PlannedForm *order, const char *symbol, const char *prototypes, std::size_t prototype_count);
 
 template <const auto &Set> int Dispatch(lua_State *L) {
-	static constexpr auto prototypes = [] {
-		std::array<const char *, Set.candidates.size()> texts{};
-		for (std::size_t i = 0; i < texts.size(); ++i)
-			texts[i] = Set.candidates[i].prototype;
-		return texts;
-	}();
+	static constexpr auto prototypes = PrototypesText<PrototypesLength(Set.candidates)>(Set.candidates);
 	static constexpr auto plan = PlanDispatch<PlannedCounts(Set.candidates)>(Set.candidates);
-	return DispatchOverload(L, Set.candidates.data(), plan.by_count, plan.order.data(), Set.symbol, prototypes);
+	return DispatchOverload(L, Set.candidates.data(), plan.by_count, plan.order.data(), Set.symbol, prototypes.text,
+	                        Set.candidates.size());
 }
 
 } // namespace vx::binding
