@@ -593,6 +593,11 @@ bool BinaryDocumentReader::ExitScope() const {
 	return true;
 }
 
+bool BinaryDocumentReader::HasValue(const char *name) {
+	const int64_t found = FindValue(name);
+	return found >= 0 && TypeOf(uint32_t(found)) != nbin::TypeScope;
+}
+
 bool BinaryDocumentReader::ReadString(const char *name, string &value) {
 	const char *payload = FindPayload(name, nbin::TypeString);
 	if (!payload)

@@ -37,6 +37,7 @@ public:
 	bool ReadUnsignedInt(const char *name, unsigned int &value) override;
 	bool ReadInt(const char *name, int &value) override;
 	bool ReadBool(const char *name, bool &value) override;
+	bool HasValue(const char *name) override;
 	// The blob element's bytes, pointing into the image; false for any other kind.
 	bool ReadBytes(const char *name, const char *&data, uint32_t &size) const;
 

@@ -1,6 +1,7 @@
 #include "engine/document/document_reader.h"
 
 #include "engine/document/scope_path.h"
+#include "engine/foundation/binary_blob.h"
 
 #include <limits>
 
@@ -29,6 +30,17 @@ bool IDocumentReader::EnterScope(const char *name) const {
 			return true;
 	} while (EnterSibling());
 	return false;
+}
+
+bool IDocumentReader::HasValue(const char *name) {
+	string text;
+	float real = 0;
+	int whole = 0;
+	unsigned int count = 0;
+	bool flag = false;
+	BinaryBlob blob;
+	return ReadString(name, text) || ReadFloat(name, real) || ReadInt(name, whole) || ReadUnsignedInt(name, count) ||
+	       ReadBool(name, flag) || (HasBinarySupport() && ReadBinaryBlob(name, blob));
 }
 
 bool IDocumentReader::EnterScopeMultiple(const char *path) const { return EnterScopes(*this, path); }

@@ -57,6 +57,10 @@ public:
 	// The number of child scopes of the current scope, or of those carrying that name. The reader
 	// ends where it started.
 	unsigned int GetChildCount(const char *name = nullptr) const;
+	// Whether the current scope holds a value of that name, of any kind: tells a value that is
+	// absent from one that is there but cannot be read as asked. By default, whether any read of
+	// it succeeds.
+	virtual bool HasValue(const char *name);
 
 	// Narrow reads: false, with the output unchanged, when the stored value does not fit.
 	bool ReadByte(const char *name, char &value);

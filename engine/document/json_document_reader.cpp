@@ -259,6 +259,11 @@ bool JSONDocumentReader::ReadInt(const char *name, int &value) {
 	return true;
 }
 
+bool JSONDocumentReader::HasValue(const char *name) {
+	const rapidjson::Value *found = FindValue(name);
+	return found && !found->IsObject() && !found->IsArray();
+}
+
 bool JSONDocumentReader::ReadBool(const char *name, bool &value) {
 	const rapidjson::Value *found = FindValue(name);
 	if (!found || !found->IsBool())

@@ -31,6 +31,7 @@ public:
 	bool ReadUnsignedInt(const char *name, unsigned int &value) override;
 	bool ReadInt(const char *name, int &value) override;
 	bool ReadBool(const char *name, bool &value) override;
+	bool HasValue(const char *name) override;
 
 	bool Load(const char *path) override;
 	bool FromString(const string &text);

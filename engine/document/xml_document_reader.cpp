@@ -153,6 +153,8 @@ bool XMLDocumentReader::ReadInt(const char *name, int &value) {
 	return text && ScanInteger(text, value);
 }
 
+bool XMLDocumentReader::HasValue(const char *name) { return FindAttribute(name) != nullptr; }
+
 bool XMLDocumentReader::ReadBool(const char *name, bool &value) {
 	const char *text = FindAttribute(name);
 	if (!text)

@@ -33,6 +33,7 @@ public:
 	bool ReadUnsignedInt(const char *name, unsigned int &value) override;
 	bool ReadInt(const char *name, int &value) override;
 	bool ReadBool(const char *name, bool &value) override;
+	bool HasValue(const char *name) override;
 
 	bool Load(const char *path) override;
 	// Parses the text up to its first NUL; an empty text does not parse.

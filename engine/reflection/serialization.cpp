@@ -318,7 +318,9 @@ bool DeserializeClass(IDocumentReader &reader, void *object, const Type *type, D
 	bool complete = true;
 	for (uint32_t i = 0; i < type->GetFieldCount(); ++i) {
 		const TypeField *field = type->GetField(i);
-		if (IsWrittenAsValue(field) && !ReadField(reader, object, field, context, type->GetFieldName(i)))
+		const char *name = type->GetFieldName(i);
+		if (IsWrittenAsValue(field) && !ReadField(reader, object, field, context, name) &&
+		    !(context && context->keep_missing_values && !reader.HasValue(name)))
 			complete = false;
 	}
 

@@ -20,8 +20,8 @@ bool Serialize(IDocumentWriter &writer, const void *object, const Type *type, Se
                const char *name);
 
 // Reads a value written by Serialize from the reader's current scope into the object. A basic
-// field missing from the document gets its default (fails without one); a field written as a
-// scope keeps the object's content when its scope is missing. Every field and element that can
+// field missing from the document gets its default (fails without one, unless the context keeps
+// missing values); a field written as a scope keeps the object's content when its scope is missing. Every field and element that can
 // be read is read; the result is false when any could not be. The reader ends where it started.
 bool Deserialize(IDocumentReader &reader, void *object, const Type *type, DeserializationContext *context,
                  const char *name);

@@ -36,6 +36,10 @@ public:
 	virtual const string &GetName() const;
 
 	DeserializationStack stack;
+	// While set, a basic field whose value the scope does not hold keeps the object's value and does
+	// not fail the read, also without a default: for a reader that reads one object from several
+	// scopes in turn, each holding part of it.
+	bool keep_missing_values = false;
 };
 
 } // namespace vx

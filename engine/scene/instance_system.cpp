@@ -122,15 +122,25 @@ void InstanceSystem::Instantiate(Instance &instance) {
 		instance.MarkFailed();
 		return;
 	}
+	context.document = path;
 	const bool read = Deserialize(*reader, owner.get(), scene_type, &context, nullptr);
 	reader.reset();
+	shared_array_list<Node *> made;
+	context.GetNodes(made);
 	if (!read) {
+		// What the read queued is taken back in the same commit: a half-read document leaves no
+		// node behind that no group would ever remove.
+		if (!made.empty())
+			error(format("Instance of '%1': the document could not be read whole, the %2 node(s) it made are taken out")
+			          .arg(path)
+			          .arg(uint32_t(made.size()))
+			          .c_str());
+		for (Node *node : made)
+			owner->RemoveNode(node);
 		instance.MarkFailed();
 		return;
 	}
 	shared_ptr<Group> group(new Group);
-	shared_array_list<Node *> made;
-	context.GetNodes(made);
 	for (Node *node : made)
 		group->AddNode(node);
 	instance.SetGroup(group.get());

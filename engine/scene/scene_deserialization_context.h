@@ -2,6 +2,7 @@
 
 #include "engine/foundation/array_list.h"
 #include "engine/foundation/shared_object.h"
+#include "engine/foundation/string.h"
 #include "engine/reflection/serialization_context.h"
 
 #include <cstdint>
@@ -48,6 +49,8 @@ public:
 
 	shared_ptr<render::RenderSystem> render_system;
 	bool instantiating;
+	// The path of the document being read, for messages; empty when it has none (an object).
+	string document;
 
 private:
 	array_list<UidEntry> uid_map;

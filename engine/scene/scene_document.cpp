@@ -27,6 +27,8 @@ bool Scene::Load(const char *path, SceneDeserializationContext *context) {
 	if (path == nullptr)
 		return false;
 	std::unique_ptr<IDocumentReader> reader(DocumentReaderFromPath(path, DocumentFormatUnknown));
+	if (context)
+		context->document = path;
 	return reader && vx::Deserialize(*reader, this, TypeOf<Scene>(), context, nullptr);
 }
 
@@ -40,6 +42,8 @@ SerializedObject *Scene::SaveToObject(SceneSerializationContext *context) {
 
 bool Scene::LoadFromObject(SerializedObject *object, SceneDeserializationContext *context) {
 	BinaryDocumentReader reader;
+	if (context)
+		context->document = string();
 	return object && reader.Load(*object) && vx::Deserialize(reader, this, TypeOf<Scene>(), context, nullptr);
 }
 

@@ -21,6 +21,7 @@
 #include "engine/scene/script/script_param_serializer.h"
 #include "engine/scene/transform.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <unordered_set>
@@ -186,7 +187,9 @@ private:
 			shared_ptr<Component> component(factory->Make(kind.text()));
 			if (!component)
 				continue;
+			component->BeginRead();
 			read = Deserialize(reader, component.get(), component->GetConcreteType(), &context, nullptr) && read;
+			component->EndRead();
 			add(component.get());
 		} while (reader.EnterSibling());
 		return read;
@@ -216,7 +219,11 @@ private:
 				shared_ptr<Node> node(new Node);
 				context.RecordNode(uid, node.get());
 			} else if (reader.GetScopeName() == "Node" && !HasUid()) {
-				complete = false;
+				// Without a uid the scope is passed over; a uid that is there but unreadable is damage.
+				if (reader.HasValue("Uid"))
+					complete = false;
+				else
+					warn(format("A node without a uid in %1 is skipped").arg(DocumentName()).c_str());
 			}
 		} while (reader.EnterSibling());
 
@@ -227,7 +234,11 @@ private:
 			Node *node = TakesNode(uid) ? context.FindNode(uid) : nullptr;
 			if (node == nullptr)
 				continue;
+			// A uid written twice is one node read from each of its scopes in turn: a value one scope
+			// leaves out keeps what the node has.
+			context.keep_missing_values = true;
 			complete = Deserialize(reader, node, node_type, &context, nullptr) && complete;
+			context.keep_missing_values = false;
 			if (reader.EnterFirstChild()) {
 				do {
 					if (reader.GetScopeName() == "Components")
@@ -241,6 +252,11 @@ private:
 				scene.AddNode(node);
 		} while (reader.EnterSibling());
 		debug(format("%1 node(s) loaded").arg(context.GetUidMap().size()).c_str());
+	}
+
+	string DocumentName() const {
+		return context.document.empty() ? string("a scene document")
+		                                : string(format("'%1'").arg(context.document).c_str());
 	}
 
 	bool HasUid() {
@@ -269,7 +285,7 @@ private:
 			unsigned int uid = 0;
 			Node *node = reader.ReadUnsignedInt("Uid", uid) ? context.FindNode(uid) : nullptr;
 			Object *object = node ? ObjectOf(node) : nullptr;
-			if (object == nullptr || !object->AllocateSkeleton(reader.GetChildCount("Bone")))
+			if (object == nullptr || !object->AllocateSkeleton(SkeletonSlotCount(uid)))
 				continue;
 			if (!reader.EnterFirstChild())
 				continue;
@@ -283,6 +299,33 @@ private:
 			} while (reader.EnterSibling());
 		} while (reader.EnterSibling());
 	}
+
+	// Slots are written only when bound, so the count is the highest index plus one: counting the
+	// "Bone" scopes would drop the bones past an unbound slot. An index past what the document can
+	// pay for itself (its own number of bones, or 65,535) is refused, so that one scope cannot
+	// claim a skeleton of billions of slots.
+	uint32_t SkeletonSlotCount(unsigned int uid) {
+		const uint32_t reach = std::max(reader.GetChildCount("Bone"), max_sparse_bone_index + 1);
+		uint32_t count = 0;
+		if (!reader.EnterFirstChild())
+			return 0;
+		do {
+			unsigned int slot = 0;
+			if (reader.GetScopeName() != "Bone" || !reader.ReadUnsignedInt("Index", slot))
+				continue;
+			if (slot < reach)
+				count = std::max(count, slot + 1);
+			else
+				warn(format("Bone index %1 of node %2 in %3 is past the skeleton's reach: the bone is skipped")
+				         .arg(slot)
+				         .arg(uid)
+				         .arg(DocumentName())
+				         .c_str());
+		} while (reader.EnterSibling());
+		return count;
+	}
+
+	static constexpr uint32_t max_sparse_bone_index = 65535;
 
 	void ReadState() {
 		if (!reader.EnterScope("CurrentCamera"))

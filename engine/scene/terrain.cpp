@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vx::core {
 
@@ -77,27 +78,27 @@ void Terrain::SetWireframe(bool value) { DeferInScene(&Terrain::CommitSetWirefra
 
 void Terrain::CommitSetHeightmap(string value) {
 	heightmap = value;
-	Rebuild();
+	RebuildUnlessReading();
 }
 
 void Terrain::CommitSetHeightmapResolution(iVector2 value) {
 	heightmap_resolution = value;
-	Rebuild();
+	RebuildUnlessReading();
 }
 
 void Terrain::CommitSetHeightmapBpp(uint32_t value) {
 	heightmap_bpp = value;
-	Rebuild();
+	RebuildUnlessReading();
 }
 
 void Terrain::CommitSetSize(Vector3 value) {
 	size = value;
-	Rebuild();
+	RebuildUnlessReading();
 }
 
 void Terrain::CommitSetSurfaceShader(string value) {
 	surface_shader = value;
-	Rebuild();
+	RebuildUnlessReading();
 }
 
 void Terrain::CommitSetPatchSubdivisionThreshold(int32_t value) { patch_subdivision_threshold = std::max(value, 1); }
@@ -107,6 +108,21 @@ void Terrain::CommitSetMaxRecursion(int32_t value) { max_recursion = std::clamp(
 void Terrain::CommitSetMinPrecision(float value) { min_precision = value > 0.01f ? value : 0.01f; }
 
 void Terrain::CommitSetWireframe(bool value) { wireframe = value; }
+
+void Terrain::BeginRead() { reading = true; }
+
+void Terrain::EndRead() {
+	reading = false;
+	if (std::exchange(rebuild_due, false))
+		Rebuild();
+}
+
+void Terrain::RebuildUnlessReading() {
+	if (reading)
+		rebuild_due = true;
+	else
+		Rebuild();
+}
 
 void Terrain::Rebuild() {
 	if (surface_shader.empty() || heightmap.empty())

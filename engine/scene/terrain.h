@@ -72,7 +72,14 @@ public:
 	// is empty, and a heightmap that fails to load leaves the renderable's resources as they were.
 	void Rebuild();
 
+	// A document's record rebuilds once, at its end: its values arrive before its grouped fields,
+	// and a rebuild in between would load the heightmap with the default resolution.
+	void BeginRead() override;
+	void EndRead() override;
+
 private:
+	void RebuildUnlessReading();
+
 	string heightmap;
 	iVector2 heightmap_resolution{1024, 1024};
 	uint32_t heightmap_bpp = 16;
@@ -82,6 +89,8 @@ private:
 	int32_t max_recursion = 24;
 	float min_precision = 1.f;
 	bool wireframe = false;
+	bool reading = false;
+	bool rebuild_due = false;
 	// Made with the terrain and never replaced.
 	shared_ptr<TerrainRenderable> renderable;
 };

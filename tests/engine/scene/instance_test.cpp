@@ -34,7 +34,7 @@ using vx::test::WriteSceneDocument;
 // A root A at the origin and its child B one unit up.
 const std::vector<DocumentNode> kBox = {{1, "A"}, {2, "B", Vector3(0, 1, 0), 1}};
 
-std::vector<std::string> Names(const shared_array_list<Node *> &nodes) {
+template <class Nodes> std::vector<std::string> Names(const Nodes &nodes) {
 	std::vector<std::string> names;
 	for (Node *node : nodes)
 		names.push_back(node->GetName().text());
@@ -262,6 +262,50 @@ TEST_P(InstanceTest, DocumentsThatCannotBeInstantiatedFail) {
 			EXPECT_EQ(errors, std::vector<std::string>{});
 		}
 		scene->RemoveNode(n);
+		Frame();
+	}
+}
+
+// A document read in part fails the Instance and leaves none of its nodes in the scene, also after
+// the Instance goes; one whose skipped scopes are only passed over places every node it made under
+// the Instance's node and in its group. In every form.
+TEST_P(InstanceTest, APartlyReadDocumentKeepsAllOrNothing) {
+	using vx::test::HandNode;
+	for (const char *path : vx::test::kDocumentPaths) {
+		SCOPED_TRACE(path);
+		ASSERT_TRUE(vx::test::WriteHandDocument(path, [](IDocumentWriter &writer) {
+			return vx::test::WriteHandNodes(writer, {{HandNode::Text, 0, "a"}, {HandNode::Number, 1, "P"}});
+		}));
+		Node *h = AddInstanceNode(path, "H");
+		Frame();
+		Instance *instance = InstanceOf(h);
+		EXPECT_EQ(instance->GetState(), Failed);
+		EXPECT_EQ(instance->GetGroup(), nullptr);
+		EXPECT_EQ(Names(scene->GetNodes()), std::vector<std::string>{"H"});
+		EXPECT_EQ(log.Take("error"), std::vector<std::string>{"error|Instance of '" + std::string(path) +
+		                                                      "': the document could not be read whole, the 1 "
+		                                                      "node(s) it made are taken out"});
+		h->RemoveComponent(instance);
+		Frame();
+		EXPECT_EQ(Names(scene->GetNodes()), std::vector<std::string>{"H"});
+		scene->RemoveNode(h);
+		Frame();
+
+		ASSERT_TRUE(vx::test::WriteHandDocument(path, [](IDocumentWriter &writer) {
+			return vx::test::WriteHandNodes(writer, {{HandNode::None, 0, "nouid"}, {HandNode::Number, 1, "P"}});
+		}));
+		h = AddInstanceNode(path, "H");
+		Frame();
+		instance = InstanceOf(h);
+		EXPECT_EQ(instance->GetState(), Ready);
+		ASSERT_NE(instance->GetGroup(), nullptr);
+		EXPECT_EQ(Names(instance->GetGroup()->GetNodes()), std::vector<std::string>{"P"});
+		EXPECT_EQ(Names(scene->GetNodes()), (std::vector<std::string>{"H", "P"}));
+		ASSERT_NE(Find("P"), nullptr);
+		EXPECT_EQ(Find("P")->GetTransform()->GetParent(), h);
+		EXPECT_EQ(log.Take("warn|A node"),
+		          std::vector<std::string>{"warn|A node without a uid in '" + std::string(path) + "' is skipped"});
+		scene->RemoveNode(h);
 		Frame();
 	}
 }

@@ -13,6 +13,8 @@
 #include "engine/scene/environment.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene_deserialization_context.h"
+#include "engine/scene/terrain.h"
+#include "engine/scene/terrain_renderable.h"
 #include "engine/task_system/task_system.h"
 #include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/io/memory_files.h"
@@ -33,6 +35,8 @@
 
 namespace vx::core {
 namespace {
+
+using vx::test::HandNode;
 
 // A component that points at a node, on a node or at scene level.
 class Linker : public Component {
@@ -92,6 +96,14 @@ protected:
 		return *scenes.back();
 	}
 	static void Frame(Scene &scene) { scene.UpdateAndCommitWaitAll(); }
+	// The warnings logged since the last look, but for the frames of scenes without a camera.
+	std::vector<std::string> Warnings() {
+		std::vector<std::string> warnings;
+		for (std::string &line : log.Take("warn"))
+			if (line != "warn|No camera in scene")
+				warnings.push_back(std::move(line));
+		return warnings;
+	}
 
 	// The scene of the round trip: a camera, a static root with an object, a disabled node, a
 	// child, an object with two bones, a node left out of documents with a child of its own, node
@@ -191,9 +203,10 @@ TEST_F(SceneDocumentTest, RoundTripsThroughEachForm) {
 
 		auto *skin = static_cast<Object *>(Named(loaded, "skinned")->GetComponent("Object"));
 		ASSERT_NE(skin, nullptr);
-		ASSERT_EQ(skin->GetBoneCount(), 2u) << "one slot per bound bone";
+		ASSERT_EQ(skin->GetBoneCount(), 3u) << "up to the highest bound slot";
 		EXPECT_EQ(skin->GetBone(0), root);
-		EXPECT_EQ(skin->GetBone(1), nullptr) << "the slot index is kept: 2 is past the two slots";
+		EXPECT_EQ(skin->GetBone(1), nullptr);
+		EXPECT_EQ(skin->GetBone(2), child);
 
 		Linker *held = LinkerOf(Named(loaded, "holder")->GetComponents());
 		ASSERT_NE(held, nullptr);
@@ -211,30 +224,102 @@ TEST_F(SceneDocumentTest, RoundTripsThroughEachForm) {
 	}
 }
 
-// The skeleton keeps its slot count when a bound slot is the last one.
+// The skeleton keeps its slot count and its bones when a slot between bound ones is unbound, in
+// every form: only bound slots are written, so the count comes from the highest index.
 TEST_F(SceneDocumentTest, BonesKeepTheirSlots) {
-	Scene &original = NewScene();
-	shared_ptr<Node> held_a(new Node("a")), held_b(new Node("b")), held_s(new Node("s"));
-	Node *a = held_a.get(), *b = held_b.get(), *s = held_s.get();
-	auto *skin = new Object;
-	s->AddComponent(skin);
-	ASSERT_TRUE(skin->AllocateSkeleton(2));
-	skin->BindBone(0, a);
-	skin->BindBone(1, b);
-	for (Node *node : {a, b, s})
-		original.AddNode(node);
-	Frame(original);
-	SceneSerializationContext save(nullptr);
-	ASSERT_TRUE(original.Save("bones.json", &save));
-	Scene &loaded = NewScene();
-	SceneDeserializationContext load(nullptr);
-	ASSERT_TRUE(loaded.Load("bones.json", &load));
-	Frame(loaded);
-	auto *read = static_cast<Object *>(Named(loaded, "s")->GetComponent("Object"));
-	ASSERT_NE(read, nullptr);
-	ASSERT_EQ(read->GetBoneCount(), 2u);
-	EXPECT_EQ(read->GetBone(0), Named(loaded, "a"));
-	EXPECT_EQ(read->GetBone(1), Named(loaded, "b"));
+	for (const char *path : vx::test::kDocumentPaths) {
+		SCOPED_TRACE(path);
+		Scene &original = NewScene();
+		shared_ptr<Node> held_a(new Node("a")), held_b(new Node("b")), held_s(new Node("s"));
+		Node *a = held_a.get(), *b = held_b.get(), *s = held_s.get();
+		auto *skin = new Object;
+		s->AddComponent(skin);
+		ASSERT_TRUE(skin->AllocateSkeleton(3));
+		skin->BindBone(0, a);
+		skin->BindBone(2, b);
+		for (Node *node : {a, b, s})
+			original.AddNode(node);
+		Frame(original);
+		SceneSerializationContext save(nullptr);
+		ASSERT_TRUE(original.Save(path, &save));
+		Scene &loaded = NewScene();
+		SceneDeserializationContext load(nullptr);
+		ASSERT_TRUE(loaded.Load(path, &load));
+		Frame(loaded);
+		auto *read = static_cast<Object *>(Named(loaded, "s")->GetComponent("Object"));
+		ASSERT_NE(read, nullptr);
+		ASSERT_EQ(read->GetBoneCount(), 3u);
+		EXPECT_EQ(read->GetBone(0), Named(loaded, "a"));
+		EXPECT_EQ(read->GetBone(1), nullptr);
+		EXPECT_EQ(read->GetBone(2), Named(loaded, "b"));
+	}
+	EXPECT_EQ(Warnings(), std::vector<std::string>{});
+}
+
+// A bone index past 65,535 and past the document's own number of bones is refused with a warning:
+// one scope cannot claim billions of slots. The other bones are kept.
+TEST_F(SceneDocumentTest, BoneIndicesPastTheirReachAreRefused) {
+	for (const char *path : vx::test::kDocumentPaths) {
+		SCOPED_TRACE(path);
+		ASSERT_TRUE(vx::test::WriteHandDocument(path, [](IDocumentWriter &w) {
+			bool written = w.EnterScope("Scene") && w.EnterScope("Nodes") && w.EnterScope("Node") &&
+			               w.WriteUnsignedInt("Uid", 1) && w.WriteString("Name", "s") && w.EnterScope("Components") &&
+			               w.EnterScope("vx::core::Object") && w.ExitScope() && w.ExitScope() && w.ExitScope() &&
+			               w.ExitScope();
+			written = written && w.EnterScope("Skeletons") && w.EnterScope("Node") && w.WriteUnsignedInt("Uid", 1);
+			for (unsigned int index : {65535u, 65536u, 4294967295u})
+				written = written && w.EnterScope("Bone") && w.WriteUnsignedInt("Index", index) &&
+				          w.WriteUnsignedInt("Uid", 1) && w.ExitScope();
+			return written && w.ExitScope() && w.ExitScope() && w.ExitScope();
+		}));
+		Scene &scene = NewScene();
+		SceneDeserializationContext load(nullptr);
+		ASSERT_TRUE(scene.Load(path, &load));
+		Frame(scene);
+		auto *object = static_cast<Object *>(Named(scene, "s")->GetComponent("Object"));
+		ASSERT_NE(object, nullptr);
+		ASSERT_EQ(object->GetBoneCount(), 65536u);
+		EXPECT_EQ(object->GetBone(65535), Named(scene, "s"));
+		const std::string in =
+		    std::string(" of node 1 in '") + path + "' is past the skeleton's reach: the bone is skipped";
+		EXPECT_EQ(Warnings(),
+		          (std::vector<std::string>{"warn|Bone index 65536" + in, "warn|Bone index 4294967295" + in}));
+	}
+}
+
+// A terrain read from a document rebuilds once, from its whole record: its values (the paths)
+// arrive before its grouped fields (the resolution), and a rebuild in between would load the
+// heightmap at the default resolution and warn about a valid document. In every form.
+TEST_F(SceneDocumentTest, ATerrainRebuildsOnceFromItsWholeRecord) {
+	files.Put("ground.raw", std::string(64 * 32 * 2, '\x10'));
+	for (const char *path : vx::test::kDocumentPaths) {
+		SCOPED_TRACE(path);
+		Scene &original = NewScene();
+		shared_ptr<Node> node(new Node("ground"));
+		node->AddComponent(new Transform);
+		auto *terrain = new Terrain;
+		terrain->SetHeightmapResolution(iVector2(64, 32));
+		terrain->SetSize(Vector3(64, 8, 32));
+		terrain->SetHeightmap("ground.raw");
+		terrain->SetSurfaceShader("terrain.isl");
+		node->AddComponent(terrain);
+		original.AddNode(node.get());
+		Frame(original);
+		SceneSerializationContext save(nullptr);
+		ASSERT_TRUE(original.Save(path, &save));
+		EXPECT_EQ(Warnings(), std::vector<std::string>{});
+
+		Scene &loaded = NewScene();
+		SceneDeserializationContext load(nullptr);
+		ASSERT_TRUE(loaded.Load(path, &load));
+		Frame(loaded);
+		EXPECT_EQ(Warnings(), std::vector<std::string>{});
+		auto *read = static_cast<Terrain *>(Named(loaded, "ground")->GetComponent("Terrain"));
+		ASSERT_NE(read, nullptr);
+		EXPECT_EQ(read->GetHeightmapResolution(), iVector2(64, 32));
+		EXPECT_TRUE(read->GetTerrainRenderable()->pyramid.IsBuilt());
+		EXPECT_EQ(read->GetTerrainRenderable()->local_box, MinMax(Vector3(-32, 0, -16), Vector3(32, 8, 16)));
+	}
 }
 
 // The save listeners write first, inside "Scene"; the load listeners read it back, except when
@@ -358,7 +443,7 @@ TEST_F(SceneDocumentTest, DamagedDocumentsLoadWhatTheyCan) {
 	    {"an empty scene", R"({"Scene": {}})", true, {}, {}},
 	    {"a node without uid",
 	     R"({"Scene": {"Nodes": {"Node": {"Name": "a"}, "Node": {"Uid": 2, "Name": "b"}}}})",
-	     false,
+	     true,
 	     {"b"},
 	     {}},
 	    {"a uid past 32 bits",
@@ -438,6 +523,52 @@ TEST_F(SceneDocumentTest, DamagedDocumentsLoadWhatTheyCan) {
 		EXPECT_EQ(scene.GetCurrentCamera(), nullptr);
 		EXPECT_TRUE(scene.IsReady());
 	}
+	log.Take();
+}
+
+// Scopes the reader passes over do not fail the load, in every form: a node without a uid is
+// skipped with a warning naming the document, a uid written twice makes one node read from both
+// scopes (the second without a name keeps the first's), and a uid that is there but unreadable
+// still fails the load while the rest is read.
+TEST_F(SceneDocumentTest, PassedOverScopesDoNotFailTheLoad) {
+	const struct {
+		const char *what;
+		std::vector<HandNode> nodes;
+		bool result;
+		std::vector<std::string> names;
+		bool warned;
+	} rows[] = {
+	    {"a node without a uid", {{HandNode::None, 0, "nouid"}, {HandNode::Number, 1, "P"}}, true, {"P"}, true},
+	    {"a uid written twice, the second scope without a name",
+	     {{HandNode::Number, 5, "first"}, {HandNode::Number, 5, nullptr, true}},
+	     true,
+	     {"first"},
+	     false},
+	    {"a uid that cannot be read", {{HandNode::Text, 0, "a"}, {HandNode::Number, 2, "b"}}, false, {"b"}, false},
+	};
+	for (const char *path : vx::test::kDocumentPaths)
+		for (const auto &row : rows) {
+			SCOPED_TRACE(std::string(path) + ": " + row.what);
+			ASSERT_TRUE(vx::test::WriteHandDocument(
+			    path, [&](IDocumentWriter &writer) { return vx::test::WriteHandNodes(writer, row.nodes); }));
+			Scene &scene = NewScene();
+			SceneDeserializationContext load(nullptr);
+			EXPECT_EQ(scene.Load(path, &load), row.result);
+			Frame(scene);
+			EXPECT_EQ(Names(scene), row.names);
+			for (Node *node : scene.GetNodes())
+				EXPECT_NE(node->GetTransform(), nullptr);
+			if (row.nodes[1].is_static) {
+				ASSERT_NE(Named(scene, "first"), nullptr);
+				EXPECT_TRUE(Named(scene, "first")->GetIsStatic()) << "the second scope is read too";
+			}
+			const std::vector<std::string> warned = Warnings();
+			if (row.warned)
+				EXPECT_EQ(warned, std::vector<std::string>{"warn|A node without a uid in '" + std::string(path) +
+				                                           "' is skipped"});
+			else
+				EXPECT_EQ(warned, std::vector<std::string>{});
+		}
 	log.Take();
 }
 

@@ -4,6 +4,8 @@
 // optional Instance, links) built for real and saved through the scene's own writer, and the
 // process set-up the scene reader needs (types, core component kinds, the document serializers).
 
+#include "engine/document/document_factory.h"
+#include "engine/document/document_writer.h"
 #include "engine/reflection/basic_types.h"
 #include "engine/reflection/math_types.h"
 #include "engine/reflection/type_registry.h"
@@ -20,6 +22,7 @@
 #include "engine/scene/transform.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -70,6 +73,42 @@ inline bool WriteSceneDocument(const char *path, const std::vector<DocumentNode>
 	const bool saved = scene->Save(path, &context);
 	scene->Dispose();
 	return saved;
+}
+
+// The three forms a document is written in on disk, by extension.
+constexpr const char *kDocumentPaths[] = {"hand.xml", "hand.json", "hand.bin"};
+
+// Writes the document the function fills to the path, in the form its extension names.
+template <class Fill> bool WriteHandDocument(const char *path, Fill fill) {
+	std::unique_ptr<IDocumentWriter> writer(NewDocumentWriter(path, GetDocumentWriteFormat(path)));
+	return writer && fill(*writer) && writer->Save(path);
+}
+
+// One "Node" scope written by hand, with a Transform: its uid as a number, as text or left
+// out, its name or none.
+struct HandNode {
+	enum Uid { Number, Text, None } uid_kind;
+	unsigned int uid;
+	const char *name;
+	bool is_static = false;
+};
+
+inline bool WriteHandNodes(IDocumentWriter &writer, const std::vector<HandNode> &nodes) {
+	bool written = writer.EnterScope("Scene") && writer.EnterScope("Nodes");
+	for (const HandNode &node : nodes) {
+		written = writer.EnterScope("Node") && written;
+		if (node.uid_kind == HandNode::Number)
+			written = writer.WriteUnsignedInt("Uid", node.uid) && written;
+		else if (node.uid_kind == HandNode::Text)
+			written = writer.WriteString("Uid", "x") && written;
+		if (node.name)
+			written = writer.WriteString("Name", node.name) && written;
+		if (node.is_static)
+			written = writer.WriteBool("IsStatic", true) && written;
+		written = writer.EnterScope("Components") && writer.EnterScope("vx::core::Transform") && writer.ExitScope() &&
+		          writer.ExitScope() && writer.ExitScope() && written;
+	}
+	return writer.ExitScope() && writer.ExitScope() && written;
 }
 
 // The types (the scene's and the renderer's and render system's resources its components hold), a component factory with the core kinds and the scene document serializers, for
