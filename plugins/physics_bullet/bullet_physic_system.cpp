@@ -70,6 +70,10 @@ Matrix4 NodeTargetWorld(const core::Transform &t) {
 // its components from a system that something else may keep alive.
 bool Follows(const BulletBody &record) { return record.component->GetSceneSystem() == record.system; }
 
+// A dynamic body whose shapes weigh nothing holds still, as a static body does: a ground made as a
+// body of mass 0 stays where it is put. A body without shapes moves with the default mass.
+bool Moves(const BulletBody &record) { return record.type == core::RigidBodyDynamic && record.mass > 0; }
+
 } // namespace
 
 BulletPhysicSystem::BulletPhysicSystem()
@@ -227,7 +231,8 @@ void BulletPhysicSystem::PlaceKinematicBodies() {
 
 void BulletPhysicSystem::HandOverMatrices() {
 	for (auto &record : bodies) {
-		if (record->type == core::RigidBodyStatic || !Follows(*record))
+		if (record->type == core::RigidBodyStatic || (record->type == core::RigidBodyDynamic && !Moves(*record)) ||
+		    !Follows(*record))
 			continue;
 		core::Node *node = record->component->GetNode();
 		core::Transform *t = node ? node->GetTransform() : nullptr;
@@ -371,7 +376,7 @@ void BulletPhysicSystem::CreateBody(core::RigidBody *component) {
 	pending.linear_force = pending.linear_impulse = pending.torque = Vector3::Zero;
 	const bool sleeping =
 	    pending.is_sleeping == core::RigidBody::unset ? default_is_sleeping : pending.is_sleeping != 0;
-	if (sleeping && body.type == core::RigidBodyDynamic)
+	if (sleeping && Moves(body))
 		body.body->setActivationState(ISLAND_SLEEPING);
 	component->SetSimulationBody(&body);
 	QueueJointsOf(component->GetNode());
@@ -404,7 +409,7 @@ void BulletPhysicSystem::ApplyType(BulletBody &record, core::RigidBodyType type)
 	record.handed = false;
 	int flags =
 	    body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
-	if (type == core::RigidBodyDynamic) {
+	if (Moves(record)) {
 		body.setMassProps(record.mass, record.inertia);
 		body.setCollisionFlags(flags);
 		body.forceActivationState(ACTIVE_TAG);
@@ -462,7 +467,7 @@ void BulletPhysicSystem::BuildBodyShape(BulletBody &record) {
 	// The old shapes go only now that the body no longer points at them.
 	record.shapes = std::move(built);
 	const bool weighed = record.shapes.root && record.shapes.mass > 0;
-	record.mass = weighed ? record.shapes.mass : default_mass;
+	record.mass = record.shapes.root ? record.shapes.mass : default_mass;
 	record.inertia = weighed ? record.shapes.inertia : shapeless_inertia;
 }
 
@@ -470,9 +475,15 @@ void BulletPhysicSystem::RebuildShapes(shared_vector<core::RigidBody *> &changed
 	for (core::RigidBody *component : changed)
 		if (BulletBody *record = Find(component)) {
 			// Out of the world and back: the library keeps per-pair state made for the old shape.
+			// A sleeping body stays asleep when its first shapes arrive (a body read from a document, or
+			// added before its shapes): that is no reason to wake it. A shape that changes may have to
+			// move it, and wakes it.
+			const bool sleeping = !record->shapes.root && record->body->getActivationState() == ISLAND_SLEEPING;
 			world->removeRigidBody(record->body.get());
 			BuildBodyShape(*record);
 			ApplyType(*record, record->type);
+			if (sleeping && Moves(*record))
+				record->body->setActivationState(ISLAND_SLEEPING);
 		}
 }
 
@@ -635,7 +646,7 @@ bool BulletPhysicSystem::GetIsSleeping(const core::RigidBody *body) const {
 }
 void BulletPhysicSystem::SetIsSleeping(core::RigidBody *body, const bool &value) {
 	Change(body, [value](BulletBody &r) {
-		if (r.type != core::RigidBodyDynamic)
+		if (!Moves(r))
 			return;
 		if (value)
 			r.body->setActivationState(ISLAND_SLEEPING);

@@ -229,8 +229,8 @@ TEST_P(BulletShapesTest, TheMassIsTheSumOfTheShapes) {
 	Commit();
 	Frame();
 	EXPECT_FLOAT_EQ(physics->GetBodyMass(body), 5.f);
-	// A body that weighs nothing would not move: it keeps the default mass.
-	EXPECT_FLOAT_EQ(physics->GetBodyMass(weightless), 1.f);
+	// Shapes that weigh nothing make a body that holds still; without shapes it has the default.
+	EXPECT_FLOAT_EQ(physics->GetBodyMass(weightless), 0.f);
 	EXPECT_FLOAT_EQ(physics->GetBodyMass(shapeless), 1.f);
 	EXPECT_FALSE(physics->HasShape(shapeless));
 
@@ -243,6 +243,59 @@ TEST_P(BulletShapesTest, TheMassIsTheSumOfTheShapes) {
 	Frame();
 	EXPECT_FALSE(physics->HasShape(body));
 	EXPECT_FLOAT_EQ(physics->GetBodyMass(body), 1.f);
+}
+
+// A dynamic ground of mass 0, as scripts make one, holds still: a cube, a sphere and a stack of two
+// cubes dropped on it come to rest on its top face, and it stays where it was put. Shapes that weigh
+// something later make it fall like any body.
+TEST_P(BulletShapesTest, ADynamicBodyOfMassZeroHoldsStill) {
+	core::RigidBody *ground = AddBody("ground", Vector3::Zero);
+	core::BoxCollision *slab = Add(ground, core::MakeBoxCollision());
+	slab->SetDimensions({1000, 1, 1000});
+	slab->SetMatrix(Matrix4::TranslationMatrix({0, -0.5f, 0}));
+	slab->SetMass(0);
+	core::RigidBody *cube = AddBox("cube", {0, 5, 0});
+	core::RigidBody *ball = AddSphere("ball", {5, 5, 0}, 0.5f);
+	core::RigidBody *lower = AddBox("lower", {-5, 3, 0});
+	core::RigidBody *upper = AddBox("upper", {-5, 5, 0});
+	Commit();
+	Frames(5 * 64);
+	EXPECT_EQ(ground->GetType(), core::RigidBodyDynamic);
+	EXPECT_FLOAT_EQ(physics->GetBodyMass(ground), 0.f);
+	EXPECT_EQ(World(ground), Vector3::Zero);
+	EXPECT_NEAR(World(cube).y, 0.5f, rest_tolerance);
+	EXPECT_NEAR(World(ball).y, 0.5f, rest_tolerance);
+	EXPECT_NEAR(World(lower).y, 0.5f, rest_tolerance);
+	EXPECT_NEAR(World(upper).y, 1.5f, rest_tolerance);
+
+	slab->SetMass(2);
+	Frames(64);
+	EXPECT_FLOAT_EQ(physics->GetBodyMass(ground), 2.f);
+	EXPECT_LT(World(ground).y, -1.f);
+}
+
+// A body's sleep is kept when its shapes arrive after it joined, as they do from a document or a
+// script that adds the body first: set on the body, or from the system's default.
+TEST_P(BulletShapesTest, ASleepingBodyStaysAsleepWhenItsShapesArrive) {
+	core::RigidBody *own = AddBody("own", {0, 10, 0});
+	own->SetIsSleeping(true);
+	Commit();
+	Add(own, core::MakeBoxCollision());
+	physics->SetDefaultRigidBodyStateIsSleeping(true);
+	Commit();
+	core::RigidBody *by_default = AddBox("by default", {10, 10, 0});
+	Commit();
+	Frames(20);
+	for (core::RigidBody *body : {own, by_default}) {
+		SCOPED_TRACE(body->GetNode()->GetName().text());
+		EXPECT_TRUE(physics->HasShape(body));
+		EXPECT_TRUE(body->GetIsSleeping());
+		EXPECT_EQ(World(body).y, 10.f);
+	}
+	own->SetIsSleeping(false);
+	Frames(20);
+	EXPECT_LT(World(own).y, 9.9f);
+	EXPECT_EQ(World(by_default).y, 10.f);
 }
 
 TEST_P(BulletShapesTest, ABoxRestsOnATriangleMesh) {

@@ -313,6 +313,32 @@ TEST_P(PhysicsDocumentTest, ALoadedSceneMovesTheSameFrameForFrame) {
 	}
 }
 
+// A body asleep in mid-air stays asleep, and where it is, in the scene it was made in and in the
+// scene loaded from its document in every form: its shapes arriving do not wake it.
+TEST_P(PhysicsDocumentTest, ASleepingBodyStaysAsleepThroughItsDocument) {
+	core::RigidBody *box = AddBody("box", {0, 10, 0});
+	box->SetIsSleeping(true);
+	box->GetNode()->AddComponent(core::MakeBoxCollision());
+	Commit();
+	for (int i = 0; i < 20; ++i)
+		Frame();
+	EXPECT_TRUE(box->GetIsSleeping());
+	EXPECT_EQ(World(box).y, 10.f);
+	for (const char *path : kDocumentPaths) {
+		SCOPED_TRACE(path);
+		Save(*scene, path);
+		core::Scene &loaded = Load(path, true);
+		core::Node *copy = Named(loaded, "box");
+		ASSERT_NE(copy, nullptr);
+		auto *body = static_cast<core::RigidBody *>(copy->GetComponent("Dynamics"));
+		ASSERT_NE(body, nullptr);
+		for (int i = 0; i < 20; ++i)
+			loaded.UpdateAndCommitWaitAll(time(0, 15625000));
+		EXPECT_TRUE(body->GetIsSleeping());
+		EXPECT_EQ(copy->GetTransform()->GetWorld().GetTranslation().y, 10.f);
+	}
+}
+
 // Documents written by hand with what a careless tool or a damaged file gives: each loads, the
 // scene then runs its frames, and a value that could not be read counts as missing (a plain value
 // takes its registered default, a scope leaves the component's own value).
