@@ -88,3 +88,22 @@ local light = vx.GetComponentFactory():Make("vx::core::Light")
 check.equal(light:GetConcreteType():GetName(), "vx::core::Light")
 check.equal(enabled:Set(light, false), true)
 check.equal(light:GetEnabled(), false)
+
+-- A Type handed out by a component answers every getter as the same Type from the registry does:
+-- a handle to an engine object is no constant, whichever way the engine hands it out.
+local function answers(type)
+	local fields = {}
+	for i = 0, type:GetFieldCount() - 1 do
+		fields[#fields + 1] = type:GetFieldName(i) .. ":" .. type:GetField(i):GetType():GetName()
+	end
+	return { type:GetName(), type:GetSize(), type:GetRegistry() == registry, type:GetBaseTypeCount(),
+		type:GetBaseType(0):GetName(), type:Inherits(registry:GetType("vx::core::Component")), fields,
+		tostring(type:GetField(0):GetHint()), type:IsEnum(),
+		type:IsContainer(), type:IsDictionary() }
+end
+for _, kind in ipairs({ "Light", "Camera", "Transform", "Object", "Environment", "Instance", "Target" }) do
+	local handed = vx[kind]():GetConcreteType()
+	check.equal(answers(handed), answers(registry:GetType("vx::core::" .. kind)), kind)
+end
+check.equal(vx.Light():GetConcreteType():GetFieldName(0), "Model")
+check.equal(light:GetConcreteType():GetFieldCount(), 17)
