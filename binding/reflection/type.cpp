@@ -20,7 +20,7 @@ TypeRegistry* GetRegistry(const Type& type) { return type.GetRegistry(); }
 Type* GetBaseType(const Type& type, uint32_t index) { return Changeable(type.GetBaseType(index)); }
 // A missing other type is no ancestor.
 bool Inherits(const Type& type, const Type* other) { return other && type.Inherits(other); }
-const char* GetFieldName(const Type& type, uint32_t index) {
+const char* GetFieldName(Type& type, uint32_t index) {
 	const char* name = type.GetFieldName(index);
 	return text_or_empty(name);
 }

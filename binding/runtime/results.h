@@ -8,8 +8,7 @@
 //   a bound class by pointer or reference: a shared object gets one reference held by the box,
 //   anything else is pushed unowned (it lives elsewhere), unless the wrapper says Owned;
 //   a shared pointer: the object with one reference held by the box;
-//   a value class by const pointer or reference: the box is marked immutable (handles to engine
-//   objects are not: see PushObject);
+//   a bound class by const pointer or reference: the box is marked immutable;
 //   Pushed: the body pushed its results itself.
 
 #include "binding/runtime/bound_type.h"
@@ -52,15 +51,9 @@ template <class T> void PushObject(lua_State *L, T *object, Ownership ownership,
 		return;
 	}
 	TypeInfo *type = PushType<Class>::Of(object);
-	// A value reached through a const pointer or reference (a static value of the module, or a value
-	// inside an engine object) keeps its identity but refuses every member that could change it. A
-	// handle to an engine object answers every member wherever it came from: shared objects, and
-	// classes bound without a destructor, which live elsewhere for good (types, registries).
-	bool immutable = false;
-	if constexpr (std::is_const_v<T> && !std::is_base_of_v<shared_object, Class>) {
-		const ClassRecord *record = type->class_record.load(std::memory_order_acquire);
-		immutable = !record || record->destructor != nullptr;
-	}
+	// An object reached through a const pointer or reference (an engine constant) keeps its
+	// identity but refuses every member that could change it.
+	constexpr bool immutable = std::is_const_v<T>;
 	if constexpr (std::is_base_of_v<shared_object, Class>) {
 		if (ownership != Ownership::Unowned) {
 			const_cast<Class *>(object)->add_ref();

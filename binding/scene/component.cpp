@@ -9,9 +9,13 @@ namespace {
 
 using core::Component;
 
+// The registry's type, handed out changeable as every Type is: a constant box would refuse the
+// getters that take the Type as a changeable object.
+Type* GetConcreteType(const Component& component) { return Changeable(component.GetConcreteType()); }
+
 using ComponentClass = Class<Component,
     Method<"GetAspect", &Component::GetAspect>,
-    Method<"GetConcreteType", &Component::GetConcreteType>,
+    Method<"GetConcreteType", &GetConcreteType>,
     Method<"GetSceneSystem", &Component::GetSceneSystem>,
     Method<"GetState", &Component::GetState>,
     Method<"GetEnabled", &Component::GetEnabled>,

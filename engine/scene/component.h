@@ -72,11 +72,6 @@ public:
 	// components that keep a shortcut to those matrices; runs where such changes are made (a
 	// scene's commit, or at once outside a scene).
 	virtual void PlaceChanged() {}
-	// A document read sets the component's fields one by one between these two calls (values
-	// first, grouped fields after): a component whose setters rebuild something waits for the end
-	// and rebuilds once, from the whole record.
-	virtual void BeginRead() {}
-	virtual void EndRead() {}
 	// Queues a detach from every system of the component's scene (its own, else its node's) and,
 	// when enabled, an attach: systems see the component afresh at the next commit.
 	void ReattachToSystems();

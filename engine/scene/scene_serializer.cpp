@@ -13,6 +13,7 @@
 #include "engine/scene/component_factory.h"
 #include "engine/scene/node.h"
 #include "engine/scene/object.h"
+#include "engine/scene/record_read.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_deserialization_context.h"
 #include "engine/scene/scene_serialization_context.h"
@@ -187,9 +188,12 @@ private:
 			shared_ptr<Component> component(factory->Make(kind.text()));
 			if (!component)
 				continue;
-			component->BeginRead();
+			auto *record = dynamic_cast<RecordRead *>(component.get());
+			if (record)
+				record->BeginRead();
 			read = Deserialize(reader, component.get(), component->GetConcreteType(), &context, nullptr) && read;
-			component->EndRead();
+			if (record)
+				record->EndRead();
 			add(component.get());
 		} while (reader.EnterSibling());
 		return read;

@@ -4,6 +4,7 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/scene/component.h"
+#include "engine/scene/record_read.h"
 
 #include <cstdint>
 
@@ -21,7 +22,7 @@ class TerrainRenderable;
 // Setters wait for the scene's commit while the node belongs to a scene, as the rendering task
 // reads what a rebuild replaces; outside a scene they apply at once. Getters answer the stored
 // value at once.
-class Terrain : public Component {
+class Terrain : public Component, public RecordRead {
 public:
 	Terrain();
 	~Terrain() override;

@@ -97,8 +97,8 @@ local function answers(type)
 		fields[#fields + 1] = type:GetFieldName(i) .. ":" .. type:GetField(i):GetType():GetName()
 	end
 	return { type:GetName(), type:GetSize(), type:GetRegistry() == registry, type:GetBaseTypeCount(),
-		type:GetBaseType(0):GetName(), type:Inherits(registry:GetType("vx::core::Component")), fields,
-		tostring(type:GetField(0):GetHint()), type:IsEnum(),
+		type:GetBaseType(0):GetName(), type:Inherits(registry:GetType("vx::core::Component")), table.concat(fields, " "),
+		type:GetFieldCount() > 0 and tostring(type:GetField(0):GetHint()) or "no fields", type:IsEnum(),
 		type:IsContainer(), type:IsDictionary() }
 end
 for _, kind in ipairs({ "Light", "Camera", "Transform", "Object", "Environment", "Instance", "Target" }) do
