@@ -38,8 +38,9 @@ template <FixedString Name, auto Pointer, auto Set, FixedString ValueText> struc
 	};
 };
 
-// A priority is any number that is not negative, kept in its low 8 bits.
+// A priority or a loop mode is any number that is not negative, kept in its low 8 bits.
 void SetPriority(S& state, unsigned priority) { state.priority = MixerPriority(priority); }
+void SetLoopMode(S& state, unsigned mode) { state.loop_mode = MixerLoopMode(uint8_t(mode)); }
 // A vector reads as a view into the state and takes a Vector3 or a table of three numbers.
 template <Vector3 S::*Field> void SetVector(S& state, const Vector3ArgOf<"vx::Vector3 *">& value) {
 	state.*Field = value;
@@ -59,7 +60,7 @@ using MixerChannelStateClass = Class<S,
         Form<&Construct<S, PriorityArg, V, V>, Priority, Vectors>,
         Form<&Construct<S, PriorityArg, V>, Priority, Otherwise>>,
     AttributeSetBy<"priority", &S::priority, &SetPriority, "vx::audio::MixerPriority">,
-    Attribute<"loop_mode", &S::loop_mode>,
+    AttributeSetBy<"loop_mode", &S::loop_mode, &SetLoopMode, "vx::audio::MixerLoopMode">,
     Attribute<"volume", &S::volume>,
     Attribute<"pitch", &S::pitch>,
     Attribute<"panning", &S::panning>,
