@@ -72,6 +72,8 @@ public:
 	                  vx::Window::Visibility visibility = vx::Window::Windowed, vx::Window::Handle handle = nullptr,
 	                  bool debug = false);
 	future<void> Close();
+	// Renderer::Retire on the worker.
+	future<bool> Retire();
 	future<uint32_t> PurgeCache();
 	void RefreshCacheEntry(const char *name);
 
