@@ -335,6 +335,10 @@ void RendererAsync::ShowFrame() {
 	}
 }
 
+future<void> RendererAsync::Fence() {
+	return Queue<void>([] {});
+}
+
 void RendererAsync::Sync() {
 	// The highest priority overtakes the waiting calls: this waits for the running call only.
 	auto *call = new sync_call(renderer.get());
