@@ -32,8 +32,11 @@ void RenderSystem::DrawPrimitiveListsDeferred(const shared_array_list<IRenderabl
 		renderer->EnableDepthTest(false);
 		renderer->EnableDepthWrite(false);
 		renderer->EnableBlending(true);
+		// The fog's alpha blends the colour only: the frame stays opaque, as a forward frame is.
+		renderer->SetColorMask(true, true, true, false);
 		if (SetDeferredShader(core_shaders[ShaderFog].get(), nullptr))
 			DrawFullscreenQuad(GetViewportToInternalResolutionRatio());
+		renderer->SetColorMask(true, true, true, true);
 		renderer->EnableBlending(false);
 		renderer->EnableDepthWrite(true);
 		renderer->EnableDepthTest(true);
@@ -70,6 +73,8 @@ bool RenderSystem::SetDeferredShader(gpu::Shader *shader, const LightSource *lig
 
 void RenderSystem::DrawDeferredLights(const shared_array_list<IRenderable *> &renderables, LightSystem *lights) {
 	renderer->SetRenderTarget(compose_render_target.get());
+	// Ambient composes only the pixels the geometry buffer holds: the others show the background.
+	renderer->Clear(background_color, 1, gpu::Renderer::ClearColor);
 	renderer->EnableDepthTest(false);
 	renderer->EnableDepthWrite(false);
 	if (SetDeferredShader(core_shaders[ShaderAmbient].get(), nullptr))
