@@ -31,6 +31,14 @@ using vx::render::RenderPass;
 using vx::render::RenderPrimitive;
 using vx::render::SurfaceShader;
 
+// The size frames are drawn at: the window's 64 x 64, or another internal resolution of the render
+// system, whose targets every pass then fills at that size (the window shows their corner).
+inline iVector2 &CubeViewSize() {
+	static iVector2 size(64, 64);
+	return size;
+}
+inline fRect CubeViewport() { return fRect(0, 0, float(CubeViewSize().x), float(CubeViewSize().y)); }
+
 struct CubeRig {
 	CubeRig() : rig(GetRig()) {
 		RenderSystem &system = *rig.system;
@@ -86,7 +94,7 @@ struct CubeRig {
 	void Begin() {
 		gpu::Renderer &r = *rig.renderer;
 		r.SetRenderTarget(rig.system->GetComposeRenderTarget());
-		r.SetViewport(fRect(0, 0, 64, 64));
+		r.SetViewport(CubeViewport());
 		r.SetDefaultStates();
 		rig.system->SetView(Matrix4::Identity, ComputePerspectiveProjectionMatrix(0.1f, 100, 1, Vector2(1, 1)));
 		r.Clear(Color(0, 0, 0, 1), 1, gpu::Renderer::ClearAll);
@@ -143,11 +151,32 @@ struct CubeScene {
 	shared_array_list<render::IRenderable *> renderables;
 };
 
-// The window bound with the viewport over it and the camera at the origin, as a frame begins.
+// Frames of one benchmark case drawn at 64 x 64 (the window) or, for a height of 720, at 1280 x 720;
+// the window's size again afterwards.
+class CubeViewSizeScope {
+public:
+	CubeViewSizeScope(CubeRig &rig, int64_t height) : rig(rig) {
+		Set(height == 720 ? iVector2(1280, 720) : iVector2(64, 64));
+	}
+	~CubeViewSizeScope() { Set(iVector2(64, 64)); }
+	CubeViewSizeScope(const CubeViewSizeScope &) = delete;
+	CubeViewSizeScope &operator=(const CubeViewSizeScope &) = delete;
+
+private:
+	void Set(const iVector2 &size) {
+		if (CubeViewSize().x == size.x && CubeViewSize().y == size.y)
+			return;
+		CubeViewSize() = size;
+		rig.rig.system->SetInternalResolution(size);
+	}
+	CubeRig &rig;
+};
+
+// The window bound with the viewport over the frame and the camera at the origin, as a frame begins.
 inline void PrepareCubeView(CubeRig &rig) {
 	gpu::Renderer &r = *rig.rig.renderer;
 	r.SetRenderTarget(nullptr);
-	r.SetViewport(fRect(0, 0, 64, 64));
+	r.SetViewport(CubeViewport());
 	r.SetDefaultStates();
 	rig.rig.system->SetView(Matrix4::Identity, ComputePerspectiveProjectionMatrix(0.1f, 100, 1, Vector2(1, 1)));
 }
