@@ -314,39 +314,52 @@ const char *CompareWithDrawRenderables(CubeRig &rig, uint32_t count, bool altern
 	return nullptr;
 }
 
-// Each iteration draws one engine frame and one yardstick frame, the order swapped every round,
-// so that both meet the same load on this shared machine. The counters give each one's median
-// frame in milliseconds and the median of the per-round ratios ("ratio_med"), which one slow
-// round cannot move; the iteration time is the pair's.
-template <class E, class Y> void AlternateFrames(benchmark::State &state, E engine_frame, Y yardstick_frame) {
-	std::vector<double> engine, yardstick, ratios;
-	auto timed = [](auto &frame) {
-		const auto start = std::chrono::steady_clock::now();
-		frame();
-		return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-	};
+// The median of the values; 0 for none.
+inline double MedianOf(std::vector<double> values) {
+	if (values.empty())
+		return 0.0;
+	std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+	return values[values.size() / 2];
+}
+
+// Each iteration runs one round of each contender, which answers its own time in milliseconds, the
+// order swapped every round, so that both meet the same load on this shared machine. The counters
+// give each one's median under its name and the median of the per-round ratios of the first to the
+// second ("ratio_med"), which one slow round cannot move.
+template <class A, class B>
+void AlternateRounds(benchmark::State &state, A first, B second, const char *first_name, const char *second_name) {
+	std::vector<double> a, b, ratios;
 	for (auto _ : state) {
-		double e, y;
-		if (engine.size() & 1) {
-			y = timed(yardstick_frame);
-			e = timed(engine_frame);
+		double x, y;
+		if (a.size() & 1) {
+			y = second();
+			x = first();
 		} else {
-			e = timed(engine_frame);
-			y = timed(yardstick_frame);
+			x = first();
+			y = second();
 		}
-		engine.push_back(e);
-		yardstick.push_back(y);
-		ratios.push_back(e / y);
+		a.push_back(x);
+		b.push_back(y);
+		ratios.push_back(x / y);
 	}
-	auto median = [](std::vector<double> values) {
-		if (values.empty())
-			return 0.0;
-		std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-		return values[values.size() / 2];
-	};
-	state.counters["engine_ms"] = median(engine);
-	state.counters["yardstick_ms"] = median(yardstick);
-	state.counters["ratio_med"] = median(ratios);
+	state.counters[first_name] = MedianOf(a);
+	state.counters[second_name] = MedianOf(b);
+	state.counters["ratio_med"] = MedianOf(ratios);
+}
+
+// The time of one call, in milliseconds.
+template <class F> double MillisecondsOf(F &&call) {
+	const auto start = std::chrono::steady_clock::now();
+	call();
+	return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each iteration draws one engine frame and one yardstick frame in turns (engine_ms, yardstick_ms,
+// ratio_med); the iteration time is the pair's.
+template <class E, class Y> void AlternateFrames(benchmark::State &state, E engine_frame, Y yardstick_frame) {
+	AlternateRounds(
+	    state, [&] { return MillisecondsOf(engine_frame); }, [&] { return MillisecondsOf(yardstick_frame); },
+	    "engine_ms", "yardstick_ms");
 }
 
 } // namespace vx::test

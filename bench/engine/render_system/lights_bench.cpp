@@ -15,8 +15,6 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -272,43 +270,18 @@ void BM_PointLightsDeferredAgainstForward(benchmark::State &state) {
 	TestLightSystem light_system;
 	AddLights(light_system, lights);
 	constexpr int kFramesPerRound = 3;
-	auto median = [](std::vector<double> values) {
-		if (values.empty())
-			return 0.0;
-		std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-		return values[values.size() / 2];
-	};
 	// The median frame of a round of one technique.
 	auto round = [&](bool deferred) {
 		system.SetRenderTechnique(deferred ? RenderSystem::TechniqueDeferred : RenderSystem::TechniqueForward);
 		PrepareCubeView(*ready);
 		Frame(system, scenes[deferred], &light_system);
 		std::vector<double> frames;
-		for (int i = 0; i < kFramesPerRound; ++i) {
-			const auto start = std::chrono::steady_clock::now();
-			Frame(system, scenes[deferred], &light_system);
-			frames.push_back(
-			    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-		}
-		return median(frames);
+		for (int i = 0; i < kFramesPerRound; ++i)
+			frames.push_back(vx::test::MillisecondsOf([&] { Frame(system, scenes[deferred], &light_system); }));
+		return vx::test::MedianOf(frames);
 	};
-	std::vector<double> forward, deferred, ratios;
-	for (auto _ : state) {
-		double f, d;
-		if (forward.size() & 1) {
-			d = round(true);
-			f = round(false);
-		} else {
-			f = round(false);
-			d = round(true);
-		}
-		forward.push_back(f);
-		deferred.push_back(d);
-		ratios.push_back(d / f);
-	}
-	state.counters["forward_ms"] = median(forward);
-	state.counters["deferred_ms"] = median(deferred);
-	state.counters["ratio_med"] = median(ratios);
+	vx::test::AlternateRounds(
+	    state, [&] { return round(true); }, [&] { return round(false); }, "deferred_ms", "forward_ms");
 	system.SetRenderTechnique(RenderSystem::TechniqueForward);
 }
 BENCHMARK(BM_PointLightsDeferredAgainstForward)
