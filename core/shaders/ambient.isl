@@ -1,6 +1,7 @@
 // The deferred technique's first light: ambient times the diffuse colour plus the constant colour
 // of every pixel the geometry buffer holds; the others keep the background colour the compose
-// target was cleared to. Drawn on a full-screen quad given in clip coordinates. Written for shader profile 1 only.
+// target was cleared to. Drawn on a full-screen quad given in clip coordinates. Written for
+// shader profile 1 only.
 variant {
 	vertex {
 		source %{
