@@ -18,8 +18,16 @@ pipe:close()
 table.sort(pages)
 check.equal(#pages >= 14, true, "the guide's pages")
 
+-- One share of the pages: "guide_snippets.lua 2 7" runs the second of seven interleaved shares.
+local share, shares = tonumber(sys.argv[1]) or 1, tonumber(sys.argv[2]) or 1
+
+local mine = {}
+for index, page in ipairs(pages) do
+	if (index - 1) % shares == share - 1 then mine[#mine + 1] = page end
+end
+
 local count = 0
-for _, page in ipairs(pages) do
+for _, page in ipairs(mine) do
 	local file = assert(io.open(guide .. "/" .. page, "rb"))
 	local text = file:read("*a")
 	file:close()
@@ -40,5 +48,5 @@ for _, page in ipairs(pages) do
 		end
 	end
 end
-check.equal(count >= 14, true, "snippets run: " .. count)
-print("every snippet of the guide ran: " .. count)
+check.equal(count >= 1, true, "snippets run: " .. count)
+print("every snippet of share " .. share .. " of " .. shares .. " of the guide ran: " .. count)
