@@ -4,11 +4,11 @@
 // read as nothing; every value a parameter keeps must be of a type a document may give.
 #include "engine/reflection/serialization.h"
 #include "engine/render_system/render_types.h"
-#include "engine/scene/scene_deserialization_context.h"
-#include "engine/scene/scene_serializer.h"
+#include "engine/scene/documents/scene_deserialization_context.h"
+#include "engine/scene/documents/scene_serializer.h"
 #include "engine/scene/scene_types.h"
-#include "engine/scene/script/script_param.h"
-#include "engine/scene/script/script_param_serializer.h"
+#include "engine/scene_script/script_param.h"
+#include "engine/scene_script/script_param_serializer.h"
 #include "fuzz/core_document_input.h"
 
 #include <cstddef>

@@ -7,7 +7,7 @@
 #include "binding/runtime/class_declaration.h"
 #include "binding/scene/scene_types.h"
 #include "engine/render_system/light_source.h"
-#include "engine/scene/component.h"
+#include "engine/scene/nodes/component.h"
 #include "engine/task_system/worker_front.h"
 
 namespace vx::binding {

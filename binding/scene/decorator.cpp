@@ -4,7 +4,7 @@
 #include "binding/render_system/render_system_types.h"
 #include "binding/runtime/class_declaration.h"
 #include "binding/scene/terrain_navigation_types.h"
-#include "engine/scene/decorator.h"
+#include "engine/scene/decorators/decorator.h"
 
 template <> struct vx::binding::Bound<vx::core::Decorator>
     : BoundAs<vx::core::Decorator, "vx::core::Decorator", "Decorator", vx::core::Component> {};

@@ -3,7 +3,7 @@
 // or the component's removal, which would free a group seen without one.
 #include "binding/runtime/class_declaration.h"
 #include "binding/scene/scene_types.h"
-#include "engine/scene/instance.h"
+#include "engine/scene/documents/instance.h"
 
 template <> struct vx::binding::Bound<vx::core::Instance>
     : BoundAs<vx::core::Instance, "vx::core::Instance", "Instance", vx::core::Component> {};

@@ -4,7 +4,7 @@
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/table_conversion.h"
 #include "binding/scene/scene_types.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/transforms/transform.h"
 
 namespace vx::binding {
 namespace {

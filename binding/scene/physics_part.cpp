@@ -3,7 +3,7 @@
 #include "binding/module_parts.h"
 #include "binding/runtime/class_declaration.h"
 #include "binding/scene/physics_types.h"
-#include "engine/scene/physic_system_plugin.h"
+#include "engine/scene/physics/physic_system_plugin.h"
 
 namespace vx::binding {
 namespace {

@@ -5,10 +5,10 @@
 #include "binding/math/math_types.h"
 #include "binding/runtime/class_declaration.h"
 #include "binding/scene/scene_types.h"
-#include "engine/scene/chromatic_dispersion_post_process.h"
-#include "engine/scene/hsl_post_process.h"
-#include "engine/scene/radial_blur_post_process.h"
-#include "engine/scene/sharpen_post_process.h"
+#include "engine/scene/post_process/chromatic_dispersion_post_process.h"
+#include "engine/scene/post_process/hsl_post_process.h"
+#include "engine/scene/post_process/radial_blur_post_process.h"
+#include "engine/scene/post_process/sharpen_post_process.h"
 
 template <> struct vx::binding::Bound<vx::core::PostProcessComponent>
     : BoundAs<vx::core::PostProcessComponent, "vx::core::PostProcessComponent", "PostProcessComponent",

@@ -6,7 +6,7 @@
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/table_conversion.h"
 #include "binding/scene/scene_types.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene/transforms/transform_system.h"
 
 namespace vx::binding {
 namespace {

@@ -10,13 +10,13 @@
 #include "binding/runtime/type_text.h"
 #include "binding/scene/scene_types.h"
 #include "engine/render_system/render_pass.h"
-#include "engine/scene/camera.h"
-#include "engine/scene/environment.h"
-#include "engine/scene/light.h"
-#include "engine/scene/object.h"
-#include "engine/scene/renderable_system.h"
-#include "engine/scene/transform.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene/cameras_and_lights/camera.h"
+#include "engine/scene/cameras_and_lights/environment.h"
+#include "engine/scene/cameras_and_lights/light.h"
+#include "engine/scene/rendering/object.h"
+#include "engine/scene/rendering/renderable_system.h"
+#include "engine/scene/transforms/transform.h"
+#include "engine/scene/transforms/transform_system.h"
 
 template <> struct vx::binding::Bound<vx::core::Transform>
     : BoundAs<vx::core::Transform, "vx::core::Transform", "Transform", vx::core::Component> {};

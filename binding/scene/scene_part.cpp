@@ -6,7 +6,7 @@
 #include "binding/scene/scene_overlay_types.h"
 #include "binding/scene/scene_types.h"
 #include "binding/scene/terrain_navigation_types.h"
-#include "engine/scene/scene_serializer.h"
+#include "engine/scene/documents/scene_serializer.h"
 
 namespace vx::binding {
 namespace {

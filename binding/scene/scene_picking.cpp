@@ -7,7 +7,7 @@
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/table_conversion.h"
 #include "binding/scene/scene_types.h"
-#include "engine/scene/scene_picking.h"
+#include "engine/scene/rendering/scene_picking.h"
 
 template <> struct vx::binding::Bound<vx::core::ScenePicking>
     : BoundAs<vx::core::ScenePicking, "vx::core::ScenePicking", "ScenePicking"> {};

@@ -7,12 +7,12 @@
 #include "binding/runtime/class_record.h"
 #include "binding/runtime/type_text.h"
 #include "binding/scene/scene_types.h"
-#include "engine/scene/script/lua_system.h"
-#include "engine/scene/script/mouse_event.h"
-#include "engine/scene/script/script.h"
-#include "engine/scene/script/script_engine_env.h"
-#include "engine/scene/script/script_param.h"
-#include "engine/scene/script/script_system.h"
+#include "engine/scene_script/lua_system.h"
+#include "engine/scene_script/mouse_event.h"
+#include "engine/scene_script/script.h"
+#include "engine/scene_script/script_engine_env.h"
+#include "engine/scene_script/script_param.h"
+#include "engine/scene_script/script_system.h"
 
 template <> struct vx::binding::Bound<vx::core::Script>
     : BoundAs<vx::core::Script, "vx::core::Script", "Script", vx::core::Component> {};

@@ -2,7 +2,7 @@
 // Its box holds one reference; the target node is held weakly.
 #include "binding/runtime/class_declaration.h"
 #include "binding/scene/scene_types.h"
-#include "engine/scene/target.h"
+#include "engine/scene/nodes/target.h"
 
 template <> struct vx::binding::Bound<vx::core::Target>
     : BoundAs<vx::core::Target, "vx::core::Target", "Target", vx::core::Component> {};

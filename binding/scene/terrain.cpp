@@ -3,7 +3,7 @@
 // new owned copies: changing one changes nothing until it is handed to its setter.
 #include "binding/runtime/class_declaration.h"
 #include "binding/scene/terrain_navigation_types.h"
-#include "engine/scene/terrain.h"
+#include "engine/scene/terrain/terrain.h"
 
 template <> struct vx::binding::Bound<vx::core::Terrain>
     : BoundAs<vx::core::Terrain, "vx::core::Terrain", "Terrain", vx::core::Component> {};

@@ -3,7 +3,7 @@
 #include "binding/picture/picture_types.h"
 #include "binding/runtime/class_declaration.h"
 #include "binding/scene/terrain_navigation_types.h"
-#include "engine/scene/heightmap.h"
+#include "engine/scene/terrain/heightmap.h"
 
 namespace vx::binding {
 namespace {

@@ -9,11 +9,11 @@
 #include "binding/runtime/bound_type.h"
 #include "binding/runtime/class_record.h"
 #include "binding/scene/scene_types.h"
-#include "engine/scene/navigation/navigation.h"
-#include "engine/scene/navigation/navigation_config.h"
-#include "engine/scene/navigation/navigation_geometry.h"
-#include "engine/scene/navigation/navigation_path.h"
-#include "engine/scene/navigation/navigation_system.h"
+#include "engine/navigation/navigation.h"
+#include "engine/navigation/navigation_config.h"
+#include "engine/navigation/navigation_geometry.h"
+#include "engine/navigation/navigation_path.h"
+#include "engine/navigation/navigation_system.h"
 
 template <> struct vx::binding::Bound<vx::core::Navigation>
     : BoundAs<vx::core::Navigation, "vx::core::Navigation", "Navigation", vx::core::Component> {};

@@ -1,4 +1,4 @@
-#include "engine/scene/navigation/navigation.h"
+#include "engine/navigation/navigation.h"
 
 namespace vx::core {
 

@@ -2,9 +2,9 @@
 
 #include "engine/foundation/shared_object.h"
 #include "engine/math/vector3.h"
-#include "engine/scene/component.h"
-#include "engine/scene/navigation/navigation_geometry.h"
-#include "engine/scene/navigation/navigation_path.h"
+#include "engine/scene/nodes/component.h"
+#include "engine/navigation/navigation_geometry.h"
+#include "engine/navigation/navigation_path.h"
 
 #include <cstdint>
 #include <mutex>

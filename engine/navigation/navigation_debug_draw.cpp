@@ -2,9 +2,9 @@
 #include "engine/math/color.h"
 #include "engine/render_system/render_system.h"
 #include "engine/renderer/renderer.h"
-#include "engine/scene/navigation/navigation_mesh_triangles.h"
-#include "engine/scene/navigation/navigation_node.h"
-#include "engine/scene/navigation/navigation_system.h"
+#include "engine/navigation/navigation_mesh_triangles.h"
+#include "engine/navigation/navigation_node.h"
+#include "engine/navigation/navigation_system.h"
 
 #include <mutex>
 

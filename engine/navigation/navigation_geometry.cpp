@@ -1,7 +1,7 @@
-#include "engine/scene/navigation/navigation_geometry.h"
+#include "engine/navigation/navigation_geometry.h"
 
 #include "engine/foundation/log.h"
-#include "engine/scene/navigation/navigation_path.h"
+#include "engine/navigation/navigation_path.h"
 
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshQuery.h>

@@ -3,7 +3,7 @@
 #include "engine/foundation/shared_object.h"
 #include "engine/math/min_max.h"
 #include "engine/math/vector3.h"
-#include "engine/scene/navigation/navigation_config.h"
+#include "engine/navigation/navigation_config.h"
 
 #include <cstdint>
 #include <memory>

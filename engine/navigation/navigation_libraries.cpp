@@ -1,4 +1,4 @@
-#include "engine/scene/navigation/navigation_libraries.h"
+#include "engine/navigation/navigation_libraries.h"
 
 #include "engine/foundation/system_library.h"
 

@@ -1,7 +1,7 @@
 #include "engine/foundation/array.h"
 #include "engine/foundation/log.h"
 #include "engine/geometry/geometry.h"
-#include "engine/scene/navigation/navigation_geometry.h"
+#include "engine/navigation/navigation_geometry.h"
 
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshBuilder.h>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/math/matrix4.h"
-#include "engine/scene/navigation/navigation.h"
-#include "engine/scene/node.h"
-#include "engine/scene/transform.h"
+#include "engine/navigation/navigation.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/transforms/transform.h"
 
 namespace vx::core {
 

@@ -1,10 +1,10 @@
-#include "engine/scene/navigation/navigation_system.h"
+#include "engine/navigation/navigation_system.h"
 
 #include "engine/math/matrix4.h"
 #include "engine/math/min_max.h"
-#include "engine/scene/navigation/navigation.h"
-#include "engine/scene/navigation/navigation_node.h"
-#include "engine/scene/node.h"
+#include "engine/navigation/navigation.h"
+#include "engine/navigation/navigation_node.h"
+#include "engine/scene/nodes/node.h"
 
 #include <mutex>
 

@@ -3,7 +3,7 @@
 #include "engine/foundation/array_list.h"
 #include "engine/foundation/critical_section.h"
 #include "engine/math/vector3.h"
-#include "engine/scene/navigation/navigation_config.h"
+#include "engine/navigation/navigation_config.h"
 #include "engine/scene/scene_system.h"
 
 #include <cstdint>

@@ -3,14 +3,14 @@
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
 #include "engine/reflection/type_registry.h"
-#include "engine/scene/component.h"
-#include "engine/scene/node.h"
-#include "engine/scene/render_layout_stamp.h"
-#include "engine/scene/renderable_system.h"
+#include "engine/scene/nodes/component.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/rendering/render_layout_stamp.h"
+#include "engine/scene/rendering/renderable_system.h"
 #include "engine/scene/scene_system.h"
-#include "engine/scene/script/script_system.h"
-#include "engine/scene/transform.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene_script/script_system.h"
+#include "engine/scene/transforms/transform.h"
+#include "engine/scene/transforms/transform_system.h"
 
 #include <cstring>
 #include <unordered_set>

@@ -6,11 +6,11 @@
 #include "engine/foundation/signal.h"
 #include "engine/foundation/time.h"
 #include "engine/foundation/vector.h"
-#include "engine/scene/node_event.h"
-#include "engine/scene/node_list.h"
+#include "engine/scene/nodes/node_event.h"
+#include "engine/scene/nodes/node_list.h"
 #include "engine/scene/scene_event.h"
-#include "engine/scene/scene_serialization_state.h"
-#include "engine/scene/script/logic_delegates.h"
+#include "engine/scene/documents/scene_serialization_state.h"
+#include "engine/scene_script/logic_delegates.h"
 #include "engine/scene/step_lock.h"
 
 #include <atomic>

@@ -1,11 +1,11 @@
 // The scene's structural changes: queued from any thread, applied by the commit.
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
-#include "engine/scene/component.h"
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/component.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_system.h"
-#include "engine/scene/script/script_system.h"
+#include "engine/scene_script/script_system.h"
 
 #include <vector>
 

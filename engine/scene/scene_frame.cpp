@@ -2,15 +2,15 @@
 #include "engine/foundation/log.h"
 #include "engine/render_system/light_source.h"
 #include "engine/render_system/render_system.h"
-#include "engine/scene/environment.h"
-#include "engine/scene/render_layout_stamp.h"
-#include "engine/scene/renderable_system.h"
+#include "engine/scene/cameras_and_lights/environment.h"
+#include "engine/scene/rendering/render_layout_stamp.h"
+#include "engine/scene/rendering/renderable_system.h"
 #include "engine/input/input_system.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/scene_overlay.h"
+#include "engine/scene/overlays/scene_overlay.h"
 #include "engine/scene/scene_system.h"
-#include "engine/scene/script/mouse_event.h"
-#include "engine/scene/script/script_system.h"
+#include "engine/scene_script/mouse_event.h"
+#include "engine/scene_script/script_system.h"
 
 namespace vx::core {
 

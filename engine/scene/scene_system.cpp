@@ -1,7 +1,7 @@
 #include "engine/scene/scene_system.h"
 
 #include "engine/reflection/type_registry.h"
-#include "engine/scene/component.h"
+#include "engine/scene/nodes/component.h"
 #include "engine/task_system/task_system.h"
 
 namespace vx::core {

@@ -1,7 +1,7 @@
 // The exposed variables of a script source: lines of the form «name = value --> type».
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
-#include "engine/scene/script/lua_system.h"
+#include "engine/scene_script/lua_system.h"
 
 #include <cstring>
 #include <string_view>

@@ -1,10 +1,10 @@
-#include "engine/scene/script/lua_system.h"
+#include "engine/scene_script/lua_system.h"
 
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
 #include "engine/foundation/processor.h"
 #include "engine/imgui/dear_imgui.h"
-#include "engine/scene/script/script.h"
+#include "engine/scene_script/script.h"
 
 #include <lua.hpp>
 

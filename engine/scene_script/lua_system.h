@@ -4,9 +4,9 @@
 #include "engine/foundation/shared_object.h"
 #include "engine/foundation/string.h"
 #include "engine/foundation/vector.h"
-#include "engine/scene/script/script.h"
-#include "engine/scene/script/script_param.h"
-#include "engine/scene/script/script_system.h"
+#include "engine/scene_script/script.h"
+#include "engine/scene_script/script_param.h"
+#include "engine/scene_script/script_system.h"
 #include "engine/script/lua_vm.h"
 
 #include <atomic>

@@ -4,8 +4,8 @@
 #include "engine/foundation/log.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/render_system/render_system.h"
-#include "engine/scene/script/lua_system.h"
-#include "engine/scene/script/script.h"
+#include "engine/scene_script/lua_system.h"
+#include "engine/scene_script/script.h"
 #include "engine/task_system/task_system.h"
 
 #include <lua.hpp>

@@ -1,4 +1,4 @@
-#include "engine/scene/script/mouse_event.h"
+#include "engine/scene_script/mouse_event.h"
 
 #include "engine/input/device.h"
 

@@ -2,10 +2,10 @@
 // last step reach the OnCollision functions of the scripts of the nodes involved.
 #include "engine/reflection/math_types.h"
 #include "engine/reflection/type_registry.h"
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/physics/collision_delivery.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/script/script.h"
+#include "engine/scene_script/script.h"
 
 #include <unordered_map>
 #include <vector>

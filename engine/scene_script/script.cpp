@@ -1,7 +1,7 @@
-#include "engine/scene/script/script.h"
+#include "engine/scene_script/script.h"
 
 #include "engine/scene/deferred_setter.h"
-#include "engine/scene/script/script_system.h"
+#include "engine/scene_script/script_system.h"
 
 namespace vx::core {
 

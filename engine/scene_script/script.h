@@ -3,8 +3,8 @@
 #include "engine/foundation/array_list.h"
 #include "engine/foundation/string.h"
 #include "engine/reflection/type_value.h"
-#include "engine/scene/component.h"
-#include "engine/scene/script/script_param.h"
+#include "engine/scene/nodes/component.h"
+#include "engine/scene_script/script_param.h"
 #include "engine/script/vm.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "engine/scene/script/script_engine_env.h"
+#include "engine/scene_script/script_engine_env.h"
 
 namespace vx::core {
 

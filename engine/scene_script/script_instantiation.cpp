@@ -6,10 +6,10 @@
 #include "engine/reflection/type_registry.h"
 #include "engine/render_system/render_system_async.h"
 #include "engine/renderer/renderer_async.h"
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/script/lua_system.h"
-#include "engine/scene/script/script.h"
+#include "engine/scene_script/lua_system.h"
+#include "engine/scene_script/script.h"
 
 #include <lua.hpp>
 

@@ -1,4 +1,4 @@
-#include "engine/scene/script/script_param.h"
+#include "engine/scene_script/script_param.h"
 
 namespace vx::core {
 

@@ -1,4 +1,4 @@
-#include "engine/scene/script/script_param_serializer.h"
+#include "engine/scene_script/script_param_serializer.h"
 
 #include "engine/document/document_reader.h"
 #include "engine/document/document_writer.h"
@@ -9,7 +9,7 @@
 #include "engine/reflection/shared_ptr_accessor.h"
 #include "engine/reflection/type.h"
 #include "engine/reflection/type_registry.h"
-#include "engine/scene/script/script.h"
+#include "engine/scene_script/script.h"
 
 #include <cstring>
 

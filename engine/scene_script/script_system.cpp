@@ -1,9 +1,9 @@
-#include "engine/scene/script/script_system.h"
+#include "engine/scene_script/script_system.h"
 
 #include "engine/foundation/stored_call.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/render_system/render_system.h"
-#include "engine/scene/script/script.h"
+#include "engine/scene_script/script.h"
 
 #include <vector>
 

@@ -6,10 +6,10 @@
 #include "engine/foundation/string.h"
 #include "engine/render_system/render_pass.h"
 #include "engine/scene/scene_system.h"
-#include "engine/scene/script/logic_delegates.h"
-#include "engine/scene/script/mouse_event.h"
-#include "engine/scene/script/script_engine_env.h"
-#include "engine/scene/script_error.h"
+#include "engine/scene_script/logic_delegates.h"
+#include "engine/scene_script/mouse_event.h"
+#include "engine/scene_script/script_engine_env.h"
+#include "engine/scene_script/script_error.h"
 #include "engine/script/vm.h"
 
 #include <atomic>

@@ -1,10 +1,10 @@
-#include "engine/scene/script/script_types.h"
+#include "engine/scene_script/script_types.h"
 
 #include "engine/reflection/basic_types.h"
 #include "engine/reflection/type_registration.h"
-#include "engine/scene/script/mouse_event.h"
-#include "engine/scene/script/script.h"
-#include "engine/scene/script/script_system.h"
+#include "engine/scene_script/mouse_event.h"
+#include "engine/scene_script/script.h"
+#include "engine/scene_script/script_system.h"
 
 namespace vx::core {
 

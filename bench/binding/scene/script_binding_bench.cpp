@@ -12,7 +12,7 @@
 #include "engine/reflection/math_types.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/scene/scene_types.h"
-#include "engine/scene/script/script.h"
+#include "engine/scene_script/script.h"
 #include "engine/script/vm.h"
 
 #include <benchmark/benchmark.h>

@@ -1,11 +1,11 @@
 #include "engine/geometry/geometry.h"
-#include "engine/scene/navigation/navigation.h"
-#include "engine/scene/navigation/navigation_geometry.h"
-#include "engine/scene/navigation/navigation_path.h"
-#include "engine/scene/navigation/navigation_system.h"
-#include "engine/scene/node.h"
+#include "engine/navigation/navigation.h"
+#include "engine/navigation/navigation_geometry.h"
+#include "engine/navigation/navigation_path.h"
+#include "engine/navigation/navigation_system.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/transforms/transform.h"
 
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshBuilder.h>

@@ -12,11 +12,11 @@
 #include "engine/reflection/basic_types.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/render_system/render_system.h"
-#include "engine/scene/node.h"
-#include "engine/scene/object.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/rendering/object.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_types.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/transforms/transform.h"
 #include "engine/task_system/task_system.h"
 
 #include <benchmark/benchmark.h>

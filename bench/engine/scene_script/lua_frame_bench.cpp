@@ -2,10 +2,10 @@
 // scene frame, against the same functions called with lua_pcall in one plain state in the same run
 // (1x, 10x, 100x scripts; 1, 2 and 4 machines with workers); the collection task of a machine
 // holding 100 MB of live tables; and collisions forwarded to 1,000 OnCollision functions.
-#include "bench/engine/scene/script/lua_bench_machines.h"
-#include "engine/scene/node.h"
+#include "bench/engine/scene_script/lua_bench_machines.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/script/lua_system.h"
+#include "engine/scene_script/lua_system.h"
 #include "engine/task_system/task_system.h"
 #include "tests/engine/scene/physics/physics_doubles.h"
 

@@ -2,8 +2,8 @@
 // environment and run in a plain LuaJIT state, in the same run; and the exposed-variable parse
 // against a plain split of the same text into lines. Counts grow 1x, 10x, 100x: the time per
 // script or line must stay flat.
-#include "bench/engine/scene/script/lua_bench_machines.h"
-#include "engine/scene/node.h"
+#include "bench/engine/scene_script/lua_bench_machines.h"
+#include "engine/scene/nodes/node.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>

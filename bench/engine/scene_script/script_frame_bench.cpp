@@ -6,7 +6,7 @@
 #include "bench/engine/render_system/cube_rig.h"
 #include "engine/render_system/render_system.h"
 #include "engine/scene/scene.h"
-#include "tests/engine/scene/script/test_script_system.h"
+#include "tests/engine/scene_script/test_script_system.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>

@@ -3,7 +3,7 @@
 // name give the shortest and the longest walk; an unknown name walks all and copies nothing.
 #include "engine/reflection/basic_types.h"
 #include "engine/reflection/type_registry.h"
-#include "engine/scene/script/script.h"
+#include "engine/scene_script/script.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "engine/scene/camera.h"
+#include "engine/scene/cameras_and_lights/camera.h"
 
 #include "engine/math/projection.h"
 

@@ -4,7 +4,7 @@
 #include "engine/math/matrix44.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
-#include "engine/scene/component.h"
+#include "engine/scene/nodes/component.h"
 
 namespace vx::core {
 

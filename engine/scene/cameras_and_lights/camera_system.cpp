@@ -1,6 +1,6 @@
-#include "engine/scene/camera_system.h"
+#include "engine/scene/cameras_and_lights/camera_system.h"
 
-#include "engine/scene/component.h"
+#include "engine/scene/nodes/component.h"
 
 namespace vx::core {
 

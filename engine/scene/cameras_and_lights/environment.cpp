@@ -1,4 +1,4 @@
-#include "engine/scene/environment.h"
+#include "engine/scene/cameras_and_lights/environment.h"
 
 namespace vx::core {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/math/color.h"
-#include "engine/scene/component.h"
+#include "engine/scene/nodes/component.h"
 
 namespace vx::core {
 

@@ -1,8 +1,8 @@
-#include "engine/scene/light.h"
+#include "engine/scene/cameras_and_lights/light.h"
 
-#include "engine/scene/light_system.h"
-#include "engine/scene/node.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/cameras_and_lights/light_system.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/transforms/transform.h"
 
 namespace vx::core {
 

@@ -5,7 +5,7 @@
 #include "engine/math/vector4.h"
 #include "engine/render_system/light_source.h"
 #include "engine/renderer/texture.h"
-#include "engine/scene/component.h"
+#include "engine/scene/nodes/component.h"
 
 #include <cstdint>
 

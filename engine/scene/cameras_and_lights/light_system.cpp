@@ -1,11 +1,11 @@
-#include "engine/scene/light_system.h"
+#include "engine/scene/cameras_and_lights/light_system.h"
 
 #include "engine/imgui/dear_imgui.h"
 #include "engine/render_system/render_system.h"
-#include "engine/scene/light.h"
-#include "engine/scene/node.h"
-#include "engine/scene/transform.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene/cameras_and_lights/light.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/transforms/transform.h"
+#include "engine/scene/transforms/transform_system.h"
 
 #include <algorithm>
 #include <cstdio>

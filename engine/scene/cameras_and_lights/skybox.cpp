@@ -1,4 +1,4 @@
-#include "engine/scene/skybox.h"
+#include "engine/scene/cameras_and_lights/skybox.h"
 
 namespace vx::core {
 

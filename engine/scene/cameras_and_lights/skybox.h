@@ -2,7 +2,7 @@
 
 #include "engine/renderer/shader.h"
 #include "engine/renderer/texture.h"
-#include "engine/scene/component.h"
+#include "engine/scene/nodes/component.h"
 
 namespace vx::core {
 

@@ -1,8 +1,8 @@
-#include "engine/scene/decorator.h"
+#include "engine/scene/decorators/decorator.h"
 
 #include "engine/foundation/stored_call.h"
-#include "engine/scene/decorator_renderable.h"
-#include "engine/scene/node.h"
+#include "engine/scene/decorators/decorator_renderable.h"
+#include "engine/scene/nodes/node.h"
 
 #include <mutex>
 #include <utility>

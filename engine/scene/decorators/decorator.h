@@ -4,7 +4,7 @@
 #include "engine/foundation/vector.h"
 #include "engine/math/matrix4.h"
 #include "engine/render_system/render_geometry.h"
-#include "engine/scene/component.h"
+#include "engine/scene/nodes/component.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "engine/scene/decorator_renderable.h"
+#include "engine/scene/decorators/decorator_renderable.h"
 
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"

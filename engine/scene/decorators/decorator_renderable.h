@@ -6,7 +6,7 @@
 #include "engine/math/min_max.h"
 #include "engine/render_system/render_geometry.h"
 #include "engine/render_system/render_pass.h"
-#include "engine/scene/packed_transform.h"
+#include "engine/scene/decorators/packed_transform.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "engine/scene/packed_transform.h"
+#include "engine/scene/decorators/packed_transform.h"
 
 namespace vx::core {
 

@@ -1,7 +1,7 @@
-#include "engine/scene/group.h"
+#include "engine/scene/documents/group.h"
 
-#include "engine/scene/node.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/transforms/transform.h"
 
 #include <cstring>
 

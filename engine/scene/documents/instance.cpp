@@ -1,6 +1,6 @@
-#include "engine/scene/instance.h"
+#include "engine/scene/documents/instance.h"
 
-#include "engine/scene/group.h"
+#include "engine/scene/documents/group.h"
 
 namespace vx::core {
 

@@ -2,7 +2,7 @@
 
 #include "engine/foundation/shared_object.h"
 #include "engine/foundation/string.h"
-#include "engine/scene/component.h"
+#include "engine/scene/nodes/component.h"
 
 #include <atomic>
 #include <cstdint>

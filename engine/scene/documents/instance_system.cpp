@@ -1,4 +1,4 @@
-#include "engine/scene/instance_system.h"
+#include "engine/scene/documents/instance_system.h"
 
 #include "engine/document/document_factory.h"
 #include "engine/document/document_reader.h"
@@ -9,12 +9,12 @@
 #include "engine/reflection/type.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/render_system/render_system.h"
-#include "engine/scene/group.h"
-#include "engine/scene/instance.h"
-#include "engine/scene/node.h"
+#include "engine/scene/documents/group.h"
+#include "engine/scene/documents/instance.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/scene_deserialization_context.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/documents/scene_deserialization_context.h"
+#include "engine/scene/transforms/transform.h"
 
 #include <memory>
 #include <unordered_set>

@@ -1,7 +1,7 @@
-#include "engine/scene/scene_deserialization_context.h"
+#include "engine/scene/documents/scene_deserialization_context.h"
 
 #include "engine/render_system/render_system.h"
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/node.h"
 
 namespace vx::core {
 

@@ -7,8 +7,8 @@
 #include "engine/document/serialized_object.h"
 #include "engine/reflection/serialization.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/scene_deserialization_context.h"
-#include "engine/scene/scene_serialization_context.h"
+#include "engine/scene/documents/scene_deserialization_context.h"
+#include "engine/scene/documents/scene_serialization_context.h"
 #include "engine/scene/scene_types.h"
 
 #include <memory>

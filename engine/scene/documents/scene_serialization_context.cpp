@@ -1,4 +1,4 @@
-#include "engine/scene/scene_serialization_context.h"
+#include "engine/scene/documents/scene_serialization_context.h"
 
 #include "engine/render_system/render_system.h"
 

@@ -1,4 +1,4 @@
-#include "engine/scene/scene_serializer.h"
+#include "engine/scene/documents/scene_serializer.h"
 
 #include "engine/document/binary_document_writer.h"
 #include "engine/document/document_reader.h"
@@ -9,17 +9,17 @@
 #include "engine/reflection/serialization.h"
 #include "engine/reflection/type.h"
 #include "engine/reflection/type_registry.h"
-#include "engine/scene/component.h"
-#include "engine/scene/component_factory.h"
-#include "engine/scene/node.h"
-#include "engine/scene/object.h"
+#include "engine/scene/nodes/component.h"
+#include "engine/scene/nodes/component_factory.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/rendering/object.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/scene_deserialization_context.h"
-#include "engine/scene/scene_serialization_context.h"
+#include "engine/scene/documents/scene_deserialization_context.h"
+#include "engine/scene/documents/scene_serialization_context.h"
 #include "engine/scene/scene_types.h"
-#include "engine/scene/script/script_param.h"
-#include "engine/scene/script/script_param_serializer.h"
-#include "engine/scene/transform.h"
+#include "engine/scene_script/script_param.h"
+#include "engine/scene_script/script_param_serializer.h"
+#include "engine/scene/transforms/transform.h"
 
 #include <memory>
 #include <mutex>

@@ -1,10 +1,10 @@
-#include "engine/scene/component.h"
+#include "engine/scene/nodes/component.h"
 
 #include "engine/reflection/type_registry.h"
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_system.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/transforms/transform.h"
 
 namespace vx::core {
 

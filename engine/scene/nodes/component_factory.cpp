@@ -1,4 +1,4 @@
-#include "engine/scene/component_factory.h"
+#include "engine/scene/nodes/component_factory.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "engine/scene/fixed_block_pool.h"
+#include "engine/scene/nodes/fixed_block_pool.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,13 +1,13 @@
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/node.h"
 
 #include "engine/reflection/type_registry.h"
-#include "engine/scene/component.h"
+#include "engine/scene/nodes/component.h"
 #include "engine/scene/deferred_setter.h"
-#include "engine/scene/fixed_block_pool.h"
-#include "engine/scene/group.h"
-#include "engine/scene/instance.h"
+#include "engine/scene/nodes/fixed_block_pool.h"
+#include "engine/scene/documents/group.h"
+#include "engine/scene/documents/instance.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/transforms/transform.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "engine/scene/node_event.h"
+#include "engine/scene/nodes/node_event.h"
 
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/node.h"
 
 namespace vx::core {
 

@@ -1,6 +1,6 @@
-#include "engine/scene/node_list.h"
+#include "engine/scene/nodes/node_list.h"
 
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/node.h"
 
 namespace vx::core {
 

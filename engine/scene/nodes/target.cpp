@@ -1,8 +1,8 @@
-#include "engine/scene/target.h"
+#include "engine/scene/nodes/target.h"
 
 #include "engine/math/matrix3.h"
-#include "engine/scene/node.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/transforms/transform.h"
 
 namespace vx::core {
 

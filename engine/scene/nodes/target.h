@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/foundation/shared_object.h"
-#include "engine/scene/transform_modifier.h"
+#include "engine/scene/transforms/transform_modifier.h"
 
 namespace vx::core {
 

@@ -1,4 +1,4 @@
-#include "engine/scene/scene_overlay.h"
+#include "engine/scene/overlays/scene_overlay.h"
 
 namespace vx::core {
 

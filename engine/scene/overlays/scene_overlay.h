@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene/component.h"
+#include "engine/scene/nodes/component.h"
 
 namespace vx::render {
 class RenderSystem;

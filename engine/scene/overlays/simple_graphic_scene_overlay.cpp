@@ -1,4 +1,4 @@
-#include "engine/scene/simple_graphic_scene_overlay.h"
+#include "engine/scene/overlays/simple_graphic_scene_overlay.h"
 
 #include "engine/font/raster_font.h"
 #include "engine/render_system/render_geometry.h"

@@ -3,7 +3,7 @@
 #include "engine/foundation/critical_section.h"
 #include "engine/foundation/shared_object.h"
 #include "engine/render_system/simple_graphic_engine.h"
-#include "engine/scene/scene_overlay.h"
+#include "engine/scene/overlays/scene_overlay.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "engine/scene/physic_system_plugin.h"
+#include "engine/scene/physics/physic_system_plugin.h"
 
 #include <atomic>
 

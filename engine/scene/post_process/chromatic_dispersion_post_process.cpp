@@ -1,4 +1,4 @@
-#include "engine/scene/chromatic_dispersion_post_process.h"
+#include "engine/scene/post_process/chromatic_dispersion_post_process.h"
 
 namespace vx::core {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene/post_process_component.h"
+#include "engine/scene/post_process/post_process_component.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "engine/scene/hsl_post_process.h"
+#include "engine/scene/post_process/hsl_post_process.h"
 
 #include "engine/math/scalar.h"
 

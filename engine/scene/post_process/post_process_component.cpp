@@ -1,4 +1,4 @@
-#include "engine/scene/post_process_component.h"
+#include "engine/scene/post_process/post_process_component.h"
 
 #include "engine/math/scalar.h"
 #include "engine/render_system/render_system.h"

@@ -1,11 +1,11 @@
-#include "engine/scene/post_process_types.h"
+#include "engine/scene/post_process/post_process_types.h"
 
 #include "engine/reflection/math_types.h"
 #include "engine/reflection/type_registration.h"
-#include "engine/scene/chromatic_dispersion_post_process.h"
-#include "engine/scene/hsl_post_process.h"
-#include "engine/scene/radial_blur_post_process.h"
-#include "engine/scene/sharpen_post_process.h"
+#include "engine/scene/post_process/chromatic_dispersion_post_process.h"
+#include "engine/scene/post_process/hsl_post_process.h"
+#include "engine/scene/post_process/radial_blur_post_process.h"
+#include "engine/scene/post_process/sharpen_post_process.h"
 
 // Each setting is read from its field and written through the effect's setter, so that a
 // document read into a component of a scene waits for the commit like any other change.

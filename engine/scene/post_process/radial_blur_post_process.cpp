@@ -1,4 +1,4 @@
-#include "engine/scene/radial_blur_post_process.h"
+#include "engine/scene/post_process/radial_blur_post_process.h"
 
 #include "engine/math/scalar.h"
 

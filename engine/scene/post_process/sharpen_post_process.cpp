@@ -1,4 +1,4 @@
-#include "engine/scene/sharpen_post_process.h"
+#include "engine/scene/post_process/sharpen_post_process.h"
 
 namespace vx::core {
 

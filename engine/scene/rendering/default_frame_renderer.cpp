@@ -1,9 +1,9 @@
-#include "engine/scene/default_frame_renderer.h"
+#include "engine/scene/rendering/default_frame_renderer.h"
 
 #include "engine/render_system/render_system.h"
-#include "engine/scene/camera.h"
-#include "engine/scene/node.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/cameras_and_lights/camera.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/transforms/transform.h"
 
 namespace vx::core {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/render_system/render_pass.h"
-#include "engine/scene/frame_renderer.h"
+#include "engine/scene/rendering/frame_renderer.h"
 
 #include <cstdint>
 

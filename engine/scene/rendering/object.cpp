@@ -1,14 +1,14 @@
-#include "engine/scene/render_layout_stamp.h"
-#include "engine/scene/object.h"
+#include "engine/scene/rendering/render_layout_stamp.h"
+#include "engine/scene/rendering/object.h"
 
 #include "engine/foundation/log.h"
 #include "engine/math/oriented_box.h"
 #include "engine/scene/deferred_setter.h"
-#include "engine/scene/fixed_block_pool.h"
-#include "engine/scene/node.h"
-#include "engine/scene/object_renderable.h"
+#include "engine/scene/nodes/fixed_block_pool.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/rendering/object_renderable.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/transforms/transform.h"
 
 namespace vx::core {
 

@@ -4,9 +4,9 @@
 #include "engine/math/matrix4.h"
 #include "engine/math/min_max.h"
 #include "engine/render_system/render_geometry.h"
-#include "engine/scene/component.h"
-#include "engine/scene/node.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/nodes/component.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/transforms/transform.h"
 
 #include <cstddef>
 #include <cstdint>

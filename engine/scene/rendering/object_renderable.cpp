@@ -1,11 +1,11 @@
-#include "engine/scene/object_renderable.h"
+#include "engine/scene/rendering/object_renderable.h"
 
 #include "engine/math/frustum_planes.h"
-#include "engine/scene/fixed_block_pool.h"
-#include "engine/scene/node.h"
-#include "engine/scene/object.h"
-#include "engine/scene/transform.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene/nodes/fixed_block_pool.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/rendering/object.h"
+#include "engine/scene/transforms/transform.h"
+#include "engine/scene/transforms/transform_system.h"
 
 namespace vx::core {
 

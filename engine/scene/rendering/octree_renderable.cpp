@@ -1,7 +1,7 @@
-#include "engine/scene/octree_renderable.h"
+#include "engine/scene/rendering/octree_renderable.h"
 
 #include "engine/math/frustum_planes.h"
-#include "engine/scene/component.h"
+#include "engine/scene/nodes/component.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "engine/foundation/shared_object.h"
 #include "engine/math/min_max.h"
 #include "engine/render_system/render_pass.h"
-#include "engine/scene/renderable_members.h"
+#include "engine/scene/rendering/renderable_members.h"
 
 #include <cstdint>
 #include <vector>

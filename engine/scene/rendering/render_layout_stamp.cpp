@@ -1,4 +1,4 @@
-#include "engine/scene/render_layout_stamp.h"
+#include "engine/scene/rendering/render_layout_stamp.h"
 
 #include <atomic>
 

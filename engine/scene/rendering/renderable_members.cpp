@@ -1,6 +1,6 @@
-#include "engine/scene/renderable_members.h"
+#include "engine/scene/rendering/renderable_members.h"
 
-#include "engine/scene/component.h"
+#include "engine/scene/nodes/component.h"
 
 namespace vx::core {
 

@@ -2,9 +2,9 @@
 #include "engine/imgui/dear_imgui.h"
 #include "engine/render_system/debug_shapes.h"
 #include "engine/render_system/immediate_renderable.h"
-#include "engine/scene/octree_renderable.h"
-#include "engine/scene/renderable_system.h"
-#include "engine/scene/simple_culling_system.h"
+#include "engine/scene/rendering/octree_renderable.h"
+#include "engine/scene/rendering/renderable_system.h"
+#include "engine/scene/rendering/simple_culling_system.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,14 +1,14 @@
-#include "engine/scene/simple_culling_system.h"
+#include "engine/scene/rendering/simple_culling_system.h"
 
 #include "engine/math/frustum_planes.h"
 #include "engine/render_system/render_geometry.h"
 #include "engine/render_system/render_primitive.h"
-#include "engine/scene/node.h"
-#include "engine/scene/object.h"
-#include "engine/scene/object_renderable.h"
-#include "engine/scene/render_layout_stamp.h"
-#include "engine/scene/transform.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/rendering/object.h"
+#include "engine/scene/rendering/object_renderable.h"
+#include "engine/scene/rendering/render_layout_stamp.h"
+#include "engine/scene/transforms/transform.h"
+#include "engine/scene/transforms/transform_system.h"
 #include "engine/task_system/task_system.h"
 
 #include <typeinfo>

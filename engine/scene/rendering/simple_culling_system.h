@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/render_system/render_pass.h"
-#include "engine/scene/renderable_members.h"
+#include "engine/scene/rendering/renderable_members.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "engine/scene/heightmap.h"
+#include "engine/scene/terrain/heightmap.h"
 
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"

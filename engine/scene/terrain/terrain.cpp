@@ -1,4 +1,4 @@
-#include "engine/scene/terrain.h"
+#include "engine/scene/terrain/terrain.h"
 
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
@@ -7,9 +7,9 @@
 #include "engine/render_system/render_system.h"
 #include "engine/renderer/rendering_worker.h"
 #include "engine/renderer/texture_picture_format.h"
-#include "engine/scene/heightmap.h"
-#include "engine/scene/render_layout_stamp.h"
-#include "engine/scene/terrain_renderable.h"
+#include "engine/scene/terrain/heightmap.h"
+#include "engine/scene/rendering/render_layout_stamp.h"
+#include "engine/scene/terrain/terrain_renderable.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "engine/foundation/string.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
-#include "engine/scene/component.h"
+#include "engine/scene/nodes/component.h"
 
 #include <cstdint>
 

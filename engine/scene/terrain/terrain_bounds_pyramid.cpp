@@ -1,4 +1,4 @@
-#include "engine/scene/terrain_bounds_pyramid.h"
+#include "engine/scene/terrain/terrain_bounds_pyramid.h"
 
 #include "engine/picture/picture.h"
 

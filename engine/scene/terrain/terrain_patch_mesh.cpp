@@ -1,4 +1,4 @@
-#include "engine/scene/terrain_patch_mesh.h"
+#include "engine/scene/terrain/terrain_patch_mesh.h"
 
 namespace vx::core {
 

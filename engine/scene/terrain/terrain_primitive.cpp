@@ -1,10 +1,10 @@
-#include "engine/scene/terrain_primitive.h"
+#include "engine/scene/terrain/terrain_primitive.h"
 
 #include "engine/render_system/render_state_cache.h"
 #include "engine/render_system/render_system.h"
 #include "engine/renderer/renderer.h"
 #include "engine/renderer/shader_language/glsl_builtins.h"
-#include "engine/scene/terrain_renderable.h"
+#include "engine/scene/terrain/terrain_renderable.h"
 
 #include <algorithm>
 #include <cmath>

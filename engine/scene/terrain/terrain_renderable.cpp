@@ -1,13 +1,13 @@
-#include "engine/scene/terrain_renderable.h"
+#include "engine/scene/terrain/terrain_renderable.h"
 
 #include "engine/foundation/log.h"
 #include "engine/math/frustum_planes.h"
 #include "engine/render_system/render_primitive.h"
 #include "engine/renderer/renderer.h"
-#include "engine/scene/node.h"
-#include "engine/scene/terrain.h"
-#include "engine/scene/terrain_primitive.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/terrain/terrain.h"
+#include "engine/scene/terrain/terrain_primitive.h"
+#include "engine/scene/transforms/transform.h"
 
 namespace vx::core {
 

@@ -6,8 +6,8 @@
 #include "engine/renderer/buffer.h"
 #include "engine/renderer/texture.h"
 #include "engine/renderer/vertex_layout.h"
-#include "engine/scene/terrain_bounds_pyramid.h"
-#include "engine/scene/terrain_patch_mesh.h"
+#include "engine/scene/terrain/terrain_bounds_pyramid.h"
+#include "engine/scene/terrain/terrain_patch_mesh.h"
 
 #include <atomic>
 

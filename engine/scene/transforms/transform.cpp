@@ -1,12 +1,12 @@
-#include "engine/scene/transform.h"
+#include "engine/scene/transforms/transform.h"
 
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
-#include "engine/scene/fixed_block_pool.h"
-#include "engine/scene/node.h"
-#include "engine/scene/node_event.h"
+#include "engine/scene/nodes/fixed_block_pool.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/nodes/node_event.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene/transforms/transform_system.h"
 
 namespace vx::core {
 

@@ -2,7 +2,7 @@
 
 #include "engine/math/matrix4.h"
 #include "engine/math/vector3.h"
-#include "engine/scene/component.h"
+#include "engine/scene/nodes/component.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/math/matrix4.h"
-#include "engine/scene/component.h"
+#include "engine/scene/nodes/component.h"
 
 namespace vx::core {
 

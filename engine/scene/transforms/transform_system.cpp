@@ -1,12 +1,12 @@
-#include "engine/scene/transform_system.h"
+#include "engine/scene/transforms/transform_system.h"
 
 #include "engine/foundation/format.h"
 #include "engine/imgui/dear_imgui.h"
 #include "engine/reflection/type_registry.h"
-#include "engine/scene/node.h"
-#include "engine/scene/transform.h"
-#include "engine/scene/transform_modifier.h"
-#include "engine/scene/transform_tasks.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/transforms/transform.h"
+#include "engine/scene/transforms/transform_modifier.h"
+#include "engine/scene/transforms/transform_tasks.h"
 #include "engine/task_system/task_system.h"
 
 #include <algorithm>

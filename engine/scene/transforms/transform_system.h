@@ -2,7 +2,7 @@
 
 #include "engine/math/matrix4.h"
 #include "engine/scene/scene_system.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/transforms/transform.h"
 
 #include <atomic>
 #include <cstdint>

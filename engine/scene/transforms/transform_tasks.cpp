@@ -1,4 +1,4 @@
-#include "engine/scene/transform_tasks.h"
+#include "engine/scene/transforms/transform_tasks.h"
 
 #include "engine/task_system/task_system.h"
 

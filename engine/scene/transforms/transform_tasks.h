@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/foundation/shared_object.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene/transforms/transform_system.h"
 #include "engine/task_system/task.h"
 
 #include <cstdint>

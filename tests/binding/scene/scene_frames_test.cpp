@@ -8,7 +8,7 @@
 #include "engine/reflection/basic_types.h"
 #include "engine/reflection/math_types.h"
 #include "engine/reflection/type_registry.h"
-#include "engine/scene/core_components.h"
+#include "engine/scene/nodes/core_components.h"
 #include "engine/scene/scene_types.h"
 #include "engine/script/lua_vm.h"
 

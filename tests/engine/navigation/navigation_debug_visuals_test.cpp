@@ -4,15 +4,15 @@
 #include "engine/math/matrix4.h"
 #include "engine/math/projection.h"
 #include "engine/picture/picture.h"
-#include "engine/scene/navigation/navigation.h"
-#include "engine/scene/navigation/navigation_geometry.h"
-#include "engine/scene/navigation/navigation_system.h"
-#include "engine/scene/node.h"
+#include "engine/navigation/navigation.h"
+#include "engine/navigation/navigation_geometry.h"
+#include "engine/navigation/navigation_system.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/transforms/transform.h"
 #include "tests/engine/render_system/pixel_target.h"
 #include "tests/engine/render_system/render_system_fixture.h"
-#include "tests/engine/scene/navigation/navigation_fixture.h"
+#include "tests/engine/navigation/navigation_fixture.h"
 
 #include <gtest/gtest.h>
 

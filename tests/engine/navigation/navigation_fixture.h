@@ -5,9 +5,9 @@
 
 #include "engine/geometry/geometry.h"
 #include "engine/math/vector3.h"
-#include "engine/scene/navigation/navigation_geometry.h"
-#include "engine/scene/navigation/navigation_mesh_triangles.h"
-#include "engine/scene/navigation/navigation_path.h"
+#include "engine/navigation/navigation_geometry.h"
+#include "engine/navigation/navigation_mesh_triangles.h"
+#include "engine/navigation/navigation_path.h"
 
 #include <gtest/gtest.h>
 

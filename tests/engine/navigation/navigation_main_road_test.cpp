@@ -2,17 +2,17 @@
 // for paths through the component in the geometry's space and through the system in world space,
 // with no task workers and with four.
 #include "engine/math/matrix4.h"
-#include "engine/scene/navigation/navigation.h"
-#include "engine/scene/navigation/navigation_geometry.h"
-#include "engine/scene/navigation/navigation_path.h"
-#include "engine/scene/navigation/navigation_system.h"
-#include "engine/scene/node.h"
+#include "engine/navigation/navigation.h"
+#include "engine/navigation/navigation_geometry.h"
+#include "engine/navigation/navigation_path.h"
+#include "engine/navigation/navigation_system.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/transform.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene/transforms/transform.h"
+#include "engine/scene/transforms/transform_system.h"
 #include "engine/task_system/task_system.h"
 #include "tests/engine/foundation/recorded_log.h"
-#include "tests/engine/scene/navigation/navigation_fixture.h"
+#include "tests/engine/navigation/navigation_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Building navigation meshes from core geometries: layers, the cell counts each agent size gives,
 // the winding Recast takes for up, and geometries that must fail a layer before Recast sees them.
 #include "engine/geometry/geometry.h"
-#include "engine/scene/navigation/navigation_geometry.h"
-#include "engine/scene/navigation/navigation_path.h"
+#include "engine/navigation/navigation_geometry.h"
+#include "engine/navigation/navigation_path.h"
 #include "tests/engine/foundation/recorded_log.h"
-#include "tests/engine/scene/navigation/navigation_fixture.h"
+#include "tests/engine/navigation/navigation_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "engine/scene/component_factory.h"
+#include "engine/scene/nodes/component_factory.h"
 
-#include "engine/scene/core_components.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/nodes/core_components.h"
+#include "engine/scene/transforms/transform.h"
 
 #include <gtest/gtest.h>
 

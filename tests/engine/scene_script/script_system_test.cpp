@@ -1,6 +1,6 @@
 // The script system interface: its identity and constants, its signals and engine environment,
 // the mouse event the scene hands it every frame, and the reflected types of scene scripting.
-#include "engine/scene/script/script_system.h"
+#include "engine/scene_script/script_system.h"
 
 #include "engine/input/input_system.h"
 #include "engine/reflection/math_types.h"
@@ -9,12 +9,12 @@
 #include "engine/reflection/type_field.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_types.h"
-#include "engine/scene/script/script.h"
+#include "engine/scene_script/script.h"
 #include "tests/engine/reflection/document_forms.h"
 #include "tests/engine/reflection/memory_scope_names.h"
 #include "tests/engine/scene/scene_doubles.h"
-#include "tests/engine/scene/script/script_values.h"
-#include "tests/engine/scene/script/test_script_system.h"
+#include "tests/engine/scene_script/script_values.h"
+#include "tests/engine/scene_script/test_script_system.h"
 
 #include <gtest/gtest.h>
 

@@ -1,19 +1,19 @@
 // Script components on their own and hosted by a script system of the test tree: the values
 // handed to a script and published by it, its state, its path and placement, and the records
 // that outlive it.
-#include "engine/scene/script/script.h"
+#include "engine/scene_script/script.h"
 
 #include "engine/reflection/type.h"
-#include "engine/scene/component_factory.h"
-#include "engine/scene/core_components.h"
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/component_factory.h"
+#include "engine/scene/nodes/core_components.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/script/script_system.h"
-#include "engine/scene/script_error.h"
+#include "engine/scene_script/script_system.h"
+#include "engine/scene_script/script_error.h"
 #include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/scene/scene_doubles.h"
-#include "tests/engine/scene/script/script_values.h"
-#include "tests/engine/scene/script/test_script_system.h"
+#include "tests/engine/scene_script/script_values.h"
+#include "tests/engine/scene_script/test_script_system.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "engine/reflection/basic_types.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/render_system/render_system.h"
-#include "engine/scene/script/script.h"
-#include "engine/scene/script/script_system.h"
+#include "engine/scene_script/script.h"
+#include "engine/scene_script/script_system.h"
 #include "engine/script/lua_vm.h"
 
 #include <functional>

@@ -4,13 +4,13 @@
 // node, a node's pair with itself delivered once.
 #include "engine/io/filesystem.h"
 #include "engine/io/memory_driver.h"
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/physics/collision_pair.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/script/lua_system.h"
+#include "engine/scene_script/lua_system.h"
 #include "tests/engine/scene/physics/physics_doubles.h"
 #include "tests/engine/scene/scene_doubles.h"
-#include "tests/engine/scene/script/lua/prepare_lua_scripts.h"
+#include "tests/engine/scene_script/lua/prepare_lua_scripts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The exposed variables of script sources: «name = value --> type» lines, the lines that are not
 // such lines, comments, line ends and the warning for local variables.
-#include "engine/scene/script/lua_system.h"
+#include "engine/scene_script/lua_system.h"
 
 #include "tests/engine/foundation/recorded_log.h"
 

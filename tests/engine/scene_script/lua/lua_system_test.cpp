@@ -1,20 +1,20 @@
 // The Lua script system's machines, the placement of scripts on them, and one script's
 // instantiation and deletion as the init task does them, with the engine module bound into every
 // machine and scripts read from an in-memory folder.
-#include "engine/scene/script/lua_system.h"
+#include "engine/scene_script/lua_system.h"
 
 #include "engine/foundation/processor.h"
 #include "engine/io/filesystem.h"
 #include "engine/io/memory_driver.h"
 #include "engine/reflection/type_registry.h"
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/scene.h"
 #include "engine/task_system/task_system.h"
 #include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/renderer/run_on_task_worker.h"
 #include "tests/engine/scene/scene_doubles.h"
-#include "tests/engine/scene/script/lua/prepare_lua_scripts.h"
-#include "tests/engine/scene/script/script_values.h"
+#include "tests/engine/scene_script/lua/prepare_lua_scripts.h"
+#include "tests/engine/scene_script/script_values.h"
 
 #include <gtest/gtest.h>
 

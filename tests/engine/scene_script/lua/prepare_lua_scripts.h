@@ -11,7 +11,7 @@
 #include "engine/render_system/render_types.h"
 #include "engine/renderer/gpu_types.h"
 #include "engine/scene/scene_types.h"
-#include "engine/scene/script/lua_system.h"
+#include "engine/scene_script/lua_system.h"
 
 #include <mutex>
 

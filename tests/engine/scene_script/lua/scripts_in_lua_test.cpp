@@ -4,14 +4,14 @@
 #include "binding/runtime/results.h"
 #include "binding/scene/script_types.h"
 #include "binding/vx_module.h"
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/script/lua_system.h"
+#include "engine/scene_script/lua_system.h"
 #include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/io/memory_files.h"
 #include "tests/engine/scene/scene_doubles.h"
-#include "tests/engine/scene/script/lua/prepare_lua_scripts.h"
-#include "tests/engine/scene/script/script_values.h"
+#include "tests/engine/scene_script/lua/prepare_lua_scripts.h"
+#include "tests/engine/scene_script/script_values.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // come and go, editor changes arrive, machines reach each other's scripts without waiting for ever
 // and collect their garbage every frame.
 #include "engine/reflection/type.h"
-#include "engine/scene/script/script.h"
+#include "engine/scene_script/script.h"
 #include "tests/engine/input/bound_system.h"
-#include "tests/engine/scene/script/render/lua_scene.h"
+#include "tests/engine/scene_script/render/lua_scene.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // the scene's mouse event of every frame.
 #include "engine/scene/scene.h"
 #include "tests/engine/input/bound_system.h"
-#include "tests/engine/scene/script/test_script_system.h"
+#include "tests/engine/scene_script/test_script_system.h"
 
 #include <gtest/gtest.h>
 

@@ -5,15 +5,15 @@
 #include "engine/render_system/render_system_async.h"
 #include "engine/renderer/renderer_async.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/script/script_engine_env.h"
+#include "engine/scene_script/script_engine_env.h"
 #include "engine/task_system/task_system.h"
 #include "tests/engine/mixer/test_mixer.h"
 #include "engine/geometry/geometry.h"
 #include "tests/engine/render_system/cube_scene.h"
 #include "tests/engine/renderer/gl/open_renderer.h"
 #include "tests/engine/renderer/run_on_task_worker.h"
-#include "tests/engine/scene/script/render/scene_frame.h"
-#include "tests/engine/scene/script/test_script_system.h"
+#include "tests/engine/scene_script/render/scene_frame.h"
+#include "tests/engine/scene_script/test_script_system.h"
 
 #include <gtest/gtest.h>
 

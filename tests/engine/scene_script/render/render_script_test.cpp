@@ -5,12 +5,12 @@
 #include "engine/io/memory_driver.h"
 #include "engine/render_system/render_system_async.h"
 #include "engine/renderer/renderer_async.h"
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/script/lua_system.h"
+#include "engine/scene_script/lua_system.h"
 #include "tests/engine/render_system/cube_scene.h"
 #include "tests/engine/scene/scene_doubles.h"
-#include "tests/engine/scene/script/lua/prepare_lua_scripts.h"
+#include "tests/engine/scene_script/lua/prepare_lua_scripts.h"
 
 #include <gtest/gtest.h>
 
