@@ -2,6 +2,8 @@
 // load and once as an instance; the queued changes are committed (links, bones, the camera), then
 // the scene is written again. No render system exists, so resource names read as nothing.
 #include "engine/document/binary_document_writer.h"
+#include "engine/navigation/navigation_registration.h"
+#include "engine/scene_script/script_types.h"
 #include "engine/reflection/serialization.h"
 #include "engine/render_system/render_types.h"
 #include "engine/scene/nodes/component_factory.h"
@@ -23,10 +25,14 @@ bool SetUpOnce() {
 	vx::fuzz::CoreDocumentType("vx::core::Scene");
 	vx::render::RegisterRenderTypes(registry);
 	vx::core::RegisterSceneTypes(registry);
+	vx::core::RegisterSceneScriptTypes(registry);
+	vx::core::RegisterNavigationTypes(registry);
 	vx::render::RegisterRenderResourceSerializers(registry);
 	vx::core::RegisterSceneSerializers(registry);
 	static vx::core::ComponentFactory factory;
 	vx::core::RegisterCoreComponents(factory);
+	vx::core::RegisterSceneScriptComponents(factory);
+	vx::core::RegisterNavigationComponents(factory);
 	vx::core::SetComponentFactory(&factory);
 	return true;
 }

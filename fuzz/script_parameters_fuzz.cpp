@@ -3,6 +3,7 @@
 // context, as a scene document's script component would be. No node exists, so node references
 // read as nothing; every value a parameter keeps must be of a type a document may give.
 #include "engine/reflection/serialization.h"
+#include "engine/scene_script/script_types.h"
 #include "engine/render_system/render_types.h"
 #include "engine/scene/documents/scene_deserialization_context.h"
 #include "engine/scene/documents/scene_serializer.h"
@@ -22,6 +23,7 @@ bool SetUpOnce() {
 	vx::fuzz::CoreDocumentType("vx::core::ScriptParamList");
 	vx::render::RegisterRenderTypes(registry);
 	vx::core::RegisterSceneTypes(registry);
+	vx::core::RegisterSceneScriptTypes(registry);
 	vx::render::RegisterRenderResourceSerializers(registry);
 	vx::core::RegisterSceneSerializers(registry);
 	return true;

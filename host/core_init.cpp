@@ -30,7 +30,9 @@
 #include "engine/scene/nodes/core_components.h"
 #include "engine/scene/scene_types.h"
 #include "engine/scene/documents/scene_serializer.h"
+#include "engine/navigation/navigation_registration.h"
 #include "engine/scene_script/lua_system.h"
+#include "engine/scene_script/script_types.h"
 #include "engine/task_system/task_system.h"
 #include "engine/window/window_signals.h"
 #include "host/load_plugins.h"
@@ -53,6 +55,8 @@ void RegisterEngineTypes(TypeRegistry &registry) {
 	gpu::RegisterGpuTypes(registry);
 	render::RegisterRenderTypes(registry);
 	core::RegisterSceneTypes(registry);
+	core::RegisterSceneScriptTypes(registry);
+	core::RegisterNavigationTypes(registry);
 	core::RegisterGeometrySerializers(registry);
 	gpu::RegisterGpuResourceSerializers(registry);
 	render::RegisterRenderResourceSerializers(registry);
@@ -83,7 +87,10 @@ void Init(const char *first_argument) {
 
 	auto *component_factory = new ComponentFactory;
 	SetComponentFactory(component_factory);
+	// The areas above the scene register theirs after its own kinds, in the order of the table.
 	RegisterCoreComponents(*component_factory);
+	RegisterSceneScriptComponents(*component_factory);
+	RegisterNavigationComponents(*component_factory);
 	RegisterPostProcessComponents(*component_factory);
 	RegisterPhysicComponents(*component_factory);
 

@@ -5,7 +5,6 @@
 #include "engine/scene/nodes/node.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_system.h"
-#include "engine/scene_script/script_system.h"
 
 #include <vector>
 
@@ -211,8 +210,8 @@ void Scene::CommitClear() {
 	}
 	nodes_by_uid.clear();
 	next_uid = 0;
-	if (ScriptSystem *scripts = GetScriptSystem())
-		scripts->CollectGarbage();
+	for (uint32_t i = 0; i < systems.size(); ++i)
+		systems[i]->OnSceneCleared(*this);
 	// The event holds a reference: a scene nobody holds any more must not be deleted by it.
 	if (get_refcount() > 0) {
 		SceneEvent event(SceneEvent::SceneClearedEvent, this);

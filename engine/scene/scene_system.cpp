@@ -64,5 +64,8 @@ void SceneSystem::RemoveComponent(Component *component) {
 
 void SceneSystem::DrawDebugPanel(render::RenderSystem &) {}
 void SceneSystem::DrawDebugVisuals(render::RenderSystem &) {}
+void SceneSystem::AttachScene(Scene &) {}
+void SceneSystem::DetachScene(Scene &) {}
+void SceneSystem::OnSceneCleared(Scene &) {}
 
 } // namespace vx::core

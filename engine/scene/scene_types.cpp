@@ -15,9 +15,6 @@
 #include "engine/scene/cameras_and_lights/light_system.h"
 #include "engine/scene/documents/instance.h"
 #include "engine/scene/documents/instance_system.h"
-#include "engine/navigation/navigation.h"
-#include "engine/navigation/navigation_geometry.h"
-#include "engine/navigation/navigation_system.h"
 #include "engine/scene/nodes/node.h"
 #include "engine/scene/rendering/object.h"
 #include "engine/scene/rendering/renderable_system.h"
@@ -30,7 +27,6 @@
 #include "engine/scene/cameras_and_lights/skybox.h"
 #include "engine/scene/nodes/target.h"
 #include "engine/scene/terrain/terrain.h"
-#include "engine/scene_script/script_types.h"
 #include "engine/scene/transforms/transform.h"
 #include "engine/scene/transforms/transform_system.h"
 
@@ -202,7 +198,6 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	    .Property("ZFar", &Camera::GetZFar, &Camera::SetZFar, 1000.f)
 	    .Property("IsOrthographic", &Camera::GetOrthographic, &Camera::SetOrthographic, false)
 	    .Property("OrthographicSize", &Camera::GetOrthographicSize, &Camera::SetOrthographicSize, 1.f);
-	RegisterScriptComponentTypes(registry);
 	RegisterLightTypes(registry);
 	ReflectClass<Node>(registry)
 	    .Base<shared_object>()
@@ -212,9 +207,6 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	    .Property("DoNotInstantiate", &Node::GetDoNotInstantiate, &Node::SetDoNotInstantiate, false)
 	    .Property("UseForNavigation", &Node::GetUseForNavigation, &Node::SetUseForNavigation, false);
 	RegisterSharedPtrType<Node>(registry);
-	ReflectClass<Navigation>(registry, "vx::core::Navigation").Base<Component>();
-	// Registered under the shorter name; the caster still reaches the geometry class.
-	ReflectClass<NavigationGeometry>(registry, "vx::core::NavigationGeo").Base<shared_object>();
 	ReflectClass<SceneOverlay>(registry, "vx::core::SceneOverlay").Base<Component>();
 	ReflectClass<SimpleGraphicSceneOverlay>(registry, "vx::core::SimpleGraphicSceneOverlay")
 	    .Base<SceneOverlay>("vx::core::SceneOverlay")
@@ -227,10 +219,7 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	ReflectClass<LightSystem>(registry).Base<SceneSystem>();
 	RegisterPhysicSystemType(registry);
 	ReflectClass<RenderableSystem>(registry, "vx::core::RenderableSystem").Base<SceneSystem>();
-	RegisterScriptSystemTypes(registry);
-	ReflectClass<NavigationSystem>(registry, "vx::core::NavigationSystem").Base<SceneSystem>();
 	ReflectClass<Scene>(registry).Base<shared_object>();
-	RegisterMouseEventType(registry);
 	// The post-process components.
 	RegisterPostProcessTypes(registry);
 }

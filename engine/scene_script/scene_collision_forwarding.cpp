@@ -1,5 +1,7 @@
-// The scene's listener on the script system's logic signal: the collisions of the physics system's
-// last step reach the OnCollision functions of the scripts of the nodes involved.
+// The collisions of the physics system's last step reach the OnCollision functions of the scripts
+// of the nodes involved.
+#include "engine/scene_script/scene_collision_forwarding.h"
+
 #include "engine/reflection/math_types.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/scene/nodes/node.h"
@@ -30,11 +32,11 @@ script::Object VectorArray(script::VM &vm, const Vector3 *vectors, uint32_t coun
 
 } // namespace
 
-void Scene::ForwardCollisions(script::VM &vm, const LogicDelegates &delegates) {
+void ForwardCollisions(const Scene &scene, script::VM &vm, const LogicDelegates &delegates) {
 	const array_list<ScriptDelegate> &list = delegates.on_collision;
 	if (list.size() == 0)
 		return;
-	const auto *physics = dynamic_cast<const IPhysicSystem *>(GetPhysicSystem());
+	const auto *physics = dynamic_cast<const IPhysicSystem *>(scene.GetPhysicSystem());
 	if (!physics)
 		return;
 	// The delegates of each node, chained in list order, so that one pass over the pairs finds

@@ -1,10 +1,15 @@
 #include "engine/scene_script/script_system.h"
 
 #include "engine/foundation/stored_call.h"
+#include "engine/input/input_system.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/render_system/render_system.h"
+#include "engine/scene/scene.h"
+#include "engine/scene_script/scene_collision_forwarding.h"
 #include "engine/scene_script/script.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace vx::core {
@@ -27,11 +32,72 @@ ScriptSystem::~ScriptSystem() {
 	engine_env.reset();
 	script_error_signal.DisconnectAll();
 	logic_signal.DisconnectAll();
+	// A scene holds its systems: none that listed this one is left.
 }
 
 const string &ScriptSystem::GetAspect() const {
 	static const string aspect("Script");
 	return aspect;
+}
+
+ScriptSystem *GetScriptSystem(const Scene &scene) {
+	return dynamic_cast<ScriptSystem *>(scene.GetSystemOfType("vx::core::ScriptSystem"));
+}
+
+void ScriptSystem::AttachScene(Scene &scene) {
+	if (!IsListedBy(scene)) {
+		scene.GetFrameBeginSignal().Connect(this, &ScriptSystem::OnSceneFrameBegin);
+		scene.GetRenderAttachSignal().Connect(this, &ScriptSystem::OnSceneRenderAttach);
+		scene.GetRenderDetachSignal().Connect(this, &ScriptSystem::OnSceneRenderDetach);
+	}
+	listings.push_back(std::make_unique<SceneListing>(SceneListing{&scene}));
+	logic_signal.Connect(listings.back().get(), &SceneListing::ForwardCollisions);
+}
+
+void ScriptSystem::DetachScene(Scene &scene) {
+	auto last = std::find_if(listings.rbegin(), listings.rend(),
+	                         [&](const std::unique_ptr<SceneListing> &listing) { return listing->scene == &scene; });
+	if (last == listings.rend())
+		return;
+	logic_signal.DisconnectInstance(last->get());
+	listings.erase(std::next(last).base());
+	if (!IsListedBy(scene)) {
+		scene.GetFrameBeginSignal().DisconnectInstance(this);
+		scene.GetRenderAttachSignal().DisconnectInstance(this);
+		scene.GetRenderDetachSignal().DisconnectInstance(this);
+	}
+}
+
+bool ScriptSystem::IsListedBy(const Scene &scene) const {
+	return std::any_of(listings.begin(), listings.end(),
+	                   [&](const std::unique_ptr<SceneListing> &listing) { return listing->scene == &scene; });
+}
+
+void ScriptSystem::OnSceneCleared(Scene &scene) {
+	if (GetScriptSystem(scene) == this)
+		CollectGarbage();
+}
+
+void ScriptSystem::SceneListing::ForwardCollisions(script::VM &vm, const LogicDelegates &delegates) {
+	core::ForwardCollisions(*scene, vm, delegates);
+}
+
+void ScriptSystem::OnSceneFrameBegin(Scene &scene) {
+	if (GetScriptSystem(scene) != this)
+		return;
+	input::System *input = GetInputSystem();
+	if (input::Device *mouse = input ? input->GetDevice("mouse") : nullptr)
+		SetMouseEvent(ReadMouseEvent(*mouse));
+}
+
+void ScriptSystem::OnSceneRenderAttach(Scene &scene, render::RenderSystem &render_system) {
+	if (GetScriptSystem(scene) == this)
+		ConnectRenderHooks(render_system);
+}
+
+void ScriptSystem::OnSceneRenderDetach(Scene &scene, render::RenderSystem &render_system) {
+	if (GetScriptSystem(scene) == this)
+		DisconnectRenderHooks(render_system);
 }
 
 void ScriptSystem::OnBeginDrawFrame(render::RenderSystem &) {}

@@ -14,6 +14,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace vx::gpu {
 class RenderTarget;
@@ -26,6 +28,7 @@ class RenderSystem;
 
 namespace vx::core {
 
+class Scene;
 class Script;
 
 // Which runs a scene is in; a script runs only when the contexts it declares share a bit with its
@@ -39,8 +42,10 @@ enum ScriptExecutionContext : uint32_t {
 // The scene system that runs the scene's script components: the interface a scripting language
 // implements, the signal its errors are reported on, the signal by which its logic machines
 // publish their callbacks each frame, the engine environment of logic scripts and the execution
-// context. Every implementation keeps the registered type "vx::core::ScriptSystem", by which the
-// scene finds it.
+// context. Every implementation keeps the registered type "vx::core::ScriptSystem", by which
+// GetScriptSystem finds it. Listed by a scene, the first script system of that scene reads the mouse
+// at each frame's start and joins the scene's frames with its render hooks; every listing forwards
+// the scene's collisions to its logic machines.
 class ScriptSystem : public SceneSystem {
 public:
 	// One script function of one component, and the four lists of one logic machine (their own
@@ -63,6 +68,12 @@ public:
 
 	// "Script".
 	const string &GetAspect() const override;
+	// Connects to the scene's frame signals (once per scene) and forwards its collisions to the
+	// logic machines (once per listing); DetachScene undoes one listing.
+	void AttachScene(Scene &scene) override;
+	void DetachScene(Scene &scene) override;
+	// A full collection in every machine, by the scene's first script system.
+	void OnSceneCleared(Scene &scene) override;
 
 	// The operations a language implements, in this order.
 	virtual const string &GetImplementationName() const = 0;
@@ -103,7 +114,7 @@ public:
 	bool CallScriptIsReady(Script *component);
 
 	// Connects the five render hooks to the render system's frame signals, or disconnects every
-	// listener of this system from them: the scene brackets each frame it draws with these.
+	// listener of this system from them: each frame its scene draws is bracketed with these.
 	void ConnectRenderHooks(render::RenderSystem &render_system);
 	void DisconnectRenderHooks(render::RenderSystem &render_system);
 
@@ -117,10 +128,27 @@ public:
 	bool LockMachineForScript(script::VM &vm);
 
 private:
+	// One listing by a scene: the listener of the logic signal that forwards that scene's collisions.
+	struct SceneListing {
+		Scene *scene;
+		void ForwardCollisions(script::VM &vm, const LogicDelegates &delegates);
+	};
+
+	bool IsListedBy(const Scene &scene) const;
+	// At each frame's start, the frame's mouse for the scripts, also when it did not change.
+	void OnSceneFrameBegin(Scene &scene);
+	void OnSceneRenderAttach(Scene &scene, render::RenderSystem &render_system);
+	void OnSceneRenderDetach(Scene &scene, render::RenderSystem &render_system);
+
+	// Changed only by the driving thread, outside frames.
+	std::vector<std::unique_ptr<SceneListing>> listings;
 	ScriptErrorSignal script_error_signal;
 	LogicSignal logic_signal;
 	shared_ptr<ScriptEngineEnv> engine_env;
 	std::atomic<uint32_t> execution_context{ScriptContextStandalone};
 };
+
+// The first system of the scene whose registered type is "vx::core::ScriptSystem"; null without one.
+ScriptSystem *GetScriptSystem(const Scene &scene);
 
 } // namespace vx::core

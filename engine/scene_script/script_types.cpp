@@ -2,8 +2,11 @@
 
 #include "engine/reflection/basic_types.h"
 #include "engine/reflection/type_registration.h"
+#include "engine/reflection/type_registry.h"
+#include "engine/scene/nodes/component_factory.h"
 #include "engine/scene_script/mouse_event.h"
 #include "engine/scene_script/script.h"
+#include "engine/scene_script/script_param_serializer.h"
 #include "engine/scene_script/script_system.h"
 
 namespace vx::core {
@@ -20,7 +23,23 @@ struct RunOnMasterVMAccessor {
 	void Set(LogicScript &script, const bool &on_master) const { script.SetRunOnMasterVM(on_master); }
 };
 
+Component *MakeLogicScript() { return new LogicScript; }
+Component *MakeRenderScript() { return new RenderScript; }
+
 } // namespace
+
+void RegisterSceneScriptTypes(TypeRegistry &registry) {
+	RegisterScriptComponentTypes(registry);
+	RegisterScriptSystemTypes(registry);
+	RegisterMouseEventType(registry);
+	registry.GetType("vx::core::ScriptParamList")->SetSerializer(new ScriptParamListSerializer);
+}
+
+void RegisterSceneScriptComponents(ComponentFactory &factory) {
+	constexpr auto scene_and_node = ComponentCompatibility(SceneCompatibleComponent | NodeCompatibleComponent);
+	factory.Register("vx::core::LogicScript", "LogicScript", MakeLogicScript, scene_and_node, true);
+	factory.Register("vx::core::RenderScript", "RenderScript", MakeRenderScript, scene_and_node, true);
+}
 
 void RegisterScriptComponentTypes(TypeRegistry &registry) {
 	RegisterType<ScriptParamList>(registry, "vx::core::ScriptParamList");

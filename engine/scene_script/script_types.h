@@ -6,7 +6,15 @@ class TypeRegistry;
 
 namespace vx::core {
 
-// The reflected types of scene scripting, each a step of the scene's type registration.
+class ComponentFactory;
+
+// The reflected types of scene scripting, registered by start-up after the scene's own: the three
+// steps below, then the parameter list's document form.
+void RegisterSceneScriptTypes(TypeRegistry &registry);
+// LogicScript and RenderScript, registered by start-up after the scene's own component kinds.
+void RegisterSceneScriptComponents(ComponentFactory &factory);
+
+// The steps of the types' registration.
 // The parameter list (with its factory), then Script, LogicScript and RenderScript.
 void RegisterScriptComponentTypes(TypeRegistry &registry);
 // ScriptEngineEnv and ScriptSystem, among the systems.

@@ -5,6 +5,8 @@
 // N is 1,000, 10,000 and 100,000: the time per body must stay flat. Files live in memory.
 
 #include "engine/document/document_factory.h"
+#include "engine/navigation/navigation_registration.h"
+#include "engine/scene_script/script_types.h"
 #include "engine/document/document_reader.h"
 #include "engine/document/document_writer.h"
 #include "engine/foundation/log.h"
@@ -48,10 +50,14 @@ void SetUpOnce() {
 		RegisterMathTypes(registry);
 		render::RegisterRenderTypes(registry);
 		core::RegisterSceneTypes(registry);
+		core::RegisterSceneScriptTypes(registry);
+		core::RegisterNavigationTypes(registry);
 		render::RegisterRenderResourceSerializers(registry);
 		core::RegisterSceneSerializers(registry);
 		auto *factory = new core::ComponentFactory;
 		core::RegisterCoreComponents(*factory);
+		core::RegisterSceneScriptComponents(*factory);
+		core::RegisterNavigationComponents(*factory);
 		core::RegisterPhysicComponents(*factory);
 		core::SetComponentFactory(factory);
 		static bullet::BulletPhysicSystemPlugin plugin;

@@ -7,6 +7,8 @@
 #include "binding/runtime/script_value_conversion.h"
 #include "binding/vx_module.h"
 #include "engine/io/filesystem.h"
+#include "engine/navigation/navigation_registration.h"
+#include "engine/scene_script/script_types.h"
 #include "engine/io/memory_driver.h"
 #include "engine/reflection/basic_types.h"
 #include "engine/reflection/math_types.h"
@@ -22,6 +24,8 @@ inline io::Filesystem &LuaBenchFiles() {
 		RegisterBasicTypes(registry);
 		RegisterMathTypes(registry);
 		core::RegisterSceneTypes(registry);
+		core::RegisterSceneScriptTypes(registry);
+		core::RegisterNavigationTypes(registry);
 		script::InstallScriptValueConversion();
 		script::LuaSystem::SetModuleBinder(script::BindEngineModule);
 		auto *filesystem = new io::Filesystem;

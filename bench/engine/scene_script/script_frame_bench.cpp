@@ -43,11 +43,14 @@ struct Frame {
 		scene->UpdateAndCommitWaitAll();
 		RenderSystem &render_system = *rig.rig.system;
 		rig.rig.renderer->SetRenderTarget(nullptr);
-		scene->ConnectScriptRenderHooks(render_system);
+		vx::core::ScriptSystem *scripts = vx::core::GetScriptSystem(*scene);
+		if (scripts)
+			scripts->ConnectRenderHooks(render_system);
 		render_system.BeginDrawFrame();
 		render_system.DrawRenderables(renderables, nullptr);
 		render_system.EndDrawFrame();
-		scene->DisconnectScriptRenderHooks(render_system);
+		if (scripts)
+			scripts->DisconnectRenderHooks(render_system);
 		glFinish();
 	}
 
@@ -92,9 +95,10 @@ void BM_ScriptHookWiring(benchmark::State &state) {
 		return;
 	Frame frame(*rig, 0, true);
 	RenderSystem &render_system = *rig->rig.system;
+	vx::core::ScriptSystem &scripts = *vx::core::GetScriptSystem(*frame.scene);
 	for (auto _ : state) {
-		frame.scene->ConnectScriptRenderHooks(render_system);
-		frame.scene->DisconnectScriptRenderHooks(render_system);
+		scripts.ConnectRenderHooks(render_system);
+		scripts.DisconnectRenderHooks(render_system);
 	}
 	state.SetItemsProcessed(state.iterations());
 }

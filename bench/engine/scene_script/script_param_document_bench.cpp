@@ -6,6 +6,8 @@
 #include "binding/runtime/script_value_conversion.h"
 #include "binding/vx_module.h"
 #include "engine/document/document_factory.h"
+#include "engine/navigation/navigation_registration.h"
+#include "engine/scene_script/script_types.h"
 #include "engine/document/document_reader.h"
 #include "engine/document/document_writer.h"
 #include "engine/io/filesystem.h"
@@ -46,9 +48,13 @@ struct Setup {
 		vx::RegisterMathTypes(registry);
 		vx::render::RegisterRenderTypes(registry);
 		vx::core::RegisterSceneTypes(registry);
+		vx::core::RegisterSceneScriptTypes(registry);
+		vx::core::RegisterNavigationTypes(registry);
 		vx::render::RegisterRenderResourceSerializers(registry);
 		vx::core::RegisterSceneSerializers(registry);
 		vx::core::RegisterCoreComponents(factory);
+		vx::core::RegisterSceneScriptComponents(factory);
+		vx::core::RegisterNavigationComponents(factory);
 		vx::core::SetComponentFactory(&factory);
 		vx::script::InstallScriptValueConversion();
 		vx::script::LuaSystem::SetModuleBinder(vx::script::BindEngineModule);

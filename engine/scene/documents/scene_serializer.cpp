@@ -17,8 +17,6 @@
 #include "engine/scene/documents/scene_deserialization_context.h"
 #include "engine/scene/documents/scene_serialization_context.h"
 #include "engine/scene/scene_types.h"
-#include "engine/scene_script/script_param.h"
-#include "engine/scene_script/script_param_serializer.h"
 #include "engine/scene/transforms/transform.h"
 
 #include <memory>
@@ -367,7 +365,6 @@ const Type *NodeSerializer::GetSerializedType() const { return registry->GetType
 void RegisterSceneSerializers(TypeRegistry &registry) {
 	registry.GetType(TypeNameOf<Scene>())->SetSerializer(new SceneSerializer);
 	registry.GetType(TypeNameOf<shared_ptr<Node>>())->SetSerializer(new NodeSerializer(&registry));
-	registry.GetType(TypeNameOf<ScriptParamList>())->SetSerializer(new ScriptParamListSerializer);
 }
 
 SerializedObject *SaveNodeSelectionToObject(const shared_array_list<Node *> &nodes,

@@ -8,14 +8,12 @@
 #include "engine/scene/post_process/hsl_post_process.h"
 #include "engine/scene/documents/instance.h"
 #include "engine/scene/cameras_and_lights/light.h"
-#include "engine/navigation/navigation.h"
 #include "engine/scene/rendering/object.h"
 #include "engine/scene/physics/physic_system_plugin.h"
 #include "engine/scene/physics/collision.h"
 #include "engine/scene/physics/joint.h"
 #include "engine/scene/physics/rigid_body.h"
 #include "engine/scene/post_process/radial_blur_post_process.h"
-#include "engine/scene_script/script.h"
 #include "engine/scene/post_process/sharpen_post_process.h"
 #include "engine/scene/terrain/terrain.h"
 #include "engine/scene/transforms/transform.h"
@@ -26,7 +24,6 @@ namespace {
 
 constexpr auto scene_only = SceneCompatibleComponent;
 constexpr auto node_only = NodeCompatibleComponent;
-constexpr auto scene_and_node = ComponentCompatibility(SceneCompatibleComponent | NodeCompatibleComponent);
 
 const char *const needs_transform[] = {"Transform", nullptr};
 
@@ -37,10 +34,7 @@ Component *MakeCamera() { return new Camera; }
 Component *MakeObject() { return new Object; }
 Component *MakeTerrain() { return new Terrain; }
 Component *MakeDecorator() { return new Decorator; }
-Component *MakeNavigation() { return new Navigation; }
 Component *MakeInstance() { return new Instance; }
-Component *MakeLogicScript() { return new LogicScript; }
-Component *MakeRenderScript() { return new RenderScript; }
 Component *MakeSharpenPostProcess() { return new SharpenPostProcess; }
 Component *MakeRadialBlurPostProcess() { return new RadialBlurPostProcess; }
 Component *MakeChromaticDispersionPostProcess() { return new ChromaticDispersionPostProcess; }
@@ -61,9 +55,6 @@ void RegisterCoreComponents(ComponentFactory &factory) {
 	factory.Register("vx::core::Terrain", "Renderable", MakeTerrain, node_only, true, needs_transform);
 	factory.Register("vx::core::Decorator", "Renderable", MakeDecorator, node_only, true, needs_transform);
 	factory.Register("vx::core::Instance", "Instance", MakeInstance, node_only, true, needs_transform);
-	factory.Register("vx::core::LogicScript", "LogicScript", MakeLogicScript, scene_and_node, true);
-	factory.Register("vx::core::RenderScript", "RenderScript", MakeRenderScript, scene_and_node, true);
-	factory.Register("vx::core::Navigation", "Navigation", MakeNavigation, scene_and_node, false);
 }
 
 void RegisterPostProcessComponents(ComponentFactory &factory) {

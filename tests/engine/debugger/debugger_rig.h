@@ -7,6 +7,8 @@
 // updates get. Keys and clicks are pushed as SDL events and located from the library's own layout.
 
 #include "engine/debugger/debugger.h"
+#include "engine/navigation/navigation_registration.h"
+#include "engine/scene_script/script_types.h"
 #include "engine/debugger/debugger_state.h"
 #include "engine/geometry/geometry.h"
 #include "engine/imgui/dear_imgui.h"
@@ -60,6 +62,8 @@ inline void RegisterDebuggerTypesOnce() {
 		gpu::RegisterGpuTypes(registry);
 		render::RegisterRenderTypes(registry);
 		core::RegisterSceneTypes(registry);
+		core::RegisterSceneScriptTypes(registry);
+		core::RegisterNavigationTypes(registry);
 		return true;
 	}();
 	(void)registered;

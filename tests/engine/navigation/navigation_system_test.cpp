@@ -2,6 +2,7 @@
 // layer, the deferred geometry, the system's lists, its choice of geometry for a world-space start
 // and queries from other threads while components come and go.
 #include "engine/reflection/type.h"
+#include "engine/navigation/navigation_registration.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/scene/nodes/component_factory.h"
 #include "engine/scene/nodes/core_components.h"
@@ -53,6 +54,7 @@ shared_ptr<NavigationGeometry> OpenFloor(uint32_t layers = 1) {
 TEST(NavigationTypesTest, RegisteredWithTheirBasesAndMadeByTheFactory) {
 	TypeRegistry registry;
 	core::RegisterSceneTypes(registry);
+	core::RegisterNavigationTypes(registry);
 	const Type *navigation = registry.FindType("vx::core::Navigation");
 	ASSERT_NE(navigation, nullptr);
 	EXPECT_STREQ(navigation->GetBaseType(0)->GetName(), "vx::core::Component");
@@ -67,6 +69,7 @@ TEST(NavigationTypesTest, RegisteredWithTheirBasesAndMadeByTheFactory) {
 
 	core::ComponentFactory factory;
 	core::RegisterCoreComponents(factory);
+	core::RegisterNavigationComponents(factory);
 	shared_ptr<core::Component> made(factory.Make("vx::core::Navigation"));
 	ASSERT_NE(dynamic_cast<Navigation *>(made.get()), nullptr);
 	EXPECT_EQ(made->GetAspect(), "Navigation");

@@ -1,6 +1,7 @@
 // The script system interface: its identity and constants, its signals and engine environment,
 // the mouse event the scene hands it every frame, and the reflected types of scene scripting.
 #include "engine/scene_script/script_system.h"
+#include "engine/scene_script/script_types.h"
 
 #include "engine/input/input_system.h"
 #include "engine/reflection/math_types.h"
@@ -197,7 +198,7 @@ TEST(MouseEvent, TheSceneHandsOneToItsScriptSystemEveryFrame) {
 	// A scene without a script system reads nothing.
 	shared_ptr<Scene> plain(new Scene);
 	plain->UpdateAndCommitWaitAll();
-	EXPECT_EQ(plain->GetScriptSystem(), nullptr);
+	EXPECT_EQ(GetScriptSystem(*plain), nullptr);
 	scene->Dispose();
 	input::SetInputSystem(previous);
 }
@@ -210,6 +211,7 @@ protected:
 			vx::test::PrepareScriptTests();
 			RegisterMathTypes(GetTypeRegistry());
 			RegisterSceneTypes(GetTypeRegistry());
+			RegisterSceneScriptTypes(GetTypeRegistry());
 		});
 	}
 	static const Type *Named(const char *name) { return GetTypeRegistry().FindType(name); }

@@ -2,6 +2,7 @@
 // handed to a script and published by it, its state, its path and placement, and the records
 // that outlive it.
 #include "engine/scene_script/script.h"
+#include "engine/scene_script/script_types.h"
 
 #include "engine/reflection/type.h"
 #include "engine/scene/nodes/component_factory.h"
@@ -67,6 +68,7 @@ TEST(ScriptComponent, FactoryRowsMakeBothKinds) {
 	vx::test::PrepareScriptTests();
 	ComponentFactory factory;
 	RegisterCoreComponents(factory);
+	RegisterSceneScriptComponents(factory);
 	for (const char *name : {"vx::core::LogicScript", "vx::core::RenderScript"}) {
 		shared_ptr<Component> made(factory.Make(name));
 		ASSERT_NE(made, nullptr) << name;
@@ -365,7 +367,7 @@ TEST_F(HostedScripts, ClearingTheSceneCollectsGarbageOnce) {
 	EXPECT_EQ(system->Take(), (std::vector<std::string>{"Remove LogicScript", "CollectGarbage"}));
 	CommitNow(*scene);
 	EXPECT_EQ(system->Take(), std::vector<std::string>{}) << "an ordinary commit collects nothing";
-	EXPECT_EQ(scene->GetScriptSystem(), system.get());
+	EXPECT_EQ(GetScriptSystem(*scene), system.get());
 }
 
 // Machines of one system reaching each other's scripts: a thread holding one machine does not

@@ -6,6 +6,8 @@
 #include "binding/runtime/script_value_conversion.h"
 #include "binding/vx_module.h"
 #include "engine/reflection/basic_types.h"
+#include "engine/navigation/navigation_registration.h"
+#include "engine/scene_script/script_types.h"
 #include "engine/reflection/math_types.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/render_system/render_types.h"
@@ -26,6 +28,8 @@ inline void PrepareLuaScripts() {
 		gpu::RegisterGpuTypes(registry);
 		render::RegisterRenderTypes(registry);
 		core::RegisterSceneTypes(registry);
+		core::RegisterSceneScriptTypes(registry);
+		core::RegisterNavigationTypes(registry);
 		script::InstallScriptValueConversion();
 		script::LuaSystem::SetModuleBinder(script::BindEngineModule);
 	});

@@ -7,17 +7,21 @@
 #include "engine/picture/picture.h"
 #include "engine/render_system/render_system.h"
 #include "engine/scene/scene.h"
+#include "engine/scene_script/script_system.h"
 
 namespace vx::test {
 
 inline void DrawSceneFrame(core::Scene &scene, render::RenderSystem &render_system) {
 	gpu::Renderer *renderer = render_system.GetRenderer();
 	renderer->SetRenderTarget(nullptr);
-	scene.ConnectScriptRenderHooks(render_system);
+	core::ScriptSystem *scripts = core::GetScriptSystem(scene);
+	if (scripts)
+		scripts->ConnectRenderHooks(render_system);
 	render_system.BeginDrawFrame();
 	render_system.DrawRenderables(shared_array_list<render::IRenderable *>(), nullptr);
 	render_system.EndDrawFrame();
-	scene.DisconnectScriptRenderHooks(render_system);
+	if (scripts)
+		scripts->DisconnectRenderHooks(render_system);
 }
 
 // The frame as composed, read back from the render system's compose target.
