@@ -73,19 +73,19 @@ bool SaveByExtension(const char *path, M *material) { return Save(path, material
 using Type = Spell<2, "vx::core::ShaderType">;
 
 using CoreMaterialClass = Class<M,
-    Constructors<Args<>>,
-    Method<"GetShader", &GetShader>,
-    Method<"SetShader", &SetShader>,
-    Method<"GetValue", &GetValue, Owned>,
-    Method<"AddValue", &AddValue, Owned, Type>>;
+                                Constructors<Args<>>,
+                                Method<"GetShader", &GetShader>,
+                                Method<"SetShader", &SetShader>,
+                                Method<"GetValue", &GetValue, Owned>,
+                                Method<"AddValue", &AddValue, Owned, Type>>;
 
 using MaterialValueClass = Class<V,
-    Constructors<Args<>>,
-    Method<"GetName", &GetName>,
-    Method<"GetType", &GetType>,
-    Method<"SetName", &SetName>,
-    Method<"SetType", &SetType, Spell<1, "vx::core::ShaderType">>,
-    Method<"GetValue", &ShaderValueOf>>;
+                                 Constructors<Args<>>,
+                                 Method<"GetName", &GetName>,
+                                 Method<"GetType", &GetType>,
+                                 Method<"SetName", &SetName>,
+                                 Method<"SetType", &SetType, Spell<1, "vx::core::ShaderType">>,
+                                 Method<"GetValue", &ShaderValueOf>>;
 
 // No constructor: made by MaterialValue:GetValue. Its members are ShaderValue's.
 using MaterialShaderValueClass = Class<MaterialShaderValue, NoBaseConstants>;
@@ -106,9 +106,9 @@ template <> void *Upcast<MaterialShaderValue, core::ShaderValue>(void *handle, i
 extern const NamespaceRecord material_functions_part;
 const NamespaceRecord material_functions_part{
     .name = "vx",
-    .functions = NamespaceMembers<
-        Function<"LoadCoreMaterial", &Load, Owned>,
-        FunctionOverloads<"SaveCoreMaterial", Form<&Save>, Form<&SaveByExtension>>>::functions,
+    .functions =
+        NamespaceMembers<Function<"LoadCoreMaterial", &Load, Owned>,
+                         FunctionOverloads<"SaveCoreMaterial", Form<&Save>, Form<&SaveByExtension>>>::functions,
 };
 
 } // namespace vx::binding

@@ -94,7 +94,8 @@ void SetTexture(R &m, const char *name, gpu::Texture *texture) {
 }
 // Held by the script's object, so that a later SetSurfaceShader cannot free it under the script.
 shared_ptr<render::SurfaceShader> GetSurfaceShader(const R &m) {
-	return Ask<shared_ptr<render::SurfaceShader>>([held = shared_ptr<const R>(&m)] { return held->GetSurfaceShader(); });
+	return Ask<shared_ptr<render::SurfaceShader>>(
+	    [held = shared_ptr<const R>(&m)] { return held->GetSurfaceShader(); });
 }
 // Nil leaves the material Failed, without values.
 void SetSurfaceShader(R &m, render::SurfaceShader *shader) {
@@ -112,7 +113,8 @@ bool Save(const R &m, const char *path) {
 }
 bool SaveToItsName(const R &m) { return Save(m, nullptr); }
 
-using RenderMaterialClass = Class<R,
+using RenderMaterialClass = Class<
+    R,
     Method<"Create", &Create>,
     Method<"Clone", &Clone, Owned>,
     Method<"GetSurfaceShader", &GetSurfaceShader>,
@@ -151,8 +153,8 @@ using Functions =
 
 } // namespace
 
-ClassRecord& render_material_class = RenderMaterialClass::record;
-ClassRecord& render_material_list_class = RenderMaterialListClass::record;
+ClassRecord &render_material_class = RenderMaterialClass::record;
+ClassRecord &render_material_list_class = RenderMaterialListClass::record;
 const NamespaceRecord render_material_functions{.name = "vx", .functions = Functions::functions};
 
 } // namespace vx::binding
