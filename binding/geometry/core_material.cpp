@@ -33,22 +33,22 @@ V *RefTo(M &material, const core::MaterialValue *value) {
 }
 
 string GetShader(const M &material) { return material.GetShader(); }
-void SetShader(M &material, const char *path) { material.SetShader(path ? path : ""); }
+void SetShader(M &material, const char *path) { material.SetShader(text_or_empty(path)); }
 // A nil name finds a value whose name is empty.
 V *GetValue(M &material, const char *name) {
-	const string wanted(name ? name : "");
+	const string wanted(text_or_empty(name));
 	for (const core::MaterialValue &value : material.values)
 		if (value.name == wanted)
 			return RefTo(material, &value);
 	return nullptr;
 }
 V *AddValue(M &material, const char *name, int type) {
-	return RefTo(material, material.AddValue(name ? name : "", core::ShaderType(type)));
+	return RefTo(material, material.AddValue(text_or_empty(name), core::ShaderType(type)));
 }
 
 string GetName(V &ref, lua_State *L) { return Resolve(ref, L).GetName(); }
 int GetType(V &ref, lua_State *L) { return int(Resolve(ref, L).GetType()); }
-void SetName(V &ref, const char *name, lua_State *L) { Resolve(ref, L).SetName(name ? name : ""); }
+void SetName(V &ref, const char *name, lua_State *L) { Resolve(ref, L).SetName(text_or_empty(name)); }
 // Stored in the 8-bit type; the value itself is left as it is.
 void SetType(V &ref, int type, lua_State *L) { Resolve(ref, L).SetType(core::ShaderType(uint8_t(type))); }
 

@@ -24,7 +24,7 @@ Pushed Path(const SV &value, lua_State *L) {
 	return {1};
 }
 // nil clears the path.
-void SetPath(SV &value, const char *path) { value.SetPath(string(path ? path : "")); }
+void SetPath(SV &value, const char *path) { value.SetPath(string(text_or_empty(path))); }
 
 using ShaderValueClass =
     Class<SV,

@@ -59,7 +59,7 @@ size_t SkipToNextLine(std::string_view text, size_t at) {
 } // namespace
 
 void LuaSystem::ParseExposedVariables(const string &source, core::ScriptParamList &out) {
-	const std::string_view text(source.text() ? source.text() : "");
+	const std::string_view text(text_or_empty(source.text()));
 	size_t at = 0;
 	while (at < text.size()) {
 		const size_t end = std::min(text.find_first_of("\r\n", at), text.size());

@@ -225,7 +225,7 @@ int LuaSystem::DoFile(lua_State *L) {
 	if (!script)
 		return 0;
 	const char *path_text = lua_tostring(L, 1);
-	const string path(path_text ? path_text : "");
+	const string path(text_or_empty(path_text));
 	const string source = ReadFile(path);
 	if (source.empty()) {
 		system->GetScriptErrorSignal().Emit(core::ScriptError(script, FileNotFound(path)));

@@ -21,7 +21,7 @@ Node *Group::GetNode(uint32_t uid) const {
 }
 
 Node *Group::GetNode(const char *name, Node *parent) const {
-	const char *wanted = name ? name : "";
+	const char *wanted = text_or_empty(name);
 	for (Node *node : nodes) {
 		if (std::strcmp(node->GetName().text(), wanted) != 0)
 			continue;

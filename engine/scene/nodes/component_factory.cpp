@@ -26,7 +26,7 @@ ComponentInfo *ComponentFactory::Register(const char *name, const char *aspect, 
                                           const char *const *required_aspects) {
 	if (!name || GetComponentInfo(name))
 		return nullptr;
-	auto *info = new ComponentInfo(name, aspect ? aspect : "", factory, compatibility, allows_multiple_instance,
+	auto *info = new ComponentInfo(name, text_or_empty(aspect), factory, compatibility, allows_multiple_instance,
 	                               required_aspects);
 	infos.push_back(info);
 	return info;

@@ -20,8 +20,7 @@ Exposed Parse(const char *source) {
 	LuaSystem::ParseExposedVariables(string(source), parameters);
 	Exposed found;
 	for (core::ScriptParam *parameter : parameters) {
-		found.emplace_back(parameter->GetName().text() ? parameter->GetName().text() : "",
-		                   parameter->GetType().text() ? parameter->GetType().text() : "");
+		found.emplace_back(parameter->GetName().text(), parameter->GetType().text());
 		EXPECT_TRUE(parameter->value.IsEmpty());
 		EXPECT_EQ(parameter->get_refcount(), 1);
 	}

@@ -36,7 +36,7 @@ struct ErrorLog {
 	std::vector<std::string> texts;
 	std::vector<Script *> components;
 	void On(core::ScriptError error) {
-		texts.push_back(error.error.text() ? error.error.text() : "");
+		texts.push_back(text_or_empty(error.error.text()));
 		components.push_back(static_cast<Script *>(error.GetComponent().get()));
 	}
 };

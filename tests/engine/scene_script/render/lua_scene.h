@@ -240,7 +240,7 @@ protected:
 	static int Note(lua_State *L) {
 		const char *text = lua_tostring(L, 1);
 		std::lock_guard<std::mutex> guard(current->notes_lock);
-		current->notes.push_back(text ? text : "");
+		current->notes.push_back(text_or_empty(text));
 		return 0;
 	}
 	static int MoveX(lua_State *L) {
