@@ -14,7 +14,6 @@ namespace {
 using gui::Call;
 using gui::Label;
 using gui::Scope;
-using gui::Shown;
 
 // Only the options scripts know reach the library. Bit 7 was "show borders" and is "no
 // background" now; bit 9 was "no inputs" and is "no mouse inputs" now. Higher bits are the
