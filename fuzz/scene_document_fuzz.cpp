@@ -29,6 +29,7 @@ bool SetUpOnce() {
 	vx::core::RegisterNavigationTypes(registry);
 	vx::render::RegisterRenderResourceSerializers(registry);
 	vx::core::RegisterSceneSerializers(registry);
+	vx::core::RegisterSceneScriptSerializers(registry);
 	static vx::core::ComponentFactory factory;
 	vx::core::RegisterCoreComponents(factory);
 	vx::core::RegisterSceneScriptComponents(factory);

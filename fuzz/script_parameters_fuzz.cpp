@@ -26,6 +26,7 @@ bool SetUpOnce() {
 	vx::core::RegisterSceneScriptTypes(registry);
 	vx::render::RegisterRenderResourceSerializers(registry);
 	vx::core::RegisterSceneSerializers(registry);
+	vx::core::RegisterSceneScriptSerializers(registry);
 	return true;
 }
 

@@ -61,6 +61,7 @@ void RegisterEngineTypes(TypeRegistry &registry) {
 	gpu::RegisterGpuResourceSerializers(registry);
 	render::RegisterRenderResourceSerializers(registry);
 	core::RegisterSceneSerializers(registry);
+	core::RegisterSceneScriptSerializers(registry);
 }
 
 void Init(const char *first_argument) {

@@ -32,6 +32,9 @@ void RegisterSceneScriptTypes(TypeRegistry &registry) {
 	RegisterScriptComponentTypes(registry);
 	RegisterScriptSystemTypes(registry);
 	RegisterMouseEventType(registry);
+}
+
+void RegisterSceneScriptSerializers(TypeRegistry &registry) {
 	registry.GetType("vx::core::ScriptParamList")->SetSerializer(new ScriptParamListSerializer);
 }
 

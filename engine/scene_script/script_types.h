@@ -9,8 +9,10 @@ namespace vx::core {
 class ComponentFactory;
 
 // The reflected types of scene scripting, registered by start-up after the scene's own: the three
-// steps below, then the parameter list's document form.
+// steps below.
 void RegisterSceneScriptTypes(TypeRegistry &registry);
+// The parameter list's document form, installed by start-up after the scene's serializers.
+void RegisterSceneScriptSerializers(TypeRegistry &registry);
 // LogicScript and RenderScript, registered by start-up after the scene's own component kinds.
 void RegisterSceneScriptComponents(ComponentFactory &factory);
 

@@ -54,6 +54,7 @@ void SetUpOnce() {
 		core::RegisterNavigationTypes(registry);
 		render::RegisterRenderResourceSerializers(registry);
 		core::RegisterSceneSerializers(registry);
+		core::RegisterSceneScriptSerializers(registry);
 		auto *factory = new core::ComponentFactory;
 		core::RegisterCoreComponents(*factory);
 		core::RegisterSceneScriptComponents(*factory);

@@ -52,6 +52,7 @@ struct Setup {
 		vx::core::RegisterNavigationTypes(registry);
 		vx::render::RegisterRenderResourceSerializers(registry);
 		vx::core::RegisterSceneSerializers(registry);
+		vx::core::RegisterSceneScriptSerializers(registry);
 		vx::core::RegisterCoreComponents(factory);
 		vx::core::RegisterSceneScriptComponents(factory);
 		vx::core::RegisterNavigationComponents(factory);

@@ -12,6 +12,7 @@
 #include "engine/scene/documents/scene_serialization_context.h"
 #include "engine/scene_script/lua_system.h"
 #include "engine/scene_script/script_param_serializer.h"
+#include "engine/scene_script/script_types.h"
 #include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/io/memory_files.h"
 #include "tests/engine/scene/scene_documents.h"
@@ -155,6 +156,13 @@ protected:
 	vx::test::RecordedLog log;
 	vx::test::MemoryFiles files;
 	vx::test::InstalledSceneReader installed;
+	// The reader's factory and serializers take scene scripting's as start-up does.
+	struct ScriptKinds {
+		ScriptKinds() {
+			RegisterSceneScriptSerializers(GetTypeRegistry());
+			RegisterSceneScriptComponents(*GetComponentFactory());
+		}
+	} script_kinds;
 };
 
 TEST_F(ScriptParameterDocuments, RunningValuesAreSavedAndReplaceTheSourceOnesAtTheNextStart) {
