@@ -19,7 +19,7 @@
 #include "engine/renderer/renderer.h"
 #include "engine/renderer/renderer_async.h"
 #include "engine/plus/held_draw_resources.h"
-#include "engine/scene/light.h"
+#include "engine/scene/cameras_and_lights/light.h"
 #include "engine/window/window.h"
 
 #include <cstdint>
