@@ -11,22 +11,22 @@ using core::Component;
 
 // The registry's type, handed out changeable as every Type is: a constant box would refuse the
 // getters that take the Type as a changeable object.
-Type* GetConcreteType(const Component& component) { return Changeable(component.GetConcreteType()); }
+Type *GetConcreteType(const Component &component) { return Changeable(component.GetConcreteType()); }
 
 using ComponentClass = Class<Component,
-    Method<"GetAspect", &Component::GetAspect>,
-    Method<"GetConcreteType", &GetConcreteType>,
-    Method<"GetSceneSystem", &Component::GetSceneSystem>,
-    Method<"GetState", &Component::GetState>,
-    Method<"GetEnabled", &Component::GetEnabled>,
-    Method<"SetEnabled", &Component::SetEnabled>,
-    Method<"GetDoNotSerialize", &Component::GetDoNotSerialize>,
-    Method<"SetDoNotSerialize", &Component::SetDoNotSerialize>,
-    Method<"GetShowInEditor", &Component::GetShowInEditor>,
-    Method<"SetShowInEditor", &Component::SetShowInEditor>>;
+                             Method<"GetAspect", &Component::GetAspect>,
+                             Method<"GetConcreteType", &GetConcreteType>,
+                             Method<"GetSceneSystem", &Component::GetSceneSystem>,
+                             Method<"GetState", &Component::GetState>,
+                             Method<"GetEnabled", &Component::GetEnabled>,
+                             Method<"SetEnabled", &Component::SetEnabled>,
+                             Method<"GetDoNotSerialize", &Component::GetDoNotSerialize>,
+                             Method<"SetDoNotSerialize", &Component::SetDoNotSerialize>,
+                             Method<"GetShowInEditor", &Component::GetShowInEditor>,
+                             Method<"SetShowInEditor", &Component::SetShowInEditor>>;
 
 } // namespace
 
-ClassRecord& component_class = ComponentClass::record;
+ClassRecord &component_class = ComponentClass::record;
 
 } // namespace vx::binding
