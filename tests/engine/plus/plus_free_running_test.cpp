@@ -10,8 +10,8 @@
 #include "engine/imgui/dear_imgui.h"
 #include "engine/plus/fps_controller.h"
 #include "engine/plus/orbital_controller.h"
-#include "engine/scene/node.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/transforms/transform.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
