@@ -88,9 +88,14 @@ int RunInMachine(script::LuaVM &vm, const vector<string> &arguments, bool bootst
 	if (text.empty())
 		return ExitEmptyScript;
 	debug(format("Executing boot script '%1'...").arg(script_path).c_str());
-	if (vm.Execute(text.c_str(), script_path.c_str()))
-		return ExitSuccess;
-	return vm.IsExitRequested() ? vm.GetExitCode() : ExitScriptError;
+	const bool ran = vm.Execute(text.c_str(), script_path.c_str());
+	if (vm.IsExitRequested())
+		return vm.GetExitCode();
+	// A scene script's os.exit that the script's own frames did not pass on ends the run here.
+	int handed = 0;
+	if (script::LuaVM::TakeHandedExit(handed))
+		return handed;
+	return ran ? ExitSuccess : ExitScriptError;
 }
 
 } // namespace

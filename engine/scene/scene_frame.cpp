@@ -1,4 +1,5 @@
 // The four steps of a scene's frame.
+#include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
 #include "engine/render_system/light_source.h"
 #include "engine/render_system/render_system.h"
@@ -14,7 +15,25 @@
 
 namespace vx::core {
 
+bool Scene::RunsOwnScriptHere() const {
+	for (uint32_t i = 0; i < systems.size(); ++i)
+		if (systems[i]->RunsScriptHere())
+			return true;
+	return false;
+}
+
+bool Scene::RefusedFromOwnScript(const char *step) const {
+	if (!RunsOwnScriptHere())
+		return false;
+	error(format("Scene::%1 refused: a script of this scene runs it, and the frame would wait for itself")
+	          .arg(step)
+	          .c_str());
+	return true;
+}
+
 void Scene::Update(time dt) {
+	if (RefusedFromOwnScript("Update"))
+		return;
 	g_scene_update_signal.Emit(this);
 	frame_lock.lock();
 	// The engine debugger writes it on the rendering worker, under the frame lock.
@@ -79,6 +98,8 @@ void Scene::OnRenderablesDrawn(render::RenderSystem &render_system) {
 }
 
 bool Scene::WaitUpdate(bool block) {
+	if (RefusedFromOwnScript("WaitUpdate"))
+		return false;
 	for (uint32_t i = 0; i < systems.size(); ++i)
 		if (!systems[i]->WaitUpdate(block))
 			return false;
@@ -88,6 +109,8 @@ bool Scene::WaitUpdate(bool block) {
 }
 
 void Scene::Commit() {
+	if (RefusedFromOwnScript("Commit"))
+		return;
 	frame_lock.lock();
 	commit_lock.lock();
 	if (commit_queue.has_calls()) {
@@ -99,6 +122,8 @@ void Scene::Commit() {
 }
 
 bool Scene::WaitCommit(bool block) {
+	if (RefusedFromOwnScript("WaitCommit"))
+		return false;
 	for (uint32_t i = 0; i < systems.size(); ++i)
 		if (!systems[i]->WaitCommit(block))
 			return false;
@@ -113,6 +138,8 @@ bool Scene::WaitCommit(bool block) {
 }
 
 void Scene::UpdateAndCommitWaitAll(time dt) {
+	if (RefusedFromOwnScript("UpdateAndCommitWaitAll"))
+		return;
 	Update(dt);
 	WaitUpdate(true);
 	Commit();
@@ -120,6 +147,8 @@ void Scene::UpdateAndCommitWaitAll(time dt) {
 }
 
 void Scene::Dispose() {
+	if (RefusedFromOwnScript("Dispose"))
+		return;
 	Clear();
 	Commit();
 	WaitCommit(true);

@@ -177,6 +177,16 @@ int LuaExit(lua_State *L) {
 	return lua_error(L);
 }
 
+void EndRunWhenHandedExit(lua_State *L) {
+	LuaVM *machine = LuaVM::FromState(L);
+	int code = 0;
+	if (!machine || machine->HandsExitOver() || !LuaVM::TakeHandedExit(code))
+		return;
+	machine->RequestExit(code);
+	lua_pushstring(L, LuaVM::kExitMessage);
+	lua_error(L);
+}
+
 int LuaPackageLoader(lua_State *L) {
 	const char *name = luaL_checkstring(L, 1);
 	lua_getglobal(L, "package");

@@ -18,6 +18,10 @@ int LuaDoFile(lua_State *L);
 // os.exit([code]): asks the machine to end the run with the code (true or none 0, false 1) and
 // unwinds the running chunk; the program shuts the engine down and exits with it.
 int LuaExit(lua_State *L);
+// When a machine that hands os.exit over (a scene's script) asked to end the run, and L's machine
+// is the run's own: unwinds L's chunk as os.exit with that code does. Otherwise returns. Called
+// where the run's script gets control back from the frames that run scene scripts.
+void EndRunWhenHandedExit(lua_State *L);
 // The package loader: each package.path template with its first '?' replaced by the module name
 // (dots kept), read through the engine filesystem.
 int LuaPackageLoader(lua_State *L);

@@ -77,6 +77,8 @@ bool LuaSystem::OpenContext(Context &context) {
 		// A script waiting for work of another thread could wait for ever: that thread may need
 		// this machine (the end-draw-frame hook takes every logic machine in turn).
 		vm.SetRefusesBlockingWaits(true);
+		// os.exit from a scene script ends the run, by way of the script that drives the frames.
+		vm.SetHandsExitOver(true);
 		lua_gc(vm.GetState(), LUA_GCSETPAUSE, kCollectorPause);
 	}
 	vm.Unlock();

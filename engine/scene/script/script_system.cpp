@@ -96,6 +96,13 @@ void ScriptSystem::DisconnectRenderHooks(render::RenderSystem &render_system) {
 	render_system.post_process_signal.DisconnectInstance(this);
 }
 
+bool ScriptSystem::RunsScriptHere() const {
+	for (const HeldMachine &held : held_machines)
+		if (held.system == this)
+			return true;
+	return false;
+}
+
 void ScriptSystem::LockMachine(script::VM &vm) {
 	vm.Lock();
 	held_machines.push_back({this, &vm});
