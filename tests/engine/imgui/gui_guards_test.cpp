@@ -14,7 +14,20 @@ namespace {
 
 using Flags = DearImGui::WindowFlags;
 
-class GuiGuards : public GuiOnRenderer {};
+class GuiGuards : public GuiOnRenderer {
+protected:
+	// After the misuse, a plain window covers the clear colour where it stands.
+	void ExpectAWindowStillDraws(const char *name) {
+		for (int frame = 0; frame < 2; ++frame) {
+			gui.SetNextWindowPos(8, 8);
+			gui.SetNextWindowSize(96, 64);
+			gui.Begin(name);
+			gui.End();
+			Show();
+		}
+		EXPECT_FALSE(Near(PixelAt(Capture(), 60, 44), Rgba{0, 0, 255, 255}, 0));
+	}
+};
 
 TEST_F(GuiGuards, MisuseIsRefusedOrMendedWithItsErrorLines) {
 	struct Case {
@@ -192,15 +205,7 @@ TEST_F(GuiGuards, MisuseIsRefusedOrMendedWithItsErrorLines) {
 		Show();
 		EXPECT_EQ(Errors(), c.errors) << c.what;
 	}
-	// The GUI still draws.
-	for (int frame = 0; frame < 2; ++frame) {
-		gui.SetNextWindowPos(8, 8);
-		gui.SetNextWindowSize(96, 64);
-		gui.Begin("After");
-		gui.End();
-		Show();
-	}
-	EXPECT_FALSE(Near(PixelAt(Capture(), 60, 44), Rgba{0, 0, 255, 255}, 0));
+	ExpectAWindowStillDraws("After");
 }
 
 // Values kept for later frames (the global font scale, the next window's place and size) and sizes
@@ -257,15 +262,7 @@ TEST_F(GuiGuards, HostileStoredFloatsLeaveLaterFramesDrawing) {
 		gui.SetFontGlobalScale(1);
 	}
 	Errors();
-	// The GUI still draws.
-	for (int frame = 0; frame < 2; ++frame) {
-		gui.SetNextWindowPos(8, 8);
-		gui.SetNextWindowSize(96, 64);
-		gui.Begin("After hostile values");
-		gui.End();
-		Show();
-	}
-	EXPECT_FALSE(Near(PixelAt(Capture(), 60, 44), Rgba{0, 0, 255, 255}, 0));
+	ExpectAWindowStillDraws("After hostile values");
 }
 
 TEST_F(GuiGuards, NoCallReachesTheLibraryWithoutAFrame) {
