@@ -1,33 +1,30 @@
 -- A logic script that drives its own scene's frame from its Update (a wait, an update, a commit,
--- a whole frame, a dispose) would wait for itself: each raises a Lua error in the script, and the
--- frames go on, without task workers and with them. Run under the test's timeout, a hang fails.
+-- a whole frame, a dispose) would wait for itself: each raises a Lua error in the script (which
+-- then leaves the scene's lists, as any failed script does), and the frames go on, without task
+-- workers and with them. Run under the test's timeout, a hang fails.
 local check = require("support.assertions")
 
 vx.MountFileDriver(vx.StdFileDriver(sys.cwd, true), "@scratch/")
-local file = assert(io.open("driver.lua", "w"))
-file:write([[
-steps = 0
-finished = 0
-function Update(dt)
-	steps = steps + 1
-	local scene, system = this:GetNode():GetScene(), this:GetSceneSystem()
-	local calls = {
-		function() scene:WaitUpdate() end,
-		function() scene:WaitCommit() end,
-		function() scene:UpdateAndCommitWaitAll() end,
-		function() scene:Update() end,
-		function() scene:Commit() end,
-		function() scene:Dispose() end,
-		function() system:WaitUpdate() end,
-		function() system:WaitCommit() end,
-	}
-	local call = calls[(steps - 1) % #calls + 1]
-	call()
-	-- Never reached: each call raised.
-	finished = finished + 1
+local function Write(name, text)
+	local file = assert(io.open(name, "w"))
+	file:write(text)
+	file:close()
 end
-]])
-file:close()
+local calls = {
+	"this:GetNode():GetScene():WaitUpdate()",
+	"this:GetNode():GetScene():WaitCommit()",
+	"this:GetNode():GetScene():UpdateAndCommitWaitAll()",
+	"this:GetNode():GetScene():Update()",
+	"this:GetNode():GetScene():Commit()",
+	"this:GetNode():GetScene():Dispose()",
+	"this:GetSceneSystem():WaitUpdate()",
+	"this:GetSceneSystem():WaitCommit()",
+}
+for i, call in ipairs(calls) do
+	Write("call_" .. i .. ".lua", "asked = false\nfinished = false\nfunction Update(dt)\n\tasked = true\n\t" .. call ..
+		"\n\tfinished = true\nend\n")
+end
+Write("counter.lua", "updates = 0\nfunction Update(dt) updates = updates + 1 end\n")
 
 local function Run(frames)
 	local scene = vx.Scene()
@@ -35,26 +32,36 @@ local function Run(frames)
 	local system = vx.LuaSystem(vx.ScriptEngineEnv(nil, nil, nil))
 	check.equal(system:Open(), true)
 	scene:AddSystem(system)
-	local errors = {}
-	local node = vx.Node("driver")
-	local script = vx.LogicScript("@scratch/driver.lua")
-	node:AddComponent(script)
-	scene:AddNode(node)
+	local scripts = {}
+	for i = 1, #calls do
+		local node = vx.Node("call " .. i)
+		scripts[i] = vx.LogicScript("@scratch/call_" .. i .. ".lua")
+		node:AddComponent(scripts[i])
+		scene:AddNode(node)
+	end
+	local counting = vx.Node("counter")
+	local counter = vx.LogicScript("@scratch/counter.lua")
+	counting:AddComponent(counter)
+	scene:AddNode(counting)
 	scene:Commit()
 	scene:WaitCommit()
 	for _ = 1, frames do
 		scene:UpdateAndCommitWaitAll()
 	end
-	check.equal(script:BlockingGet("steps"), frames, "every frame ran the script")
-	check.equal(script:BlockingGet("finished"), 0, "every call raised")
-	check.equal(#scene:GetNodes(), 1, "the dispose asked for did not run")
+	for i, script in ipairs(scripts) do
+		check.equal(script:BlockingGet("asked"), true, calls[i] .. " was asked for")
+		check.equal(script:BlockingGet("finished"), false, calls[i] .. " raised")
+	end
+	check.equal(counter:BlockingGet("updates"), frames, "the other script ran at every frame")
+	check.equal(#scene:GetNodes(), #calls + 1, "the dispose asked for did not run")
 	-- The scene is driven as before.
-	check.equal(scene:WaitUpdate(), true)
+	scene:UpdateAndCommitWaitAll()
+	check.equal(counter:BlockingGet("updates"), frames + 1)
 	system:Close()
 end
 
-Run(16)
+Run(4)
 vx.GetTaskSystem():CreateWorkers()
-Run(16)
+Run(4)
 vx.GetTaskSystem():DeleteWorkers()
 print("a scene script cannot drive its own frame, and the frames go on")
