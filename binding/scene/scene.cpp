@@ -7,6 +7,7 @@
 #include "binding/runtime/errors.h"
 #include "binding/runtime/table_conversion.h"
 #include "binding/scene/scene_types.h"
+#include "engine/scene/own_script_guard.h"
 #include "engine/scene/transform_system.h"
 #include "engine/script/lua_environment.h"
 
@@ -47,7 +48,7 @@ void ComponentsOfAspect(const Scene& scene, const char* aspect, ComponentArray& 
 // A script of the scene that drives the scene's frame would wait for itself (its update or commit
 // runs the script): the script gets an error and the frame goes on.
 void RaiseFromOwnScript(const Scene& scene, lua_State* L, const char* step) {
-	if (!scene.RunsOwnScriptHere())
+	if (!core::RunsScriptOf(scene))
 		return;
 	PushErrorString(L, "Error in vx::core::Scene::%s, a script of this scene is running: the frame would wait for itself",
 	                step);

@@ -4,6 +4,7 @@
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/errors.h"
 #include "binding/scene/scene_types.h"
+#include "engine/scene/own_script_guard.h"
 #include "engine/script/lua_environment.h"
 
 namespace vx::binding {
@@ -15,7 +16,7 @@ void UpdateByZero(SceneSystem& system) { system.Update(time::Zero); }
 
 // A script of the system waiting for the system's own step would wait for itself.
 template <bool (SceneSystem::*Wait)(bool)> bool WaitChecked(SceneSystem& system, bool block, lua_State* L) {
-	if (system.RunsScriptHere()) {
+	if (core::RunsScriptOf(system)) {
 		PushErrorString(L, "Error in vx::core::SceneSystem::%s, a script of this system is running: it would wait "
 		                   "for itself",
 		                Wait == &SceneSystem::WaitUpdate ? "WaitUpdate" : "WaitCommit");

@@ -40,7 +40,7 @@ struct Frame {
 
 	// The GUI's settings, kept here so that a new context after a renderer's reopen gets them.
 	string ini_filename;
-	bool ini_filename_set = false; // until then the library's default name (gui_settings.h)
+	bool ini_filename_set = false; // until then the library's default name
 	float font_global_scale = 1;
 	bool font_allow_user_scaling = false;
 	bool mouse_draw_cursor = false;

@@ -72,11 +72,6 @@ public:
 	void UpdateAndCommitWaitAll(time dt = time::Zero);
 	// Empties the scene at once, outside a frame: Clear, Commit, WaitCommit.
 	void Dispose();
-	// Whether the calling thread runs a script of one of this scene's systems now. Such a script
-	// never drives its own scene's frame: the frame would wait for the script that asks (or, on
-	// the thread that updates, end the step it runs in). Each step above refuses then, with an
-	// error line, answering false.
-	bool RunsOwnScriptHere() const;
 
 	// Structural changes, queued; safe from any thread.
 	void AddNode(Node *node);
@@ -176,8 +171,6 @@ public:
 	std::atomic<uint32_t> loading{0};
 
 private:
-	// True, with an error line, when a script of this scene asks for the step.
-	bool RefusedFromOwnScript(const char *step) const;
 	// Around each frame a renderable system of this scene draws: the scene's frame handlers are
 	// connected to the render system for that frame only, since the render system is shared.
 	void AttachToRenderSystem(render::RenderSystem &render_system);

@@ -4,6 +4,7 @@
 #include "engine/render_system/light_source.h"
 #include "engine/render_system/render_system.h"
 #include "engine/scene/environment.h"
+#include "engine/scene/own_script_guard.h"
 #include "engine/scene/render_layout_stamp.h"
 #include "engine/scene/renderable_system.h"
 #include "engine/input/input_system.h"
@@ -15,15 +16,11 @@
 
 namespace vx::core {
 
-bool Scene::RunsOwnScriptHere() const {
-	for (uint32_t i = 0; i < systems.size(); ++i)
-		if (systems[i]->RunsScriptHere())
-			return true;
-	return false;
-}
+namespace {
 
-bool Scene::RefusedFromOwnScript(const char *step) const {
-	if (!RunsOwnScriptHere())
+// True, with an error line, when a script of the scene asks for one of its frame steps.
+bool RefusedFromOwnScript(const Scene &scene, const char *step) {
+	if (!RunsScriptOf(scene))
 		return false;
 	error(format("Scene::%1 refused: a script of this scene runs it, and the frame would wait for itself")
 	          .arg(step)
@@ -31,8 +28,10 @@ bool Scene::RefusedFromOwnScript(const char *step) const {
 	return true;
 }
 
+} // namespace
+
 void Scene::Update(time dt) {
-	if (RefusedFromOwnScript("Update"))
+	if (RefusedFromOwnScript(*this, "Update"))
 		return;
 	g_scene_update_signal.Emit(this);
 	frame_lock.lock();
@@ -98,7 +97,7 @@ void Scene::OnRenderablesDrawn(render::RenderSystem &render_system) {
 }
 
 bool Scene::WaitUpdate(bool block) {
-	if (RefusedFromOwnScript("WaitUpdate"))
+	if (RefusedFromOwnScript(*this, "WaitUpdate"))
 		return false;
 	for (uint32_t i = 0; i < systems.size(); ++i)
 		if (!systems[i]->WaitUpdate(block))
@@ -109,7 +108,7 @@ bool Scene::WaitUpdate(bool block) {
 }
 
 void Scene::Commit() {
-	if (RefusedFromOwnScript("Commit"))
+	if (RefusedFromOwnScript(*this, "Commit"))
 		return;
 	frame_lock.lock();
 	commit_lock.lock();
@@ -122,7 +121,7 @@ void Scene::Commit() {
 }
 
 bool Scene::WaitCommit(bool block) {
-	if (RefusedFromOwnScript("WaitCommit"))
+	if (RefusedFromOwnScript(*this, "WaitCommit"))
 		return false;
 	for (uint32_t i = 0; i < systems.size(); ++i)
 		if (!systems[i]->WaitCommit(block))
@@ -138,7 +137,7 @@ bool Scene::WaitCommit(bool block) {
 }
 
 void Scene::UpdateAndCommitWaitAll(time dt) {
-	if (RefusedFromOwnScript("UpdateAndCommitWaitAll"))
+	if (RefusedFromOwnScript(*this, "UpdateAndCommitWaitAll"))
 		return;
 	Update(dt);
 	WaitUpdate(true);
@@ -147,7 +146,7 @@ void Scene::UpdateAndCommitWaitAll(time dt) {
 }
 
 void Scene::Dispose() {
-	if (RefusedFromOwnScript("Dispose"))
+	if (RefusedFromOwnScript(*this, "Dispose"))
 		return;
 	Clear();
 	Commit();

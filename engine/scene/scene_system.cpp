@@ -4,6 +4,7 @@
 #include "engine/foundation/log.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/scene/component.h"
+#include "engine/scene/own_script_guard.h"
 #include "engine/task_system/task_system.h"
 
 namespace vx::core {
@@ -43,7 +44,7 @@ namespace {
 
 // A script of the system waiting for the system's own set would wait for itself.
 bool RefusedFromOwnScript(const SceneSystem &system, const char *wait) {
-	if (!system.RunsScriptHere())
+	if (!RunsScriptOf(system))
 		return false;
 	error(format("%1 refused: a script of this system runs it, and it would wait for itself").arg(wait).c_str());
 	return true;

@@ -36,9 +36,6 @@ public:
 	// Queues the task "<aspect>::commit_queue.execute_lock()" that runs the queued calls.
 	virtual void Commit();
 	virtual bool WaitCommit(bool block);
-	// Whether the calling thread runs a script of this system now (a script system's update or
-	// render hook): its own waits would then wait for the script that asks.
-	virtual bool RunsScriptHere() const { return false; }
 	// Binds the component: its system becomes this one and its queue this system's queue.
 	virtual void AddComponent(Component *component);
 	virtual void RemoveComponent(Component *component);

@@ -9,7 +9,6 @@
 #include "engine/script/lua_state_map.h"
 #include "engine/script/lua_value_conversion.h"
 
-#include <atomic>
 #include <cstring>
 #include <lua.hpp>
 #include <luajit.h>
@@ -401,31 +400,10 @@ void LuaVM::ApplyTimeLimit() {
 // callbacks) never reads it.
 void LuaVM::ResetExecutionTimer() { timer_started = false; }
 
-namespace {
-
-// The code a machine that hands os.exit over recorded for the run's machine, with a mark above
-// its 32 bits; 0 for none. One word, so that the first request wins and a taker reads it whole.
-std::atomic<uint64_t> handed_exit{0};
-constexpr uint64_t kHanded = uint64_t(1) << 32;
-
-} // namespace
-
 void LuaVM::RequestExit(int code) {
 	exit_requested = true;
 	exit_code = code;
-	if (hands_exit_over) {
-		uint64_t none = 0;
-		handed_exit.compare_exchange_strong(none, kHanded | uint32_t(code));
-	}
 	Stop(StopReason::Exit, string(kExitMessage));
-}
-
-bool LuaVM::TakeHandedExit(int &code) {
-	const uint64_t handed = handed_exit.exchange(0);
-	if (!(handed & kHanded))
-		return false;
-	code = int(uint32_t(handed));
-	return true;
 }
 
 void LuaVM::Stop(StopReason reason, const string &message) {

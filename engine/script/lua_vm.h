@@ -67,14 +67,6 @@ public:
 	// kept for the machine's owner, which ends the run. Execute and Call then answer false without
 	// an error line. The request is forgotten when the next outermost entry begins.
 	void RequestExit(int code);
-	// A machine that hands os.exit over (a scene's script machine, run by the frames of a script
-	// that another machine runs) stops its chunk all the same, and records the code for the run's
-	// machine: that one ends the run at its next scene step, or when its script returns. The first
-	// code recorded wins.
-	void SetHandsExitOver(bool hands) { hands_exit_over = hands; }
-	bool HandsExitOver() const { return hands_exit_over; }
-	// The code recorded, taken once; false when no machine handed one over.
-	static bool TakeHandedExit(int &code);
 	// The error text that unwinds the stopped chunk.
 	static constexpr const char *kExitMessage = "os.exit ends the run";
 	bool IsExitRequested() const { return exit_requested; }
@@ -147,7 +139,6 @@ private:
 	string stop_message;
 	bool exit_requested = false;
 	bool refuses_blocking_waits = false;
-	bool hands_exit_over = false;
 	int exit_code = 0;
 	// Entries into the machine in progress (the engine may call back into a running script).
 	int entry_depth = 0;

@@ -5,6 +5,7 @@
 #include "engine/foundation/processor.h"
 #include "engine/imgui/dear_imgui.h"
 #include "engine/scene/script/script.h"
+#include "engine/script/lua_environment.h"
 
 #include <lua.hpp>
 
@@ -78,7 +79,7 @@ bool LuaSystem::OpenContext(Context &context) {
 		// this machine (the end-draw-frame hook takes every logic machine in turn).
 		vm.SetRefusesBlockingWaits(true);
 		// os.exit from a scene script ends the run, by way of the script that drives the frames.
-		vm.SetHandsExitOver(true);
+		script::HandExitOver(vm.GetState());
 		lua_gc(vm.GetState(), LUA_GCSETPAUSE, kCollectorPause);
 	}
 	vm.Unlock();

@@ -3,6 +3,8 @@
 #include "engine/foundation/stored_call.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/render_system/render_system.h"
+#include "engine/scene/own_script_guard.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/script/script.h"
 
 #include <vector>
@@ -96,13 +98,6 @@ void ScriptSystem::DisconnectRenderHooks(render::RenderSystem &render_system) {
 	render_system.post_process_signal.DisconnectInstance(this);
 }
 
-bool ScriptSystem::RunsScriptHere() const {
-	for (const HeldMachine &held : held_machines)
-		if (held.system == this)
-			return true;
-	return false;
-}
-
 void ScriptSystem::LockMachine(script::VM &vm) {
 	vm.Lock();
 	held_machines.push_back({this, &vm});
@@ -129,6 +124,21 @@ void ScriptSystem::UnlockMachine(script::VM &vm) {
 			break;
 		}
 	vm.Unlock();
+}
+
+bool RunsScriptOf(const SceneSystem &system) {
+	for (const HeldMachine &held : held_machines)
+		if (static_cast<const SceneSystem *>(held.system) == &system)
+			return true;
+	return false;
+}
+
+bool RunsScriptOf(const Scene &scene) {
+	const auto &systems = scene.GetSystems();
+	for (uint32_t i = 0; i < systems.size(); ++i)
+		if (RunsScriptOf(*systems[i]))
+			return true;
+	return false;
 }
 
 } // namespace vx::core

@@ -107,9 +107,6 @@ public:
 	void ConnectRenderHooks(render::RenderSystem &render_system);
 	void DisconnectRenderHooks(render::RenderSystem &render_system);
 
-	// Whether this thread holds one of this system's machines: a script of it runs here.
-	bool RunsScriptHere() const override;
-
 	// A machine's lock taken for this system's own work, known to this thread until released.
 	void LockMachine(script::VM &vm);
 	void UnlockMachine(script::VM &vm);
