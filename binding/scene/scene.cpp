@@ -62,7 +62,8 @@ void Update(Scene& scene, time dt, lua_State* L) {
 	script::EndRunWhenHandedExit(L);
 }
 void UpdateByZero(Scene& scene, lua_State* L) { Update(scene, time::Zero, L); }
-bool WaitUpdate(Scene& scene, bool block, lua_State* L) {
+// The state comes before the flag, whose default the declaration fills last.
+bool WaitUpdate(Scene& scene, lua_State* L, bool block) {
 	RaiseFromOwnScript(scene, L, "WaitUpdate");
 	const bool ended = scene.WaitUpdate(block);
 	script::EndRunWhenHandedExit(L);
@@ -73,7 +74,7 @@ void Commit(Scene& scene, lua_State* L) {
 	scene.Commit();
 	script::EndRunWhenHandedExit(L);
 }
-bool WaitCommit(Scene& scene, bool block, lua_State* L) {
+bool WaitCommit(Scene& scene, lua_State* L, bool block) {
 	RaiseFromOwnScript(scene, L, "WaitCommit");
 	const bool ended = scene.WaitCommit(block);
 	script::EndRunWhenHandedExit(L);

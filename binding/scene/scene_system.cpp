@@ -15,7 +15,8 @@ using core::SceneSystem;
 void UpdateByZero(SceneSystem& system) { system.Update(time::Zero); }
 
 // A script of the system waiting for the system's own step would wait for itself.
-template <bool (SceneSystem::*Wait)(bool)> bool WaitChecked(SceneSystem& system, bool block, lua_State* L) {
+// The state comes before the flag, whose default the declaration fills last.
+template <bool (SceneSystem::*Wait)(bool)> bool WaitChecked(SceneSystem& system, lua_State* L, bool block) {
 	if (core::RunsScriptOf(system)) {
 		PushErrorString(L, "Error in vx::core::SceneSystem::%s, a script of this system is running: it would wait "
 		                   "for itself",
