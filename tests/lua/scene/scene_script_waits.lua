@@ -1,4 +1,4 @@
--- A logic script that drives its own scene's frame from its Update (a wait, an update, a commit,
+-- A logic script (`this` is its node) that drives its own scene's frame from its Update (a wait, an update, a commit,
 -- a whole frame, a dispose) would wait for itself: each raises a Lua error in the script (which
 -- then leaves the scene's lists, as any failed script does), and the frames go on, without task
 -- workers and with them. Run under the test's timeout, a hang fails.
@@ -11,18 +11,22 @@ local function Write(name, text)
 	file:close()
 end
 local calls = {
-	"this:GetNode():GetScene():WaitUpdate()",
-	"this:GetNode():GetScene():WaitCommit()",
-	"this:GetNode():GetScene():UpdateAndCommitWaitAll()",
-	"this:GetNode():GetScene():Update()",
-	"this:GetNode():GetScene():Commit()",
-	"this:GetNode():GetScene():Dispose()",
-	"this:GetSceneSystem():WaitUpdate()",
-	"this:GetSceneSystem():WaitCommit()",
+	{ "this:GetScene()", "WaitUpdate" },
+	{ "this:GetScene()", "WaitCommit" },
+	{ "this:GetScene()", "UpdateAndCommitWaitAll" },
+	{ "this:GetScene()", "Update" },
+	{ "this:GetScene()", "Commit" },
+	{ "this:GetScene()", "Dispose" },
+	{ "this:GetScene():GetSystem('Script')", "WaitUpdate" },
+	{ "this:GetScene():GetSystem('Script')", "WaitCommit" },
 }
+-- Each script reaches its call (the method exists), which must raise rather than return or hang.
 for i, call in ipairs(calls) do
-	Write("call_" .. i .. ".lua", "asked = false\nfinished = false\nfunction Update(dt)\n\tasked = true\n\t" .. call ..
-		"\n\tfinished = true\nend\n")
+	Write("call_" .. i .. ".lua", table.concat({
+		"asked = false", "finished = false", "function Update(dt)",
+		"\tlocal target = " .. call[1], "\tassert(target." .. call[2] .. ", 'no such method')",
+		"\tasked = true", "\ttarget:" .. call[2] .. "()", "\tfinished = true", "end", ""
+	}, "\n"))
 end
 Write("counter.lua", "updates = 0\nfunction Update(dt) updates = updates + 1 end\n")
 
@@ -49,8 +53,9 @@ local function Run(frames)
 		scene:UpdateAndCommitWaitAll()
 	end
 	for i, script in ipairs(scripts) do
-		check.equal(script:BlockingGet("asked"), true, calls[i] .. " was asked for")
-		check.equal(script:BlockingGet("finished"), false, calls[i] .. " raised")
+		local what = calls[i][1] .. ":" .. calls[i][2]
+		check.equal(script:BlockingGet("asked"), true, what .. " was asked for")
+		check.equal(script:BlockingGet("finished"), false, what .. " raised")
 	end
 	check.equal(counter:BlockingGet("updates"), frames, "the other script ran at every frame")
 	check.equal(#scene:GetNodes(), #calls + 1, "the dispose asked for did not run")
