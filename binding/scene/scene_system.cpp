@@ -12,14 +12,15 @@ namespace {
 
 using core::SceneSystem;
 
-void UpdateByZero(SceneSystem& system) { system.Update(time::Zero); }
+void UpdateByZero(SceneSystem &system) { system.Update(time::Zero); }
 
 // A script of the system waiting for the system's own step would wait for itself.
 // The state comes before the flag, whose default the declaration fills last.
-template <bool (SceneSystem::*Wait)(bool)> bool WaitChecked(SceneSystem& system, lua_State* L, bool block) {
+template <bool (SceneSystem::*Wait)(bool)> bool WaitChecked(SceneSystem &system, lua_State *L, bool block) {
 	if (core::RunsScriptOf(system)) {
-		PushErrorString(L, "Error in vx::core::SceneSystem::%s, a script of this system is running: it would wait "
-		                   "for itself",
+		PushErrorString(L,
+		                "Error in vx::core::SceneSystem::%s, a script of this system is running: it would wait "
+		                "for itself",
 		                Wait == &SceneSystem::WaitUpdate ? "WaitUpdate" : "WaitCommit");
 		RaiseTop(L);
 	}
@@ -30,16 +31,16 @@ template <bool (SceneSystem::*Wait)(bool)> bool WaitChecked(SceneSystem& system,
 }
 
 using SceneSystemClass = Class<SceneSystem,
-    Method<"GetAspect", &SceneSystem::GetAspect>,
-    Overloads<"Update", Form<&SceneSystem::Update>, Form<&UpdateByZero>>,
-    Method<"WaitUpdate", &WaitChecked<&SceneSystem::WaitUpdate>, Defaults<true>>,
-    Method<"Commit", &SceneSystem::Commit>,
-    Method<"WaitCommit", &WaitChecked<&SceneSystem::WaitCommit>, Defaults<true>>,
-    Method<"GetDebugVisuals", &SceneSystem::GetDebugVisuals>,
-    Method<"SetDebugVisuals", &SceneSystem::SetDebugVisuals>>;
+                               Method<"GetAspect", &SceneSystem::GetAspect>,
+                               Overloads<"Update", Form<&SceneSystem::Update>, Form<&UpdateByZero>>,
+                               Method<"WaitUpdate", &WaitChecked<&SceneSystem::WaitUpdate>, Defaults<true>>,
+                               Method<"Commit", &SceneSystem::Commit>,
+                               Method<"WaitCommit", &WaitChecked<&SceneSystem::WaitCommit>, Defaults<true>>,
+                               Method<"GetDebugVisuals", &SceneSystem::GetDebugVisuals>,
+                               Method<"SetDebugVisuals", &SceneSystem::SetDebugVisuals>>;
 
 } // namespace
 
-ClassRecord& scene_system_class = SceneSystemClass::record;
+ClassRecord &scene_system_class = SceneSystemClass::record;
 
 } // namespace vx::binding

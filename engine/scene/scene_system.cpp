@@ -3,7 +3,7 @@
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
 #include "engine/reflection/type_registry.h"
-#include "engine/scene/component.h"
+#include "engine/scene/nodes/component.h"
 #include "engine/scene/own_script_guard.h"
 #include "engine/task_system/task_system.h"
 
@@ -83,5 +83,8 @@ void SceneSystem::RemoveComponent(Component *component) {
 
 void SceneSystem::DrawDebugPanel(render::RenderSystem &) {}
 void SceneSystem::DrawDebugVisuals(render::RenderSystem &) {}
+void SceneSystem::AttachScene(Scene &) {}
+void SceneSystem::DetachScene(Scene &) {}
+void SceneSystem::OnSceneCleared(Scene &) {}
 
 } // namespace vx::core
