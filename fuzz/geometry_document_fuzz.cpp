@@ -30,6 +30,21 @@ void Check(const vx::core::Geometry &g) {
 		}
 }
 
+// The elements a re-save writes one by one. A small document may declare many elements without
+// data (the reader fills them with zeros): writing tens of thousands of them as text takes seconds,
+// which would stop every run at such an input. The read and the checks above still run.
+constexpr uint64_t kMostElementsResaved = 16384;
+
+uint64_t ElementCount(const vx::core::Geometry &g) {
+	uint64_t count = uint64_t(g.Vertex.count()) + g.VertexNormal.count() + g.VertexTangentFrame.count() +
+	                 g.VertexColor.count() + g.Primitive.count() + g.PrimitiveBinding.count() + g.BoneName.count() +
+	                 g.BoneBindPose.count() + g.VertexSkin.count() + g.PrimitiveNormal.count() +
+	                 g.PrimitiveTangentFrame.count() + g.GetMaterialCount();
+	for (uint32_t i = 0; i < g.VertexUVSet.size(); ++i)
+		count += g.VertexUVSet[i].count();
+	return count;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -43,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		Check(g);
 		g.Validate();
 		vx::FlushLog();
+		if (ElementCount(g) > kMostElementsResaved)
+			return;
 		vx::BinaryDocumentWriter binary;
 		vx::Serialize(binary, &g, type, nullptr, nullptr);
 		vx::JSONDocumentWriter json;

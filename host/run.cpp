@@ -5,6 +5,7 @@
 #include "engine/io/cfile.h"
 #include "engine/io/filesystem.h"
 #include "engine/io/path.h"
+#include "engine/script/lua_environment.h"
 #include "engine/script/lua_vm.h"
 #include "binding/vx_module.h"
 
@@ -88,9 +89,14 @@ int RunInMachine(script::LuaVM &vm, const vector<string> &arguments, bool bootst
 	if (text.empty())
 		return ExitEmptyScript;
 	debug(format("Executing boot script '%1'...").arg(script_path).c_str());
-	if (vm.Execute(text.c_str(), script_path.c_str()))
-		return ExitSuccess;
-	return vm.IsExitRequested() ? vm.GetExitCode() : ExitScriptError;
+	const bool ran = vm.Execute(text.c_str(), script_path.c_str());
+	if (vm.IsExitRequested())
+		return vm.GetExitCode();
+	// A scene script's os.exit that the script's own frames did not pass on ends the run here.
+	int handed = 0;
+	if (script::TakeHandedExit(handed))
+		return handed;
+	return ran ? ExitSuccess : ExitScriptError;
 }
 
 } // namespace
@@ -99,6 +105,8 @@ int Run(const vector<string> &arguments, bool bootstrapped) {
 	script::LuaVM vm("script|Master");
 	if (!vm.Open())
 		return ExitNoLuaState;
+	// Scene scripts' os.exit ends the run by way of this machine.
+	script::TakeExitsHandedOver(vm.GetState());
 	const int code = RunInMachine(vm, arguments, bootstrapped);
 	vm.Close();
 	return code;

@@ -14,6 +14,7 @@
 #include "binding/runtime/value_conversion.h"
 #include "binding/scene/scene_component_types.h"
 #include "binding/scene/scene_types.h"
+#include "engine/script/lua_environment.h"
 
 namespace vx::binding::plus_scene {
 
@@ -42,6 +43,12 @@ inline core::Environment *AddEnvironment(Plus &plus,
                                          float fog_near,
                                          float fog_far) {
 	return plus.AddEnvironment(scene, background, ambient, fog, fog_near, fog_far);
+}
+
+// The frame runs the scene's scripts: one of them may have asked os.exit to end the run.
+inline void UpdateScene(Plus &plus, core::Scene *scene, time dt, lua_State *L) {
+	plus.UpdateScene(scene, dt);
+	script::EndRunWhenHandedExit(L);
 }
 
 // The body comes back as a further result: the engine writes it through the pointer.
@@ -93,7 +100,7 @@ using PlusAudio = Family<Method<"AudioInit", &Plus::AudioInit>,
 
 using PlusScene = Family<
     Method<"NewScene", &Plus::NewScene, Defaults<true, true>>,
-    Method<"UpdateScene", &Plus::UpdateScene>,
+    Method<"UpdateScene", &plus_scene::UpdateScene>,
     Method<"AddDummy", &Plus::AddDummy, Defaults<Matrix4::Identity>>,
     Method<"AddCamera", &Plus::AddCamera, Defaults<Matrix4::Identity, false, true>>,
     Method<

@@ -4,9 +4,12 @@
 #include "binding/foundation/foundation_types.h"
 #include "binding/render_system/render_system_types.h"
 #include "binding/runtime/class_declaration.h"
+#include "binding/runtime/errors.h"
 #include "binding/runtime/table_conversion.h"
 #include "binding/scene/scene_types.h"
 #include "engine/scene/transforms/transform_system.h"
+#include "engine/scene/own_script_guard.h"
+#include "engine/script/lua_environment.h"
 
 namespace vx::binding {
 namespace {
@@ -42,61 +45,104 @@ void ComponentsOfAspect(const Scene &scene, const char *aspect, ComponentArray &
 	scene.GetComponents(aspect, out);
 }
 
-void UpdateByZero(Scene &scene) { scene.Update(time::Zero); }
-void UpdateAndCommitWaitAllByZero(Scene &scene) { scene.UpdateAndCommitWaitAll(time::Zero); }
+// A script of the scene that drives the scene's frame would wait for itself (its update or commit
+// runs the script): the script gets an error and the frame goes on.
+void RaiseFromOwnScript(const Scene &scene, lua_State *L, const char *step) {
+	if (!core::RunsScriptOf(scene))
+		return;
+	PushErrorString(
+	    L, "Error in vx::core::Scene::%s, a script of this scene is running: the frame would wait for itself", step);
+	RaiseTop(L);
+}
+
+// After a step that ran scene scripts: one of them may have asked os.exit to end the run.
+void Update(Scene &scene, time dt, lua_State *L) {
+	RaiseFromOwnScript(scene, L, "Update");
+	scene.Update(dt);
+	script::EndRunWhenHandedExit(L);
+}
+void UpdateByZero(Scene &scene, lua_State *L) { Update(scene, time::Zero, L); }
+// The state comes before the flag, whose default the declaration fills last.
+bool WaitUpdate(Scene &scene, lua_State *L, bool block) {
+	RaiseFromOwnScript(scene, L, "WaitUpdate");
+	const bool ended = scene.WaitUpdate(block);
+	script::EndRunWhenHandedExit(L);
+	return ended;
+}
+void Commit(Scene &scene, lua_State *L) {
+	RaiseFromOwnScript(scene, L, "Commit");
+	scene.Commit();
+	script::EndRunWhenHandedExit(L);
+}
+bool WaitCommit(Scene &scene, lua_State *L, bool block) {
+	RaiseFromOwnScript(scene, L, "WaitCommit");
+	const bool ended = scene.WaitCommit(block);
+	script::EndRunWhenHandedExit(L);
+	return ended;
+}
+void UpdateAndCommitWaitAll(Scene &scene, time dt, lua_State *L) {
+	RaiseFromOwnScript(scene, L, "UpdateAndCommitWaitAll");
+	scene.UpdateAndCommitWaitAll(dt);
+	script::EndRunWhenHandedExit(L);
+}
+void UpdateAndCommitWaitAllByZero(Scene &scene, lua_State *L) { UpdateAndCommitWaitAll(scene, time::Zero, L); }
+void Dispose(Scene &scene, lua_State *L) {
+	RaiseFromOwnScript(scene, L, "Dispose");
+	scene.Dispose();
+}
 SceneSystem *TransformSystemOf(const Scene &scene) { return scene.GetTransformSystem(); }
 
 using NodeArrayOut = Spell<2, "vx::shared_array_list< vx::core::Node * > &">;
 using ComponentArrayOut = Spell<2, "vx::shared_array_list< vx::core::Component * > &">;
 using Uid = Spell<1, "uint">;
 
-using SceneClass = Class<
-    Scene,
-    Constructor<>,
-    Method<"GetCurrentCamera", &Scene::GetCurrentCamera>,
-    Method<"SetCurrentCamera", &Scene::SetCurrentCamera>,
-    Method<"Clear", &Scene::Clear>,
-    Method<"Dispose", &Scene::Dispose>,
-    Method<"IsReady", &Scene::IsReady>,
-    Method<"AddSystem", &Scene::AddSystem>,
-    Method<"GetSystem", &Scene::GetSystem>,
-    Method<"GetPhysicSystem", &Scene::GetPhysicSystem>,
-    Method<"GetTransformSystem", &TransformSystemOf>,
-    Method<"GetRenderableSystem", &Scene::GetRenderableSystem>,
-    Method<"GetNodeSignal", &SignalOf<&Scene::GetNodeSignal>>,
-    Method<"GetSceneSignal", &SignalOf<&Scene::GetSceneSignal>>,
-    Method<"GetSaveSignal", &SignalOf<&Scene::GetSaveSignal>>,
-    Method<"GetLoadSignal", &SignalOf<&Scene::GetLoadSignal>>,
-    Method<"GetFrameClearedSignal", &SignalOf<&Scene::GetFrameClearedSignal>>,
-    Method<"GetFrameCompleteSignal", &SignalOf<&Scene::GetFrameCompleteSignal>>,
-    Method<"GetRenderablesDrawnSignal", &SignalOf<&Scene::GetRenderablesDrawnSignal>>,
-    Method<"AddNode", &Scene::AddNode>,
-    Method<"RemoveNode", &Scene::RemoveNode>,
-    Method<"GetNodeChildren", &NodeChildren, Outs<2>>,
-    Overloads<"GetNode",
-              Form<Pick<Node *(uint32_t) const>(&Scene::GetNode), Uid, Otherwise>,
-              Form<Pick<Node *(const char *, Node *) const>(&Scene::GetNode),
-                   Defaults<static_cast<Node *>(nullptr)>,
-                   When<IsText(2)>>>,
-    Overloads<"GetNodes", Form<&AllNodes>, Form<&NodesNamed, Outs<2>, NodeArrayOut>>,
-    Method<"GetNodesWithAspect", &NodesWithAspect, Outs<2>>,
-    Method<"AddComponent", &Scene::AddComponent, Defaults<-1>>,
-    Method<"RemoveComponent", &Scene::RemoveComponent>,
-    Overloads<"GetComponents",
-              Form<Pick<const ComponentArray &() const>(&Scene::GetComponents)>,
-              Form<&ComponentsOfAspect, Outs<2>, ComponentArrayOut>>,
-    Method<"GetComponent", &Scene::GetComponent>,
-    Method<"HasAspect", &Scene::HasAspect>,
-    Overloads<"Update", Form<&Scene::Update>, Form<&UpdateByZero>>,
-    Method<"WaitUpdate", &Scene::WaitUpdate, Defaults<true>>,
-    Method<"Commit", &Scene::Commit>,
-    Method<"WaitCommit", &Scene::WaitCommit, Defaults<true>>,
-    Overloads<"UpdateAndCommitWaitAll", Form<&Scene::UpdateAndCommitWaitAll>, Form<&UpdateAndCommitWaitAllByZero>>,
-    Method<"SetupCoreSystemsAndComponents", &Scene::SetupCoreSystemsAndComponents>,
-    Method<"Load", &Scene::Load>,
-    Method<"Save", &Scene::Save>,
-    Method<"LoadFromObject", &Scene::LoadFromObject>,
-    Method<"SaveToObject", &Scene::SaveToObject, Owned>>;
+using SceneClass =
+    Class<Scene,
+          Constructor<>,
+          Method<"GetCurrentCamera", &Scene::GetCurrentCamera>,
+          Method<"SetCurrentCamera", &Scene::SetCurrentCamera>,
+          Method<"Clear", &Scene::Clear>,
+          Method<"Dispose", &Dispose>,
+          Method<"IsReady", &Scene::IsReady>,
+          Method<"AddSystem", &Scene::AddSystem>,
+          Method<"GetSystem", &Scene::GetSystem>,
+          Method<"GetPhysicSystem", &Scene::GetPhysicSystem>,
+          Method<"GetTransformSystem", &TransformSystemOf>,
+          Method<"GetRenderableSystem", &Scene::GetRenderableSystem>,
+          Method<"GetNodeSignal", &SignalOf<&Scene::GetNodeSignal>>,
+          Method<"GetSceneSignal", &SignalOf<&Scene::GetSceneSignal>>,
+          Method<"GetSaveSignal", &SignalOf<&Scene::GetSaveSignal>>,
+          Method<"GetLoadSignal", &SignalOf<&Scene::GetLoadSignal>>,
+          Method<"GetFrameClearedSignal", &SignalOf<&Scene::GetFrameClearedSignal>>,
+          Method<"GetFrameCompleteSignal", &SignalOf<&Scene::GetFrameCompleteSignal>>,
+          Method<"GetRenderablesDrawnSignal", &SignalOf<&Scene::GetRenderablesDrawnSignal>>,
+          Method<"AddNode", &Scene::AddNode>,
+          Method<"RemoveNode", &Scene::RemoveNode>,
+          Method<"GetNodeChildren", &NodeChildren, Outs<2>>,
+          Overloads<"GetNode",
+                    Form<Pick<Node *(uint32_t) const>(&Scene::GetNode), Uid, Otherwise>,
+                    Form<Pick<Node *(const char *, Node *) const>(&Scene::GetNode),
+                         Defaults<static_cast<Node *>(nullptr)>,
+                         When<IsText(2)>>>,
+          Overloads<"GetNodes", Form<&AllNodes>, Form<&NodesNamed, Outs<2>, NodeArrayOut>>,
+          Method<"GetNodesWithAspect", &NodesWithAspect, Outs<2>>,
+          Method<"AddComponent", &Scene::AddComponent, Defaults<-1>>,
+          Method<"RemoveComponent", &Scene::RemoveComponent>,
+          Overloads<"GetComponents",
+                    Form<Pick<const ComponentArray &() const>(&Scene::GetComponents)>,
+                    Form<&ComponentsOfAspect, Outs<2>, ComponentArrayOut>>,
+          Method<"GetComponent", &Scene::GetComponent>,
+          Method<"HasAspect", &Scene::HasAspect>,
+          Overloads<"Update", Form<&Update>, Form<&UpdateByZero>>,
+          Method<"WaitUpdate", &WaitUpdate, Defaults<true>>,
+          Method<"Commit", &Commit>,
+          Method<"WaitCommit", &WaitCommit, Defaults<true>>,
+          Overloads<"UpdateAndCommitWaitAll", Form<&UpdateAndCommitWaitAll>, Form<&UpdateAndCommitWaitAllByZero>>,
+          Method<"SetupCoreSystemsAndComponents", &Scene::SetupCoreSystemsAndComponents>,
+          Method<"Load", &Scene::Load>,
+          Method<"Save", &Scene::Save>,
+          Method<"LoadFromObject", &Scene::LoadFromObject>,
+          Method<"SaveToObject", &Scene::SaveToObject, Owned>>;
 
 } // namespace
 

@@ -4,6 +4,8 @@
 #include "engine/foundation/log.h"
 #include "engine/imgui/gui_lock.h"
 #include "engine/imgui/gui_scopes.h"
+#include "engine/imgui/gui_settings.h"
+#include "engine/imgui/gui_widget_arguments.h"
 
 #include <imgui.h>
 
@@ -61,7 +63,7 @@ void DearImGui::SetIniFilename(const char *name) {
 
 const char *DearImGui::GetSettingsFilename() const {
 	const gui_lock_guard held;
-	return gui::GetFrame().ini_filename.c_str();
+	return gui::SettingsFileName();
 }
 
 float DearImGui::GetFontGlobalScale() {
@@ -71,6 +73,9 @@ float DearImGui::GetFontGlobalScale() {
 
 void DearImGui::SetFontGlobalScale(float scale) {
 	const gui_lock_guard held;
+	// Kept for every later frame: a scale the library cannot draw with would stop each of them.
+	if (!gui::IsUsableScale(scale, "SetFontGlobalScale"))
+		return;
 	gui::GetFrame().font_global_scale = scale;
 	gui::ApplySettings();
 }

@@ -162,6 +162,7 @@ void BeginLibraryFrame() {
 		return;
 	ImGui::NewFrame();
 	frame.open = true;
+	gui::SaveSettingsWhenAsked();
 }
 
 // The GUI's drawing state; set again after any callback command, which is never called. False
@@ -265,7 +266,7 @@ void DearImGui::GpuResourcesCreate(gpu::Renderer &renderer) {
 	io.Fonts->SetTexID(static_cast<ImTextureID>(gui.font_texture.get()));
 
 	if (!frame.settings_loaded) {
-		gui::LoadSettingsFile(io.IniFilename);
+		gui::LoadSettingsFile();
 		frame.settings_loaded = true;
 	}
 	BeginLibraryFrame();
@@ -275,9 +276,11 @@ void DearImGui::GpuResourcesFree(gpu::Renderer &) {
 	const gui_lock_guard held;
 	Attachment &gui = GetAttachment();
 	gui::Frame &frame = gui::GetFrame();
-	// Destroying the context saves the settings file (when it has a name) and frees the windows
-	// and the font atlas. Never with null, which would destroy whatever context is current.
+	// The settings file is saved before the context goes with its windows and the font atlas.
+	// Never destroyed with null, which would destroy whatever context is current.
 	if (frame.context) {
+		ImGui::SetCurrentContext(frame.context);
+		gui::SaveSettingsFile();
 		ImGui::DestroyContext(frame.context);
 		frame.context = nullptr;
 		frame.settings_loaded = false;

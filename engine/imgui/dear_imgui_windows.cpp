@@ -3,6 +3,7 @@
 #include "engine/imgui/dear_imgui.h"
 
 #include "engine/imgui/gui_scopes.h"
+#include "engine/imgui/gui_widget_arguments.h"
 
 #include <imgui.h>
 
@@ -114,7 +115,7 @@ void DearImGui::SetNextWindowCollapsed(bool collapsed, SetCondition cond) {
 
 void DearImGui::SetWindowFontScale(float scale) {
 	const Call call;
-	if (call.InFrame() && std::isfinite(scale) && scale > 0)
+	if (call.InFrame() && gui::IsUsableScale(scale, "SetWindowFontScale"))
 		ImGui::SetWindowFontScale(scale);
 }
 

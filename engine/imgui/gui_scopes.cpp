@@ -62,8 +62,8 @@ void ApplySettings() {
 	if (!frame.context)
 		return;
 	ImGuiIO &io = ImGui::GetIO();
-	if (frame.ini_filename_set)
-		io.IniFilename = frame.ini_filename.empty() ? nullptr : frame.ini_filename.c_str();
+	// The GUI reads and writes the settings file itself (gui_settings.h).
+	io.IniFilename = nullptr;
 	io.FontGlobalScale = frame.font_global_scale;
 	io.FontAllowUserScaling = frame.font_allow_user_scaling;
 	io.MouseDrawCursor = frame.mouse_draw_cursor;

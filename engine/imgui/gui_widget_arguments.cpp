@@ -1,5 +1,8 @@
 #include "engine/imgui/gui_widget_arguments.h"
 
+#include "engine/foundation/format.h"
+#include "engine/foundation/log.h"
+
 #include <imgui.h>
 
 #include <cfloat>
@@ -92,6 +95,13 @@ float PlotSize(float size) {
 	if (std::isnan(size))
 		return 0;
 	return size < -kLargest ? -kLargest : size > kLargest ? kLargest : size;
+}
+
+bool IsUsableScale(float scale, const char *call) {
+	if (std::isfinite(scale) && scale > 0)
+		return true;
+	error(format("GUI: %1 refused, a scale must be finite and above 0").arg(call).c_str());
+	return false;
 }
 
 int LibrarySliderFlags(float power) { return power == 1 ? 0 : int(ImGuiSliderFlags_Logarithmic); }

@@ -29,6 +29,10 @@ int SliderLimit(int limit);
 // counts a plot's columns in an int, and a line plot sized past it would draw without end.
 float PlotSize(float size);
 
+// Whether a font scale is finite and above 0, as the library needs it; false with an error line
+// naming the call otherwise.
+bool IsUsableScale(float scale, const char *call);
+
 // The slider option for a power: linear for 1, logarithmic for any other.
 int LibrarySliderFlags(float power);
 

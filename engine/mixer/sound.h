@@ -9,8 +9,8 @@
 namespace vx::audio {
 
 // A sound loaded whole for a mixer; each mixer derives its own. It is created not ready and becomes
-// ready when its loading task ends, whether or not loading succeeded. Deleting it leaves the
-// mixer's resources of the sound alone: only the mixer's FreeSound releases them.
+// ready when its loading task ends, whether or not loading succeeded. The mixer's resources of the
+// sound go with the mixer's FreeSound, or once the last handle has gone and no channel plays it.
 class Sound : public shared_object {
 public:
 	explicit Sound(const char *name) : name(name) {}

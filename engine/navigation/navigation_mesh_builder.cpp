@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -36,11 +37,13 @@ constexpr float detail_sample_max_error = 0.2f;
 constexpr int navigation_search_nodes = 2048;
 constexpr unsigned short walkable_polygon_flag = 1;
 
-// One tile holds the whole grid, and the span pointers of every column are allocated at once:
-// larger grids would exhaust memory or overflow Recast's int sizes. The polygon mesh stores grid
-// coordinates in 16 bits.
+// One tile holds the whole grid, and the span pointers of every column are allocated at once.
+// The polygon mesh stores grid coordinates in 16 bits. A build's time and memory grow with its
+// cells (about 36 bytes and a microsecond each for a flat floor), and one tile holds at most
+// 65,535 vertices: past 2048 x 2048 cells (614.4 units square) a build would take seconds and
+// hundreds of megabytes to end, as often as not, refused by Detour. Such extents are refused.
 constexpr int max_grid_side = 0xFFFF;
-constexpr long long max_grid_cells = 1ll << 26;
+constexpr long long max_grid_cells = 1ll << 22;
 // Erosion keeps distances in a byte of half-cells, and spans are at most 8191 cells high.
 constexpr float max_radius_cells = 127;
 constexpr float max_height_cells = 8191;
@@ -153,19 +156,35 @@ bool FillConfig(const NavigationLayer &layer, const MinMax &box, rcConfig &confi
 	return true;
 }
 
-// The grid Recast would make for the box, or false when it cannot be made in one piece.
+// The grid Recast would make for the box, or false with an error line when it cannot be made in
+// one piece within the limit.
 bool ComputeGridSize(rcConfig &config) {
 	for (int axis = 0; axis < 3; ++axis)
 		if (!std::isfinite(config.bmin[axis]) || !std::isfinite(config.bmax[axis]) ||
-		    config.bmax[axis] < config.bmin[axis])
+		    config.bmax[axis] < config.bmin[axis]) {
+			error("Navigation: Could not create solid height field.");
 			return false;
-	const float width = (config.bmax[0] - config.bmin[0]) / config.cs + 0.5f;
-	const float height = (config.bmax[2] - config.bmin[2]) / config.cs + 0.5f;
+		}
+	const float extent_x = config.bmax[0] - config.bmin[0], extent_z = config.bmax[2] - config.bmin[2];
+	const float width = extent_x / config.cs + 0.5f;
+	const float height = extent_z / config.cs + 0.5f;
 	// A grid without a whole cell across holds nothing walkable, and Recast's rasterizer would
 	// clamp into a row or column it does not have.
-	if (!(width >= 1 && height >= 1) || width > float(max_grid_side) || height > float(max_grid_side) ||
-	    (long long)width * (long long)height > max_grid_cells)
+	if (!(width >= 1 && height >= 1)) {
+		error("Navigation: Could not create solid height field.");
 		return false;
+	}
+	if (width > float(max_grid_side) || height > float(max_grid_side) ||
+	    (long long)width * (long long)height > max_grid_cells) {
+		char line[320];
+		std::snprintf(line, sizeof(line),
+		              "Navigation: the geometry spans %.6g x %.6g units, a grid of %.6g x %.6g cells of %.6g units; "
+		              "a build takes at most %lld cells (%d x %d)",
+		              double(extent_x), double(extent_z), std::floor(double(width)), std::floor(double(height)),
+		              double(config.cs), max_grid_cells, 1 << 11, 1 << 11);
+		error(line);
+		return false;
+	}
 	rcCalcGridSize(config.bmin, config.bmax, config.cs, &config.width, &config.height);
 	return true;
 }
@@ -180,10 +199,11 @@ bool BuildLayer(const TriangleSoup &soup, const NavigationLayer &layer, const Mi
 	// Logging and timing on, as the build expects, with hooks that keep nothing.
 	rcContext context(true);
 
+	if (!ComputeGridSize(config))
+		return false;
 	std::unique_ptr<rcHeightfield, FreeHeightfield> solid(rcAllocHeightfield());
-	if (!ComputeGridSize(config) || !solid ||
-	    !rcCreateHeightfield(&context, *solid, config.width, config.height, config.bmin, config.bmax, config.cs,
-	                         config.ch)) {
+	if (!solid || !rcCreateHeightfield(&context, *solid, config.width, config.height, config.bmin, config.bmax,
+	                                   config.cs, config.ch)) {
 		error("Navigation: Could not create solid height field.");
 		return false;
 	}

@@ -1,17 +1,35 @@
 // The four steps of a scene's frame.
+#include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
 #include "engine/render_system/light_source.h"
 #include "engine/render_system/render_system.h"
 #include "engine/scene/cameras_and_lights/environment.h"
 #include "engine/scene/rendering/render_layout_stamp.h"
 #include "engine/scene/rendering/renderable_system.h"
+#include "engine/scene/own_script_guard.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/overlays/scene_overlay.h"
 #include "engine/scene/scene_system.h"
 
 namespace vx::core {
 
+namespace {
+
+// True, with an error line, when a script of the scene asks for one of its frame steps.
+bool RefusedFromOwnScript(const Scene &scene, const char *step) {
+	if (!RunsScriptOf(scene))
+		return false;
+	error(format("Scene::%1 refused: a script of this scene runs it, and the frame would wait for itself")
+	          .arg(step)
+	          .c_str());
+	return true;
+}
+
+} // namespace
+
 void Scene::Update(time dt) {
+	if (RefusedFromOwnScript(*this, "Update"))
+		return;
 	g_scene_update_signal.Emit(this);
 	frame_lock.lock();
 	// The engine debugger writes it on the rendering worker, under the frame lock.
@@ -71,6 +89,8 @@ void Scene::OnRenderablesDrawn(render::RenderSystem &render_system) {
 }
 
 bool Scene::WaitUpdate(bool block) {
+	if (RefusedFromOwnScript(*this, "WaitUpdate"))
+		return false;
 	for (uint32_t i = 0; i < systems.size(); ++i)
 		if (!systems[i]->WaitUpdate(block))
 			return false;
@@ -80,6 +100,8 @@ bool Scene::WaitUpdate(bool block) {
 }
 
 void Scene::Commit() {
+	if (RefusedFromOwnScript(*this, "Commit"))
+		return;
 	frame_lock.lock();
 	commit_lock.lock();
 	if (commit_queue.has_calls()) {
@@ -91,6 +113,8 @@ void Scene::Commit() {
 }
 
 bool Scene::WaitCommit(bool block) {
+	if (RefusedFromOwnScript(*this, "WaitCommit"))
+		return false;
 	for (uint32_t i = 0; i < systems.size(); ++i)
 		if (!systems[i]->WaitCommit(block))
 			return false;
@@ -105,6 +129,8 @@ bool Scene::WaitCommit(bool block) {
 }
 
 void Scene::UpdateAndCommitWaitAll(time dt) {
+	if (RefusedFromOwnScript(*this, "UpdateAndCommitWaitAll"))
+		return;
 	Update(dt);
 	WaitUpdate(true);
 	Commit();
@@ -112,6 +138,8 @@ void Scene::UpdateAndCommitWaitAll(time dt) {
 }
 
 void Scene::Dispose() {
+	if (RefusedFromOwnScript(*this, "Dispose"))
+		return;
 	Clear();
 	Commit();
 	WaitCommit(true);

@@ -1,7 +1,10 @@
 #include "engine/scene/scene_system.h"
 
+#include "engine/foundation/format.h"
+#include "engine/foundation/log.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/scene/nodes/component.h"
+#include "engine/scene/own_script_guard.h"
 #include "engine/task_system/task_system.h"
 
 namespace vx::core {
@@ -37,8 +40,24 @@ bool SceneSystem::WaitSet(task_set *set, bool block) {
 	return true;
 }
 
-bool SceneSystem::WaitUpdate(bool block) { return WaitSet(update_set.get(), block); }
-bool SceneSystem::WaitCommit(bool block) { return WaitSet(commit_set.get(), block); }
+namespace {
+
+// A script of the system waiting for the system's own set would wait for itself.
+bool RefusedFromOwnScript(const SceneSystem &system, const char *wait) {
+	if (!RunsScriptOf(system))
+		return false;
+	error(format("%1 refused: a script of this system runs it, and it would wait for itself").arg(wait).c_str());
+	return true;
+}
+
+} // namespace
+
+bool SceneSystem::WaitUpdate(bool block) {
+	return !RefusedFromOwnScript(*this, "WaitUpdate") && WaitSet(update_set.get(), block);
+}
+bool SceneSystem::WaitCommit(bool block) {
+	return !RefusedFromOwnScript(*this, "WaitCommit") && WaitSet(commit_set.get(), block);
+}
 
 void SceneSystem::Commit() {
 	task_system *tasks = GetTaskSystem();

@@ -5,6 +5,7 @@
 #include "engine/foundation/processor.h"
 #include "engine/imgui/dear_imgui.h"
 #include "engine/scene_script/script.h"
+#include "engine/script/lua_environment.h"
 
 #include <lua.hpp>
 
@@ -77,6 +78,8 @@ bool LuaSystem::OpenContext(Context &context) {
 		// A script waiting for work of another thread could wait for ever: that thread may need
 		// this machine (the end-draw-frame hook takes every logic machine in turn).
 		vm.SetRefusesBlockingWaits(true);
+		// os.exit from a scene script ends the run, by way of the script that drives the frames.
+		script::HandExitOver(vm.GetState());
 		lua_gc(vm.GetState(), LUA_GCSETPAUSE, kCollectorPause);
 	}
 	vm.Unlock();

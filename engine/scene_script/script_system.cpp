@@ -7,23 +7,13 @@
 #include "engine/scene/scene.h"
 #include "engine/scene_script/scene_collision_forwarding.h"
 #include "engine/scene_script/script.h"
+#include "engine/scene/own_script_guard.h"
 
 #include <algorithm>
 #include <iterator>
 #include <vector>
 
 namespace vx::core {
-
-namespace {
-
-// The machines this thread locked through a script system, innermost last.
-struct HeldMachine {
-	const ScriptSystem *system;
-	const script::VM *vm;
-};
-thread_local std::vector<HeldMachine> held_machines;
-
-} // namespace
 
 ScriptSystem::ScriptSystem(ScriptEngineEnv *engine_env)
     : SceneSystem("vx::core::ScriptSystem"), engine_env(engine_env) {}
@@ -164,29 +154,22 @@ void ScriptSystem::DisconnectRenderHooks(render::RenderSystem &render_system) {
 
 void ScriptSystem::LockMachine(script::VM &vm) {
 	vm.Lock();
-	held_machines.push_back({this, &vm});
+	NoteMachineHeld(*this, &vm);
 }
 
 bool ScriptSystem::LockMachineForScript(script::VM &vm) {
-	bool holds_another = false;
-	for (const HeldMachine &held : held_machines)
-		holds_another |= held.system == this && held.vm != &vm;
-	if (holds_another) {
+	if (HoldsAnotherMachineOf(*this, &vm)) {
 		if (!vm.TryLock())
 			return false;
 	} else {
 		vm.Lock();
 	}
-	held_machines.push_back({this, &vm});
+	NoteMachineHeld(*this, &vm);
 	return true;
 }
 
 void ScriptSystem::UnlockMachine(script::VM &vm) {
-	for (size_t i = held_machines.size(); i-- > 0;)
-		if (held_machines[i].system == this && held_machines[i].vm == &vm) {
-			held_machines.erase(held_machines.begin() + std::ptrdiff_t(i));
-			break;
-		}
+	NoteMachineLetGo(*this, &vm);
 	vm.Unlock();
 }
 

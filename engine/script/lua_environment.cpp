@@ -5,6 +5,8 @@
 #include "engine/io/filesystem.h"
 #include "engine/script/lua_vm.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <lua.hpp>
 
@@ -12,7 +14,31 @@ extern "C" int luaopen_socket_core(lua_State *L);
 extern "C" int luaopen_mime_core(lua_State *L);
 
 namespace vx::script {
+
 namespace {
+
+// The registry key of a state's part in an os.exit, by its address; its value is one of these.
+const char kExitRole = 0;
+enum ExitRole : int { OwnExit = 0, HandsExitOn = 1, EndsTheRun = 2 };
+
+ExitRole RoleOf(lua_State *L) {
+	lua_pushlightuserdata(L, const_cast<char *>(&kExitRole));
+	lua_rawget(L, LUA_REGISTRYINDEX);
+	const auto role = ExitRole(lua_tointeger(L, -1));
+	lua_pop(L, 1);
+	return role;
+}
+
+void SetRole(lua_State *L, ExitRole role) {
+	lua_pushlightuserdata(L, const_cast<char *>(&kExitRole));
+	lua_pushinteger(L, role);
+	lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// The code handed over with a mark above its 32 bits; 0 for none. One word, so that the first
+// request wins and a taker reads it whole.
+std::atomic<uint64_t> handed_exit{0};
+constexpr uint64_t kHanded = uint64_t(1) << 32;
 
 constexpr const char *kCorePackagePath = ";@core/lua/packages/?.lua";
 
@@ -172,9 +198,35 @@ int LuaExit(lua_State *L) {
 	LuaVM *machine = LuaVM::FromState(L);
 	if (!machine)
 		return luaL_error(L, "os.exit: the state has no machine");
+	if (RoleOf(L) == HandsExitOn) {
+		uint64_t none = 0;
+		handed_exit.compare_exchange_strong(none, kHanded | uint32_t(code));
+	}
 	machine->RequestExit(code);
 	lua_pushstring(L, LuaVM::kExitMessage);
 	return lua_error(L);
+}
+
+void HandExitOver(lua_State *L) { SetRole(L, HandsExitOn); }
+
+void TakeExitsHandedOver(lua_State *L) { SetRole(L, EndsTheRun); }
+
+bool TakeHandedExit(int &code) {
+	const uint64_t handed = handed_exit.exchange(0);
+	if (!(handed & kHanded))
+		return false;
+	code = int(uint32_t(handed));
+	return true;
+}
+
+void EndRunWhenHandedExit(lua_State *L) {
+	LuaVM *machine = LuaVM::FromState(L);
+	int code = 0;
+	if (!machine || RoleOf(L) != EndsTheRun || !TakeHandedExit(code))
+		return;
+	machine->RequestExit(code);
+	lua_pushstring(L, LuaVM::kExitMessage);
+	lua_error(L);
 }
 
 int LuaPackageLoader(lua_State *L) {

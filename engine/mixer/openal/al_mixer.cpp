@@ -50,6 +50,7 @@ bool ALMixer::Open() {
 			return false;
 		}
 		device = opened;
+		++device_epoch;
 		ALCint rate = 0;
 		Al().alcGetIntegerv(opened, ALC_FREQUENCY, 1, &rate);
 		frequency = rate;
@@ -81,6 +82,8 @@ void ALMixer::Close() {
 	held_lock held(lock);
 	streams.clear();
 	stream_on.fill(nullptr);
+	// Their device takes them along.
+	released_buffers.clear();
 	if (context) {
 		debug("OpenAL context destroyed");
 		Al().alDeleteSources(ALsizei(max_channel), sources.data());
@@ -368,7 +371,12 @@ void ALMixer::SetListener(const Matrix4 &listener) {
 }
 
 sSound ALMixer::LoadSoundData(AudioData *data, const char *name) {
-	shared_ptr<ALSound> sound(new ALSound(name));
+	uint32_t epoch = 0;
+	{
+		held_lock held(lock);
+		epoch = device_epoch;
+	}
+	shared_ptr<ALSound> sound(new ALSound(name, this, epoch));
 	using load_task = task_static_call2<void, AudioData *, ALSound *>;
 	task *loading = new load_task(LoadALSoundTask, data, sound.get(), "load_sound_seq()");
 	if (task_system *tasks = GetTaskSystem())
@@ -384,18 +392,81 @@ void ALMixer::FreeSound(Sound *sound) {
 	auto *al_sound = dynamic_cast<ALSound *>(sound);
 	if (!al_sound)
 		return;
-	ALuint buffer = al_sound->buffer.load();
+	held_lock held(lock);
+	const ALuint buffer = al_sound->buffer.load();
 	if (!buffer)
 		return;
-	Al().alGetError();
-	Al().alDeleteBuffers(1, &buffer);
-	// Forgotten once deleted: OpenAL reuses names, and a second free would delete another sound's.
-	if (Al().alGetError() == AL_NO_ERROR)
+	// Its device went with the buffer: the name may belong to another sound now.
+	if (!context || al_sound->device_epoch != device_epoch) {
 		al_sound->buffer = 0;
+		return;
+	}
+	// OpenAL refuses to delete a buffer that a source still names, stopped or not.
+	for (uint32_t channel = 0; channel < max_channel; ++channel) {
+		if (stream_on[channel])
+			continue;
+		ALint attached = 0;
+		Al().alGetSourcei(sources[channel], AL_BUFFER, &attached);
+		if (ALuint(attached) == buffer) {
+			Al().alSourceStop(sources[channel]);
+			Al().alSourcei(sources[channel], AL_BUFFER, 0);
+		}
+	}
+	// Forgotten once deleted: OpenAL reuses names, and a second free would delete another sound's.
+	if (DeleteBuffer(buffer, al_sound->GetName()))
+		al_sound->buffer = 0;
+}
+
+void ALMixer::ReleaseBuffer(uint32_t buffer, uint32_t epoch, const string &sound_name) {
+	held_lock held(lock);
+	if (!context || epoch != device_epoch)
+		return;
+	if (BufferInUse(buffer))
+		released_buffers.push_back({buffer, sound_name});
+	else
+		DeleteBuffer(buffer, sound_name);
+}
+
+bool ALMixer::BufferInUse(uint32_t buffer) {
+	std::array<bool, max_channel> naming = {};
+	for (uint32_t channel = 0; channel < max_channel; ++channel) {
+		if (stream_on[channel])
+			continue;
+		ALint attached = 0, state = AL_STOPPED;
+		Al().alGetSourcei(sources[channel], AL_BUFFER, &attached);
+		if (ALuint(attached) != buffer)
+			continue;
+		Al().alGetSourcei(sources[channel], AL_SOURCE_STATE, &state);
+		if (state == AL_PLAYING || state == AL_PAUSED)
+			return true;
+		naming[channel] = true;
+	}
+	for (uint32_t channel = 0; channel < max_channel; ++channel)
+		if (naming[channel])
+			Al().alSourcei(sources[channel], AL_BUFFER, 0);
+	return false;
+}
+
+bool ALMixer::DeleteBuffer(uint32_t buffer, const string &sound_name) {
+	ALuint name = buffer;
+	Al().alGetError();
+	Al().alDeleteBuffers(1, &name);
+	const ALenum failure = Al().alGetError();
+	if (failure == AL_NO_ERROR)
+		return true;
+	error(format("Cannot free the buffer of sound '%1': OpenAL error %2").arg(sound_name).arg(int(failure)).c_str());
+	return false;
 }
 
 void ALMixer::Update() {
 	held_lock held(lock);
+	// One attempt each once no channel plays it: a refusal is said once, not at every update.
+	std::erase_if(released_buffers, [this](const ReleasedBuffer &released) {
+		if (BufferInUse(released.buffer))
+			return false;
+		DeleteBuffer(released.buffer, released.sound_name);
+		return true;
+	});
 	for (size_t i = 0; i < streams.size();) {
 		ALStream *stream = streams[i].get();
 		// An ended stream stays until its last buffer has played.

@@ -53,8 +53,16 @@ public:
 	// The listener at the matrix's translation, looking along its Z axis with Y up.
 	void SetListener(const Matrix4 &listener) override;
 	sSound LoadSoundData(AudioData *data, const char *name) override;
+	// Stops the channels that play the sound, detaches its buffer from them and deletes it; an
+	// error line when OpenAL refuses. A sound of a device since closed has no buffer left to free.
 	void FreeSound(Sound *sound) override;
+	// Also deletes the buffers of sounds let go while a channel still played them, once stopped.
 	void Update() override;
+
+	// The buffer of a sound whose last handle went: deleted once no channel plays it (at once when
+	// none does, else at an update after the channel stopped). Nothing when the device it was
+	// made on has been closed since.
+	void ReleaseBuffer(uint32_t buffer, uint32_t device_epoch, const string &sound_name);
 
 	// A channel for a request of that priority, stopped and without buffer; ChannelError when none.
 	MixerChannel AllocateChannel(MixerPriority priority);
@@ -67,6 +75,12 @@ private:
 	static bool IsValid(MixerChannel channel) { return uint32_t(channel) < max_channel; }
 	ALStream *FindStream(MixerChannel channel) const { return IsValid(channel) ? stream_on[channel] : nullptr; }
 	void DestroyStream(MixerChannel channel);
+	// Under lock: whether a channel plays or holds paused the buffer; otherwise detaches it from
+	// every stopped channel that still names it.
+	bool BufferInUse(uint32_t buffer);
+	// Under lock: deletes a buffer no channel names any more; false with an error line when
+	// OpenAL refuses.
+	bool DeleteBuffer(uint32_t buffer, const string &sound_name);
 
 	void *device = nullptr;  // ALCdevice
 	void *context = nullptr; // ALCcontext
@@ -78,6 +92,14 @@ private:
 	// In the order they were started, and by channel.
 	std::vector<std::unique_ptr<ALStream>> streams;
 	std::array<ALStream *, max_channel> stream_on = {};
+	// Counts the devices opened: a buffer name is only meaningful on the device that made it.
+	uint32_t device_epoch = 0;
+	// Buffers of sounds let go while a channel played them.
+	struct ReleasedBuffer {
+		uint32_t buffer;
+		string sound_name;
+	};
+	std::vector<ReleasedBuffer> released_buffers;
 };
 
 } // namespace vx::audio

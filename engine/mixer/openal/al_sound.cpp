@@ -3,10 +3,17 @@
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
 #include "engine/mixer/extract_audio_data.h"
+#include "engine/mixer/openal/al_mixer.h"
 #include "engine/mixer/openal/al_stream.h"
 #include "engine/mixer/openal/library_openal.h"
 
 namespace vx::audio {
+
+ALSound::~ALSound() {
+	if (const uint32_t name = buffer.load())
+		if (const shared_ptr<ALMixer> owner = mixer.lock())
+			owner->ReleaseBuffer(name, device_epoch, GetName());
+}
 
 void LoadALSoundTask(AudioData *data, ALSound *sound) {
 	if (!data) {

@@ -8,10 +8,20 @@
 
 namespace vx::audio {
 
+class ALMixer;
+
 // A sound of the OpenAL mixer: the whole data decoded into one OpenAL buffer by its loading task.
+// Its buffer is given back by FreeSound, or once the last handle goes and no channel plays it.
 class ALSound : public Sound {
 public:
-	explicit ALSound(const char *name) : Sound(name) {}
+	// Without a mixer, nothing gives its buffer back but FreeSound.
+	explicit ALSound(const char *name, ALMixer *mixer = nullptr, uint32_t device_epoch = 0)
+	    : Sound(name), mixer(mixer), device_epoch(device_epoch) {}
+	~ALSound() override;
+
+	// The mixer that loaded it, and which of that mixer's opened devices holds its buffer.
+	const weak_ptr<ALMixer> mixer;
+	const uint32_t device_epoch;
 
 	// 0 until loaded, and after a failed load or FreeSound. Written by the loading task before the
 	// sound becomes ready.

@@ -359,12 +359,13 @@ bool Renderer::CaptureTexture(const gpu::Texture *texture, Picture &picture) {
 	Texture *t = const_cast<Texture *>(Gl(texture));
 	const Picture::Format format = gpu::PictureFormatOf(t->format);
 	// A render buffer or a freed texture has no image to read.
-	if (format == Picture::InvalidFormat || !t->gl_name || !t->gl_target || t->aa != gpu::Texture::NoAA)
+	if (!t->gl_name || !t->gl_target || t->aa != gpu::Texture::NoAA)
 		return false;
-	// GL writes texels in the texture's own client format; a file may have loaded one whose texels
-	// are not those of the picture the engine format names.
+	// GL writes texels in the texture's own client format; a file may have loaded one that no
+	// engine format names (compressed, three bytes a texel), or one whose texels are not those of
+	// the picture the engine format names.
 	const FormatRow row = FormatRowOf(t->format);
-	if (row.pixel_format != t->pixel_format || row.pixel_type != t->pixel_type) {
+	if (format == Picture::InvalidFormat || row.pixel_format != t->pixel_format || row.pixel_type != t->pixel_type) {
 		error(vx::format("Cannot capture texture '%1', its texels fit no picture format").arg(t->GetName()).c_str());
 		return false;
 	}

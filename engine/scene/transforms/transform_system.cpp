@@ -63,10 +63,16 @@ void TransformSystem::AddComponent(Component *component) {
 		auto *t = static_cast<Transform *>(component);
 		SceneSystem::AddComponent(t);
 		MarkHierarchyChanged();
-		const auto slot = uint32_t(previous_world.size());
-		previous_world.push_back(Matrix4::Identity);
-		world.push_back(Matrix4::Identity);
-		next_world.push_back(Matrix4::Identity);
+		uint32_t slot = 0;
+		if (!free_slots.empty()) {
+			slot = free_slots.back();
+			free_slots.pop_back();
+		} else {
+			slot = uint32_t(previous_world.size());
+			previous_world.push_back(Matrix4::Identity);
+			world.push_back(Matrix4::Identity);
+			next_world.push_back(Matrix4::Identity);
+		}
 		t->Hold(this, slot);
 		ComputeTransform(t);
 		world[slot] = next_world[slot];
@@ -107,6 +113,7 @@ void TransformSystem::RemoveComponent(Component *component) {
 				PackTransformedNodes();
 			node->remove_ref();
 		}
+		free_slots.push_back(t->slot);
 		t->Hold(nullptr, t->slot);
 	} else if (aspect == "TransformModifier") {
 		modifiers.erase(std::remove(modifiers.begin(), modifiers.end(), component), modifiers.end());

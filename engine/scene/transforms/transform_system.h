@@ -21,8 +21,9 @@ class Transform;
 class TransformModifier;
 
 // Keeps three world matrices per Transform it holds (previous, current, being computed) in lists
-// indexed by the transform's slot. Slots are never reused, so a slot always names the same three
-// matrices. At every commit it runs the queued setters, applies the world matrices handed in from
+// indexed by the transform's slot. The slot of a removed Transform goes to the next one added, so
+// that a scene spawning and removing nodes every frame keeps its lists at the count it holds at
+// once; whoever kept a slot learns of the change through its node (PlaceChanged). At every commit it runs the queued setters, applies the world matrices handed in from
 // outside, recomputes the moving nodes level by level from the roots down (batches of one level in
 // parallel) and then lets the modifiers rewrite their nodes' current matrices.
 class TransformSystem : public SceneSystem {
@@ -116,6 +117,8 @@ private:
 	std::vector<Matrix4> previous_world;
 	std::vector<Matrix4> world;
 	std::vector<Matrix4> next_world;
+	// Slots of removed transforms, taken again by the next added.
+	std::vector<uint32_t> free_slots;
 	// The nodes of the last commit in depth order, and its levels.
 	std::vector<Transform *> sorted_transforms;
 	// Per slot, worked out once per commit (stamped) before any batch runs: the depth and the slot

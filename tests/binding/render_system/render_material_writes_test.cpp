@@ -67,8 +67,23 @@ TEST(RenderMaterialWrites, RunOnTheRenderersWorkerInTheScriptsOrder) {
 		lua_State *L = vm.GetState();
 		binding::PushObject(L, tint.get(), binding::Ownership::Auto);
 		lua_setglobal(L, "tint");
+		// Halfway through its writes the script waits for a frame begun after the wait began, so
+		// that writes and draws overlap however fast either side runs.
+		lua_pushlightuserdata(L, &frames);
+		lua_pushcclosure(
+		    L,
+		    [](lua_State *state) {
+			    const auto *drawn = static_cast<const std::atomic<int> *>(lua_touserdata(state, lua_upvalueindex(1)));
+			    const int seen = drawn->load();
+			    while (drawn->load() < seen + 2)
+				    future<void>().wait_for(1);
+			    return 0;
+		    },
+		    1);
+		lua_setglobal(L, "wait_for_a_frame");
 		ASSERT_TRUE(vm.Execute(R"(
 			for i = 1, 200 do
+				if i == 100 then wait_for_a_frame() end
 				local v = i / 256
 				tint:SetFloat4("diffuse_color", v, 1 - v, 0.5, 1)
 				local r, g, b, a = tint:GetFloat4("diffuse_color")
@@ -84,7 +99,7 @@ TEST(RenderMaterialWrites, RunOnTheRenderersWorkerInTheScriptsOrder) {
 	}
 	drawing.store(false);
 	drawer.wait();
-	EXPECT_GT(frames.load(), 0);
+	EXPECT_GE(frames.load(), 2);
 
 	Picture picture;
 	vx::test::RunOnTaskWorker(tasks, 0, [&] { picture = scene.Draw(cube.get(), kAtFive, Color(1, 1, 1, 1), kClear); });

@@ -34,8 +34,7 @@ TEST(GuiContext, MadeWhenFirstAskedForWithTheSettingsGivenBefore) {
 	EXPECT_EQ(io.FontGlobalScale, 1.75f);
 	EXPECT_TRUE(io.FontAllowUserScaling);
 	EXPECT_TRUE(io.MouseDrawCursor);
-	ASSERT_NE(io.IniFilename, nullptr);
-	EXPECT_EQ(std::string(io.IniFilename), "gui_context_test.ini");
+	EXPECT_EQ(io.IniFilename, nullptr) << "the GUI reads and writes the settings file itself";
 	EXPECT_STREQ(gui.GetSettingsFilename(), "gui_context_test.ini");
 
 	// Settings given now reach the context at once.
@@ -44,7 +43,8 @@ TEST(GuiContext, MadeWhenFirstAskedForWithTheSettingsGivenBefore) {
 	gui.SetIniFilename("");
 	EXPECT_EQ(io.FontGlobalScale, 0.5f);
 	EXPECT_FALSE(io.MouseDrawCursor);
-	EXPECT_EQ(io.IniFilename, nullptr) << "an empty name saves no settings file";
+	EXPECT_STREQ(gui.GetSettingsFilename(), "") << "an empty name saves no settings file";
+	EXPECT_EQ(io.IniFilename, nullptr);
 
 	// Outside a frame the object answers without the library, context or not.
 	EXPECT_FALSE(gui.WantCaptureMouse());

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace vx::test {
 namespace {
 
@@ -254,6 +256,35 @@ TEST_F(GuiFrame, TheSettingsFileIsWrittenAtTheCloseOnlyWhenNamed) {
 	renderer->Close();
 	EXPECT_FALSE(std::filesystem::exists(named));
 	EXPECT_TRUE(std::filesystem::is_empty(folder));
+	std::filesystem::remove_all(folder);
+}
+
+TEST_F(GuiFrame, SettingsFilesThatAreNoRegularFilesAreRefusedWithALineAndKept) {
+	const std::filesystem::path folder = std::filesystem::temp_directory_path() / "morvane_gui_fifo_settings";
+	std::filesystem::remove_all(folder);
+	std::filesystem::create_directories(folder / "folder.ini");
+	const std::string fifo = (folder / "fifo.ini").string(), directory = (folder / "folder.ini").string();
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	for (const std::string &named : {fifo, directory}) {
+		SCOPED_TRACE(named);
+		renderer->Close();
+		gui.SetIniFilename(named.c_str());
+		Errors();
+		// Neither the first frame's read nor the close's save waits on it.
+		ASSERT_TRUE(renderer->Open(kWidth, kHeight, 32, vx::Window::Hidden));
+		BuildWindow();
+		Show();
+		EXPECT_EQ(Errors(), std::vector<std::string>{"GUI: the settings file '" + named +
+		                                             "' cannot be read; the GUI starts without it"});
+		renderer->Close();
+		const std::vector<std::string> errors = Errors();
+		ASSERT_FALSE(errors.empty());
+		EXPECT_EQ(errors.back(), "GUI: the settings file '" + named + "' cannot be saved; the old one is kept");
+	}
+	EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+	EXPECT_TRUE(std::filesystem::is_directory(directory));
+	gui.SetIniFilename("");
+	ASSERT_TRUE(renderer->Open(kWidth, kHeight, 32, vx::Window::Hidden));
 	std::filesystem::remove_all(folder);
 }
 

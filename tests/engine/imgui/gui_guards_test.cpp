@@ -14,7 +14,20 @@ namespace {
 
 using Flags = DearImGui::WindowFlags;
 
-class GuiGuards : public GuiOnRenderer {};
+class GuiGuards : public GuiOnRenderer {
+protected:
+	// After the misuse, a plain window covers the clear colour where it stands.
+	void ExpectAWindowStillDraws(const char *name) {
+		for (int frame = 0; frame < 2; ++frame) {
+			gui.SetNextWindowPos(8, 8);
+			gui.SetNextWindowSize(96, 64);
+			gui.Begin(name);
+			gui.End();
+			Show();
+		}
+		EXPECT_FALSE(Near(PixelAt(Capture(), 60, 44), Rgba{0, 0, 255, 255}, 0));
+	}
+};
 
 TEST_F(GuiGuards, MisuseIsRefusedOrMendedWithItsErrorLines) {
 	struct Case {
@@ -182,7 +195,7 @@ TEST_F(GuiGuards, MisuseIsRefusedOrMendedWithItsErrorLines) {
 		     g.SameLine(nan, nan);
 		     g.End();
 	     },
-	     {}},
+	     std::vector<std::string>(4, "GUI: SetWindowFontScale refused, a scale must be finite and above 0")},
 	};
 	for (const Case &c : cases) {
 		Errors();
@@ -192,15 +205,64 @@ TEST_F(GuiGuards, MisuseIsRefusedOrMendedWithItsErrorLines) {
 		Show();
 		EXPECT_EQ(Errors(), c.errors) << c.what;
 	}
-	// The GUI still draws.
-	for (int frame = 0; frame < 2; ++frame) {
-		gui.SetNextWindowPos(8, 8);
-		gui.SetNextWindowSize(96, 64);
-		gui.Begin("After");
-		gui.End();
-		Show();
+	ExpectAWindowStillDraws("After");
+}
+
+// Values kept for later frames (the global font scale, the next window's place and size) and sizes
+// that stay in a window's layout: none that the library cannot use reaches it, whatever frames
+// follow.
+TEST_F(GuiGuards, HostileStoredFloatsLeaveLaterFramesDrawing) {
+	const float inf = std::numeric_limits<float>::infinity();
+	const float hostile[] = {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 0.0f, -1.0f, 1e30f, -1e30f};
+	array<float> values;
+	ASSERT_TRUE(values.resize(3));
+	values[0] = 1, values[1] = 2, values[2] = 3;
+	for (const float v : hostile) {
+		Errors();
+		gui.SetFontGlobalScale(v);
+		const bool refused = !(std::isfinite(v) && v > 0);
+		const std::vector<std::string> errors = Errors();
+		if (refused) {
+			EXPECT_EQ(gui.GetFontGlobalScale(), 1.0f) << v;
+			ASSERT_EQ(errors.size(), 1u) << v;
+			EXPECT_EQ(errors[0], "GUI: SetFontGlobalScale refused, a scale must be finite and above 0");
+		}
+		for (int frame = 0; frame < 3; ++frame) {
+			gui.Lock();
+			gui.SetNextWindowPos(v, v);
+			gui.SetNextWindowSize(v, v);
+			gui.Begin("Hostile");
+			gui.SetWindowFontScale(v);
+			gui.Text("text at a hostile scale");
+			gui.BeginChild("child", v, v, true);
+			gui.Text("in the child");
+			gui.EndChild();
+			gui.Dummy(v, v);
+			gui.SameLine(v, v);
+			gui.Button("button", v, v);
+			gui.InvisibleButton("invisible", v, v);
+			gui.ProgressBar(v, v, v);
+			gui.InputTextMultiline("multi", "text", v, v);
+			gui.PlotLines("plot", values, "", Vector2(v, v));
+			gui.PlotHistogram("histogram", values, v, v, "", Vector2(v, v));
+			gui.Image(nullptr, Vector2(v, v));
+			gui.Columns(2);
+			gui.Text("column");
+			gui.NextColumn();
+			gui.Columns(1);
+			gui.End();
+			gui.SetNextWindowPos(v, v);
+			gui.SetNextWindowSize(v, v);
+			gui.BeginTooltip();
+			gui.Text("tip");
+			gui.EndTooltip();
+			gui.Unlock();
+			Show();
+		}
+		gui.SetFontGlobalScale(1);
 	}
-	EXPECT_FALSE(Near(PixelAt(Capture(), 60, 44), Rgba{0, 0, 255, 255}, 0));
+	Errors();
+	ExpectAWindowStillDraws("After hostile values");
 }
 
 TEST_F(GuiGuards, NoCallReachesTheLibraryWithoutAFrame) {

@@ -157,6 +157,16 @@ void LargeGrid(core::Geometry &g) {
 	g.SetVertex(0, Vector3(-4500, 0, -4500));
 	g.SetVertex(2, Vector3(4500, 0, 4500));
 }
+void FloorPastTheLimit(core::Geometry &g) {
+	// 2,000 units square, 6,667 x 6,667 cells: once 47 s and 1.6 GB of a build that then failed.
+	g.SetVertex(0, Vector3(-1000, 0, -1000));
+	g.SetVertex(2, Vector3(1000, 0, 1000));
+}
+void JustPastTheLimit(core::Geometry &g) {
+	// 2,049 x 2,049 cells.
+	g.SetVertex(0, Vector3(-307.3f, 0, -307.3f));
+	g.SetVertex(2, Vector3(307.3f, 0, 307.3f));
+}
 
 TEST(NavigationMeshBuilderTest, UnusableGeometriesFailEveryLayerWithTheirReason) {
 	const UnusableCase cases[] = {
@@ -165,8 +175,18 @@ TEST(NavigationMeshBuilderTest, UnusableGeometriesFailEveryLayerWithTheirReason)
 	     "error|Navigation: Polygon binding is shorter than the polygons."},
 	    {"NaN position", NotANumber, "error|Navigation: Vertex position is not finite."},
 	    {"infinite position", Infinite, "error|Navigation: Vertex position is not finite."},
-	    {"huge box", HugeBox, "error|Navigation: Could not create solid height field."},
-	    {"grid too large for one piece", LargeGrid, "error|Navigation: Could not create solid height field."},
+	    {"huge box", HugeBox,
+	     "error|Navigation: the geometry spans 2e+30 x 2e+30 units, a grid of 6.66667e+30 x 6.66667e+30 cells of 0.3 "
+	     "units; a build takes at most 4194304 cells (2048 x 2048)"},
+	    {"grid too large for one piece", LargeGrid,
+	     "error|Navigation: the geometry spans 9000 x 9000 units, a grid of 30000 x 30000 cells of 0.3 units; a "
+	     "build takes at most 4194304 cells (2048 x 2048)"},
+	    {"a floor of 2,000 units square", FloorPastTheLimit,
+	     "error|Navigation: the geometry spans 2000 x 2000 units, a grid of 6667 x 6667 cells of 0.3 units; a "
+	     "build takes at most 4194304 cells (2048 x 2048)"},
+	    {"one column past the limit", JustPastTheLimit,
+	     "error|Navigation: the geometry spans 614.6 x 614.6 units, a grid of 2049 x 2049 cells of 0.3 units; a "
+	     "build takes at most 4194304 cells (2048 x 2048)"},
 	};
 	for (const UnusableCase &c : cases) {
 		SCOPED_TRACE(c.name);

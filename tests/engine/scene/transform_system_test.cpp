@@ -5,6 +5,7 @@
 #include "tests/engine/scene/transform_fixture.h"
 
 #include <thread>
+#include <vector>
 
 namespace vx::core {
 namespace {
@@ -158,7 +159,7 @@ TEST_P(TransformSystemTest, StaticNodeKeepsItsAttachmentMatrix) {
 	Frame();
 	EXPECT_EQ(t->GetPosition(), Vector3(2, 0, 0));
 	ExpectMatrixNear(t->GetWorld(), Matrix4::TranslationMatrix({1, 0, 0}));
-	// Detached and attached again: a new slot, computed afresh.
+	// Detached and attached again: its slot again, computed afresh.
 	const uint32_t slots = system->GetSlotCount();
 	// The flag applies in the system's commit, the detach or attach it asks for in the next one.
 	t->SetEnabled(false);
@@ -167,11 +168,11 @@ TEST_P(TransformSystemTest, StaticNodeKeepsItsAttachmentMatrix) {
 	t->SetEnabled(true);
 	Frame();
 	Frame();
-	EXPECT_EQ(system->GetSlotCount(), slots + 1);
+	EXPECT_EQ(system->GetSlotCount(), slots);
 	ExpectMatrixNear(t->GetWorld(), Matrix4::TranslationMatrix({2, 0, 0}));
 }
 
-TEST_P(TransformSystemTest, SlotsAreNeverReused) {
+TEST_P(TransformSystemTest, FreedSlotsAreReusedAndShowTheirNewTransform) {
 	Node *node = Add("node");
 	Frame();
 	const uint32_t slots = system->GetSlotCount();
@@ -185,9 +186,48 @@ TEST_P(TransformSystemTest, SlotsAreNeverReused) {
 		Frame();
 		Frame();
 	}
-	EXPECT_EQ(system->GetSlotCount(), slots + 2);
-	EXPECT_EQ(t->GetSlot(), slots + 1);
+	EXPECT_EQ(system->GetSlotCount(), slots);
 	EXPECT_EQ(system->GetTransformedNodeCount(), 1u);
+
+	// A node removed and another added in one commit: the new one takes the slot, with its own
+	// matrices from its first frame, and the kept node moves on as before.
+	Node *gone = Add("gone", {5, 0, 0});
+	Frame();
+	const uint32_t gone_slot = gone->GetTransform()->GetSlot();
+	scene->RemoveNode(gone);
+	Node *came = Add("came", {0, 7, 0}, node);
+	t->SetPosition({1, 0, 0});
+	Frame();
+	EXPECT_EQ(came->GetTransform()->GetSlot(), gone_slot);
+	ExpectMatrixNear(came->GetTransform()->GetWorld(), Matrix4::TranslationMatrix({1, 7, 0}));
+	ExpectMatrixNear(system->GetWorldAt(gone_slot), Matrix4::TranslationMatrix({1, 7, 0}));
+	ExpectMatrixNear(t->GetWorld(), Matrix4::TranslationMatrix({1, 0, 0}));
+}
+
+// Nodes spawned and removed every frame (bullets, particles) keep the lists at the count held at
+// once, however many frames go by.
+TEST_P(TransformSystemTest, SpawningAndRemovingEveryFrameKeepsTheSlotCountFlat) {
+	Node *root = Add("root");
+	Frame();
+	std::vector<Node *> alive;
+	const auto frames = [&](int count) {
+		for (int frame = 0; frame < count; ++frame) {
+			for (int i = 0; i < 8; ++i)
+				alive.push_back(Add("bullet", {float(i), 0, 0}, i % 2 ? root : nullptr));
+			while (alive.size() > 24) {
+				scene->RemoveNode(alive.front());
+				alive.erase(alive.begin());
+			}
+			Frame();
+		}
+	};
+	frames(10);
+	const uint32_t after_ten = system->GetSlotCount();
+	frames(100);
+	EXPECT_EQ(system->GetSlotCount(), after_ten);
+	EXPECT_LE(after_ten, 1u + 24u + 8u);
+	for (Node *node : alive)
+		EXPECT_EQ(node->GetTransform()->GetTransformSystem(), system);
 }
 
 TEST_P(TransformSystemTest, PreviousWorldIsTheLastCommitsWorld) {

@@ -7,6 +7,7 @@
 #include "engine/mixer/openal/al_stream.h"
 #include "engine/task_system/bound_calls.h"
 #include "engine/task_system/task_system.h"
+#include "tests/engine/foundation/heap_in_use.h"
 #include "tests/engine/mixer/locked_log.h"
 #include "tests/engine/mixer/openal/openal_output.h"
 #include "tests/engine/mixer/openal/tone_data.h"
@@ -577,6 +578,89 @@ TEST_F(NullOutput, FreeingASoundTwiceLeavesOtherSoundsAlone) {
 	vx::shared_ptr<Sound> foreign(new Sound("foreign"));
 	mixer->FreeSound(foreign);
 	mixer->FreeSound(second);
+}
+
+// A sound's buffer is given back whether it was played, stopped, still plays or was let go: none
+// stays for the process's life.
+TEST_F(NullOutput, BuffersAreFreedWhetherPlayedStoppedOrLetGo) {
+	// Played and stopped, then freed: OpenAL would refuse the buffer still named by the source.
+	vx::shared_ptr<ALSound> stopped = Tone();
+	const ALuint stopped_name = stopped->buffer.load();
+	const MixerChannel first = mixer->Start(stopped);
+	ASSERT_NE(first, Mixer::ChannelError);
+	mixer->Stop(first);
+	mixer->FreeSound(stopped);
+	EXPECT_EQ(stopped->buffer.load(), 0u);
+	EXPECT_FALSE(alIsBuffer(stopped_name));
+
+	// Freed while it plays on two channels: both stop, the buffer goes.
+	vx::shared_ptr<ALSound> playing = Tone();
+	const ALuint playing_name = playing->buffer.load();
+	const MixerChannel a = mixer->Start(playing, Looping(10)), b = mixer->Start(playing, Looping(10));
+	mixer->FreeSound(playing);
+	EXPECT_FALSE(alIsBuffer(playing_name));
+	EXPECT_EQ(State(a), AL_STOPPED);
+	EXPECT_EQ(State(b), AL_STOPPED);
+	EXPECT_EQ(SourceInt(a, AL_BUFFER), 0);
+
+	// Let go after it played: freed at once.
+	vx::shared_ptr<ALSound> dropped = Tone();
+	const ALuint dropped_name = dropped->buffer.load();
+	mixer->Stop(mixer->Start(dropped));
+	dropped.reset();
+	EXPECT_FALSE(alIsBuffer(dropped_name));
+
+	// Let go while a channel plays it: it plays on, and goes at the update after it stopped.
+	vx::shared_ptr<ALSound> heard = Tone();
+	const ALuint heard_name = heard->buffer.load();
+	const MixerChannel on = mixer->Start(heard, Looping(10));
+	heard.reset();
+	mixer->Update();
+	EXPECT_TRUE(alIsBuffer(heard_name));
+	EXPECT_EQ(State(on), AL_PLAYING);
+	mixer->Stop(on);
+	mixer->Update();
+	EXPECT_FALSE(alIsBuffer(heard_name));
+	EXPECT_THAT(log->Take(), IsEmpty());
+}
+
+// Sounds loaded, played, stopped and given back (freed, or let go) over and over: the heap after
+// ten times the cycles holds no more than after the first ones. Each kept buffer would hold the
+// sound's 1,920 bytes of samples.
+TEST_F(NullOutput, LoadPlayStopAndFreeCyclesLeaveTheHeapFlat) {
+	const auto cycles = [&](int count) {
+		for (int i = 0; i < count; ++i) {
+			vx::shared_ptr<ALSound> sound = Tone(1);
+			mixer->Stop(mixer->Start(sound));
+			if (i % 2 == 0)
+				mixer->FreeSound(sound);
+		}
+		mixer->Update();
+	};
+	cycles(100);
+	const size_t start = vx::test::HeapInUse();
+	cycles(200);
+	const size_t after_n = vx::test::HeapInUse();
+	cycles(2000);
+	const size_t after_10n = vx::test::HeapInUse();
+	// A leak of the samples alone would add 3.8 MB between the two counts.
+	EXPECT_LT(double(after_10n), double(after_n) + 256 * 1024) << "start " << start << ", after " << after_n;
+	EXPECT_THAT(log->Take(), IsEmpty());
+}
+
+// A buffer name is only the sound's on the device that made it: after a close and an open, the
+// old sound's free or release leaves the new sounds alone.
+TEST_F(NullOutput, SoundsOfAClosedDeviceLeaveTheNextDevicesBuffersAlone) {
+	vx::shared_ptr<ALSound> old_free = Tone(), old_release = Tone();
+	mixer->Close();
+	ASSERT_TRUE(mixer->Open());
+	vx::shared_ptr<ALSound> fresh = Tone(), other = Tone();
+	const ALuint fresh_name = fresh->buffer.load(), other_name = other->buffer.load();
+	mixer->FreeSound(old_free);
+	EXPECT_EQ(old_free->buffer.load(), 0u);
+	old_release.reset();
+	EXPECT_TRUE(alIsBuffer(fresh_name));
+	EXPECT_TRUE(alIsBuffer(other_name));
 }
 
 // The loading task runs on the mixer's worker; an affinity past the last worker means the last one.

@@ -513,13 +513,38 @@ TEST_F(TextureFiles, BlitsIntoTexturesWithoutAnEngineFormatCountTheBytesGlReads)
 }
 
 TEST_F(TextureFiles, ACaptureIsRefusedWhenTheTexelsFitNoPictureOfTheFormat) {
-	vx::test::RecordedLog log;
-	texture->format = Texture::R16;
-	ASSERT_TRUE(Load("rgba.pvr", PvrFile(0x12, 64, 64, 1, 64 * 64 * 4, Bytes(64 * 64 * 4))));
-	vx::Picture picture;
-	EXPECT_FALSE(renderer->CaptureTexture(texture, picture));
-	EXPECT_EQ(Errors(log),
-	          std::vector<std::string>{"error|Cannot capture texture 'file', its texels fit no picture format"});
+	DdsHeader bgr = DdsHeader5x3(0x40, 0, 24);
+	DdsHeader dxt1_cube;
+	dxt1_cube.four_cc = FourCC("DXT1");
+	dxt1_cube.width = dxt1_cube.height = 4;
+	dxt1_cube.caps = 0x1008;
+	dxt1_cube.caps2 = 0x200 | vx::test::dds_all_faces;
+	DdsHeader bgr_cube = DdsHeader5x3(0x40, 0, 24);
+	bgr_cube.width = bgr_cube.height = 2;
+	bgr_cube.caps = 0x1008;
+	bgr_cube.caps2 = 0x200 | vx::test::dds_all_faces;
+	struct Case {
+		const char *name;
+		Bytes file;
+		uint8_t kept_format;
+	};
+	// The PVR load leaves the engine format as it was: R16, whose texels are not those read.
+	const Case cases[] = {
+	    {"rgba.pvr", PvrFile(0x12, 64, 64, 1, 64 * 64 * 4, Bytes(64 * 64 * 4)), Texture::R16},
+	    {"bgr.dds", DdsFile(bgr, Pattern(5 * 3 * 3)), Texture::InvalidFormat},
+	    {"dxt1 cube.dds", DdsFile(dxt1_cube, Bytes(6 * 8)), Texture::InvalidFormat},
+	    {"bgr cube.dds", DdsFile(bgr_cube, Pattern(6 * 2 * 2 * 3)), Texture::InvalidFormat},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		texture->format = c.kept_format;
+		ASSERT_TRUE(Load(c.name, c.file));
+		vx::test::RecordedLog log;
+		vx::Picture picture;
+		EXPECT_FALSE(renderer->CaptureTexture(texture, picture));
+		EXPECT_EQ(Errors(log),
+		          std::vector<std::string>{"error|Cannot capture texture 'file', its texels fit no picture format"});
+	}
 }
 
 // Every texture file the fuzzers start from, whole, cut short and with each header field made

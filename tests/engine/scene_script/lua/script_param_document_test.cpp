@@ -366,9 +366,10 @@ TEST_F(ScriptParameterDocuments, ListsReadWhileTheScriptStartsAgainAreWhole) {
 	const ScriptParamList before = script->CopyParameters();
 
 	std::atomic<bool> done{false};
-	std::atomic<int> torn{0}, typed{0};
+	std::atomic<int> torn{0}, typed{0}, passes{0};
 	std::thread reader([&] {
 		while (!done.load()) {
+			passes.fetch_add(1);
 			const ScriptParamList seen = script->CopyParameters();
 			const Names listed = names(seen);
 			if (!listed.empty() && listed != from_a && listed != from_b)
@@ -380,6 +381,11 @@ TEST_F(ScriptParameterDocuments, ListsReadWhileTheScriptStartsAgainAreWhole) {
 	for (int round = 0; round < 60; ++round) {
 		script->SetPath(round % 2 ? "a.lua" : "b.lua");
 		scripted.Start();
+		// Reads overlap the reloads however the threads are scheduled: halfway, a read begun
+		// after this point has to finish first.
+		if (round == 30)
+			for (const int seen = passes.load(); passes.load() < seen + 2;)
+				std::this_thread::yield();
 	}
 	done.store(true);
 	reader.join();
