@@ -3,6 +3,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/transform_system.h"
+#include "engine/task_system/task_system.h"
 
 #include <benchmark/benchmark.h>
 
@@ -86,7 +87,10 @@ void BM_TransformCommitAgainstCachingLoop(benchmark::State &state) {
 		benchmark::DoNotOptimize(world.data());
 	};
 
-	// The scene: nodes made in a shuffled order, each beside an allocation of its own kept alive.
+	// The scene, with a task system without workers: the commit runs on this thread. Its nodes
+	// are made in a shuffled order, each beside an allocation of its own kept alive.
+	vx::task_system tasks;
+	vx::SetTaskSystem(&tasks);
 	std::mt19937 random(12345);
 	std::vector<size_t> order(count);
 	for (size_t i = 0; i < count; ++i)
@@ -102,12 +106,12 @@ void BM_TransformCommitAgainstCachingLoop(benchmark::State &state) {
 	shared_ptr<Scene> scene(new Scene);
 	scene->AddSystem(new vx::core::TransformSystem);
 	scene->SetCurrentCamera(new Node("camera")); // keeps the log quiet
-	for (size_t i = 0; i < count; ++i)
-		if (h.parent[i] >= 0)
-			nodes[i]->GetTransform()->SetParent(nodes[size_t(h.parent[i])]);
 	std::shuffle(order.begin(), order.end(), random);
 	for (size_t i : order)
 		scene->AddNode(nodes[i]);
+	for (size_t i = 0; i < count; ++i)
+		if (h.parent[i] >= 0)
+			nodes[i]->GetTransform()->SetParent(nodes[size_t(h.parent[i])]);
 	scene->Commit();
 	scene->WaitCommit();
 	float scene_angle = 0;
@@ -125,6 +129,7 @@ void BM_TransformCommitAgainstCachingLoop(benchmark::State &state) {
 	state.counters["commit_ns_per_node"] = state.counters["commit_cpu_ms"] * 1e6 / double(count);
 	state.counters["c_loop_ns_per_node"] = state.counters["c_loop_cpu_ms"] * 1e6 / double(count);
 	scene->Dispose();
+	vx::SetTaskSystem(nullptr);
 }
 BENCHMARK(BM_TransformCommitAgainstCachingLoop)
     ->ArgsProduct({{1000, 10000, 100000}, {1, 0}})
