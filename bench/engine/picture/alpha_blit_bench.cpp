@@ -41,7 +41,8 @@ void BM_BlitTranslucent(benchmark::State &state) {
 	state.SetItemsProcessed(state.iterations() * side * side);
 }
 
-void BM_YardstickBlendLoop(benchmark::State &state) {
+// The same pictures and clearing as the blit, with blend(d, s) for every pixel.
+template <class Blend> void BlendEveryPixel(benchmark::State &state, Blend blend) {
 	const auto side = unsigned(state.range(0));
 	const Picture source = Filled(side);
 	Picture target(side, side, Picture::RGBA8);
@@ -51,44 +52,37 @@ void BM_YardstickBlendLoop(benchmark::State &state) {
 		state.ResumeTiming();
 		const uint8_t *s = source.GetData();
 		uint8_t *d = target.GetData();
-		for (size_t i = 0, n = size_t(side) * side; i < n; ++i, s += 4, d += 4) {
-			const uint32_t a = s[3];
-			if (a == 0)
-				continue;
-			if (a == 255) {
-				d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
-				continue;
-			}
-			d[0] = Lerp(d[0], s[0], a);
-			d[1] = Lerp(d[1], s[1], a);
-			d[2] = Lerp(d[2], s[2], a);
-			d[3] = uint8_t(d[3] + a - Multiply(d[3], a));
-		}
+		for (size_t i = 0, n = size_t(side) * side; i < n; ++i, s += 4, d += 4)
+			blend(d, s);
 		benchmark::DoNotOptimize(target.GetData());
 	}
 	state.SetItemsProcessed(state.iterations() * side * side);
 }
 
-void BM_YardstickPlainStraightAlpha(benchmark::State &state) {
-	const auto side = unsigned(state.range(0));
-	const Picture source = Filled(side);
-	Picture target(side, side, Picture::RGBA8);
-	for (auto _ : state) {
-		state.PauseTiming();
-		target.ClearRGBA(0.2f, 0.4f, 0.6f, 0.8f);
-		state.ResumeTiming();
-		const uint8_t *s = source.GetData();
-		uint8_t *d = target.GetData();
-		for (size_t i = 0, n = size_t(side) * side; i < n; ++i, s += 4, d += 4) {
-			const uint32_t a = s[3], rest = 255 - a;
-			d[0] = uint8_t((s[0] * a + d[0] * rest + 127) / 255);
-			d[1] = uint8_t((s[1] * a + d[1] * rest + 127) / 255);
-			d[2] = uint8_t((s[2] * a + d[2] * rest + 127) / 255);
-			d[3] = uint8_t(a + (d[3] * rest + 127) / 255);
+void BM_YardstickBlendLoop(benchmark::State &state) {
+	BlendEveryPixel(state, [](uint8_t *d, const uint8_t *s) {
+		const uint32_t a = s[3];
+		if (a == 0)
+			return;
+		if (a == 255) {
+			d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
+			return;
 		}
-		benchmark::DoNotOptimize(target.GetData());
-	}
-	state.SetItemsProcessed(state.iterations() * side * side);
+		d[0] = Lerp(d[0], s[0], a);
+		d[1] = Lerp(d[1], s[1], a);
+		d[2] = Lerp(d[2], s[2], a);
+		d[3] = uint8_t(d[3] + a - Multiply(d[3], a));
+	});
+}
+
+void BM_YardstickPlainStraightAlpha(benchmark::State &state) {
+	BlendEveryPixel(state, [](uint8_t *d, const uint8_t *s) {
+		const uint32_t a = s[3], rest = 255 - a;
+		d[0] = uint8_t((s[0] * a + d[0] * rest + 127) / 255);
+		d[1] = uint8_t((s[1] * a + d[1] * rest + 127) / 255);
+		d[2] = uint8_t((s[2] * a + d[2] * rest + 127) / 255);
+		d[3] = uint8_t(a + (d[3] * rest + 127) / 255);
+	});
 }
 
 } // namespace
