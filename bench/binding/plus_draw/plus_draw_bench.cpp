@@ -1,18 +1,23 @@
 // 16 x 16 alpha-blended sprites and short texts drawn from Lua through the Plus object, against the
-// same work done without it, alternated in one Lua state over the engine as the program starts it,
-// at 1280 x 720 on Mesa's software rasterizer. Every frame ends waiting for GL to finish it.
-// - Sprites: Texture2D of one held texture per sprite, then Flip, against the yardstick: the same
-//   sprites streamed by direct GL (one orphaned buffer upload and one indexed draw per frame), at
-//   2,500, 25,000 and 250,000 sprites, without task workers and then with them (as scripts run,
-//   the rendering on worker 0).
-// - Sprite2D by path against Texture2D for the same sprites.
+// same work done without it, at 1280 x 720 on SDL's offscreen driver and Mesa's software
+// rasterizer (llvmpipe). Every engine frame ends waiting for GL to finish it.
+// - Sprites: Texture2D of one held texture per sprite, then Flip, at 1,000, 10,000 and 100,000
+//   sprites, against two yardsticks in the same run: the same sprites streamed by a direct SDL2 +
+//   GL 3.3 program through a ring buffer (bench/ring_buffer_sprites.h), and LÖVE 11 drawing them
+//   through a SpriteBatch refilled every frame (a small game run headless beside the benchmark;
+//   left out, with a note, where `love` is not installed). Counters as bench/frame_contest.h says:
+//   CPU time per frame of each whole process, rasterizer threads included. Without task workers,
+//   then with them (as scripts run, the rendering on worker 0).
+// - Sprite2D by path against Texture2D for the same sprites, the texture cached.
 // - Text2D of short strings then Commit2D, against RasterFont::Write called directly for the same
-//   strings and one draw of the raster-font batch.
-// Per call: "<loop>_ns" (mean), "_min_ns", "_med_ns"; a frame is that times the count.
+//   strings and one draw of the raster-font batch. Per call: "<loop>_ns" (mean), "_min_ns",
+//   "_med_ns".
 
 #include "../alternating_loops.h"
 #include "bench/function_call.h"
-#include "bench/linked_gl_program.h"
+#include "bench/frame_contest.h"
+#include "bench/love_yardstick.h"
+#include "bench/ring_buffer_sprites.h"
 #include "engine/foundation/stored_call.h"
 #include "engine/plus/plus.h"
 #include "engine/renderer/texture.h"
@@ -20,11 +25,15 @@
 #include "host/core.h"
 #include "tests/engine/renderer/texture_file_fixtures.h"
 
+#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <lua.hpp>
@@ -37,8 +46,6 @@ namespace bench {
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720, kSide = 16;
-// The two triangles of a sprite, (0, 1, 2) and (0, 2, 3), over its corners in order.
-constexpr uint32_t kQuadCorners[6] = {0, 1, 2, 0, 2, 3};
 
 using vx::bench::function_call;
 
@@ -95,130 +102,6 @@ bool Start(bool workers) {
 	return started;
 }
 
-// The yardstick's GL objects, made on the rendering worker at first use.
-struct DirectSprites {
-	// The renderer whose context holds the objects: a new one starts them again.
-	const vx::gpu::Renderer *renderer = nullptr;
-	GLuint program = 0, vao = 0, vertices = 0, indices = 0;
-	GLsizei index_capacity = 0;
-	std::vector<float> stream;
-	std::vector<uint32_t> index_data;
-};
-
-// Position, colour and UV per corner: the layout the engine's quads stream.
-constexpr int kFloatsPerCorner = 9;
-
-GLuint Program() {
-	const char *vertex = R"(#version 330 core
-layout(location = 0) in vec3 position;
-layout(location = 1) in vec4 colour;
-layout(location = 2) in vec2 uv0;
-uniform vec2 half_size;
-out vec4 c;
-out vec2 uv;
-void main() { c = colour; uv = uv0; gl_Position = vec4(position.xy / half_size - 1.0, 0.0, 1.0); })";
-	const char *pixel = R"(#version 330 core
-in vec4 c;
-in vec2 uv;
-uniform sampler2D image;
-out vec4 result;
-void main() { result = texture(image, uv) * c; })";
-	const GLuint program = LinkedGlProgram(vertex, pixel);
-	glUniform2f(glGetUniformLocation(program, "half_size"), kWidth / 2.f, kHeight / 2.f);
-	glUniform1i(glGetUniformLocation(program, "image"), 0);
-	return program;
-}
-
-// One frame of n sprites streamed by hand on the rendering worker: clear, one orphaned upload,
-// one indexed draw, alpha blending, then wait for GL. The renderer's GL bindings come back after.
-void DirectFrame(DirectSprites &d, GLuint texture, int64_t n, float side) {
-	GLint program = 0, vao = 0, array_buffer = 0, bound_texture = 0, active = 0;
-	glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-	glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
-	glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &array_buffer);
-	glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-	glActiveTexture(GL_TEXTURE0);
-	glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound_texture);
-	const GLboolean blending = glIsEnabled(GL_BLEND), depth_test = glIsEnabled(GL_DEPTH_TEST);
-	GLboolean depth_write = GL_TRUE;
-	glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_write);
-	if (!d.program) {
-		d.program = Program();
-		glGenVertexArrays(1, &d.vao);
-		glGenBuffers(1, &d.vertices);
-		glGenBuffers(1, &d.indices);
-		glBindVertexArray(d.vao);
-		glBindBuffer(GL_ARRAY_BUFFER, d.vertices);
-		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.indices);
-		const GLsizei stride = kFloatsPerCorner * sizeof(float);
-		glEnableVertexAttribArray(0);
-		glEnableVertexAttribArray(1);
-		glEnableVertexAttribArray(2);
-		glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-		glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void *>(12));
-		glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void *>(28));
-	}
-	glUseProgram(d.program);
-	glBindVertexArray(d.vao);
-	if (n > d.index_capacity) {
-		d.index_data.resize(size_t(n) * 6);
-		for (int64_t q = 0; q < n; ++q)
-			for (int k = 0; k < 6; ++k)
-				d.index_data[size_t(q * 6 + k)] = uint32_t(q * 4 + kQuadCorners[k]);
-		glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.index_data.size() * 4), d.index_data.data(), GL_STATIC_DRAW);
-		d.index_capacity = GLsizei(n);
-	}
-	glClearColor(0, 0, 0, 1);
-	glClear(GL_COLOR_BUFFER_BIT);
-	d.stream.resize(size_t(n) * 4 * kFloatsPerCorner);
-	float *out = d.stream.data();
-	for (int64_t i = 0; i < n; ++i) {
-		const float x = float((i * 37) % (kWidth - kSide)), y = float((i * 23) % (kHeight - kSide));
-		const float corners[4][4] = {
-		    {x, y, 0, 1}, {x, y + side, 0, 0}, {x + side, y + side, 1, 0}, {x + side, y, 1, 1}};
-		for (const auto &c : corners) {
-			const float vertex[kFloatsPerCorner] = {c[0], c[1], 0, 1, 1, 1, 1, c[2], c[3]};
-			for (float v : vertex)
-				*out++ = v;
-		}
-	}
-	glBindBuffer(GL_ARRAY_BUFFER, d.vertices);
-	const GLsizeiptr bytes = GLsizeiptr(d.stream.size() * sizeof(float));
-	glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
-	glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, d.stream.data());
-	// As the 2D items draw: no depth test, no depth writes.
-	glDisable(GL_DEPTH_TEST);
-	glDepthMask(GL_FALSE);
-	glEnable(GL_BLEND);
-	glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-	glBindTexture(GL_TEXTURE_2D, texture);
-	glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_INT, nullptr);
-	glFinish();
-	glBindTexture(GL_TEXTURE_2D, GLuint(bound_texture));
-	glActiveTexture(GLenum(active));
-	if (!blending)
-		glDisable(GL_BLEND);
-	if (depth_test)
-		glEnable(GL_DEPTH_TEST);
-	glDepthMask(depth_write);
-	glUseProgram(GLuint(program));
-	glBindVertexArray(GLuint(vao));
-	glBindBuffer(GL_ARRAY_BUFFER, GLuint(array_buffer));
-}
-
-int DirectSpritesFrame(lua_State *L) {
-	static DirectSprites direct;
-	const int64_t n = int64_t(lua_tointeger(L, 1));
-	const float side = float(lua_tonumber(L, 2));
-	vx::gpu::Renderer *renderer = vx::GetPlus()->GetRenderer();
-	if (direct.renderer != renderer)
-		direct = DirectSprites{renderer};
-	vx::shared_ptr<vx::gpu::Texture> texture = renderer->LoadTexture("sprite.dds");
-	const GLuint name = texture ? texture->GetNativeHandle() : 0;
-	OnRenderingWorker([n, name, side] { DirectFrame(direct, name, n, side); });
-	return 0;
-}
-
 // Waits until GL has finished what the rendering worker was given.
 int FinishFrame(lua_State *) {
 	OnRenderingWorker([] { glFinish(); });
@@ -249,7 +132,6 @@ lua_State *NewState() {
 	luaL_openlibs(L);
 	luaopen_vx(L);
 	lua_settop(L, 0);
-	lua_register(L, "direct_sprites_frame", DirectSpritesFrame);
 	lua_register(L, "finish_frame", FinishFrame);
 	lua_register(L, "direct_text_frame", DirectTextFrame);
 	if (luaL_dostring(L, "plus = vx.GetPlus() sprite = plus:GetRenderer():LoadTexture('sprite.dds') "
@@ -263,8 +145,130 @@ lua_State *NewState() {
 std::string PlusSpriteFrame(const char *draw) {
 	return std::string("local n = ... local p, t = plus, sprite p:Clear() for i = 0, n - 1 do "
 	                   "local x, y = (i * 37) % 1264, (i * 23) % 704 ") +
-	       draw + " end p:Flip() finish_frame() return 0";
+	       draw + " end p:Flip() return 0";
 }
+
+// A contestant drawing its frames by running a Lua chunk of the state once per frame; the block
+// ends waiting for GL to draw them, as LÖVE's block ends with its frames presented (its GL work is
+// counted in its process either way).
+Contestant LuaFrames(const char *name, lua_State *L, const std::string &code) {
+	if (luaL_loadstring(L, code.c_str()))
+		std::abort();
+	const int chunk = luaL_ref(L, LUA_REGISTRYINDEX);
+	return {name, [L, chunk](int64_t n, int frames, FrameCost &cost, std::string &why) {
+		        bool failed = false;
+		        cost = MeasureInProcess(
+		            frames,
+		            [&] {
+			            lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
+			            lua_pushinteger(L, lua_Integer(n));
+			            if (lua_pcall(L, 1, 0, 0)) {
+				            why = lua_tostring(L, -1);
+				            lua_pop(L, 1);
+				            failed = true;
+			            }
+		            },
+		            [L] { FinishFrame(L); });
+		        return !failed;
+	        }};
+}
+
+// The ring-buffer program's corners: position in pixels (y up), texture coordinate, opaque white.
+void FillRingSprites(uint8_t *out, int64_t n, float side) {
+	for (int64_t i = 0; i < n; ++i) {
+		const float x = float((i * 37) % (kWidth - kSide)), y = float((i * 23) % (kHeight - kSide));
+		const float corners[4][4] = {
+		    {x, y, 0, 1}, {x, y + side, 0, 0}, {x + side, y + side, 1, 0}, {x + side, y, 1, 1}};
+		for (const auto &c : corners) {
+			std::memcpy(out, c, 16);
+			std::memset(out + 16, 255, 4);
+			out += 20;
+		}
+	}
+}
+
+Contestant RingFrames(float side) {
+	static RingBufferSprites ring(kWidth, kHeight, true);
+	return {"ring_gl", [side](int64_t n, int frames, FrameCost &cost, std::string &why) {
+		        const std::vector<uint8_t> texels(kSide * kSide * 4, 180);
+		        if (!ring.Start(texels.data(), kSide)) {
+			        why = SDL_GetError();
+			        return false;
+		        }
+		        cost = MeasureInProcess(
+		            frames,
+		            [&] {
+			            ring.Frame(
+			                n, [side](uint8_t *out, int64_t count) { FillRingSprites(out, count, side); }, false);
+		            },
+		            [] { ring.Finish(); });
+		        return true;
+	        }};
+}
+
+// LÖVE's side: a SpriteBatch of the same 16 x 16 picture refilled every frame with the same
+// positions, drawn once, then presented. A request "n frames side" draws that many frames, waits
+// until they are drawn (a pixel read back) and answers the CPU seconds (os.clock: the whole
+// process, rasterizer threads included) and wall seconds they took.
+const char *const kLoveConf = R"lua(function love.conf(t)
+	t.window.width, t.window.height, t.window.vsync = 1280, 720, 0
+	t.modules.audio, t.modules.sound, t.modules.joystick, t.modules.physics = false, false, false, false
+end
+)lua";
+const char *const kLoveMain = R"lua(function love.run()
+	love.graphics.setDefaultFilter("linear", "linear")
+	local data = love.image.newImageData(16, 16)
+	data:mapPixel(function() return 180 / 255, 180 / 255, 180 / 255, 180 / 255 end)
+	local image = love.graphics.newImage(data)
+	local batch, capacity = nil, 0
+	-- Reading a pixel back waits until GL has drawn everything before it: the block's frames are
+	-- counted whole, as the engine's blocks end in glFinish.
+	local sync = love.graphics.newCanvas(1, 1)
+	return function()
+		local line = io.read("*l")
+		if not line then return 0 end
+		local n, frames, side = line:match("(%d+) (%d+) (%d+)")
+		n, frames, side = tonumber(n), tonumber(frames), tonumber(side) / 16
+		if n > capacity then batch, capacity = love.graphics.newSpriteBatch(image, n, "stream"), n end
+		local c0, w0 = os.clock(), love.timer.getTime()
+		for f = 1, frames do
+			love.event.pump()
+			batch:clear()
+			for i = 0, n - 1 do batch:add((i * 37) % 1264, (i * 23) % 704, 0, side, side) end
+			love.graphics.origin()
+			love.graphics.clear(0, 0, 0, 1)
+			love.graphics.draw(batch)
+			love.graphics.present()
+		end
+		love.graphics.setCanvas(sync)
+		love.graphics.clear(0, 0, 0, 0)
+		love.graphics.setCanvas()
+		sync:newImageData()
+		io.write(string.format("%.9f %.9f\n", os.clock() - c0, love.timer.getTime() - w0))
+		io.flush()
+	end
+end
+)lua";
+
+LoveYardstick &Love() {
+	static LoveYardstick love(kLoveMain, kLoveConf);
+	return love;
+}
+
+Contestant LoveFrames(int side) {
+	return {"love", [side](int64_t n, int frames, FrameCost &cost, std::string &why) {
+		        const std::string answer =
+		            Love().Ask(std::to_string(n) + " " + std::to_string(frames) + " " + std::to_string(side));
+		        if (std::sscanf(answer.c_str(), "%lf %lf", &cost.cpu, &cost.wall) != 2) {
+			        why = "the LÖVE game stopped answering";
+			        return false;
+		        }
+		        return true;
+	        }};
+}
+
+// Enough frames per round that a round of the smallest size is not all timer and pipe.
+int FramesPerRound(int64_t n) { return int(std::max<int64_t>(1, 20000 / n)); }
 
 void Sprites(benchmark::State &state, bool workers) {
 	if (!Start(workers)) {
@@ -272,11 +276,16 @@ void Sprites(benchmark::State &state, bool workers) {
 		return;
 	}
 	// Sprites of a side other than the texture's scale it.
-	const std::string side = std::to_string(state.range(1));
+	const int side = int(state.range(1));
 	lua_State *L = NewState();
-	RunAlternating(state, L,
-	               {{"plus", PlusSpriteFrame(("p:Texture2D(x, y, " + side + " / 16, t)").c_str())},
-	                {"direct_gl", "local n = ... direct_sprites_frame(n, " + side + ") return 0"}});
+	std::vector<Contestant> contestants = {
+	    LuaFrames("plus", L, PlusSpriteFrame(("p:Texture2D(x, y, " + std::to_string(side) + " / 16, t)").c_str())),
+	    RingFrames(float(side))};
+	if (Love().Running())
+		contestants.push_back(LoveFrames(side));
+	else
+		state.SetLabel(Love().Why());
+	RunContest(state, contestants, FramesPerRound(state.range(0)));
 	lua_close(L);
 }
 void SpritesTexture2D(benchmark::State &state) { Sprites(state, false); }
@@ -288,9 +297,10 @@ void SpritesByPath(benchmark::State &state) {
 		return;
 	}
 	lua_State *L = NewState();
-	RunAlternating(state, L,
-	               {{"sprite2d_path", PlusSpriteFrame("p:Sprite2D(x + 8, y + 8, 16, 'sprite.dds')")},
-	                {"texture2d", PlusSpriteFrame("p:Texture2D(x, y, 1, t)")}});
+	RunContest(state,
+	           {LuaFrames("sprite2d_path", L, PlusSpriteFrame("p:Sprite2D(x + 8, y + 8, 16, 'sprite.dds')")),
+	            LuaFrames("texture2d", L, PlusSpriteFrame("p:Texture2D(x, y, 1, t)"))},
+	           FramesPerRound(state.range(0)));
 	lua_close(L);
 }
 
@@ -313,18 +323,18 @@ void Texts(benchmark::State &state) {
 // Frames without workers first: workers, once made, stay for the process.
 BENCHMARK(SpritesTexture2D)
     ->UseManualTime()
-    ->Args({2500, 16})
-    ->Args({25000, 16})
-    ->Args({250000, 16})
-    ->Args({25000, 1})
-    ->Iterations(15);
-BENCHMARK(SpritesByPath)->UseManualTime()->Arg(2500)->Arg(25000)->Iterations(9);
+    ->Args({1000, 16})
+    ->Args({10000, 16})
+    ->Args({100000, 16})
+    ->Args({10000, 1})
+    ->Iterations(9);
+BENCHMARK(SpritesByPath)->UseManualTime()->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(9);
 BENCHMARK(Texts)->UseManualTime()->Arg(1000)->Iterations(15);
 BENCHMARK(SpritesTexture2DOnWorkers)
     ->UseManualTime()
-    ->Args({2500, 16})
-    ->Args({25000, 16})
-    ->Args({250000, 16})
-    ->Iterations(15);
+    ->Args({1000, 16})
+    ->Args({10000, 16})
+    ->Args({100000, 16})
+    ->Iterations(9);
 
 } // namespace bench

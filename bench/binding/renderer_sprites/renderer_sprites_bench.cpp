@@ -1,20 +1,21 @@
 // 16 x 16 textured, alpha-blended sprites at 1280 x 720 whose positions change every frame, drawn
 // from Lua through the renderer's own calls: the script fills a Lua table with the corners, writes
 // it into a BinaryBlob with WriteFloats, makes the vertex buffer from the blob (CreateBuffer) and
-// draws it with one indexed draw (DrawBuffers), then shows the frame. The yardstick is what a C
-// program does with SDL2 and OpenGL 3.3 core: the same corners computed in C, one buffer streamed
-// (orphaned, then glBufferSubData) and one draw call, in a window and context of its own on the
-// same SDL offscreen driver. Every frame of both ends in glFinish, so the GPU's work is counted.
+// draws it with one indexed draw (DrawBuffers), then shows the frame. The yardstick is what a good
+// C programmer does with SDL2 and OpenGL 3.3 core: the same corners computed in C and written
+// straight into a ring buffer, one draw call, in a window and context of its own on the same SDL
+// offscreen driver (bench/ring_buffer_sprites.h). Every frame of both ends in glFinish, so the
+// GPU's work is counted.
 // - SpritesSynchronous: the renderer opened on the calling thread (GpuRenderer).
 // - SpritesAsynchronous: the same script through the asynchronous front (GpuRendererAsync), the
 //   renderer on its task worker; the yardstick as before, on the calling thread.
-// Sizes 2,000, 20,000 and 200,000 sprites, and 27,000 (about what a 60 Hz frame holds).
+// Sizes 1,000, 10,000 and 100,000 sprites, at 1280 x 720 on Mesa's software rasterizer.
 // Per sprite: "<loop>_ns" (mean), "_min_ns", "_med_ns"; the frame is that times the count. CPU
 // time and page faults as CpuCounters says.
 
 #include "../alternating_loops.h"
 #include "bench/function_call.h"
-#include "bench/linked_gl_program.h"
+#include "bench/ring_buffer_sprites.h"
 #include "engine/foundation/stored_call.h"
 #include "engine/renderer/renderer.h"
 #include "engine/task_system/task_system.h"
@@ -44,8 +45,6 @@ namespace bench {
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720, kSide = 16;
-// The two triangles of a sprite, (0, 1, 2) and (0, 2, 3), over its corners in order.
-constexpr uint32_t kQuadCorners[6] = {0, 1, 2, 0, 2, 3};
 // Position (x, y) and texture coordinate (u, v) per corner, four corners per sprite.
 constexpr int kFloatsPerSprite = 16;
 
@@ -87,110 +86,16 @@ std::vector<uint8_t> SpriteTexels() {
 	return texels;
 }
 
-// The yardstick: its own window and GL 3.3 core context, its program, buffers and texture.
-struct Direct {
-	SDL_Window *window = nullptr;
-	SDL_GLContext context = nullptr;
-	GLuint program = 0, vao = 0, vertices = 0, indices = 0, texture = 0;
-	int64_t index_capacity = 0, frame = 0;
-	std::vector<float> stream;
-};
-
-GLuint DirectProgram() {
-	const char *vertex = R"(#version 330 core
-layout(location = 0) in vec2 position;
-layout(location = 1) in vec2 uv0;
-out vec2 uv;
-void main() { uv = uv0; gl_Position = vec4(position, 0.0, 1.0); })";
-	const char *pixel = R"(#version 330 core
-in vec2 uv;
-uniform sampler2D image;
-out vec4 result;
-void main() { result = texture(image, uv); })";
-	const GLuint program = LinkedGlProgram(vertex, pixel);
-	glUniform1i(glGetUniformLocation(program, "image"), 0);
-	return program;
-}
-
-bool DirectStart(Direct &d) {
-	if (d.context)
-		return true;
-	SDL_InitSubSystem(SDL_INIT_VIDEO);
-	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-	SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-	SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-	SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
-	d.window = SDL_CreateWindow("direct", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-	if (!d.window)
-		return false;
-	d.context = SDL_GL_CreateContext(d.window);
-	if (!d.context)
-		return false;
-	SDL_GL_MakeCurrent(d.window, d.context);
-	d.program = DirectProgram();
-	glGenVertexArrays(1, &d.vao);
-	glBindVertexArray(d.vao);
-	glGenBuffers(1, &d.vertices);
-	glGenBuffers(1, &d.indices);
-	glBindBuffer(GL_ARRAY_BUFFER, d.vertices);
-	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.indices);
-	constexpr GLsizei stride = 4 * sizeof(float);
-	glEnableVertexAttribArray(0);
-	glEnableVertexAttribArray(1);
-	glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
-	glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void *>(8));
-	glGenTextures(1, &d.texture);
-	glActiveTexture(GL_TEXTURE0);
-	glBindTexture(GL_TEXTURE_2D, d.texture);
-	const std::vector<uint8_t> texels = SpriteTexels();
-	glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-	// Sampled as the renderer's default sampler does, and below the depth is cleared as the
-	// script's Clear does: the same work on both sides, not only the same pixels.
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-	glDisable(GL_DEPTH_TEST);
-	glDisable(GL_CULL_FACE);
-	glEnable(GL_BLEND);
-	glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-	glViewport(0, 0, kWidth, kHeight);
-	SDL_GL_SetSwapInterval(0);
-	return true;
-}
-
-// One frame of n sprites: clear, fill, stream, one draw, show, finish. The context current before
-// it (the renderer's, when it runs on this thread) is made current again after.
+// One frame of n sprites by the ring-buffer program; the context current before stays current.
 int DirectFrame(lua_State *L) {
-	static Direct d;
+	static RingBufferSprites ring(kWidth, kHeight, false);
+	static int64_t frame = 0;
+	static const std::vector<uint8_t> texels = SpriteTexels();
 	const int64_t n = int64_t(lua_tointeger(L, 1));
-	SDL_Window *window = SDL_GL_GetCurrentWindow();
-	SDL_GLContext context = SDL_GL_GetCurrentContext();
-	if (!DirectStart(d))
+	if (!ring.Start(texels.data(), kSide))
 		return luaL_error(L, "no direct GL window: %s", SDL_GetError());
-	SDL_GL_MakeCurrent(d.window, d.context);
-	if (n > d.index_capacity) {
-		std::vector<uint32_t> indices(size_t(n) * 6);
-		for (int64_t q = 0; q < n; ++q)
-			for (int k = 0; k < 6; ++k)
-				indices[size_t(q * 6 + k)] = uint32_t(q * 4 + kQuadCorners[k]);
-		glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
-		d.index_capacity = n;
-	}
-	d.stream.resize(size_t(n) * kFloatsPerSprite);
-	FillCorners(d.stream.data(), n, ++d.frame);
-	glClearColor(0, 0, 0, 1);
-	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-	const GLsizeiptr bytes = GLsizeiptr(d.stream.size() * sizeof(float));
-	glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
-	glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, d.stream.data());
-	glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_INT, nullptr);
-	SDL_GL_SwapWindow(d.window);
-	glFinish();
-	SDL_GL_MakeCurrent(window, context);
-	// Switched behind the engine's back: it asks SDL again before trusting what it made current.
-	vx::AdvanceGlBindingEpoch();
+	++frame;
+	ring.Frame(n, [](uint8_t *out, int64_t count) { FillCorners(reinterpret_cast<float *>(out), count, frame); });
 	return 0;
 }
 
@@ -252,7 +157,7 @@ void MarkWorker() {
 // The loops' CPU counters: "<loop>_cpu_ns" and "<loop>_feed_cpu_ns" per sprite (medians),
 // "<loop>_feed_faults" per frame (median); through the front "engine_worker_cpu_ns" per sprite and
 // "engine_worker_faults" per frame, the rendering worker's (medians); and
-// "cpu_ratio_med", "feed_cpu_ratio_med" (medians of the per-frame ratios, engine over direct GL),
+// "cpu_ratio_med", "feed_cpu_ratio_med" (medians of the per-frame ratios, engine over the ring-buffer program),
 // with "cpu_ratio_pair_med", "feed_cpu_ratio_pair_med" over pairs of rounds (see ratio_pair_med in
 // alternating_loops.h: the thread that feeds GL bins up to twice as slowly after its own frame).
 void CpuCounters(benchmark::State &state) {
@@ -266,7 +171,7 @@ void CpuCounters(benchmark::State &state) {
 			state.counters[name + "_worker_faults"] = Median(record.worker_faults);
 		}
 	}
-	const CpuRecord &engine = cpu_records["engine"], &direct = cpu_records["direct_gl"];
+	const CpuRecord &engine = cpu_records["engine"], &direct = cpu_records["ring_gl"];
 	std::vector<double> process, feeding, process_pairs, feeding_pairs;
 	const size_t frames = std::min(engine.process.size(), direct.process.size());
 	for (size_t i = 0; i < frames; ++i) {
@@ -466,8 +371,8 @@ void Sprites(benchmark::State &state, bool asynchronous) {
 	worker_mark = {};
 	RunAlternating(state, L,
 	               {{"engine", kLuaFrame},
-	                {"direct_gl", "local n = ... local process, thread, faults = cpu_mark() direct_frame(n) "
-	                              "cpu_record('direct_gl', process, thread, faults) return 0"}});
+	                {"ring_gl", "local n = ... local process, thread, faults = cpu_mark() direct_frame(n) "
+	                            "cpu_record('ring_gl', process, thread, faults) return 0"}});
 	CpuCounters(state);
 	CloseState(L, asynchronous);
 }
@@ -477,7 +382,7 @@ void SpritesAsynchronous(benchmark::State &state) { Sprites(state, true); }
 } // namespace
 
 // Without workers first: once made, they stay for the process.
-BENCHMARK(SpritesSynchronous)->UseManualTime()->Arg(2000)->Arg(20000)->Arg(27000)->Arg(200000)->Iterations(15);
-BENCHMARK(SpritesAsynchronous)->UseManualTime()->Arg(2000)->Arg(20000)->Arg(27000)->Arg(200000)->Iterations(15);
+BENCHMARK(SpritesSynchronous)->UseManualTime()->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(15);
+BENCHMARK(SpritesAsynchronous)->UseManualTime()->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(15);
 
 } // namespace bench

@@ -24,6 +24,16 @@ inline constexpr const char *kSurfaceFiles[] = {
     "@core/shaders/surface.i",       "@core/shaders/common.i",     "@core/shaders/default_light_model.i",
     "@core/shaders/shadow_common.i", "@core/surfaces/default.isl", "@core/surfaces/diffuse_specular.isl"};
 
+// The window's size for the whole program: 64 x 64 unless the program sets another before the rig
+// is first made.
+struct RigWindowSize {
+	int width = 64, height = 64;
+};
+inline RigWindowSize &RigWindow() {
+	static RigWindowSize size;
+	return size;
+}
+
 struct Rig {
 	vx::io::Filesystem filesystem;
 	shared_ptr<vx::egl::Renderer> renderer;
@@ -53,7 +63,7 @@ struct Rig {
 			filesystem.FileSave(vx::string(kSurfaceFiles[i]), surface_files[i].data(), surface_files[i].size());
 
 		renderer = new vx::egl::Renderer;
-		if (!renderer->Open(64, 64, 32, vx::Window::Hidden))
+		if (!renderer->Open(RigWindow().width, RigWindow().height, 32, vx::Window::Hidden))
 			std::abort();
 		system = new RenderSystem;
 	}
