@@ -4,8 +4,9 @@
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/value_conversion.h"
 #include "engine/foundation/binary_blob.h"
-#include "engine/foundation/log.h"
 #include "engine/mixer/extract_audio_data.h"
+
+#include <utility>
 
 namespace vx::binding {
 namespace {
@@ -21,16 +22,13 @@ ClassRecord *const classes[] = {&mixer_class,
                                 &mixer_channel_state_future_class,
                                 &mixer_play_state_future_class};
 
-// The byte count and a blob of those bytes, which Lua owns; data is refused when nil. The array
-// may be longer than what was read (its size came from the data's own estimate).
+// The byte count and a blob of those bytes, which Lua owns; data is refused when nil. The sound is
+// decoded once, into the storage Lua gets.
 Pushed Extract(lua_State *L, AudioData &data) {
-	ByteArray bytes;
-	const uint64_t count = ExtractAudioData(&data, bytes);
 	BinaryBlob blob;
-	if (count && !blob.Write(bytes.data(), size_t(count)))
-		error("Failed to copy the extracted audio data");
+	const uint64_t count = ExtractAudioData(&data, blob);
 	lua_pushnumber(L, lua_Number(count));
-	PushBinaryBlob(L, blob);
+	PushBinaryBlob(L, std::move(blob));
 	return Pushed{2};
 }
 

@@ -74,6 +74,7 @@ bool PushFrustumPlanes(lua_State *L, const FrustumPlanes &value) { return PushVa
 bool PushVector3(lua_State *L, const Vector3 &value) { return PushValueCopy(L, value); }
 bool PushVector4(lua_State *L, const Vector4 &value) { return PushValueCopy(L, value); }
 bool PushBinaryBlob(lua_State *L, const BinaryBlob &value) { return PushValueCopy(L, value); }
+bool PushBinaryBlob(lua_State *L, BinaryBlob &&value) { return PushValueTaken(L, std::move(value)); }
 bool PushMatrix3(lua_State *L, const Matrix3 &value) { return PushValueCopy(L, value); }
 bool PushMatrix44(lua_State *L, const Matrix44 &value) { return PushValueCopy(L, value); }
 

@@ -20,6 +20,7 @@
 
 #include <lua.hpp>
 #include <new>
+#include <utility>
 
 namespace vx::binding {
 
@@ -57,16 +58,17 @@ bool IsStringOrNil(lua_State *L, int idx);
 // Pushes a new copy owned by its box (inside the box for a plain value, see PushInlineValue, else
 // on the heap). Pushes nil and answers false when no module binds the class with a destructor
 // (nothing would ever free the copy) or the copy cannot be allocated.
-template <ValueClass T> bool PushValueCopy(lua_State *L, const T &value) {
+// PushValueTaken moves the value into the box instead.
+template <ValueClass T, class From> bool PushValueMade(lua_State *L, From &&value) {
 	TypeInfo *type = ValueType<T>();
 	ClassRecord *record = type ? type->class_record.load(std::memory_order_acquire) : nullptr;
 	if constexpr (InlineValue<T>) {
 		if (record && record->destructor == &DeleteValue<T>) {
-			new (PushInlineBox(L, sizeof(T), type, false)) T(value);
+			new (PushInlineBox(L, sizeof(T), type, false)) T(std::forward<From>(value));
 			return true;
 		}
 	}
-	T *copy = record && record->destructor ? new (std::nothrow) T(value) : nullptr;
+	T *copy = record && record->destructor ? new (std::nothrow) T(std::forward<From>(value)) : nullptr;
 	if (!copy) {
 		lua_pushnil(L);
 		return false;
@@ -74,12 +76,16 @@ template <ValueClass T> bool PushValueCopy(lua_State *L, const T &value) {
 	PushPointer(L, copy, type, 1);
 	return true;
 }
+template <ValueClass T> bool PushValueCopy(lua_State *L, const T &value) { return PushValueMade<T>(L, value); }
+template <ValueClass T> bool PushValueTaken(lua_State *L, T &&value) { return PushValueMade<T>(L, std::move(value)); }
 
 bool PushVector2(lua_State *L, const Vector2 &value);
 bool PushFrustumPlanes(lua_State *L, const FrustumPlanes &value);
 bool PushVector3(lua_State *L, const Vector3 &value);
 bool PushVector4(lua_State *L, const Vector4 &value);
 bool PushBinaryBlob(lua_State *L, const BinaryBlob &value);
+// Hands the blob's bytes to Lua without copying them.
+bool PushBinaryBlob(lua_State *L, BinaryBlob &&value);
 bool PushMatrix3(lua_State *L, const Matrix3 &value);
 bool PushMatrix44(lua_State *L, const Matrix44 &value);
 

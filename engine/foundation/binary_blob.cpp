@@ -39,6 +39,10 @@ BinaryBlob &BinaryBlob::operator=(BinaryBlob &&other) noexcept {
 	return *this;
 }
 
+BinaryBlob::BinaryBlob(ByteArray &&bytes, uint64_t size) : storage(std::move(bytes)) {
+	data_size = cursor = size < storage.count() ? size : storage.count();
+}
+
 bool BinaryBlob::Grow(uint64_t n) {
 	if (n > largest_capacity || cursor > largest_capacity)
 		return false;

@@ -20,6 +20,9 @@ public:
 	// Moves hand the bytes over without copying them; the source is left empty.
 	BinaryBlob(BinaryBlob &&other) noexcept;
 	BinaryBlob &operator=(BinaryBlob &&other) noexcept;
+	// Takes the array over as storage without copying it: its first size bytes (at most its count)
+	// are the data, and the cursor stands at their end, as after writing them.
+	BinaryBlob(ByteArray &&bytes, uint64_t size);
 
 	uint64_t GetDataSize() const { return data_size; }
 	uint64_t GetCursor() const { return cursor; }

@@ -7,6 +7,7 @@
 #include "engine/picture/color_channels.h"
 #include "engine/picture/image_filters.h"
 #include "engine/picture/rect_span_interpolator.h"
+#include "engine/picture/straight_alpha_row.h"
 #include "engine/picture/straight_alpha_span_filter.h"
 
 #include "engine/picture/agg_colors.h"
@@ -56,6 +57,10 @@ struct ImageSpanGenerators<F, Source, Interpolator> {
 	using Nearest = agg::span_image_filter_rgb_nn<Source, Interpolator>;
 	using Filtered = agg::span_image_filter_rgb<Source, Interpolator>;
 };
+
+// The 8-bit four-channel formats, whose rows BlendStraightAlphaRow blends as their blender does.
+template <class PixelFormat> constexpr bool kIsStraightRGBA8 = false;
+template <class Order> constexpr bool kIsStraightRGBA8<agg_pixel_formats::RGBA<agg::rgba8T<agg::linear>, Order>> = true;
 
 } // namespace agg_renderer_detail
 
@@ -135,8 +140,16 @@ bool AGGRenderer<F>::BlitByWholePixels(const Picture &src, double x1, double y1,
 		return false;
 	agg::row_accessor<unsigned char> src_rows(const_cast<uint8_t *>(src.GetData()), src.GetWidth(), src.GetHeight(),
 	                                          int(src.GetStride()));
-	PixelFormat src_format(src_rows);
 	const auto width = int(right - left);
+	if constexpr (agg_renderer_detail::kIsStraightRGBA8<PixelFormat>) {
+		// Straight to the bytes, four pixels at a time.
+		for (int64_t y = top; y < bottom; ++y)
+			BlendStraightAlphaRow<PixelFormat::order_type::A>(base_renderer.ren().pix_ptr(int(left), int(y)),
+			                                                  src_rows.row_ptr(int(y - top + sy)) + 4 * sx,
+			                                                  size_t(width));
+		return true;
+	}
+	PixelFormat src_format(src_rows);
 	thread_local std::vector<ColorType> span;
 	span.resize(size_t(width));
 	for (int64_t y = top; y < bottom; ++y) {

@@ -7,9 +7,10 @@
 #include <vector>
 
 // A translucent RGBA8 picture blitted unscaled onto another of its size (the position form of
-// Blit), at 1x, 10x and 100x the pixels (sides 205, 648 and 2048), against a plain loop doing the
-// same straight-alpha blend with the same integer arithmetic: a transparent pixel is skipped, an
-// opaque one copied, any other mixed channel by channel.
+// Blit), at 1x, 10x and 100x the pixels (sides 205, 648 and 2048), against two plain loops: the
+// straight-alpha blend as a C programmer writes it (each channel (s * a + d * (255 - a)) / 255
+// rounded, the alpha a + d * (255 - a) / 255), the yardstick; and the same blend with the
+// blender's own integer arithmetic, skipping a transparent pixel and copying an opaque one.
 namespace {
 
 using vx::Picture;
@@ -40,7 +41,8 @@ void BM_BlitTranslucent(benchmark::State &state) {
 	state.SetItemsProcessed(state.iterations() * side * side);
 }
 
-void BM_YardstickBlendLoop(benchmark::State &state) {
+// The same pictures and clearing as the blit, with blend(d, s) for every pixel.
+template <class Blend> void BlendEveryPixel(benchmark::State &state, Blend blend) {
 	const auto side = unsigned(state.range(0));
 	const Picture source = Filled(side);
 	Picture target(side, side, Picture::RGBA8);
@@ -50,25 +52,41 @@ void BM_YardstickBlendLoop(benchmark::State &state) {
 		state.ResumeTiming();
 		const uint8_t *s = source.GetData();
 		uint8_t *d = target.GetData();
-		for (size_t i = 0, n = size_t(side) * side; i < n; ++i, s += 4, d += 4) {
-			const uint32_t a = s[3];
-			if (a == 0)
-				continue;
-			if (a == 255) {
-				d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
-				continue;
-			}
-			d[0] = Lerp(d[0], s[0], a);
-			d[1] = Lerp(d[1], s[1], a);
-			d[2] = Lerp(d[2], s[2], a);
-			d[3] = uint8_t(d[3] + a - Multiply(d[3], a));
-		}
+		for (size_t i = 0, n = size_t(side) * side; i < n; ++i, s += 4, d += 4)
+			blend(d, s);
 		benchmark::DoNotOptimize(target.GetData());
 	}
 	state.SetItemsProcessed(state.iterations() * side * side);
+}
+
+void BM_YardstickBlendLoop(benchmark::State &state) {
+	BlendEveryPixel(state, [](uint8_t *d, const uint8_t *s) {
+		const uint32_t a = s[3];
+		if (a == 0)
+			return;
+		if (a == 255) {
+			d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
+			return;
+		}
+		d[0] = Lerp(d[0], s[0], a);
+		d[1] = Lerp(d[1], s[1], a);
+		d[2] = Lerp(d[2], s[2], a);
+		d[3] = uint8_t(d[3] + a - Multiply(d[3], a));
+	});
+}
+
+void BM_YardstickPlainStraightAlpha(benchmark::State &state) {
+	BlendEveryPixel(state, [](uint8_t *d, const uint8_t *s) {
+		const uint32_t a = s[3], rest = 255 - a;
+		d[0] = uint8_t((s[0] * a + d[0] * rest + 127) / 255);
+		d[1] = uint8_t((s[1] * a + d[1] * rest + 127) / 255);
+		d[2] = uint8_t((s[2] * a + d[2] * rest + 127) / 255);
+		d[3] = uint8_t(a + (d[3] * rest + 127) / 255);
+	});
 }
 
 } // namespace
 
 BENCHMARK(BM_BlitTranslucent)->Apply(Sides)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YardstickBlendLoop)->Apply(Sides)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YardstickPlainStraightAlpha)->Apply(Sides)->Unit(benchmark::kMillisecond);

@@ -1,3 +1,4 @@
+#include "bench/alternating_cpu.h"
 #include "bench/engine/video/bench_movies.h"
 #include "engine/video/video_frame.h"
 #include "engine/video/webm_movie.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // WebM movies against the libraries they stand on, in the same run: a VP8 picture through
@@ -187,5 +189,58 @@ void BM_WebMMovieOpen(benchmark::State &state) {
 	    double(clusters[state.range(0)]), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WebMMovieOpen)->Arg(1)->Arg(10)->Arg(100);
+
+// Whole movies at the sizes games play, 640 x 480 and 1280 x 720, 10 and 100 pictures long: every
+// picture through WebMVideoData::GetFrame (the movie opened on the process filesystem and read to
+// its end) against libvpx decoding the same packets from memory, as vpxdec --noblit does, each
+// with its decoder made and destroyed, alternated in one run by CPU time (bench/alternating_cpu.h).
+void BM_WebMMovieFramesAgainstLibvpx(benchmark::State &state) {
+	const auto width = uint32_t(state.range(0)), height = width == 1280 ? 720u : 480u;
+	const auto repeats = uint32_t(state.range(1));
+	static std::map<std::pair<uint32_t, uint32_t>, Movie> movies;
+	const std::string path = "frames_" + std::to_string(width) + "_" + std::to_string(repeats) + ".webm";
+	auto found = movies.find({width, repeats});
+	if (found == movies.end()) {
+		found = movies.emplace(std::make_pair(width, repeats), MakeMovie(width, height, repeats, false)).first;
+		GetFiles().Put(path, found->second.file);
+	}
+	const Movie &movie = found->second;
+	size_t decoded = 0, read = 0;
+	auto libvpx = [&] {
+		vpx_codec_ctx_t decoder{};
+		vpx_codec_dec_cfg_t config{0, 0, 0};
+		vpx_codec_dec_init(&decoder, vpx_codec_vp8_dx(), &config, 0);
+		decoded = 0;
+		for (uint32_t r = 0; r < repeats; ++r)
+			for (const auto &picture : movie.pictures) {
+				vpx_codec_decode(&decoder, picture.bytes.data(), unsigned(picture.bytes.size()), nullptr, 0);
+				vpx_codec_iter_t iterator = nullptr;
+				while (const vpx_image_t *image = vpx_codec_get_frame(&decoder, &iterator)) {
+					benchmark::DoNotOptimize(image->planes[0]);
+					++decoded;
+				}
+			}
+		vpx_codec_destroy(&decoder);
+	};
+	vx::shared_ptr<vx::VideoFrame> frame = new vx::VideoFrame;
+	auto get_frame = [&] {
+		vx::WebMMovie webm;
+		webm.Open(path.c_str());
+		read = 0;
+		while (webm.GetVideoData()->GetFrame(frame.get())) {
+			benchmark::DoNotOptimize(frame->GetPlaneData(0)->GetData());
+			++read;
+		}
+	};
+	bench::RunContestants(state, {{"libvpx", libvpx}, {"get_frame", get_frame}});
+	if (read != decoded)
+		state.SkipWithError("the contestants gave different picture counts");
+	state.counters["pictures"] = double(read);
+}
+BENCHMARK(BM_WebMMovieFramesAgainstLibvpx)
+    ->ArgsProduct({{640, 1280}, {1, 10}})
+    ->ArgNames({"width", "repeats"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

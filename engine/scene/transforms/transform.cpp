@@ -116,7 +116,15 @@ void Transform::CommitSetParent(shared_ptr<Node> held) {
 	}
 }
 
-void Transform::CommitSetLocal(Matrix4 local) { local.Decompose(&position, &scale, &rotation, math::RotationOrderYXZ); }
+void Transform::LocalChanged() {
+	if (TransformSystem *system = GetTransformSystem())
+		system->MarkLocalChanged(slot);
+}
+
+void Transform::CommitSetLocal(Matrix4 local) {
+	local.Decompose(&position, &scale, &rotation, math::RotationOrderYXZ);
+	LocalChanged();
+}
 
 void Transform::CommitSetWorld(Matrix4 world) {
 	Matrix4 local = world;
@@ -124,6 +132,7 @@ void Transform::CommitSetWorld(Matrix4 world) {
 		if (const Transform *parent_transform = above->GetTransform())
 			local = parent_transform->GetWorld().InversedFast() * world;
 	local.Decompose(&position, &scale, &rotation, math::RotationOrderYXZ);
+	LocalChanged();
 }
 
 } // namespace vx::core

@@ -65,15 +65,27 @@ public:
 	void Hold(TransformSystem *system, uint32_t new_slot);
 
 	// The applying bodies of the setters.
-	void CommitSetPosition(Vector3 value) { position = value; }
-	void CommitSetRotation(Vector3 value) { rotation = value; }
-	void CommitSetScale(Vector3 value) { scale = value; }
+	void CommitSetPosition(Vector3 value) {
+		position = value;
+		LocalChanged();
+	}
+	void CommitSetRotation(Vector3 value) {
+		rotation = value;
+		LocalChanged();
+	}
+	void CommitSetScale(Vector3 value) {
+		scale = value;
+		LocalChanged();
+	}
 	void CommitSetParent(shared_ptr<Node> node);
 	void CommitSetLocal(Matrix4 local);
 	void CommitSetWorld(Matrix4 world);
 
 private:
 	friend class TransformSystem;
+
+	// Tells the holding system that the local matrix it keeps is out of date.
+	void LocalChanged();
 
 	Vector3 position = Vector3::Zero;
 	Vector3 rotation = Vector3::Zero;

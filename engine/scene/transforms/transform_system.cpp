@@ -45,7 +45,7 @@ void TransformSystem::Commit() {
 		BuildLevels();
 		for (const Level &level : levels)
 			for (const Batch &batch : level.batches)
-				RunBatch(sorted_transforms.data() + batch.first, batch.count);
+				RunBatch(batch.first, batch.count);
 		RunModifiers();
 		return;
 	}
@@ -72,8 +72,11 @@ void TransformSystem::AddComponent(Component *component) {
 			previous_world.push_back(Matrix4::Identity);
 			world.push_back(Matrix4::Identity);
 			next_world.push_back(Matrix4::Identity);
+			local_changed.push_back(1);
 		}
 		t->Hold(this, slot);
+		// Whatever local matrix the slot kept was another transform's.
+		local_changed[slot] = 1;
 		ComputeTransform(t);
 		world[slot] = next_world[slot];
 		previous_world[slot] = next_world[slot];
@@ -305,8 +308,25 @@ void TransformSystem::BuildLevels() {
 	for (Transform *t : sorted_transforms)
 		t->remove_ref();
 	sorted_transforms.resize(count);
+	sorted_slots.resize(count);
+	sorted_parents.resize(count);
+	sorted_parent_places.resize(count);
+	sorted_local.resize(count);
+	sorted_world.resize(count);
+	// The place of each sorted slot, by slot, for the children to find their parent's; every local
+	// matrix is built again in its new place.
+	slot_place.assign(world.size(), not_sorted);
 	for (uint32_t i = 0; i < count; ++i) {
+		const uint32_t s = entries[i].transform->slot;
+		slot_place[s] = i;
+		local_changed[s] = 1;
+	}
+	for (uint32_t i = 0; i < count; ++i) {
+		const uint32_t s = entries[i].transform->slot, p = slot_parent[s];
 		sorted_transforms[i] = entries[i].transform;
+		sorted_slots[i] = s;
+		sorted_parents[i] = p;
+		sorted_parent_places[i] = p == no_parent || p == free_parent ? not_sorted : slot_place[p];
 		if (levels.empty() || levels.back().depth != entries[i].depth)
 			levels.push_back({entries[i].depth, {}});
 		std::vector<Batch> &batches = levels.back().batches;
@@ -316,20 +336,30 @@ void TransformSystem::BuildLevels() {
 	}
 }
 
-void TransformSystem::RunBatch(Transform *const *transforms, uint32_t count) {
-	// Every transform here is held by this system and its parent slot is this commit's.
-	for (uint32_t i = 0; i < count; ++i) {
-		Transform *t = transforms[i];
-		const uint32_t s = t->slot;
-		const uint32_t p = slot_parent[s];
-		if (p == free_parent)
-			ComputeTransform(t);
-		else if (p == no_parent)
-			next_world[s] = t->GetLocal();
-		else
-			next_world[s] = next_world[p] * t->GetLocal();
+void TransformSystem::RunBatch(uint32_t first, uint32_t count) {
+	// Every transform here is held by this system and its parent slot is this commit's; a parent
+	// that moves comes in an earlier level, so its matrix of this commit is there already.
+	for (uint32_t i = first; i < first + count; ++i) {
+		const uint32_t s = sorted_slots[i], p = sorted_parents[i];
+		Matrix4 &out = sorted_world[i];
+		if (p == free_parent) {
+			ComputeTransform(sorted_transforms[i]);
+			out = next_world[s];
+		} else {
+			if (local_changed[s]) {
+				sorted_local[i] = sorted_transforms[i]->GetLocal();
+				local_changed[s] = 0;
+			}
+			if (p == no_parent) {
+				out = sorted_local[i];
+			} else {
+				const uint32_t place = sorted_parent_places[i];
+				out = (place != not_sorted ? sorted_world[place] : next_world[p]) * sorted_local[i];
+			}
+			next_world[s] = out;
+		}
 		previous_world[s] = world[s];
-		world[s] = next_world[s];
+		world[s] = out;
 	}
 }
 

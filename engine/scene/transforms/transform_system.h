@@ -25,7 +25,9 @@ class TransformModifier;
 // that a scene spawning and removing nodes every frame keeps its lists at the count it holds at
 // once; whoever kept a slot learns of the change through its node (PlaceChanged). At every commit it runs the queued setters, applies the world matrices handed in from
 // outside, recomputes the moving nodes level by level from the roots down (batches of one level in
-// parallel) and then lets the modifiers rewrite their nodes' current matrices.
+// parallel) and then lets the modifiers rewrite their nodes' current matrices. A moving node's
+// local matrix is kept from commit to commit and built again only after a setter changed it, and
+// the depth order only after the hierarchy changed.
 class TransformSystem : public SceneSystem {
 public:
 	static constexpr uint32_t batch_size = 512;
@@ -44,6 +46,13 @@ public:
 		string value;
 	};
 	std::vector<PanelValue> GetDebugPanelValues() const;
+
+	// A setter of the transform in that slot changed its local values: its local matrix is built
+	// again at the next commit that computes it.
+	void MarkLocalChanged(uint32_t slot) {
+		if (slot < local_changed.size())
+			local_changed[slot] = 1;
+	}
 
 	// next_world at t's slot from t's local values and its parent's next_world (the parent's local
 	// matrix when no system holds the parent; none when another system holds it).
@@ -80,10 +89,11 @@ public:
 	// list in turn.
 	Transform *const *GetSortedTransforms() const { return sorted_transforms.data(); }
 
-	// The parts of the commit, for its tasks.
+	// The parts of the commit, for its tasks. A batch is count entries of the sorted list from
+	// first on.
 	void ApplyQueued();
 	void BuildLevels();
-	void RunBatch(Transform *const *transforms, uint32_t count);
+	void RunBatch(uint32_t first, uint32_t count);
 	void RunModifiers();
 
 private:
@@ -119,8 +129,23 @@ private:
 	std::vector<Matrix4> next_world;
 	// Slots of removed transforms, taken again by the next added.
 	std::vector<uint32_t> free_slots;
-	// The nodes of the last commit in depth order, and its levels.
+	// Per slot: set when a setter changed the values of the transform there (or the slot took a
+	// transform), so that its local matrix is built again; cleared once it is.
+	std::vector<uint8_t> local_changed;
+	// The nodes of the last commit in depth order, and its levels. Beside each, in the same order,
+	// what its batch reads and writes, so that a batch walks arrays front to back as a plain loop
+	// over a hierarchy does: its slot; the slot of the parent it follows (or no_parent,
+	// free_parent) and that parent's place in this order (not_sorted for a parent that does not
+	// move); its local matrix, kept from commit to commit until one of its setters changes its
+	// values (a node that does not move relative to its parent then costs one product, not a
+	// rotation built from its angles); and its world matrix of this commit.
+	static constexpr uint32_t not_sorted = ~0u;
 	std::vector<Transform *> sorted_transforms;
+	std::vector<uint32_t> sorted_slots;
+	std::vector<uint32_t> sorted_parents;
+	std::vector<uint32_t> sorted_parent_places;
+	std::vector<Matrix4> sorted_local;
+	std::vector<Matrix4> sorted_world;
 	// Per slot, worked out once per commit (stamped) before any batch runs: the depth and the slot
 	// of the parent whose next matrix the transform follows, so that neither the depth count nor
 	// the batches walk the nodes of the chain above.
@@ -129,6 +154,7 @@ private:
 	std::vector<uint32_t> slot_depth;
 	std::vector<uint32_t> slot_stamp;
 	std::vector<uint32_t> slot_parent;
+	std::vector<uint32_t> slot_place; // in the sorted lists, or not_sorted
 	uint32_t stamp = 0;
 	std::vector<Level> levels;
 	// The levels stay as they are from commit to commit until the hierarchy changes; a parent node

@@ -23,14 +23,13 @@ void TransformLevelTask::Run() {
 	const std::vector<TransformSystem::LevelRecord> shape = system->GetLastLevels();
 	if (shape.empty())
 		return;
-	Transform *const *transforms = system->GetSortedTransforms();
 	if (tasks->GetWorkerCount() == 0) {
 		// Nothing runs in parallel: the levels one after the other, without a chain whose nesting
 		// on this thread would grow with the depth of the hierarchy.
 		uint32_t first = 0;
 		for (const TransformSystem::LevelRecord &level : shape)
 			for (uint32_t count : level.batches) {
-				system->RunBatch(transforms + first, count);
+				system->RunBatch(first, count);
 				first += count;
 			}
 		return;
@@ -40,8 +39,7 @@ void TransformLevelTask::Run() {
 	for (const TransformSystem::LevelRecord &level : shape) {
 		auto *barrier = new TransformBarrierTask(system.get());
 		for (uint32_t count : level.batches) {
-			barrier->batches.push_back(
-			    shared_ptr<task>(new TransformBatchTask(system.get(), transforms + first, count)));
+			barrier->batches.push_back(shared_ptr<task>(new TransformBatchTask(system.get(), first, count)));
 			first += count;
 		}
 		if (!chain.empty())

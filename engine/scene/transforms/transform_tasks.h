@@ -45,13 +45,13 @@ private:
 // At most TransformSystem::batch_size nodes of one level, in the level task's sorted list.
 class TransformBatchTask : public task {
 public:
-	TransformBatchTask(TransformSystem *system, Transform *const *transforms, uint32_t count)
-	    : task("TransformBatch"), system(system), transforms(transforms), count(count) {}
-	void Run() override { system->RunBatch(transforms, count); }
+	TransformBatchTask(TransformSystem *system, uint32_t first, uint32_t count)
+	    : task("TransformBatch"), system(system), first(first), count(count) {}
+	void Run() override { system->RunBatch(first, count); }
 
 private:
 	shared_ptr<TransformSystem> system;
-	Transform *const *transforms;
+	uint32_t first;
 	uint32_t count;
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace {
@@ -120,6 +121,51 @@ TEST(ExtractAudioData, EmptyFramesWhileReadyAreGivenUpAfterABoundedRun) {
 		else
 			EXPECT_THAT(lines, ::testing::IsEmpty());
 	}
+}
+
+// Into a blob: the same frames asked, the same count and bytes as into an array, and the blob's
+// data exactly the bytes read with the cursor at their end, whatever the hint says; the empty-run
+// bound and its message hold there too.
+TEST(ExtractAudioData, IntoABlobReadsWhatTheArrayWouldAndHoldsExactlyThat) {
+	vx::test::RecordedLog log;
+	const struct {
+		const char *name;
+		std::vector<uint64_t> frames;
+		uint64_t hint;
+		AudioData::State last;
+	} cases[] = {
+	    {"exact hint", {100, 100, 100}, 300, AudioData::Ended},
+	    {"exact hint, short last frame", {100, 100, 50}, 250, AudioData::Ended},
+	    {"hint short", std::vector<uint64_t>(30, 100), 200, AudioData::Ended},
+	    {"hint long", {100, 100}, 5000, AudioData::Ended},
+	    {"no hint, 50 frames", std::vector<uint64_t>(50, 100), 0, AudioData::Ended},
+	    {"no hint, short frames", {10, 90, 100, 5}, 0, AudioData::Ended},
+	    {"disconnected", {100, 100}, 0, AudioData::Disconnected},
+	    {"ready for ever", {100, 50}, 0, AudioData::Ready},
+	    {"nothing", {}, 100, AudioData::Ended},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		AudioCounters to_array, to_blob;
+		vx::shared_ptr<ScriptedAudioData> first(new ScriptedAudioData(to_array, c.frames, 100, c.hint, c.last));
+		vx::shared_ptr<ScriptedAudioData> second(new ScriptedAudioData(to_blob, c.frames, 100, c.hint, c.last));
+		vx::ByteArray bytes;
+		const uint64_t read = vx::ExtractAudioData(first, bytes);
+		const std::vector<std::string> array_lines = log.Take();
+		vx::BinaryBlob blob;
+		blob.WriteInt(7); // replaced whole
+		EXPECT_EQ(vx::ExtractAudioData(second, blob), read);
+		EXPECT_EQ(log.Take(), array_lines);
+		EXPECT_EQ(to_blob.frames_asked, to_array.frames_asked);
+		EXPECT_EQ(blob.GetDataSize(), read);
+		EXPECT_EQ(blob.GetCursor(), read);
+		EXPECT_GE(blob.GetCapacity(), read);
+		for (uint64_t i = 0; i < read; ++i)
+			ASSERT_EQ(uint8_t(blob.GetData()[i]), vx::test::ScriptedByte(i)) << "byte " << i;
+	}
+	vx::BinaryBlob blob;
+	EXPECT_EQ(vx::ExtractAudioData(nullptr, blob), 0u);
+	EXPECT_EQ(blob.GetDataSize(), 0u);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tests/engine/scene/scene_doubles.h"
 #include "tests/engine/scene/transform_fixture.h"
 
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -320,6 +321,47 @@ TEST_P(TransformSystemTest, WorldMatricesHandedInApplyAtTheNextCommit) {
 	system->QueueWorldMatrix(nullptr, target);
 	Frame();
 	EXPECT_EQ(loose->GetPosition(), Vector3::Zero);
+}
+
+// The world of a chain is the product of its fresh local matrices, bit for bit, after every setter
+// of the middle node, after frames in which nothing changed, after a change of parent and after a
+// matrix handed in: a kept local matrix is never out of date.
+TEST_P(TransformSystemTest, KeptLocalMatricesFollowEverySetterExactly) {
+	Node *root = Add("root", {1, 2, 3});
+	Node *middle = Add("middle", {0, 1, 0}, root);
+	Node *leaf = Add("leaf", {0, 0, 2}, middle);
+	Node *other = Add("other", {5, 0, 0});
+	Transform *m = middle->GetTransform();
+	const auto expect_exact = [&](const char *step) {
+		SCOPED_TRACE(step);
+		Frame();
+		const Transform *above = m->GetParent() ? m->GetParent()->GetTransform() : nullptr;
+		const Matrix4 middle_world = above ? above->GetLocal() * m->GetLocal() : m->GetLocal();
+		const Matrix4 expected = middle_world * leaf->GetTransform()->GetLocal();
+		const Matrix4 world = leaf->GetTransform()->GetWorld();
+		EXPECT_EQ(std::memcmp(world.e, expected.e, sizeof(world.e)), 0);
+		const Matrix4 kept = m->GetWorld();
+		EXPECT_EQ(std::memcmp(kept.e, middle_world.e, sizeof(kept.e)), 0);
+	};
+	expect_exact("first frame");
+	root->GetTransform()->SetRotation({0.3f, 0.2f, 0.1f});
+	expect_exact("the root turned");
+	m->SetPosition({0.5f, 1, -1});
+	expect_exact("position");
+	m->SetRotation({0, 1.25f, 0});
+	expect_exact("rotation");
+	expect_exact("nothing changed");
+	m->SetScale({2, 1, 0.5f});
+	expect_exact("scale");
+	m->SetLocal(Matrix4::TransformationMatrix({3, 0, 0}, Matrix3::FromEuler({0.5f, 0, 0}), {1, 2, 1}));
+	expect_exact("local");
+	m->SetWorld(Matrix4::TranslationMatrix({0, 7, 0}));
+	expect_exact("world");
+	m->SetParent(other);
+	expect_exact("new parent");
+	system->QueueWorldMatrix(m, Matrix4::TranslationMatrix({1, 1, 1}));
+	expect_exact("handed in");
+	expect_exact("nothing changed again");
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, TransformSystemTest, ::testing::Values(0, 4));
