@@ -130,7 +130,8 @@ TEST_F(Loading, PurgingDropsWhatOnlyTheCacheHolds) {
 TEST_F(Loading, ACachedTextureIsAnsweredWithoutItsFile) {
 	vx::shared_ptr<Texture> first = renderer->LoadTexture("a.png");
 	ASSERT_NE(first, nullptr);
-	ASSERT_TRUE(filesystem.Delete(vx::string("a.png")));
+	// The file goes out of reach.
+	filesystem.UnmountAll();
 	EXPECT_EQ(renderer->LoadTexture("a.png").get(), first.get());
 	EXPECT_EQ(renderer->LoadTexture("a.png", false), nullptr) << "without the cache the file is needed";
 	first.reset();
