@@ -3,7 +3,7 @@
 // vx.GetFrameRenderer and vx.GetAvailableFrameRenderers reach the program's plug-in registry
 // through this hook, which the program plugs in at start-up: the module does not depend on it.
 
-#include "engine/scene/frame_renderer.h"
+#include "engine/scene/rendering/frame_renderer.h"
 #include "engine/foundation/string.h"
 #include "engine/foundation/vector.h"
 

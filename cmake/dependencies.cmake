@@ -120,7 +120,7 @@ target_include_directories(dep_recast SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
 target_link_libraries(dep_recast INTERFACE ${RECAST_LIBRARY} ${DETOUR_LIBRARY})
 add_library(dep::recast ALIAS dep_recast)
 # The scene loads Recast and Detour when a navigation mesh is first built or queried
-# (engine/scene/navigation/navigation_libraries.cpp): it sees their headers only.
+# (engine/navigation/navigation_libraries.cpp): it sees their headers only.
 add_library(dep_recast_headers INTERFACE)
 target_include_directories(dep_recast_headers SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
 add_library(dep::recast_headers ALIAS dep_recast_headers)

@@ -30,32 +30,30 @@ function(morvane_program_library target output_name)
 endfunction()
 
 # morvane_test(NAME [DEPS targets...] [ENV NAME=value...])
-# One GoogleTest program per test file of the calling folder, test_NAME_FILE, so that each concept
-# builds and fails on its own. ENV adds variables to the tests' environment; those tests are listed
-# from the source at configure time, since discovery at test time cannot carry a list of them.
+# One GoogleTest program per test folder, test_NAME, from every test file of the folder: each case
+# still runs as a test of its own, and the build links one program where it would link one per
+# file. ENV adds variables to the tests' environment; those tests are listed from the source at
+# configure time, since discovery at test time cannot carry a list of them.
 function(morvane_test name)
   cmake_parse_arguments(ARG "" "" "DEPS;ENV" ${ARGN})
   set(environment "MORVANE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}" ${ARG_ENV})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  foreach(source IN LISTS sources)
-    get_filename_component(stem ${source} NAME_WE)
-    set(target test_${name}_${stem})
-    add_executable(${target} ${source})
-    target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-    if(ARG_ENV)
-      gtest_add_tests(TARGET ${target} SOURCES ${source}
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} TEST_LIST cases)
-      set_tests_properties(${cases} PROPERTIES ENVIRONMENT "${environment}")
-    else()
-      # Listing a sanitizer build's cases on a loaded machine can take longer than the default
-      # 5 s, and one listing that times out stops the whole test run.
-      gtest_discover_tests(${target}
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 120
-        PROPERTIES ENVIRONMENT "${environment}")
-    endif()
-  endforeach()
+  set(target test_${name})
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  if(ARG_ENV)
+    gtest_add_tests(TARGET ${target} SOURCES ${sources}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} TEST_LIST cases)
+    set_tests_properties(${cases} PROPERTIES ENVIRONMENT "${environment}")
+  else()
+    # Listing a sanitizer build's cases on a loaded machine can take longer than the default
+    # 5 s, and one listing that times out stops the whole test run.
+    gtest_discover_tests(${target}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      PROPERTIES ENVIRONMENT "${environment}")
+  endif()
 endfunction()
 
 # morvane_bench(NAME [DEPS targets...])

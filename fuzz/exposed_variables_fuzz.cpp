@@ -1,6 +1,6 @@
 // Reads the exposed variables of a scene script's source made of the input: any bytes, lines of
 // any length and ending, comments opened and never closed, separators in every arrangement.
-#include "engine/scene/script/lua_system.h"
+#include "engine/scene_script/lua_system.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include "engine/io/filesystem.h"
 #include "engine/io/memory_driver.h"
 #include "engine/picture/picture.h"
-#include "engine/scene/heightmap.h"
-#include "engine/scene/terrain_bounds_pyramid.h"
+#include "engine/scene/terrain/heightmap.h"
+#include "engine/scene/terrain/terrain_bounds_pyramid.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // coarse grid (or not finite, or far away), polygons of any size with indices that may miss,
 // binding runs that may be short, agents of any size; then searches a path on every layer.
 #include "engine/geometry/geometry.h"
-#include "engine/scene/navigation/navigation_geometry.h"
-#include "engine/scene/navigation/navigation_path.h"
+#include "engine/navigation/navigation_geometry.h"
+#include "engine/navigation/navigation_path.h"
 
 #include <cmath>
 #include <cstddef>

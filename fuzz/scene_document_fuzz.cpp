@@ -2,14 +2,16 @@
 // load and once as an instance; the queued changes are committed (links, bones, the camera), then
 // the scene is written again. No render system exists, so resource names read as nothing.
 #include "engine/document/binary_document_writer.h"
+#include "engine/navigation/navigation_registration.h"
+#include "engine/scene_script/script_types.h"
 #include "engine/reflection/serialization.h"
 #include "engine/render_system/render_types.h"
-#include "engine/scene/component_factory.h"
-#include "engine/scene/core_components.h"
+#include "engine/scene/nodes/component_factory.h"
+#include "engine/scene/nodes/core_components.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/scene_deserialization_context.h"
-#include "engine/scene/scene_serialization_context.h"
-#include "engine/scene/scene_serializer.h"
+#include "engine/scene/documents/scene_deserialization_context.h"
+#include "engine/scene/documents/scene_serialization_context.h"
+#include "engine/scene/documents/scene_serializer.h"
 #include "engine/scene/scene_types.h"
 #include "fuzz/core_document_input.h"
 
@@ -23,10 +25,15 @@ bool SetUpOnce() {
 	vx::fuzz::CoreDocumentType("vx::core::Scene");
 	vx::render::RegisterRenderTypes(registry);
 	vx::core::RegisterSceneTypes(registry);
+	vx::core::RegisterSceneScriptTypes(registry);
+	vx::core::RegisterNavigationTypes(registry);
 	vx::render::RegisterRenderResourceSerializers(registry);
 	vx::core::RegisterSceneSerializers(registry);
+	vx::core::RegisterSceneScriptSerializers(registry);
 	static vx::core::ComponentFactory factory;
 	vx::core::RegisterCoreComponents(factory);
+	vx::core::RegisterSceneScriptComponents(factory);
+	vx::core::RegisterNavigationComponents(factory);
 	vx::core::SetComponentFactory(&factory);
 	return true;
 }

@@ -3,12 +3,13 @@
 // context, as a scene document's script component would be. No node exists, so node references
 // read as nothing; every value a parameter keeps must be of a type a document may give.
 #include "engine/reflection/serialization.h"
+#include "engine/scene_script/script_types.h"
 #include "engine/render_system/render_types.h"
-#include "engine/scene/scene_deserialization_context.h"
-#include "engine/scene/scene_serializer.h"
+#include "engine/scene/documents/scene_deserialization_context.h"
+#include "engine/scene/documents/scene_serializer.h"
 #include "engine/scene/scene_types.h"
-#include "engine/scene/script/script_param.h"
-#include "engine/scene/script/script_param_serializer.h"
+#include "engine/scene_script/script_param.h"
+#include "engine/scene_script/script_param_serializer.h"
 #include "fuzz/core_document_input.h"
 
 #include <cstddef>
@@ -22,8 +23,10 @@ bool SetUpOnce() {
 	vx::fuzz::CoreDocumentType("vx::core::ScriptParamList");
 	vx::render::RegisterRenderTypes(registry);
 	vx::core::RegisterSceneTypes(registry);
+	vx::core::RegisterSceneScriptTypes(registry);
 	vx::render::RegisterRenderResourceSerializers(registry);
 	vx::core::RegisterSceneSerializers(registry);
+	vx::core::RegisterSceneScriptSerializers(registry);
 	return true;
 }
 

@@ -26,11 +26,13 @@
 #include "engine/render_system/render_types.h"
 #include "engine/renderer/renderer.h"
 #include "engine/renderer/gpu_types.h"
-#include "engine/scene/component_factory.h"
-#include "engine/scene/core_components.h"
+#include "engine/scene/nodes/component_factory.h"
+#include "engine/scene/nodes/core_components.h"
 #include "engine/scene/scene_types.h"
-#include "engine/scene/scene_serializer.h"
-#include "engine/scene/script/lua_system.h"
+#include "engine/scene/documents/scene_serializer.h"
+#include "engine/navigation/navigation_registration.h"
+#include "engine/scene_script/lua_system.h"
+#include "engine/scene_script/script_types.h"
 #include "engine/task_system/task_system.h"
 #include "engine/window/window_signals.h"
 #include "host/load_plugins.h"
@@ -53,10 +55,13 @@ void RegisterEngineTypes(TypeRegistry &registry) {
 	gpu::RegisterGpuTypes(registry);
 	render::RegisterRenderTypes(registry);
 	core::RegisterSceneTypes(registry);
+	core::RegisterSceneScriptTypes(registry);
+	core::RegisterNavigationTypes(registry);
 	core::RegisterGeometrySerializers(registry);
 	gpu::RegisterGpuResourceSerializers(registry);
 	render::RegisterRenderResourceSerializers(registry);
 	core::RegisterSceneSerializers(registry);
+	core::RegisterSceneScriptSerializers(registry);
 }
 
 void Init(const char *first_argument) {
@@ -83,7 +88,10 @@ void Init(const char *first_argument) {
 
 	auto *component_factory = new ComponentFactory;
 	SetComponentFactory(component_factory);
+	// The areas above the scene register theirs after its own kinds, in the order of the table.
 	RegisterCoreComponents(*component_factory);
+	RegisterSceneScriptComponents(*component_factory);
+	RegisterNavigationComponents(*component_factory);
 	RegisterPostProcessComponents(*component_factory);
 	RegisterPhysicComponents(*component_factory);
 

@@ -2,7 +2,7 @@
 
 #include "engine/foundation/string.h"
 #include "engine/foundation/vector.h"
-#include "engine/scene/frame_renderer.h"
+#include "engine/scene/rendering/frame_renderer.h"
 
 namespace vx {
 class Plugin;

@@ -46,4 +46,27 @@ using PluginGetDescriptionFunction = PluginDescription (*)();
 using PluginLoadFunction = int32_t (*)(HostServiceQuery query);
 using PluginUnloadFunction = void (*)();
 
+// The description of a plug-in built for this host, at version "1.0".
+constexpr PluginDescription DescribePlugin(const char *name, const char *comment, const char *interface_name,
+                                           PluginInstanceFunction instance) {
+	PluginDescription description = {};
+	description.api_version = plugin_api_version;
+	description.name = name;
+	description.version = "1.0";
+	description.comment = comment;
+	description.interface_name = interface_name;
+	description.flags = plugin_flag_compatible_build;
+	description.instance = instance;
+	return description;
+}
+
 } // namespace vx
+
+// The three entry points of a plug-in that has nothing to do when it is loaded and unloaded,
+// described as DescribePlugin says.
+#define VX_PLUGIN_ENTRY_POINTS(name, comment, interface_name, instance)                                                \
+	extern "C" __attribute__((visibility("default"))) vx::PluginDescription PluginGetDescription() {                   \
+		return vx::DescribePlugin(name, comment, interface_name, instance);                                            \
+	}                                                                                                                  \
+	extern "C" __attribute__((visibility("default"))) int32_t PluginLoad(vx::HostServiceQuery) { return 0; }           \
+	extern "C" __attribute__((visibility("default"))) void PluginUnload() {}

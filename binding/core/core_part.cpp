@@ -5,7 +5,7 @@
 namespace vx::binding {
 namespace {
 
-const NamespaceRecord* const function_groups[] = {&frame_renderer_functions};
+const NamespaceRecord *const function_groups[] = {&frame_renderer_functions};
 
 } // namespace
 

@@ -9,23 +9,22 @@ namespace vx::binding {
 namespace {
 
 // The box holds one reference of its own, released when it is collected.
-core::IFrameRenderer* Find(const char* plugin_name) { return FindFrameRenderer(plugin_name); }
+core::IFrameRenderer *Find(const char *plugin_name) { return FindFrameRenderer(plugin_name); }
 
 // The plug-in names at keys 1 to n, in registration order.
-Pushed Names(lua_State* L) {
+Pushed Names(lua_State *L) {
 	const vector<string> names = FrameRendererNames();
 	lua_createtable(L, int(names.size()), 0);
 	int key = 0;
-	for (const string& name : names) {
+	for (const string &name : names) {
 		lua_pushlstring(L, name.text(), name.size());
 		lua_rawseti(L, -2, ++key);
 	}
 	return {1};
 }
 
-using PartMembers = NamespaceMembers<
-    Function<"vx::core::GetFrameRenderer", &Find>,
-    Function<"vx::core::GetAvailableFrameRenderers", &Names>>;
+using PartMembers = NamespaceMembers<Function<"vx::core::GetFrameRenderer", &Find>,
+                                     Function<"vx::core::GetAvailableFrameRenderers", &Names>>;
 
 } // namespace
 

@@ -9,12 +9,10 @@ namespace {
 
 using R = BinaryDocumentReader;
 
-using BinaryDocumentReaderClass = Class<R,
-    Constructor<>,
-    Method<"Load", Pick<bool(const BinaryBlob&)>(&R::Load)>>;
+using BinaryDocumentReaderClass = Class<R, Constructor<>, Method<"Load", Pick<bool(const BinaryBlob &)>(&R::Load)>>;
 
 } // namespace
 
-ClassRecord& binary_document_reader_class = BinaryDocumentReaderClass::record;
+ClassRecord &binary_document_reader_class = BinaryDocumentReaderClass::record;
 
 } // namespace vx::binding

@@ -9,12 +9,13 @@ namespace {
 
 using W = BinaryDocumentWriter;
 
-using BinaryDocumentWriterClass = Class<W,
-    Constructor<>,
-    Method<"Save", Pick<bool(BinaryBlob&) const>(&W::Save), Spell<0, "vx::BinaryDocumentWriter *">>>;
+using BinaryDocumentWriterClass =
+    Class<W,
+          Constructor<>,
+          Method<"Save", Pick<bool(BinaryBlob &) const>(&W::Save), Spell<0, "vx::BinaryDocumentWriter *">>>;
 
 } // namespace
 
-ClassRecord& binary_document_writer_class = BinaryDocumentWriterClass::record;
+ClassRecord &binary_document_writer_class = BinaryDocumentWriterClass::record;
 
 } // namespace vx::binding

@@ -8,22 +8,28 @@
 namespace vx::binding {
 namespace {
 
-DocumentFormat ReadFormat(const UncheckedText& path) { return GetDocumentReadFormat(path.text); }
-DocumentFormat WriteFormat(const UncheckedText& path) { return GetDocumentWriteFormat(path.text); }
+DocumentFormat ReadFormat(const UncheckedText &path) { return GetDocumentReadFormat(path.text); }
+DocumentFormat WriteFormat(const UncheckedText &path) { return GetDocumentWriteFormat(path.text); }
 
-using ModuleMembers = NamespaceMembers<
-    Function<"vx::GetDocumentReadFormat", &ReadFormat>,
-    Function<"vx::GetDocumentWriteFormat", &WriteFormat>,
-    Constant<"DocumentFormatUnknown", DocumentFormatUnknown>,
-    Constant<"DocumentFormatXML", DocumentFormatXML>,
-    Constant<"DocumentFormatJSON", DocumentFormatJSON>,
-    Constant<"DocumentFormatBinary", DocumentFormatBinary>>;
+using ModuleMembers = NamespaceMembers<Function<"vx::GetDocumentReadFormat", &ReadFormat>,
+                                       Function<"vx::GetDocumentWriteFormat", &WriteFormat>,
+                                       Constant<"DocumentFormatUnknown", DocumentFormatUnknown>,
+                                       Constant<"DocumentFormatXML", DocumentFormatXML>,
+                                       Constant<"DocumentFormatJSON", DocumentFormatJSON>,
+                                       Constant<"DocumentFormatBinary", DocumentFormatBinary>>;
 
-ClassRecord* const classes[] = {&document_reader_class,       &document_writer_class,      &xml_document_reader_class,
-                                &json_document_reader_class,  &binary_document_reader_class, &xml_document_writer_class,
-                                &json_document_writer_class,  &binary_document_writer_class, &serialized_object_class,
-                                &serialization_state_class,   &deserialization_state_class};
-const NamespaceRecord* const parts[] = {&math_document_functions};
+ClassRecord *const classes[] = {&document_reader_class,
+                                &document_writer_class,
+                                &xml_document_reader_class,
+                                &json_document_reader_class,
+                                &binary_document_reader_class,
+                                &xml_document_writer_class,
+                                &json_document_writer_class,
+                                &binary_document_writer_class,
+                                &serialized_object_class,
+                                &serialization_state_class,
+                                &deserialization_state_class};
+const NamespaceRecord *const parts[] = {&math_document_functions};
 
 } // namespace
 

@@ -9,11 +9,11 @@ namespace {
 using R = IDocumentReader;
 using Value = Outs<2>;
 
-unsigned int CountNamed(const R& reader, const char* name) { return reader.GetChildCount(name); }
-unsigned int CountAll(const R& reader) { return reader.GetChildCount(); }
+unsigned int CountNamed(const R &reader, const char *name) { return reader.GetChildCount(name); }
+unsigned int CountAll(const R &reader) { return reader.GetChildCount(); }
 
 // The text up to its first zero byte; an empty text reads as nil, like a failed read.
-Pushed ReadString(R& reader, const char* name, lua_State* L) {
+Pushed ReadString(R &reader, const char *name, lua_State *L) {
 	string text;
 	const bool ok = reader.ReadString(name, text);
 	lua_pushboolean(L, ok);
@@ -25,7 +25,7 @@ Pushed ReadString(R& reader, const char* name, lua_State* L) {
 }
 
 // A script has no single-byte box to read into, so the byte comes back as a number.
-bool ReadByte(R& reader, const char* name, int& value) {
+bool ReadByte(R &reader, const char *name, int &value) {
 	char byte = 0;
 	if (!reader.ReadByte(name, byte))
 		return false;
@@ -34,27 +34,27 @@ bool ReadByte(R& reader, const char* name, int& value) {
 }
 
 using DocumentReaderClass = Class<R,
-    Method<"GetScopeName", &R::GetScopeName>,
-    Overloads<"GetChildCount", Form<&CountNamed>, Form<&CountAll>>,
-    Method<"EnterScope", &R::EnterScope>,
-    Method<"EnterScopeMultiple", &R::EnterScopeMultiple>,
-    Method<"ExitScopeMultiple", &R::ExitScopeMultiple, Spell<1, "uint">>,
-    Method<"EnterFirstChild", &R::EnterFirstChild>,
-    Method<"EnterSibling", &R::EnterSibling>,
-    Method<"ExitScope", &R::ExitScope>,
-    Method<"ReadBool", &R::ReadBool, Value>,
-    Method<"ReadInt", &R::ReadInt, Value>,
-    Method<"ReadUnsignedInt", &R::ReadUnsignedInt, Value>,
-    Method<"ReadFloat", &R::ReadFloat, Value>,
-    Method<"ReadString", &ReadString>,
-    Method<"ReadShort", &R::ReadShort, Value>,
-    Method<"ReadUnsignedByte", &R::ReadUnsignedByte, Value>,
-    Method<"ReadUnsignedShort", &R::ReadUnsignedShort, Value>,
-    Method<"ReadByte", &ReadByte, Value>,
-    Method<"Load", &R::Load>>;
+                                  Method<"GetScopeName", &R::GetScopeName>,
+                                  Overloads<"GetChildCount", Form<&CountNamed>, Form<&CountAll>>,
+                                  Method<"EnterScope", &R::EnterScope>,
+                                  Method<"EnterScopeMultiple", &R::EnterScopeMultiple>,
+                                  Method<"ExitScopeMultiple", &R::ExitScopeMultiple, Spell<1, "uint">>,
+                                  Method<"EnterFirstChild", &R::EnterFirstChild>,
+                                  Method<"EnterSibling", &R::EnterSibling>,
+                                  Method<"ExitScope", &R::ExitScope>,
+                                  Method<"ReadBool", &R::ReadBool, Value>,
+                                  Method<"ReadInt", &R::ReadInt, Value>,
+                                  Method<"ReadUnsignedInt", &R::ReadUnsignedInt, Value>,
+                                  Method<"ReadFloat", &R::ReadFloat, Value>,
+                                  Method<"ReadString", &ReadString>,
+                                  Method<"ReadShort", &R::ReadShort, Value>,
+                                  Method<"ReadUnsignedByte", &R::ReadUnsignedByte, Value>,
+                                  Method<"ReadUnsignedShort", &R::ReadUnsignedShort, Value>,
+                                  Method<"ReadByte", &ReadByte, Value>,
+                                  Method<"Load", &R::Load>>;
 
 } // namespace
 
-ClassRecord& document_reader_class = DocumentReaderClass::record;
+ClassRecord &document_reader_class = DocumentReaderClass::record;
 
 } // namespace vx::binding

@@ -8,14 +8,12 @@ namespace {
 
 using R = JSONDocumentReader;
 
-bool FromString(R& reader, const UncheckedText& text) { return reader.FromString(text.text); }
+bool FromString(R &reader, const UncheckedText &text) { return reader.FromString(text.text); }
 
-using JSONDocumentReaderClass = Class<R,
-    Constructor<>,
-    Method<"FromString", &FromString>>;
+using JSONDocumentReaderClass = Class<R, Constructor<>, Method<"FromString", &FromString>>;
 
 } // namespace
 
-ClassRecord& json_document_reader_class = JSONDocumentReaderClass::record;
+ClassRecord &json_document_reader_class = JSONDocumentReaderClass::record;
 
 } // namespace vx::binding

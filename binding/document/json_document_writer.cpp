@@ -7,12 +7,10 @@ namespace {
 
 using W = JSONDocumentWriter;
 
-using JSONDocumentWriterClass = Class<W,
-    Constructor<>,
-    Method<"ToString", &W::ToString>>;
+using JSONDocumentWriterClass = Class<W, Constructor<>, Method<"ToString", &W::ToString>>;
 
 } // namespace
 
-ClassRecord& json_document_writer_class = JSONDocumentWriterClass::record;
+ClassRecord &json_document_writer_class = JSONDocumentWriterClass::record;
 
 } // namespace vx::binding

@@ -7,15 +7,15 @@ namespace vx::binding {
 namespace {
 
 // The interface declares the states' object as writable.
-IDocumentWriter* Writer(SerializationState& state) { return state.GetDocument(); }
-IDocumentReader* Reader(DeserializationState& state) { return state.GetDocument(); }
+IDocumentWriter *Writer(SerializationState &state) { return state.GetDocument(); }
+IDocumentReader *Reader(DeserializationState &state) { return state.GetDocument(); }
 
 using SerializationStateClass = Class<SerializationState, Destructor<nullptr>, Method<"GetDocument", &Writer>>;
 using DeserializationStateClass = Class<DeserializationState, Destructor<nullptr>, Method<"GetDocument", &Reader>>;
 
 } // namespace
 
-ClassRecord& serialization_state_class = SerializationStateClass::record;
-ClassRecord& deserialization_state_class = DeserializationStateClass::record;
+ClassRecord &serialization_state_class = SerializationStateClass::record;
+ClassRecord &deserialization_state_class = DeserializationStateClass::record;
 
 } // namespace vx::binding

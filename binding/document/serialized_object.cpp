@@ -8,15 +8,12 @@ namespace {
 using S = SerializedObject;
 
 // A missing path writes nothing.
-bool Save(const S& object, const char* path) { return path && object.Save(path); }
+bool Save(const S &object, const char *path) { return path && object.Save(path); }
 
-using SerializedObjectClass = Class<S,
-    Constructor<>,
-    Method<"GetSize", &S::GetSize>,
-    Method<"Save", &Save>>;
+using SerializedObjectClass = Class<S, Constructor<>, Method<"GetSize", &S::GetSize>, Method<"Save", &Save>>;
 
 } // namespace
 
-ClassRecord& serialized_object_class = SerializedObjectClass::record;
+ClassRecord &serialized_object_class = SerializedObjectClass::record;
 
 } // namespace vx::binding

@@ -8,14 +8,12 @@ namespace {
 
 using R = XMLDocumentReader;
 
-bool FromString(R& reader, const UncheckedText& text) { return reader.FromString(text.text); }
+bool FromString(R &reader, const UncheckedText &text) { return reader.FromString(text.text); }
 
-using XMLDocumentReaderClass = Class<R,
-    Constructor<>,
-    Method<"FromString", &FromString>>;
+using XMLDocumentReaderClass = Class<R, Constructor<>, Method<"FromString", &FromString>>;
 
 } // namespace
 
-ClassRecord& xml_document_reader_class = XMLDocumentReaderClass::record;
+ClassRecord &xml_document_reader_class = XMLDocumentReaderClass::record;
 
 } // namespace vx::binding

@@ -7,12 +7,10 @@ namespace {
 
 using W = XMLDocumentWriter;
 
-using XMLDocumentWriterClass = Class<W,
-    Constructor<>,
-    Method<"ToString", &W::ToString>>;
+using XMLDocumentWriterClass = Class<W, Constructor<>, Method<"ToString", &W::ToString>>;
 
 } // namespace
 
-ClassRecord& xml_document_writer_class = XMLDocumentWriterClass::record;
+ClassRecord &xml_document_writer_class = XMLDocumentWriterClass::record;
 
 } // namespace vx::binding

@@ -5,7 +5,7 @@
 namespace vx::binding {
 namespace {
 
-ClassRecord* const classes[] = {&raster_font_class};
+ClassRecord *const classes[] = {&raster_font_class};
 
 } // namespace
 

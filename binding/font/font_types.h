@@ -9,11 +9,12 @@
 #include "binding/runtime/class_record.h"
 #include "engine/font/raster_font.h"
 
-template <> struct vx::binding::Bound<vx::render::RasterFont>
+template <>
+struct vx::binding::Bound<vx::render::RasterFont>
     : BoundAs<vx::render::RasterFont, "vx::render::RasterFont", "RasterFont", vx::shared_object> {};
 
 namespace vx::binding {
 
-extern ClassRecord& raster_font_class;
+extern ClassRecord &raster_font_class;
 
 } // namespace vx::binding

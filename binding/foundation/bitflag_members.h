@@ -16,60 +16,59 @@ template <class Bits> struct BitflagMembers {
 	using Flags = bitflag<Bits>;
 
 	// The object is Lua argument 1 of every member.
-	static Pushed Self(lua_State* L) {
+	static Pushed Self(lua_State *L) {
 		lua_pushvalue(L, 1);
 		return {1};
 	}
 
-	static Pushed Raise(Flags& flags, Bits bits, lua_State* L) {
+	static Pushed Raise(Flags &flags, Bits bits, lua_State *L) {
 		flags.raise(bits);
 		return Self(L);
 	}
-	static Pushed Drop(Flags& flags, Bits bits, lua_State* L) {
+	static Pushed Drop(Flags &flags, Bits bits, lua_State *L) {
 		flags.drop(bits);
 		return Self(L);
 	}
-	static Pushed Set(Flags& flags, Bits bits, bool on, lua_State* L) {
+	static Pushed Set(Flags &flags, Bits bits, bool on, lua_State *L) {
 		flags.set(bits, on);
 		return Self(L);
 	}
-	static Pushed AndBits(Flags& flags, Bits bits, lua_State* L) {
+	static Pushed AndBits(Flags &flags, Bits bits, lua_State *L) {
 		flags &= bits;
 		return Self(L);
 	}
-	static Pushed AndFlags(Flags& flags, const Flags& other, lua_State* L) {
+	static Pushed AndFlags(Flags &flags, const Flags &other, lua_State *L) {
 		flags &= other;
 		return Self(L);
 	}
-	static Pushed OrBits(Flags& flags, Bits bits, lua_State* L) {
+	static Pushed OrBits(Flags &flags, Bits bits, lua_State *L) {
 		flags |= bits;
 		return Self(L);
 	}
-	static Pushed OrFlags(Flags& flags, const Flags& other, lua_State* L) {
+	static Pushed OrFlags(Flags &flags, const Flags &other, lua_State *L) {
 		flags |= other;
 		return Self(L);
 	}
-	static bool TestBits(const Flags& flags, Bits bits) { return flags.test(bits); }
-	static bool TestFlags(const Flags& flags, const Flags& other) { return flags.test(other); }
+	static bool TestBits(const Flags &flags, Bits bits) { return flags.test(bits); }
+	static bool TestFlags(const Flags &flags, const Flags &other) { return flags.test(other); }
 
-	static Flags* FromBits(Bits bits) { return new Flags(bits); }
-	static Flags* Copied(const Flags& other) { return new Flags(other); }
+	static Flags *FromBits(Bits bits) { return new Flags(bits); }
+	static Flags *Copied(const Flags &other) { return new Flags(other); }
 
 	using IsFlags = When<Converts<Flags>(2)>;
 
-	using Members = Family<
-	    Constructors<Form<&Copied, When<Converts<Flags>(1)>>, Form<&FromBits, Otherwise>, Args<>>,
-	    Method<"clear", &Flags::clear>,
-	    Method<"raise", &Raise>,
-	    Method<"drop", &Drop>,
-	    Method<"set", &Set>,
-	    NamedOverloads<"l_and", "operator &=", Form<&AndBits, Otherwise>, Form<&AndFlags, IsFlags>>,
-	    NamedOverloads<"l_or", "operator |=", Form<&OrBits, Otherwise>, Form<&OrFlags, IsFlags>>,
-	    Overloads<"test", Form<&TestFlags, IsFlags>, Form<&TestBits, Otherwise>>,
-	    Method<"get", &Flags::get>,
-	    Method<"any", &Flags::any>,
-	    Method<"none", &Flags::none>,
-	    Operator<"__eq", &Flags::operator==>>;
+	using Members = Family<Constructors<Form<&Copied, When<Converts<Flags>(1)>>, Form<&FromBits, Otherwise>, Args<>>,
+	                       Method<"clear", &Flags::clear>,
+	                       Method<"raise", &Raise>,
+	                       Method<"drop", &Drop>,
+	                       Method<"set", &Set>,
+	                       NamedOverloads<"l_and", "operator &=", Form<&AndBits, Otherwise>, Form<&AndFlags, IsFlags>>,
+	                       NamedOverloads<"l_or", "operator |=", Form<&OrBits, Otherwise>, Form<&OrFlags, IsFlags>>,
+	                       Overloads<"test", Form<&TestFlags, IsFlags>, Form<&TestBits, Otherwise>>,
+	                       Method<"get", &Flags::get>,
+	                       Method<"any", &Flags::any>,
+	                       Method<"none", &Flags::none>,
+	                       Operator<"__eq", (&Flags::operator==)>>;
 };
 
 } // namespace vx::binding

@@ -6,15 +6,15 @@ namespace vx::binding {
 namespace {
 
 using ClockClass = Class<Clock,
-    Constructor<>,
-    Method<"Reset", &Clock::Reset>,
-    Method<"Update", &Clock::Update>,
-    Method<"Skip", &Clock::Skip>,
-    Method<"Get", &Clock::Get>,
-    Method<"GetDelta", &Clock::GetDelta>>;
+                         Constructor<>,
+                         Method<"Reset", &Clock::Reset>,
+                         Method<"Update", &Clock::Update>,
+                         Method<"Skip", &Clock::Skip>,
+                         Method<"Get", &Clock::Get>,
+                         Method<"GetDelta", &Clock::GetDelta>>;
 
 } // namespace
 
-ClassRecord& clock_class = ClockClass::record;
+ClassRecord &clock_class = ClockClass::record;
 
 } // namespace vx::binding

@@ -10,10 +10,16 @@ template <class C> using Empty = Class<C, Constructor<>>;
 
 } // namespace
 
-ClassRecord* const container_classes[9] = {
-    &Empty<list<string>>::record,     &Empty<vector<string>>::record,   &Empty<array<string>>::record,
-    &Empty<array<int>>::record,       &Empty<array<float>>::record,     &Empty<array<short>>::record,
-    &Empty<array<unsigned char>>::record, &Empty<array<unsigned int>>::record, &Empty<array<unsigned short>>::record,
+ClassRecord *const container_classes[9] = {
+    &Empty<list<string>>::record,
+    &Empty<vector<string>>::record,
+    &Empty<array<string>>::record,
+    &Empty<array<int>>::record,
+    &Empty<array<float>>::record,
+    &Empty<array<short>>::record,
+    &Empty<array<unsigned char>>::record,
+    &Empty<array<unsigned int>>::record,
+    &Empty<array<unsigned short>>::record,
 };
 
 } // namespace vx::binding

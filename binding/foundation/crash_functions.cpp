@@ -6,10 +6,9 @@
 namespace vx::binding {
 namespace {
 
-using PartMembers = NamespaceMembers<
-    Function<"vx::EnableCrashHandlerFiles", &EnableCrashHandlerFiles>,
-    Function<"vx::SetCrashDumpFilename", &SetCrashDumpFilename>,
-    Function<"vx::SetCrashReportFilename", &SetCrashReportFilename>>;
+using PartMembers = NamespaceMembers<Function<"vx::EnableCrashHandlerFiles", &EnableCrashHandlerFiles>,
+                                     Function<"vx::SetCrashDumpFilename", &SetCrashDumpFilename>,
+                                     Function<"vx::SetCrashReportFilename", &SetCrashReportFilename>>;
 
 } // namespace
 

@@ -7,7 +7,7 @@
 namespace vx::binding {
 namespace {
 
-ClassRecord* const classes[] = {&time_class,
+ClassRecord *const classes[] = {&time_class,
                                 &clock_class,
                                 &int_bitflag_class,
                                 &string_class,
@@ -34,9 +34,8 @@ ClassRecord* const classes[] = {&time_class,
                                 plain_signal_classes[1],
                                 plain_signal_classes[2]};
 
-const NamespaceRecord* const function_groups[] = {&log_functions, &system_functions, &crash_functions,
-                                                  &task_functions, &shared_object_functions,
-                                                  &future_constants};
+const NamespaceRecord *const function_groups[] = {
+    &log_functions, &system_functions, &crash_functions, &task_functions, &shared_object_functions, &future_constants};
 
 } // namespace
 

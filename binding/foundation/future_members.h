@@ -20,10 +20,10 @@ namespace vx::binding {
 template <class T> struct FutureMembers {
 	using F = future<T>;
 
-	static F* MakeEmpty() { return new F(nullptr); }
-	static bool Valid(const F& handle) { return handle.valid(); }
-	static bool IsReady(const F& handle) { return handle.is_ready(); }
-	static void Wait(F& handle, lua_State* L) {
+	static F *MakeEmpty() { return new F(nullptr); }
+	static bool Valid(const F &handle) { return handle.valid(); }
+	static bool IsReady(const F &handle) { return handle.is_ready(); }
+	static void Wait(F &handle, lua_State *L) {
 		if (!handle.valid())
 			return;
 		if (!handle.is_ready() && RefusesBlockingWaits(L))
@@ -31,12 +31,12 @@ template <class T> struct FutureMembers {
 		handle.wait();
 	}
 	// The engine counts steps as a signed number, where a negative one would wait without end.
-	static future_status WaitFor(F& handle, uint32_t steps) {
+	static future_status WaitFor(F &handle, uint32_t steps) {
 		if (!handle.valid())
 			return future_timeout;
 		return handle.wait_for(int32_t(std::min<uint32_t>(steps, INT32_MAX)));
 	}
-	static Pushed Get(F& handle, lua_State* L) {
+	static Pushed Get(F &handle, lua_State *L) {
 		if (handle.valid() && !handle.is_ready() && RefusesBlockingWaits(L))
 			RaiseRefusedWait(L, "get");
 		if constexpr (std::is_void_v<T>) {
@@ -51,13 +51,12 @@ template <class T> struct FutureMembers {
 		}
 	}
 
-	using Members = Family<
-	    Constructors<Form<&MakeEmpty>>,
-	    Method<"valid", &Valid>,
-	    Method<"is_ready", &IsReady>,
-	    Method<"get", &Get>,
-	    Method<"wait", &Wait>,
-	    Method<"wait_for", &WaitFor, Spell<1, "uint">>>;
+	using Members = Family<Constructors<Form<&MakeEmpty>>,
+	                       Method<"valid", &Valid>,
+	                       Method<"is_ready", &IsReady>,
+	                       Method<"get", &Get>,
+	                       Method<"wait", &Wait>,
+	                       Method<"wait_for", &WaitFor, Spell<1, "uint">>>;
 };
 
 template <class T> using FutureClass = Class<future<T>, typename FutureMembers<T>::Members>;

@@ -5,9 +5,13 @@
 
 namespace vx::binding {
 
-ClassRecord* const value_future_classes[7] = {
-    &FutureClass<bool>::record,   &FutureClass<float>::record,    &FutureClass<int>::record,
-    &FutureClass<unsigned int>::record, &FutureClass<size_t>::record, &FutureClass<vx::time>::record,
+ClassRecord *const value_future_classes[7] = {
+    &FutureClass<bool>::record,
+    &FutureClass<float>::record,
+    &FutureClass<int>::record,
+    &FutureClass<unsigned int>::record,
+    &FutureClass<size_t>::record,
+    &FutureClass<vx::time>::record,
     &FutureClass<void>::record,
 };
 

@@ -4,6 +4,6 @@
 
 namespace vx::binding {
 
-ClassRecord& int_bitflag_class = Class<bitflag<int>, BitflagMembers<int>::Members>::record;
+ClassRecord &int_bitflag_class = Class<bitflag<int>, BitflagMembers<int>::Members>::record;
 
 } // namespace vx::binding

@@ -9,9 +9,9 @@
 namespace vx::binding {
 namespace {
 
-void AddRef(shared_object& object, lua_State* L) { AddScriptReference(L, object); }
+void AddRef(shared_object &object, lua_State *L) { AddScriptReference(L, object); }
 
-void RemoveRef(shared_object& object, lua_State* L) {
+void RemoveRef(shared_object &object, lua_State *L) {
 	if (!RemoveScriptReference(L, object)) {
 		PushErrorString(L, "Error in vx::shared_object::remove_ref: no reference taken by add_ref to release");
 		RaiseTop(L);
@@ -19,24 +19,23 @@ void RemoveRef(shared_object& object, lua_State* L) {
 }
 
 using SharedObjectClass = Class<shared_object,
-    Method<"add_ref", &AddRef>,
-    Method<"remove_ref", &RemoveRef>,
-    Method<"get_refcount", &shared_object::get_refcount>>;
+                                Method<"add_ref", &AddRef>,
+                                Method<"remove_ref", &RemoveRef>,
+                                Method<"get_refcount", &shared_object::get_refcount>>;
 
 // Reference tracking is a diagnostic the engine does not keep: the functions only check their
 // arguments.
-void StartTracking(const shared_object*) {}
-void StopTracking(const shared_object*) {}
-void LogReferences(const shared_object*, const char*) {}
+void StartTracking(const shared_object *) {}
+void StopTracking(const shared_object *) {}
+void LogReferences(const shared_object *, const char *) {}
 
-using PartMembers = NamespaceMembers<
-    Function<"vx::StartTrackingSharedObject", &StartTracking>,
-    Function<"vx::StopTrackingSharedObject", &StopTracking>,
-    Function<"vx::LogSharedObjectReferences", &LogReferences>>;
+using PartMembers = NamespaceMembers<Function<"vx::StartTrackingSharedObject", &StartTracking>,
+                                     Function<"vx::StopTrackingSharedObject", &StopTracking>,
+                                     Function<"vx::LogSharedObjectReferences", &LogReferences>>;
 
 } // namespace
 
-ClassRecord& shared_object_class = SharedObjectClass::record;
+ClassRecord &shared_object_class = SharedObjectClass::record;
 const NamespaceRecord shared_object_functions{.name = "vx", .functions = PartMembers::functions};
 
 } // namespace vx::binding

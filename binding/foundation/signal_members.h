@@ -16,23 +16,22 @@
 namespace vx::binding {
 
 template <class S, class... Payload> struct SignalMembers {
-	static uint32_t GetListenerCount(S& signal) { return signal.GetListenerCount(); }
-	static void DisconnectAll(S& signal) { signal.DisconnectAll(); }
+	static uint32_t GetListenerCount(S &signal) { return signal.GetListenerCount(); }
+	static void DisconnectAll(S &signal) { signal.DisconnectAll(); }
 	// Emitting does not change the signal: the interface names its object constant.
-	static void Emit(S& signal, Payload... payload) { signal.Emit(Unwrap(payload)...); }
+	static void Emit(S &signal, Payload... payload) { signal.Emit(Unwrap(payload)...); }
 
-	template <class P> static decltype(auto) Unwrap(P& value) {
+	template <class P> static decltype(auto) Unwrap(P &value) {
 		if constexpr (std::is_same_v<std::remove_cv_t<P>, UncheckedText>)
 			return (value.text);
 		else
 			return (value);
 	}
 
-	using Members = Family<
-	    Constructor<>,
-	    Method<"GetListenerCount", &GetListenerCount>,
-	    Method<"DisconnectAll", &DisconnectAll>,
-	    Method<"Emit", &Emit, Spell<0, Join<Bound<S>::qualified, " const *">()>>>;
+	using Members = Family<Constructor<>,
+	                       Method<"GetListenerCount", &GetListenerCount>,
+	                       Method<"DisconnectAll", &DisconnectAll>,
+	                       Method<"Emit", &Emit, Spell<0, Join<Bound<S>::qualified, " const *">()>>>;
 };
 
 template <class S, class... Payload> using SignalClass = Class<S, typename SignalMembers<S, Payload...>::Members>;

@@ -4,7 +4,7 @@
 
 namespace vx::binding {
 
-ClassRecord* const plain_signal_classes[3] = {
+ClassRecord *const plain_signal_classes[3] = {
     &SignalClass<Signal0<void>>::record,
     &SignalClass<Signal1<int>, int>::record,
     &SignalClass<Signal2<string, string>, UncheckedText, UncheckedText>::record,

@@ -10,6 +10,6 @@ using StringClass = Class<string, Constructor<>>;
 
 } // namespace
 
-ClassRecord& string_class = StringClass::record;
+ClassRecord &string_class = StringClass::record;
 
 } // namespace vx::binding

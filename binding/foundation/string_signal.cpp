@@ -5,6 +5,6 @@
 
 namespace vx::binding {
 
-ClassRecord& string_signal_class = SignalClass<Signal1<string>, UncheckedText>::record;
+ClassRecord &string_signal_class = SignalClass<Signal1<string>, UncheckedText>::record;
 
 } // namespace vx::binding

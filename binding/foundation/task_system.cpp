@@ -12,7 +12,7 @@ namespace vx::binding {
 
 // Workers are refused while the open renderer's graphics context is bound to the script's thread
 // (gpu::CreateTaskWorkers says why): the refusal is a Lua error.
-void CreateTaskWorkersOrRaise(lua_State* L, task_system& tasks) {
+void CreateTaskWorkersOrRaise(lua_State *L, task_system &tasks) {
 	if (gpu::CreateTaskWorkers(tasks))
 		return;
 	PushErrorString(L,
@@ -23,15 +23,15 @@ void CreateTaskWorkersOrRaise(lua_State* L, task_system& tasks) {
 
 namespace {
 
-void CreateWorkers(task_system& tasks, lua_State* L) { CreateTaskWorkersOrRaise(L, tasks); }
+void CreateWorkers(task_system &tasks, lua_State *L) { CreateTaskWorkersOrRaise(L, tasks); }
 
 using TaskSystemClass = Class<task_system,
-    Destructor<nullptr>,
-    Method<"CreateWorkers", &CreateWorkers>,
-    Method<"DeleteWorkers", &task_system::DeleteWorkers>,
-    Method<"WaitAllTasks", &task_system::WaitAllTasks>>;
+                              Destructor<nullptr>,
+                              Method<"CreateWorkers", &CreateWorkers>,
+                              Method<"DeleteWorkers", &task_system::DeleteWorkers>,
+                              Method<"WaitAllTasks", &task_system::WaitAllTasks>>;
 
-task_system* TheTaskSystem() { return GetTaskSystem(); }
+task_system *TheTaskSystem() { return GetTaskSystem(); }
 
 using PartMembers = NamespaceMembers<Function<"GetTaskSystem", &TheTaskSystem, Unowned>>;
 
@@ -43,7 +43,7 @@ const ConstantRecord constants[] = {
 
 } // namespace
 
-ClassRecord& task_system_class = TaskSystemClass::record;
+ClassRecord &task_system_class = TaskSystemClass::record;
 const NamespaceRecord task_functions{.name = "vx", .functions = PartMembers::functions, .constants = constants};
 
 } // namespace vx::binding

@@ -31,7 +31,8 @@ template <bool (G::*Allocate)(uint32_t), class Element> bool Bounded(G &geometry
 	return uint64_t(count) * sizeof(Element) <= kMaxArrayBytes && (geometry.*Allocate)(count);
 }
 bool BoundedUVChannels(G &geometry, uint32_t channels, uint32_t count) {
-	return uint64_t(channels) * count * sizeof(Vector2) <= kMaxArrayBytes && geometry.AllocateUVChannels(channels, count);
+	return uint64_t(channels) * count * sizeof(Vector2) <= kMaxArrayBytes &&
+	       geometry.AllocateUVChannels(channels, count);
 }
 bool BoundedPolygonBinding(G &geometry) {
 	return uint64_t(geometry.ComputePolygonBindingCount()) * sizeof(uint32_t) <= kMaxArrayBytes &&
@@ -39,7 +40,9 @@ bool BoundedPolygonBinding(G &geometry) {
 }
 
 // The position from a Vector3 or a table of three numbers.
-bool SetVertexFrom(G &geometry, uint32_t index, const Vector3Arg &position) { return geometry.SetVertex(index, position); }
+bool SetVertexFrom(G &geometry, uint32_t index, const Vector3Arg &position) {
+	return geometry.SetVertex(index, position);
+}
 bool SetVertexNormalFrom(G &geometry, uint32_t index, const Vector3Arg &normal) {
 	return geometry.SetVertexNormal(index, normal);
 }
@@ -49,45 +52,58 @@ using U1 = Spell<1, "uint">;
 using U2 = Spell<2, "uint">;
 using Position = Spell<2, "vx::Vector3 const &">;
 
-using CoreGeometryClass = Class<G,
-    Constructors<Args<>>,
-    Method<"SetName", &G::SetName>,
-    Method<"AllocateVertex", &Bounded<&G::AllocateVertex, Vector3>, U1>,
-    Method<"AllocateVertexNormal", &Bounded<&G::AllocateVertexNormal, Vector3>, U1>,
-    Method<"AllocateVertexTangent", &Bounded<&G::AllocateVertexTangent, core::TangentFrame>, U1>,
-    Method<"AllocateRgb", &Bounded<&G::AllocateRgb, Color>, U1>,
-    Method<"AllocatePolygon", &Bounded<&G::AllocatePolygon, core::Polygon>, U1>,
-    Method<"AllocateMaterialTable", &Bounded<&G::AllocateMaterialTable, string>, U1>,
-    Method<"AllocateUVChannels", &BoundedUVChannels, U1, U2>,
-    Method<"AllocatePolygonBinding", &BoundedPolygonBinding>,
-    Method<"ComputePolygonBindingCount", &PolygonBindingCount>,
-    Method<"ComputeVertexNormal", &G::ComputeVertexNormal, Defaults<G::DefaultCreaseAngle, false>>,
-    Method<"ComputeVertexTangent", &G::ComputeVertexTangent, Defaults<false, false, false>>,
-    Method<"ReverseTangentFrame", &G::ReverseTangentFrame>,
-    Method<"GetVertexCount", &G::GetVertexCount>,
-    Method<"GetPolygonCount", &G::GetPolygonCount>,
-    Method<"GetVertexNormalCount", &G::GetVertexNormalCount>,
-    Method<"GetVertexTangentCount", &G::GetVertexTangentCount>,
-    Method<"GetRgbCount", &G::GetRgbCount, Spell<0, "vx::core::Geometry *">>,
-    Method<"GetUVCount", &G::GetUVCount, Spell<0, "vx::core::Geometry *">>,
-    Method<"GetVertex", &VertexAt, Owned, U1>,
-    Method<"GetVertexNormal", &VertexNormalAt, Owned, U1>,
-    Method<"SetRgb", Pick<bool(uint32_t, const array<Color> &)>(&G::SetRgb), U1>,
-    Method<"GetRgb", &RgbAt, Owned, U1>,
-    Method<"SetUV", Pick<bool(uint32_t, uint32_t, const array<Vector2> &)>(&G::SetUV), U1, U2>,
-    Method<"GetUV", &G::GetUV, U1, U2>,
-    Method<"SetPolygonVertexCount", &G::SetPolygonVertexCount, U1>,
-    Method<"SetPolygonMaterialIndex", &G::SetPolygonMaterialIndex, U1>,
-    Method<"SetPolygon", &G::SetPolygon, U1>,
-    Method<"GetPolygonVertexCount", &G::GetPolygonVertexCount, U1>,
-    Method<"GetPolygonMaterialIndex", &G::GetPolygonMaterialIndex, U1>,
-    Method<"SetPolygonBinding", Pick<bool(uint32_t, const array<int> &)>(&G::SetPolygonBinding), U1>,
-    Method<"Validate", &G::Validate>,
-    Method<"GetMaterialCount", &G::GetMaterialCount>,
-    Method<"SetMaterial", &G::SetMaterial, Defaults<false>>,
-    Method<"GetMaterial", &MaterialAt>,
-    Overloads<"SetVertex", Form<&SetVertexFrom, U1, Position>, Form<Pick<bool(uint32_t, float, float, float)>(&G::SetVertex), U1, Spell<2, "float const">, Spell<3, "float const">, Spell<4, "float const">>>,
-    Overloads<"SetVertexNormal", Form<&SetVertexNormalFrom, U1, Position>, Form<Pick<bool(uint32_t, float, float, float)>(&G::SetVertexNormal), U1, Spell<2, "float const">, Spell<3, "float const">, Spell<4, "float const">>>>;
+using CoreGeometryClass =
+    Class<G,
+          Constructors<Args<>>,
+          Method<"SetName", &G::SetName>,
+          Method<"AllocateVertex", &Bounded<&G::AllocateVertex, Vector3>, U1>,
+          Method<"AllocateVertexNormal", &Bounded<&G::AllocateVertexNormal, Vector3>, U1>,
+          Method<"AllocateVertexTangent", &Bounded<&G::AllocateVertexTangent, core::TangentFrame>, U1>,
+          Method<"AllocateRgb", &Bounded<&G::AllocateRgb, Color>, U1>,
+          Method<"AllocatePolygon", &Bounded<&G::AllocatePolygon, core::Polygon>, U1>,
+          Method<"AllocateMaterialTable", &Bounded<&G::AllocateMaterialTable, string>, U1>,
+          Method<"AllocateUVChannels", &BoundedUVChannels, U1, U2>,
+          Method<"AllocatePolygonBinding", &BoundedPolygonBinding>,
+          Method<"ComputePolygonBindingCount", &PolygonBindingCount>,
+          Method<"ComputeVertexNormal", &G::ComputeVertexNormal, Defaults<G::DefaultCreaseAngle, false>>,
+          Method<"ComputeVertexTangent", &G::ComputeVertexTangent, Defaults<false, false, false>>,
+          Method<"ReverseTangentFrame", &G::ReverseTangentFrame>,
+          Method<"GetVertexCount", &G::GetVertexCount>,
+          Method<"GetPolygonCount", &G::GetPolygonCount>,
+          Method<"GetVertexNormalCount", &G::GetVertexNormalCount>,
+          Method<"GetVertexTangentCount", &G::GetVertexTangentCount>,
+          Method<"GetRgbCount", &G::GetRgbCount, Spell<0, "vx::core::Geometry *">>,
+          Method<"GetUVCount", &G::GetUVCount, Spell<0, "vx::core::Geometry *">>,
+          Method<"GetVertex", &VertexAt, Owned, U1>,
+          Method<"GetVertexNormal", &VertexNormalAt, Owned, U1>,
+          Method<"SetRgb", Pick<bool(uint32_t, const array<Color> &)>(&G::SetRgb), U1>,
+          Method<"GetRgb", &RgbAt, Owned, U1>,
+          Method<"SetUV", Pick<bool(uint32_t, uint32_t, const array<Vector2> &)>(&G::SetUV), U1, U2>,
+          Method<"GetUV", &G::GetUV, U1, U2>,
+          Method<"SetPolygonVertexCount", &G::SetPolygonVertexCount, U1>,
+          Method<"SetPolygonMaterialIndex", &G::SetPolygonMaterialIndex, U1>,
+          Method<"SetPolygon", &G::SetPolygon, U1>,
+          Method<"GetPolygonVertexCount", &G::GetPolygonVertexCount, U1>,
+          Method<"GetPolygonMaterialIndex", &G::GetPolygonMaterialIndex, U1>,
+          Method<"SetPolygonBinding", Pick<bool(uint32_t, const array<int> &)>(&G::SetPolygonBinding), U1>,
+          Method<"Validate", &G::Validate>,
+          Method<"GetMaterialCount", &G::GetMaterialCount>,
+          Method<"SetMaterial", &G::SetMaterial, Defaults<false>>,
+          Method<"GetMaterial", &MaterialAt>,
+          Overloads<"SetVertex",
+                    Form<&SetVertexFrom, U1, Position>,
+                    Form<Pick<bool(uint32_t, float, float, float)>(&G::SetVertex),
+                         U1,
+                         Spell<2, "float const">,
+                         Spell<3, "float const">,
+                         Spell<4, "float const">>>,
+          Overloads<"SetVertexNormal",
+                    Form<&SetVertexNormalFrom, U1, Position>,
+                    Form<Pick<bool(uint32_t, float, float, float)>(&G::SetVertexNormal),
+                         U1,
+                         Spell<2, "float const">,
+                         Spell<3, "float const">,
+                         Spell<4, "float const">>>>;
 
 } // namespace
 

@@ -33,22 +33,22 @@ V *RefTo(M &material, const core::MaterialValue *value) {
 }
 
 string GetShader(const M &material) { return material.GetShader(); }
-void SetShader(M &material, const char *path) { material.SetShader(path ? path : ""); }
+void SetShader(M &material, const char *path) { material.SetShader(text_or_empty(path)); }
 // A nil name finds a value whose name is empty.
 V *GetValue(M &material, const char *name) {
-	const string wanted(name ? name : "");
+	const string wanted(text_or_empty(name));
 	for (const core::MaterialValue &value : material.values)
 		if (value.name == wanted)
 			return RefTo(material, &value);
 	return nullptr;
 }
 V *AddValue(M &material, const char *name, int type) {
-	return RefTo(material, material.AddValue(name ? name : "", core::ShaderType(type)));
+	return RefTo(material, material.AddValue(text_or_empty(name), core::ShaderType(type)));
 }
 
 string GetName(V &ref, lua_State *L) { return Resolve(ref, L).GetName(); }
 int GetType(V &ref, lua_State *L) { return int(Resolve(ref, L).GetType()); }
-void SetName(V &ref, const char *name, lua_State *L) { Resolve(ref, L).SetName(name ? name : ""); }
+void SetName(V &ref, const char *name, lua_State *L) { Resolve(ref, L).SetName(text_or_empty(name)); }
 // Stored in the 8-bit type; the value itself is left as it is.
 void SetType(V &ref, int type, lua_State *L) { Resolve(ref, L).SetType(core::ShaderType(uint8_t(type))); }
 
@@ -73,19 +73,19 @@ bool SaveByExtension(const char *path, M *material) { return Save(path, material
 using Type = Spell<2, "vx::core::ShaderType">;
 
 using CoreMaterialClass = Class<M,
-    Constructors<Args<>>,
-    Method<"GetShader", &GetShader>,
-    Method<"SetShader", &SetShader>,
-    Method<"GetValue", &GetValue, Owned>,
-    Method<"AddValue", &AddValue, Owned, Type>>;
+                                Constructors<Args<>>,
+                                Method<"GetShader", &GetShader>,
+                                Method<"SetShader", &SetShader>,
+                                Method<"GetValue", &GetValue, Owned>,
+                                Method<"AddValue", &AddValue, Owned, Type>>;
 
 using MaterialValueClass = Class<V,
-    Constructors<Args<>>,
-    Method<"GetName", &GetName>,
-    Method<"GetType", &GetType>,
-    Method<"SetName", &SetName>,
-    Method<"SetType", &SetType, Spell<1, "vx::core::ShaderType">>,
-    Method<"GetValue", &ShaderValueOf>>;
+                                 Constructors<Args<>>,
+                                 Method<"GetName", &GetName>,
+                                 Method<"GetType", &GetType>,
+                                 Method<"SetName", &SetName>,
+                                 Method<"SetType", &SetType, Spell<1, "vx::core::ShaderType">>,
+                                 Method<"GetValue", &ShaderValueOf>>;
 
 // No constructor: made by MaterialValue:GetValue. Its members are ShaderValue's.
 using MaterialShaderValueClass = Class<MaterialShaderValue, NoBaseConstants>;
@@ -106,9 +106,9 @@ template <> void *Upcast<MaterialShaderValue, core::ShaderValue>(void *handle, i
 extern const NamespaceRecord material_functions_part;
 const NamespaceRecord material_functions_part{
     .name = "vx",
-    .functions = NamespaceMembers<
-        Function<"LoadCoreMaterial", &Load, Owned>,
-        FunctionOverloads<"SaveCoreMaterial", Form<&Save>, Form<&SaveByExtension>>>::functions,
+    .functions =
+        NamespaceMembers<Function<"LoadCoreMaterial", &Load, Owned>,
+                         FunctionOverloads<"SaveCoreMaterial", Form<&Save>, Form<&SaveByExtension>>>::functions,
 };
 
 } // namespace vx::binding

@@ -28,10 +28,15 @@ namespace vx::binding {
 		product /= 10;
 	} while (product);
 	char text[256];
-	std::snprintf(text, sizeof(text),
+	std::snprintf(text,
+	              sizeof(text),
 	              "SWIG_ValueError:Invalid BinaryBlob size: %" PRIu64 " does not match %" PRIu64 " * %" PRIu64
 	              " * %" PRIu64 " = %s",
-	              blob.GetDataSize(), a, b, c, at);
+	              blob.GetDataSize(),
+	              a,
+	              b,
+	              c,
+	              at);
 	lua_pushstring(L, text);
 	RaiseTop(L);
 }
@@ -56,12 +61,23 @@ core::Geometry *Merge(const char *name, const array<core::Geometry *> &geometrie
 	return core::GeometryMerge(name, geometries.count(), geometries.data(), transforms.data());
 }
 
-void Polygonise(lua_State *L, uint32_t w, uint32_t h, uint32_t d, const BinaryBlob &field, float isolevel,
-                core::IsoSurface &surface, const Vector3Arg &scale) {
+void Polygonise(lua_State *L,
+                uint32_t w,
+                uint32_t h,
+                uint32_t d,
+                const BinaryBlob &field,
+                float isolevel,
+                core::IsoSurface &surface,
+                const Vector3Arg &scale) {
 	CheckField(L, field, w, h, d);
 	core::PolygoniseIsoSurface(w, h, d, field, isolevel, surface, scale);
 }
-void PolygoniseUnscaled(lua_State *L, uint32_t w, uint32_t h, uint32_t d, const BinaryBlob &field, float isolevel,
+void PolygoniseUnscaled(lua_State *L,
+                        uint32_t w,
+                        uint32_t h,
+                        uint32_t d,
+                        const BinaryBlob &field,
+                        float isolevel,
                         core::IsoSurface &surface) {
 	CheckField(L, field, w, h, d);
 	core::PolygoniseIsoSurface(w, h, d, field, isolevel, surface);
@@ -83,8 +99,10 @@ const NamespaceRecord geometry_functions_part{
         Function<"LoadCoreGeometry", &Load, Owned>,
         FunctionOverloads<"SaveCoreGeometry", Form<&Save>, Form<&SaveByExtension>>,
         Function<"GeometryMerge", &Merge, Owned>,
-        FunctionOverloads<"vx::core::PolygoniseIsoSurface", Form<&Polygonise, Spell<1, "uint">, Spell<2, "uint">, Spell<3, "uint">, Spell<7, "vx::Vector3 const &">>,
-                          Form<&PolygoniseUnscaled, Spell<1, "uint">, Spell<2, "uint">, Spell<3, "uint">>>,
+        FunctionOverloads<
+            "vx::core::PolygoniseIsoSurface",
+            Form<&Polygonise, Spell<1, "uint">, Spell<2, "uint">, Spell<3, "uint">, Spell<7, "vx::Vector3 const &">>,
+            Form<&PolygoniseUnscaled, Spell<1, "uint">, Spell<2, "uint">, Spell<3, "uint">>>,
         Function<"vx::core::IsoSurfaceToCoreGeometry", &core::IsoSurfaceToCoreGeometry>,
         Function<"vx::BinaryBlobBlur3d", &Blur, Spell<2, "uint">, Spell<3, "uint">, Spell<4, "uint">>>::functions,
 };

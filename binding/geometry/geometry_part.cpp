@@ -9,8 +9,12 @@ extern const NamespaceRecord material_functions_part;
 
 namespace {
 
-ClassRecord *const classes[] = {&core_geometry_class, &iso_surface_class, &geometry_array_class, &core_material_class,
-                                &material_value_class, &material_shader_value_class};
+ClassRecord *const classes[] = {&core_geometry_class,
+                                &iso_surface_class,
+                                &geometry_array_class,
+                                &core_material_class,
+                                &material_value_class,
+                                &material_shader_value_class};
 const NamespaceRecord *const parts[] = {&geometry_functions_part, &material_functions_part};
 
 } // namespace

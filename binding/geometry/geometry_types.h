@@ -41,9 +41,11 @@ struct MaterialValueRef {
 
 } // namespace vx::binding
 
-template <> struct vx::binding::Bound<vx::core::Material>
+template <>
+struct vx::binding::Bound<vx::core::Material>
     : BoundAs<vx::core::Material, "vx::core::Material", "CoreMaterial", vx::shared_object> {};
-template <> struct vx::binding::Bound<vx::binding::MaterialValueRef>
+template <>
+struct vx::binding::Bound<vx::binding::MaterialValueRef>
     : BoundAs<vx::binding::MaterialValueRef, "vx::core::MaterialValue", "MaterialValue"> {};
 
 namespace vx::binding {
@@ -65,7 +67,8 @@ extern ClassRecord &geometry_array_class;
 // Shader values: a script's own, and those of a core material's values.
 #include "engine/renderer/shader_language/shader_value.h"
 
-template <> struct vx::binding::Bound<vx::core::ShaderValue>
+template <>
+struct vx::binding::Bound<vx::core::ShaderValue>
     : BoundAs<vx::core::ShaderValue, "vx::core::ShaderValue", "ShaderValue"> {};
 
 namespace vx::binding {
@@ -85,6 +88,8 @@ template <> void *Upcast<MaterialShaderValue, core::ShaderValue>(void *handle, i
 
 } // namespace vx::binding
 
-template <> struct vx::binding::Bound<vx::binding::MaterialShaderValue>
-    : BoundAs<vx::binding::MaterialShaderValue, "vx::core::MaterialShaderValue", "MaterialShaderValue",
-              vx::core::ShaderValue> {};
+template <>
+struct vx::binding::Bound<vx::binding::MaterialShaderValue> : BoundAs<vx::binding::MaterialShaderValue,
+                                                                      "vx::core::MaterialShaderValue",
+                                                                      "MaterialShaderValue",
+                                                                      vx::core::ShaderValue> {};

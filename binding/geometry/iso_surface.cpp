@@ -8,9 +8,9 @@ namespace {
 using S = core::IsoSurface;
 
 using IsoSurfaceClass = Class<S,
-    Constructors<Args<>>,
-    Method<"Clear", &S::Clear, Defaults<true>>,
-    Method<"GetTriangleCount", &S::GetTriangleCount>>;
+                              Constructors<Args<>>,
+                              Method<"Clear", &S::Clear, Defaults<true>>,
+                              Method<"GetTriangleCount", &S::GetTriangleCount>>;
 
 } // namespace
 

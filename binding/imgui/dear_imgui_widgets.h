@@ -39,8 +39,13 @@ inline Color ColorEdit(DearImGui &gui, const char *label, GuiColor color, bool s
 	return gui.ColorEdit(label, color, show_alpha);
 }
 
-inline Edited<float> InputFloat(DearImGui &gui, const char *label, EditedNumber<float> value, float step,
-                                float step_fast, int decimal_precision, Flags flags) {
+inline Edited<float> InputFloat(DearImGui &gui,
+                                const char *label,
+                                EditedNumber<float> value,
+                                float step,
+                                float step_fast,
+                                int decimal_precision,
+                                Flags flags) {
 	const bool changed = gui.InputFloat(label, &value.value, step, step_fast, decimal_precision, flags);
 	return {changed, value.value};
 }
@@ -51,8 +56,8 @@ Edited<V> InputVector(DearImGui &gui, const char *label, EditedVector<V> value, 
 	return {changed, value.value};
 }
 
-inline Edited<int> InputInt(DearImGui &gui, const char *label, EditedNumber<int> value, int step, int step_fast,
-                            Flags flags) {
+inline Edited<int>
+InputInt(DearImGui &gui, const char *label, EditedNumber<int> value, int step, int step_fast, Flags flags) {
 	const bool changed = gui.InputInt(label, &value.value, step, step_fast, flags);
 	return {changed, value.value};
 }
@@ -61,43 +66,59 @@ inline bool InputiVector2(DearImGui &gui, const char *label, iVector2 &value, Fl
 	return gui.InputiVector2(label, &value, flags);
 }
 
-inline Edited<float> SliderFloat(DearImGui &gui, const char *label, EditedNumber<float> value, float v_min,
-                                 float v_max, const char *format, float power) {
+inline Edited<float> SliderFloat(DearImGui &gui,
+                                 const char *label,
+                                 EditedNumber<float> value,
+                                 float v_min,
+                                 float v_max,
+                                 const char *format,
+                                 float power) {
 	const bool changed = gui.SliderFloat(label, &value.value, v_min, v_max, format, power);
 	return {changed, value.value};
 }
 
 template <class V, bool (DearImGui::*Slider)(const char *, V *, float, float, const char *, float)>
-Edited<V> SliderVector(DearImGui &gui, const char *label, EditedVector<V> value, float v_min, float v_max,
-                       const char *format, float power) {
+Edited<V> SliderVector(DearImGui &gui,
+                       const char *label,
+                       EditedVector<V> value,
+                       float v_min,
+                       float v_max,
+                       const char *format,
+                       float power) {
 	const bool changed = (gui.*Slider)(label, &value.value, v_min, v_max, format, power);
 	return {changed, value.value};
 }
 
-inline Edited<float> SliderAngle(DearImGui &gui, const char *label, EditedNumber<float> radians, float degrees_min,
-                                 float degrees_max) {
+inline Edited<float>
+SliderAngle(DearImGui &gui, const char *label, EditedNumber<float> radians, float degrees_min, float degrees_max) {
 	const bool changed = gui.SliderAngle(label, &radians.value, degrees_min, degrees_max);
 	return {changed, radians.value};
 }
 
-inline Edited<int> SliderInt(DearImGui &gui, const char *label, EditedNumber<int> value, int v_min, int v_max,
-                             const char *format) {
+inline Edited<int>
+SliderInt(DearImGui &gui, const char *label, EditedNumber<int> value, int v_min, int v_max, const char *format) {
 	const bool changed = gui.SliderInt(label, &value.value, v_min, v_max, format);
 	return {changed, value.value};
 }
 
-inline bool SlideriVector2(DearImGui &gui, const char *label, iVector2 &value, int v_min, int v_max,
-                           const char *format) {
+inline bool
+SlideriVector2(DearImGui &gui, const char *label, iVector2 &value, int v_min, int v_max, const char *format) {
 	return gui.SlideriVector2(label, &value, v_min, v_max, format);
 }
 
-inline void Image(DearImGui &gui, gpu::Texture *texture, Vector2 size, Vector2 uv0, Vector2 uv1, GuiColor tint,
-                  GuiColor border) {
+inline void
+Image(DearImGui &gui, gpu::Texture *texture, Vector2 size, Vector2 uv0, Vector2 uv1, GuiColor tint, GuiColor border) {
 	gui.Image(texture, size, uv0, uv1, tint, border);
 }
 
-inline bool ImageButton(DearImGui &gui, gpu::Texture *texture, Vector2 size, Vector2 uv0, Vector2 uv1,
-                        int frame_padding, GuiColor background, GuiColor tint) {
+inline bool ImageButton(DearImGui &gui,
+                        gpu::Texture *texture,
+                        Vector2 size,
+                        Vector2 uv0,
+                        Vector2 uv1,
+                        int frame_padding,
+                        GuiColor background,
+                        GuiColor tint) {
 	return gui.ImageButton(texture, size, uv0, uv1, frame_padding, background, tint);
 }
 
@@ -119,14 +140,13 @@ namespace gui_widgets {
 // numbers), then the fitted ones.
 template <FixedString Name, ScaledPlot Scaled, FittedPlot Fitted>
 using Plot = Overloads<Name,
-    Form<Scaled, Defaults<kNoText, kZero>, Spell<6, "vx::Vector2">, When<IsNumber(4), IsNumber(5)>>,
-    Form<Fitted, Defaults<kNoText, kZero>, Spell<4, "vx::Vector2">>>;
+                       Form<Scaled, Defaults<kNoText, kZero>, Spell<6, "vx::Vector2">, When<IsNumber(4), IsNumber(5)>>,
+                       Form<Fitted, Defaults<kNoText, kZero>, Spell<4, "vx::Vector2">>>;
 } // namespace gui_widgets
 
-using GuiButtons = Family<
-    Method<"Button", &DearImGui::Button, Defaults<0.f, 0.f>>,
-    Method<"SmallButton", &DearImGui::SmallButton>,
-    Method<"InvisibleButton", &DearImGui::InvisibleButton, Defaults<0.f, 0.f>>>;
+using GuiButtons = Family<Method<"Button", &DearImGui::Button, Defaults<0.f, 0.f>>,
+                          Method<"SmallButton", &DearImGui::SmallButton>,
+                          Method<"InvisibleButton", &DearImGui::InvisibleButton, Defaults<0.f, 0.f>>>;
 
 using GuiWidgets = Family<
     Method<"Checkbox", &DearImGui::Checkbox>,
@@ -134,43 +154,61 @@ using GuiWidgets = Family<
     Method<"Combo", &DearImGui::Combo>,
     Method<"ColorButton", &gui_widgets::ColorButton, Defaults<false, true>>,
     Method<"ColorEdit", &gui_widgets::ColorEdit, Defaults<true>>,
-    gui_widgets::Plot<"PlotLines", Pick<void(const char *, const array<float> &, float, float, const char *, Vector2)>(
-        &DearImGui::PlotLines), Pick<void(const char *, const array<float> &, const char *, Vector2)>(
-        &DearImGui::PlotLines)>,
-    gui_widgets::Plot<"PlotHistogram", Pick<void(const char *, const array<float> &, float, float, const char *,
-        Vector2)>(&DearImGui::PlotHistogram), Pick<void(const char *, const array<float> &, const char *, Vector2)>(
-        &DearImGui::PlotHistogram)>,
+    gui_widgets::Plot<"PlotLines",
+                      Pick<void(const char *, const array<float> &, float, float, const char *, Vector2)>(
+                          &DearImGui::PlotLines),
+                      Pick<void(const char *, const array<float> &, const char *, Vector2)>(&DearImGui::PlotLines)>,
+    gui_widgets::Plot<"PlotHistogram",
+                      Pick<void(const char *, const array<float> &, float, float, const char *, Vector2)>(
+                          &DearImGui::PlotHistogram),
+                      Pick<void(const char *, const array<float> &, const char *, Vector2)>(&DearImGui::PlotHistogram)>,
     Method<"ProgressBar", &DearImGui::ProgressBar, Defaults<-1.f, 0.f, gui_widgets::kNoText>>,
     Method<"InputText", &DearImGui::InputText, Defaults<DearImGui::TextFlags_Default>>,
     Method<"InputTextMultiline", &DearImGui::InputTextMultiline, Defaults<0.f, 0.f, DearImGui::TextFlags_Default>>,
     Method<"InputFloat", &gui_widgets::InputFloat, Defaults<0.f, 0.f, -1, DearImGui::TextFlags_Default>>,
-    Method<"InputVector2", &gui_widgets::InputVector<Vector2, &DearImGui::InputVector2>,
+    Method<"InputVector2",
+           &gui_widgets::InputVector<Vector2, &DearImGui::InputVector2>,
            Defaults<-1, DearImGui::TextFlags_Default>>,
-    Method<"InputVector3", &gui_widgets::InputVector<Vector3, &DearImGui::InputVector3>,
+    Method<"InputVector3",
+           &gui_widgets::InputVector<Vector3, &DearImGui::InputVector3>,
            Defaults<-1, DearImGui::TextFlags_Default>>,
-    Method<"InputVector4", &gui_widgets::InputVector<Vector4, &DearImGui::InputVector4>,
+    Method<"InputVector4",
+           &gui_widgets::InputVector<Vector4, &DearImGui::InputVector4>,
            Defaults<-1, DearImGui::TextFlags_Default>>,
     Method<"InputInt", &gui_widgets::InputInt, Defaults<1, 100, DearImGui::TextFlags_Default>>,
-    Method<"InputiVector2", &gui_widgets::InputiVector2, Spell<2, "vx::iVector2 *">,
+    Method<"InputiVector2",
+           &gui_widgets::InputiVector2,
+           Spell<2, "vx::iVector2 *">,
            Defaults<DearImGui::TextFlags_Default>>,
     Method<"SliderFloat", &gui_widgets::SliderFloat, Defaults<gui_widgets::kFloatFormat, 1.f>>,
-    Method<"SliderVector2", &gui_widgets::SliderVector<Vector2, &DearImGui::SliderVector2>,
+    Method<"SliderVector2",
+           &gui_widgets::SliderVector<Vector2, &DearImGui::SliderVector2>,
            Defaults<gui_widgets::kFloatFormat, 1.f>>,
-    Method<"SliderVector3", &gui_widgets::SliderVector<Vector3, &DearImGui::SliderVector3>,
+    Method<"SliderVector3",
+           &gui_widgets::SliderVector<Vector3, &DearImGui::SliderVector3>,
            Defaults<gui_widgets::kFloatFormat, 1.f>>,
-    Method<"SliderVector4", &gui_widgets::SliderVector<Vector4, &DearImGui::SliderVector4>,
+    Method<"SliderVector4",
+           &gui_widgets::SliderVector<Vector4, &DearImGui::SliderVector4>,
            Defaults<gui_widgets::kFloatFormat, 1.f>>,
     Method<"SliderAngle", &gui_widgets::SliderAngle, Defaults<-360.f, 360.f>>,
     Method<"SliderInt", &gui_widgets::SliderInt, Defaults<gui_widgets::kIntFormat>>,
-    Method<"SlideriVector2", &gui_widgets::SlideriVector2, Spell<2, "vx::iVector2 *">,
+    Method<"SlideriVector2",
+           &gui_widgets::SlideriVector2,
+           Spell<2, "vx::iVector2 *">,
            Defaults<gui_widgets::kIntFormat>>,
-    Method<"Image", &gui_widgets::Image, Spell<2, "vx::Vector2">, Spell<3, "vx::Vector2">, Spell<4, "vx::Vector2">,
+    Method<"Image",
+           &gui_widgets::Image,
+           Spell<2, "vx::Vector2">,
+           Spell<3, "vx::Vector2">,
+           Spell<4, "vx::Vector2">,
            Defaults<gui_widgets::kZero, gui_widgets::kOne, gui_widgets::kWhite, gui_widgets::kBlack>>,
-    Method<"ImageButton", &gui_widgets::ImageButton, Spell<2, "vx::Vector2">, Spell<3, "vx::Vector2">,
+    Method<"ImageButton",
+           &gui_widgets::ImageButton,
+           Spell<2, "vx::Vector2">,
+           Spell<3, "vx::Vector2">,
            Spell<4, "vx::Vector2">,
            Defaults<gui_widgets::kZero, gui_widgets::kOne, -1, gui_widgets::kBlack, gui_widgets::kWhite>>>;
 
-using GuiListBox = Family<
-    Method<"ListBox", &gui_widgets::ListBox>>;
+using GuiListBox = Family<Method<"ListBox", &gui_widgets::ListBox>>;
 
 } // namespace vx::binding

@@ -13,11 +13,10 @@ ClassRecord *const classes[] = {&dear_imgui_class};
 // The process's GUI object, which Lua never owns; nil before start-up made it.
 DearImGui *ProcessGui() { return GetDearImGui(); }
 
-using PartMembers = NamespaceMembers<
-    Function<"vx::GetDearImGui", &ProcessGui, Unowned>,
-    Function<"vx::GetEnableDebugger", &GetEnableDebugger>,
-    Function<"vx::SetEnableDebugger", &SetEnableDebugger>,
-    Function<"vx::DebuggerPauseScene", &DebuggerPauseScene>>;
+using PartMembers = NamespaceMembers<Function<"vx::GetDearImGui", &ProcessGui, Unowned>,
+                                     Function<"vx::GetEnableDebugger", &GetEnableDebugger>,
+                                     Function<"vx::SetEnableDebugger", &SetEnableDebugger>,
+                                     Function<"vx::DebuggerPauseScene", &DebuggerPauseScene>>;
 
 } // namespace
 

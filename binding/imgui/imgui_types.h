@@ -31,15 +31,11 @@ namespace gui {
 
 // A number a widget edits: read as any number of its type (an int truncated toward zero), handed
 // to the widget through the address of a local, and pushed back after the widget's answer.
-template <class T> struct EditedNumber {
-	T value;
-};
+template <class T> struct EditedNumber { T value; };
 
 // A vector a widget edits: a copy read out of a box of its class (never a table, never nil), so
 // that the script's vector is never changed; the edited copy goes back as a new vector.
-template <class V> struct EditedVector {
-	V value;
-};
+template <class V> struct EditedVector { V value; };
 
 // The widget's answer (clicked or changed), then the value after the call: two results.
 template <class T> struct Edited {
@@ -75,8 +71,7 @@ template <class V> struct Param<gui::EditedVector<V>> : ReaderDefaults {
 };
 
 template <class R>
-requires gui::IsEditedResult<Bare<R>>::value
-struct Result<R> {
+requires gui::IsEditedResult<Bare<R>>::value struct Result<R> {
 	static int Push(lua_State *L, const Bare<R> &edited, Ownership) {
 		lua_pushboolean(L, edited.changed);
 		if constexpr (std::is_arithmetic_v<decltype(edited.value)>)

@@ -7,16 +7,13 @@ namespace {
 
 using input::DeviceDesc;
 
-const string& GetId(DeviceDesc& desc) { return desc.id; }
-const string& GetName(DeviceDesc& desc) { return desc.name; }
+const string &GetId(DeviceDesc &desc) { return desc.id; }
+const string &GetName(DeviceDesc &desc) { return desc.name; }
 
-using DeviceDescClass = Class<DeviceDesc,
-    Constructor<>,
-    Method<"GetId", &GetId>,
-    Method<"GetName", &GetName>>;
+using DeviceDescClass = Class<DeviceDesc, Constructor<>, Method<"GetId", &GetId>, Method<"GetName", &GetName>>;
 
 } // namespace
 
-ClassRecord& device_desc_class = DeviceDescClass::record;
+ClassRecord &device_desc_class = DeviceDescClass::record;
 
 } // namespace vx::binding

@@ -6,13 +6,12 @@
 namespace vx::binding {
 namespace {
 
-ClassRecord* const classes[] = {&device_desc_class, &vector_device_desc_class, &input_system_class,
-                                &input_device_class};
+ClassRecord *const classes[] = {
+    &device_desc_class, &vector_device_desc_class, &input_system_class, &input_device_class};
 
-using PartMembers = NamespaceMembers<
-    Function<"vx::GetInputSystem", &GetInputSystem, Unowned>,
-    Function<"vx::GetKeyboard", &GetKeyboard>,
-    Function<"vx::GetMouse", &GetMouse>>;
+using PartMembers = NamespaceMembers<Function<"vx::GetInputSystem", &GetInputSystem, Unowned>,
+                                     Function<"vx::GetKeyboard", &GetKeyboard>,
+                                     Function<"vx::GetMouse", &GetMouse>>;
 
 } // namespace
 

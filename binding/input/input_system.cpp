@@ -11,7 +11,7 @@ namespace {
 using input::System;
 
 // A new table of owned copies, in the system's order.
-Pushed GetDevices(const System& system, lua_State* L) {
+Pushed GetDevices(const System &system, lua_State *L) {
 	vector<input::DeviceDesc> devices;
 	system.GetDevices(devices);
 	lua_createtable(L, int(devices.size()), 0);
@@ -23,14 +23,14 @@ Pushed GetDevices(const System& system, lua_State* L) {
 }
 
 using InputSystemClass = Class<System,
-    Method<"Update", &System::Update>,
-    Method<"GetDevice", &System::GetDevice>,
-    Method<"GetDevices", &GetDevices>,
-    Method<"GetTextInputSignal", &System::GetTextInputSignal, Unowned>,
-    Destructor<nullptr>>;
+                               Method<"Update", &System::Update>,
+                               Method<"GetDevice", &System::GetDevice>,
+                               Method<"GetDevices", &GetDevices>,
+                               Method<"GetTextInputSignal", &System::GetTextInputSignal, Unowned>,
+                               Destructor<nullptr>>;
 
 } // namespace
 
-ClassRecord& input_system_class = InputSystemClass::record;
+ClassRecord &input_system_class = InputSystemClass::record;
 
 } // namespace vx::binding

@@ -19,20 +19,22 @@ template <> struct vx::binding::TypeName<vx::input::Device::Effect> : Named<"vx:
 template <> struct vx::binding::TypeName<vx::input::Device::MatrixCode> : Named<"vx::input::Device::MatrixCode"> {};
 
 template <>
-struct vx::binding::Bound<vx::input::DeviceDesc> : BoundAs<vx::input::DeviceDesc, "vx::input::DeviceDesc", "DeviceDesc"> {};
+struct vx::binding::Bound<vx::input::DeviceDesc>
+    : BoundAs<vx::input::DeviceDesc, "vx::input::DeviceDesc", "DeviceDesc"> {};
 template <>
 struct vx::binding::Bound<vx::vector<vx::input::DeviceDesc>>
     : BoundAs<vx::vector<vx::input::DeviceDesc>, "vx::vector< vx::input::DeviceDesc >", "VectorDeviceDesc"> {};
-template <> struct vx::binding::Bound<vx::input::System> : BoundAs<vx::input::System, "vx::input::System", "InputSystem"> {};
+template <>
+struct vx::binding::Bound<vx::input::System> : BoundAs<vx::input::System, "vx::input::System", "InputSystem"> {};
 template <>
 struct vx::binding::Bound<vx::input::Device>
     : BoundAs<vx::input::Device, "vx::input::Device", "InputDevice", vx::shared_object> {};
 
 namespace vx::binding {
 
-extern ClassRecord& device_desc_class;
-extern ClassRecord& vector_device_desc_class;
-extern ClassRecord& input_system_class;
-extern ClassRecord& input_device_class;
+extern ClassRecord &device_desc_class;
+extern ClassRecord &vector_device_desc_class;
+extern ClassRecord &input_system_class;
+extern ClassRecord &input_device_class;
 
 } // namespace vx::binding

@@ -7,12 +7,10 @@ namespace {
 
 using Descs = vector<input::DeviceDesc>;
 
-using VectorDeviceDescClass = Class<Descs,
-    Constructor<>,
-    Destructor<&DeleteValue<Descs>>>;
+using VectorDeviceDescClass = Class<Descs, Constructor<>, Destructor<&DeleteValue<Descs>>>;
 
 } // namespace
 
-ClassRecord& vector_device_desc_class = VectorDeviceDescClass::record;
+ClassRecord &vector_device_desc_class = VectorDeviceDescClass::record;
 
 } // namespace vx::binding

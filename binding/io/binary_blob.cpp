@@ -15,7 +15,7 @@ using B = BinaryBlob;
 
 // A table of numbers left on the stack, read by WriteFloats straight into the blob's storage.
 struct FloatTable {
-	lua_State* L = nullptr;
+	lua_State *L = nullptr;
 	int idx = 0;
 	uint32_t count = 0;
 };
@@ -27,8 +27,8 @@ template <class P>
 requires std::is_same_v<Bare<P>, FloatTable>
 struct Param<P> : ReaderDefaults {
 	using Storage = FloatTable;
-	static bool Kind(lua_State*, int, Storage&) { return true; }
-	static bool Convert(lua_State* L, int idx, Storage& s) {
+	static bool Kind(lua_State *, int, Storage &) { return true; }
+	static bool Convert(lua_State *L, int idx, Storage &s) {
 		if (idx < 0 && idx > LUA_REGISTRYINDEX)
 			idx = lua_gettop(L) + idx + 1;
 		if (!lua_istable(L, idx))
@@ -36,40 +36,40 @@ struct Param<P> : ReaderDefaults {
 		s = {L, idx, static_cast<uint32_t>(lua_objlen(L, idx))};
 		return true;
 	}
-	static const Storage& Get(Storage& s) { return s; }
+	static const Storage &Get(Storage &s) { return s; }
 };
 
 namespace {
 
 // A byte crosses as a one-byte string; the engine stores it as a signed byte.
-template <int8_t (B::*Read)()> char ReadChar(B& blob) { return static_cast<char>((blob.*Read)()); }
-template <int8_t (B::*Read)(uint64_t)> char ReadCharAt(B& blob, uint64_t offset) {
+template <int8_t (B::*Read)()> char ReadChar(B &blob) { return static_cast<char>((blob.*Read)()); }
+template <int8_t (B::*Read)(uint64_t)> char ReadCharAt(B &blob, uint64_t offset) {
 	return static_cast<char>((blob.*Read)(offset));
 }
-void WriteChar(B& blob, char value) { blob.WriteByte(static_cast<int8_t>(value)); }
-void WriteCharAt(B& blob, char value, uint64_t offset) { blob.WriteByteAt(static_cast<int8_t>(value), offset); }
+void WriteChar(B &blob, char value) { blob.WriteByte(static_cast<int8_t>(value)); }
+void WriteCharAt(B &blob, char value, uint64_t offset) { blob.WriteByteAt(static_cast<int8_t>(value), offset); }
 
 // Integers arrive as a 32-bit (signed) or 64-bit (unsigned) integer and are cut to their low
 // bits, as stored; failed writes give scripts no result.
-template <class Wide, class T, bool (B::*Write)(T)> void WriteValue(B& blob, Wide value) {
+template <class Wide, class T, bool (B::*Write)(T)> void WriteValue(B &blob, Wide value) {
 	(blob.*Write)(static_cast<T>(value));
 }
-template <class Wide, class T, bool (B::*Write)(T, uint64_t)> void WriteValueAt(B& blob, Wide value, uint64_t offset) {
+template <class Wide, class T, bool (B::*Write)(T, uint64_t)> void WriteValueAt(B &blob, Wide value, uint64_t offset) {
 	(blob.*Write)(static_cast<T>(value), offset);
 }
 
 // Runs of bytes cross as tables of char, which the engine keeps as signed bytes.
-array<char> ReadChars(B& blob, uint32_t count) {
+array<char> ReadChars(B &blob, uint32_t count) {
 	const array<int8_t> bytes = blob.ReadBytes(count);
 	array<char> values;
 	if (values.resize(bytes.count()) && bytes.count())
 		std::memcpy(values.data(), bytes.data(), bytes.count());
 	return values;
 }
-bool WriteChars(B& blob, const array<char>& values) { return blob.Write(values.data(), values.count()); }
+bool WriteChars(B &blob, const array<char> &values) { return blob.Write(values.data(), values.count()); }
 
 // As a list of floats would be read: anything but a table is refused with the same words.
-bool WriteFloats(B& blob, const FloatTable& table) {
+bool WriteFloats(B &blob, const FloatTable &table) {
 	const uint64_t bytes = uint64_t(table.count) * sizeof(float);
 	// Before the storage is grown and pointed at: it may run finalizers.
 	PrepareFloatElements(table.L);
@@ -83,15 +83,16 @@ bool WriteFloats(B& blob, const FloatTable& table) {
 	return blob.Commit(bytes);
 }
 
-int SetCursor(B& blob, uint64_t offset) { return blob.SetCursor(offset) ? 1 : 0; }
+int SetCursor(B &blob, uint64_t offset) { return blob.SetCursor(offset) ? 1 : 0; }
 
 using Size = Spell<1, "size_t">;
 using Count = Spell<1, "uint">;
 using AtOffset = Spell<2, "size_t">;
 using Table = Spell<1, "vx::array< char > const &">;
 
-using BinaryBlobClass = Class<B,
-    Constructors<Args<const B&>, Args<>>,
+using BinaryBlobClass = Class<
+    B,
+    Constructors<Args<const B &>, Args<>>,
     Method<"GetDataSize", &B::GetDataSize>,
     Method<"GetCursor", &B::GetCursor>,
     Method<"SetCursor", &SetCursor, Size>,
@@ -122,8 +123,14 @@ using BinaryBlobClass = Class<B,
     Method<"WriteByteAt", &WriteCharAt, AtOffset>,
     Method<"WriteShortAt", &WriteValueAt<int, int16_t, &B::WriteShortAt>, Spell<1, "short">, AtOffset>,
     Method<"WriteIntAt", &WriteValueAt<int, int32_t, &B::WriteIntAt>, AtOffset>,
-    Method<"WriteUnsignedByteAt", &WriteValueAt<uint64_t, uint8_t, &B::WriteUnsignedByteAt>, Spell<1, "uchar">, AtOffset>,
-    Method<"WriteUnsignedShortAt", &WriteValueAt<uint64_t, uint16_t, &B::WriteUnsignedShortAt>, Spell<1, "ushort">, AtOffset>,
+    Method<"WriteUnsignedByteAt",
+           &WriteValueAt<uint64_t, uint8_t, &B::WriteUnsignedByteAt>,
+           Spell<1, "uchar">,
+           AtOffset>,
+    Method<"WriteUnsignedShortAt",
+           &WriteValueAt<uint64_t, uint16_t, &B::WriteUnsignedShortAt>,
+           Spell<1, "ushort">,
+           AtOffset>,
     Method<"WriteUnsignedIntAt", &WriteValueAt<uint64_t, uint32_t, &B::WriteUnsignedIntAt>, Spell<1, "uint">, AtOffset>,
     Method<"WriteFloatAt", &WriteValueAt<float, float, &B::WriteFloatAt>, AtOffset>,
     Method<"ReadBytes", &ReadChars, Count>,
@@ -144,6 +151,6 @@ using BinaryBlobClass = Class<B,
 
 } // namespace
 
-ClassRecord& binary_blob_class = BinaryBlobClass::record;
+ClassRecord &binary_blob_class = BinaryBlobClass::record;
 
 } // namespace vx::binding

@@ -14,15 +14,16 @@ using B = io::Buffer;
 B *NewSized(io::Driver *inner, uint64_t read_size, uint64_t write_size) {
 	if (!inner)
 		return nullptr;
-	return new B(inner, uint32_t(std::min<uint64_t>(read_size, B::max_buffer_size)),
+	return new B(inner,
+	             uint32_t(std::min<uint64_t>(read_size, B::max_buffer_size)),
 	             uint32_t(std::min<uint64_t>(write_size, B::max_buffer_size)));
 }
 B *NewReadSized(io::Driver *inner, uint64_t read_size) { return NewSized(inner, read_size, 4096); }
 B *NewBuffer(io::Driver *inner) { return NewSized(inner, 4096, 4096); }
 
 using Size = Spell<1, "size_t">;
-using BufferFileDriverClass = Class<B,
-    Constructors<Form<&NewSized, Size, Spell<2, "size_t">>, Form<&NewReadSized, Size>, Form<&NewBuffer>>>;
+using BufferFileDriverClass =
+    Class<B, Constructors<Form<&NewSized, Size, Spell<2, "size_t">>, Form<&NewReadSized, Size>, Form<&NewBuffer>>>;
 
 } // namespace
 

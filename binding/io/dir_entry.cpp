@@ -9,15 +9,14 @@ namespace {
 using E = io::DirEntry;
 
 using DirEntryClass = Class<E,
-    Method<"GetType", &E::GetType>,
-    Method<"GetName", &E::GetName>,
-    Constant<"Invalid", E::Invalid>,
-    Constant<"File", E::File>,
-    Constant<"Directory", E::Directory>,
-    Constant<"All", E::All>>;
+                            Method<"GetType", &E::GetType>,
+                            Method<"GetName", &E::GetName>,
+                            Constant<"Invalid", E::Invalid>,
+                            Constant<"File", E::File>,
+                            Constant<"Directory", E::Directory>,
+                            Constant<"All", E::All>>;
 
-using DirEntryVectorClass = Class<vector<E>,
-    Constructors<Args<>>>;
+using DirEntryVectorClass = Class<vector<E>, Constructors<Args<>>>;
 
 } // namespace
 

@@ -40,7 +40,9 @@ uint64_t Tell(D &driver, io::Handle *handle) {
 uint64_t SeekFrom(D &driver, io::Handle *handle, int64_t offset, io::SeekRef origin) {
 	return static_cast<uint64_t>(IsOwn(driver, handle) ? driver.Seek(*handle, offset, origin) : -1);
 }
-uint64_t SeekOn(D &driver, io::Handle *handle, int64_t offset) { return SeekFrom(driver, handle, offset, io::SeekCurrent); }
+uint64_t SeekOn(D &driver, io::Handle *handle, int64_t offset) {
+	return SeekFrom(driver, handle, offset, io::SeekCurrent);
+}
 
 // Into the blob's storage at its cursor, grown first; the cursor and the data size stay for the
 // script to commit.
@@ -81,25 +83,28 @@ using Size = Spell<3, "size_t">;
 using Offset = Spell<2, "ptrdiff_t">;
 using Listing = Spell<3, "vx::vector< vx::io::DirEntry > &">;
 
-using FileDriverClass = Class<D,
-    Method<"FileExists", &OnPath<&D::FileExists>>,
-    Method<"FileHash", &OnPath<&D::FileHash>>,
-    Method<"MapToAbsolute", &MapPath<&D::MapToAbsolute>>,
-    Method<"MapToRelative", &MapPath<&D::MapToRelative>>,
-    Method<"GetCaps", &D::GetCaps>,
-    Overloads<"Open", Form<&OpenMode, Spell<2, "vx::io::Mode">, Owned>, Form<&OpenRead, Owned>>,
-    Method<"Close", &Close>,
-    Method<"Delete", &OnPath<&D::Delete>>,
-    Method<"Tell", &Tell>,
-    Overloads<"Seek", Form<&SeekFrom, Offset, Spell<3, "vx::io::SeekRef">>, Form<&SeekOn, Offset>>,
-    Method<"Read", &Read, Spell<2, "vx::BinaryBlob &">, Size>,
-    Method<"Write", &Write, Spell<2, "vx::BinaryBlob const &">, Size>,
-    Overloads<"Dir", Form<&DirOf, Outs<3>, Listing, Spell<4, "vx::io::DirEntry::Type">>, Form<&DirAll, Outs<3>, Listing>>,
-    Method<"MkDir", &OnPath<&D::MkDir>>,
-    Method<"IsDir", &OnPath<&D::IsDir>>,
-    Method<"FileLoad", &FileLoad>,
-    Method<"FileSave", &FileSave, Spell<2, "vx::BinaryBlob const &">>,
-    Method<"FileToString", &OnPath<&D::FileToString>>>;
+using FileDriverClass =
+    Class<D,
+          Method<"FileExists", &OnPath<&D::FileExists>>,
+          Method<"FileHash", &OnPath<&D::FileHash>>,
+          Method<"MapToAbsolute", &MapPath<&D::MapToAbsolute>>,
+          Method<"MapToRelative", &MapPath<&D::MapToRelative>>,
+          Method<"GetCaps", &D::GetCaps>,
+          Overloads<"Open", Form<&OpenMode, Spell<2, "vx::io::Mode">, Owned>, Form<&OpenRead, Owned>>,
+          Method<"Close", &Close>,
+          Method<"Delete", &OnPath<&D::Delete>>,
+          Method<"Tell", &Tell>,
+          Overloads<"Seek", Form<&SeekFrom, Offset, Spell<3, "vx::io::SeekRef">>, Form<&SeekOn, Offset>>,
+          Method<"Read", &Read, Spell<2, "vx::BinaryBlob &">, Size>,
+          Method<"Write", &Write, Spell<2, "vx::BinaryBlob const &">, Size>,
+          Overloads<"Dir",
+                    Form<&DirOf, Outs<3>, Listing, Spell<4, "vx::io::DirEntry::Type">>,
+                    Form<&DirAll, Outs<3>, Listing>>,
+          Method<"MkDir", &OnPath<&D::MkDir>>,
+          Method<"IsDir", &OnPath<&D::IsDir>>,
+          Method<"FileLoad", &FileLoad>,
+          Method<"FileSave", &FileSave, Spell<2, "vx::BinaryBlob const &">>,
+          Method<"FileToString", &OnPath<&D::FileToString>>>;
 
 } // namespace
 

@@ -13,22 +13,22 @@ namespace vx::binding {
 namespace {
 
 // The process's filesystem belongs to the engine: Lua never deletes it.
-io::Filesystem* ProcessFilesystem() { return GetFilesystem(); }
+io::Filesystem *ProcessFilesystem() { return GetFilesystem(); }
 void UnmountAllFileDrivers() {
-	if (io::Filesystem* filesystem = GetFilesystem())
+	if (io::Filesystem *filesystem = GetFilesystem())
 		filesystem->UnmountAll();
 }
 // Mounts on the process's filesystem; a refused mount is silent here, as the engine logs its own.
-void MountPrefixed(io::Driver* driver, const char* prefix) {
-	if (io::Filesystem* filesystem = GetFilesystem())
+void MountPrefixed(io::Driver *driver, const char *prefix) {
+	if (io::Filesystem *filesystem = GetFilesystem())
 		filesystem->Mount(driver, prefix);
 }
-void MountRoot(io::Driver* driver) { MountPrefixed(driver, nullptr); }
-void UnmountFileDriver(io::Driver* driver) {
-	if (io::Filesystem* filesystem = GetFilesystem(); filesystem && driver)
+void MountRoot(io::Driver *driver) { MountPrefixed(driver, nullptr); }
+void UnmountFileDriver(io::Driver *driver) {
+	if (io::Filesystem *filesystem = GetFilesystem(); filesystem && driver)
 		filesystem->Unmount(driver);
 }
-bool ChangeWorkingDirectory(const UncheckedText& path) { return io::SetCurrentWorkingDirectory(path.text); }
+bool ChangeWorkingDirectory(const UncheckedText &path) { return io::SetCurrentWorkingDirectory(path.text); }
 
 using PartMembers = NamespaceMembers<
     Function<"vx::MountInternalCoreResources", &vx::MountInternalCoreResources>,
@@ -53,13 +53,25 @@ using PartMembers = NamespaceMembers<
     Constant<"CanDelete", io::Driver::CanDelete>,
     Constant<"CanMkDir", io::Driver::CanMkDir>>;
 
-ClassRecord* const classes[] = {&binary_blob_class, &filesystem_class, &file_driver_class, &file_handle_class, &std_file_driver_class,
-                                  &memory_file_driver_class, &zip_file_driver_class, &buffer_file_driver_class, &rewriter_class,
-                                  &dir_entry_class, &dir_entry_vector_class};
-const NamespaceRecord* const parts[] = {&path_functions};
+ClassRecord *const classes[] = {&binary_blob_class,
+                                &filesystem_class,
+                                &file_driver_class,
+                                &file_handle_class,
+                                &std_file_driver_class,
+                                &memory_file_driver_class,
+                                &zip_file_driver_class,
+                                &buffer_file_driver_class,
+                                &rewriter_class,
+                                &dir_entry_class,
+                                &dir_entry_vector_class};
+const NamespaceRecord *const parts[] = {&path_functions};
 
 } // namespace
 
-const NamespaceRecord io_part{.name = "vx", .functions = PartMembers::functions, .constants = PartMembers::constants, .classes = classes, .parts = parts};
+const NamespaceRecord io_part{.name = "vx",
+                              .functions = PartMembers::functions,
+                              .constants = PartMembers::constants,
+                              .classes = classes,
+                              .parts = parts};
 
 } // namespace vx::binding

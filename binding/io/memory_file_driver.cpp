@@ -13,9 +13,7 @@ array<string> GetToc(io::Memory &driver) {
 	return names;
 }
 
-using MemoryFileDriverClass = Class<io::Memory,
-    Constructors<Args<>>,
-    Method<"GetToc", &GetToc>>;
+using MemoryFileDriverClass = Class<io::Memory, Constructors<Args<>>, Method<"GetToc", &GetToc>>;
 
 } // namespace
 

@@ -8,29 +8,28 @@
 namespace vx::binding {
 namespace {
 
-using Text = const UncheckedText&;
+using Text = const UncheckedText &;
 
 template <auto F> auto OnText(Text path) { return F(path.text); }
 template <auto F> auto OnTexts(Text path, Text other) { return F(path.text, other.text); }
 string Beautify(Text path, bool spaces) { return io::BeautifyPath(path.text, spaces); }
 string BeautifyWithSpaces(Text path) { return io::BeautifyPath(path.text); }
 
-
-using PartMembers = NamespaceMembers<
-    Function<"vx::io::CleanPath", &OnText<&io::CleanPath>>,
-    Function<"vx::io::FactorizePath", &OnText<&io::FactorizePath>>,
-    FunctionOverloads<"vx::io::BeautifyPath", Form<&Beautify>, Form<&BeautifyWithSpaces>>,
-    Function<"vx::io::SanitizePath", &OnText<&io::SanitizePath>>,
-    Function<"vx::io::CutFilePath", &OnText<&io::CutFilePath>>,
-    Function<"vx::io::CutFileName", &OnText<&io::CutFileName>>,
-    Function<"vx::io::CutFileExtension", &OnText<&io::CutFileExtension>>,
-    Function<"vx::io::GetFilePath", &OnText<&io::GetFilePath>>,
-    Function<"vx::io::GetFileName", &OnText<&io::GetFileName>>,
-    Function<"vx::io::GetFileExtension", &OnText<&io::GetFileExtension>>,
-    Function<"vx::io::SwapFileExtension", &OnTexts<&io::SwapFileExtension>>,
-    Function<"vx::io::PathStartsWith", &OnTexts<&io::PathStartsWith>>,
-    Function<"vx::io::StripFromPath", &OnTexts<&io::StripFromPath>>,
-    Function<"vx::io::IsPathAbsolute", &OnText<&io::IsPathAbsolute>>>;
+using PartMembers =
+    NamespaceMembers<Function<"vx::io::CleanPath", &OnText<&io::CleanPath>>,
+                     Function<"vx::io::FactorizePath", &OnText<&io::FactorizePath>>,
+                     FunctionOverloads<"vx::io::BeautifyPath", Form<&Beautify>, Form<&BeautifyWithSpaces>>,
+                     Function<"vx::io::SanitizePath", &OnText<&io::SanitizePath>>,
+                     Function<"vx::io::CutFilePath", &OnText<&io::CutFilePath>>,
+                     Function<"vx::io::CutFileName", &OnText<&io::CutFileName>>,
+                     Function<"vx::io::CutFileExtension", &OnText<&io::CutFileExtension>>,
+                     Function<"vx::io::GetFilePath", &OnText<&io::GetFilePath>>,
+                     Function<"vx::io::GetFileName", &OnText<&io::GetFileName>>,
+                     Function<"vx::io::GetFileExtension", &OnText<&io::GetFileExtension>>,
+                     Function<"vx::io::SwapFileExtension", &OnTexts<&io::SwapFileExtension>>,
+                     Function<"vx::io::PathStartsWith", &OnTexts<&io::PathStartsWith>>,
+                     Function<"vx::io::StripFromPath", &OnTexts<&io::StripFromPath>>,
+                     Function<"vx::io::IsPathAbsolute", &OnText<&io::IsPathAbsolute>>>;
 } // namespace
 
 const NamespaceRecord path_functions{.name = "vx", .functions = PartMembers::functions};

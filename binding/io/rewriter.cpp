@@ -12,8 +12,7 @@ io::Rewriter *NewRewriter(io::Driver *inner, const char *pattern) {
 	return inner ? new io::Rewriter(inner, text_or_empty(pattern)) : nullptr;
 }
 
-using RewriterClass = Class<io::Rewriter,
-    Constructors<Form<&NewRewriter>>>;
+using RewriterClass = Class<io::Rewriter, Constructors<Form<&NewRewriter>>>;
 
 } // namespace
 

@@ -8,14 +8,14 @@ namespace {
 
 using C = io::CFile;
 
-void SetRoot(C& driver, const char* root) { driver.SetRootPath(root); }
+void SetRoot(C &driver, const char *root) { driver.SetRootPath(root); }
 
 using StdFileDriverClass = Class<C,
-    Constructors<Args<const char*, bool>, Args<const char*>, Args<>>,
-    Overloads<"SetRootPath", Form<&C::SetRootPath>, Form<&SetRoot>>>;
+                                 Constructors<Args<const char *, bool>, Args<const char *>, Args<>>,
+                                 Overloads<"SetRootPath", Form<&C::SetRootPath>, Form<&SetRoot>>>;
 
 } // namespace
 
-ClassRecord& std_file_driver_class = StdFileDriverClass::record;
+ClassRecord &std_file_driver_class = StdFileDriverClass::record;
 
 } // namespace vx::binding

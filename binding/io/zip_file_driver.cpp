@@ -32,8 +32,8 @@ bool SetArchiveWith(Z &driver, io::Handle *archive, const char *password, lua_St
 bool SetArchive(Z &driver, io::Handle *archive, lua_State *L) { return SetArchiveWith(driver, archive, nullptr, L); }
 
 using ZipFileDriverClass = Class<Z,
-    Constructors<Form<&NewWith<1>>, Form<&NewZip>>,
-    Overloads<"SetArchive", Form<&SetArchiveWith>, Form<&SetArchive>>>;
+                                 Constructors<Form<&NewWith<1>>, Form<&NewZip>>,
+                                 Overloads<"SetArchive", Form<&SetArchiveWith>, Form<&SetArchive>>>;
 
 } // namespace
 

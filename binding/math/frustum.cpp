@@ -5,6 +5,6 @@
 
 namespace vx::binding {
 
-ClassRecord& frustum_class = Class<Frustum, Constructor<>>::record;
+ClassRecord &frustum_class = Class<Frustum, Constructor<>>::record;
 
 } // namespace vx::binding

@@ -5,6 +5,6 @@
 
 namespace vx::binding {
 
-ClassRecord& frustum_planes_class = Class<FrustumPlanes, Constructor<>>::record;
+ClassRecord &frustum_planes_class = Class<FrustumPlanes, Constructor<>>::record;
 
 } // namespace vx::binding

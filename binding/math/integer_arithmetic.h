@@ -35,7 +35,7 @@ template <class T> T Negated(T a) { return Minus(T(0), a); }
 
 // Integer division truncating towards zero. The two divisions the processor traps on (by zero,
 // and the smallest int by -1, whose quotient has no int) raise a Lua error instead.
-template <class T> T Quotient(lua_State* L, T a, T b) {
+template <class T> T Quotient(lua_State *L, T a, T b) {
 	static_assert(std::is_integral_v<T>);
 	if (b == 0) {
 		PushErrorString(L, "integer division by zero");

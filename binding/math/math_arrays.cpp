@@ -10,9 +10,13 @@ template <class C> using Empty = Class<C, Constructor<>>;
 
 } // namespace
 
-ClassRecord* const math_array_classes[6] = {
-    &Empty<array<Color>>::record,   &Empty<array<Vector2>>::record, &Empty<array<Vector3>>::record,
-    &Empty<array<Vector4>>::record, &Empty<array<Matrix4>>::record, &Empty<array<MinMax>>::record,
+ClassRecord *const math_array_classes[6] = {
+    &Empty<array<Color>>::record,
+    &Empty<array<Vector2>>::record,
+    &Empty<array<Vector3>>::record,
+    &Empty<array<Vector4>>::record,
+    &Empty<array<Matrix4>>::record,
+    &Empty<array<MinMax>>::record,
 };
 
 } // namespace vx::binding

@@ -5,15 +5,22 @@
 
 namespace vx::binding {
 
-ClassRecord* const math_future_classes[5] = {
-    &FutureClass<Vector2>::record, &FutureClass<iVector2>::record, &FutureClass<Vector3>::record,
-    &FutureClass<Matrix4>::record, &FutureClass<fRect>::record,
+ClassRecord *const math_future_classes[5] = {
+    &FutureClass<Vector2>::record,
+    &FutureClass<iVector2>::record,
+    &FutureClass<Vector3>::record,
+    &FutureClass<Matrix4>::record,
+    &FutureClass<fRect>::record,
 };
 
 namespace {
 
-ClassRecord* const classes[] = {math_future_classes[0], math_future_classes[1], math_future_classes[2],
-                                math_future_classes[3], math_future_classes[4], math_signal_classes[0],
+ClassRecord *const classes[] = {math_future_classes[0],
+                                math_future_classes[1],
+                                math_future_classes[2],
+                                math_future_classes[3],
+                                math_future_classes[4],
+                                math_signal_classes[0],
                                 math_signal_classes[1]};
 
 } // namespace

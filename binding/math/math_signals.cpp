@@ -6,9 +6,9 @@
 
 namespace vx::binding {
 
-ClassRecord* const math_signal_classes[2] = {
-    &SignalClass<Signal1<Vector3&>, Vector3ArgOf<"vx::Vector3 &">>::record,
-    &SignalClass<Signal1<Vector4&>, Vector4ArgOf<"vx::Vector4 &">>::record,
+ClassRecord *const math_signal_classes[2] = {
+    &SignalClass<Signal1<Vector3 &>, Vector3ArgOf<"vx::Vector3 &">>::record,
+    &SignalClass<Signal1<Vector4 &>, Vector4ArgOf<"vx::Vector4 &">>::record,
 };
 
 } // namespace vx::binding

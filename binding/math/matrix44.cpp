@@ -12,17 +12,17 @@ using M = Matrix44;
 using Index = Spell<1, "uint">;
 
 using Matrix44Class = Class<M,
-    Constructor<>,
-    Method<"Set", &M::Set>,
-    Method<"GetRow", &GetChecked<3, &M::GetRow>, Index>,
-    Method<"SetRow", &SetChecked<3, &M::SetRow, Vector4Arg>, Index>,
-    Method<"GetColumn", &GetChecked<3, &M::GetColumn>, Index>,
-    Method<"SetColumn", &SetChecked<3, &M::SetColumn, Vector4Arg>, Index>,
-    Method<"Inverse", &M::Inverse>,
-    StaticValue<"Identity", &M::Identity>>;
+                            Constructor<>,
+                            Method<"Set", &M::Set>,
+                            Method<"GetRow", &GetChecked<3, &M::GetRow>, Index>,
+                            Method<"SetRow", &SetChecked<3, &M::SetRow, Vector4Arg>, Index>,
+                            Method<"GetColumn", &GetChecked<3, &M::GetColumn>, Index>,
+                            Method<"SetColumn", &SetChecked<3, &M::SetColumn, Vector4Arg>, Index>,
+                            Method<"Inverse", &M::Inverse>,
+                            StaticValue<"Identity", &M::Identity>>;
 
 } // namespace
 
-ClassRecord& matrix44_class = Matrix44Class::record;
+ClassRecord &matrix44_class = Matrix44Class::record;
 
 } // namespace vx::binding

@@ -10,16 +10,17 @@ namespace {
 
 using B = OBB;
 
-using OBBClass = Class<B,
-    Constructors<Args<>, Args<Vector3Arg, Vector3Arg, const Matrix3*>, Args<Vector3Arg, Vector3Arg>>,
-    Vector3Attribute<"position", &B::position>,
-    Vector3Attribute<"scale", &B::scale>,
-    Attribute<"rotation", &B::rotation>,
-    Method<"Transform", &B::Transform>,
-    Method<"Transformed", &B::Transformed>>;
+using OBBClass =
+    Class<B,
+          Constructors<Args<>, Args<Vector3Arg, Vector3Arg, const Matrix3 *>, Args<Vector3Arg, Vector3Arg>>,
+          Vector3Attribute<"position", &B::position>,
+          Vector3Attribute<"scale", &B::scale>,
+          Attribute<"rotation", &B::rotation>,
+          Method<"Transform", &B::Transform>,
+          Method<"Transformed", &B::Transformed>>;
 
 } // namespace
 
-ClassRecord& obb_class = OBBClass::record;
+ClassRecord &obb_class = OBBClass::record;
 
 } // namespace vx::binding

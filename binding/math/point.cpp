@@ -9,15 +9,15 @@ namespace {
 template <class T> struct PointOf {
 	using P = Point<T>;
 	using Declaration = Class<P,
-	    Constructors<Args<T, T>, Args<>>,
-	    Attribute<"x", &P::x>,
-	    Attribute<"y", &P::y>,
-	    Method<"Set", &P::Set>>;
+	                          Constructors<Args<T, T>, Args<>>,
+	                          Attribute<"x", &P::x>,
+	                          Attribute<"y", &P::y>,
+	                          Method<"Set", &P::Set>>;
 };
 
 } // namespace
 
-ClassRecord& fpoint_class = PointOf<float>::Declaration::record;
-ClassRecord& ipoint_class = PointOf<int32_t>::Declaration::record;
+ClassRecord &fpoint_class = PointOf<float>::Declaration::record;
+ClassRecord &ipoint_class = PointOf<int32_t>::Declaration::record;
 
 } // namespace vx::binding

@@ -15,18 +15,20 @@ using namespace arithmetic;
 template <class T> struct RectOf {
 	using R = Rect<T>;
 
-	static T Width(const R& r) { return Minus(r.ex, r.sx); }
-	static T Height(const R& r) { return Minus(r.ey, r.sy); }
-	static void SetWidth(R& r, T w) { r.ex = Plus(r.sx, w); }
-	static void SetHeight(R& r, T h) { r.ey = Plus(r.sy, h); }
-	static R Offset(const R& r, T dx, T dy) { return {Plus(r.sx, dx), Plus(r.sy, dy), Plus(r.ex, dx), Plus(r.ey, dy)}; }
-	static R Grow(const R& r, T k) { return {Minus(r.sx, k), Minus(r.sy, k), Plus(r.ex, k), Plus(r.ey, k)}; }
-	static R Cropped(const R& r, T a, T b, T c, T d) { return {Plus(r.sx, a), Plus(r.sy, b), Minus(r.ex, c), Minus(r.ey, d)}; }
-	static bool FitsInside(const R& r, const R& o) { return Width(r) <= Width(o) && Height(r) <= Height(o); }
+	static T Width(const R &r) { return Minus(r.ex, r.sx); }
+	static T Height(const R &r) { return Minus(r.ey, r.sy); }
+	static void SetWidth(R &r, T w) { r.ex = Plus(r.sx, w); }
+	static void SetHeight(R &r, T h) { r.ey = Plus(r.sy, h); }
+	static R Offset(const R &r, T dx, T dy) { return {Plus(r.sx, dx), Plus(r.sy, dy), Plus(r.ex, dx), Plus(r.ey, dy)}; }
+	static R Grow(const R &r, T k) { return {Minus(r.sx, k), Minus(r.sy, k), Plus(r.ex, k), Plus(r.ey, k)}; }
+	static R Cropped(const R &r, T a, T b, T c, T d) {
+		return {Plus(r.sx, a), Plus(r.sy, b), Minus(r.ex, c), Minus(r.ey, d)};
+	}
+	static bool FitsInside(const R &r, const R &o) { return Width(r) <= Width(o) && Height(r) <= Height(o); }
 	static R FromWidthHeight(T x, T y, T w, T h) { return {x, y, Plus(x, w), Plus(y, h)}; }
-	static R Scaled(const R& r, T k) { return {Times(r.sx, k), Times(r.sy, k), Times(r.ex, k), Times(r.ey, k)}; }
+	static R Scaled(const R &r, T k) { return {Times(r.sx, k), Times(r.sy, k), Times(r.ex, k), Times(r.ey, k)}; }
 	// Floats multiply by the reciprocal (a zero divisor gives infinities); ints divide each value.
-	static R Divided(const R& r, T k, lua_State* L) {
+	static R Divided(const R &r, T k, lua_State *L) {
 		if constexpr (std::is_integral_v<T>) {
 			return {Quotient(L, r.sx, k), Quotient(L, r.sy, k), Quotient(L, r.ex, k), Quotient(L, r.ey, k)};
 		} else {
@@ -35,8 +37,9 @@ template <class T> struct RectOf {
 		}
 	}
 
-	using Declaration = Class<R,
-	    Constructors<Args<const R&>, Args<T, T, T, T>, Args<T, T>, Args<>>,
+	using Declaration = Class<
+	    R,
+	    Constructors<Args<const R &>, Args<T, T, T, T>, Args<T, T>, Args<>>,
 	    Attribute<"sx", &R::sx>,
 	    Attribute<"sy", &R::sy>,
 	    Attribute<"ex", &R::ex>,
@@ -60,7 +63,7 @@ template <class T> struct RectOf {
 
 } // namespace
 
-ClassRecord& frect_class = RectOf<float>::Declaration::record;
-ClassRecord& irect_class = RectOf<int32_t>::Declaration::record;
+ClassRecord &frect_class = RectOf<float>::Declaration::record;
+ClassRecord &irect_class = RectOf<int32_t>::Declaration::record;
 
 } // namespace vx::binding

@@ -30,7 +30,8 @@ struct Param<P> : ReaderDefaults {
 		return s != 0 || lua_isnumber(L, idx);
 	}
 	static RotationOrderArg Get(Storage &s) {
-		return {static_cast<math::RotationOrder>(static_cast<uint8_t>(static_cast<uint32_t>(TruncateNumber<int32_t>(s))))};
+		return {
+		    static_cast<math::RotationOrder>(static_cast<uint8_t>(static_cast<uint32_t>(TruncateNumber<int32_t>(s))))};
 	}
 };
 

@@ -6,17 +6,17 @@ namespace vx::binding {
 namespace {
 
 using AudioFormatClass = Class<AudioFormat,
-    Destructor<nullptr>,
-    Method<"GetDataSize", &AudioFormat::GetDataSize, Spell<1, "uint">>,
-    Method<"GetEncoding", &AudioFormat::GetEncoding>,
-    Method<"GetChannels", &AudioFormat::GetChannels>,
-    Method<"GetFrequency", &AudioFormat::GetFrequency>,
-    Method<"GetResolution", &AudioFormat::GetResolution>,
-    Constant<"PCM", AudioFormat::PCM>,
-    Constant<"WiiADPCM", AudioFormat::WiiADPCM>>;
+                               Destructor<nullptr>,
+                               Method<"GetDataSize", &AudioFormat::GetDataSize, Spell<1, "uint">>,
+                               Method<"GetEncoding", &AudioFormat::GetEncoding>,
+                               Method<"GetChannels", &AudioFormat::GetChannels>,
+                               Method<"GetFrequency", &AudioFormat::GetFrequency>,
+                               Method<"GetResolution", &AudioFormat::GetResolution>,
+                               Constant<"PCM", AudioFormat::PCM>,
+                               Constant<"WiiADPCM", AudioFormat::WiiADPCM>>;
 
 } // namespace
 
-ClassRecord& audio_format_class = AudioFormatClass::record;
+ClassRecord &audio_format_class = AudioFormatClass::record;
 
 } // namespace vx::binding

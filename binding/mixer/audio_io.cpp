@@ -6,15 +6,15 @@
 namespace vx::binding {
 namespace {
 
-constexpr const char* no_codec_filter = nullptr;
+constexpr const char *no_codec_filter = nullptr;
 
 using AudioIOClass = Class<AudioIO,
-    Constructors<Args<>>,
-    Method<"Open", &AudioIO::Open, Defaults<no_codec_filter>>,
-    Method<"GetSupportedExt", &AudioIO::GetSupportedExt>>;
+                           Constructors<Args<>>,
+                           Method<"Open", &AudioIO::Open, Defaults<no_codec_filter>>,
+                           Method<"GetSupportedExt", &AudioIO::GetSupportedExt>>;
 
 } // namespace
 
-ClassRecord& audio_io_class = AudioIOClass::record;
+ClassRecord &audio_io_class = AudioIOClass::record;
 
 } // namespace vx::binding

@@ -27,47 +27,48 @@ template <FixedString Name, auto Pointer, auto Set, FixedString ValueText> struc
 	template <class T> struct For : declaration::Contribution {
 		static constexpr auto qualified = Join<"vx::audio::MixerChannelState::", Name>();
 		static constexpr auto symbol = Join<"MixerChannelState_", Name>();
-		static constexpr Member<decltype(Pointer)> member{stored<qualified>, stored<symbol>, Pointer,
-		                                                  "vx::audio::MixerChannelState *", stored<ValueText>};
+		static constexpr Member<decltype(Pointer)> member{
+		    stored<qualified>, stored<symbol>, Pointer, "vx::audio::MixerChannelState *", stored<ValueText>};
 		static constexpr auto setter =
 		    Fn{stored<qualified>, stored<symbol>, Set, "vx::audio::MixerChannelState *", stored<ValueText>}.with_suffix(
 		        "_set");
-		static int Setter(lua_State* L) { return Wrap<setter>(L); }
+		static int Setter(lua_State *L) { return Wrap<setter>(L); }
 		static constexpr std::array<AttributeEntry, 1> attributes{
 		    AttributeEntry{stored<Name>, &Getter<member>, &Setter}};
 	};
 };
 
-// A priority is any number that is not negative, kept in its low 8 bits.
-void SetPriority(S& state, unsigned priority) { state.priority = MixerPriority(priority); }
+// A priority or a loop mode is any number that is not negative, kept in its low 8 bits.
+void SetPriority(S &state, unsigned priority) { state.priority = MixerPriority(priority); }
+void SetLoopMode(S &state, unsigned mode) { state.loop_mode = MixerLoopMode(uint8_t(mode)); }
 // A vector reads as a view into the state and takes a Vector3 or a table of three numbers.
-template <Vector3 S::*Field> void SetVector(S& state, const Vector3ArgOf<"vx::Vector3 *">& value) {
+template <Vector3 S::*Field> void SetVector(S &state, const Vector3ArgOf<"vx::Vector3 *"> &value) {
 	state.*Field = value;
 }
 
-using MixerChannelStateClass = Class<S,
-    Constructors<
-        Args<>,
-        Form<&Construct<S, PriorityArg, float, MixerLoopMode, float, float>, Priority, Otherwise>,
-        Form<&Construct<S, PriorityArg, float, MixerLoopMode, float>, Priority, Numbers>,
-        Form<&Construct<S, PriorityArg, float, MixerLoopMode>, Priority, Otherwise>,
-        Form<&Construct<S, PriorityArg, float>, Priority, When<IsNumber(2)>>,
-        Form<&Construct<S, PriorityArg>, Priority>,
-        Form<&Construct<S, PriorityArg, V, V, float, MixerLoopMode, float>, Priority>,
-        Form<&Construct<S, PriorityArg, V, V, float, MixerLoopMode>, Priority, Vectors>,
-        Form<&Construct<S, PriorityArg, V, V, float>, Priority, Otherwise>,
-        Form<&Construct<S, PriorityArg, V, V>, Priority, Vectors>,
-        Form<&Construct<S, PriorityArg, V>, Priority, Otherwise>>,
-    AttributeSetBy<"priority", &S::priority, &SetPriority, "vx::audio::MixerPriority">,
-    Attribute<"loop_mode", &S::loop_mode>,
-    Attribute<"volume", &S::volume>,
-    Attribute<"pitch", &S::pitch>,
-    Attribute<"panning", &S::panning>,
-    AttributeSetBy<"position", &S::position, &SetVector<&S::position>, "vx::Vector3 *">,
-    AttributeSetBy<"velocity", &S::velocity, &SetVector<&S::velocity>, "vx::Vector3 *">>;
+using MixerChannelStateClass =
+    Class<S,
+          Constructors<Args<>,
+                       Form<&Construct<S, PriorityArg, float, MixerLoopMode, float, float>, Priority, Otherwise>,
+                       Form<&Construct<S, PriorityArg, float, MixerLoopMode, float>, Priority, Numbers>,
+                       Form<&Construct<S, PriorityArg, float, MixerLoopMode>, Priority, Otherwise>,
+                       Form<&Construct<S, PriorityArg, float>, Priority, When<IsNumber(2)>>,
+                       Form<&Construct<S, PriorityArg>, Priority>,
+                       Form<&Construct<S, PriorityArg, V, V, float, MixerLoopMode, float>, Priority>,
+                       Form<&Construct<S, PriorityArg, V, V, float, MixerLoopMode>, Priority, Vectors>,
+                       Form<&Construct<S, PriorityArg, V, V, float>, Priority, Otherwise>,
+                       Form<&Construct<S, PriorityArg, V, V>, Priority, Vectors>,
+                       Form<&Construct<S, PriorityArg, V>, Priority, Otherwise>>,
+          AttributeSetBy<"priority", &S::priority, &SetPriority, "vx::audio::MixerPriority">,
+          AttributeSetBy<"loop_mode", &S::loop_mode, &SetLoopMode, "vx::audio::MixerLoopMode">,
+          Attribute<"volume", &S::volume>,
+          Attribute<"pitch", &S::pitch>,
+          Attribute<"panning", &S::panning>,
+          AttributeSetBy<"position", &S::position, &SetVector<&S::position>, "vx::Vector3 *">,
+          AttributeSetBy<"velocity", &S::velocity, &SetVector<&S::velocity>, "vx::Vector3 *">>;
 
 } // namespace
 
-ClassRecord& mixer_channel_state_class = MixerChannelStateClass::record;
+ClassRecord &mixer_channel_state_class = MixerChannelStateClass::record;
 
 } // namespace vx::binding

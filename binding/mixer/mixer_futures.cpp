@@ -5,7 +5,7 @@
 
 namespace vx::binding {
 
-ClassRecord& mixer_channel_state_future_class = FutureClass<audio::MixerChannelState>::record;
-ClassRecord& mixer_play_state_future_class = FutureClass<audio::MixerPlayState>::record;
+ClassRecord &mixer_channel_state_future_class = FutureClass<audio::MixerChannelState>::record;
+ClassRecord &mixer_play_state_future_class = FutureClass<audio::MixerPlayState>::record;
 
 } // namespace vx::binding

@@ -10,16 +10,20 @@
 namespace vx::binding {
 namespace {
 
-ClassRecord* const classes[] = {&mixer_class,        &al_mixer_class,
-                                &mixer_async_class,  &mixer_channel_state_class,
-                                &sound_class,        &audio_io_class,
-                                &audio_format_class, &audio_data_class,
+ClassRecord *const classes[] = {&mixer_class,
+                                &al_mixer_class,
+                                &mixer_async_class,
+                                &mixer_channel_state_class,
+                                &sound_class,
+                                &audio_io_class,
+                                &audio_format_class,
+                                &audio_data_class,
                                 &mixer_channel_state_future_class,
                                 &mixer_play_state_future_class};
 
 // The byte count and a blob of those bytes, which Lua owns; data is refused when nil. The array
 // may be longer than what was read (its size came from the data's own estimate).
-Pushed Extract(lua_State* L, AudioData& data) {
+Pushed Extract(lua_State *L, AudioData &data) {
 	ByteArray bytes;
 	const uint64_t count = ExtractAudioData(&data, bytes);
 	BinaryBlob blob;
@@ -31,18 +35,17 @@ Pushed Extract(lua_State* L, AudioData& data) {
 }
 
 // The process's registry, which the engine owns.
-AudioIO* ProcessAudioIO() { return GetAudioIO(); }
+AudioIO *ProcessAudioIO() { return GetAudioIO(); }
 
-using Members = NamespaceMembers<
-    Function<"vx::GetAudioIO", &ProcessAudioIO>,
-    Function<"vx::ExtractAudioData", &Extract, Spell<1, "vx::AudioData *">>,
-    Constant<"MixerNoLoop", audio::MixerNoLoop>,
-    Constant<"MixerRepeat", audio::MixerRepeat>,
-    Constant<"MixerLoopInvalidChannel", audio::MixerLoopInvalidChannel>,
-    Constant<"MixerStopped", audio::MixerStopped>,
-    Constant<"MixerPlaying", audio::MixerPlaying>,
-    Constant<"MixerPaused", audio::MixerPaused>,
-    Constant<"MixerStateInvalidChannel", audio::MixerStateInvalidChannel>>;
+using Members = NamespaceMembers<Function<"vx::GetAudioIO", &ProcessAudioIO>,
+                                 Function<"vx::ExtractAudioData", &Extract, Spell<1, "vx::AudioData *">>,
+                                 Constant<"MixerNoLoop", audio::MixerNoLoop>,
+                                 Constant<"MixerRepeat", audio::MixerRepeat>,
+                                 Constant<"MixerLoopInvalidChannel", audio::MixerLoopInvalidChannel>,
+                                 Constant<"MixerStopped", audio::MixerStopped>,
+                                 Constant<"MixerPlaying", audio::MixerPlaying>,
+                                 Constant<"MixerPaused", audio::MixerPaused>,
+                                 Constant<"MixerStateInvalidChannel", audio::MixerStateInvalidChannel>>;
 
 } // namespace
 

@@ -5,12 +5,11 @@
 namespace vx::binding {
 namespace {
 
-using SoundClass = Class<audio::Sound,
-    Method<"GetName", &audio::Sound::GetName>,
-    Method<"IsReady", &audio::Sound::IsReady>>;
+using SoundClass =
+    Class<audio::Sound, Method<"GetName", &audio::Sound::GetName>, Method<"IsReady", &audio::Sound::IsReady>>;
 
 } // namespace
 
-ClassRecord& sound_class = SoundClass::record;
+ClassRecord &sound_class = SoundClass::record;
 
 } // namespace vx::binding

@@ -6,12 +6,12 @@ namespace vx::binding {
 namespace {
 
 using GlyphInfoClass = Class<GlyphInfo,
-    Constructor<>,
-    Attribute<"rect", &GlyphInfo::rect, Spell<1, "vx::iRect *">>,
-    Attribute<"advance", &GlyphInfo::advance, Spell<1, "vx::Vector2 *">>>;
+                             Constructor<>,
+                             Attribute<"rect", &GlyphInfo::rect, Spell<1, "vx::iRect *">>,
+                             Attribute<"advance", &GlyphInfo::advance, Spell<1, "vx::Vector2 *">>>;
 
 } // namespace
 
-ClassRecord& glyph_info_class = GlyphInfoClass::record;
+ClassRecord &glyph_info_class = GlyphInfoClass::record;
 
 } // namespace vx::binding

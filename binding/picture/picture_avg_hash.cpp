@@ -5,12 +5,11 @@
 namespace vx::binding {
 namespace {
 
-using PictureAvgHashClass = Class<PictureAvgHash,
-    Constructor<>,
-    Method<"IsEquivalent", &PictureAvgHash::IsEquivalent, Defaults<0>>>;
+using PictureAvgHashClass =
+    Class<PictureAvgHash, Constructor<>, Method<"IsEquivalent", &PictureAvgHash::IsEquivalent, Defaults<0>>>;
 
 } // namespace
 
-ClassRecord& picture_avg_hash_class = PictureAvgHashClass::record;
+ClassRecord &picture_avg_hash_class = PictureAvgHashClass::record;
 
 } // namespace vx::binding

@@ -20,19 +20,22 @@ template <> struct vx::binding::TypeName<vx::Picture::PenCap> : Named<"vx::Pictu
 template <> struct vx::binding::TypeName<vx::Picture::LineJoin> : Named<"vx::Picture::LineJoin"> {};
 template <> struct vx::binding::TypeName<vx::Picture::InnerJoin> : Named<"vx::Picture::InnerJoin"> {};
 
-template <> struct vx::binding::Bound<vx::Picture> : BoundAs<vx::Picture, "vx::Picture", "Picture", vx::shared_object> {};
+template <>
+struct vx::binding::Bound<vx::Picture> : BoundAs<vx::Picture, "vx::Picture", "Picture", vx::shared_object> {};
 template <> struct vx::binding::Bound<vx::PictureIO> : BoundAs<vx::PictureIO, "vx::PictureIO", "PictureIO"> {};
-template <> struct vx::binding::Bound<vx::PictureAvgHash>
-    : BoundAs<vx::PictureAvgHash, "vx::PictureAvgHash", "PictureAvgHash"> {};
-template <> struct vx::binding::Bound<vx::FontEngine> : BoundAs<vx::FontEngine, "vx::FontEngine", "FontEngine", vx::shared_object> {};
+template <>
+struct vx::binding::Bound<vx::PictureAvgHash> : BoundAs<vx::PictureAvgHash, "vx::PictureAvgHash", "PictureAvgHash"> {};
+template <>
+struct vx::binding::Bound<vx::FontEngine> : BoundAs<vx::FontEngine, "vx::FontEngine", "FontEngine", vx::shared_object> {
+};
 template <> struct vx::binding::Bound<vx::GlyphInfo> : BoundAs<vx::GlyphInfo, "vx::GlyphInfo", "GlyphInfo"> {};
 
 namespace vx::binding {
 
-extern ClassRecord& picture_class;
-extern ClassRecord& picture_io_class;
-extern ClassRecord& picture_avg_hash_class;
-extern ClassRecord& font_engine_class;
-extern ClassRecord& glyph_info_class;
+extern ClassRecord &picture_class;
+extern ClassRecord &picture_io_class;
+extern ClassRecord &picture_avg_hash_class;
+extern ClassRecord &font_engine_class;
+extern ClassRecord &glyph_info_class;
 
 } // namespace vx::binding

@@ -11,16 +11,18 @@ namespace {
 void SetPos(FPSController &controller, Vector3Arg position) { controller.SetPos(position); }
 void SetRot(FPSController &controller, Vector3Arg rotation) { controller.SetRot(rotation); }
 
-using FPSControllerClass = Class<FPSController,
-    Constructors<Form<&Construct<FPSController, float, float, float, float, float>, Defaults<0.f, 0.f, 0.f, 10.f, 4.f>>>,
-    Method<"SetSmoothFactor", &FPSController::SetSmoothFactor>,
-    Method<"ApplyToNode", &FPSController::ApplyToNode>,
-    Method<"Update", &FPSController::Update>,
-    Method<"UpdateAndApplyToNode", &FPSController::UpdateAndApplyToNode>,
-    Method<"GetPos", &FPSController::GetPos>,
-    Method<"GetRot", &FPSController::GetRot>,
-    Method<"SetPos", &SetPos>,
-    Method<"SetRot", &SetRot>>;
+using FPSControllerClass =
+    Class<FPSController,
+          Constructors<
+              Form<&Construct<FPSController, float, float, float, float, float>, Defaults<0.f, 0.f, 0.f, 10.f, 4.f>>>,
+          Method<"SetSmoothFactor", &FPSController::SetSmoothFactor>,
+          Method<"ApplyToNode", &FPSController::ApplyToNode>,
+          Method<"Update", &FPSController::Update>,
+          Method<"UpdateAndApplyToNode", &FPSController::UpdateAndApplyToNode>,
+          Method<"GetPos", &FPSController::GetPos>,
+          Method<"GetRot", &FPSController::GetRot>,
+          Method<"SetPos", &SetPos>,
+          Method<"SetRot", &SetRot>>;
 
 } // namespace
 

@@ -7,10 +7,10 @@ namespace vx::binding {
 namespace {
 
 using OrbitalControllerClass = Class<OrbitalController,
-    Constructor<>,
-    Method<"ApplyToNode", &OrbitalController::ApplyToNode>,
-    Method<"Update", &OrbitalController::Update>,
-    Method<"UpdateAndApplyToNode", &OrbitalController::UpdateAndApplyToNode>>;
+                                     Constructor<>,
+                                     Method<"ApplyToNode", &OrbitalController::ApplyToNode>,
+                                     Method<"Update", &OrbitalController::Update>,
+                                     Method<"UpdateAndApplyToNode", &OrbitalController::UpdateAndApplyToNode>>;
 
 } // namespace
 

@@ -13,28 +13,28 @@ namespace {
 // The method table in its order; the drawing, resource, audio and scene members join it at the
 // places marked.
 using PlusClass = Class<Plus,
-    Destructor<nullptr>,
-    PlusSetUp,
-    PlusAppEnd,
-    PlusRenderInit,
-    PlusFrame,
-    // 2D and 3D drawing and text: Plot2D .. Texture2D.
-    PlusDraw,
-    // Resources: LoadMaterial, LoadGeometry, CreateGeometry.
-    PlusResources,
-    // Geometry2D, Geometry3D.
-    PlusGeometryDraw,
-    PlusCamera,
-    // Audio: AudioInit, GetMixer, GetMixerAsync.
-    PlusAudio,
-    PlusInput,
-    // GetClock; generated primitives: CreateCapsule .. CreateGeometryFromHeightmap.
-    PlusPrimitives,
-    // Scene helpers: NewScene .. AddPhysicSphere.
-    PlusScene,
-    Constant<"EndOnEscapePressed", Plus::EndOnEscapePressed>,
-    Constant<"EndOnDefaultWindowClosed", Plus::EndOnDefaultWindowClosed>,
-    Constant<"EndOnAny", Plus::EndOnAny>>;
+                        Destructor<nullptr>,
+                        PlusSetUp,
+                        PlusAppEnd,
+                        PlusRenderInit,
+                        PlusFrame,
+                        // 2D and 3D drawing and text: Plot2D .. Texture2D.
+                        PlusDraw,
+                        // Resources: LoadMaterial, LoadGeometry, CreateGeometry.
+                        PlusResources,
+                        // Geometry2D, Geometry3D.
+                        PlusGeometryDraw,
+                        PlusCamera,
+                        // Audio: AudioInit, GetMixer, GetMixerAsync.
+                        PlusAudio,
+                        PlusInput,
+                        // GetClock; generated primitives: CreateCapsule .. CreateGeometryFromHeightmap.
+                        PlusPrimitives,
+                        // Scene helpers: NewScene .. AddPhysicSphere.
+                        PlusScene,
+                        Constant<"EndOnEscapePressed", Plus::EndOnEscapePressed>,
+                        Constant<"EndOnDefaultWindowClosed", Plus::EndOnDefaultWindowClosed>,
+                        Constant<"EndOnAny", Plus::EndOnAny>>;
 
 } // namespace
 

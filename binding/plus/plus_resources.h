@@ -22,8 +22,8 @@ struct Heights : array<float> {
 	static constexpr const char *text = "vx::array< float > const &";
 };
 
-inline core::Geometry *CreateGeometryFromHeightmap(Plus &plus, int width, int height, Heights heights, float scale,
-                                                   const char *material, const char *name) {
+inline core::Geometry *CreateGeometryFromHeightmap(
+    Plus &plus, int width, int height, Heights heights, float scale, const char *material, const char *name) {
 	return plus.CreateGeometryFromHeightmap(width, height, heights, scale, material, name);
 }
 
@@ -35,23 +35,26 @@ namespace vx::binding {
 
 // CreateGeometry hands its result on counted, so the box takes its reference before the
 // temporary one drops: a geometry made outside the cache may have no other holder.
-using PlusResources = Family<
-    Method<"LoadMaterial", &Plus::LoadMaterial>,
-    Method<"LoadGeometry", &Plus::LoadGeometry>,
-    Method<"CreateGeometry", &Plus::CreateGeometry, Defaults<true>>>;
+using PlusResources = Family<Method<"LoadMaterial", &Plus::LoadMaterial>,
+                             Method<"LoadGeometry", &Plus::LoadGeometry>,
+                             Method<"CreateGeometry", &Plus::CreateGeometry, Defaults<true>>>;
 
 using PlusPrimitives = Family<
     Method<"GetClock", &Plus::GetClock>,
-    Method<"CreateCapsule", &Plus::CreateCapsule,
+    Method<"CreateCapsule",
+           &Plus::CreateCapsule,
            Defaults<0.5f, 2.f, 6, 16, plus_resources::kNoText, plus_resources::kNoText>>,
     Method<"CreateCone", &Plus::CreateCone, Defaults<0.5f, 1.f, 16, plus_resources::kNoText, plus_resources::kNoText>>,
     Method<"CreateCube", &Plus::CreateCube, Defaults<1.f, 1.f, 1.f, plus_resources::kNoText, plus_resources::kNoText>>,
-    Method<"CreateCylinder", &Plus::CreateCylinder,
+    Method<"CreateCylinder",
+           &Plus::CreateCylinder,
            Defaults<0.5f, 1.f, 16, plus_resources::kNoText, plus_resources::kNoText>>,
     Method<"CreatePlane", &Plus::CreatePlane, Defaults<1.f, 1.f, 1, plus_resources::kNoText, plus_resources::kNoText>>,
-    Method<"CreateSphere", &Plus::CreateSphere,
+    Method<"CreateSphere",
+           &Plus::CreateSphere,
            Defaults<0.5f, 6, 16, plus_resources::kNoText, plus_resources::kNoText>>,
-    Method<"CreateGeometryFromHeightmap", &plus_resources::CreateGeometryFromHeightmap,
+    Method<"CreateGeometryFromHeightmap",
+           &plus_resources::CreateGeometryFromHeightmap,
            Defaults<1.f, plus_resources::kNoText, plus_resources::kNoText>>>;
 
 } // namespace vx::binding

@@ -8,21 +8,21 @@ namespace {
 
 using C = ContainerReadInterface;
 
-Type* GetWrappedType(const C& container) { return Changeable(container.GetWrappedType()); }
+Type *GetWrappedType(const C &container) { return Changeable(container.GetWrappedType()); }
 
 // An index past the end is refused rather than read.
-Pushed Get(const C& container, uint32_t index, lua_State* L) {
+Pushed Get(const C &container, uint32_t index, lua_State *L) {
 	RefuseIndexPast(L, index, container.GetSize(), "container", "elements");
 	return {PushTypeValue(L, container.Get(index), 2)};
 }
 
 using ContainerReadInterfaceClass = Class<C,
-    Method<"GetWrappedType", &GetWrappedType>,
-    Method<"GetSize", &C::GetSize>,
-    Method<"Get", &Get, Spell<1, "uint">>>;
+                                          Method<"GetWrappedType", &GetWrappedType>,
+                                          Method<"GetSize", &C::GetSize>,
+                                          Method<"Get", &Get, Spell<1, "uint">>>;
 
 } // namespace
 
-ClassRecord& container_read_interface_class = ContainerReadInterfaceClass::record;
+ClassRecord &container_read_interface_class = ContainerReadInterfaceClass::record;
 
 } // namespace vx::binding

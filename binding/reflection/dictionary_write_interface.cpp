@@ -10,21 +10,19 @@ namespace {
 
 using D = DictionaryWriteInterface;
 
-Type* GetWrappedType(const D& dictionary) { return Changeable(dictionary.GetWrappedType()); }
+Type *GetWrappedType(const D &dictionary) { return Changeable(dictionary.GetWrappedType()); }
 
-bool Set(D& dictionary, const UncheckedText& key, LuaValue value) {
+bool Set(D &dictionary, const UncheckedText &key, LuaValue value) {
 	TypeValue converted;
 	ReadTypeValue(value.L, value.index, converted);
 	return dictionary.Set(key.text, converted);
 }
 
-using DictionaryWriteInterfaceClass = Class<D,
-    Method<"GetWrappedType", &GetWrappedType>,
-    Method<"Clear", &D::Clear>,
-    Method<"Set", &Set>>;
+using DictionaryWriteInterfaceClass =
+    Class<D, Method<"GetWrappedType", &GetWrappedType>, Method<"Clear", &D::Clear>, Method<"Set", &Set>>;
 
 } // namespace
 
-ClassRecord& dictionary_write_interface_class = DictionaryWriteInterfaceClass::record;
+ClassRecord &dictionary_write_interface_class = DictionaryWriteInterfaceClass::record;
 
 } // namespace vx::binding

@@ -5,7 +5,7 @@
 namespace vx::binding {
 namespace {
 
-ClassRecord* const classes[] = {&type_registry_class,
+ClassRecord *const classes[] = {&type_registry_class,
                                 &type_class,
                                 &type_field_class,
                                 &type_value_class,
@@ -13,7 +13,7 @@ ClassRecord* const classes[] = {&type_registry_class,
                                 &container_write_interface_class,
                                 &dictionary_read_interface_class,
                                 &dictionary_write_interface_class};
-const NamespaceRecord* const parts[] = {&type_registry_functions};
+const NamespaceRecord *const parts[] = {&type_registry_functions};
 
 } // namespace
 

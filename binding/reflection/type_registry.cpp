@@ -7,10 +7,10 @@
 namespace vx::binding {
 namespace {
 
-TypeRegistry* TheRegistry() { return &vx::GetTypeRegistry(); }
+TypeRegistry *TheRegistry() { return &vx::GetTypeRegistry(); }
 
 // An unknown name registers a new empty type under it; nil is the empty name.
-Type* GetType(TypeRegistry& registry, const char* name) { return registry.GetType(text_or_empty(name)); }
+Type *GetType(TypeRegistry &registry, const char *name) { return registry.GetType(text_or_empty(name)); }
 
 using TypeRegistryClass = Class<TypeRegistry, Destructor<nullptr>, Method<"GetType", &GetType>>;
 
@@ -18,7 +18,7 @@ using ModuleMembers = NamespaceMembers<Function<"GetTypeRegistry", &TheRegistry,
 
 } // namespace
 
-ClassRecord& type_registry_class = TypeRegistryClass::record;
+ClassRecord &type_registry_class = TypeRegistryClass::record;
 const NamespaceRecord type_registry_functions{.name = "vx", .functions = ModuleMembers::functions};
 
 } // namespace vx::binding

@@ -5,15 +5,12 @@
 namespace vx::binding {
 namespace {
 
-Type* GetType(const TypeValue& value) { return Changeable(value.GetType()); }
+Type *GetType(const TypeValue &value) { return Changeable(value.GetType()); }
 
-using TypeValueClass = Class<TypeValue,
-    Constructor<>,
-    Method<"GetType", &GetType>,
-    Method<"Clear", &TypeValue::Clear>>;
+using TypeValueClass = Class<TypeValue, Constructor<>, Method<"GetType", &GetType>, Method<"Clear", &TypeValue::Clear>>;
 
 } // namespace
 
-ClassRecord& type_value_class = TypeValueClass::record;
+ClassRecord &type_value_class = TypeValueClass::record;
 
 } // namespace vx::binding

@@ -24,8 +24,11 @@ RS &System(lua_State *L, const char *name, RS *system) {
 }
 template <class T> void Fits(lua_State *L, const char *name, const array<T> &table, uint32_t count) {
 	if (table.size() < count)
-		luaL_error(L, "Error in %s (arg 3), the table holds %d entries but the count needs %f", name,
-		           int(table.size()), double(count));
+		luaL_error(L,
+		           "Error in %s (arg 3), the table holds %d entries but the count needs %f",
+		           name,
+		           int(table.size()),
+		           double(count));
 }
 
 void Cross(RS *system, uint32_t count, const array<Vector3> &positions, float size, Tint color, lua_State *L) {
@@ -51,16 +54,15 @@ void Square(RS &system, Centre centre, float half_size) { render::DrawSquare(sys
 
 using Count = Spell<1, "uint const">;
 
-using ModuleMembers = NamespaceMembers<
-    Function<"vx::render::DrawCross", &Cross, Count>,
-    Function<"vx::render::DrawFrustum", &Frustum>,
-    Function<"vx::render::DrawMinMax", &Boxes, Count>,
-    Function<"vx::render::DrawCube", &Cube>,
-    Function<"vx::render::DrawFilledOBB", &FilledOBB>,
-    Function<"vx::render::DrawSquare", &Square>,
-    Constant<"BlendOpaque", render::BlendOpaque>,
-    Constant<"BlendAlpha", render::BlendAlpha>,
-    Constant<"BlendAdditive", render::BlendAdditive>>;
+using ModuleMembers = NamespaceMembers<Function<"vx::render::DrawCross", &Cross, Count>,
+                                       Function<"vx::render::DrawFrustum", &Frustum>,
+                                       Function<"vx::render::DrawMinMax", &Boxes, Count>,
+                                       Function<"vx::render::DrawCube", &Cube>,
+                                       Function<"vx::render::DrawFilledOBB", &FilledOBB>,
+                                       Function<"vx::render::DrawSquare", &Square>,
+                                       Constant<"BlendOpaque", render::BlendOpaque>,
+                                       Constant<"BlendAlpha", render::BlendAlpha>,
+                                       Constant<"BlendAdditive", render::BlendAdditive>>;
 
 } // namespace
 

@@ -12,20 +12,27 @@
 namespace vx::binding::draw_tables {
 
 // A table given for the call: absent when empty, refused when it holds fewer entries than needed.
-template <class T>
-const T *Entries(lua_State *L, const char *symbol, int arg, const array<T> &table, uint64_t needed) {
+template <class T> const T *Entries(lua_State *L, const char *symbol, int arg, const array<T> &table, uint64_t needed) {
 	if (table.size() == 0)
 		return nullptr;
 	if (table.size() < needed)
-		luaL_error(L, "Error in %s (arg %d), the table holds %d entries but the count needs %f", symbol, arg,
-		           int(table.size()), double(needed));
+		luaL_error(L,
+		           "Error in %s (arg %d), the table holds %d entries but the count needs %f",
+		           symbol,
+		           arg,
+		           int(table.size()),
+		           double(needed));
 	return table.data();
 }
 // Positions (argument 3) are never optional once something is to be drawn.
 template <class T> const T *Positions(lua_State *L, const char *symbol, const array<T> &table, uint64_t needed) {
 	if (table.size() < needed)
-		luaL_error(L, "Error in %s (arg %d), the table holds %d entries but the count needs %f", symbol, 3,
-		           int(table.size()), double(needed));
+		luaL_error(L,
+		           "Error in %s (arg %d), the table holds %d entries but the count needs %f",
+		           symbol,
+		           3,
+		           int(table.size()),
+		           double(needed));
 	return table.size() ? table.data() : nullptr;
 }
 

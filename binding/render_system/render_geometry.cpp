@@ -7,7 +7,7 @@
 #include "binding/runtime/class_declaration.h"
 #include "binding/scene/scene_types.h"
 #include "engine/render_system/light_source.h"
-#include "engine/scene/component.h"
+#include "engine/scene/nodes/component.h"
 #include "engine/task_system/worker_front.h"
 
 namespace vx::binding {
@@ -27,11 +27,12 @@ void Convert(render::RenderSystem *system, const core::Geometry *core, G *geomet
 		return;
 	}
 	// The objects stay alive for the queued call, whatever the script collects meanwhile.
-	worker_front<gpu::Renderer>::Queue<void>(renderer, [s = shared_ptr<render::RenderSystem>(system),
-	                                                    c = shared_ptr<const core::Geometry>(core),
-	                                                    g = shared_ptr<G>(geometry)] {
-		render::CoreGeometryToRenderGeometry(s.get(), c.get(), g.get());
-	}).wait();
+	worker_front<gpu::Renderer>::Queue<void>(
+	    renderer,
+	    [s = shared_ptr<render::RenderSystem>(system),
+	     c = shared_ptr<const core::Geometry>(core),
+	     g = shared_ptr<G>(geometry)] { render::CoreGeometryToRenderGeometry(s.get(), c.get(), g.get()); })
+	    .wait();
 }
 bool Save(const G &geometry, core::Geometry &core, const char *path) {
 	return render::SaveRenderGeometry(geometry, core, path);
@@ -39,12 +40,12 @@ bool Save(const G &geometry, core::Geometry &core, const char *path) {
 bool SaveToItsName(const G &geometry, core::Geometry &core) { return render::SaveRenderGeometry(geometry, core); }
 
 using RenderGeometryClass = Class<G,
-    Constructor<>,
-    Method<"Create", &G::Create>,
-    Method<"SetMaterial", &G::SetMaterial, Index>,
-    Method<"GetMaterialCount", &G::GetMaterialCount>,
-    Method<"GetMaterial", &GetMaterial, Index>,
-    Method<"GetMinMax", &Bounds>>;
+                                  Constructor<>,
+                                  Method<"Create", &G::Create>,
+                                  Method<"SetMaterial", &G::SetMaterial, Index>,
+                                  Method<"GetMaterialCount", &G::GetMaterialCount>,
+                                  Method<"GetMaterial", &GetMaterial, Index>,
+                                  Method<"GetMinMax", &Bounds>>;
 
 using RenderGeometryListClass = Class<shared_array_list<G *>, Constructor<>>;
 // Made empty by scripts; the renderables themselves come from the scene.
@@ -62,37 +63,37 @@ core::Node *Light(const P &pass) {
 
 // Scripts only receive render passes from the engine.
 using RenderPassClass = Class<P,
-    Destructor<nullptr>,
-    Method<"GetPass", &Pass>,
-    Method<"GetShader", &Shader>,
-    Method<"GetLight", &Light>,
-    // The pass programs, also module constants "RenderPass_<name>" (a debug view's program).
-    Constant<"Depth", P::Depth>,
-    Constant<"DS_GBufferMRT4", P::DS_GBufferMRT4>,
-    Constant<"FS_Constant", P::FS_Constant>,
-    Constant<"FS_PointLight", P::FS_PointLight>,
-    Constant<"FS_PointLightShadowMapping", P::FS_PointLightShadowMapping>,
-    Constant<"FS_LinearLight", P::FS_LinearLight>,
-    Constant<"FS_LinearLightShadowMapping", P::FS_LinearLightShadowMapping>,
-    Constant<"FS_SpotLight", P::FS_SpotLight>,
-    Constant<"FS_SpotLightShadowMapping", P::FS_SpotLightShadowMapping>,
-    Constant<"FS_SpotLightProjection", P::FS_SpotLightProjection>,
-    Constant<"FS_SpotLightProjectionShadowMapping", P::FS_SpotLightProjectionShadowMapping>,
-    Constant<"PP_NormalDepth", P::PP_NormalDepth>,
-    Constant<"PP_Velocity", P::PP_Velocity>,
-    Constant<"Picking", P::Picking>,
-    Constant<"ShaderCount", P::ShaderCount>>;
+                              Destructor<nullptr>,
+                              Method<"GetPass", &Pass>,
+                              Method<"GetShader", &Shader>,
+                              Method<"GetLight", &Light>,
+                              // The pass programs, also module constants "RenderPass_<name>" (a debug view's program).
+                              Constant<"Depth", P::Depth>,
+                              Constant<"DS_GBufferMRT4", P::DS_GBufferMRT4>,
+                              Constant<"FS_Constant", P::FS_Constant>,
+                              Constant<"FS_PointLight", P::FS_PointLight>,
+                              Constant<"FS_PointLightShadowMapping", P::FS_PointLightShadowMapping>,
+                              Constant<"FS_LinearLight", P::FS_LinearLight>,
+                              Constant<"FS_LinearLightShadowMapping", P::FS_LinearLightShadowMapping>,
+                              Constant<"FS_SpotLight", P::FS_SpotLight>,
+                              Constant<"FS_SpotLightShadowMapping", P::FS_SpotLightShadowMapping>,
+                              Constant<"FS_SpotLightProjection", P::FS_SpotLightProjection>,
+                              Constant<"FS_SpotLightProjectionShadowMapping", P::FS_SpotLightProjectionShadowMapping>,
+                              Constant<"PP_NormalDepth", P::PP_NormalDepth>,
+                              Constant<"PP_Velocity", P::PP_Velocity>,
+                              Constant<"Picking", P::Picking>,
+                              Constant<"ShaderCount", P::ShaderCount>>;
 
-using Functions = NamespaceMembers<
-    Function<"vx::render::CoreGeometryToRenderGeometry", &Convert>,
-    FunctionOverloads<"vx::render::SaveRenderGeometry", Form<&Save>, Form<&SaveToItsName>>>;
+using Functions =
+    NamespaceMembers<Function<"vx::render::CoreGeometryToRenderGeometry", &Convert>,
+                     FunctionOverloads<"vx::render::SaveRenderGeometry", Form<&Save>, Form<&SaveToItsName>>>;
 
 } // namespace
 
-ClassRecord& render_geometry_class = RenderGeometryClass::record;
-ClassRecord& render_geometry_list_class = RenderGeometryListClass::record;
-ClassRecord& renderable_list_class = RenderableListClass::record;
-ClassRecord& render_pass_class = RenderPassClass::record;
+ClassRecord &render_geometry_class = RenderGeometryClass::record;
+ClassRecord &render_geometry_list_class = RenderGeometryListClass::record;
+ClassRecord &renderable_list_class = RenderableListClass::record;
+ClassRecord &render_pass_class = RenderPassClass::record;
 const NamespaceRecord render_geometry_functions{.name = "vx", .functions = Functions::functions};
 
 } // namespace vx::binding

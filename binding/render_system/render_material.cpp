@@ -40,7 +40,7 @@ struct Words {
 	uint32_t components[4] = {0, 0, 0, 0};
 };
 Words ReadWords(R &m, const char *name) {
-	return Ask<Words>([held = Held(&m), wanted = string(name ? name : "")] {
+	return Ask<Words>([held = Held(&m), wanted = string(text_or_empty(name))] {
 		Words words;
 		if (const gpu::ShaderValue *slot = held->FindValue(wanted.c_str()))
 			std::memcpy(words.components, slot->components, sizeof(words.components));
@@ -55,7 +55,7 @@ template <class T> T As(const Words &words, int i) {
 template <class T, std::size_t N> void WriteWords(R &m, const char *name, const T (&values)[N]) {
 	Words words;
 	std::memcpy(words.components, values, sizeof(values));
-	Post([held = Held(&m), wanted = string(name ? name : ""), words] {
+	Post([held = Held(&m), wanted = string(text_or_empty(name)), words] {
 		if (gpu::ShaderValue *slot = held->FindValue(wanted.c_str()))
 			std::memcpy(slot->components, words.components, N * sizeof(uint32_t));
 	});
@@ -81,20 +81,21 @@ template <class T> void Set4(R &m, const char *name, T a, T b, T c, T d) { Write
 
 // Nil when no variable has the name or its slot holds no texture.
 shared_ptr<gpu::Texture> GetTexture(R &m, const char *name) {
-	return Ask<shared_ptr<gpu::Texture>>([held = Held(&m), wanted = string(name ? name : "")] {
+	return Ask<shared_ptr<gpu::Texture>>([held = Held(&m), wanted = string(text_or_empty(name))] {
 		const gpu::ShaderValue *slot = held->FindValue(wanted.c_str());
 		return slot ? slot->texture : nullptr;
 	});
 }
 void SetTexture(R &m, const char *name, gpu::Texture *texture) {
-	Post([held = Held(&m), wanted = string(name ? name : ""), t = shared_ptr<gpu::Texture>(texture)] {
+	Post([held = Held(&m), wanted = string(text_or_empty(name)), t = shared_ptr<gpu::Texture>(texture)] {
 		if (gpu::ShaderValue *slot = held->FindValue(wanted.c_str()))
 			slot->texture = t;
 	});
 }
 // Held by the script's object, so that a later SetSurfaceShader cannot free it under the script.
 shared_ptr<render::SurfaceShader> GetSurfaceShader(const R &m) {
-	return Ask<shared_ptr<render::SurfaceShader>>([held = shared_ptr<const R>(&m)] { return held->GetSurfaceShader(); });
+	return Ask<shared_ptr<render::SurfaceShader>>(
+	    [held = shared_ptr<const R>(&m)] { return held->GetSurfaceShader(); });
 }
 // Nil leaves the material Failed, without values.
 void SetSurfaceShader(R &m, render::SurfaceShader *shader) {
@@ -106,13 +107,14 @@ R *Clone(const R &m) {
 bool Create(R &m, render::RenderSystem *system, const core::Material *material) { return m.Create(system, material); }
 
 bool Save(const R &m, const char *path) {
-	return Ask<bool>([held = shared_ptr<const R>(&m), target = string(path ? path : ""), named = path != nullptr] {
+	return Ask<bool>([held = shared_ptr<const R>(&m), target = string(text_or_empty(path)), named = path != nullptr] {
 		return render::SaveRenderMaterial(*held, named ? target.c_str() : nullptr);
 	});
 }
 bool SaveToItsName(const R &m) { return Save(m, nullptr); }
 
-using RenderMaterialClass = Class<R,
+using RenderMaterialClass = Class<
+    R,
     Method<"Create", &Create>,
     Method<"Clone", &Clone, Owned>,
     Method<"GetSurfaceShader", &GetSurfaceShader>,
@@ -151,8 +153,8 @@ using Functions =
 
 } // namespace
 
-ClassRecord& render_material_class = RenderMaterialClass::record;
-ClassRecord& render_material_list_class = RenderMaterialListClass::record;
+ClassRecord &render_material_class = RenderMaterialClass::record;
+ClassRecord &render_material_list_class = RenderMaterialListClass::record;
 const NamespaceRecord render_material_functions{.name = "vx", .functions = Functions::functions};
 
 } // namespace vx::binding

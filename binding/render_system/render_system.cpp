@@ -52,8 +52,8 @@ void DrawTriangleUV(RS &rs, uint32_t n, const Points &p, const Uvs &t, lua_State
 }
 void DrawTriangleRGBUV(RS &rs, uint32_t n, const Points &p, const Colours &c, const Uvs &t, lua_State *L) {
 	const char *s = VX_DRAW_SYMBOL(DrawTriangleRGBUV);
-	rs.DrawTriangle(n, Positions(L, s, p, Triangles(n)), Entries(L, s, 4, c, Triangles(n)),
-	                Entries(L, s, 5, t, Triangles(n)));
+	rs.DrawTriangle(
+	    n, Positions(L, s, p, Triangles(n)), Entries(L, s, 4, c, Triangles(n)), Entries(L, s, 5, t, Triangles(n)));
 }
 void DrawSprite(RS &rs, uint32_t n, const Points &p, float size, lua_State *L) {
 	rs.DrawSprite(n, Positions(L, VX_DRAW_SYMBOL(DrawSprite), p, Sprites(n)), nullptr, nullptr, size);
@@ -66,11 +66,11 @@ void DrawSpriteScaled(RS &rs, uint32_t n, const Points &p, const Scales &k, floa
 	const char *s = VX_DRAW_SYMBOL(DrawSpriteScaled);
 	rs.DrawSprite(n, Positions(L, s, p, Sprites(n)), nullptr, Entries(L, s, 4, k, Sprites(n)), size);
 }
-void DrawSpriteRGBScaled(RS &rs, uint32_t n, const Points &p, const Colours &c, const Scales &k, float size,
-                         lua_State *L) {
+void DrawSpriteRGBScaled(
+    RS &rs, uint32_t n, const Points &p, const Colours &c, const Scales &k, float size, lua_State *L) {
 	const char *s = VX_DRAW_SYMBOL(DrawSpriteRGBScaled);
-	rs.DrawSprite(n, Positions(L, s, p, Sprites(n)), Entries(L, s, 4, c, Sprites(n)), Entries(L, s, 5, k, Sprites(n)),
-	              size);
+	rs.DrawSprite(
+	    n, Positions(L, s, p, Sprites(n)), Entries(L, s, 4, c, Sprites(n)), Entries(L, s, 5, k, Sprites(n)), size);
 }
 void DrawLineAuto(RS &rs, uint32_t n, const Points &p, lua_State *L) {
 	rs.DrawLineAuto(n, Positions(L, VX_DRAW_SYMBOL(DrawLineAuto), p, Lines(n)), nullptr, nullptr, nullptr);
@@ -83,15 +83,14 @@ void DrawLineAutoUV(RS &rs, uint32_t n, const Points &p, const Uvs &t, gpu::Text
 	const char *s = VX_DRAW_SYMBOL(DrawLineAutoUV);
 	rs.DrawLineAuto(n, Positions(L, s, p, Lines(n)), nullptr, Entries(L, s, 4, t, Lines(n)), texture);
 }
-void DrawLineAutoRGBUV(RS &rs, uint32_t n, const Points &p, const Colours &c, const Uvs &t, gpu::Texture *texture,
-                       lua_State *L) {
+void DrawLineAutoRGBUV(
+    RS &rs, uint32_t n, const Points &p, const Colours &c, const Uvs &t, gpu::Texture *texture, lua_State *L) {
 	const char *s = VX_DRAW_SYMBOL(DrawLineAutoRGBUV);
-	rs.DrawLineAuto(n, Positions(L, s, p, Lines(n)), Entries(L, s, 4, c, Lines(n)), Entries(L, s, 5, t, Lines(n)),
-	                texture);
+	rs.DrawLineAuto(
+	    n, Positions(L, s, p, Lines(n)), Entries(L, s, 4, c, Lines(n)), Entries(L, s, 5, t, Lines(n)), texture);
 }
 void DrawTriangleAuto(RS &rs, uint32_t n, const Points &p, lua_State *L) {
-	rs.DrawTriangleAuto(n, Positions(L, VX_DRAW_SYMBOL(DrawTriangleAuto), p, Triangles(n)), nullptr, nullptr,
-	                    nullptr);
+	rs.DrawTriangleAuto(n, Positions(L, VX_DRAW_SYMBOL(DrawTriangleAuto), p, Triangles(n)), nullptr, nullptr, nullptr);
 }
 void DrawTriangleAutoRGB(RS &rs, uint32_t n, const Points &p, const Colours &c, lua_State *L) {
 	const char *s = VX_DRAW_SYMBOL(DrawTriangleAutoRGB);
@@ -101,31 +100,43 @@ void DrawTriangleAutoUV(RS &rs, uint32_t n, const Points &p, const Uvs &t, gpu::
 	const char *s = VX_DRAW_SYMBOL(DrawTriangleAutoUV);
 	rs.DrawTriangleAuto(n, Positions(L, s, p, Triangles(n)), nullptr, Entries(L, s, 4, t, Triangles(n)), texture);
 }
-void DrawTriangleAutoRGBUV(RS &rs, uint32_t n, const Points &p, const Colours &c, const Uvs &t,
-                           gpu::Texture *texture, lua_State *L) {
+void DrawTriangleAutoRGBUV(
+    RS &rs, uint32_t n, const Points &p, const Colours &c, const Uvs &t, gpu::Texture *texture, lua_State *L) {
 	const char *s = VX_DRAW_SYMBOL(DrawTriangleAutoRGBUV);
-	rs.DrawTriangleAuto(n, Positions(L, s, p, Triangles(n)), Entries(L, s, 4, c, Triangles(n)),
-	                    Entries(L, s, 5, t, Triangles(n)), texture);
+	rs.DrawTriangleAuto(n,
+	                    Positions(L, s, p, Triangles(n)),
+	                    Entries(L, s, 4, c, Triangles(n)),
+	                    Entries(L, s, 5, t, Triangles(n)),
+	                    texture);
 }
 void DrawSpriteAuto(RS &rs, uint32_t n, const Points &p, gpu::Texture *texture, float size, lua_State *L) {
-	rs.DrawSpriteAuto(n, Positions(L, VX_DRAW_SYMBOL(DrawSpriteAuto), p, Sprites(n)), nullptr, nullptr, texture,
-	                  size);
+	rs.DrawSpriteAuto(n, Positions(L, VX_DRAW_SYMBOL(DrawSpriteAuto), p, Sprites(n)), nullptr, nullptr, texture, size);
 }
-void DrawSpriteAutoRGB(RS &rs, uint32_t n, const Points &p, const Colours &c, gpu::Texture *texture, float size,
-                       lua_State *L) {
+void DrawSpriteAutoRGB(
+    RS &rs, uint32_t n, const Points &p, const Colours &c, gpu::Texture *texture, float size, lua_State *L) {
 	const char *s = VX_DRAW_SYMBOL(DrawSpriteAutoRGB);
 	rs.DrawSpriteAuto(n, Positions(L, s, p, Sprites(n)), Entries(L, s, 4, c, Sprites(n)), nullptr, texture, size);
 }
-void DrawSpriteAutoScaled(RS &rs, uint32_t n, const Points &p, const Scales &k, gpu::Texture *texture, float size,
-                          lua_State *L) {
+void DrawSpriteAutoScaled(
+    RS &rs, uint32_t n, const Points &p, const Scales &k, gpu::Texture *texture, float size, lua_State *L) {
 	const char *s = VX_DRAW_SYMBOL(DrawSpriteAutoScaled);
 	rs.DrawSpriteAuto(n, Positions(L, s, p, Sprites(n)), nullptr, Entries(L, s, 4, k, Sprites(n)), texture, size);
 }
-void DrawSpriteAutoRGBScaled(RS &rs, uint32_t n, const Points &p, const Colours &c, const Scales &k,
-                             gpu::Texture *texture, float size, lua_State *L) {
+void DrawSpriteAutoRGBScaled(RS &rs,
+                             uint32_t n,
+                             const Points &p,
+                             const Colours &c,
+                             const Scales &k,
+                             gpu::Texture *texture,
+                             float size,
+                             lua_State *L) {
 	const char *s = VX_DRAW_SYMBOL(DrawSpriteAutoRGBScaled);
-	rs.DrawSpriteAuto(n, Positions(L, s, p, Sprites(n)), Entries(L, s, 4, c, Sprites(n)),
-	                  Entries(L, s, 5, k, Sprites(n)), texture, size);
+	rs.DrawSpriteAuto(n,
+	                  Positions(L, s, p, Sprites(n)),
+	                  Entries(L, s, 4, c, Sprites(n)),
+	                  Entries(L, s, 5, k, Sprites(n)),
+	                  texture,
+	                  size);
 }
 
 #undef VX_DRAW_SYMBOL
@@ -178,7 +189,8 @@ Color AmbientColor(const RS &rs) { return rs.GetAmbientColor(); }
 using IsBool3 = When<IsBoolean(3)>;
 using SelfConst = Spell<0, "vx::render::RenderSystem const *">;
 
-using RenderSystemClass = Class<RS,
+using RenderSystemClass = Class<
+    RS,
     Constructors<Form<&NewSystem>>,
     Method<"Initialize", &RS::Initialize, Defaults<true>>,
     Method<"Free", &RS::Free>,
@@ -197,29 +209,33 @@ using RenderSystemClass = Class<RS,
     Method<"RefreshCacheEntry", &RS::RefreshCacheEntry>,
     Method<"HasMaterial", &RS::HasMaterial, SelfConst>,
     Method<"CreateMaterial", &RS::CreateMaterial, Defaults<true>>,
-    Overloads<"LoadMaterial",
+    Overloads<
+        "LoadMaterial",
         Form<Pick<shared_ptr<render::Material>(const char *, bool)>(&RS::LoadMaterial), Defaults<true>, IsBool3>,
         Form<Pick<shared_ptr<render::Material>(const char *, const char *, DocumentFormat, bool)>(&RS::LoadMaterial),
-             Defaults<DocumentFormatUnknown, true>, Otherwise>>,
+             Defaults<DocumentFormatUnknown, true>,
+             Otherwise>>,
     Method<"HasGeometry", &RS::HasGeometry, SelfConst>,
     Method<"CreateGeometry", &RS::CreateGeometry, Defaults<true>>,
     Overloads<"LoadGeometry",
-        Form<Pick<render::sGeometry(const char *, bool)>(&RS::LoadGeometry), Defaults<true>, IsBool3>,
-        Form<Pick<render::sGeometry(const char *, const char *, DocumentFormat, bool)>(&RS::LoadGeometry),
-             Defaults<DocumentFormatUnknown, true>, Otherwise>>,
+              Form<Pick<render::sGeometry(const char *, bool)>(&RS::LoadGeometry), Defaults<true>, IsBool3>,
+              Form<Pick<render::sGeometry(const char *, const char *, DocumentFormat, bool)>(&RS::LoadGeometry),
+                   Defaults<DocumentFormatUnknown, true>,
+                   Otherwise>>,
     Method<"HasSurfaceShader", &RS::HasSurfaceShader, SelfConst>,
     Overloads<"LoadSurfaceShader",
-        Form<Pick<shared_ptr<render::SurfaceShader>(const char *, bool)>(&RS::LoadSurfaceShader), Defaults<true>,
-             IsBool3>,
-        Form<Pick<shared_ptr<render::SurfaceShader>(const char *, const char *, bool)>(&RS::LoadSurfaceShader),
-             Defaults<true>, Otherwise>>,
+              Form<Pick<shared_ptr<render::SurfaceShader>(const char *, bool)>(&RS::LoadSurfaceShader),
+                   Defaults<true>,
+                   IsBool3>,
+              Form<Pick<shared_ptr<render::SurfaceShader>(const char *, const char *, bool)>(&RS::LoadSurfaceShader),
+                   Defaults<true>,
+                   Otherwise>>,
     Method<"GetGeometryCacheContent", &GeometryCacheContent>,
     Method<"GetMaterialCacheContent", &MaterialCacheContent>,
     Method<"GetSurfaceShaderCacheContent", &SurfaceShaderCacheContent>,
     Method<"BeginDrawFrame", &RS::BeginDrawFrame>,
     Method<"DrawRenderables", &DrawRenderables>,
-    Method<"DrawRenderablesWithPassShader", &DrawRenderablesWithPassShader,
-           Spell<2, "vx::render::RenderPass::Shader">>,
+    Method<"DrawRenderablesWithPassShader", &DrawRenderablesWithPassShader, Spell<2, "vx::render::RenderPass::Shader">>,
     Method<"DrawRenderablesPicking", &DrawRenderablesPicking>,
     Method<"EndDrawFrame", &RS::EndDrawFrame>,
     Method<"SetBackgroundColor", &RS::SetBackgroundColor>,
@@ -258,6 +274,6 @@ using RenderSystemClass = Class<RS,
 
 } // namespace
 
-ClassRecord& render_system_class = RenderSystemClass::record;
+ClassRecord &render_system_class = RenderSystemClass::record;
 
 } // namespace vx::binding

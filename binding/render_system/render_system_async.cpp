@@ -42,12 +42,8 @@ future<bool> DrawRenderablesPicking(A &front, const RenderableList &renderables,
 // in the errors. The count needs K entries per primitive (2 per line, 3 per triangle, 1 per
 // sprite) in the positions (argument 3) and in every table given after them (from argument 4);
 // the other arguments (a texture, the size) pass as they are.
-template <class T> struct DrawArg {
-	using type = T;
-};
-template <class T> struct DrawArg<array<T>> {
-	using type = const array<T> &;
-};
+template <class T> struct DrawArg { using type = T; };
+template <class T> struct DrawArg<array<T>> { using type = const array<T> &; };
 template <class T> T Passed(T value) { return value; }
 template <class T> const array<T> *Passed(const array<T> &table) { return &table; }
 template <class T> void Check(lua_State *, const char *, int, const T &, uint64_t) {}
@@ -79,7 +75,8 @@ void SpriteAuto(A &front, uint32_t n, const Points *p, Texture texture, float si
 using IsBool3 = When<IsBoolean(3)>;
 using Uint1 = Spell<1, "uint">;
 
-using RenderSystemAsyncClass = Class<A,
+using RenderSystemAsyncClass = Class<
+    A,
     Constructors<Form<&NewFront, Spell<0, "vx::render::RenderSystem *">>>,
     Method<"GetRenderSystem", &A::GetRenderSystem>,
     Method<"GetRenderTechnique", &A::GetRenderTechnique>,
@@ -93,16 +90,19 @@ using RenderSystemAsyncClass = Class<A,
     Method<"RefreshCacheEntry", &A::RefreshCacheEntry>,
     Method<"DrawRasterFontBatch", &A::DrawRasterFontBatch>,
     Method<"HasMaterial", &A::HasMaterial>,
-    Overloads<"LoadMaterial",
+    Overloads<
+        "LoadMaterial",
         Form<Pick<shared_ptr<render::Material>(const char *, bool)>(&A::LoadMaterial), Defaults<true>, IsBool3>,
         Form<Pick<shared_ptr<render::Material>(const char *, const char *, DocumentFormat, bool)>(&A::LoadMaterial),
-             Defaults<DocumentFormatUnknown, true>, Otherwise>>,
+             Defaults<DocumentFormatUnknown, true>,
+             Otherwise>>,
     Method<"CreateMaterial", &A::CreateMaterial, Defaults<true>>,
     Method<"HasGeometry", &A::HasGeometry>,
     Overloads<"LoadGeometry",
-        Form<Pick<render::sGeometry(const char *, bool)>(&A::LoadGeometry), Defaults<true>, IsBool3>,
-        Form<Pick<render::sGeometry(const char *, const char *, DocumentFormat, bool)>(&A::LoadGeometry),
-             Defaults<DocumentFormatUnknown, true>, Otherwise>>,
+              Form<Pick<render::sGeometry(const char *, bool)>(&A::LoadGeometry), Defaults<true>, IsBool3>,
+              Form<Pick<render::sGeometry(const char *, const char *, DocumentFormat, bool)>(&A::LoadGeometry),
+                   Defaults<DocumentFormatUnknown, true>,
+                   Otherwise>>,
     Method<"CreateGeometry", &A::CreateGeometry, Defaults<true>>,
     Method<"HasSurfaceShader", &A::HasSurfaceShader>,
     Method<"LoadSurfaceShader", &A::LoadSurfaceShader, Defaults<true>>,
@@ -125,7 +125,9 @@ using RenderSystemAsyncClass = Class<A,
     Method<"DrawSprite", &Draw<&Sprite, "DrawSprite", 1, float>, Uint1>,
     Method<"DrawSpriteRGB", &Draw<&A::DrawSpriteRGB, "DrawSpriteRGB", 1, Colours, float>, Uint1>,
     Method<"DrawSpriteScaled", &Draw<&A::DrawSpriteScaled, "DrawSpriteScaled", 1, Scales, float>, Uint1>,
-    Method<"DrawSpriteRGBScaled", &Draw<&A::DrawSpriteRGBScaled, "DrawSpriteRGBScaled", 1, Colours, Scales, float>, Uint1>,
+    Method<"DrawSpriteRGBScaled",
+           &Draw<&A::DrawSpriteRGBScaled, "DrawSpriteRGBScaled", 1, Colours, Scales, float>,
+           Uint1>,
     Method<"DrawLineAuto", &Draw<&LineAuto, "DrawLineAuto", 2>, Uint1>,
     Method<"DrawLineAutoRGB", &Draw<&A::DrawLineAutoRGB, "DrawLineAutoRGB", 2, Colours>, Uint1>,
     Method<"DrawLineAutoUV", &Draw<&A::DrawLineAutoUV, "DrawLineAutoUV", 2, Uvs, Texture>, Uint1>,
@@ -133,15 +135,20 @@ using RenderSystemAsyncClass = Class<A,
     Method<"DrawTriangleAuto", &Draw<&TriangleAuto, "DrawTriangleAuto", 3>, Uint1>,
     Method<"DrawTriangleAutoRGB", &Draw<&A::DrawTriangleAutoRGB, "DrawTriangleAutoRGB", 3, Colours>, Uint1>,
     Method<"DrawTriangleAutoUV", &Draw<&A::DrawTriangleAutoUV, "DrawTriangleAutoUV", 3, Uvs, Texture>, Uint1>,
-    Method<"DrawTriangleAutoRGBUV", &Draw<&A::DrawTriangleAutoRGBUV, "DrawTriangleAutoRGBUV", 3, Colours, Uvs, Texture>, Uint1>,
+    Method<"DrawTriangleAutoRGBUV",
+           &Draw<&A::DrawTriangleAutoRGBUV, "DrawTriangleAutoRGBUV", 3, Colours, Uvs, Texture>,
+           Uint1>,
     Method<"DrawSpriteAuto", &Draw<&SpriteAuto, "DrawSpriteAuto", 1, Texture, float>, Uint1>,
     Method<"DrawSpriteAutoRGB", &Draw<&A::DrawSpriteAutoRGB, "DrawSpriteAutoRGB", 1, Colours, Texture, float>, Uint1>,
-    Method<"DrawSpriteAutoScaled", &Draw<&A::DrawSpriteAutoScaled, "DrawSpriteAutoScaled", 1, Scales, Texture, float>, Uint1>,
+    Method<"DrawSpriteAutoScaled",
+           &Draw<&A::DrawSpriteAutoScaled, "DrawSpriteAutoScaled", 1, Scales, Texture, float>,
+           Uint1>,
     Method<"DrawSpriteAutoRGBScaled",
-        &Draw<&A::DrawSpriteAutoRGBScaled, "DrawSpriteAutoRGBScaled", 1, Colours, Scales, Texture, float>, Uint1>>;
+           &Draw<&A::DrawSpriteAutoRGBScaled, "DrawSpriteAutoRGBScaled", 1, Colours, Scales, Texture, float>,
+           Uint1>>;
 
 } // namespace
 
-ClassRecord& render_system_async_class = RenderSystemAsyncClass::record;
+ClassRecord &render_system_async_class = RenderSystemAsyncClass::record;
 
 } // namespace vx::binding

@@ -20,27 +20,39 @@
 #include "engine/render_system/surface_shader.h"
 #include "engine/render_system/view_state.h"
 
-template <> struct vx::binding::Bound<vx::render::RenderSystem>
+template <>
+struct vx::binding::Bound<vx::render::RenderSystem>
     : BoundAs<vx::render::RenderSystem, "vx::render::RenderSystem", "RenderSystem", vx::shared_object> {};
-template <> struct vx::binding::Bound<vx::render::RenderSystemAsync>
-    : BoundAs<vx::render::RenderSystemAsync, "vx::render::RenderSystemAsync", "RenderSystemAsync", vx::shared_object> {};
-template <> struct vx::binding::Bound<vx::future<vx::render::RenderSystem::RenderTechnique>>
+template <>
+struct vx::binding::Bound<vx::render::RenderSystemAsync>
+    : BoundAs<vx::render::RenderSystemAsync, "vx::render::RenderSystemAsync", "RenderSystemAsync", vx::shared_object> {
+};
+template <>
+struct vx::binding::Bound<vx::future<vx::render::RenderSystem::RenderTechnique>>
     : BoundInstance<vx::future<vx::render::RenderSystem::RenderTechnique>,
-                    "vx::future< vx::render::RenderSystem::RenderTechnique >", "FutureRenderSystemTechnique",
+                    "vx::future< vx::render::RenderSystem::RenderTechnique >",
+                    "FutureRenderSystemTechnique",
                     "vx::future< vx::render::RenderSystem::RenderTechnique > *|"
                     "vx::future< enum vx::render::RenderSystem::RenderTechnique > *"> {};
-template <> struct vx::binding::Bound<vx::render::SurfaceShader>
+template <>
+struct vx::binding::Bound<vx::render::SurfaceShader>
     : BoundAs<vx::render::SurfaceShader, "vx::render::SurfaceShader", "SurfaceShader", vx::gpu::Resource> {};
-template <> struct vx::binding::Bound<vx::render::Geometry>
+template <>
+struct vx::binding::Bound<vx::render::Geometry>
     : BoundAs<vx::render::Geometry, "vx::render::Geometry", "RenderGeometry", vx::gpu::Resource> {};
-template <> struct vx::binding::Bound<vx::render::ViewState>
+template <>
+struct vx::binding::Bound<vx::render::ViewState>
     : BoundAs<vx::render::ViewState, "vx::render::ViewState", "ViewState"> {};
-template <> struct vx::binding::Bound<vx::shared_array_list<vx::render::Geometry *>>
-    : BoundAs<vx::shared_array_list<vx::render::Geometry *>, "vx::shared_array_list< vx::render::Geometry * >",
+template <>
+struct vx::binding::Bound<vx::shared_array_list<vx::render::Geometry *>>
+    : BoundAs<vx::shared_array_list<vx::render::Geometry *>,
+              "vx::shared_array_list< vx::render::Geometry * >",
               "RenderGeometryList"> {};
-template <> struct vx::binding::Bound<vx::shared_array_list<vx::render::SurfaceShader *>>
+template <>
+struct vx::binding::Bound<vx::shared_array_list<vx::render::SurfaceShader *>>
     : BoundAs<vx::shared_array_list<vx::render::SurfaceShader *>,
-              "vx::shared_array_list< vx::render::SurfaceShader * >", "SurfaceShaderList"> {};
+              "vx::shared_array_list< vx::render::SurfaceShader * >",
+              "SurfaceShaderList"> {};
 
 template <> struct vx::binding::TypeName<vx::render::Eye> : Named<"vx::render::Eye"> {};
 template <>
@@ -49,37 +61,39 @@ struct vx::binding::TypeName<vx::render::RenderSystem::RenderTechnique>
 
 namespace vx::binding {
 
-extern ClassRecord& render_system_class;
-extern ClassRecord& render_technique_future_class;
-extern ClassRecord& render_system_async_class;
+extern ClassRecord &render_system_class;
+extern ClassRecord &render_technique_future_class;
+extern ClassRecord &render_system_async_class;
 
 } // namespace vx::binding
 
 // Render materials, which the geometry area's functions fill and take.
 #include "engine/render_system/render_material.h"
 
-template <> struct vx::binding::Bound<vx::render::Material>
+template <>
+struct vx::binding::Bound<vx::render::Material>
     : BoundAs<vx::render::Material, "vx::render::Material", "RenderMaterial", vx::gpu::Resource> {};
 
 namespace vx::binding {
 
-extern ClassRecord& render_material_class;
-extern ClassRecord& surface_shader_class;
-extern ClassRecord& render_geometry_class;
-extern ClassRecord& view_state_class;
-extern ClassRecord& shader_value_class;
-extern ClassRecord& render_geometry_list_class;
-extern ClassRecord& surface_shader_list_class;
+extern ClassRecord &render_material_class;
+extern ClassRecord &surface_shader_class;
+extern ClassRecord &render_geometry_class;
+extern ClassRecord &view_state_class;
+extern ClassRecord &shader_value_class;
+extern ClassRecord &render_geometry_list_class;
+extern ClassRecord &surface_shader_list_class;
 
 } // namespace vx::binding
 
-template <> struct vx::binding::Bound<vx::render::SimpleGraphicEngine>
+template <>
+struct vx::binding::Bound<vx::render::SimpleGraphicEngine>
     : BoundAs<vx::render::SimpleGraphicEngine, "vx::render::SimpleGraphicEngine", "SimpleGraphicEngine"> {};
 template <> struct vx::binding::TypeName<vx::render::BlendMode> : Named<"vx::render::BlendMode"> {};
 
 namespace vx::binding {
 
-extern ClassRecord& simple_graphic_engine_class;
+extern ClassRecord &simple_graphic_engine_class;
 // The debug-shape functions and blend-mode constants of the module.
 extern const NamespaceRecord debug_shape_functions;
 
@@ -89,12 +103,16 @@ extern const NamespaceRecord debug_shape_functions;
 #include "binding/runtime/parameters.h"
 #include "engine/render_system/render_pass.h"
 
-template <> struct vx::binding::Bound<vx::shared_array_list<vx::render::Material *>>
-    : BoundAs<vx::shared_array_list<vx::render::Material *>, "vx::shared_array_list< vx::render::Material * >",
+template <>
+struct vx::binding::Bound<vx::shared_array_list<vx::render::Material *>>
+    : BoundAs<vx::shared_array_list<vx::render::Material *>,
+              "vx::shared_array_list< vx::render::Material * >",
               "RenderMaterialList"> {};
-template <> struct vx::binding::Bound<vx::shared_array_list<vx::render::IRenderable *>>
+template <>
+struct vx::binding::Bound<vx::shared_array_list<vx::render::IRenderable *>>
     : BoundAs<vx::shared_array_list<vx::render::IRenderable *>, "vx::render::IRenderableList", "RenderableList"> {};
-template <> struct vx::binding::Bound<vx::render::RenderPass>
+template <>
+struct vx::binding::Bound<vx::render::RenderPass>
     : BoundAs<vx::render::RenderPass, "vx::render::RenderPass", "RenderPass"> {};
 
 namespace vx::binding {

@@ -5,6 +5,6 @@
 
 namespace vx::binding {
 
-ClassRecord& render_technique_future_class = FutureClass<render::RenderSystem::RenderTechnique>::record;
+ClassRecord &render_technique_future_class = FutureClass<render::RenderSystem::RenderTechnique>::record;
 
 } // namespace vx::binding

@@ -43,22 +43,58 @@ void DeleteEngine(void *engine) { delete static_cast<ScriptGraphicEngine *>(stat
 
 void Release(Held *held) { delete held; }
 
-void Text(E &engine, lua_State *L, float x, float y, float z, const char *text, ColorArg color,
-          render::RasterFont *font, float size) {
+void Text(E &engine,
+          lua_State *L,
+          float x,
+          float y,
+          float z,
+          const char *text,
+          ColorArg color,
+          render::RasterFont *font,
+          float size) {
 	if (!font)
 		RaiseKindError(L, "vx::render::SimpleGraphicEngine::Text", 7, "vx::render::RasterFont *");
 	Script(engine).Hold(font);
 	engine.Text(x, y, z, text, color, font, size);
 }
-void Quad(E &engine, float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3, float z3,
-          float x4, float y4, float z4, float u0, float v0, float u1, float v1, gpu::Texture *texture, ColorArg c1,
-          ColorArg c2, ColorArg c3, ColorArg c4) {
+void Quad(E &engine,
+          float x1,
+          float y1,
+          float z1,
+          float x2,
+          float y2,
+          float z2,
+          float x3,
+          float y3,
+          float z3,
+          float x4,
+          float y4,
+          float z4,
+          float u0,
+          float v0,
+          float u1,
+          float v1,
+          gpu::Texture *texture,
+          ColorArg c1,
+          ColorArg c2,
+          ColorArg c3,
+          ColorArg c4) {
 	if (texture)
 		Script(engine).Hold(texture);
 	engine.Quad(x1, y1, z1, x2, y2, z2, x3, y3, z3, x4, y4, z4, u0, v0, u1, v1, texture, c1, c2, c3, c4);
 }
-void Geometry(E &engine, float x, float y, float z, float rx, float ry, float rz, float sx, float sy, float sz,
-              render::Geometry *geometry, lua_State *L) {
+void Geometry(E &engine,
+              float x,
+              float y,
+              float z,
+              float rx,
+              float ry,
+              float rz,
+              float sx,
+              float sy,
+              float sz,
+              render::Geometry *geometry,
+              lua_State *L) {
 	if (!geometry)
 		RaiseKindError(L, "vx::render::SimpleGraphicEngine::Geometry", 11, "vx::render::Geometry *");
 	Script(engine).Hold(geometry);
@@ -67,8 +103,19 @@ void Geometry(E &engine, float x, float y, float z, float rx, float ry, float rz
 void Line(E &engine, float x1, float y1, float z1, float x2, float y2, float z2, ColorArg c1, ColorArg c2) {
 	engine.Line(x1, y1, z1, x2, y2, z2, c1, c2);
 }
-void Triangle(E &engine, float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3, float z3,
-              ColorArg c1, ColorArg c2, ColorArg c3) {
+void Triangle(E &engine,
+              float x1,
+              float y1,
+              float z1,
+              float x2,
+              float y2,
+              float z2,
+              float x3,
+              float y3,
+              float z3,
+              ColorArg c1,
+              ColorArg c2,
+              ColorArg c3) {
 	engine.Triangle(x1, y1, z1, x2, y2, z2, x3, y3, z3, c1, c2, c3);
 }
 // The references held so far go with a call queued behind the draw, on the same worker.
@@ -79,23 +126,23 @@ void Flush(E &engine, render::RenderSystem &system) {
 }
 
 using SimpleGraphicEngineClass = Class<E,
-    Constructors<Form<&NewEngine>>,
-    Destructor<&DeleteEngine>,
-    Method<"SetBlendMode", &E::SetBlendMode>,
-    Method<"GetBlendMode", &E::GetBlendMode>,
-    Method<"SetDepthWrite", &E::SetDepthWrite>,
-    Method<"GetDepthWrite", &E::GetDepthWrite>,
-    Method<"SetDepthTest", &E::SetDepthTest>,
-    Method<"GetDepthTest", &E::GetDepthTest>,
-    Method<"Line", &Line>,
-    Method<"Triangle", &Triangle>,
-    Method<"Text", &Text, Defaults<1.f>>,
-    Method<"Quad", &Quad>,
-    Method<"Geometry", &Geometry>,
-    Method<"Flush", &Flush>>;
+                                       Constructors<Form<&NewEngine>>,
+                                       Destructor<&DeleteEngine>,
+                                       Method<"SetBlendMode", &E::SetBlendMode>,
+                                       Method<"GetBlendMode", &E::GetBlendMode>,
+                                       Method<"SetDepthWrite", &E::SetDepthWrite>,
+                                       Method<"GetDepthWrite", &E::GetDepthWrite>,
+                                       Method<"SetDepthTest", &E::SetDepthTest>,
+                                       Method<"GetDepthTest", &E::GetDepthTest>,
+                                       Method<"Line", &Line>,
+                                       Method<"Triangle", &Triangle>,
+                                       Method<"Text", &Text, Defaults<1.f>>,
+                                       Method<"Quad", &Quad>,
+                                       Method<"Geometry", &Geometry>,
+                                       Method<"Flush", &Flush>>;
 
 } // namespace
 
-ClassRecord& simple_graphic_engine_class = SimpleGraphicEngineClass::record;
+ClassRecord &simple_graphic_engine_class = SimpleGraphicEngineClass::record;
 
 } // namespace vx::binding

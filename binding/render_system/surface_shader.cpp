@@ -12,18 +12,18 @@ using Index = Spell<1, "uint">;
 uint32_t VariableType(const SS &shader, uint32_t index) { return uint32_t(shader.GetVariableType(index)); }
 
 using SurfaceShaderClass = Class<SS,
-    Method<"Create", &SS::Create>,
-    Method<"GetSurfaceDrawState", &SS::GetSurfaceDrawState>,
-    Method<"GetVariableCount", &SS::GetVariableCount>,
-    Method<"GetVariableName", &SS::GetVariableName, Index>,
-    Method<"GetVariableType", &VariableType, Index>,
-    Method<"GetVariableHint", &SS::GetVariableHint, Index>>;
+                                 Method<"Create", &SS::Create>,
+                                 Method<"GetSurfaceDrawState", &SS::GetSurfaceDrawState>,
+                                 Method<"GetVariableCount", &SS::GetVariableCount>,
+                                 Method<"GetVariableName", &SS::GetVariableName, Index>,
+                                 Method<"GetVariableType", &VariableType, Index>,
+                                 Method<"GetVariableHint", &SS::GetVariableHint, Index>>;
 
 using SurfaceShaderListClass = Class<shared_array_list<SS *>, Constructor<>>;
 
 } // namespace
 
-ClassRecord& surface_shader_class = SurfaceShaderClass::record;
-ClassRecord& surface_shader_list_class = SurfaceShaderListClass::record;
+ClassRecord &surface_shader_class = SurfaceShaderClass::record;
+ClassRecord &surface_shader_list_class = SurfaceShaderListClass::record;
 
 } // namespace vx::binding

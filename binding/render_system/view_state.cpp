@@ -9,15 +9,15 @@ namespace {
 using VS = render::ViewState;
 
 using ViewStateClass = Class<VS,
-    Constructor<>,
-    Attribute<"viewport", &VS::viewport>,
-    Attribute<"clipping", &VS::clipping>,
-    Attribute<"view", &VS::view>,
-    Attribute<"projection", &VS::projection>,
-    Attribute<"frustum_planes", &VS::frustum_planes>>;
+                             Constructor<>,
+                             Attribute<"viewport", &VS::viewport>,
+                             Attribute<"clipping", &VS::clipping>,
+                             Attribute<"view", &VS::view>,
+                             Attribute<"projection", &VS::projection>,
+                             Attribute<"frustum_planes", &VS::frustum_planes>>;
 
 } // namespace
 
-ClassRecord& view_state_class = ViewStateClass::record;
+ClassRecord &view_state_class = ViewStateClass::record;
 
 } // namespace vx::binding

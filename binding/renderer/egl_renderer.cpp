@@ -4,7 +4,8 @@
 #include "engine/foundation/log.h"
 #include "engine/renderer/gl/gl_renderer.h"
 
-template <> struct vx::binding::Bound<vx::egl::Renderer>
+template <>
+struct vx::binding::Bound<vx::egl::Renderer>
     : BoundAs<vx::egl::Renderer, "vx::egl::Renderer", "EglRenderer", vx::gpu::Renderer> {};
 
 namespace vx::binding {

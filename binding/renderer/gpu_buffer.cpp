@@ -9,10 +9,10 @@ namespace {
 using B = gpu::Buffer;
 
 using GpuBufferClass = Class<B,
-    Constant<"Static", B::Static>,
-    Constant<"Dynamic", B::Dynamic>,
-    Constant<"Index", B::Index>,
-    Constant<"Vertex", B::Vertex>>;
+                             Constant<"Static", B::Static>,
+                             Constant<"Dynamic", B::Dynamic>,
+                             Constant<"Index", B::Index>,
+                             Constant<"Vertex", B::Vertex>>;
 
 } // namespace
 

@@ -13,23 +13,23 @@ using H = gpu::HardwareInfo;
 template <FixedString Name, auto Pointer> struct StringObjectAttribute {
 	template <class T> struct For : declaration::Contribution {
 		using Read = typename Attribute<Name, Pointer>::template For<T>;
-		static constexpr Fn write{Read::member.name, Read::member.symbol,
+		static constexpr Fn write{Read::member.name,
+		                          Read::member.symbol,
 		                          [](lua_State *L, T &self, const vx::string *value) {
 			                          if (!value)
 				                          RaiseKindError(L, Read::member.name, 2, "vx::string *");
 			                          self.*Pointer = *value;
 		                          },
-		                          Read::member.object_text, "vx::string *"};
+		                          Read::member.object_text,
+		                          "vx::string *"};
 		static constexpr auto setter = write.with_suffix("_set");
 		static constexpr std::array<AttributeEntry, 1> attributes{
 		    AttributeEntry{stored<Name>, Read::attributes[0].getter, &Wrap<setter>}};
 	};
 };
 
-using GpuHardwareInfoClass = Class<H,
-    Constructor<>,
-    StringObjectAttribute<"name", &H::name>,
-    StringObjectAttribute<"vendor", &H::vendor>>;
+using GpuHardwareInfoClass =
+    Class<H, Constructor<>, StringObjectAttribute<"name", &H::name>, StringObjectAttribute<"vendor", &H::vendor>>;
 
 } // namespace
 

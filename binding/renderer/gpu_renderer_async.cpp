@@ -37,13 +37,14 @@ gpu::RendererAsync *NewFront(gpu::Renderer &renderer, WorkerAffinityArg affinity
 	return new gpu::RendererAsync(&renderer, affinity.worker);
 }
 
-using GpuRendererAsyncClass = Class<gpu::RendererAsync,
-    Constructors<Form<&NewFront, Spell<0, "vx::gpu::Renderer *">, Defaults<WorkerAffinityArg{}>>>,
-    GpuRendererAsyncLifecycle,
-    GpuRendererAsyncStates,
-    GpuRendererAsyncShaders,
-    GpuRendererAsyncResources,
-    GpuRendererAsyncTextures>;
+using GpuRendererAsyncClass =
+    Class<gpu::RendererAsync,
+          Constructors<Form<&NewFront, Spell<0, "vx::gpu::Renderer *">, Defaults<WorkerAffinityArg{}>>>,
+          GpuRendererAsyncLifecycle,
+          GpuRendererAsyncStates,
+          GpuRendererAsyncShaders,
+          GpuRendererAsyncResources,
+          GpuRendererAsyncTextures>;
 
 } // namespace
 

@@ -11,10 +11,10 @@ using Res = gpu::Resource;
 void SetNotReady(Res &resource) { resource.SetNotReady(); }
 
 using GpuResourceClass = Class<Res,
-    Method<"GetName", &Res::GetName>,
-    Method<"IsReady", &Res::IsReady>,
-    Method<"IsFailed", &Res::IsFailed>,
-    Method<"SetNotReady", &SetNotReady>>;
+                               Method<"GetName", &Res::GetName>,
+                               Method<"IsReady", &Res::IsReady>,
+                               Method<"IsFailed", &Res::IsFailed>,
+                               Method<"SetNotReady", &SetNotReady>>;
 
 } // namespace
 

@@ -14,11 +14,11 @@ Pushed GetHandle(const W &window, lua_State *L) {
 }
 
 using GpuWindowClass = Class<W,
-    Method<"GetHandle", &GetHandle>,
-    Method<"GetSize", &W::GetSize>,
-    Method<"Invalidate", &W::Invalidate>,
-    Method<"SetTitle", &W::SetTitle>,
-    Method<"IsOpen", &W::IsOpen>>;
+                             Method<"GetHandle", &GetHandle>,
+                             Method<"GetSize", &W::GetSize>,
+                             Method<"Invalidate", &W::Invalidate>,
+                             Method<"SetTitle", &W::SetTitle>,
+                             Method<"IsOpen", &W::IsOpen>>;
 
 } // namespace
 

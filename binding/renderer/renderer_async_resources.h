@@ -19,8 +19,7 @@ using A = gpu::RendererAsync;
 using B = gpu::Buffer;
 
 // Only as many bytes as the blob or picture holds are read.
-inline future<bool> CreateFromBytes(A &front, B *buffer, ByteSource bytes, size_t size, B::Type type,
-                                    B::Usage usage) {
+inline future<bool> CreateFromBytes(A &front, B *buffer, ByteSource bytes, size_t size, B::Type type, B::Usage usage) {
 	if (!bytes.Holds(size)) {
 		error("CreateBuffer: the data holds fewer bytes than the size given");
 		return Refused<future<bool>>();
@@ -44,16 +43,21 @@ namespace rar = renderer_async_resources;
 using GpuRendererAsyncResources = Family<
     RendererTargetWork<gpu::RendererAsync>,
     Method<"SetRenderTargetColorTexture", &rt::SetColorTexture<gpu::RendererAsync>>,
-    Method<"ReadRenderTargetColorPixels", &gpu::RendererAsync::ReadRenderTargetColorPixels,
-        Spell<3, "vx::iRect const &">>,
+    Method<"ReadRenderTargetColorPixels",
+           &gpu::RendererAsync::ReadRenderTargetColorPixels,
+           Spell<3, "vx::iRect const &">>,
     Method<"CaptureFramebuffer", &gpu::RendererAsync::CaptureFramebuffer>,
     Method<"NewBuffer", &rr::NewEmpty<gpu::RendererAsync>>,
     Method<"GetBufferSize", &gpu::RendererAsync::GetBufferSize>,
     Method<"MapBuffer", &gpu::RendererAsync::MapBuffer>,
     Method<"UnmapBuffer", &gpu::RendererAsync::UnmapBuffer>,
-    Method<"UpdateBuffer", &rar::UpdateFromBytes, Spell<3, "size_t">, Spell<4, "size_t">,
-        Defaults<size_t(0), size_t(0)>>,
-    Overloads<"CreateBuffer",
+    Method<"UpdateBuffer",
+           &rar::UpdateFromBytes,
+           Spell<3, "size_t">,
+           Spell<4, "size_t">,
+           Defaults<size_t(0), size_t(0)>>,
+    Overloads<
+        "CreateBuffer",
         Form<&rar::CreateFromBytes, Spell<3, "size_t">, Defaults<gpu::Buffer::Static>, Otherwise>,
         Form<&rr::CreateFromBlob<gpu::RendererAsync>, Defaults<gpu::Buffer::Static>, When<Converts<BinaryBlob>(3)>>>,
     Method<"FreeBuffer", &rr::FreeBuffer<gpu::RendererAsync>>>;

@@ -10,18 +10,18 @@
 
 namespace vx::binding {
 
-using GpuRendererAsyncShaders = Family<
-    Overloads<"LoadShader", Form<&renderer_shaders::LoadFile<gpu::RendererAsync>, Defaults<true>>>,
-    RendererShaderUse<gpu::RendererAsync>,
-    Method<"GetShader", &gpu::RendererAsync::GetShader>,
-    // A number always sets an int (truncated); the float form is listed, never chosen.
-    Overloads<"SetShaderValue",
-        Form<Pick<void(const char *, int32_t)>(&gpu::RendererAsync::SetShaderValue), Otherwise>,
-        Listed<"(char const *,float)">,
-        Form<Pick<void(const char *, const Matrix3 &)>(&gpu::RendererAsync::SetShaderValue),
-            When<ConvertsOrNil<Matrix3>(3)>>,
-        Form<Pick<void(const char *, const Matrix4 &)>(&gpu::RendererAsync::SetShaderValue),
-            When<Converts<Matrix4>(3)>>>,
-    Method<"SetShaderTexture", &gpu::RendererAsync::SetShaderTexture>>;
+using GpuRendererAsyncShaders =
+    Family<Overloads<"LoadShader", Form<&renderer_shaders::LoadFile<gpu::RendererAsync>, Defaults<true>>>,
+           RendererShaderUse<gpu::RendererAsync>,
+           Method<"GetShader", &gpu::RendererAsync::GetShader>,
+           // A number always sets an int (truncated); the float form is listed, never chosen.
+           Overloads<"SetShaderValue",
+                     Form<Pick<void(const char *, int32_t)>(&gpu::RendererAsync::SetShaderValue), Otherwise>,
+                     Listed<"(char const *,float)">,
+                     Form<Pick<void(const char *, const Matrix3 &)>(&gpu::RendererAsync::SetShaderValue),
+                          When<ConvertsOrNil<Matrix3>(3)>>,
+                     Form<Pick<void(const char *, const Matrix4 &)>(&gpu::RendererAsync::SetShaderValue),
+                          When<Converts<Matrix4>(3)>>>,
+           Method<"SetShaderTexture", &gpu::RendererAsync::SetShaderTexture>>;
 
 } // namespace vx::binding

@@ -16,8 +16,8 @@ using A = gpu::RendererAsync;
 using T = gpu::Texture;
 
 // The front copies the blob before the call is queued; no texture, nothing to copy into.
-inline void BlitBlob(A &front, T *texture, const BinaryBlob *blob, uint32_t width, uint32_t height, uint32_t x,
-                     uint32_t y) {
+inline void
+BlitBlob(A &front, T *texture, const BinaryBlob *blob, uint32_t width, uint32_t height, uint32_t x, uint32_t y) {
 	if (texture)
 		front.BlitTexture(texture, blob, width, height, x, y);
 }
@@ -32,15 +32,25 @@ namespace vx::binding {
 
 namespace rax = renderer_async_textures;
 
-using GpuRendererAsyncTextures = Family<
-    Overloads<"NewTexture", Form<&rx::NewNamed<gpu::RendererAsync>>, Form<&rx::NewUnnamed<gpu::RendererAsync>>>,
-    RendererTextureWork<gpu::RendererAsync>,
-    Method<"BlitTexture", &rax::BlitBlob, Spell<3, "uint">, Spell<4, "uint">, Spell<5, "uint">, Spell<6, "uint">,
-        Defaults<0u, 0u>>,
-    Method<"BlitTextureBackground", &gpu::RendererAsync::BlitTextureBackground, Spell<3, "uint">, Spell<4, "uint">, Spell<5, "uint">,
-        Spell<6, "uint">, Defaults<0u, 0u, 0>>,
-    Method<"CaptureTexture", &rax::CaptureTexture>,
-    Method<"GetNativeTextureExt", &gpu::RendererAsync::GetNativeTextureExt>,
-    Method<"RefreshCacheEntry", &gpu::RendererAsync::RefreshCacheEntry>>;
+using GpuRendererAsyncTextures =
+    Family<Overloads<"NewTexture", Form<&rx::NewNamed<gpu::RendererAsync>>, Form<&rx::NewUnnamed<gpu::RendererAsync>>>,
+           RendererTextureWork<gpu::RendererAsync>,
+           Method<"BlitTexture",
+                  &rax::BlitBlob,
+                  Spell<3, "uint">,
+                  Spell<4, "uint">,
+                  Spell<5, "uint">,
+                  Spell<6, "uint">,
+                  Defaults<0u, 0u>>,
+           Method<"BlitTextureBackground",
+                  &gpu::RendererAsync::BlitTextureBackground,
+                  Spell<3, "uint">,
+                  Spell<4, "uint">,
+                  Spell<5, "uint">,
+                  Spell<6, "uint">,
+                  Defaults<0u, 0u, 0>>,
+           Method<"CaptureTexture", &rax::CaptureTexture>,
+           Method<"GetNativeTextureExt", &gpu::RendererAsync::GetNativeTextureExt>,
+           Method<"RefreshCacheEntry", &gpu::RendererAsync::RefreshCacheEntry>>;
 
 } // namespace vx::binding

@@ -26,8 +26,14 @@ inline bool OpensOnThisThread(const R &renderer) {
 
 // A renderer that cannot open is a script error, raised without a position like the engine's
 // other value errors.
-inline Pushed Open(R &renderer, lua_State *L, uint32_t width, uint32_t height, int8_t bits_per_pixel,
-                   vx::Window::Visibility visibility, WindowHandleArg handle, bool debug) {
+inline Pushed Open(R &renderer,
+                   lua_State *L,
+                   uint32_t width,
+                   uint32_t height,
+                   int8_t bits_per_pixel,
+                   vx::Window::Visibility visibility,
+                   WindowHandleArg handle,
+                   bool debug) {
 	if (!OpensOnThisThread(renderer) ||
 	    !renderer.Open(width, height, bits_per_pixel, visibility, handle.handle, debug)) {
 		lua_pushfstring(L, "%s:%s", "SWIG_ValueError", "Cannot open renderer");
@@ -38,8 +44,12 @@ inline Pushed Open(R &renderer, lua_State *L, uint32_t width, uint32_t height, i
 }
 
 template <class Front>
-gpu::Window *NewOutputWindow(Front &renderer, uint32_t width, uint32_t height, int8_t bits_per_pixel,
-                             vx::Window::Visibility visibility, WindowHandleArg handle) {
+gpu::Window *NewOutputWindow(Front &renderer,
+                             uint32_t width,
+                             uint32_t height,
+                             int8_t bits_per_pixel,
+                             vx::Window::Visibility visibility,
+                             WindowHandleArg handle) {
 	return renderer.NewOutputWindow(width, height, bits_per_pixel, visibility, handle.handle);
 }
 
@@ -57,15 +67,20 @@ inline constexpr gpu::Window *no_window = nullptr;
 namespace vx::binding {
 
 // The output windows of both fronts (the asynchronous front waits for the window getters).
-template <class R> using RendererOutputWindows = Family<
-    Method<"NewOutputWindow", &renderer_lifecycle::NewOutputWindow<R>, Spell<1, "uint">, Spell<2, "uint">,
-        Spell<3, "char">, Defaults<int8_t(32), vx::Window::Windowed, WindowHandleArg{}>>,
-    Method<"GetDefaultOutputWindow", &R::GetDefaultOutputWindow>,
-    Method<"GetCurrentOutputWindow", &R::GetCurrentOutputWindow>,
-    Method<"GetOutputWindow", &renderer_lifecycle::GetOutputWindow<R>>,
-    Method<"SetOutputWindow", &R::SetOutputWindow, Defaults<renderer_lifecycle::no_window>>,
-    Method<"UpdateOutputWindow", &R::UpdateOutputWindow, Defaults<renderer_lifecycle::no_window>>,
-    Method<"FreeOutputWindow", &R::FreeOutputWindow>>;
+template <class R>
+using RendererOutputWindows =
+    Family<Method<"NewOutputWindow",
+                  &renderer_lifecycle::NewOutputWindow<R>,
+                  Spell<1, "uint">,
+                  Spell<2, "uint">,
+                  Spell<3, "char">,
+                  Defaults<int8_t(32), vx::Window::Windowed, WindowHandleArg{}>>,
+           Method<"GetDefaultOutputWindow", &R::GetDefaultOutputWindow>,
+           Method<"GetCurrentOutputWindow", &R::GetCurrentOutputWindow>,
+           Method<"GetOutputWindow", &renderer_lifecycle::GetOutputWindow<R>>,
+           Method<"SetOutputWindow", &R::SetOutputWindow, Defaults<renderer_lifecycle::no_window>>,
+           Method<"UpdateOutputWindow", &R::UpdateOutputWindow, Defaults<renderer_lifecycle::no_window>>,
+           Method<"FreeOutputWindow", &R::FreeOutputWindow>>;
 
 // Open's trailing defaults on both fronts.
 using OpenDefaults = Defaults<int8_t(32), vx::Window::Windowed, WindowHandleArg{}, false>;

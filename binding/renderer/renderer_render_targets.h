@@ -138,21 +138,29 @@ namespace vx::binding {
 namespace rt = renderer_render_targets;
 
 // What both fronts do with render targets alike.
-template <class R> using RendererTargetWork = Family<
-    Method<"NewRenderTarget", &rt::NewRenderTarget<R>>,
-    Method<"CreateRenderTarget", &rt::CreateRenderTarget<R>>,
-    Method<"FreeRenderTarget", &R::FreeRenderTarget>,
-    Overloads<"SetRenderTarget", Form<&rt::SetRenderTargetTo<R>>, Form<&rt::SetRenderTargetToWindow<R>>>,
-    Method<"CheckRenderTarget", &R::CheckRenderTarget>,
-    Method<"SetRenderTargetDepthTexture", &R::SetRenderTargetDepthTexture>,
-    Method<"BlitRenderTarget", &R::BlitRenderTarget, Spell<3, "vx::iRect const &">, Spell<4, "vx::iRect const &">,
-        Defaults<true, true>>>;
+template <class R>
+using RendererTargetWork =
+    Family<Method<"NewRenderTarget", &rt::NewRenderTarget<R>>,
+           Method<"CreateRenderTarget", &rt::CreateRenderTarget<R>>,
+           Method<"FreeRenderTarget", &R::FreeRenderTarget>,
+           Overloads<"SetRenderTarget", Form<&rt::SetRenderTargetTo<R>>, Form<&rt::SetRenderTargetToWindow<R>>>,
+           Method<"CheckRenderTarget", &R::CheckRenderTarget>,
+           Method<"SetRenderTargetDepthTexture", &R::SetRenderTargetDepthTexture>,
+           Method<"BlitRenderTarget",
+                  &R::BlitRenderTarget,
+                  Spell<3, "vx::iRect const &">,
+                  Spell<4, "vx::iRect const &">,
+                  Defaults<true, true>>>;
 
-using GpuRendererRenderTargets = Family<
-    RendererTargetWork<gpu::Renderer>,
-    Method<"GetRenderTarget", &rt::GetRenderTarget>,
-    Overloads<"SetRenderTargetColorTexture", Form<&rt::SetColorTexture<gpu::Renderer>>, Form<&rt::SetColorTextures, Spell<2, "vx::gpu::Texture *[]">, Spell<3, "uint">>>,
-    Method<"ReadRenderTargetColorPixels", &rt::ReadRenderTargetColorPixels, Spell<2, "void *">,
-        Spell<3, "vx::iRect const &">>>;
+using GpuRendererRenderTargets =
+    Family<RendererTargetWork<gpu::Renderer>,
+           Method<"GetRenderTarget", &rt::GetRenderTarget>,
+           Overloads<"SetRenderTargetColorTexture",
+                     Form<&rt::SetColorTexture<gpu::Renderer>>,
+                     Form<&rt::SetColorTextures, Spell<2, "vx::gpu::Texture *[]">, Spell<3, "uint">>>,
+           Method<"ReadRenderTargetColorPixels",
+                  &rt::ReadRenderTargetColorPixels,
+                  Spell<2, "void *">,
+                  Spell<3, "vx::iRect const &">>>;
 
 } // namespace vx::binding

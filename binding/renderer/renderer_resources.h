@@ -30,13 +30,13 @@ namespace vx::binding {
 
 namespace rr = renderer_resources;
 
-using GpuRendererResources = Family<
-    Overloads<"NewBuffer",
-        Form<&rr::NewEmpty<gpu::Renderer>>,
-        Form<&rr::NewOfType, Defaults<gpu::Buffer::Static>, Otherwise>,
-        Form<&rr::NewFromBlob, Defaults<gpu::Buffer::Static>, When<Converts<BinaryBlob>(2)>>>,
-    Overloads<"CreateBuffer", Form<&rr::CreateFromBlob<gpu::Renderer>, Defaults<gpu::Buffer::Static>>>,
-    Method<"FreeBuffer", &rr::FreeBuffer<gpu::Renderer>>,
-    Method<"GetBufferSize", &rr::GetBufferSize>>;
+using GpuRendererResources =
+    Family<Overloads<"NewBuffer",
+                     Form<&rr::NewEmpty<gpu::Renderer>>,
+                     Form<&rr::NewOfType, Defaults<gpu::Buffer::Static>, Otherwise>,
+                     Form<&rr::NewFromBlob, Defaults<gpu::Buffer::Static>, When<Converts<BinaryBlob>(2)>>>,
+           Overloads<"CreateBuffer", Form<&rr::CreateFromBlob<gpu::Renderer>, Defaults<gpu::Buffer::Static>>>,
+           Method<"FreeBuffer", &rr::FreeBuffer<gpu::Renderer>>,
+           Method<"GetBufferSize", &rr::GetBufferSize>>;
 
 } // namespace vx::binding

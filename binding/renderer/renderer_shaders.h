@@ -12,7 +12,9 @@ namespace vx::binding::renderer_shaders {
 
 using R = gpu::Renderer;
 
-inline gpu::Shader *NewShaderNamed(R &renderer, const char *name) { return renderer.NewShader(string(text_or_empty(name))); }
+inline gpu::Shader *NewShaderNamed(R &renderer, const char *name) {
+	return renderer.NewShader(string(text_or_empty(name)));
+}
 inline gpu::Shader *NewShaderUnnamed(R &renderer) { return NewShaderNamed(renderer, nullptr); }
 
 // The loaded shader is pushed while the returned pointer still holds it (an uncached one has no
@@ -36,8 +38,7 @@ template <class Front> void FreeShader(Front &renderer, gpu::Shader *shader) {
 
 // Every setter finds the variable of that name in the current program, then sets one value; an
 // unknown name gives a handle that sets nothing.
-template <class V, std::size_t N, void (R::*Set)(const gpu::ShaderVariable &, const V *, uint32_t)>
-struct ByName {
+template <class V, std::size_t N, void (R::*Set)(const gpu::ShaderVariable &, const V *, uint32_t)> struct ByName {
 	template <class... A> static void Call(R &renderer, const char *name, A... values) {
 		static_assert(sizeof...(A) == N);
 		const V list[N] = {V(values)...};
@@ -77,9 +78,8 @@ namespace vx::binding {
 namespace rs = renderer_shaders;
 
 // Freeing a shader and making one current, on both fronts.
-template <class R> using RendererShaderUse = Family<
-    Method<"FreeShader", &rs::FreeShader<R>>,
-    Method<"SetShader", &R::SetShader>>;
+template <class R>
+using RendererShaderUse = Family<Method<"FreeShader", &rs::FreeShader<R>>, Method<"SetShader", &R::SetShader>>;
 
 using GpuRendererShaders = Family<
     Overloads<"NewShader", Form<&rs::NewShaderNamed>, Form<&rs::NewShaderUnnamed>>,
@@ -90,12 +90,21 @@ using GpuRendererShaders = Family<
     Method<"SetShaderInt3", rs::by_name<int32_t, 3, &gpu::Renderer::SetShaderInt3>>,
     Method<"SetShaderInt4", rs::by_name<int32_t, 4, &gpu::Renderer::SetShaderInt4>>,
     Method<"SetShaderUnsigned", rs::by_name<uint32_t, 1, &gpu::Renderer::SetShaderUnsigned>, Spell<2, "uint">>,
-    Method<"SetShaderUnsigned2", rs::by_name<uint32_t, 2, &gpu::Renderer::SetShaderUnsigned2>, Spell<2, "uint">,
-        Spell<3, "uint">>,
-    Method<"SetShaderUnsigned3", rs::by_name<uint32_t, 3, &gpu::Renderer::SetShaderUnsigned3>, Spell<2, "uint">,
-        Spell<3, "uint">, Spell<4, "uint">>,
-    Method<"SetShaderUnsigned4", rs::by_name<uint32_t, 4, &gpu::Renderer::SetShaderUnsigned4>, Spell<2, "uint">,
-        Spell<3, "uint">, Spell<4, "uint">, Spell<5, "uint">>,
+    Method<"SetShaderUnsigned2",
+           rs::by_name<uint32_t, 2, &gpu::Renderer::SetShaderUnsigned2>,
+           Spell<2, "uint">,
+           Spell<3, "uint">>,
+    Method<"SetShaderUnsigned3",
+           rs::by_name<uint32_t, 3, &gpu::Renderer::SetShaderUnsigned3>,
+           Spell<2, "uint">,
+           Spell<3, "uint">,
+           Spell<4, "uint">>,
+    Method<"SetShaderUnsigned4",
+           rs::by_name<uint32_t, 4, &gpu::Renderer::SetShaderUnsigned4>,
+           Spell<2, "uint">,
+           Spell<3, "uint">,
+           Spell<4, "uint">,
+           Spell<5, "uint">>,
     Method<"SetShaderFloat", rs::by_name<float, 1, &gpu::Renderer::SetShaderFloat>>,
     Method<"SetShaderFloat2", rs::by_name<float, 2, &gpu::Renderer::SetShaderFloat2>>,
     Method<"SetShaderFloat3", rs::by_name<float, 3, &gpu::Renderer::SetShaderFloat3>>,

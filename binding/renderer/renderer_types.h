@@ -18,43 +18,64 @@
 #include "engine/renderer/renderer.h"
 #include "engine/renderer/renderer_async.h"
 
-template <> struct vx::binding::Bound<vx::gpu::Renderer>
+template <>
+struct vx::binding::Bound<vx::gpu::Renderer>
     : BoundAs<vx::gpu::Renderer, "vx::gpu::Renderer", "GpuRenderer", vx::shared_object> {};
-template <> struct vx::binding::Bound<vx::gpu::RendererAsync>
+template <>
+struct vx::binding::Bound<vx::gpu::RendererAsync>
     : BoundAs<vx::gpu::RendererAsync, "vx::gpu::RendererAsync", "GpuRendererAsync", vx::shared_object> {};
-template <> struct vx::binding::Bound<vx::future<vx::Matrix44>>
-    : BoundInstance<vx::future<vx::Matrix44>, "vx::future< vx::Matrix44 >", "FutureMatrix44",
-                    "vx::future< vx::Matrix44 > *"> {};
-template <> struct vx::binding::Bound<vx::future<vx::shared_ptr<vx::gpu::Shader>>>
-    : BoundInstance<vx::future<vx::shared_ptr<vx::gpu::Shader>>, "vx::future< vx::gpu::Shader * >", "FutureGpuShader",
+template <>
+struct vx::binding::Bound<vx::future<vx::Matrix44>> : BoundInstance<vx::future<vx::Matrix44>,
+                                                                    "vx::future< vx::Matrix44 >",
+                                                                    "FutureMatrix44",
+                                                                    "vx::future< vx::Matrix44 > *"> {};
+template <>
+struct vx::binding::Bound<vx::future<vx::shared_ptr<vx::gpu::Shader>>>
+    : BoundInstance<vx::future<vx::shared_ptr<vx::gpu::Shader>>,
+                    "vx::future< vx::gpu::Shader * >",
+                    "FutureGpuShader",
                     "vx::future< vx::gpu::Shader * > *"> {};
-template <> struct vx::binding::Bound<vx::future<void *>>
+template <>
+struct vx::binding::Bound<vx::future<void *>>
     : BoundInstance<vx::future<void *>, "vx::future< void * >", "FutureVoidPointer", "vx::future< void * > *"> {};
-template <> struct vx::binding::Bound<vx::gpu::Window>
+template <>
+struct vx::binding::Bound<vx::gpu::Window>
     : BoundAs<vx::gpu::Window, "vx::gpu::Window", "GpuWindow", vx::shared_object> {};
-template <> struct vx::binding::Bound<vx::gpu::HardwareInfo>
+template <>
+struct vx::binding::Bound<vx::gpu::HardwareInfo>
     : BoundAs<vx::gpu::HardwareInfo, "vx::gpu::HardwareInfo", "GpuHardwareInfo"> {};
-template <> struct vx::binding::Bound<vx::gpu::Resource>
+template <>
+struct vx::binding::Bound<vx::gpu::Resource>
     : BoundAs<vx::gpu::Resource, "vx::gpu::Resource", "GpuResource", vx::shared_object> {};
-template <> struct vx::binding::Bound<vx::gpu::Texture>
+template <>
+struct vx::binding::Bound<vx::gpu::Texture>
     : BoundAs<vx::gpu::Texture, "vx::gpu::Texture", "GpuTexture", vx::gpu::Resource> {};
-template <> struct vx::binding::Bound<vx::gpu::Shader>
+template <>
+struct vx::binding::Bound<vx::gpu::Shader>
     : BoundAs<vx::gpu::Shader, "vx::gpu::Shader", "GpuShader", vx::gpu::Resource> {};
-template <> struct vx::binding::Bound<vx::gpu::Buffer>
+template <>
+struct vx::binding::Bound<vx::gpu::Buffer>
     : BoundAs<vx::gpu::Buffer, "vx::gpu::Buffer", "GpuBuffer", vx::shared_object> {};
-template <> struct vx::binding::Bound<vx::gpu::RenderTarget>
+template <>
+struct vx::binding::Bound<vx::gpu::RenderTarget>
     : BoundAs<vx::gpu::RenderTarget, "vx::gpu::RenderTarget", "RenderTarget", vx::shared_object> {};
-template <> struct vx::binding::Bound<vx::gpu::VertexLayout>
+template <>
+struct vx::binding::Bound<vx::gpu::VertexLayout>
     : BoundAs<vx::gpu::VertexLayout, "vx::gpu::VertexLayout", "VertexLayout"> {};
-template <> struct vx::binding::Bound<vx::core::VertexAttribute>
+template <>
+struct vx::binding::Bound<vx::core::VertexAttribute>
     : BoundAs<vx::core::VertexAttribute, "vx::core::VertexAttribute", "VertexAttribute"> {};
-template <> struct vx::binding::Bound<vx::core::Shader>
+template <>
+struct vx::binding::Bound<vx::core::Shader>
     : BoundAs<vx::core::Shader, "vx::core::Shader", "CoreShader", vx::shared_object> {};
-template <> struct vx::binding::Bound<vx::shared_array_list<vx::gpu::Shader *>>
-    : BoundAs<vx::shared_array_list<vx::gpu::Shader *>, "vx::shared_array_list< vx::gpu::Shader * >",
-              "GpuShaderList"> {};
-template <> struct vx::binding::Bound<vx::shared_array_list<vx::gpu::Texture *>>
-    : BoundAs<vx::shared_array_list<vx::gpu::Texture *>, "vx::shared_array_list< vx::gpu::Texture * >",
+template <>
+struct vx::binding::Bound<vx::shared_array_list<vx::gpu::Shader *>>
+    : BoundAs<vx::shared_array_list<vx::gpu::Shader *>, "vx::shared_array_list< vx::gpu::Shader * >", "GpuShaderList"> {
+};
+template <>
+struct vx::binding::Bound<vx::shared_array_list<vx::gpu::Texture *>>
+    : BoundAs<vx::shared_array_list<vx::gpu::Texture *>,
+              "vx::shared_array_list< vx::gpu::Texture * >",
               "GpuTextureList"> {};
 
 template <> struct vx::binding::TypeName<vx::gpu::Renderer::FillMode> : Named<"vx::gpu::Renderer::FillMode"> {};
@@ -108,8 +129,8 @@ struct Param<P> : ReaderDefaults {
 // parameter takes as readable bytes (its size is unknown here).
 inline PlainType<"_p_void", "void *"> mapped_storage_type;
 template <class R>
-requires std::is_same_v<Bare<R>, void *>
-struct Result<R> {
+requires std::is_same_v < Bare<R>,
+void * > struct Result<R> {
 	static int Push(lua_State *L, void *storage, Ownership) {
 		PushPointer(L, storage, &mapped_storage_type.info, 0);
 		return 1;
@@ -124,7 +145,9 @@ requires std::is_same_v<Bare<P>, Matrix44Arg>
 struct Param<P> : ReaderDefaults {
 	using Storage = Matrix44Arg;
 	static bool Kind(lua_State *L, int idx, Storage &) { return lua_isuserdata(L, idx); }
-	static bool Convert(lua_State *L, int idx, Storage &s) { return ReadValue<Matrix44>(L, idx, static_cast<Matrix44 &>(s)); }
+	static bool Convert(lua_State *L, int idx, Storage &s) {
+		return ReadValue<Matrix44>(L, idx, static_cast<Matrix44 &>(s));
+	}
 	static Storage &Get(Storage &s) { return s; }
 	static const TypeInfo *Wanted() { return ValueType<Matrix44>(); }
 };

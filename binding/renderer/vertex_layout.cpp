@@ -10,10 +10,10 @@ namespace {
 using L = gpu::VertexLayout;
 
 using VertexLayoutClass = Class<L,
-    Constructor<>,
-    Method<"Clear", &L::Clear>,
-    Method<"AddAttribute", &L::AddAttribute, Spell<2, "uint8_t">, Defaults<false>>,
-    Method<"End", &L::End>>;
+                                Constructor<>,
+                                Method<"Clear", &L::Clear>,
+                                Method<"AddAttribute", &L::AddAttribute, Spell<2, "uint8_t">, Defaults<false>>,
+                                Method<"End", &L::End>>;
 
 } // namespace
 

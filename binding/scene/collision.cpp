@@ -23,37 +23,40 @@ template <class S> shared_ptr<Geometry> GeometryOf(const S &shape) { return shap
 template <class S> void SetGeometryOf(S &shape, Geometry *geometry) { shape.SetGeometry(geometry); }
 
 using CollisionClass = Class<Collision,
-    Method<"GetMass", &Collision::GetMass>,
-    Method<"SetMass", &Collision::SetMass>,
-    Method<"GetMatrix", &Collision::GetMatrix>,
-    Method<"SetMatrix", &Collision::SetMatrix>>;
+                             Method<"GetMass", &Collision::GetMass>,
+                             Method<"SetMass", &Collision::SetMass>,
+                             Method<"GetMatrix", &Collision::GetMatrix>,
+                             Method<"SetMatrix", &Collision::SetMatrix>>;
 
 using BoxCollisionClass = Class<BoxCollision,
-    Method<"GetDimensions", &BoxCollision::GetDimensions>,
-    Method<"SetDimensions", &Taking<&BoxCollision::SetDimensions, Vector3Arg>::Set>>;
+                                Method<"GetDimensions", &BoxCollision::GetDimensions>,
+                                Method<"SetDimensions", &Taking<&BoxCollision::SetDimensions, Vector3Arg>::Set>>;
 
 using CapsuleCollisionClass = Class<CapsuleCollision,
-    Method<"GetLength", &CapsuleCollision::GetLength>,
-    Method<"SetLength", &CapsuleCollision::SetLength>,
-    Method<"GetRadius", &CapsuleCollision::GetRadius>,
-    Method<"SetRadius", &CapsuleCollision::SetRadius>>;
+                                    Method<"GetLength", &CapsuleCollision::GetLength>,
+                                    Method<"SetLength", &CapsuleCollision::SetLength>,
+                                    Method<"GetRadius", &CapsuleCollision::GetRadius>,
+                                    Method<"SetRadius", &CapsuleCollision::SetRadius>>;
 
 using SphereCollisionClass = Class<SphereCollision,
-    Method<"GetRadius", &SphereCollision::GetRadius>,
-    Method<"SetRadius", &SphereCollision::SetRadius>>;
+                                   Method<"GetRadius", &SphereCollision::GetRadius>,
+                                   Method<"SetRadius", &SphereCollision::SetRadius>>;
 
 using ConvexCollisionClass = Class<ConvexCollision,
-    Method<"GetGeometry", &GeometryOf<ConvexCollision>>,
-    Method<"SetGeometry", &SetGeometryOf<ConvexCollision>>>;
+                                   Method<"GetGeometry", &GeometryOf<ConvexCollision>>,
+                                   Method<"SetGeometry", &SetGeometryOf<ConvexCollision>>>;
 
 using MeshCollisionClass = Class<MeshCollision,
-    Method<"GetGeometry", &GeometryOf<MeshCollision>>,
-    Method<"SetGeometry", &SetGeometryOf<MeshCollision>>>;
+                                 Method<"GetGeometry", &GeometryOf<MeshCollision>>,
+                                 Method<"SetGeometry", &SetGeometryOf<MeshCollision>>>;
 
 } // namespace
 
-ClassRecord *const collision_classes[6] = {&CollisionClass::record,       &BoxCollisionClass::record,
-                                           &CapsuleCollisionClass::record, &SphereCollisionClass::record,
-                                           &ConvexCollisionClass::record,  &MeshCollisionClass::record};
+ClassRecord *const collision_classes[6] = {&CollisionClass::record,
+                                           &BoxCollisionClass::record,
+                                           &CapsuleCollisionClass::record,
+                                           &SphereCollisionClass::record,
+                                           &ConvexCollisionClass::record,
+                                           &MeshCollisionClass::record};
 
 } // namespace vx::binding

@@ -10,19 +10,19 @@ namespace {
 using core::Component;
 
 using ComponentClass = Class<Component,
-    Method<"GetAspect", &Component::GetAspect>,
-    Method<"GetConcreteType", &Component::GetConcreteType>,
-    Method<"GetSceneSystem", &Component::GetSceneSystem>,
-    Method<"GetState", &Component::GetState>,
-    Method<"GetEnabled", &Component::GetEnabled>,
-    Method<"SetEnabled", &Component::SetEnabled>,
-    Method<"GetDoNotSerialize", &Component::GetDoNotSerialize>,
-    Method<"SetDoNotSerialize", &Component::SetDoNotSerialize>,
-    Method<"GetShowInEditor", &Component::GetShowInEditor>,
-    Method<"SetShowInEditor", &Component::SetShowInEditor>>;
+                             Method<"GetAspect", &Component::GetAspect>,
+                             Method<"GetConcreteType", &Component::GetConcreteType>,
+                             Method<"GetSceneSystem", &Component::GetSceneSystem>,
+                             Method<"GetState", &Component::GetState>,
+                             Method<"GetEnabled", &Component::GetEnabled>,
+                             Method<"SetEnabled", &Component::SetEnabled>,
+                             Method<"GetDoNotSerialize", &Component::GetDoNotSerialize>,
+                             Method<"SetDoNotSerialize", &Component::SetDoNotSerialize>,
+                             Method<"GetShowInEditor", &Component::GetShowInEditor>,
+                             Method<"SetShowInEditor", &Component::SetShowInEditor>>;
 
 } // namespace
 
-ClassRecord& component_class = ComponentClass::record;
+ClassRecord &component_class = ComponentClass::record;
 
 } // namespace vx::binding

@@ -5,7 +5,7 @@
 
 namespace vx::binding {
 
-ClassRecord& component_compatibility_bitflag_class =
+ClassRecord &component_compatibility_bitflag_class =
     Class<bitflag<core::ComponentCompatibility>, BitflagMembers<core::ComponentCompatibility>::Members>::record;
 
 } // namespace vx::binding

@@ -11,12 +11,12 @@ namespace {
 using core::ComponentFactory;
 
 using ComponentFactoryClass = Class<ComponentFactory,
-    Method<"GetComponentInfos", &ComponentFactory::GetComponentInfos>,
-    Method<"GetComponentInfo", &ComponentFactory::GetComponentInfo>,
-    Method<"Make", &ComponentFactory::Make>>;
+                                    Method<"GetComponentInfos", &ComponentFactory::GetComponentInfos>,
+                                    Method<"GetComponentInfo", &ComponentFactory::GetComponentInfo>,
+                                    Method<"Make", &ComponentFactory::Make>>;
 
 } // namespace
 
-ClassRecord& component_factory_class = ComponentFactoryClass::record;
+ClassRecord &component_factory_class = ComponentFactoryClass::record;
 
 } // namespace vx::binding

@@ -8,13 +8,13 @@ namespace {
 using core::ComponentInfo;
 
 using ComponentInfoClass = Class<ComponentInfo,
-    Method<"GetName", &ComponentInfo::GetName>,
-    Method<"GetAspect", &ComponentInfo::GetAspect>,
-    Method<"GetCompatibility", &ComponentInfo::GetCompatibility>,
-    Method<"GetAllowsMultipleInstance", &ComponentInfo::GetAllowsMultipleInstance>>;
+                                 Method<"GetName", &ComponentInfo::GetName>,
+                                 Method<"GetAspect", &ComponentInfo::GetAspect>,
+                                 Method<"GetCompatibility", &ComponentInfo::GetCompatibility>,
+                                 Method<"GetAllowsMultipleInstance", &ComponentInfo::GetAllowsMultipleInstance>>;
 
 } // namespace
 
-ClassRecord& component_info_class = ComponentInfoClass::record;
+ClassRecord &component_info_class = ComponentInfoClass::record;
 
 } // namespace vx::binding

@@ -10,24 +10,24 @@ namespace {
 using core::Environment;
 
 using EnvironmentClass = Class<Environment,
-    Constructor<>,
-    Method<"GetTimeOfDay", &Environment::GetTimeOfDay>,
-    Method<"SetTimeOfDay", &Environment::SetTimeOfDay>,
-    Method<"GetBackgroundColor", &Environment::GetBackgroundColor>,
-    Method<"SetBackgroundColor", &Taking<&Environment::SetBackgroundColor, ColorArg>::Set>,
-    Method<"GetAmbientIntensity", &Environment::GetAmbientIntensity>,
-    Method<"SetAmbientIntensity", &Environment::SetAmbientIntensity>,
-    Method<"GetAmbientColor", &Environment::GetAmbientColor>,
-    Method<"SetAmbientColor", &Taking<&Environment::SetAmbientColor, ColorArg>::Set>,
-    Method<"GetFogColor", &Environment::GetFogColor>,
-    Method<"SetFogColor", &Taking<&Environment::SetFogColor, ColorArg>::Set>,
-    Method<"GetFogNear", &Environment::GetFogNear>,
-    Method<"SetFogNear", &Environment::SetFogNear>,
-    Method<"GetFogFar", &Environment::GetFogFar>,
-    Method<"SetFogFar", &Environment::SetFogFar>>;
+                               Constructor<>,
+                               Method<"GetTimeOfDay", &Environment::GetTimeOfDay>,
+                               Method<"SetTimeOfDay", &Environment::SetTimeOfDay>,
+                               Method<"GetBackgroundColor", &Environment::GetBackgroundColor>,
+                               Method<"SetBackgroundColor", &Taking<&Environment::SetBackgroundColor, ColorArg>::Set>,
+                               Method<"GetAmbientIntensity", &Environment::GetAmbientIntensity>,
+                               Method<"SetAmbientIntensity", &Environment::SetAmbientIntensity>,
+                               Method<"GetAmbientColor", &Environment::GetAmbientColor>,
+                               Method<"SetAmbientColor", &Taking<&Environment::SetAmbientColor, ColorArg>::Set>,
+                               Method<"GetFogColor", &Environment::GetFogColor>,
+                               Method<"SetFogColor", &Taking<&Environment::SetFogColor, ColorArg>::Set>,
+                               Method<"GetFogNear", &Environment::GetFogNear>,
+                               Method<"SetFogNear", &Environment::SetFogNear>,
+                               Method<"GetFogFar", &Environment::GetFogFar>,
+                               Method<"SetFogFar", &Environment::SetFogFar>>;
 
 } // namespace
 
-ClassRecord& environment_class = EnvironmentClass::record;
+ClassRecord &environment_class = EnvironmentClass::record;
 
 } // namespace vx::binding

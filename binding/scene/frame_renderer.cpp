@@ -7,11 +7,10 @@
 namespace vx::binding {
 namespace {
 
-using FrameRendererClass = Class<core::IFrameRenderer,
-    Method<"Initialize", &core::IFrameRenderer::Initialize>>;
+using FrameRendererClass = Class<core::IFrameRenderer, Method<"Initialize", &core::IFrameRenderer::Initialize>>;
 
 } // namespace
 
-ClassRecord& frame_renderer_class = FrameRendererClass::record;
+ClassRecord &frame_renderer_class = FrameRendererClass::record;
 
 } // namespace vx::binding

@@ -11,6 +11,6 @@ using GroupClass = Class<core::Group>;
 
 } // namespace
 
-ClassRecord& group_class = GroupClass::record;
+ClassRecord &group_class = GroupClass::record;
 
 } // namespace vx::binding

@@ -3,9 +3,10 @@
 // or the component's removal, which would free a group seen without one.
 #include "binding/runtime/class_declaration.h"
 #include "binding/scene/scene_types.h"
-#include "engine/scene/instance.h"
+#include "engine/scene/documents/instance.h"
 
-template <> struct vx::binding::Bound<vx::core::Instance>
+template <>
+struct vx::binding::Bound<vx::core::Instance>
     : BoundAs<vx::core::Instance, "vx::core::Instance", "Instance", vx::core::Component> {};
 
 namespace vx::binding {
@@ -14,13 +15,13 @@ namespace {
 using core::Instance;
 
 using InstanceClass = Class<Instance,
-    Constructors<Args<>>,
-    Method<"GetPath", &Instance::GetPath>,
-    Method<"SetPath", &Instance::SetPath>,
-    Method<"GetGroup", &Instance::GetGroup>>;
+                            Constructors<Args<>>,
+                            Method<"GetPath", &Instance::GetPath>,
+                            Method<"SetPath", &Instance::SetPath>,
+                            Method<"GetGroup", &Instance::GetGroup>>;
 
 } // namespace
 
-ClassRecord& instance_class = InstanceClass::record;
+ClassRecord &instance_class = InstanceClass::record;
 
 } // namespace vx::binding

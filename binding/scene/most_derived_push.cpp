@@ -8,18 +8,18 @@ namespace {
 
 // Engine classes derive singly, with the base first: the object's address stays the same, and
 // only its class is to be found.
-template <class Base> TypeInfo* OwnClass(const Type* own_type) {
-	TypeInfo* bound = own_type ? BoundTypeOf(own_type) : nullptr;
+template <class Base> TypeInfo *OwnClass(const Type *own_type) {
+	TypeInfo *bound = own_type ? BoundTypeOf(own_type) : nullptr;
 	return bound ? bound : TypeOf<Base>();
 }
 
 } // namespace
 
-TypeInfo* PushType<core::Component>::Of(const core::Component* component) {
+TypeInfo *PushType<core::Component>::Of(const core::Component *component) {
 	return OwnClass<core::Component>(component->GetConcreteType());
 }
 
-TypeInfo* PushType<core::SceneSystem>::Of(const core::SceneSystem* system) {
+TypeInfo *PushType<core::SceneSystem>::Of(const core::SceneSystem *system) {
 	return OwnClass<core::SceneSystem>(system->GetType());
 }
 

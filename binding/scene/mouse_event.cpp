@@ -10,20 +10,20 @@ using core::MouseEvent;
 using core::MouseState;
 
 using MouseStateClass = Class<MouseState,
-    Constructor<>,
-    Attribute<"buttons", &MouseState::buttons>,
-    Attribute<"x", &MouseState::x>,
-    Attribute<"y", &MouseState::y>,
-    Attribute<"wheel", &MouseState::wheel>>;
+                              Constructor<>,
+                              Attribute<"buttons", &MouseState::buttons>,
+                              Attribute<"x", &MouseState::x>,
+                              Attribute<"y", &MouseState::y>,
+                              Attribute<"wheel", &MouseState::wheel>>;
 
 using MouseEventClass = Class<MouseEvent,
-    Constructor<>,
-    Attribute<"type", &MouseEvent::type>,
-    Attribute<"state", &MouseEvent::state>,
-    Attribute<"last_state", &MouseEvent::last_state>>;
+                              Constructor<>,
+                              Attribute<"type", &MouseEvent::type>,
+                              Attribute<"state", &MouseEvent::state>,
+                              Attribute<"last_state", &MouseEvent::last_state>>;
 
 } // namespace
 
-ClassRecord* const mouse_record_classes[2] = {&MouseStateClass::record, &MouseEventClass::record};
+ClassRecord *const mouse_record_classes[2] = {&MouseStateClass::record, &MouseEventClass::record};
 
 } // namespace vx::binding

@@ -11,23 +11,22 @@ using core::Navigation;
 using core::NavigationGeometry;
 using core::NavigationPath;
 
-void SetGeometry(Navigation& navigation, NavigationGeometry* geometry) {
+void SetGeometry(Navigation &navigation, NavigationGeometry *geometry) {
 	navigation.SetGeometry(shared_ptr<NavigationGeometry>(geometry));
 }
 // Taking the component as the engine interface lists it, without const.
-bool FindPathTo(Navigation& navigation, const Vector3& from, const Vector3& to, NavigationPath& path,
-                uint32_t layer) {
+bool FindPathTo(Navigation &navigation, const Vector3 &from, const Vector3 &to, NavigationPath &path, uint32_t layer) {
 	return navigation.FindPathTo(from, to, path, layer);
 }
 
 using NavigationClass = Class<Navigation,
-    Constructor<>,
-    Method<"SetGeometry", &SetGeometry>,
-    Method<"GetGeometry", &Navigation::GetGeometry>,
-    Method<"FindPathTo", &FindPathTo, Spell<4, "uint">, Defaults<0u>>>;
+                              Constructor<>,
+                              Method<"SetGeometry", &SetGeometry>,
+                              Method<"GetGeometry", &Navigation::GetGeometry>,
+                              Method<"FindPathTo", &FindPathTo, Spell<4, "uint">, Defaults<0u>>>;
 
 } // namespace
 
-ClassRecord& navigation_class = NavigationClass::record;
+ClassRecord &navigation_class = NavigationClass::record;
 
 } // namespace vx::binding

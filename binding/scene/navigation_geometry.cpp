@@ -11,18 +11,16 @@ namespace {
 using core::NavigationConfig;
 using core::NavigationGeometry;
 
-Pushed Config(const NavigationGeometry& geometry, lua_State* L) { return PushOwnedMember(L, geometry.GetConfig()); }
-Pushed Box(const NavigationGeometry& geometry, lua_State* L) { return PushOwnedMember(L, geometry.GetMinMax()); }
+Pushed Config(const NavigationGeometry &geometry, lua_State *L) { return PushOwnedMember(L, geometry.GetConfig()); }
+Pushed Box(const NavigationGeometry &geometry, lua_State *L) { return PushOwnedMember(L, geometry.GetMinMax()); }
 
-using NavigationGeometryClass = Class<NavigationGeometry,
-    Method<"GetConfig", &Config>,
-    Method<"GetMinMax", &Box>>;
+using NavigationGeometryClass = Class<NavigationGeometry, Method<"GetConfig", &Config>, Method<"GetMinMax", &Box>>;
 
 using NavigationConfigClass = Class<NavigationConfig, Constructor<>>;
 
 } // namespace
 
-ClassRecord& navigation_geometry_class = NavigationGeometryClass::record;
-ClassRecord& navigation_config_class = NavigationConfigClass::record;
+ClassRecord &navigation_geometry_class = NavigationGeometryClass::record;
+ClassRecord &navigation_config_class = NavigationConfigClass::record;
 
 } // namespace vx::binding

@@ -10,10 +10,12 @@ namespace {
 
 using core::NavigationPath;
 
-Pushed Point(const NavigationPath& path, uint32_t index, lua_State* L) {
+Pushed Point(const NavigationPath &path, uint32_t index, lua_State *L) {
 	if (index >= path.GetPointCount()) {
-		PushErrorString(L, "Error in vx::core::NavigationPath::GetPoint, index %f is not below the point count %f",
-		                lua_Number(index), lua_Number(path.GetPointCount()));
+		PushErrorString(L,
+		                "Error in vx::core::NavigationPath::GetPoint, index %f is not below the point count %f",
+		                lua_Number(index),
+		                lua_Number(path.GetPointCount()));
 		RaiseTop(L);
 	}
 	PushVector3(L, path.GetPoint(index));
@@ -21,7 +23,7 @@ Pushed Point(const NavigationPath& path, uint32_t index, lua_State* L) {
 }
 
 // A new table of owned copies, start first.
-Pushed Points(const NavigationPath& path, lua_State* L) {
+Pushed Points(const NavigationPath &path, lua_State *L) {
 	const uint32_t count = path.GetPointCount();
 	lua_createtable(L, int(count), 0);
 	for (uint32_t i = 0; i < count; ++i) {
@@ -32,13 +34,13 @@ Pushed Points(const NavigationPath& path, lua_State* L) {
 }
 
 using NavigationPathClass = Class<NavigationPath,
-    Constructor<>,
-    Method<"GetPointCount", &NavigationPath::GetPointCount>,
-    Method<"GetPoint", &Point, Spell<1, "uint">>,
-    Method<"GetPoints", &Points>>;
+                                  Constructor<>,
+                                  Method<"GetPointCount", &NavigationPath::GetPointCount>,
+                                  Method<"GetPoint", &Point, Spell<1, "uint">>,
+                                  Method<"GetPoints", &Points>>;
 
 } // namespace
 
-ClassRecord& navigation_path_class = NavigationPathClass::record;
+ClassRecord &navigation_path_class = NavigationPathClass::record;
 
 } // namespace vx::binding

@@ -8,15 +8,15 @@ namespace {
 
 using core::NavigationSystem;
 
-Pushed Config(const NavigationSystem& system, lua_State* L) { return PushOwnedMember(L, system.GetConfig()); }
+Pushed Config(const NavigationSystem &system, lua_State *L) { return PushOwnedMember(L, system.GetConfig()); }
 
 using NavigationSystemClass = Class<NavigationSystem,
-    Constructor<>,
-    Method<"FindPathTo", &NavigationSystem::FindPathTo, Spell<4, "uint">, Defaults<0u>>,
-    Method<"GetConfig", &Config>>;
+                                    Constructor<>,
+                                    Method<"FindPathTo", &NavigationSystem::FindPathTo, Spell<4, "uint">, Defaults<0u>>,
+                                    Method<"GetConfig", &Config>>;
 
 } // namespace
 
-ClassRecord& navigation_system_class = NavigationSystemClass::record;
+ClassRecord &navigation_system_class = NavigationSystemClass::record;
 
 } // namespace vx::binding

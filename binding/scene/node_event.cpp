@@ -9,17 +9,17 @@ namespace {
 using core::NodeEvent;
 
 using NodeEventClass = Class<NodeEvent,
-    Constructor<NodeEvent::Event, core::Node*>,
-    Method<"GetEvent", &NodeEvent::GetEvent>,
-    Method<"GetNode", &NodeEvent::GetNode>,
-    Constant<"NodeAddedEvent", NodeEvent::NodeAddedEvent>,
-    Constant<"NodeRemovedEvent", NodeEvent::NodeRemovedEvent>,
-    Constant<"NodeSetParentEvent", NodeEvent::NodeSetParentEvent>,
-    Constant<"NodeSetNameEvent", NodeEvent::NodeSetNameEvent>,
-    Constant<"NodeSetAsCurrentCameraEvent", NodeEvent::NodeSetAsCurrentCameraEvent>>;
+                             Constructor<NodeEvent::Event, core::Node *>,
+                             Method<"GetEvent", &NodeEvent::GetEvent>,
+                             Method<"GetNode", &NodeEvent::GetNode>,
+                             Constant<"NodeAddedEvent", NodeEvent::NodeAddedEvent>,
+                             Constant<"NodeRemovedEvent", NodeEvent::NodeRemovedEvent>,
+                             Constant<"NodeSetParentEvent", NodeEvent::NodeSetParentEvent>,
+                             Constant<"NodeSetNameEvent", NodeEvent::NodeSetNameEvent>,
+                             Constant<"NodeSetAsCurrentCameraEvent", NodeEvent::NodeSetAsCurrentCameraEvent>>;
 
 } // namespace
 
-ClassRecord& node_event_class = NodeEventClass::record;
+ClassRecord &node_event_class = NodeEventClass::record;
 
 } // namespace vx::binding

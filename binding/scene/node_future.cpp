@@ -5,6 +5,6 @@
 
 namespace vx::binding {
 
-ClassRecord& node_future_class = FutureClass<core::Node*>::record;
+ClassRecord &node_future_class = FutureClass<core::Node *>::record;
 
 } // namespace vx::binding

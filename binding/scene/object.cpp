@@ -12,20 +12,20 @@ using core::Object;
 using Index = Spell<1, "uint">;
 
 using ObjectClass = Class<Object,
-    Constructor<>,
-    Method<"SetGeometry", Pick<void(render::Geometry*)>(&Object::SetGeometry)>,
-    Method<"GetGeometry", &Object::GetGeometry>,
-    Method<"GetLocalMinMax", &Object::GetLocalMinMax>,
-    Method<"GetBindMatrix", &Object::GetBindMatrix, Index>,
-    Method<"AllocateSkeleton", &Object::AllocateSkeleton, Index>,
-    Method<"FreeSkeleton", &Object::FreeSkeleton>,
-    Method<"BindBone", &Object::BindBone, Index>,
-    Method<"HasSkeleton", &Object::HasSkeleton>,
-    Method<"GetBoneCount", &Object::GetBoneCount>,
-    Method<"GetBone", &Object::GetBone, Index>>;
+                          Constructor<>,
+                          Method<"SetGeometry", Pick<void(render::Geometry *)>(&Object::SetGeometry)>,
+                          Method<"GetGeometry", &Object::GetGeometry>,
+                          Method<"GetLocalMinMax", &Object::GetLocalMinMax>,
+                          Method<"GetBindMatrix", &Object::GetBindMatrix, Index>,
+                          Method<"AllocateSkeleton", &Object::AllocateSkeleton, Index>,
+                          Method<"FreeSkeleton", &Object::FreeSkeleton>,
+                          Method<"BindBone", &Object::BindBone, Index>,
+                          Method<"HasSkeleton", &Object::HasSkeleton>,
+                          Method<"GetBoneCount", &Object::GetBoneCount>,
+                          Method<"GetBone", &Object::GetBone, Index>>;
 
 } // namespace
 
-ClassRecord& object_class = ObjectClass::record;
+ClassRecord &object_class = ObjectClass::record;
 
 } // namespace vx::binding

@@ -16,23 +16,23 @@ Vector3 TracePosition(const PhysicTrace &trace) { return trace.GetPosition(); }
 Vector3 TraceNormal(const PhysicTrace &trace) { return trace.GetNormal(); }
 
 using PhysicTraceClass = Class<PhysicTrace,
-    Constructor<>,
-    Method<"GetPosition", &TracePosition>,
-    Method<"GetNormal", &TraceNormal>,
-    Method<"GetNode", &PhysicTrace::GetNode>>;
+                               Constructor<>,
+                               Method<"GetPosition", &TracePosition>,
+                               Method<"GetNormal", &TraceNormal>,
+                               Method<"GetNode", &PhysicTrace::GetNode>>;
 
 using CollisionPairClass = Class<CollisionPair,
-    Method<"GetNodeA", &CollisionPair::GetNodeA>,
-    Method<"GetNodeB", &CollisionPair::GetNodeB>,
-    Method<"GetContactCount", &CollisionPair::GetContactCount>,
-    Method<"GetContactPosition", &CollisionPair::GetContactPosition>,
-    Method<"GetContactNormal", &CollisionPair::GetContactNormal>>;
+                                 Method<"GetNodeA", &CollisionPair::GetNodeA>,
+                                 Method<"GetNodeB", &CollisionPair::GetNodeB>,
+                                 Method<"GetContactCount", &CollisionPair::GetContactCount>,
+                                 Method<"GetContactPosition", &CollisionPair::GetContactPosition>,
+                                 Method<"GetContactNormal", &CollisionPair::GetContactNormal>>;
 
 using CollisionPairVectorClass = Class<vector<CollisionPair>, Constructor<>>;
 
 } // namespace
 
-ClassRecord *const physic_record_classes[3] = {&PhysicTraceClass::record, &CollisionPairClass::record,
-                                               &CollisionPairVectorClass::record};
+ClassRecord *const physic_record_classes[3] = {
+    &PhysicTraceClass::record, &CollisionPairClass::record, &CollisionPairVectorClass::record};
 
 } // namespace vx::binding

@@ -30,26 +30,28 @@ void SetDefaultAxisLock(IPhysicSystem &system, unsigned value) {
 using Trace = Spell<3, "vx::core::PhysicTrace &">;
 using PairsOut = Spell<2, "vx::vector< vx::core::CollisionPair > &">;
 
-using PhysicSystemClass = Class<IPhysicSystem,
-    Method<"GetImplementationName", &IPhysicSystem::GetImplementationName>,
-    Method<"GetDefaultRigidBodyStateIsSleeping", &IPhysicSystem::GetDefaultRigidBodyStateIsSleeping>,
-    Method<"SetDefaultRigidBodyStateIsSleeping", &IPhysicSystem::SetDefaultRigidBodyStateIsSleeping>,
-    Method<"GetDefaultRigidBodyAxisLock", &IPhysicSystem::GetDefaultRigidBodyAxisLock>,
-    Method<"SetDefaultRigidBodyAxisLock", &SetDefaultAxisLock, Spell<1, "unsigned char">>,
-    Method<"GetTimestep", &IPhysicSystem::GetTimestep>,
-    Method<"SetTimestep", &IPhysicSystem::SetTimestep>,
-    Method<"GetGravity", &IPhysicSystem::GetGravity>,
-    Method<"SetGravity", &Taking<&IPhysicSystem::SetGravity, V>::Set>,
-    Method<"Raycast", &Raycast, Outs<3>, Trace, Defaults<255, -1.f>>,
-    Overloads<"GetCollisionPairs",
-        Form<Pick<const vector<CollisionPair>&() const>(&IPhysicSystem::GetCollisionPairs)>,
-        Form<Pick<void(const Node*, vector<CollisionPair>&) const>(&IPhysicSystem::GetCollisionPairs), Outs<2>,
-             PairsOut>>,
-    Overloads<"HasCollided",
-        Form<Pick<bool(const Node*) const>(&IPhysicSystem::HasCollided)>,
-        Form<Pick<bool(const Node*, const Node*) const>(&IPhysicSystem::HasCollided)>>,
-    Method<"SetCollisionLayerPairState", &IPhysicSystem::SetCollisionLayerPairState>,
-    Method<"GetCollisionLayerPairState", &IPhysicSystem::GetCollisionLayerPairState>>;
+using PhysicSystemClass =
+    Class<IPhysicSystem,
+          Method<"GetImplementationName", &IPhysicSystem::GetImplementationName>,
+          Method<"GetDefaultRigidBodyStateIsSleeping", &IPhysicSystem::GetDefaultRigidBodyStateIsSleeping>,
+          Method<"SetDefaultRigidBodyStateIsSleeping", &IPhysicSystem::SetDefaultRigidBodyStateIsSleeping>,
+          Method<"GetDefaultRigidBodyAxisLock", &IPhysicSystem::GetDefaultRigidBodyAxisLock>,
+          Method<"SetDefaultRigidBodyAxisLock", &SetDefaultAxisLock, Spell<1, "unsigned char">>,
+          Method<"GetTimestep", &IPhysicSystem::GetTimestep>,
+          Method<"SetTimestep", &IPhysicSystem::SetTimestep>,
+          Method<"GetGravity", &IPhysicSystem::GetGravity>,
+          Method<"SetGravity", &Taking<&IPhysicSystem::SetGravity, V>::Set>,
+          Method<"Raycast", &Raycast, Outs<3>, Trace, Defaults<255, -1.f>>,
+          Overloads<"GetCollisionPairs",
+                    Form<Pick<const vector<CollisionPair> &() const>(&IPhysicSystem::GetCollisionPairs)>,
+                    Form<Pick<void(const Node *, vector<CollisionPair> &) const>(&IPhysicSystem::GetCollisionPairs),
+                         Outs<2>,
+                         PairsOut>>,
+          Overloads<"HasCollided",
+                    Form<Pick<bool(const Node *) const>(&IPhysicSystem::HasCollided)>,
+                    Form<Pick<bool(const Node *, const Node *) const>(&IPhysicSystem::HasCollided)>>,
+          Method<"SetCollisionLayerPairState", &IPhysicSystem::SetCollisionLayerPairState>,
+          Method<"GetCollisionLayerPairState", &IPhysicSystem::GetCollisionLayerPairState>>;
 
 } // namespace
 

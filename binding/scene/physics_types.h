@@ -19,35 +19,50 @@
 
 #include <cstdint>
 
-template <> struct vx::binding::Bound<vx::core::IPhysicSystem>
+template <>
+struct vx::binding::Bound<vx::core::IPhysicSystem>
     : BoundAs<vx::core::IPhysicSystem, "vx::core::IPhysicSystem", "IPhysicSystem", vx::core::SceneSystem> {};
-template <> struct vx::binding::Bound<vx::core::RigidBody>
+template <>
+struct vx::binding::Bound<vx::core::RigidBody>
     : BoundAs<vx::core::RigidBody, "vx::core::RigidBody", "RigidBody", vx::core::Component> {};
-template <> struct vx::binding::Bound<vx::core::Collision>
+template <>
+struct vx::binding::Bound<vx::core::Collision>
     : BoundAs<vx::core::Collision, "vx::core::Collision", "Collision", vx::core::Component> {};
-template <> struct vx::binding::Bound<vx::core::BoxCollision>
+template <>
+struct vx::binding::Bound<vx::core::BoxCollision>
     : BoundAs<vx::core::BoxCollision, "vx::core::BoxCollision", "BoxCollision", vx::core::Collision> {};
-template <> struct vx::binding::Bound<vx::core::CapsuleCollision>
+template <>
+struct vx::binding::Bound<vx::core::CapsuleCollision>
     : BoundAs<vx::core::CapsuleCollision, "vx::core::CapsuleCollision", "CapsuleCollision", vx::core::Collision> {};
-template <> struct vx::binding::Bound<vx::core::SphereCollision>
+template <>
+struct vx::binding::Bound<vx::core::SphereCollision>
     : BoundAs<vx::core::SphereCollision, "vx::core::SphereCollision", "SphereCollision", vx::core::Collision> {};
-template <> struct vx::binding::Bound<vx::core::ConvexCollision>
+template <>
+struct vx::binding::Bound<vx::core::ConvexCollision>
     : BoundAs<vx::core::ConvexCollision, "vx::core::ConvexCollision", "ConvexCollision", vx::core::Collision> {};
-template <> struct vx::binding::Bound<vx::core::MeshCollision>
+template <>
+struct vx::binding::Bound<vx::core::MeshCollision>
     : BoundAs<vx::core::MeshCollision, "vx::core::MeshCollision", "MeshCollision", vx::core::Collision> {};
-template <> struct vx::binding::Bound<vx::core::Joint>
-    : BoundAs<vx::core::Joint, "vx::core::Joint", "Joint", vx::core::Component> {};
-template <> struct vx::binding::Bound<vx::core::SphericalJoint>
+template <>
+struct vx::binding::Bound<vx::core::Joint> : BoundAs<vx::core::Joint, "vx::core::Joint", "Joint", vx::core::Component> {
+};
+template <>
+struct vx::binding::Bound<vx::core::SphericalJoint>
     : BoundAs<vx::core::SphericalJoint, "vx::core::SphericalJoint", "SphericalJoint", vx::core::Joint> {};
-template <> struct vx::binding::Bound<vx::core::D6Joint>
+template <>
+struct vx::binding::Bound<vx::core::D6Joint>
     : BoundAs<vx::core::D6Joint, "vx::core::D6Joint", "D6Joint", vx::core::Joint> {};
-template <> struct vx::binding::Bound<vx::core::JointLimit>
-    : BoundAs<vx::core::JointLimit, "vx::core::JointLimit", "JointLimit"> {};
-template <> struct vx::binding::Bound<vx::core::PhysicTrace>
+template <>
+struct vx::binding::Bound<vx::core::JointLimit> : BoundAs<vx::core::JointLimit, "vx::core::JointLimit", "JointLimit"> {
+};
+template <>
+struct vx::binding::Bound<vx::core::PhysicTrace>
     : BoundAs<vx::core::PhysicTrace, "vx::core::PhysicTrace", "PhysicTrace"> {};
-template <> struct vx::binding::Bound<vx::core::CollisionPair>
+template <>
+struct vx::binding::Bound<vx::core::CollisionPair>
     : BoundAs<vx::core::CollisionPair, "vx::core::CollisionPair", "CollisionPair"> {};
-template <> struct vx::binding::Bound<vx::vector<vx::core::CollisionPair>>
+template <>
+struct vx::binding::Bound<vx::vector<vx::core::CollisionPair>>
     : BoundAs<vx::vector<vx::core::CollisionPair>, "vx::vector< vx::core::CollisionPair >", "CollisionPairVector"> {};
 
 template <> struct vx::binding::TypeName<vx::core::RigidBodyType> : Named<"vx::core::RigidBodyType"> {};

@@ -13,17 +13,20 @@ using core::RenderableSystem;
 using render::RenderSystem;
 
 using RenderableSystemClass = Class<RenderableSystem,
-    Constructors<Args<RenderSystem*, bool>, Args<RenderSystem*>>,
-    Method<"Render", &RenderableSystem::Render>,
-    Method<"SetDebugRenderPassShader", &RenderableSystem::SetDebugRenderPassShader,
-           Defaults<render::RenderPass::ShaderCount>>,
-    Method<"DrawBuffers", &RenderableSystem::DrawBuffers, Spell<1, "uint">,
-           Defaults<gpu::ValueUShort, gpu::PrimitiveTriangle>>,
-    Method<"DrawGeometry", &RenderableSystem::DrawGeometry>,
-    Method<"SetFrameRenderer", &RenderableSystem::SetFrameRenderer>>;
+                                    Constructors<Args<RenderSystem *, bool>, Args<RenderSystem *>>,
+                                    Method<"Render", &RenderableSystem::Render>,
+                                    Method<"SetDebugRenderPassShader",
+                                           &RenderableSystem::SetDebugRenderPassShader,
+                                           Defaults<render::RenderPass::ShaderCount>>,
+                                    Method<"DrawBuffers",
+                                           &RenderableSystem::DrawBuffers,
+                                           Spell<1, "uint">,
+                                           Defaults<gpu::ValueUShort, gpu::PrimitiveTriangle>>,
+                                    Method<"DrawGeometry", &RenderableSystem::DrawGeometry>,
+                                    Method<"SetFrameRenderer", &RenderableSystem::SetFrameRenderer>>;
 
 } // namespace
 
-ClassRecord& renderable_system_class = RenderableSystemClass::record;
+ClassRecord &renderable_system_class = RenderableSystemClass::record;
 
 } // namespace vx::binding

@@ -10,27 +10,34 @@
 #include "binding/runtime/type_text.h"
 #include "binding/scene/scene_types.h"
 #include "engine/render_system/render_pass.h"
-#include "engine/scene/camera.h"
-#include "engine/scene/environment.h"
-#include "engine/scene/light.h"
-#include "engine/scene/object.h"
-#include "engine/scene/renderable_system.h"
-#include "engine/scene/transform.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene/cameras_and_lights/camera.h"
+#include "engine/scene/cameras_and_lights/environment.h"
+#include "engine/scene/cameras_and_lights/light.h"
+#include "engine/scene/rendering/object.h"
+#include "engine/scene/rendering/renderable_system.h"
+#include "engine/scene/transforms/transform.h"
+#include "engine/scene/transforms/transform_system.h"
 
-template <> struct vx::binding::Bound<vx::core::Transform>
+template <>
+struct vx::binding::Bound<vx::core::Transform>
     : BoundAs<vx::core::Transform, "vx::core::Transform", "Transform", vx::core::Component> {};
-template <> struct vx::binding::Bound<vx::core::TransformSystem>
+template <>
+struct vx::binding::Bound<vx::core::TransformSystem>
     : BoundAs<vx::core::TransformSystem, "vx::core::TransformSystem", "TransformSystem", vx::core::SceneSystem> {};
-template <> struct vx::binding::Bound<vx::core::Camera>
+template <>
+struct vx::binding::Bound<vx::core::Camera>
     : BoundAs<vx::core::Camera, "vx::core::Camera", "Camera", vx::core::Component> {};
-template <> struct vx::binding::Bound<vx::core::Environment>
+template <>
+struct vx::binding::Bound<vx::core::Environment>
     : BoundAs<vx::core::Environment, "vx::core::Environment", "Environment", vx::core::Component> {};
-template <> struct vx::binding::Bound<vx::core::Object>
+template <>
+struct vx::binding::Bound<vx::core::Object>
     : BoundAs<vx::core::Object, "vx::core::Object", "Object", vx::core::Component> {};
-template <> struct vx::binding::Bound<vx::core::Light>
-    : BoundAs<vx::core::Light, "vx::core::Light", "Light", vx::core::Component> {};
-template <> struct vx::binding::Bound<vx::core::RenderableSystem>
+template <>
+struct vx::binding::Bound<vx::core::Light> : BoundAs<vx::core::Light, "vx::core::Light", "Light", vx::core::Component> {
+};
+template <>
+struct vx::binding::Bound<vx::core::RenderableSystem>
     : BoundAs<vx::core::RenderableSystem, "vx::core::RenderableSystem", "RenderableSystem", vx::core::SceneSystem> {};
 
 template <> struct vx::binding::TypeName<vx::core::Light::Model> : Named<"vx::core::Light::Model"> {};

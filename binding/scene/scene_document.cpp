@@ -14,27 +14,24 @@ using core::SceneDeserializationState;
 using core::SceneSerializationContext;
 using core::SceneSerializationState;
 
-using SceneSaveStateClass = Class<SceneSerializationState,
-    Constructor<>,
-    Method<"GetScene", &SceneSerializationState::GetScene>>;
-using SceneLoadStateClass = Class<SceneDeserializationState,
-    Constructor<>,
-    Method<"GetScene", &SceneDeserializationState::GetScene>>;
+using SceneSaveStateClass =
+    Class<SceneSerializationState, Constructor<>, Method<"GetScene", &SceneSerializationState::GetScene>>;
+using SceneLoadStateClass =
+    Class<SceneDeserializationState, Constructor<>, Method<"GetScene", &SceneDeserializationState::GetScene>>;
 
 // Loads through a script context are never instances.
-SceneDeserializationContext* NewLoadContext(render::RenderSystem* render_system) {
+SceneDeserializationContext *NewLoadContext(render::RenderSystem *render_system) {
 	return new SceneDeserializationContext(render_system);
 }
 
-using SceneSaveContextClass = Class<SceneSerializationContext,
-    Constructor<render::RenderSystem*>>;
+using SceneSaveContextClass = Class<SceneSerializationContext, Constructor<render::RenderSystem *>>;
 using SceneLoadContextClass = Class<SceneDeserializationContext,
-    Constructors<Form<&NewLoadContext>>,
-    Method<"GetNodes", &SceneDeserializationContext::GetNodes, Outs<1>>>;
+                                    Constructors<Form<&NewLoadContext>>,
+                                    Method<"GetNodes", &SceneDeserializationContext::GetNodes, Outs<1>>>;
 
 } // namespace
 
-ClassRecord* const scene_document_classes[4] = {
+ClassRecord *const scene_document_classes[4] = {
     &SceneSaveStateClass::record,
     &SceneLoadStateClass::record,
     &SceneSaveContextClass::record,

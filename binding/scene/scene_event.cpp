@@ -9,12 +9,12 @@ namespace {
 using core::SceneEvent;
 
 using SceneEventClass = Class<SceneEvent,
-    Constructor<SceneEvent::Event, core::Scene*>,
-    Method<"GetEvent", &SceneEvent::GetEvent>,
-    Method<"GetScene", &SceneEvent::GetScene>>;
+                              Constructor<SceneEvent::Event, core::Scene *>,
+                              Method<"GetEvent", &SceneEvent::GetEvent>,
+                              Method<"GetScene", &SceneEvent::GetScene>>;
 
 } // namespace
 
-ClassRecord& scene_event_class = SceneEventClass::record;
+ClassRecord &scene_event_class = SceneEventClass::record;
 
 } // namespace vx::binding

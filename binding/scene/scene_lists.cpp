@@ -6,12 +6,12 @@
 
 namespace vx::binding {
 
-ClassRecord* const scene_list_classes[5] = {
-    &Class<shared_list<core::Node*>, Constructor<>>::record,
-    &Class<shared_array_list<core::Node*>, Constructor<>>::record,
-    &Class<shared_list<core::Component*>, Constructor<>>::record,
-    &Class<shared_array_list<core::Component*>, Constructor<>>::record,
-    &Class<shared_array_list<core::ComponentInfo*>, Constructor<>>::record,
+ClassRecord *const scene_list_classes[5] = {
+    &Class<shared_list<core::Node *>, Constructor<>>::record,
+    &Class<shared_array_list<core::Node *>, Constructor<>>::record,
+    &Class<shared_list<core::Component *>, Constructor<>>::record,
+    &Class<shared_array_list<core::Component *>, Constructor<>>::record,
+    &Class<shared_array_list<core::ComponentInfo *>, Constructor<>>::record,
 };
 
 } // namespace vx::binding

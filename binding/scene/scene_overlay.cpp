@@ -9,6 +9,6 @@ using SceneOverlayClass = Class<core::SceneOverlay>;
 
 } // namespace
 
-ClassRecord& scene_overlay_class = SceneOverlayClass::record;
+ClassRecord &scene_overlay_class = SceneOverlayClass::record;
 
 } // namespace vx::binding

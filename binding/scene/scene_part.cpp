@@ -6,12 +6,12 @@
 #include "binding/scene/scene_overlay_types.h"
 #include "binding/scene/scene_types.h"
 #include "binding/scene/terrain_navigation_types.h"
-#include "engine/scene/scene_serializer.h"
+#include "engine/scene/documents/scene_serializer.h"
 
 namespace vx::binding {
 namespace {
 
-ClassRecord* const classes[] = {&scene_class,
+ClassRecord *const classes[] = {&scene_class,
                                 &scene_event_class,
                                 &scene_system_class,
                                 &node_class,
@@ -64,36 +64,34 @@ ClassRecord* const classes[] = {&scene_class,
                                 &object_class,
                                 &light_class,
                                 &renderable_system_class};
-const NamespaceRecord* const parts[] = {&camera_functions, &terrain_navigation_functions};
+const NamespaceRecord *const parts[] = {&camera_functions, &terrain_navigation_functions};
 
 // The process's factory, which Lua never owns.
-core::ComponentFactory* ProcessComponentFactory() { return core::GetComponentFactory(); }
+core::ComponentFactory *ProcessComponentFactory() { return core::GetComponentFactory(); }
 
 using core::NodeEvent;
 using core::SceneEvent;
 
-using Members = NamespaceMembers<
-    Function<"vx::core::GetComponentFactory", &ProcessComponentFactory>,
-    Function<"vx::core::SaveNodeSelectionToObject", &core::SaveNodeSelectionToObject, Owned>,
-    Constant<"NotReady", core::NotReady>,
-    Constant<"Ready", core::Ready>,
-    Constant<"Failed", core::Failed>,
-    Constant<"NonCompatibleComponent", core::NonCompatibleComponent>,
-    Constant<"SceneCompatibleComponent", core::SceneCompatibleComponent>,
-    Constant<"NodeCompatibleComponent", core::NodeCompatibleComponent>,
-    Constant<"NodeEvent_NodeAddedEvent", NodeEvent::NodeAddedEvent>,
-    Constant<"NodeEvent_NodeRemovedEvent", NodeEvent::NodeRemovedEvent>,
-    Constant<"NodeEvent_NodeSetParentEvent", NodeEvent::NodeSetParentEvent>,
-    Constant<"NodeEvent_NodeSetNameEvent", NodeEvent::NodeSetNameEvent>,
-    Constant<"NodeEvent_NodeSetAsCurrentCameraEvent", NodeEvent::NodeSetAsCurrentCameraEvent>,
-    Constant<"SceneEvent_SceneClearedEvent", SceneEvent::SceneClearedEvent>,
-    Constant<"SceneEvent_SceneLoadedEvent", SceneEvent::SceneLoadedEvent>>;
+using Members =
+    NamespaceMembers<Function<"vx::core::GetComponentFactory", &ProcessComponentFactory>,
+                     Function<"vx::core::SaveNodeSelectionToObject", &core::SaveNodeSelectionToObject, Owned>,
+                     Constant<"NotReady", core::NotReady>,
+                     Constant<"Ready", core::Ready>,
+                     Constant<"Failed", core::Failed>,
+                     Constant<"NonCompatibleComponent", core::NonCompatibleComponent>,
+                     Constant<"SceneCompatibleComponent", core::SceneCompatibleComponent>,
+                     Constant<"NodeCompatibleComponent", core::NodeCompatibleComponent>,
+                     Constant<"NodeEvent_NodeAddedEvent", NodeEvent::NodeAddedEvent>,
+                     Constant<"NodeEvent_NodeRemovedEvent", NodeEvent::NodeRemovedEvent>,
+                     Constant<"NodeEvent_NodeSetParentEvent", NodeEvent::NodeSetParentEvent>,
+                     Constant<"NodeEvent_NodeSetNameEvent", NodeEvent::NodeSetNameEvent>,
+                     Constant<"NodeEvent_NodeSetAsCurrentCameraEvent", NodeEvent::NodeSetAsCurrentCameraEvent>,
+                     Constant<"SceneEvent_SceneClearedEvent", SceneEvent::SceneClearedEvent>,
+                     Constant<"SceneEvent_SceneLoadedEvent", SceneEvent::SceneLoadedEvent>>;
 
 } // namespace
 
 const NamespaceRecord scene_part{
-    .name = "vx", .functions = Members::functions, .constants = Members::constants,
-                            .classes = classes,
-                            .parts = parts};
+    .name = "vx", .functions = Members::functions, .constants = Members::constants, .classes = classes, .parts = parts};
 
 } // namespace vx::binding

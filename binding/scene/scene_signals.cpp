@@ -6,12 +6,12 @@
 
 namespace vx::binding {
 
-ClassRecord* const scene_signal_classes[6] = {
-    &SignalClass<core::NodeSignal, core::NodeEvent&>::record,
-    &SignalClass<core::SceneSignal, core::SceneEvent&>::record,
-    &SignalClass<core::SceneRenderSystemSignal, core::Scene&, render::RenderSystem&>::record,
-    &SignalClass<core::SceneSerializationSignal, core::SceneSerializationState&>::record,
-    &SignalClass<core::SceneDeserializationSignal, core::SceneDeserializationState&>::record,
+ClassRecord *const scene_signal_classes[6] = {
+    &SignalClass<core::NodeSignal, core::NodeEvent &>::record,
+    &SignalClass<core::SceneSignal, core::SceneEvent &>::record,
+    &SignalClass<core::SceneRenderSystemSignal, core::Scene &, render::RenderSystem &>::record,
+    &SignalClass<core::SceneSerializationSignal, core::SceneSerializationState &>::record,
+    &SignalClass<core::SceneDeserializationSignal, core::SceneDeserializationState &>::record,
     &SignalClass<Signal1<core::ScriptError>, core::ScriptError>::record,
 };
 

@@ -9,19 +9,19 @@ namespace {
 
 using core::SceneSystem;
 
-void UpdateByZero(SceneSystem& system) { system.Update(time::Zero); }
+void UpdateByZero(SceneSystem &system) { system.Update(time::Zero); }
 
 using SceneSystemClass = Class<SceneSystem,
-    Method<"GetAspect", &SceneSystem::GetAspect>,
-    Overloads<"Update", Form<&SceneSystem::Update>, Form<&UpdateByZero>>,
-    Method<"WaitUpdate", &SceneSystem::WaitUpdate, Defaults<true>>,
-    Method<"Commit", &SceneSystem::Commit>,
-    Method<"WaitCommit", &SceneSystem::WaitCommit, Defaults<true>>,
-    Method<"GetDebugVisuals", &SceneSystem::GetDebugVisuals>,
-    Method<"SetDebugVisuals", &SceneSystem::SetDebugVisuals>>;
+                               Method<"GetAspect", &SceneSystem::GetAspect>,
+                               Overloads<"Update", Form<&SceneSystem::Update>, Form<&UpdateByZero>>,
+                               Method<"WaitUpdate", &SceneSystem::WaitUpdate, Defaults<true>>,
+                               Method<"Commit", &SceneSystem::Commit>,
+                               Method<"WaitCommit", &SceneSystem::WaitCommit, Defaults<true>>,
+                               Method<"GetDebugVisuals", &SceneSystem::GetDebugVisuals>,
+                               Method<"SetDebugVisuals", &SceneSystem::SetDebugVisuals>>;
 
 } // namespace
 
-ClassRecord& scene_system_class = SceneSystemClass::record;
+ClassRecord &scene_system_class = SceneSystemClass::record;
 
 } // namespace vx::binding

@@ -12,14 +12,14 @@ namespace {
 using core::ScriptEngineEnv;
 
 using ScriptEngineEnvClass = Class<ScriptEngineEnv,
-    Constructor<render::RenderSystemAsync*, gpu::RendererAsync*, audio::MixerAsync*>,
-    Method<"GetRenderSystemAsync", &ScriptEngineEnv::GetRenderSystemAsync>,
-    Method<"GetRendererAsync", &ScriptEngineEnv::GetRendererAsync>,
-    Method<"GetMixerAsync", &ScriptEngineEnv::GetMixerAsync>,
-    Method<"GetClockDelta", &ScriptEngineEnv::GetClockDelta>>;
+                                   Constructor<render::RenderSystemAsync *, gpu::RendererAsync *, audio::MixerAsync *>,
+                                   Method<"GetRenderSystemAsync", &ScriptEngineEnv::GetRenderSystemAsync>,
+                                   Method<"GetRendererAsync", &ScriptEngineEnv::GetRendererAsync>,
+                                   Method<"GetMixerAsync", &ScriptEngineEnv::GetMixerAsync>,
+                                   Method<"GetClockDelta", &ScriptEngineEnv::GetClockDelta>>;
 
 } // namespace
 
-ClassRecord& script_engine_env_class = ScriptEngineEnvClass::record;
+ClassRecord &script_engine_env_class = ScriptEngineEnvClass::record;
 
 } // namespace vx::binding

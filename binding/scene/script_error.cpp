@@ -8,15 +8,15 @@ namespace {
 
 using core::ScriptError;
 
-string ErrorText(const ScriptError& error) { return error.error; }
+string ErrorText(const ScriptError &error) { return error.error; }
 
 using ScriptErrorClass = Class<ScriptError,
-    Constructor<>,
-    Method<"GetError", &ErrorText>,
-    Method<"GetComponent", &ScriptError::GetComponent>>;
+                               Constructor<>,
+                               Method<"GetError", &ErrorText>,
+                               Method<"GetComponent", &ScriptError::GetComponent>>;
 
 } // namespace
 
-ClassRecord& script_error_class = ScriptErrorClass::record;
+ClassRecord &script_error_class = ScriptErrorClass::record;
 
 } // namespace vx::binding

@@ -8,15 +8,13 @@ namespace {
 
 using core::ScriptParam;
 
-using ScriptParamClass = Class<ScriptParam,
-    Method<"GetName", &ScriptParam::GetName>,
-    Method<"GetType", &ScriptParam::GetType>>;
+using ScriptParamClass =
+    Class<ScriptParam, Method<"GetName", &ScriptParam::GetName>, Method<"GetType", &ScriptParam::GetType>>;
 
-using ScriptParamListClass = Class<core::ScriptParamList,
-    Constructor<>>;
+using ScriptParamListClass = Class<core::ScriptParamList, Constructor<>>;
 
 } // namespace
 
-ClassRecord* const script_param_classes[2] = {&ScriptParamClass::record, &ScriptParamListClass::record};
+ClassRecord *const script_param_classes[2] = {&ScriptParamClass::record, &ScriptParamListClass::record};
 
 } // namespace vx::binding

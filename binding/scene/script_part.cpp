@@ -7,7 +7,7 @@
 namespace vx::binding {
 namespace {
 
-ClassRecord* const classes[] = {script_component_classes[0],
+ClassRecord *const classes[] = {script_component_classes[0],
                                 script_component_classes[1],
                                 script_component_classes[2],
                                 script_param_classes[0],
@@ -22,17 +22,16 @@ ClassRecord* const classes[] = {script_component_classes[0],
                                 &lua_vm_class,
                                 &script_object_class};
 
-using Members = NamespaceMembers<
-    Constant<"ScriptContextStandalone", core::ScriptContextStandalone>,
-    Constant<"ScriptContextEditor", core::ScriptContextEditor>,
-    Constant<"ScriptContextAll", -1>,
-    Constant<"MouseEventNone", core::MouseEventNone>,
-    Constant<"MouseEventMove", core::MouseEventMove>,
-    Constant<"MouseEventClick", core::MouseEventClick>,
-    Constant<"MouseEventNoButton", core::MouseEventNoButton>,
-    Constant<"MouseEventLeftButton", core::MouseEventLeftButton>,
-    Constant<"MouseEventRightButton", core::MouseEventRightButton>,
-    Constant<"MouseEventMiddleButton", core::MouseEventMiddleButton>>;
+using Members = NamespaceMembers<Constant<"ScriptContextStandalone", core::ScriptContextStandalone>,
+                                 Constant<"ScriptContextEditor", core::ScriptContextEditor>,
+                                 Constant<"ScriptContextAll", -1>,
+                                 Constant<"MouseEventNone", core::MouseEventNone>,
+                                 Constant<"MouseEventMove", core::MouseEventMove>,
+                                 Constant<"MouseEventClick", core::MouseEventClick>,
+                                 Constant<"MouseEventNoButton", core::MouseEventNoButton>,
+                                 Constant<"MouseEventLeftButton", core::MouseEventLeftButton>,
+                                 Constant<"MouseEventRightButton", core::MouseEventRightButton>,
+                                 Constant<"MouseEventMiddleButton", core::MouseEventMiddleButton>>;
 
 } // namespace
 

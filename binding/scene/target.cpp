@@ -2,9 +2,10 @@
 // Its box holds one reference; the target node is held weakly.
 #include "binding/runtime/class_declaration.h"
 #include "binding/scene/scene_types.h"
-#include "engine/scene/target.h"
+#include "engine/scene/nodes/target.h"
 
-template <> struct vx::binding::Bound<vx::core::Target>
+template <>
+struct vx::binding::Bound<vx::core::Target>
     : BoundAs<vx::core::Target, "vx::core::Target", "Target", vx::core::Component> {};
 
 namespace vx::binding {
@@ -13,12 +14,12 @@ namespace {
 using core::Target;
 
 using TargetClass = Class<Target,
-    Constructors<Args<>>,
-    Method<"GetTarget", &Target::GetTarget>,
-    Method<"SetTarget", &Target::SetTarget>>;
+                          Constructors<Args<>>,
+                          Method<"GetTarget", &Target::GetTarget>,
+                          Method<"SetTarget", &Target::SetTarget>>;
 
 } // namespace
 
-ClassRecord& target_class = TargetClass::record;
+ClassRecord &target_class = TargetClass::record;
 
 } // namespace vx::binding

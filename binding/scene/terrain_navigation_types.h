@@ -9,21 +9,26 @@
 #include "binding/runtime/bound_type.h"
 #include "binding/runtime/class_record.h"
 #include "binding/scene/scene_types.h"
-#include "engine/scene/navigation/navigation.h"
-#include "engine/scene/navigation/navigation_config.h"
-#include "engine/scene/navigation/navigation_geometry.h"
-#include "engine/scene/navigation/navigation_path.h"
-#include "engine/scene/navigation/navigation_system.h"
+#include "engine/navigation/navigation.h"
+#include "engine/navigation/navigation_config.h"
+#include "engine/navigation/navigation_geometry.h"
+#include "engine/navigation/navigation_path.h"
+#include "engine/navigation/navigation_system.h"
 
-template <> struct vx::binding::Bound<vx::core::Navigation>
+template <>
+struct vx::binding::Bound<vx::core::Navigation>
     : BoundAs<vx::core::Navigation, "vx::core::Navigation", "Navigation", vx::core::Component> {};
-template <> struct vx::binding::Bound<vx::core::NavigationSystem>
+template <>
+struct vx::binding::Bound<vx::core::NavigationSystem>
     : BoundAs<vx::core::NavigationSystem, "vx::core::NavigationSystem", "NavigationSystem", vx::core::SceneSystem> {};
-template <> struct vx::binding::Bound<vx::core::NavigationGeometry>
+template <>
+struct vx::binding::Bound<vx::core::NavigationGeometry>
     : BoundAs<vx::core::NavigationGeometry, "vx::core::NavigationGeometry", "NavigationGeometry", vx::shared_object> {};
-template <> struct vx::binding::Bound<vx::core::NavigationConfig>
+template <>
+struct vx::binding::Bound<vx::core::NavigationConfig>
     : BoundAs<vx::core::NavigationConfig, "vx::core::NavigationConfig", "NavigationConfig"> {};
-template <> struct vx::binding::Bound<vx::core::NavigationPath>
+template <>
+struct vx::binding::Bound<vx::core::NavigationPath>
     : BoundAs<vx::core::NavigationPath, "vx::core::NavigationPath", "NavigationPath"> {};
 
 namespace vx::binding {

@@ -10,18 +10,18 @@ namespace {
 using core::Transform;
 using core::TransformSystem;
 
-void Compute(TransformSystem& system, Transform& transform) { system.ComputeTransform(&transform); }
-void CommitOne(TransformSystem& system, Transform& transform) { system.CommitTransform(&transform); }
+void Compute(TransformSystem &system, Transform &transform) { system.ComputeTransform(&transform); }
+void CommitOne(TransformSystem &system, Transform &transform) { system.CommitTransform(&transform); }
 
 using TransformArg = Spell<1, "vx::core::Transform *">;
 
 using TransformSystemClass = Class<TransformSystem,
-    Constructor<>,
-    Method<"ComputeTransform", &Compute, TransformArg>,
-    Method<"CommitTransform", &CommitOne, TransformArg>>;
+                                   Constructor<>,
+                                   Method<"ComputeTransform", &Compute, TransformArg>,
+                                   Method<"CommitTransform", &CommitOne, TransformArg>>;
 
 } // namespace
 
-ClassRecord& transform_system_class = TransformSystemClass::record;
+ClassRecord &transform_system_class = TransformSystemClass::record;
 
 } // namespace vx::binding

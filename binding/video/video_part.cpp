@@ -5,7 +5,7 @@
 namespace vx::binding {
 namespace {
 
-ClassRecord* const classes[] = {&video_data_class, &webm_movie_class, &video_format_class, &video_frame_class};
+ClassRecord *const classes[] = {&video_data_class, &webm_movie_class, &video_format_class, &video_frame_class};
 
 } // namespace
 

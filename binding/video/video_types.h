@@ -14,10 +14,11 @@
 #include "engine/video/video_frame.h"
 #include "engine/video/webm_movie.h"
 
-template <> struct vx::binding::Bound<vx::VideoData>
-    : BoundAs<vx::VideoData, "vx::VideoData", "VideoData", vx::shared_object> {};
-template <> struct vx::binding::Bound<vx::VideoFrame>
-    : BoundAs<vx::VideoFrame, "vx::VideoFrame", "VideoFrame", vx::shared_object> {};
+template <>
+struct vx::binding::Bound<vx::VideoData> : BoundAs<vx::VideoData, "vx::VideoData", "VideoData", vx::shared_object> {};
+template <>
+struct vx::binding::Bound<vx::VideoFrame> : BoundAs<vx::VideoFrame, "vx::VideoFrame", "VideoFrame", vx::shared_object> {
+};
 template <> struct vx::binding::Bound<vx::VideoFormat> : BoundAs<vx::VideoFormat, "vx::VideoFormat", "VideoFormat"> {};
 template <> struct vx::binding::Bound<vx::WebMMovie> : BoundAs<vx::WebMMovie, "vx::WebMMovie", "WebMMovie"> {};
 
@@ -25,9 +26,9 @@ template <> struct vx::binding::TypeName<vx::VideoFormat::Encoding> : Named<"vx:
 
 namespace vx::binding {
 
-extern ClassRecord& video_data_class;
-extern ClassRecord& video_frame_class;
-extern ClassRecord& video_format_class;
-extern ClassRecord& webm_movie_class;
+extern ClassRecord &video_data_class;
+extern ClassRecord &video_frame_class;
+extern ClassRecord &video_format_class;
+extern ClassRecord &webm_movie_class;
 
 } // namespace vx::binding

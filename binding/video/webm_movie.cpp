@@ -8,17 +8,17 @@ namespace vx::binding {
 namespace {
 
 using WebMMovieClass = Class<WebMMovie,
-    Constructors<Args<>>,
-    Method<"Open", &WebMMovie::Open, Defaults<0u>, Spell<2, "uint">>,
-    Method<"Close", &WebMMovie::Close>,
-    Method<"Seek", &WebMMovie::Seek, Defaults<0>>,
-    Method<"IsEOF", &WebMMovie::IsEOF>,
-    Method<"GetDuration", &WebMMovie::GetDuration>,
-    Method<"GetVideoData", &WebMMovie::GetVideoData>,
-    Method<"GetAudioData", &WebMMovie::GetAudioData>>;
+                             Constructors<Args<>>,
+                             Method<"Open", &WebMMovie::Open, Defaults<0u>, Spell<2, "uint">>,
+                             Method<"Close", &WebMMovie::Close>,
+                             Method<"Seek", &WebMMovie::Seek, Defaults<0>>,
+                             Method<"IsEOF", &WebMMovie::IsEOF>,
+                             Method<"GetDuration", &WebMMovie::GetDuration>,
+                             Method<"GetVideoData", &WebMMovie::GetVideoData>,
+                             Method<"GetAudioData", &WebMMovie::GetAudioData>>;
 
 } // namespace
 
-ClassRecord& webm_movie_class = WebMMovieClass::record;
+ClassRecord &webm_movie_class = WebMMovieClass::record;
 
 } // namespace vx::binding

@@ -7,14 +7,14 @@ namespace vx::binding {
 namespace {
 
 using WindowClass = Class<Window,
-    Constructor<>,
-    Constant<"Windowed", Window::Windowed>,
-    Constant<"Undecorated", Window::Undecorated>,
-    Constant<"Fullscreen", Window::Fullscreen>,
-    Constant<"Hidden", Window::Hidden>>;
+                          Constructor<>,
+                          Constant<"Windowed", Window::Windowed>,
+                          Constant<"Undecorated", Window::Undecorated>,
+                          Constant<"Fullscreen", Window::Fullscreen>,
+                          Constant<"Hidden", Window::Hidden>>;
 
 } // namespace
 
-ClassRecord& window_class = WindowClass::record;
+ClassRecord &window_class = WindowClass::record;
 
 } // namespace vx::binding

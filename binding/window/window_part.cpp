@@ -5,7 +5,7 @@
 namespace vx::binding {
 namespace {
 
-ClassRecord* const classes[] = {&window_class};
+ClassRecord *const classes[] = {&window_class};
 
 } // namespace
 

@@ -10,6 +10,6 @@ template <> struct vx::binding::Bound<vx::Window> : BoundAs<vx::Window, "vx::Win
 
 namespace vx::binding {
 
-extern ClassRecord& window_class;
+extern ClassRecord &window_class;
 
 } // namespace vx::binding

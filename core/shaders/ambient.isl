@@ -1,6 +1,7 @@
 // The deferred technique's first light: ambient times the diffuse colour plus the constant colour
-// of every pixel the geometry buffer holds, opaque black where nothing was drawn. Drawn on a
-// full-screen quad given in clip coordinates. Written for shader profile 1 only.
+// of every pixel the geometry buffer holds; the others keep the background colour the compose
+// target was cleared to. Drawn on a full-screen quad given in clip coordinates. Written for
+// shader profile 1 only.
 variant {
 	vertex {
 		source %{
@@ -13,9 +14,8 @@ variant {
 	vec4 diffuse = texelFetch(vGBuffer0, texel, 0);
 	vec4 constant = texelFetch(vGBuffer3, texel, 0);
 	if (diffuse.a <= 0.0)
-		%out.color% = vec4(0.0, 0.0, 0.0, 1.0);
-	else
-		%out.color% = vec4(vAmbientColor * diffuse.rgb + constant.rgb, 1.0);
+		discard;
+	%out.color% = vec4(vAmbientColor * diffuse.rgb + constant.rgb, 1.0);
 		%}
 	}
 }

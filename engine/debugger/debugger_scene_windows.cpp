@@ -4,8 +4,8 @@
 
 #include "engine/imgui/gui_scopes.h"
 #include "engine/render_system/render_system.h"
-#include "engine/scene/component.h"
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/component.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_system.h"
 

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/log.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -11,6 +12,8 @@ namespace {
 
 constexpr uint64_t block = 8192;
 constexpr uint64_t largest_capacity = 0xFFFFFFFFu;
+// The largest capacity in whole blocks.
+constexpr uint64_t largest_blocks = largest_capacity / block * block;
 
 } // namespace
 
@@ -39,22 +42,27 @@ BinaryBlob &BinaryBlob::operator=(BinaryBlob &&other) noexcept {
 bool BinaryBlob::Grow(uint64_t n) {
 	if (n > largest_capacity || cursor > largest_capacity)
 		return false;
-	const uint64_t needed = ((cursor + n) / block + 1) * block;
-	if (needed <= storage.count())
+	return Reserve(cursor + n);
+}
+
+bool BinaryBlob::Reserve(uint64_t end) {
+	const uint64_t capacity = storage.count();
+	const uint64_t needed = (end / block + 1) * block;
+	if (needed <= capacity)
 		return true;
 	if (needed > largest_capacity)
 		return false;
+	// Half as much again as the blob holds, in whole blocks: growth by exactly what is appended
+	// would copy the whole blob at every append, a cost that grows with the square of the data.
+	const uint64_t geometric = std::min((capacity + capacity / 2 + block - 1) / block * block, largest_blocks);
+	if (geometric > needed && storage.resize(static_cast<uint32_t>(geometric)))
+		return true;
 	return storage.resize(static_cast<uint32_t>(needed));
 }
 
 bool BinaryBlob::SetCursor(uint64_t position) {
-	if (position > storage.count()) {
-		if (position > largest_capacity)
-			return false;
-		const uint64_t needed = (position / block + 1) * block;
-		if (needed > largest_capacity || !storage.resize(static_cast<uint32_t>(needed)))
-			return false;
-	}
+	if (position > storage.count() && (position > largest_capacity || !Reserve(position)))
+		return false;
 	cursor = position;
 	return true;
 }

@@ -7,7 +7,9 @@
 namespace vx {
 
 // Growable byte buffer with one cursor for reading and writing. The capacity grows in whole 8 KB
-// blocks (to the next multiple of 8192 strictly above the bytes needed) and only shrinks by Free.
+// blocks, to the next multiple of 8192 strictly above the bytes needed or to half as much again as
+// it was, whichever is larger (so that appending n bytes costs O(n) whatever the pieces), and only
+// shrinks by Free.
 // Values are stored little-endian without alignment. Reads past the data size return 0 and leave
 // the cursor alone; failed growth leaves the blob unchanged and reports false.
 class BinaryBlob {
@@ -93,6 +95,9 @@ public:
 	bool WriteFloats(const array<float> &values) { return WriteMany(values); }
 
 private:
+	// Makes the capacity exceed end, growing as the class comment says; a refused geometric step
+	// falls back to the blocks needed.
+	bool Reserve(uint64_t end);
 	bool Readable(uint64_t width) const { return data_size >= cursor && data_size - cursor >= width; }
 	void CopyOut(void *target, uint64_t width);
 

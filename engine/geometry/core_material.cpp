@@ -5,9 +5,9 @@
 namespace vx::core {
 
 MaterialValue *Material::GetValue(const char *value_name) {
-	const char *wanted = value_name ? value_name : "";
+	const char *wanted = text_or_empty(value_name);
 	for (MaterialValue &value : values) {
-		const char *have = value.name.c_str() ? value.name.c_str() : "";
+		const char *have = text_or_empty(value.name.c_str());
 		if (std::strcmp(have, wanted) == 0)
 			return &value;
 	}

@@ -54,7 +54,7 @@ void DearImGui::ReleaseHeldLock() {
 void DearImGui::SetIniFilename(const char *name) {
 	const gui_lock_guard held;
 	gui::Frame &frame = gui::GetFrame();
-	frame.ini_filename = string(name ? name : "");
+	frame.ini_filename = string(text_or_empty(name));
 	frame.ini_filename_set = true;
 	gui::ApplySettings();
 }

@@ -14,7 +14,6 @@ namespace {
 using gui::Call;
 using gui::Label;
 using gui::Scope;
-using gui::Shown;
 
 // Only the options scripts know reach the library. Bit 7 was "show borders" and is "no
 // background" now; bit 9 was "no inputs" and is "no mouse inputs" now. Higher bits are the
@@ -189,23 +188,23 @@ void DearImGui::Unindent() {
 }
 
 void DearImGui::Text(const char *text) {
-	Forward([&] { ImGui::TextUnformatted(Shown(text)); });
+	Forward([&] { ImGui::TextUnformatted(text_or_empty(text)); });
 }
 
 void DearImGui::TextColored(const char *text, const Color &color) {
-	Forward([&] { ImGui::TextColored(ImVec4(color.r, color.g, color.b, color.a), "%s", Shown(text)); });
+	Forward([&] { ImGui::TextColored(ImVec4(color.r, color.g, color.b, color.a), "%s", text_or_empty(text)); });
 }
 
 void DearImGui::TextDisabled(const char *text) {
-	Forward([&] { ImGui::TextDisabled("%s", Shown(text)); });
+	Forward([&] { ImGui::TextDisabled("%s", text_or_empty(text)); });
 }
 
 void DearImGui::TextWrapped(const char *text) {
-	Forward([&] { ImGui::TextWrapped("%s", Shown(text)); });
+	Forward([&] { ImGui::TextWrapped("%s", text_or_empty(text)); });
 }
 
 void DearImGui::LabelText(const char *label, const char *text) {
-	Forward([&] { ImGui::LabelText(Label(label), "%s", Shown(text)); });
+	Forward([&] { ImGui::LabelText(Label(label), "%s", text_or_empty(text)); });
 }
 
 void DearImGui::Bullet() {
@@ -213,7 +212,7 @@ void DearImGui::Bullet() {
 }
 
 void DearImGui::BulletText(const char *text) {
-	Forward([&] { ImGui::BulletText("%s", Shown(text)); });
+	Forward([&] { ImGui::BulletText("%s", text_or_empty(text)); });
 }
 
 bool DearImGui::CollapsingHeader(const char *label, bool default_open) {
@@ -227,7 +226,8 @@ bool DearImGui::TreeNode(const char *label) {
 }
 
 bool DearImGui::TreeNode(const char *id, const char *label) {
-	return Forward(false, [&] { return OpenWhen(ImGui::TreeNode(Label(id), "%s", Shown(label)), Scope::Tree); });
+	return Forward(false,
+	               [&] { return OpenWhen(ImGui::TreeNode(Label(id), "%s", text_or_empty(label)), Scope::Tree); });
 }
 
 bool DearImGui::TreeNodeEx(const char *label, TreeNodeFlags flags) {
@@ -308,7 +308,7 @@ void DearImGui::CloseCurrentPopup() {
 }
 
 void DearImGui::SetTooltip(const char *text) {
-	Forward([&] { ImGui::SetTooltip("%s", Shown(text)); });
+	Forward([&] { ImGui::SetTooltip("%s", text_or_empty(text)); });
 }
 
 void DearImGui::BeginTooltip() {

@@ -78,6 +78,5 @@ private:
 
 // A null or empty label would give an item the id of its window, on which the library aborts.
 inline const char *Label(const char *label) { return label && *label ? label : "##"; }
-inline const char *Shown(const char *text) { return text ? text : ""; }
 
 } // namespace vx::gui

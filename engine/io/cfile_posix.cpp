@@ -76,7 +76,7 @@ int OpenWithoutWaiting(int directory, const char *name, int flags, mode_t mode =
 // One error line where the host refused a change a user asked for, so that a full disk or a
 // read-only folder can be told from a wrong path.
 void ReportRefusal(const char *what, const char *path, int reason) {
-	error(string(format(what).arg(path ? path : "").arg(std::strerror(reason))).c_str());
+	error(string(format(what).arg(text_or_empty(path)).arg(std::strerror(reason))).c_str());
 }
 
 bool Matches(const string &wildcard, const char *name) {
@@ -234,7 +234,7 @@ Handle *CFile::OpenReplacement(const string &path) {
 		return nullptr;
 	}
 	const string shown = FullPath(path);
-	return OpenReplacementAt(place, shown.c_str() ? shown.c_str() : "");
+	return OpenReplacementAt(place, text_or_empty(shown.c_str()));
 }
 
 Handle *CFile::OpenReplacementAt(DirectoryPlace &place, const std::string &shown) {

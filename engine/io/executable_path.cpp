@@ -44,7 +44,7 @@ string ComputeExecutablePath(const char *first_argument) {
 
 void InitExecutablePath(const char *first_argument) {
 	StartingPoint &start = Start();
-	start.first_argument = string(first_argument ? first_argument : "");
+	start.first_argument = string(text_or_empty(first_argument));
 	// The fallback reads the starting path against the directory the program started in, whatever
 	// the script changes later.
 	start.cwd = GetCurrentWorkingDirectory();

@@ -20,7 +20,11 @@ uint64_t ExtractAudioData(AudioData *data, ByteArray &bytes) {
 	int empty_run = 0;
 	do {
 		if (total + frame > bytes.size()) {
-			const uint64_t wanted = total + 8 * frame;
+			// Room for 8 frames, or half as much again as the array holds when that is more: growth
+			// by a fixed step copied the whole array every 8 frames, a cost with the square of the
+			// data for a small hint.
+			const uint64_t stepped = total + 8 * frame, geometric = uint64_t(bytes.size()) * 3 / 2;
+			const uint64_t wanted = geometric > stepped && geometric <= UINT32_MAX ? geometric : stepped;
 			if (wanted > UINT32_MAX || !bytes.resize(uint32_t(wanted))) {
 				error(format("Audio data too large to extract (%1 bytes read)").arg(total).c_str());
 				break;

@@ -2,8 +2,8 @@
 
 #include "engine/math/matrix3.h"
 #include "engine/plus/controller_input.h"
-#include "engine/scene/node.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/transforms/transform.h"
 
 namespace vx {
 

@@ -19,7 +19,7 @@
 #include "engine/renderer/renderer.h"
 #include "engine/renderer/renderer_async.h"
 #include "engine/plus/held_draw_resources.h"
-#include "engine/scene/light.h"
+#include "engine/scene/cameras_and_lights/light.h"
 #include "engine/window/window.h"
 
 #include <cstdint>
@@ -91,9 +91,11 @@ public:
 	// Clears colour, depth (to 1) and stencil.
 	void Clear(const Color &color = Color::Black);
 	// Queues the frame's draw, the 3D then the 2D batches (only with a render-system front), the
-	// show and the window's events; then measures the current output window, keeps the viewport
-	// equal to it, and toggles the engine debugger when F10 was released with the left Ctrl and
-	// Alt keys down.
+	// show and the window's events, and waits until the rendering worker has run them: every
+	// frame of the script then sees exactly one input update and builds exactly one GUI frame,
+	// whatever the pace of either thread. Then measures the current output window, keeps the
+	// viewport equal to it, and toggles the engine debugger when F10 was released with the left
+	// Ctrl and Alt keys down.
 	void Flip();
 	// Draws the 2D batches over the viewport in pixels, depth off; the cull function set for the
 	// 2D winding stays in force.

@@ -66,6 +66,11 @@ void Plus::Flip() {
 	}
 	renderer_async->ShowFrame();
 	renderer_async->UpdateOutputWindow();
+	// The script's next frame begins once this one is shown. The shown frame updates the input
+	// devices and switches the GUI frame on the rendering worker: a script running ahead would see
+	// one update's key edges and mouse moves in several frames, or miss those of an update it slept
+	// across, and build its GUI windows several times into one GUI frame.
+	renderer_async->Fence().wait();
 	if (gpu::Window *window = renderer ? renderer->GetCurrentOutputWindow() : nullptr) {
 		const iVector2 size = window->GetSize();
 		screen_width = size.x;

@@ -119,8 +119,15 @@ void Plus::RenderUninit() {
 	DiscardPendingDraws();
 	if (render_system_async)
 		render_system_async->Free().wait();
-	if (renderer_async)
+	if (renderer_async) {
 		renderer_async->Close().wait();
+		// A script may still hold the renderer (a kept front): closed and out of the process, it
+		// no longer stands in the way of the next RenderInit.
+		renderer_async->Retire().wait();
+	}
+	// Likewise the freed render system, which a script may hold too.
+	if (render_system && ::vx::GetRenderSystem() == render_system.get())
+		SetRenderSystem(nullptr);
 	renderer = nullptr;
 	renderer_async = nullptr;
 	render_system = nullptr;

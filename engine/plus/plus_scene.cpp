@@ -2,18 +2,18 @@
 
 #include "engine/geometry/geometry.h"
 #include "engine/math/vector3.h"
-#include "engine/scene/camera.h"
-#include "engine/scene/environment.h"
-#include "engine/scene/node.h"
-#include "engine/scene/object.h"
-#include "engine/scene/physic_system_plugin.h"
+#include "engine/scene/cameras_and_lights/camera.h"
+#include "engine/scene/cameras_and_lights/environment.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/rendering/object.h"
+#include "engine/scene/physics/physic_system_plugin.h"
 #include "engine/scene/physics/collision.h"
 #include "engine/scene/physics/physic_system.h"
 #include "engine/scene/physics/rigid_body.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/script/lua_system.h"
-#include "engine/scene/script/script_engine_env.h"
-#include "engine/scene/transform.h"
+#include "engine/scene_script/lua_system.h"
+#include "engine/scene_script/script_engine_env.h"
+#include "engine/scene/transforms/transform.h"
 
 namespace vx {
 

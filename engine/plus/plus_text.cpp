@@ -18,14 +18,14 @@ void QueueText(render::SimpleGraphicEngine &engine, float x, float y, float z, c
 	if (blend == render::BlendOpaque)
 		engine.SetBlendMode(render::BlendAlpha);
 	engine.SetDepthTest(false);
-	engine.Text(x, y, z, text ? text : "", color, font, 1);
+	engine.Text(x, y, z, text_or_empty(text), color, font, 1);
 	engine.SetBlendMode(blend);
 	engine.SetDepthTest(depth_test);
 }
 
 } // namespace
 
-void Plus::SetFont(const char *path) { default_font_path = path ? path : ""; }
+void Plus::SetFont(const char *path) { default_font_path = text_or_empty(path); }
 
 const char *Plus::GetFont() const { return default_font_path.empty() ? nullptr : default_font_path.c_str(); }
 

@@ -307,6 +307,10 @@ private:
 	void DrawDeferredSpotLight(PassLight &light, gpu::Shader *shader);
 	void DrawDeferredLinearLight(PassLight &light, gpu::Shader *shader);
 	void DrawDeferredLightFullscreen(gpu::Shader *shader, PassLight &light);
+	// The current volume (36 indices of the cube index buffer) by its far or near faces.
+	void DrawLightVolume(bool far_faces);
+	// A full-screen quad whose program runs only on the pixels the geometry buffer pass drew.
+	void DrawDrawnPixelsQuad();
 	void DrawFramebufferDependentPass(const shared_array_list<IRenderable *> &renderables, LightSystem *lights,
 	                                  PrimitiveLists &lists);
 	// Makes a deferred program current with the geometry buffer bound to its inputs, and the

@@ -17,6 +17,15 @@ struct Position {
 	float x, y, z;
 };
 
+// Whether every corner lies before the view's far plane.
+bool BeforeFarPlane(const FrustumPlanes &planes, const Vector3 *corners) {
+	const Vector4 &far = planes.plane[5];
+	for (int i = 0; i < 8; ++i)
+		if (far.x * corners[i].x + far.y * corners[i].y + far.z * corners[i].z + far.w >= 0)
+			return false;
+	return true;
+}
+
 } // namespace
 
 void RenderSystem::DrawPrimitiveListsDeferred(const shared_array_list<IRenderable *> &renderables, LightSystem *lights,
@@ -29,14 +38,15 @@ void RenderSystem::DrawPrimitiveListsDeferred(const shared_array_list<IRenderabl
 	EmitEndRenderPassSignal(RenderPass::Transparent);
 	DrawFramebufferDependentPass(renderables, lights, lists);
 	if (fog_near > 0) {
-		renderer->EnableDepthTest(false);
 		renderer->EnableDepthWrite(false);
 		renderer->EnableBlending(true);
+		// The fog's alpha blends the colour only: the frame stays opaque, as a forward frame is.
+		renderer->SetColorMask(true, true, true, false);
 		if (SetDeferredShader(core_shaders[ShaderFog].get(), nullptr))
-			DrawFullscreenQuad(GetViewportToInternalResolutionRatio());
+			DrawDrawnPixelsQuad();
+		renderer->SetColorMask(true, true, true, true);
 		renderer->EnableBlending(false);
 		renderer->EnableDepthWrite(true);
-		renderer->EnableDepthTest(true);
 	}
 }
 
@@ -70,12 +80,12 @@ bool RenderSystem::SetDeferredShader(gpu::Shader *shader, const LightSource *lig
 
 void RenderSystem::DrawDeferredLights(const shared_array_list<IRenderable *> &renderables, LightSystem *lights) {
 	renderer->SetRenderTarget(compose_render_target.get());
-	renderer->EnableDepthTest(false);
+	// Ambient composes only the pixels the geometry buffer holds: the others show the background.
+	renderer->Clear(background_color, 1, gpu::Renderer::ClearColor);
 	renderer->EnableDepthWrite(false);
 	if (SetDeferredShader(core_shaders[ShaderAmbient].get(), nullptr))
-		DrawFullscreenQuad(GetViewportToInternalResolutionRatio());
+		DrawDrawnPixelsQuad();
 	renderer->EnableDepthWrite(true);
-	renderer->EnableDepthTest(true);
 	renderer->SetBlendFunc(gpu::Renderer::BlendOne, gpu::Renderer::BlendOne);
 
 	PassLights pass_lights;
@@ -115,13 +125,8 @@ void RenderSystem::DrawDeferredLights(const shared_array_list<IRenderable *> &re
 }
 
 void RenderSystem::DrawDeferredLinearLight(PassLight &light, gpu::Shader *shader) {
-	if (!SetDeferredShader(shader, &light))
-		return;
-	renderer->EnableDepthTest(false);
-	renderer->EnableDepthWrite(false);
-	DrawFullscreenQuad(GetViewportToInternalResolutionRatio());
-	renderer->EnableDepthWrite(true);
-	renderer->EnableDepthTest(true);
+	if (SetDeferredShader(shader, &light))
+		DrawDrawnPixelsQuad();
 }
 
 void RenderSystem::DrawDeferredPointLight(PassLight &light, gpu::Shader *shader) {
@@ -141,16 +146,14 @@ void RenderSystem::DrawDeferredPointLight(PassLight &light, gpu::Shader *shader)
 	renderer->SetWorldMatrix(Matrix4::TranslationMatrix(position));
 	SetShaderEngineValues(*this);
 
-	// From inside the volume its far faces are drawn where the scene lies before them.
 	const Vector3 eye = renderer->GetViewMatrix().GetTranslation();
 	const float e = r * 2.1f * 0.5f;
 	const bool inside =
 	    std::abs(eye.x - position.x) < e && std::abs(eye.y - position.y) < e && std::abs(eye.z - position.z) < e;
-	renderer->SetDepthFunc(inside ? gpu::Renderer::DepthGreater : gpu::Renderer::DepthLess);
-	renderer->SetCullFunc(inside ? gpu::Renderer::CullBack : gpu::Renderer::CullFront);
-	renderer->DrawIndexed(gpu::PrimitiveTriangle, 36, gpu::ValueUShort, 0);
-	renderer->SetDepthFunc(gpu::Renderer::DepthLess);
-	renderer->SetCullFunc(gpu::Renderer::CullFront);
+	Vector3 world[8];
+	for (int i = 0; i < 8; ++i)
+		world[i] = Vector3(corners[i].x, corners[i].y, corners[i].z) + position;
+	DrawLightVolume(inside || BeforeFarPlane(frustum_planes, world));
 }
 
 void RenderSystem::DrawDeferredSpotLight(PassLight &light, gpu::Shader *shader) {
@@ -176,19 +179,32 @@ void RenderSystem::DrawDeferredSpotLight(PassLight &light, gpu::Shader *shader) 
 
 	const Vector3 eye = renderer->GetViewMatrix().GetTranslation();
 	const bool inside = ClassifyPoint(BuildFrustumPlanes(frustum), 1, &eye, 0.5f) != Outside;
-	if (inside) {
-		renderer->SetDepthFunc(gpu::Renderer::DepthGreater);
-		renderer->SetCullFunc(gpu::Renderer::CullBack);
-	}
+	DrawLightVolume(inside || BeforeFarPlane(frustum_planes, corners));
+}
+
+void RenderSystem::DrawLightVolume(bool far_faces) {
+	// The far faces, drawn where the scene lies before them, cover every drawn pixel inside the
+	// volume from any eye position and no background. The near faces, drawn where the scene lies
+	// behind them, serve an eye outside a volume that reaches past the far plane.
+	renderer->SetDepthFunc(far_faces ? gpu::Renderer::DepthGreater : gpu::Renderer::DepthLess);
+	renderer->SetCullFunc(far_faces ? gpu::Renderer::CullBack : gpu::Renderer::CullFront);
 	renderer->DrawIndexed(gpu::PrimitiveTriangle, 36, gpu::ValueUShort, 0);
-	if (inside) {
-		renderer->SetDepthFunc(gpu::Renderer::DepthLess);
-		renderer->SetCullFunc(gpu::Renderer::CullFront);
-	}
+	renderer->SetDepthFunc(gpu::Renderer::DepthLess);
+	renderer->SetCullFunc(gpu::Renderer::CullFront);
+}
+
+void RenderSystem::DrawDrawnPixelsQuad() {
+	// The quad lies at the far plane: the depth test passes only where the geometry buffer pass
+	// drew, and the background pixels never run the program.
+	renderer->EnableDepthTest(true);
+	renderer->SetDepthFunc(gpu::Renderer::DepthGreater);
+	DrawFullscreenQuad(GetViewportToInternalResolutionRatio());
+	renderer->SetDepthFunc(gpu::Renderer::DepthLess);
 }
 
 void RenderSystem::DrawDeferredLightFullscreen(gpu::Shader *shader, PassLight &light) {
-	renderer->SetDepthFunc(gpu::Renderer::DepthAlways);
+	// At the far plane, as the quad of the other full-screen passes.
+	renderer->SetDepthFunc(gpu::Renderer::DepthGreater);
 	const Position corners[4] = {{-100, -100, 1}, {100, -100, 1}, {100, 100, 1}, {-100, 100, 1}};
 	if (renderer->UpdateBuffer(quad_vertex_buffer.get(), corners, 0, sizeof corners) &&
 	    SetDeferredShader(shader, &light)) {

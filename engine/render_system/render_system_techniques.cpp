@@ -117,6 +117,10 @@ void RenderSystem::SetRenderTechnique(RenderTechnique t) {
 	const int scale = int(settings.GetEffectsScale() ? settings.GetEffectsScale() : 1);
 	t_framebuffer = NewTechniqueTexture("t_framebuffer", iVector2(size.x / scale, size.y / scale), gpu::Texture::RGBAF,
 	                                    gpu::Texture::NoAA);
+
+	// Surfaces loaded under another technique lack programs this one draws with.
+	for (const shared_ptr<SurfaceShader> &surface : GetSurfaceShaderCacheContent())
+		surface->PrepareMissingPasses(this);
 }
 
 } // namespace vx::render

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vx::render {
 
@@ -81,11 +83,12 @@ bool IsShadowMappingPass(RenderPass::Shader pass) {
 	       pass == RenderPass::FS_SpotLightShadowMapping || pass == RenderPass::FS_SpotLightProjectionShadowMapping;
 }
 
-// Whether the render system, as it is set now, draws nothing with the pass.
-bool SkipsPass(const RenderSystem &system, RenderPass::Shader pass) {
+// Whether the render system, as it is set now, draws nothing with the pass for a surface that is
+// opaque or not. The deferred technique lights opaque surfaces from its geometry buffer, but draws
+// the transparent and framebuffer-dependent passes and the simple graphic engine's geometry forward.
+bool SkipsPass(const RenderSystem &system, RenderPass::Shader pass, bool opaque) {
 	const RenderSystem::RenderTechnique technique = system.GetRenderTechnique();
-	if (technique == RenderSystem::TechniqueDeferred && pass >= RenderPass::FS_Constant &&
-	    pass <= RenderPass::FS_SpotLightProjectionShadowMapping)
+	if (technique == RenderSystem::TechniqueDeferred && opaque && IsLightPass(pass))
 		return true;
 	if (technique == RenderSystem::TechniqueForward && pass == RenderPass::DS_GBufferMRT4)
 		return true;
@@ -118,14 +121,22 @@ const char *LightModelDefine(RenderPass::Shader pass) {
 	return "#define SPOT_LIGHT_MODEL\n";
 }
 
-// Runs the preparation of one pass as a task of its own.
+// Runs the preparation of one pass as a task of its own; a skipped pass only counts down.
 class PrepareSurfaceShaderTask : public task {
 public:
 	PrepareSurfaceShaderTask(RenderSystem *system, const core::Shader *shader, SurfaceShader *surface,
-	                         RenderPass::Shader pass, bool instanced)
+	                         RenderPass::Shader pass, bool instanced, bool skip)
 	    : task("PrepareSurfaceShader()"), system(system), shader(const_cast<core::Shader *>(shader)), surface(surface),
-	      pass(pass), instanced(instanced) {}
-	void Run() override { PrepareSurfaceShaderPass(system, shader, surface, pass, instanced); }
+	      pass(pass), instanced(instanced), skip(skip) {}
+	void Run() override { PreparePass(system.get(), shader.get(), surface.get(), pass, instanced, skip); }
+
+	static void PreparePass(RenderSystem *system, const core::Shader *shader, SurfaceShader *surface,
+	                        RenderPass::Shader pass, bool instanced, bool skip) {
+		if (skip)
+			SkipSurfaceShaderPass(surface);
+		else
+			PrepareSurfaceShaderPass(system, shader, surface, pass, instanced);
+	}
 
 private:
 	shared_ptr<RenderSystem> system;
@@ -133,14 +144,15 @@ private:
 	shared_ptr<SurfaceShader> surface;
 	RenderPass::Shader pass;
 	bool instanced;
+	bool skip;
 };
 
 void QueuePreparation(RenderSystem *system, const core::Shader *shader, SurfaceShader *surface, RenderPass::Shader pass,
-                      bool instanced) {
+                      bool instanced, bool skip) {
 	task_system *tasks = GetTaskSystem();
-	task *prepare = tasks ? new PrepareSurfaceShaderTask(system, shader, surface, pass, instanced) : nullptr;
+	task *prepare = tasks ? new PrepareSurfaceShaderTask(system, shader, surface, pass, instanced, skip) : nullptr;
 	if (!prepare) {
-		PrepareSurfaceShaderPass(system, shader, surface, pass, instanced);
+		PrepareSurfaceShaderTask::PreparePass(system, shader, surface, pass, instanced, skip);
 		return;
 	}
 	tasks->queue(prepare, nullptr, any_task_worker, default_task_priority);
@@ -232,13 +244,13 @@ bool GenerateSurfaceShaderPassSource(core::ShaderVariant &variant, RenderPass::S
 	return true;
 }
 
+void SkipSurfaceShaderPass(SurfaceShader *surface) {
+	surface->CountDown();
+	surface->Settle();
+}
+
 void PrepareSurfaceShaderPass(RenderSystem *system, const core::Shader *shader, SurfaceShader *surface,
                               RenderPass::Shader pass, bool instanced) {
-	if (SkipsPass(*system, pass)) {
-		surface->CountDown();
-		surface->Settle();
-		return;
-	}
 	gpu::Renderer *renderer = system->GetRenderer();
 	if (shader->variants.empty() || !renderer) {
 		if (!renderer)
@@ -274,14 +286,59 @@ bool SurfaceShader::Create(RenderSystem *system, const core::Shader *shader) {
 		return false;
 	}
 	debug(format("Create surface shader '%1'").arg(shader->name).c_str());
-	variables = shader->variables;
-	draw_state = uint8_t(shader->surface >> 8);
-	this->terrain = terrain;
-	pending.store(uint8_t(tasks));
+	bool skips[2][RenderPass::ShaderCount];
+	{
+		std::lock_guard<critical_section> held(preparation_lock);
+		source = const_cast<core::Shader *>(shader);
+		variables = shader->variables;
+		draw_state = uint8_t(shader->surface >> 8);
+		this->terrain = terrain;
+		const bool opaque = GetPass(IRenderable::ContextDefault) == RenderPass::Opaque;
+		for (uint32_t instanced = 0; instanced < 2; ++instanced) {
+			prepared[instanced] = 0;
+			for (uint32_t pass = 0; pass < RenderPass::ShaderCount; ++pass) {
+				skips[instanced][pass] = SkipsPass(*system, RenderPass::Shader(pass), opaque);
+				if (!skips[instanced][pass] && !(instanced && terrain))
+					prepared[instanced] |= 1u << pass;
+			}
+		}
+		pending.store(uint8_t(tasks));
+	}
 	for (uint32_t instanced = 0; instanced < (terrain ? 1u : 2u); ++instanced)
 		for (uint32_t pass = 0; pass < RenderPass::ShaderCount; ++pass)
-			QueuePreparation(system, shader, this, RenderPass::Shader(pass), instanced != 0);
+			QueuePreparation(system, shader, this, RenderPass::Shader(pass), instanced != 0, skips[instanced][pass]);
 	return true;
+}
+
+void SurfaceShader::PrepareMissingPasses(RenderSystem *system) {
+	if (!system)
+		return;
+	shared_ptr<core::Shader> shader;
+	std::vector<std::pair<RenderPass::Shader, bool>> missing;
+	{
+		std::lock_guard<critical_section> held(preparation_lock);
+		// A surface never created, reset or failed has nothing to prepare from.
+		if (!source || IsFailed())
+			return;
+		const bool opaque = GetPass(IRenderable::ContextDefault) == RenderPass::Opaque;
+		for (uint32_t instanced = 0; instanced < (terrain ? 1u : 2u); ++instanced)
+			for (uint32_t pass = 0; pass < RenderPass::ShaderCount; ++pass)
+				if (!(prepared[instanced] & (1u << pass)) && !SkipsPass(*system, RenderPass::Shader(pass), opaque)) {
+					prepared[instanced] |= 1u << pass;
+					missing.emplace_back(RenderPass::Shader(pass), instanced != 0);
+				}
+		if (missing.empty())
+			return;
+		shader = source;
+		unsettled.fetch_add(uint32_t(missing.size()));
+		// A surface whose count had reached nothing is drawn again once these programs are made too.
+		if (pending.fetch_add(uint8_t(missing.size())) == 0)
+			SetNotReady();
+	}
+	debug(
+	    format("Prepare %1 more programs of surface shader '%2'").arg(uint32_t(missing.size())).arg(GetName()).c_str());
+	for (const auto &[pass, instanced] : missing)
+		QueuePreparation(system, shader.get(), this, pass, instanced, false);
 }
 
 bool SurfaceShader::Reset() {
@@ -289,16 +346,23 @@ bool SurfaceShader::Reset() {
 		error(format("Surface shader '%1' is still being prepared").arg(GetName()).c_str());
 		return false;
 	}
+	std::lock_guard<critical_section> held(preparation_lock);
 	SetNotReady();
 	for (auto &row : programs)
 		for (shared_ptr<gpu::Shader> &program : row)
 			program = nullptr;
+	prepared[0] = prepared[1] = 0;
+	source = nullptr;
 	variables = nullptr;
 	return true;
 }
 
 void SurfaceShader::CountDown() {
-	if (pending.fetch_sub(1) == 1)
+	if (pending.fetch_sub(1) != 1)
+		return;
+	// Passes added meanwhile for a new technique keep the surface waiting for them.
+	std::lock_guard<critical_section> held(preparation_lock);
+	if (pending.load() == 0)
 		SetReady();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/foundation/critical_section.h"
 #include "engine/foundation/shared_object.h"
 #include "engine/foundation/string.h"
 #include "engine/render_system/render_pass.h"
@@ -38,6 +39,10 @@ public:
 	bool Create(RenderSystem *system, const core::Shader *shader);
 	// Back to NotReady without programs or variables, for a reload; refused like Create.
 	bool Reset();
+	// Queues the programs the render system's technique now uses and the last Create did not
+	// prepare; the surface is not ready until they have compiled. Nothing for a surface never
+	// created, reset or failed.
+	void PrepareMissingPasses(RenderSystem *system);
 
 	RenderPass::Pass GetPass(IRenderable::Context context) const;
 	uint32_t GetSurfaceDrawState() const { return draw_state; }
@@ -62,6 +67,7 @@ public:
 private:
 	friend void PrepareSurfaceShaderPass(RenderSystem *, const core::Shader *, SurfaceShader *, RenderPass::Shader,
 	                                     bool);
+	friend void SkipSurfaceShaderPass(SurfaceShader *);
 	friend struct SurfaceShaderCountDown;
 	friend struct SurfaceShaderTestAccess;
 
@@ -72,6 +78,11 @@ private:
 
 	// Passes still to settle.
 	std::atomic<uint8_t> pending{0};
+	// Guards what a later preparation starts from: the surface it was created from, the slots
+	// queued so far (a bit per pass, per instancing), and the step from no pass pending to Ready.
+	critical_section preparation_lock;
+	shared_ptr<core::Shader> source;
+	uint32_t prepared[2] = {0, 0};
 	uint8_t draw_state = 0;
 	bool terrain = false;
 	// Tasks and compilations of the current preparation that may still touch this object; unlike
@@ -79,11 +90,12 @@ private:
 	std::atomic<uint32_t> unsettled{0};
 };
 
-// One program of a surface: skipped when the render system does not use the pass, else generated
-// from the template, created and compiled on the renderer's worker. Counts the pass down once
-// settled.
+// One program of a surface: generated from the template, created and compiled on the renderer's
+// worker. Counts the pass down once settled.
 void PrepareSurfaceShaderPass(RenderSystem *system, const core::Shader *shader, SurfaceShader *surface,
                               RenderPass::Shader pass, bool instanced);
+// Settles one pass the render system does not use.
+void SkipSurfaceShaderPass(SurfaceShader *surface);
 
 // Completes the variant (a clone of the surface's first variant) into the program of the pass:
 // defines, the core includes and the surface template around the surface code. Always true.

@@ -52,7 +52,9 @@ Renderer::Renderer() {
 
 Renderer::~Renderer() {
 	debug("Deleting renderer");
-	if (RendererSignals *signals = GetRendererSignals())
+	// A retired renderer let its hooks go when it left the process.
+	RendererSignals *signals = retired ? nullptr : GetRendererSignals();
+	if (signals)
 		signals->deleted_signal.Emit(*this);
 	// A second renderer that replaced this one stays the process's renderer.
 	gpu::Renderer *self = this;
@@ -82,10 +84,24 @@ void Renderer::delete_shared() {
 	call->Run();
 }
 
+bool Renderer::Retire() {
+	Renderer *self = this;
+	if (open || !process_renderer.compare_exchange_strong(self, nullptr))
+		return false;
+	retired = true;
+	if (RendererSignals *signals = GetRendererSignals())
+		signals->deleted_signal.Emit(*this);
+	return true;
+}
+
 bool Renderer::Open(uint32_t width, uint32_t height, int8_t bits_per_pixel, vx::Window::Visibility visibility,
                     vx::Window::Handle handle, bool debug_output) {
 	if (open)
 		return true;
+	if (retired) {
+		error("Cannot open a renderer that was taken out of the process: make a new one");
+		return false;
+	}
 	if (!OpenBackend(width, height, bits_per_pixel, visibility, handle, debug_output))
 		return false;
 	debug(format("GPU renderer %1 ready on %2 by %3")

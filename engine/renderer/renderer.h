@@ -87,6 +87,13 @@ public:
 	// Releases the caches and the quad buffers and closes the back end; nothing when closed.
 	virtual void Close();
 	bool IsOpen() const { return open; }
+	// Takes a closed renderer out of the process, on its worker: it is no longer the process's
+	// renderer, and the hooks made for it at its creation are let go now instead of at its deletion,
+	// so that a new renderer may be made while someone still holds this one. Its calls then answer
+	// as on any closed renderer, and it cannot be opened again. False, changing nothing, for an open
+	// renderer or one that is not the process's.
+	bool Retire();
+	bool IsRetired() const { return retired; }
 	// Whether the worker that owns the graphics context is settled: the renderer is open, or a
 	// front has queued its opening there.
 	bool IsWorkerSettled() const { return open || opens_queued.load() != 0; }
@@ -392,6 +399,7 @@ protected:
 	shared_ptr<Window> default_output_window;
 	// Read from any thread: a front asks it while the rendering worker opens or closes.
 	std::atomic<bool> open{false};
+	std::atomic<bool> retired{false};
 	std::atomic<int32_t> opens_queued{0};
 	Matrix4 view_matrix, inverse_view_matrix, world_matrix, inverse_world_matrix;
 	Matrix44 projection_matrix = Matrix44::Identity;

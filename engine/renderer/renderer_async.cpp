@@ -180,6 +180,10 @@ future<void> RendererAsync::Close() {
 	return Queue<void>([r = renderer] { r->Close(); });
 }
 
+future<bool> RendererAsync::Retire() {
+	return Queue<bool>([r = renderer] { return r->Retire(); });
+}
+
 future<uint32_t> RendererAsync::PurgeCache() {
 	return Queue<uint32_t>([r = renderer] { return r->PurgeCache(); });
 }
@@ -329,6 +333,10 @@ void RendererAsync::ShowFrame() {
 		debug("The rendering thread task queue is too large, forcing synchronization");
 		Sync();
 	}
+}
+
+future<void> RendererAsync::Fence() {
+	return Queue<void>([] {});
 }
 
 void RendererAsync::Sync() {

@@ -72,6 +72,8 @@ public:
 	                  vx::Window::Visibility visibility = vx::Window::Windowed, vx::Window::Handle handle = nullptr,
 	                  bool debug = false);
 	future<void> Close();
+	// Renderer::Retire on the worker.
+	future<bool> Retire();
 	future<uint32_t> PurgeCache();
 	void RefreshCacheEntry(const char *name);
 
@@ -116,6 +118,8 @@ public:
 	void ShowFrame();
 	// Waits at most sync_steps ms for the rendering worker to finish the call it is running.
 	void Sync();
+	// Ready once every call queued before it has run.
+	future<void> Fence();
 	// The layout is copied.
 	void DrawBuffers(uint32_t index_count, Buffer *index_buffer, Buffer *vertex_buffer, const VertexLayout &layout,
 	                 ValueType index_type = ValueUShort, PrimitiveType primitive = PrimitiveTriangle);

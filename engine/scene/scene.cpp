@@ -3,14 +3,13 @@
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
 #include "engine/reflection/type_registry.h"
-#include "engine/scene/component.h"
-#include "engine/scene/node.h"
-#include "engine/scene/render_layout_stamp.h"
-#include "engine/scene/renderable_system.h"
+#include "engine/scene/nodes/component.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/rendering/render_layout_stamp.h"
+#include "engine/scene/rendering/renderable_system.h"
 #include "engine/scene/scene_system.h"
-#include "engine/scene/script/script_system.h"
-#include "engine/scene/transform.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene/transforms/transform.h"
+#include "engine/scene/transforms/transform_system.h"
 
 #include <cstring>
 #include <unordered_set>
@@ -45,8 +44,7 @@ Scene::~Scene() {
 			renderable->pre_render_signal.DisconnectInstance(this);
 			renderable->post_render_signal.DisconnectInstance(this);
 		}
-		if (auto *scripts = dynamic_cast<ScriptSystem *>(systems[i]))
-			scripts->GetLogicSignal().DisconnectInstance(this);
+		systems[i]->DetachScene(*this);
 	}
 	// A scene dropped between Update and WaitCommit leaves no lock held.
 	while (commit_lock.held_here())
@@ -56,6 +54,9 @@ Scene::~Scene() {
 	frame_cleared_signal.DisconnectAll();
 	frame_complete_signal.DisconnectAll();
 	renderables_drawn_signal.DisconnectAll();
+	frame_begin_signal.DisconnectAll();
+	render_attach_signal.DisconnectAll();
+	render_detach_signal.DisconnectAll();
 
 	// Whatever outlives the scene (a node or component kept by a script) must not queue into its
 	// queues or name its systems any more. No hook runs and no event is emitted.
@@ -111,9 +112,7 @@ SceneSystem *Scene::AddSystem(SceneSystem *system) {
 			renderable->pre_render_signal.Connect(this, &Scene::AttachToRenderSystem);
 			renderable->post_render_signal.Connect(this, &Scene::DetachFromRenderSystem);
 		}
-	if (system->GetAspect() == "Script")
-		if (auto *scripts = dynamic_cast<ScriptSystem *>(system))
-			scripts->GetLogicSignal().Connect(this, &Scene::ForwardCollisions);
+	system->AttachScene(*this);
 	return system;
 }
 
@@ -139,20 +138,6 @@ TransformSystem *Scene::GetTransformSystem() const {
 }
 SceneSystem *Scene::GetRenderableSystem() const { return GetSystemOfType("vx::core::RenderableSystem"); }
 SceneSystem *Scene::GetPhysicSystem() const { return GetSystemOfType("vx::core::IPhysicSystem"); }
-ScriptSystem *Scene::GetScriptSystem() const {
-	return dynamic_cast<ScriptSystem *>(GetSystemOfType("vx::core::ScriptSystem"));
-}
-
-void Scene::ConnectScriptRenderHooks(render::RenderSystem &render_system) {
-	if (ScriptSystem *scripts = GetScriptSystem())
-		scripts->ConnectRenderHooks(render_system);
-}
-
-void Scene::DisconnectScriptRenderHooks(render::RenderSystem &render_system) {
-	if (ScriptSystem *scripts = GetScriptSystem())
-		scripts->DisconnectRenderHooks(render_system);
-}
-
 Node *Scene::GetNode(uint32_t uid) const {
 	auto found = nodes_by_uid.find(uid);
 	if (found != nodes_by_uid.end() && found->second->GetUid() == uid)

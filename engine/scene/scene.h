@@ -6,11 +6,10 @@
 #include "engine/foundation/signal.h"
 #include "engine/foundation/time.h"
 #include "engine/foundation/vector.h"
-#include "engine/scene/node_event.h"
-#include "engine/scene/node_list.h"
+#include "engine/scene/nodes/node_event.h"
+#include "engine/scene/nodes/node_list.h"
 #include "engine/scene/scene_event.h"
-#include "engine/scene/scene_serialization_state.h"
-#include "engine/scene/script/logic_delegates.h"
+#include "engine/scene/documents/scene_serialization_state.h"
 #include "engine/scene/step_lock.h"
 
 #include <atomic>
@@ -35,11 +34,11 @@ class Scene;
 class SceneDeserializationContext;
 class SceneSerializationContext;
 class SceneSystem;
-class ScriptSystem;
 class TransformSystem;
 
 using NodeSignal = Signal1<NodeEvent &>;
 using SceneSignal = Signal1<SceneEvent &>;
+using SceneFrameSignal = Signal1<Scene &>;
 using SceneRenderSystemSignal = Signal2<Scene &, render::RenderSystem &>;
 using SceneSerializationSignal = Signal1<SceneSerializationState &>;
 using SceneDeserializationSignal = Signal1<SceneDeserializationState &>;
@@ -92,19 +91,7 @@ public:
 	TransformSystem *GetTransformSystem() const;
 	SceneSystem *GetRenderableSystem() const;
 	SceneSystem *GetPhysicSystem() const;
-	// The first system whose registered type is "vx::core::ScriptSystem".
-	ScriptSystem *GetScriptSystem() const;
 	const shared_vector<SceneSystem *> &GetSystems() const { return systems; }
-	// Around each frame it draws, before its own handlers are connected and after they are
-	// disconnected: the script system's render hooks join and leave the render system's frame
-	// signals, so that they run only for this scene's frames.
-	void ConnectScriptRenderHooks(render::RenderSystem &render_system);
-	void DisconnectScriptRenderHooks(render::RenderSystem &render_system);
-	// The listener of the script system's logic signal, on the updating machine's thread with the
-	// machine locked: each OnCollision function of the machine gets every current pair of the
-	// physics system that involves its script's node and has contacts, in list order then pair
-	// order, with the other node, the contact positions and the normals pointing towards its node.
-	void ForwardCollisions(script::VM &vm, const LogicDelegates &delegates);
 	// Adds each core system the scene has no system of that type for, in a fixed order. The
 	// render system is for the systems that draw; it may be null for a scene that draws nothing.
 	void SetupCoreSystemsAndComponents(render::RenderSystem *render_system);
@@ -129,6 +116,14 @@ public:
 	bool IsReady() const;
 	uint32_t GetNextUid() const { return next_uid; }
 
+	// Emitted in each Update under the frame lock, before the render inputs are handed over and the
+	// systems update: a system of an area above the scene reads what it needs of each frame here.
+	SceneFrameSignal &GetFrameBeginSignal() { return frame_begin_signal; }
+	// Around each frame a renderable system of this scene draws, before the scene's own frame
+	// handlers are connected and after they are disconnected: a listener connects its hooks to the
+	// render system for this scene's frame only, since the render system is shared.
+	SceneRenderSystemSignal &GetRenderAttachSignal() { return render_attach_signal; }
+	SceneRenderSystemSignal &GetRenderDetachSignal() { return render_detach_signal; }
 	NodeSignal &GetNodeSignal() { return node_signal; }
 	SceneSignal &GetSceneSignal() { return scene_signal; }
 	SceneRenderSystemSignal &GetFrameClearedSignal() { return frame_cleared_signal; }
@@ -201,6 +196,9 @@ private:
 	SceneRenderSystemSignal frame_cleared_signal;
 	SceneRenderSystemSignal frame_complete_signal;
 	SceneRenderSystemSignal renderables_drawn_signal;
+	SceneFrameSignal frame_begin_signal;
+	SceneRenderSystemSignal render_attach_signal;
+	SceneRenderSystemSignal render_detach_signal;
 
 	// The listed nodes by uid, so that a uid check or lookup does not walk the list.
 	std::unordered_map<uint32_t, Node *> nodes_by_uid;

@@ -1,11 +1,10 @@
 // The scene's structural changes: queued from any thread, applied by the commit.
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
-#include "engine/scene/component.h"
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/component.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_system.h"
-#include "engine/scene/script/script_system.h"
 
 #include <vector>
 
@@ -211,8 +210,8 @@ void Scene::CommitClear() {
 	}
 	nodes_by_uid.clear();
 	next_uid = 0;
-	if (ScriptSystem *scripts = GetScriptSystem())
-		scripts->CollectGarbage();
+	for (uint32_t i = 0; i < systems.size(); ++i)
+		systems[i]->OnSceneCleared(*this);
 	// The event holds a reference: a scene nobody holds any more must not be deleted by it.
 	if (get_refcount() > 0) {
 		SceneEvent event(SceneEvent::SceneClearedEvent, this);

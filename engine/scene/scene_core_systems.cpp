@@ -1,9 +1,9 @@
-#include "engine/scene/camera_system.h"
-#include "engine/scene/instance_system.h"
-#include "engine/scene/light_system.h"
-#include "engine/scene/renderable_system.h"
+#include "engine/scene/cameras_and_lights/camera_system.h"
+#include "engine/scene/documents/instance_system.h"
+#include "engine/scene/cameras_and_lights/light_system.h"
+#include "engine/scene/rendering/renderable_system.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene/transforms/transform_system.h"
 
 namespace vx::core {
 

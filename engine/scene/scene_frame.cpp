@@ -2,15 +2,12 @@
 #include "engine/foundation/log.h"
 #include "engine/render_system/light_source.h"
 #include "engine/render_system/render_system.h"
-#include "engine/scene/environment.h"
-#include "engine/scene/render_layout_stamp.h"
-#include "engine/scene/renderable_system.h"
-#include "engine/input/input_system.h"
+#include "engine/scene/cameras_and_lights/environment.h"
+#include "engine/scene/rendering/render_layout_stamp.h"
+#include "engine/scene/rendering/renderable_system.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/scene_overlay.h"
+#include "engine/scene/overlays/scene_overlay.h"
 #include "engine/scene/scene_system.h"
-#include "engine/scene/script/mouse_event.h"
-#include "engine/scene/script/script_system.h"
 
 namespace vx::core {
 
@@ -20,12 +17,7 @@ void Scene::Update(time dt) {
 	// The engine debugger writes it on the rendering worker, under the frame lock.
 	if (!(fixed_step < time::Zero))
 		dt = fixed_step;
-	// Scripts get the mouse of every frame, also a frame in which it did not change.
-	if (ScriptSystem *scripts = GetScriptSystem()) {
-		input::System *input = GetInputSystem();
-		if (input::Device *mouse = input ? input->GetDevice("mouse") : nullptr)
-			scripts->SetMouseEvent(ReadMouseEvent(*mouse));
-	}
+	frame_begin_signal.Emit(*this);
 	HandRenderInputs();
 	for (uint32_t i = 0; i < systems.size(); ++i)
 		systems[i]->Update(dt);
@@ -48,15 +40,15 @@ void Scene::HandRenderInputs() {
 }
 
 void Scene::AttachToRenderSystem(render::RenderSystem &render_system) {
-	// The scripts' hooks come first: a render script's clear answers before the scene's listeners.
-	ConnectScriptRenderHooks(render_system);
+	// The attached hooks come first: a render script's clear answers before the scene's listeners.
+	render_attach_signal.Emit(*this, render_system);
 	render_system.frame_cleared_signal.Connect(this, &Scene::OnFrameCleared);
 	render_system.end_draw_frame_signal.Connect(this, &Scene::OnFrameComplete);
 	render_system.renderables_drawn_signal.Connect(this, &Scene::OnRenderablesDrawn);
 }
 
 void Scene::DetachFromRenderSystem(render::RenderSystem &render_system) {
-	DisconnectScriptRenderHooks(render_system);
+	render_detach_signal.Emit(*this, render_system);
 	render_system.frame_cleared_signal.DisconnectInstance(this);
 	render_system.end_draw_frame_signal.DisconnectInstance(this);
 	render_system.renderables_drawn_signal.DisconnectInstance(this);

@@ -1,7 +1,7 @@
 #include "engine/scene/scene_system.h"
 
 #include "engine/reflection/type_registry.h"
-#include "engine/scene/component.h"
+#include "engine/scene/nodes/component.h"
 #include "engine/task_system/task_system.h"
 
 namespace vx::core {
@@ -64,5 +64,8 @@ void SceneSystem::RemoveComponent(Component *component) {
 
 void SceneSystem::DrawDebugPanel(render::RenderSystem &) {}
 void SceneSystem::DrawDebugVisuals(render::RenderSystem &) {}
+void SceneSystem::AttachScene(Scene &) {}
+void SceneSystem::DetachScene(Scene &) {}
+void SceneSystem::OnSceneCleared(Scene &) {}
 
 } // namespace vx::core

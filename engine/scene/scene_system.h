@@ -18,6 +18,7 @@ class RenderSystem;
 namespace vx::core {
 
 class Component;
+class Scene;
 
 // The base of the systems that process one aspect of a scene's components every frame. The scene
 // drives it through the four steps of a frame; by default the update does nothing and the commit
@@ -41,6 +42,13 @@ public:
 	virtual void RemoveComponent(Component *component);
 	virtual void DrawDebugPanel(render::RenderSystem &render_system);
 	virtual void DrawDebugVisuals(render::RenderSystem &render_system);
+	// Told by a scene that lists it (once per listing, as it is added) and by that scene as it
+	// ends, outside a frame: a system of an area above the scene connects to the scene's signals
+	// here and leaves them. By default nothing.
+	virtual void AttachScene(Scene &scene);
+	virtual void DetachScene(Scene &scene);
+	// Told at the commit that cleared the scene, once every node and component has gone.
+	virtual void OnSceneCleared(Scene &scene);
 
 	const Type *GetType() const { return type; }
 	call_queue_mt &GetCommitQueue() { return commit_queue; }

@@ -6,33 +6,29 @@
 #include "engine/reflection/type_value_comparator.h"
 #include "engine/render_system/render_types.h"
 #include "engine/renderer/gpu_types.h"
-#include "engine/scene/camera.h"
-#include "engine/scene/camera_system.h"
-#include "engine/scene/component.h"
-#include "engine/scene/decorator.h"
-#include "engine/scene/environment.h"
-#include "engine/scene/light.h"
-#include "engine/scene/light_system.h"
-#include "engine/scene/instance.h"
-#include "engine/scene/instance_system.h"
-#include "engine/scene/navigation/navigation.h"
-#include "engine/scene/navigation/navigation_geometry.h"
-#include "engine/scene/navigation/navigation_system.h"
-#include "engine/scene/node.h"
-#include "engine/scene/object.h"
-#include "engine/scene/renderable_system.h"
+#include "engine/scene/cameras_and_lights/camera.h"
+#include "engine/scene/cameras_and_lights/camera_system.h"
+#include "engine/scene/nodes/component.h"
+#include "engine/scene/decorators/decorator.h"
+#include "engine/scene/cameras_and_lights/environment.h"
+#include "engine/scene/cameras_and_lights/light.h"
+#include "engine/scene/cameras_and_lights/light_system.h"
+#include "engine/scene/documents/instance.h"
+#include "engine/scene/documents/instance_system.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/rendering/object.h"
+#include "engine/scene/rendering/renderable_system.h"
 #include "engine/scene/physics/physics_types.h"
-#include "engine/scene/post_process_types.h"
+#include "engine/scene/post_process/post_process_types.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/scene_overlay.h"
-#include "engine/scene/simple_graphic_scene_overlay.h"
+#include "engine/scene/overlays/scene_overlay.h"
+#include "engine/scene/overlays/simple_graphic_scene_overlay.h"
 #include "engine/scene/scene_system.h"
-#include "engine/scene/skybox.h"
-#include "engine/scene/target.h"
-#include "engine/scene/terrain.h"
-#include "engine/scene/script/script_types.h"
-#include "engine/scene/transform.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene/cameras_and_lights/skybox.h"
+#include "engine/scene/nodes/target.h"
+#include "engine/scene/terrain/terrain.h"
+#include "engine/scene/transforms/transform.h"
+#include "engine/scene/transforms/transform_system.h"
 
 namespace vx::core {
 
@@ -202,7 +198,6 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	    .Property("ZFar", &Camera::GetZFar, &Camera::SetZFar, 1000.f)
 	    .Property("IsOrthographic", &Camera::GetOrthographic, &Camera::SetOrthographic, false)
 	    .Property("OrthographicSize", &Camera::GetOrthographicSize, &Camera::SetOrthographicSize, 1.f);
-	RegisterScriptComponentTypes(registry);
 	RegisterLightTypes(registry);
 	ReflectClass<Node>(registry)
 	    .Base<shared_object>()
@@ -212,9 +207,6 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	    .Property("DoNotInstantiate", &Node::GetDoNotInstantiate, &Node::SetDoNotInstantiate, false)
 	    .Property("UseForNavigation", &Node::GetUseForNavigation, &Node::SetUseForNavigation, false);
 	RegisterSharedPtrType<Node>(registry);
-	ReflectClass<Navigation>(registry, "vx::core::Navigation").Base<Component>();
-	// Registered under the shorter name; the caster still reaches the geometry class.
-	ReflectClass<NavigationGeometry>(registry, "vx::core::NavigationGeo").Base<shared_object>();
 	ReflectClass<SceneOverlay>(registry, "vx::core::SceneOverlay").Base<Component>();
 	ReflectClass<SimpleGraphicSceneOverlay>(registry, "vx::core::SimpleGraphicSceneOverlay")
 	    .Base<SceneOverlay>("vx::core::SceneOverlay")
@@ -227,10 +219,7 @@ void RegisterSceneTypes(TypeRegistry &registry) {
 	ReflectClass<LightSystem>(registry).Base<SceneSystem>();
 	RegisterPhysicSystemType(registry);
 	ReflectClass<RenderableSystem>(registry, "vx::core::RenderableSystem").Base<SceneSystem>();
-	RegisterScriptSystemTypes(registry);
-	ReflectClass<NavigationSystem>(registry, "vx::core::NavigationSystem").Base<SceneSystem>();
 	ReflectClass<Scene>(registry).Base<shared_object>();
-	RegisterMouseEventType(registry);
 	// The post-process components.
 	RegisterPostProcessTypes(registry);
 }

@@ -2,7 +2,7 @@
 
 #include "engine/foundation/shared_object.h"
 #include "engine/reflection/type_name.h"
-#include "engine/scene/light.h"
+#include "engine/scene/cameras_and_lights/light.h"
 
 namespace vx {
 class TypeRegistry;

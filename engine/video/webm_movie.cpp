@@ -30,7 +30,7 @@ bool WebMMovie::Open(const char *path, uint32_t threads) {
 	Close();
 	std::unique_ptr<MkvReader> reader = std::make_unique<MkvReader>();
 	if (reader->Open(path) <= 0) {
-		error(format("Failed to open input file '%1'").arg(path ? path : "").c_str());
+		error(format("Failed to open input file '%1'").arg(text_or_empty(path)).c_str());
 		return false;
 	}
 	bool probed = false;

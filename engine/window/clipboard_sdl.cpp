@@ -6,7 +6,7 @@ namespace vx {
 bool SetClipboardText(const char *text) {
 	if (!SdlLoaded() || !Sdl().WasInit(SDL_INIT_VIDEO))
 		return false;
-	return Sdl().SetClipboardText(text ? text : "") == 0;
+	return Sdl().SetClipboardText(text_or_empty(text)) == 0;
 }
 
 string GetClipboardText() {

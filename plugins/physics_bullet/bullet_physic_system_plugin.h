@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene/physic_system_plugin.h"
+#include "engine/scene/physics/physic_system_plugin.h"
 
 namespace vx::bullet {
 

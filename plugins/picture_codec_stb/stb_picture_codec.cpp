@@ -211,7 +211,7 @@ std::string Lower(std::string text) {
 // "key: value" pairs separated by commas or semicolons; keys and values are not case-sensitive.
 // False for a quality outside 1...100.
 bool ParseOptions(const char *parameters, SaveOptions &options) {
-	const std::string text = parameters ? parameters : "";
+	const std::string text = text_or_empty(parameters);
 	size_t start = 0;
 	while (start <= text.size()) {
 		size_t end = text.find_first_of(",;", start);

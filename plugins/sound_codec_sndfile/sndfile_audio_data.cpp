@@ -87,7 +87,7 @@ void ToSamples(const float *in, int16_t *out, size_t count) {
 } // namespace
 
 SndfileAudioData::SndfileAudioData(const char *path)
-    : path(path ? path : "", path ? path + std::strlen(path) + 1 : nullptr) {
+    : path(text_or_empty(path), path ? path + std::strlen(path) + 1 : nullptr) {
 	if (this->path.empty())
 		this->path.push_back('\0');
 }

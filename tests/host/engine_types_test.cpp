@@ -39,7 +39,7 @@ std::string Describe(const Type *type) {
 		text += std::string(" base ") + NameOf(type->GetBaseType(i)) + (type->GetBaseCaster(i) ? "+caster" : "");
 	for (const auto &[name, field] : type->GetFields())
 		text += std::string(" field ") + name.text() + ":" + NameOf(field->GetType()) + "/" +
-		        (field->GetTypeName() ? field->GetTypeName() : "") + (field->GetHint() ? "#" : "") +
+		        (text_or_empty(field->GetTypeName())) + (field->GetHint() ? "#" : "") +
 		        (field->GetComparator() ? "=" : "");
 	for (const auto &[name, method] : type->GetMethods()) {
 		text += std::string(" method ") + name.text() + "->" + NameOf(method->GetReturnType());

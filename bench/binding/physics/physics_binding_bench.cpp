@@ -7,7 +7,7 @@
 #include "../alternating_loops.h"
 #include "../scene_engine.h"
 #include "engine/math/vector3.h"
-#include "engine/scene/physic_system_plugin.h"
+#include "engine/scene/physics/physic_system_plugin.h"
 #include "engine/scene/physics/collision.h"
 #include "engine/scene/physics/rigid_body.h"
 #include "plugins/physics_bullet/bullet_physic_system_plugin.h"

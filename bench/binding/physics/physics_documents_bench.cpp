@@ -5,6 +5,8 @@
 // N is 1,000, 10,000 and 100,000: the time per body must stay flat. Files live in memory.
 
 #include "engine/document/document_factory.h"
+#include "engine/navigation/navigation_registration.h"
+#include "engine/scene_script/script_types.h"
 #include "engine/document/document_reader.h"
 #include "engine/document/document_writer.h"
 #include "engine/foundation/log.h"
@@ -14,19 +16,19 @@
 #include "engine/reflection/math_types.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/render_system/render_types.h"
-#include "engine/scene/component_factory.h"
-#include "engine/scene/core_components.h"
-#include "engine/scene/node.h"
-#include "engine/scene/physic_system_plugin.h"
+#include "engine/scene/nodes/component_factory.h"
+#include "engine/scene/nodes/core_components.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/physics/physic_system_plugin.h"
 #include "engine/scene/physics/collision.h"
 #include "engine/scene/physics/rigid_body.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/scene_deserialization_context.h"
-#include "engine/scene/scene_serialization_context.h"
-#include "engine/scene/scene_serializer.h"
+#include "engine/scene/documents/scene_deserialization_context.h"
+#include "engine/scene/documents/scene_serialization_context.h"
+#include "engine/scene/documents/scene_serializer.h"
 #include "engine/scene/scene_types.h"
-#include "engine/scene/transform.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene/transforms/transform.h"
+#include "engine/scene/transforms/transform_system.h"
 #include "plugins/physics_bullet/bullet_physic_system_plugin.h"
 
 #include <benchmark/benchmark.h>
@@ -48,10 +50,15 @@ void SetUpOnce() {
 		RegisterMathTypes(registry);
 		render::RegisterRenderTypes(registry);
 		core::RegisterSceneTypes(registry);
+		core::RegisterSceneScriptTypes(registry);
+		core::RegisterNavigationTypes(registry);
 		render::RegisterRenderResourceSerializers(registry);
 		core::RegisterSceneSerializers(registry);
+		core::RegisterSceneScriptSerializers(registry);
 		auto *factory = new core::ComponentFactory;
 		core::RegisterCoreComponents(*factory);
+		core::RegisterSceneScriptComponents(*factory);
+		core::RegisterNavigationComponents(*factory);
 		core::RegisterPhysicComponents(*factory);
 		core::SetComponentFactory(factory);
 		static bullet::BulletPhysicSystemPlugin plugin;

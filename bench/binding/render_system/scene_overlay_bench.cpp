@@ -7,7 +7,7 @@
 #include "../../engine/render_system/render_system_rig.h"
 #include "../module_state.h"
 #include "engine/render_system/simple_graphic_engine.h"
-#include "engine/scene/simple_graphic_scene_overlay.h"
+#include "engine/scene/overlays/simple_graphic_scene_overlay.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>

@@ -7,8 +7,8 @@
 
 #include "../alternating_loops.h"
 #include "../scene_engine.h"
-#include "engine/scene/component.h"
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/component.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/scene.h"
 
 #include <benchmark/benchmark.h>

@@ -8,11 +8,13 @@
 #include "binding/runtime/script_value_conversion.h"
 #include "binding/runtime/type_value_conversion.h"
 #include "engine/foundation/log.h"
+#include "engine/navigation/navigation_registration.h"
+#include "engine/scene_script/script_types.h"
 #include "engine/reflection/basic_types.h"
 #include "engine/reflection/math_types.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/scene/scene_types.h"
-#include "engine/scene/script/script.h"
+#include "engine/scene_script/script.h"
 #include "engine/script/vm.h"
 
 #include <benchmark/benchmark.h>
@@ -54,6 +56,8 @@ lua_State *NewState() {
 		vx::RegisterBasicTypes(registry);
 		vx::RegisterMathTypes(registry);
 		vx::core::RegisterSceneTypes(registry);
+		vx::core::RegisterSceneScriptTypes(registry);
+		vx::core::RegisterNavigationTypes(registry);
 		vx::script::InstallScriptValueConversion();
 		return true;
 	}();

@@ -11,9 +11,9 @@
 #include "../alternating_loops.h"
 #include "../scene_engine.h"
 #include "engine/math/color.h"
-#include "engine/scene/light.h"
+#include "engine/scene/cameras_and_lights/light.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/transforms/transform.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -13,9 +13,9 @@
 #include "../scene_engine.h"
 #include "binding/runtime/value_conversion.h"
 #include "engine/math/matrix4.h"
-#include "engine/scene/decorator.h"
-#include "engine/scene/navigation/navigation.h"
-#include "engine/scene/navigation/navigation_path.h"
+#include "engine/scene/decorators/decorator.h"
+#include "engine/navigation/navigation.h"
+#include "engine/navigation/navigation_path.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

@@ -10,7 +10,7 @@
 #include "engine/debugger/debugger_state.h"
 #include "engine/imgui/debugger_switch.h"
 #include "engine/render_system/render_system.h"
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/scene.h"
 #include "engine/task_system/task_system.h"
 

@@ -16,6 +16,7 @@
 #include "engine/reflection/type_registry.h"
 #include "engine/render_system/render_system.h"
 #include "engine/renderer/gl/gl_renderer.h"
+#include "engine/renderer/renderer_async.h"
 #include "engine/task_system/task_system.h"
 
 #include <benchmark/benchmark.h>
@@ -182,6 +183,73 @@ void BM_YardstickClockUpdate(benchmark::State &state) {
 	state.SetItemsProcessed(state.iterations() * calls);
 }
 BENCHMARK(BM_YardstickClockUpdate)->Arg(1)->Arg(10)->Arg(100);
+
+// A free-running frame loop at 1280x720 with the task workers, as games run it: Clear, 100 quads
+// in 2D and 100 in 3D, and Flip, which waits until the rendering worker has shown the frame (so that
+// each frame of the script sees one input update and builds one GUI frame). The yardstick is the
+// same loop queuing the same calls without that wait, as Flip did before it: the script then runs
+// ahead of the worker by up to the front's queue limit. The argument is the script's own work per
+// frame in microseconds (its game logic), which the yardstick overlaps with the worker's drawing.
+// Frames per second in "fps"; each batch of 20 frames ends when the worker has shown the last.
+constexpr int kFramesPerBatch = 20;
+
+void QueueFrameItems(vx::Plus &plus) {
+	const vx::Color c(1, 0.5f, 0, 1);
+	for (int i = 0; i < 100; ++i) {
+		const float x = float(i % 10) * 120, y = float(i / 10) * 70;
+		plus.engine_2d.Quad(x, y, 0, x, y + 60, 0, x + 100, y + 60, 0, x + 100, y, 0, 0, 0, 1, 1, nullptr, c, c, c, c);
+		const float z = 5 + float(i) * 0.1f;
+		plus.engine_3d.Quad(-1, -1, z, -1, 1, z, 1, 1, z, 1, -1, z, 0, 0, 1, 1, nullptr, c, c, c, c);
+	}
+}
+
+void ScriptWork(int64_t microseconds) {
+	const uint64_t end = vx::time::now_us() + uint64_t(microseconds);
+	while (vx::time::now_us() < end) {
+	}
+}
+
+template <class ShowFrame> void FreeRunningLoop(benchmark::State &state, ShowFrame show) {
+	Rig &rig = GetRig();
+	if (!rig.plus.RenderInit(1280, 720, 1, vx::Window::Hidden)) {
+		state.SkipWithError("RenderInit failed");
+		return;
+	}
+	rig.plus.SetCamera3D(0, 0, 0);
+	for (auto _ : state) {
+		for (int frame = 0; frame < kFramesPerBatch; ++frame) {
+			rig.plus.Clear();
+			QueueFrameItems(rig.plus);
+			ScriptWork(state.range(0));
+			show(rig.plus);
+		}
+		rig.plus.GetRendererAsync()->Fence().wait();
+	}
+	state.counters["fps"] =
+	    benchmark::Counter(double(state.iterations()) * kFramesPerBatch, benchmark::Counter::kIsRate);
+	rig.plus.RenderUninit();
+}
+
+void BM_PlusFreeRunningFlip(benchmark::State &state) {
+	FreeRunningLoop(state, [](vx::Plus &plus) { plus.Flip(); });
+}
+BENCHMARK(BM_PlusFreeRunningFlip)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_YardstickFlipWithoutWaiting(benchmark::State &state) {
+	FreeRunningLoop(state, [](vx::Plus &plus) {
+		vx::gpu::RendererAsync *front = plus.GetRendererAsync();
+		front->DrawFrame();
+		plus.Commit3D();
+		plus.Commit2D();
+		front->ShowFrame();
+		front->UpdateOutputWindow();
+		if (vx::gpu::Window *window = plus.GetRenderer()->GetCurrentOutputWindow()) {
+			const vx::iVector2 size = window->GetSize();
+			front->SetViewport(vx::fRect(0, 0, float(size.x), float(size.y)));
+		}
+	});
+}
+BENCHMARK(BM_YardstickFlipWithoutWaiting)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -7,16 +7,17 @@
 // - NewScene() (a Lua system with one render and N-1 logic machines opened) against
 //   NewScene(false, false), each made and released.
 #include "engine/geometry/geometry.h"
+#include "engine/scene_script/script_types.h"
 #include "engine/io/filesystem.h"
 #include "engine/plus/plus.h"
 #include "engine/reflection/basic_types.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/render_system/render_system.h"
-#include "engine/scene/node.h"
-#include "engine/scene/object.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/rendering/object.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_types.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/transforms/transform.h"
 #include "engine/task_system/task_system.h"
 
 #include <benchmark/benchmark.h>
@@ -39,6 +40,7 @@ struct Rig {
 		setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
 		vx::RegisterBasicTypes(vx::GetTypeRegistry());
 		vx::core::RegisterSceneTypes(vx::GetTypeRegistry());
+		vx::core::RegisterSceneScriptTypes(vx::GetTypeRegistry());
 		vx::SetFilesystem(&filesystem);
 		vx::SetTaskSystem(&tasks);
 		tasks.CreateWorkers();

@@ -31,6 +31,14 @@ using vx::render::RenderPass;
 using vx::render::RenderPrimitive;
 using vx::render::SurfaceShader;
 
+// The size frames are drawn at: the window's 64 x 64, or another internal resolution of the render
+// system, whose targets every pass then fills at that size (the window shows their corner).
+inline iVector2 &CubeViewSize() {
+	static iVector2 size(64, 64);
+	return size;
+}
+inline fRect CubeViewport() { return fRect(0, 0, float(CubeViewSize().x), float(CubeViewSize().y)); }
+
 struct CubeRig {
 	CubeRig() : rig(GetRig()) {
 		RenderSystem &system = *rig.system;
@@ -86,7 +94,7 @@ struct CubeRig {
 	void Begin() {
 		gpu::Renderer &r = *rig.renderer;
 		r.SetRenderTarget(rig.system->GetComposeRenderTarget());
-		r.SetViewport(fRect(0, 0, 64, 64));
+		r.SetViewport(CubeViewport());
 		r.SetDefaultStates();
 		rig.system->SetView(Matrix4::Identity, ComputePerspectiveProjectionMatrix(0.1f, 100, 1, Vector2(1, 1)));
 		r.Clear(Color(0, 0, 0, 1), 1, gpu::Renderer::ClearAll);
@@ -143,11 +151,32 @@ struct CubeScene {
 	shared_array_list<render::IRenderable *> renderables;
 };
 
-// The window bound with the viewport over it and the camera at the origin, as a frame begins.
+// Frames of one benchmark case drawn at 64 x 64 (the window) or, for a height of 720, at 1280 x 720;
+// the window's size again afterwards.
+class CubeViewSizeScope {
+public:
+	CubeViewSizeScope(CubeRig &rig, int64_t height) : rig(rig) {
+		Set(height == 720 ? iVector2(1280, 720) : iVector2(64, 64));
+	}
+	~CubeViewSizeScope() { Set(iVector2(64, 64)); }
+	CubeViewSizeScope(const CubeViewSizeScope &) = delete;
+	CubeViewSizeScope &operator=(const CubeViewSizeScope &) = delete;
+
+private:
+	void Set(const iVector2 &size) {
+		if (CubeViewSize().x == size.x && CubeViewSize().y == size.y)
+			return;
+		CubeViewSize() = size;
+		rig.rig.system->SetInternalResolution(size);
+	}
+	CubeRig &rig;
+};
+
+// The window bound with the viewport over the frame and the camera at the origin, as a frame begins.
 inline void PrepareCubeView(CubeRig &rig) {
 	gpu::Renderer &r = *rig.rig.renderer;
 	r.SetRenderTarget(nullptr);
-	r.SetViewport(fRect(0, 0, 64, 64));
+	r.SetViewport(CubeViewport());
 	r.SetDefaultStates();
 	rig.rig.system->SetView(Matrix4::Identity, ComputePerspectiveProjectionMatrix(0.1f, 100, 1, Vector2(1, 1)));
 }
@@ -285,39 +314,52 @@ const char *CompareWithDrawRenderables(CubeRig &rig, uint32_t count, bool altern
 	return nullptr;
 }
 
-// Each iteration draws one engine frame and one yardstick frame, the order swapped every round,
-// so that both meet the same load on this shared machine. The counters give each one's median
-// frame in milliseconds and the median of the per-round ratios ("ratio_med"), which one slow
-// round cannot move; the iteration time is the pair's.
-template <class E, class Y> void AlternateFrames(benchmark::State &state, E engine_frame, Y yardstick_frame) {
-	std::vector<double> engine, yardstick, ratios;
-	auto timed = [](auto &frame) {
-		const auto start = std::chrono::steady_clock::now();
-		frame();
-		return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-	};
+// The median of the values; 0 for none.
+inline double MedianOf(std::vector<double> values) {
+	if (values.empty())
+		return 0.0;
+	std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+	return values[values.size() / 2];
+}
+
+// Each iteration runs one round of each contender, which answers its own time in milliseconds, the
+// order swapped every round, so that both meet the same load on this shared machine. The counters
+// give each one's median under its name and the median of the per-round ratios of the first to the
+// second ("ratio_med"), which one slow round cannot move.
+template <class A, class B>
+void AlternateRounds(benchmark::State &state, A first, B second, const char *first_name, const char *second_name) {
+	std::vector<double> a, b, ratios;
 	for (auto _ : state) {
-		double e, y;
-		if (engine.size() & 1) {
-			y = timed(yardstick_frame);
-			e = timed(engine_frame);
+		double x, y;
+		if (a.size() & 1) {
+			y = second();
+			x = first();
 		} else {
-			e = timed(engine_frame);
-			y = timed(yardstick_frame);
+			x = first();
+			y = second();
 		}
-		engine.push_back(e);
-		yardstick.push_back(y);
-		ratios.push_back(e / y);
+		a.push_back(x);
+		b.push_back(y);
+		ratios.push_back(x / y);
 	}
-	auto median = [](std::vector<double> values) {
-		if (values.empty())
-			return 0.0;
-		std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-		return values[values.size() / 2];
-	};
-	state.counters["engine_ms"] = median(engine);
-	state.counters["yardstick_ms"] = median(yardstick);
-	state.counters["ratio_med"] = median(ratios);
+	state.counters[first_name] = MedianOf(a);
+	state.counters[second_name] = MedianOf(b);
+	state.counters["ratio_med"] = MedianOf(ratios);
+}
+
+// The time of one call, in milliseconds.
+template <class F> double MillisecondsOf(F &&call) {
+	const auto start = std::chrono::steady_clock::now();
+	call();
+	return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each iteration draws one engine frame and one yardstick frame in turns (engine_ms, yardstick_ms,
+// ratio_med); the iteration time is the pair's.
+template <class E, class Y> void AlternateFrames(benchmark::State &state, E engine_frame, Y yardstick_frame) {
+	AlternateRounds(
+	    state, [&] { return MillisecondsOf(engine_frame); }, [&] { return MillisecondsOf(yardstick_frame); },
+	    "engine_ms", "yardstick_ms");
 }
 
 } // namespace vx::test

@@ -4,6 +4,7 @@
 // loop that binds and clears the same target, draws the same buffers with the same programs and
 // uniform values, and presents the same way. Two materials give single draws; one material gives
 // one instanced run, against one instanced draw in plain OpenGL. Every frame ends with glFinish.
+// The frame against its yardstick also at 1280 x 720, where every pass fills the real targets.
 // The share of gathering and sorting is measured alone: the renderables' primitives gathered into
 // the lists and their sort records made and sorted, as DrawRenderables does before drawing.
 #include "bench/engine/render_system/cube_rig.h"
@@ -97,6 +98,7 @@ void BM_FrameAgainstYardstick(benchmark::State &state) {
 		return;
 	CubeRig &rig = *ready;
 	const uint32_t count = uint32_t(state.range(0));
+	const vx::test::CubeViewSizeScope size(rig, state.range(1));
 	const std::vector<RenderPrimitive> primitives = rig.Primitives(count, false);
 	CubeScene scene(rig.Primitives(count, false));
 	RenderSystem &system = *rig.rig.system;
@@ -123,7 +125,10 @@ void BM_FrameAgainstYardstick(benchmark::State &state) {
 	engine();
 	vx::test::AlternateFrames(state, engine, by_hand);
 }
-BENCHMARK(BM_FrameAgainstYardstick)->ArgName("cubes")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameAgainstYardstick)
+    ->ArgNames({"cubes", "height"})
+    ->ArgsProduct({{1000, 10000}, {64, 720}})
+    ->Unit(benchmark::kMillisecond);
 
 // What DrawRenderables does before it draws: gathering, then the sort records and the sort.
 void BM_GatherAndSort(benchmark::State &state) {

@@ -2,10 +2,11 @@
 // and 10,000), each handed out by a renderable of its own, lit by one linear light through
 // BeginDrawFrame, DrawRenderables and EndDrawFrame, against the hand-written frame that draws the
 // same buffers with the same constant and light programs, uniforms and blend states, and presents
-// the same way. Then what the light count costs: 16 point lights each reaching about a quarter of
-// 1,000 cubes against one, forward and deferred, with the cull tasks alone; 1, 8 and 65 linear
-// lights; and a spot light's 2048 x 2048 shadow pass against the same frame unshadowed. Every frame
-// ends with glFinish.
+// the same way. Then what the light count costs: 16 and 64 point lights each reaching about a
+// quarter of 1,000 cubes against one, forward and deferred, at 64 x 64 (what the CPU spends) and at
+// 1280 x 720 (what filling costs as well), each technique against the other in turns; the cull
+// tasks alone; 1, 8 and 65 linear lights; and a spot light's 2048 x 2048 shadow pass against the
+// same frame unshadowed. Every frame ends with glFinish.
 #include "bench/engine/render_system/cube_rig.h"
 #include "engine/render_system/light_pass.h"
 #include "engine/render_system/render_system.h"
@@ -141,6 +142,7 @@ void BM_LitFrameAgainstYardstick(benchmark::State &state) {
 		return;
 	CubeRig &rig = *ready;
 	const uint32_t count = uint32_t(state.range(0));
+	const vx::test::CubeViewSizeScope size(rig, state.range(1));
 	const std::vector<RenderPrimitive> primitives = rig.Primitives(count, false);
 	Scene scene(rig.Primitives(count, false));
 	RenderSystem &system = *rig.rig.system;
@@ -158,10 +160,8 @@ void BM_LitFrameAgainstYardstick(benchmark::State &state) {
 	    state, [&] { Frame(system, scene, &lights); }, by_hand);
 }
 BENCHMARK(BM_LitFrameAgainstYardstick)
-    ->ArgName("cubes")
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
+    ->ArgNames({"cubes", "height"})
+    ->ArgsProduct({{100, 1000, 10000}, {64, 720}})
     ->Unit(benchmark::kMillisecond);
 
 void CubeSizes(benchmark::internal::Benchmark *b) {
@@ -223,6 +223,7 @@ void BM_PointLights(benchmark::State &state) {
 		state.SkipWithError("the deferred surface did not compile");
 		return;
 	}
+	const vx::test::CubeViewSizeScope size(*ready, state.range(2));
 	Scene scene(techniques.Cubes(1000, deferred));
 	RenderSystem &system = *ready->rig.system;
 	system.SetRenderTechnique(deferred ? RenderSystem::TechniqueDeferred : RenderSystem::TechniqueForward);
@@ -230,18 +231,66 @@ void BM_PointLights(benchmark::State &state) {
 	TestLightSystem light_system;
 	AddLights(light_system, lights);
 	PrepareCubeView(*ready);
+	// One frame untimed: the new targets' pages are touched and Mesa compiles its variants.
+	Frame(system, scene, &light_system);
 	for (auto _ : state)
 		Frame(system, scene, &light_system);
 	// Forward: the constant draws, then one draw per primitive a light reaches.
 	state.counters["primitives_drawn"] = system.GetFrameStatistics().primitives;
 	system.SetRenderTechnique(RenderSystem::TechniqueForward);
 }
-BENCHMARK(BM_PointLights)
-    ->ArgNames({"lights", "deferred"})
-    ->Args({1, 0})
-    ->Args({16, 0})
-    ->Args({1, 1})
-    ->Args({16, 1})
+void PointLightCases(benchmark::internal::Benchmark *b) {
+	b->ArgNames({"lights", "deferred", "height"});
+	for (int64_t height : {64, 720})
+		for (int64_t lights : {1, 16, 64})
+			for (int64_t deferred : {0, 1})
+				b->Args({lights, deferred, height});
+	b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_PointLights)->Apply(PointLightCases);
+
+// The same scene in both techniques in turns: each round draws a few frames of one technique
+// after one untimed frame (a technique makes new targets), then of the other, the order swapped
+// every round, so that both meet the same load on this shared machine. The counters give each
+// technique's median frame in milliseconds and the median of the per-round ratios of deferred to
+// forward ("ratio_med").
+void BM_PointLightsDeferredAgainstForward(benchmark::State &state) {
+	CubeRig *ready = ReadyCubeRig(state);
+	if (!ready)
+		return;
+	Techniques &techniques = GetTechniques();
+	if (!techniques.Ready()) {
+		state.SkipWithError("the deferred surface did not compile");
+		return;
+	}
+	const vx::test::CubeViewSizeScope size(*ready, state.range(1));
+	Scene scenes[2] = {Scene(techniques.Cubes(1000, false)), Scene(techniques.Cubes(1000, true))};
+	RenderSystem &system = *ready->rig.system;
+	std::vector<TestLight> lights = QuarterPointLights(uint32_t(state.range(0)));
+	TestLightSystem light_system;
+	AddLights(light_system, lights);
+	constexpr int kFramesPerRound = 3;
+	// The median frame of a round of one technique.
+	auto round = [&](bool deferred) {
+		system.SetRenderTechnique(deferred ? RenderSystem::TechniqueDeferred : RenderSystem::TechniqueForward);
+		PrepareCubeView(*ready);
+		Frame(system, scenes[deferred], &light_system);
+		std::vector<double> frames;
+		for (int i = 0; i < kFramesPerRound; ++i)
+			frames.push_back(vx::test::MillisecondsOf([&] { Frame(system, scenes[deferred], &light_system); }));
+		return vx::test::MedianOf(frames);
+	};
+	vx::test::AlternateRounds(
+	    state, [&] { return round(true); }, [&] { return round(false); }, "deferred_ms", "forward_ms");
+	system.SetRenderTechnique(RenderSystem::TechniqueForward);
+}
+BENCHMARK(BM_PointLightsDeferredAgainstForward)
+    ->ArgNames({"lights", "height"})
+    ->Args({16, 64})
+    ->Args({64, 64})
+    ->Args({16, 720})
+    ->Args({64, 720})
+    ->Iterations(8)
     ->Unit(benchmark::kMillisecond);
 
 // The cull tasks of 16 point lights over the frame's 1,000 primitives, run one after the other on

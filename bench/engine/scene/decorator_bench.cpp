@@ -1,6 +1,6 @@
 #include "engine/math/frustum_planes.h"
 #include "engine/render_system/render_primitive.h"
-#include "engine/scene/decorator_renderable.h"
+#include "engine/scene/decorators/decorator_renderable.h"
 #include "tests/engine/scene/culling_doubles.h"
 #include "tests/engine/scene/decorator_doubles.h"
 

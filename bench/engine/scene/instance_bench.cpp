@@ -8,12 +8,12 @@
 #include "engine/document/document_reader.h"
 #include "engine/io/filesystem.h"
 #include "engine/io/memory_driver.h"
-#include "engine/scene/instance.h"
+#include "engine/scene/documents/instance.h"
 #include "engine/reflection/serialization.h"
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/scene_deserialization_context.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/documents/scene_deserialization_context.h"
+#include "engine/scene/transforms/transform.h"
 #include "tests/engine/scene/scene_documents.h"
 
 #include <benchmark/benchmark.h>

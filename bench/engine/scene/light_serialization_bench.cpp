@@ -10,7 +10,7 @@
 #include "engine/reflection/type_registry.h"
 #include "engine/render_system/render_types.h"
 #include "engine/renderer/gpu_types.h"
-#include "engine/scene/light.h"
+#include "engine/scene/cameras_and_lights/light.h"
 #include "engine/scene/scene_types.h"
 #include "bench/engine/scene/document_walks.h"
 

@@ -6,11 +6,11 @@
 
 #include "engine/math/frustum.h"
 #include "engine/math/frustum_planes.h"
-#include "engine/scene/light.h"
-#include "engine/scene/light_system.h"
-#include "engine/scene/node.h"
+#include "engine/scene/cameras_and_lights/light.h"
+#include "engine/scene/cameras_and_lights/light_system.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/transforms/transform.h"
 #include "bench/engine/scene/alternating_passes.h"
 
 #include <benchmark/benchmark.h>

@@ -3,10 +3,10 @@
 #include "engine/render_system/render_material.h"
 #include "engine/render_system/render_primitive.h"
 #include "engine/render_system/surface_shader.h"
-#include "engine/scene/node.h"
-#include "engine/scene/object.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/rendering/object.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/transforms/transform.h"
 #include "bench/engine/scene/alternating_passes.h"
 
 #include <benchmark/benchmark.h>

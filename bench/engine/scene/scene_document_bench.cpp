@@ -10,8 +10,8 @@
 #include "engine/io/filesystem.h"
 #include "engine/io/memory_driver.h"
 #include "engine/reflection/serialization.h"
-#include "engine/scene/object.h"
-#include "engine/scene/scene_deserialization_context.h"
+#include "engine/scene/rendering/object.h"
+#include "engine/scene/documents/scene_deserialization_context.h"
 #include "tests/engine/scene/scene_documents.h"
 
 #include <benchmark/benchmark.h>

@@ -9,7 +9,7 @@
 #include "engine/reflection/serialization.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/scene/scene_types.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/transforms/transform.h"
 #include "bench/engine/scene/document_walks.h"
 
 #include <benchmark/benchmark.h>

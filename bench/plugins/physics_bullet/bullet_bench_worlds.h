@@ -3,10 +3,10 @@
 // The two sides of every benchmark here: a world of the library alone, and a scene with a transform
 // system and the plug-in's physic system, both with the same gravity, timestep and solver settings.
 
-#include "engine/scene/node.h"
-#include "engine/scene/physic_system_plugin.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/physics/physic_system_plugin.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene/transforms/transform_system.h"
 #include "plugins/physics_bullet/bullet_physic_system.h"
 #include "plugins/physics_bullet/bullet_physic_system_plugin.h"
 

@@ -1,6 +1,6 @@
 #include "bench/plugins/physics_bullet/bullet_bench_worlds.h"
 #include "engine/scene/physics/collision_delivery.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/transforms/transform.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>

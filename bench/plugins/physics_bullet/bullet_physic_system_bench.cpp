@@ -1,5 +1,5 @@
 #include "bench/plugins/physics_bullet/bullet_bench_worlds.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/transforms/transform.h"
 #include "plugins/physics_bullet/bullet_body.h"
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>

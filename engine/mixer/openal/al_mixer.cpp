@@ -17,6 +17,11 @@ namespace {
 
 using held_lock = std::lock_guard<critical_section>;
 
+// The engine's world is left-handed (x right, y up, z forward), OpenAL's right-handed (a listener
+// looks down -z): a point or direction crosses with its z negated, both ways. So the identity
+// listener is OpenAL's default one, and a sound on a listener's x axis is heard on its right.
+Vector3 ToOpenAL(const Vector3 &v) { return Vector3(v.x, v.y, -v.z); }
+
 // Frames beyond this size are refused: one frame is read into memory at a time.
 constexpr uint64_t max_stream_frame_size = uint64_t(1) << 28;
 
@@ -229,6 +234,8 @@ MixerChannelState ALMixer::GetChannelState(MixerChannel channel) {
 	state.loop_mode = (stream ? stream->loop : looping != 0) ? MixerRepeat : MixerNoLoop;
 	Al().alGetSource3f(source, AL_POSITION, &state.position.x, &state.position.y, &state.position.z);
 	Al().alGetSource3f(source, AL_VELOCITY, &state.velocity.x, &state.velocity.y, &state.velocity.z);
+	state.position = ToOpenAL(state.position);
+	state.velocity = ToOpenAL(state.velocity);
 	return state;
 }
 
@@ -243,8 +250,9 @@ void ALMixer::SetChannelState(MixerChannel channel, MixerChannelState state) {
 		stream->loop = state.loop_mode == MixerRepeat;
 	else
 		Al().alSourcei(source, AL_LOOPING, state.loop_mode == MixerRepeat ? 1 : 0);
-	Al().alSource3f(source, AL_POSITION, state.position.x, state.position.y, state.position.z);
-	Al().alSource3f(source, AL_VELOCITY, state.velocity.x, state.velocity.y, state.velocity.z);
+	const Vector3 position = ToOpenAL(state.position), velocity = ToOpenAL(state.velocity);
+	Al().alSource3f(source, AL_POSITION, position.x, position.y, position.z);
+	Al().alSource3f(source, AL_VELOCITY, velocity.x, velocity.y, velocity.z);
 	// Panning is kept with the state; OpenAL places sources by position only.
 	channel_states[channel] = state;
 }
@@ -352,9 +360,9 @@ void ALMixer::SetStreamLoopPoint(MixerChannel channel, time position) {
 Matrix4 ALMixer::GetListener() { return Matrix4::Identity; }
 
 void ALMixer::SetListener(const Matrix4 &listener) {
-	const Vector3 position = listener.GetTranslation();
+	const Vector3 position = ToOpenAL(listener.GetTranslation());
 	Al().alListener3f(AL_POSITION, position.x, position.y, position.z);
-	const Vector3 at = listener.GetZ(), up = listener.GetY();
+	const Vector3 at = ToOpenAL(listener.GetZ()), up = ToOpenAL(listener.GetY());
 	const ALfloat orientation[6] = {at.x, at.y, at.z, up.x, up.y, up.z};
 	Al().alListenerfv(AL_ORIENTATION, orientation);
 }

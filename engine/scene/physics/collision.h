@@ -4,7 +4,7 @@
 #include "engine/geometry/geometry.h"
 #include "engine/math/matrix4.h"
 #include "engine/math/vector3.h"
-#include "engine/scene/component.h"
+#include "engine/scene/nodes/component.h"
 
 namespace vx::core {
 

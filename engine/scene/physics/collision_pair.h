@@ -2,7 +2,7 @@
 
 #include "engine/foundation/shared_object.h"
 #include "engine/math/vector3.h"
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/node.h"
 
 #include <cstdint>
 

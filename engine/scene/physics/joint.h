@@ -3,8 +3,8 @@
 #include "engine/foundation/shared_object.h"
 #include "engine/math/vector3.h"
 #include "engine/reflection/type_name.h"
-#include "engine/scene/component.h"
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/component.h"
+#include "engine/scene/nodes/node.h"
 
 #include <cstdint>
 

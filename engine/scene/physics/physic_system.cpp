@@ -3,7 +3,7 @@
 #include "engine/foundation/stored_call.h"
 #include "engine/reflection/type_registration.h"
 #include "engine/reflection/type_registry.h"
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/physics/collision.h"
 #include "engine/scene/physics/joint.h"
 #include "engine/scene/physics/physics_types.h"

@@ -3,7 +3,7 @@
 #include "engine/math/matrix4.h"
 #include "engine/math/vector3.h"
 #include "engine/reflection/type_name.h"
-#include "engine/scene/component.h"
+#include "engine/scene/nodes/component.h"
 
 #include <cstdint>
 #include <memory>

@@ -109,9 +109,9 @@ TEST_F(ScriptSideTest, ANodeFromAFutureKeepsTheNodeAlive) {
 std::vector<std::string> texts;
 std::vector<int> numbers;
 std::vector<vx::Vector4> vectors;
-void OnText(vx::string text) { texts.emplace_back(text.c_str() ? text.c_str() : ""); }
+void OnText(vx::string text) { texts.emplace_back(vx::text_or_empty(text.c_str())); }
 void OnTexts(vx::string a, vx::string b) {
-	texts.emplace_back(std::string(a.c_str() ? a.c_str() : "") + "|" + (b.c_str() ? b.c_str() : ""));
+	texts.emplace_back(std::string(vx::text_or_empty(a.c_str())) + "|" + vx::text_or_empty(b.c_str()));
 }
 void OnNumber(int number) { numbers.push_back(number); }
 void OnVector4(vx::Vector4 &v) { vectors.push_back(v); }

@@ -5,10 +5,12 @@
 #include "binding/scene/scene_types.h"
 #include "binding/vx_module.h"
 #include "engine/foundation/log.h"
+#include "engine/navigation/navigation_registration.h"
+#include "engine/scene_script/script_types.h"
 #include "engine/reflection/basic_types.h"
 #include "engine/reflection/math_types.h"
 #include "engine/reflection/type_registry.h"
-#include "engine/scene/core_components.h"
+#include "engine/scene/nodes/core_components.h"
 #include "engine/scene/scene_types.h"
 #include "engine/script/lua_vm.h"
 
@@ -67,9 +69,13 @@ protected:
 		vx::RegisterBasicTypes(registry);
 		vx::RegisterMathTypes(registry);
 		vx::core::RegisterSceneTypes(registry);
+		vx::core::RegisterSceneScriptTypes(registry);
+		vx::core::RegisterNavigationTypes(registry);
 		auto *factory = new vx::core::ComponentFactory;
 		vx::core::SetComponentFactory(factory);
 		vx::core::RegisterCoreComponents(*factory);
+		vx::core::RegisterSceneScriptComponents(*factory);
+		vx::core::RegisterNavigationComponents(*factory);
 	}
 	void SetUp() override {
 		ASSERT_TRUE(vm.Open());

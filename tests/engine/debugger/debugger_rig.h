@@ -7,6 +7,8 @@
 // updates get. Keys and clicks are pushed as SDL events and located from the library's own layout.
 
 #include "engine/debugger/debugger.h"
+#include "engine/navigation/navigation_registration.h"
+#include "engine/scene_script/script_types.h"
 #include "engine/debugger/debugger_state.h"
 #include "engine/geometry/geometry.h"
 #include "engine/imgui/dear_imgui.h"
@@ -23,14 +25,14 @@
 #include "engine/render_system/render_types.h"
 #include "engine/renderer/gpu_types.h"
 #include "engine/renderer/renderer_async.h"
-#include "engine/scene/camera.h"
-#include "engine/scene/light.h"
-#include "engine/scene/node.h"
-#include "engine/scene/object.h"
+#include "engine/scene/cameras_and_lights/camera.h"
+#include "engine/scene/cameras_and_lights/light.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/rendering/object.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_system.h"
 #include "engine/scene/scene_types.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/transforms/transform.h"
 #include "engine/task_system/task_system.h"
 #include "engine/window/window_signals.h"
 #include "host/core.h"
@@ -60,6 +62,8 @@ inline void RegisterDebuggerTypesOnce() {
 		gpu::RegisterGpuTypes(registry);
 		render::RegisterRenderTypes(registry);
 		core::RegisterSceneTypes(registry);
+		core::RegisterSceneScriptTypes(registry);
+		core::RegisterNavigationTypes(registry);
 		return true;
 	}();
 	(void)registered;

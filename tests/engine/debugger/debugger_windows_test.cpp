@@ -11,9 +11,9 @@
 #include "engine/render_system/surface_shader.h"
 #include "engine/renderer/texture.h"
 #include "engine/imgui/gui_scopes.h"
-#include "engine/scene/decorator.h"
-#include "engine/scene/decorator_renderable.h"
-#include "engine/scene/environment.h"
+#include "engine/scene/decorators/decorator.h"
+#include "engine/scene/decorators/decorator_renderable.h"
+#include "engine/scene/cameras_and_lights/environment.h"
 
 #include <cstring>
 

@@ -566,7 +566,7 @@ void Check(BinaryDocumentReader &reader, const std::vector<Element> &children, s
 		const bool is_string = first && first->type == 5;
 		EXPECT_EQ(reader.ReadString(name.c_str(), text), is_string) << name;
 		EXPECT_EQ(reader.ReadStringText(name.c_str(), in_place, scratch), is_string) << name;
-		EXPECT_EQ(std::string(text.c_str() ? text.c_str() : ""), is_string ? first->text : "unchanged") << name;
+		EXPECT_EQ(std::string(text_or_empty(text.c_str())), is_string ? first->text : "unchanged") << name;
 		EXPECT_EQ(std::string(in_place), is_string ? first->text : "unchanged") << name;
 		const char *without_scratch = "unchanged";
 		EXPECT_EQ(reader.ReadStringInPlace(name.c_str(), without_scratch), is_string) << name;
@@ -584,7 +584,7 @@ void Check(BinaryDocumentReader &reader, const std::vector<Element> &children, s
 		while (next < children.size() && children[next].type != 0)
 			++next;
 		ASSERT_LT(next, children.size());
-		EXPECT_EQ(std::string(reader.GetScopeName().c_str() ? reader.GetScopeName().c_str() : ""), children[next].name);
+		EXPECT_EQ(std::string(text_or_empty(reader.GetScopeName().c_str())), children[next].name);
 		Check(reader, children[next].children, random, where + "/" + std::to_string(next));
 		++next;
 	}

@@ -217,7 +217,7 @@ TEST(DocumentReader, TextReadWithoutScratchMatchesTheCopiedString) {
 		reader.ReadInt("number", other);
 		string copied;
 		reader.ReadString(c.name, copied);
-		EXPECT_STREQ(text ? text : "", c.text) << c.name;
+		EXPECT_STREQ(text_or_empty(text), c.text) << c.name;
 	}
 }
 

@@ -47,7 +47,7 @@ public:
 	bool refuse_values = false;
 
 	bool EnterScope(const char *name) override {
-		current_ = &current_->AddChild(name ? name : "");
+		current_ = &current_->AddChild(text_or_empty(name));
 		return true;
 	}
 	bool ExitScope() const override {
@@ -69,7 +69,7 @@ private:
 	template <typename T> bool Store(const char *name, T value) {
 		if (refuse_values)
 			return false;
-		current_->Set(name ? name : "", value);
+		current_->Set(text_or_empty(name), value);
 		return true;
 	}
 
@@ -127,7 +127,7 @@ private:
 		return *scope;
 	}
 	template <typename T> const T *Get(const char *name) const {
-		const MemoryValue *value = Current().Find(name ? name : "");
+		const MemoryValue *value = Current().Find(text_or_empty(name));
 		return value ? std::get_if<T>(value) : nullptr;
 	}
 	template <typename T> bool Read(const char *name, T &value) const {

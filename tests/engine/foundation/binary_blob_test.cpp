@@ -26,6 +26,40 @@ TEST(BinaryBlob, WriteGrowsInWholeBlocksAndReadsFollowTheCursor) {
 	EXPECT_EQ(exact.GetCapacity(), 16384u);
 }
 
+// Appends in pieces of any size grow the capacity by half at least: a blob grown by exactly what
+// each piece needs copied itself whole at every 8 KB, a cost with the square of the data.
+TEST(BinaryBlob, AppendsGrowGeometricallyWhateverThePieces) {
+	for (uint64_t piece : {uint64_t(1), uint64_t(100), uint64_t(4096), uint64_t(8192), uint64_t(20000)}) {
+		SCOPED_TRACE(piece);
+		vx::BinaryBlob blob;
+		const std::vector<char> bytes(piece, 'p');
+		uint64_t capacity = 0;
+		int growths = 0;
+		while (blob.GetDataSize() < (uint64_t(8) << 20)) {
+			ASSERT_TRUE(blob.Write(bytes.data(), piece));
+			if (blob.GetCapacity() != capacity) {
+				// A whole number of blocks above the data, at least half again what it was.
+				EXPECT_EQ(blob.GetCapacity() % 8192, 0u);
+				EXPECT_GT(blob.GetCapacity(), blob.GetDataSize());
+				EXPECT_GE(blob.GetCapacity(), capacity + capacity / 2);
+				capacity = blob.GetCapacity();
+				++growths;
+			}
+		}
+		EXPECT_LE(growths, 25) << "8 MB from 8 KB in steps of half again take 18 growths";
+		// The bytes written before each growth were kept.
+		for (uint64_t at : {uint64_t(0), blob.GetDataSize() / 2, blob.GetDataSize() - 1})
+			ASSERT_EQ(blob.GetData()[at], 'p') << at;
+	}
+	// A cursor moved past the capacity grows it the same way.
+	vx::BinaryBlob moved;
+	ASSERT_TRUE(moved.SetCursor(100000));
+	const uint64_t first = moved.GetCapacity();
+	EXPECT_EQ(first, 106496u);
+	ASSERT_TRUE(moved.SetCursor(first + 1));
+	EXPECT_EQ(moved.GetCapacity(), 163840u) << "106496 and half again, in whole blocks";
+}
+
 TEST(BinaryBlob, TypedValuesRoundTripLittleEndian) {
 	vx::BinaryBlob blob;
 	blob.WriteByte(-2);

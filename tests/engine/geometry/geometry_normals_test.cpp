@@ -332,7 +332,16 @@ Geometry RandomMesh(std::mt19937 &random, uint32_t polygons, bool odd_cases) {
 	return g;
 }
 
-bool SameBits(const Vector3 &a, const Vector3 &b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
+// Each coordinate has the same bits, or both are NaN. The arithmetic fixes every number to the
+// bit, but not a NaN's sign: x86 passes on the first operand's NaN, and the optimiser may swap the
+// operands of a product or sum, so the sign of a NaN coordinate changes with the build.
+bool SameBits(const Vector3 &a, const Vector3 &b) {
+	const float p[] = {a.x, a.y, a.z}, q[] = {b.x, b.y, b.z};
+	for (int i = 0; i < 3; ++i)
+		if (std::memcmp(&p[i], &q[i], sizeof(float)) != 0 && !(std::isnan(p[i]) && std::isnan(q[i])))
+			return false;
+	return true;
+}
 
 // The polygon normal spelt out: the cross product of the first two edges divided by its length.
 Vector3 PlainPolygonNormal(const Geometry &g, uint32_t p, uint32_t offset) {

@@ -2,7 +2,7 @@
 // check boxes drawn inside the window (more of them while the debug visuals are on), balanced so
 // that nothing is left open, a check box flipped by a click, and nothing outside a frame.
 #include "engine/render_system/render_system.h"
-#include "engine/scene/renderable_system.h"
+#include "engine/scene/rendering/renderable_system.h"
 #include "tests/engine/imgui/gui_fixture.h"
 
 namespace vx {

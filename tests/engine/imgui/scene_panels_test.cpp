@@ -1,5 +1,5 @@
 #include "engine/render_system/render_system.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene/transforms/transform_system.h"
 #include "tests/engine/imgui/gui_fixture.h"
 
 namespace vx {

@@ -2,7 +2,7 @@
 // a check box per machine in four columns, a click on "Render" turning that machine's debug flag on,
 // and the window left in one column for the panels after it.
 #include "engine/render_system/render_system.h"
-#include "engine/scene/script/lua_system.h"
+#include "engine/scene_script/lua_system.h"
 #include "tests/engine/imgui/gui_fixture.h"
 
 namespace vx {

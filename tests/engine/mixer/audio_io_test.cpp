@@ -104,7 +104,7 @@ TEST(AudioIO, SupportedExtensionsAreSplitAtCommasAndKeptOnceInFirstSeenOrder) {
 		for (const char *list : c.lists)
 			io.codecs.push_back(new ScriptedCodec(counters, "codec", list, ""));
 		const vx::string joined = io.GetSupportedExt();
-		EXPECT_EQ(std::string(joined.c_str() ? joined.c_str() : ""), c.joined) << c.joined;
+		EXPECT_EQ(std::string(vx::text_or_empty(joined.c_str())), c.joined) << c.joined;
 	}
 }
 

@@ -21,7 +21,7 @@ void ExpectScriptedBytes(const vx::ByteArray &bytes, uint64_t count) {
 		ASSERT_EQ(uint8_t(bytes[uint32_t(i)]), vx::test::ScriptedByte(i)) << "byte " << i;
 }
 
-TEST(ExtractAudioData, ReadsEveryFrameAndSizesTheArrayByTheHintOrBy8Frames) {
+TEST(ExtractAudioData, ReadsEveryFrameAndSizesTheArrayByTheHintThenBy8FramesOrByHalf) {
 	const struct {
 		const char *name;
 		std::vector<uint64_t> frames;
@@ -38,6 +38,8 @@ TEST(ExtractAudioData, ReadsEveryFrameAndSizesTheArrayByTheHintOrBy8Frames) {
 	    {"no hint", {100, 100, 100}, 100, 0, 0, 300, 800},
 	    {"no hint, 20 frames", std::vector<uint64_t>(20, 100), 100, 0, 0, 2000, 2400},
 	    {"no hint, short frames", {10, 90, 100, 5}, 100, 0, 0, 205, 800},
+	    // Past 8 frames' worth the array grows by half: 100, 900, 1700, 2550, 3825, 5737, 8605, 12907.
+	    {"small hint, 100 frames", std::vector<uint64_t>(100, 100), 100, 100, 0, 10000, 12907},
 	    // A block larger than the hint by fewer than 1024 bytes stays in use; by more, it goes.
 	    {"kept allocation", {100, 100}, 100, 200, 1200, 200, 1200},
 	    {"dropped allocation", {100, 100}, 100, 200, 1224, 200, 200},

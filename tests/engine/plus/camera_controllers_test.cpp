@@ -3,8 +3,8 @@
 #include "engine/math/matrix4.h"
 #include "engine/plus/fps_controller.h"
 #include "engine/plus/orbital_controller.h"
-#include "engine/scene/node.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/transforms/transform.h"
 #include "tests/engine/plus/scripted_input.h"
 
 #include <gtest/gtest.h>

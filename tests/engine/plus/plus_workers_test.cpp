@@ -187,14 +187,18 @@ TEST_F(PlusWorkers, InitReturnsWithTheCoreShadersLoadedWhileNoWorkerTakesSharedW
 
 // A reference kept outside the tasks (a script's) keeps the renderer: the tear-down returns
 // without it, and the renderer goes with that reference.
-TEST_F(PlusWorkers, AReferenceKeptOutsideTheTasksKeepsTheRendererAndUninitReturns) {
+// A renderer kept outside the tasks lives on, closed and out of the process: its hooks went when
+// RenderUninit took it out, and its deletion later lets go of nothing more.
+TEST_F(PlusWorkers, AReferenceKeptOutsideTheTasksKeepsTheRendererOutOfTheProcessAndUninitReturns) {
 	tasks.CreateWorkers(2);
 	ASSERT_TRUE(Init());
 	vx::shared_ptr<vx::gpu::Renderer> kept(plus.GetRenderer());
 	plus.RenderUninit();
-	EXPECT_EQ(vx::GetRenderer(), kept.get());
+	EXPECT_EQ(vx::GetRenderer(), nullptr);
+	EXPECT_TRUE(kept->IsRetired());
+	EXPECT_FALSE(kept->IsOpen());
 	EXPECT_EQ(vx::GetRenderSystem(), nullptr);
-	EXPECT_EQ(Deletions(), 0);
+	EXPECT_EQ(Deletions(), 1);
 	kept = nullptr;
 	// Its deletion was queued on worker 0.
 	vx::test::RunOnTaskWorker(tasks, 0, [] {});

@@ -4,6 +4,9 @@
 // (computed by hand from the light model). The quad at z = 5 spans [-4, 4] so that the background
 // shows around it.
 #include "engine/io/filesystem.h"
+#include "engine/io/memory_driver.h"
+#include "engine/render_system/render_geometry.h"
+#include "engine/render_system/simple_graphic_engine.h"
 #include "engine/render_system/shadow_slices.h"
 #include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/geometry/geometry_document_support.h"
@@ -17,8 +20,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace vx::render {
@@ -34,6 +39,7 @@ using test::TestLightSystem;
 const Color kNoAmbient(0, 0, 0, 1);
 const Color kShadowAmbient(0.2f, 0.2f, 0.2f, 1);
 const Color kBlueAmbient(0.25f, 0.5f, 1, 1);
+const Color kBlue(0, 0, 1, 1);
 
 using test::ExpectPixelNear;
 using test::Grey;
@@ -64,8 +70,8 @@ protected:
 		for (const Matrix4 &box : boxes)
 			renderable->items.push_back({&scene.box, material.get(), box});
 	}
-	Picture Frame(LightSystem *lights, const Color &ambient) {
-		const Picture picture = scene.Frame(test::Renderables(renderable.get()), lights, ambient);
+	Picture Frame(LightSystem *lights, const Color &ambient, const Color &background = Color(0, 0, 0, 1)) {
+		const Picture picture = scene.Frame(test::Renderables(renderable.get()), lights, ambient, background);
 		EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 		return picture;
 	}
@@ -98,11 +104,13 @@ TEST_F(DeferredLights, EachLightGivesTheForwardPixels) {
 		Color ambient;
 		std::vector<Pixel> pixels;
 		float fog_near = 0, fog_far = 0;
+		Color background = Color(0, 0, 0, 1);
 	};
 	const Rgba blue_ambient = {51, 102, 204, 255};
 	const Case cases[] = {
-	    // Nothing was drawn at the corner: opaque black, not the unwritten compose texture.
+	    // Nothing was drawn at the corner: the opaque background, not the unwritten compose texture.
 	    {"ambient only", {}, kBlueAmbient, {{32, 32, blue_ambient}, {1, 1, {0, 0, 0, 255}}}},
+	    {"blue background", {}, kBlueAmbient, {{32, 32, blue_ambient}, {1, 1, {0, 0, 255, 255}}}, 0, 0, kBlue},
 	    // The eye inside the volume: its far faces where the scene lies before them.
 	    {"point of range 4", {&point4}, kNoAmbient, {{32, 32, Grey(102)}, {1, 1, {0, 0, 0, 255}}}},
 	    // 0.8 x (1 - 4.5 / 6).
@@ -115,8 +123,8 @@ TEST_F(DeferredLights, EachLightGivesTheForwardPixels) {
 	    {"linear at 60 degrees", {&linear60}, kNoAmbient, {{32, 32, Grey(102)}, {10, 50, Grey(102)}}},
 	    {"point and linear add", {&point4, &linear60}, kNoAmbient, {{32, 32, Grey(204)}}},
 	    // Half of the fog at z = 5: mix((0.2, 0.4, 0.8), (1, 0, 0), 0.5), blended by the fog's alpha,
-	    // which blends the alpha too; the background stays.
-	    {"fog", {}, kBlueAmbient, {{32, 32, {153, 51, 102, 191}}, {1, 1, {0, 0, 0, 255}}}, 2, 8},
+	    // which leaves the frame opaque; the background stays.
+	    {"fog", {}, kBlueAmbient, {{32, 32, {153, 51, 102, 255}}, {1, 1, {0, 0, 255, 255}}}, 2, 8, kBlue},
 	    // A fog without far distance draws nothing.
 	    {"fog without range", {}, kBlueAmbient, {{32, 32, blue_ambient}}, 1, 0},
 	};
@@ -124,7 +132,7 @@ TEST_F(DeferredLights, EachLightGivesTheForwardPixels) {
 		scene.system->SetFog(Color(1, 0, 0, 1), c.fog_near, c.fog_far);
 		TestLightSystem lights;
 		lights.lights = c.lights;
-		const Picture picture = Frame(&lights, c.ambient);
+		const Picture picture = Frame(&lights, c.ambient, c.background);
 		for (const Pixel &p : c.pixels)
 			ExpectPixelNear(test::PixelAt(picture, p.x, p.y), p.value, 2,
 			                std::string(c.name) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
@@ -196,9 +204,210 @@ TEST_F(DeferredLights, MissingLightsAndProgramsLeaveAmbient) {
 	RenderSystemTestAccess::SetCoreShader(*scene.system, ShaderPointLight, nullptr);
 	RenderSystemTestAccess::SetCoreShader(*scene.system, ShaderLinearLight, nullptr);
 	ExpectPixelNear(test::PixelAt(Frame(&lights, kBlueAmbient), 32, 32), blue_ambient, 2, "no light programs");
-	// Nothing composes the frame then: the compose target keeps the last frame.
+	// Nothing composes the frame then: it shows the background.
 	RenderSystemTestAccess::SetCoreShader(*scene.system, ShaderAmbient, nullptr);
-	ExpectPixelNear(test::PixelAt(Frame(nullptr, kNoAmbient), 32, 32), blue_ambient, 2, "no ambient program");
+	ExpectPixelNear(test::PixelAt(Frame(nullptr, kNoAmbient, kBlue), 32, 32), {0, 0, 255, 255}, 2,
+	                "no ambient program");
+}
+
+// Half as opaque, diffuse 0.4: lit by the linear light along +Z it shows 0.4 over half of what lies
+// behind it.
+const char *const kHalfTransparentSurface = "surface { blend: alpha } variant { pixel { source %{ "
+                                            "%diffuse% = vec3(0.4); %opacity% = 0.5; %} } }";
+
+// The same scenes drawn by a render system opened in each technique: both must give the same pixels.
+class BothTechniques : public ::testing::Test {
+protected:
+	void SetUp() override {
+		vx::test::RegisterTypesOnce();
+		vx::test::RegisterCoreDocumentTypesOnce();
+		SetFilesystem(&filesystem);
+		memory = new io::Memory;
+		ASSERT_TRUE(filesystem.Mount(memory.get(), "@test/"));
+		const std::string material = "<Material Shader=\"@test/half.isl\"/>";
+		ASSERT_TRUE(filesystem.FileSave(string("@test/half.isl"), kHalfTransparentSurface,
+		                                std::strlen(kHalfTransparentSurface)));
+		ASSERT_TRUE(filesystem.FileSave(string("@test/half.mat"), material.data(), material.size()));
+	}
+	void TearDown() override {
+		Close();
+		filesystem.UnmountAll();
+		SetFilesystem(nullptr);
+		test::ExpectNoShaderErrors(log.Take());
+	}
+
+	void Open(RenderSystem::RenderTechnique technique) {
+		ASSERT_TRUE(scene.Open(technique));
+		ASSERT_EQ(scene.system->GetRenderTechnique(), technique);
+		diffuse = scene.system->LoadMaterial("@core/materials/default.mat", false);
+		half = scene.system->LoadMaterial("@test/half.mat", false);
+		ASSERT_TRUE(diffuse && diffuse->IsDrawable());
+		ASSERT_TRUE(half && half->IsDrawable());
+	}
+	void Close() {
+		renderable.reset();
+		diffuse.reset();
+		half.reset();
+		if (scene.system)
+			scene.Close();
+	}
+	// The quad at depth z spanning [-half_side, half_side], in its material's pass.
+	void Add(float z, float half_side, Material *material) {
+		if (!renderable)
+			renderable = new PrimitiveRenderable;
+		const RenderPass::Pass pass = material->GetSurfaceShader()->GetPass(IRenderable::ContextDefault);
+		renderable->items.push_back({&scene.quad, material, test::QuadWorld(z, half_side), pass});
+	}
+	Picture Frame(LightSystem *lights, const Color &ambient, const Color &background,
+	              const std::function<void()> &after_renderables = {}) {
+		if (!renderable)
+			renderable = new PrimitiveRenderable;
+		const Picture picture =
+		    scene.Frame(test::Renderables(renderable.get()), lights, ambient, background, after_renderables);
+		EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+		return picture;
+	}
+
+	vx::test::RecordedLog log;
+	io::Filesystem filesystem;
+	shared_ptr<io::Memory> memory;
+	LitScene scene;
+	shared_ptr<Material> diffuse, half;
+	shared_ptr<PrimitiveRenderable> renderable;
+};
+
+bool SamePixels(const Picture &a, const Picture &b) {
+	if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() || !a.GetData() || !b.GetData())
+		return false;
+	for (uint32_t y = 0; y < a.GetHeight(); ++y)
+		if (std::memcmp(a.GetPixelAddress(0, y), b.GetPixelAddress(0, y), a.GetWidth() * 4) != 0)
+			return false;
+	return true;
+}
+
+// Each case in both techniques: what lies beside the opaque surfaces the deferred technique lights
+// from its geometry buffer.
+TEST_F(BothTechniques, DrawTheSamePixels) {
+	TestLight linear = test::LinearLight(Vector3(0, 0, 1));
+	struct Case {
+		const char *name;
+		// Depth, half side, and whether half-transparent.
+		std::vector<std::tuple<float, float, bool>> quads;
+		std::vector<const TestLight *> lights;
+		Color ambient;
+		Color background;
+		std::vector<Pixel> pixels;
+		float fog_near = 0, fog_far = 0;
+		// Drawn between the renderables and the frame's end.
+		bool engine_cube = false;
+	};
+	const Rgba blue_ambient = {51, 102, 204, 255};
+	const Case cases[] = {
+	    // 0.5 x 0.4 + 0.5 x 0.8 in front of the lit quad; the lit quad alone beside it.
+	    {"half-transparent quad over a lit one",
+	     {{5.0f, 5.0f, false}, {4.0f, 2.0f, true}},
+	     {&linear},
+	     kNoAmbient,
+	     kBlue,
+	     {{32, 32, Grey(153)}, {5, 5, Grey(204)}}},
+	    // Drawn with the constant program under white ambient: diffuse 0.8; the background beside.
+	    {"simple graphic engine's cube",
+	     {},
+	     {},
+	     kNoAmbient,
+	     kBlue,
+	     {{32, 32, Grey(204)}, {1, 1, {0, 0, 255, 255}}},
+	     0,
+	     0,
+	     true},
+	    {"background beside the quad",
+	     {{5.0f, 4.0f, false}},
+	     {},
+	     kBlueAmbient,
+	     kBlue,
+	     {{32, 32, blue_ambient}, {1, 1, {0, 0, 255, 255}}, {62, 62, {0, 0, 255, 255}}}},
+	    // Half of the red fog at z = 5 over (0.2, 0.4, 0.8); an opaque frame.
+	    {"fog",
+	     {{5.0f, 4.0f, false}},
+	     {},
+	     kBlueAmbient,
+	     kBlue,
+	     {{32, 32, {153, 51, 102, 255}}, {1, 1, {0, 0, 255, 255}}},
+	     2,
+	     8},
+	};
+	for (RenderSystem::RenderTechnique technique : {RenderSystem::TechniqueForward, RenderSystem::TechniqueDeferred}) {
+		Open(technique);
+		const test::Mesh cube = test::MakeMesh(*scene.renderer, true);
+		shared_ptr<Geometry> geometry(new Geometry("cube"));
+		geometry->display_lists.allocate(1);
+		DisplayList &list = geometry->display_lists[0];
+		list.index_count = cube.index_count;
+		list.index_buffer = cube.indices;
+		list.vertex_buffer = cube.vertices;
+		list.vertex_layout = cube.layout;
+		list.bounds = cube.bounds;
+		list.material = diffuse;
+		geometry->SetReady();
+		for (const Case &c : cases) {
+			const std::string context =
+			    std::string(c.name) + (technique == RenderSystem::TechniqueForward ? " forward" : " deferred");
+			renderable.reset();
+			for (const auto &[z, side, half_transparent] : c.quads)
+				Add(z, side, half_transparent ? half.get() : diffuse.get());
+			scene.system->SetFog(Color(1, 0, 0, 1), c.fog_near, c.fog_far);
+			TestLightSystem lights;
+			lights.lights = c.lights;
+			SimpleGraphicEngine engine;
+			if (c.engine_cube)
+				engine.Geometry(0, 0, 5, 0, 0, 0, 1, 1, 1, geometry.get());
+			const Picture picture = Frame(&lights, c.ambient, c.background, [&] { engine.Draw(scene.system.get()); });
+			for (const Pixel &p : c.pixels)
+				ExpectPixelNear(test::PixelAt(picture, p.x, p.y), p.value, 2,
+				                context + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
+		}
+		geometry.reset();
+		Close();
+	}
+}
+
+// A technique chosen after the surfaces loaded draws what it draws when chosen before: a forward
+// frame, then deferred, then forward again; the same after the surface is loaded again under
+// the deferred technique.
+TEST_F(BothTechniques, ChangingTheTechniqueAfterLoadingDrawsTheSameFrames) {
+	TestLight linear60 = test::LinearLight(Vector3(std::sin(60 * kDegree), 0, std::cos(60 * kDegree)));
+	TestLight point4 = test::PointLight(Vector3(0, 0, 3), 4);
+	TestLightSystem lights{&linear60, &point4};
+	auto frame = [&] {
+		renderable.reset();
+		Add(5, 4, diffuse.get());
+		Add(4, 2, half.get());
+		return Frame(&lights, kBlueAmbient, kBlue);
+	};
+	Open(RenderSystem::TechniqueDeferred);
+	const Picture deferred = frame();
+	Close();
+
+	Open(RenderSystem::TechniqueForward);
+	const Picture forward = frame();
+	// Both techniques draw the scene alike, within the rounding of their sums.
+	for (int y = 0; y < test::kLitSceneSide; y += 7)
+		for (int x = 0; x < test::kLitSceneSide; x += 7)
+			ExpectPixelNear(test::PixelAt(deferred, x, y), test::PixelAt(forward, x, y), 2,
+			                "deferred against forward at " + std::to_string(x) + "," + std::to_string(y));
+	scene.system->SetRenderTechnique(RenderSystem::TechniqueDeferred);
+	EXPECT_TRUE(SamePixels(frame(), deferred)) << "deferred after forward";
+	scene.system->SetRenderTechnique(RenderSystem::TechniqueForward);
+	EXPECT_TRUE(SamePixels(frame(), forward)) << "forward again";
+
+	for (const char *path : {"@core/surfaces/diffuse_specular.isl", "@test/half.isl"}) {
+		scene.system->SetRenderTechnique(RenderSystem::TechniqueDeferred);
+		scene.system->RefreshCacheEntry(path);
+		ASSERT_TRUE(diffuse->IsDrawable() && half->IsDrawable()) << path;
+		EXPECT_TRUE(SamePixels(frame(), deferred)) << "deferred after loading " << path << " again";
+		scene.system->SetRenderTechnique(RenderSystem::TechniqueForward);
+		EXPECT_TRUE(SamePixels(frame(), forward)) << "forward after loading " << path << " again under deferred";
+	}
 }
 
 } // namespace

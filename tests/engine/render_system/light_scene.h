@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -216,16 +217,20 @@ public:
 		renderer.reset();
 	}
 
-	// A whole frame over a black background, the compose texture read back (bottom row first).
-	Picture Frame(const shared_array_list<IRenderable *> &renderables, LightSystem *lights, const Color &ambient) {
+	// A whole frame over the background (black unless given), the compose texture read back (bottom
+	// row first). after_renderables draws into the frame between DrawRenderables and its end.
+	Picture Frame(const shared_array_list<IRenderable *> &renderables, LightSystem *lights, const Color &ambient,
+	              const Color &background = Color(0, 0, 0, 1), const std::function<void()> &after_renderables = {}) {
 		renderer->SetRenderTarget(nullptr);
 		renderer->SetViewport(fRect(0, 0, kLitSceneSide, kLitSceneSide));
 		renderer->SetDefaultStates();
 		system->SetView(Matrix4::Identity, ComputePerspectiveProjectionMatrix(0.1f, 100, 1, Vector2(1, 1)));
 		system->SetAmbientColor(ambient);
-		system->SetBackgroundColor(Color(0, 0, 0, 1));
+		system->SetBackgroundColor(background);
 		system->BeginDrawFrame();
 		system->DrawRenderables(renderables, lights);
+		if (after_renderables)
+			after_renderables();
 		system->EndDrawFrame();
 		Picture picture;
 		renderer->CaptureTexture(system->GetComposeTexture(0), picture);

@@ -232,7 +232,9 @@ TEST_F(SurfaceShaderGeneration, TemplateDeclarationsAreMergedByName) {
 	EXPECT_EQ(names, (std::vector<std::string>{"v_mine 10", "vPixelPos 10", "vPixelColor0 10"}));
 }
 
-// Counts of the programs made and skipped, by technique, capabilities and kind of surface.
+// Counts of the programs made and skipped, by technique, capabilities and kind of surface. The
+// deferred technique draws blended surfaces lit forward, and every surface's constant pass for the
+// simple graphic engine.
 TEST_F(SurfaceShaderGeneration, PassesArePreparedOrSkippedAsTheRenderSystemIsSet) {
 	const uint8_t both = CapabilityOffscreen | CapabilityShadowMaps;
 	const std::set<uint32_t> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
@@ -240,30 +242,42 @@ TEST_F(SurfaceShaderGeneration, PassesArePreparedOrSkippedAsTheRenderSystemIsSet
 		const char *name;
 		RenderSystem::RenderTechnique technique;
 		uint8_t capabilities;
-		bool terrain;
+		const char *kind;
 		std::set<uint32_t> passes;
 	} cases[] = {
-	    {"forward", RenderSystem::TechniqueForward, both, false, {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
-	    {"deferred", RenderSystem::TechniqueDeferred, both, false, {0, 1, 11, 12, 13}},
+	    {"forward", RenderSystem::TechniqueForward, both, "", {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+	    {"deferred", RenderSystem::TechniqueDeferred, both, "", {0, 1, 2, 11, 12, 13}},
 	    {"forward without shadow maps",
 	     RenderSystem::TechniqueForward,
 	     CapabilityOffscreen,
-	     false,
+	     "",
 	     {2, 3, 5, 7, 9, 11, 12, 13}},
 	    {"forward without off-screen targets",
 	     RenderSystem::TechniqueForward,
 	     CapabilityShadowMaps,
-	     false,
+	     "",
 	     {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13}},
-	    {"deferred with neither", RenderSystem::TechniqueDeferred, 0, false, {1, 13}},
-	    {"forward terrain", RenderSystem::TechniqueForward, both, true, {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
-	    {"deferred terrain", RenderSystem::TechniqueDeferred, both, true, {0, 1, 11, 12, 13}},
+	    {"deferred with neither", RenderSystem::TechniqueDeferred, 0, "", {1, 2, 13}},
+	    {"forward terrain",
+	     RenderSystem::TechniqueForward,
+	     both,
+	     "terrain: true",
+	     {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+	    {"deferred terrain", RenderSystem::TechniqueDeferred, both, "terrain: true", {0, 1, 2, 11, 12, 13}},
+	    {"deferred alpha blended", RenderSystem::TechniqueDeferred, both, "blend: alpha", all},
+	    {"deferred additive", RenderSystem::TechniqueDeferred, both, "blend: additive", all},
+	    {"deferred additive without shadow maps",
+	     RenderSystem::TechniqueDeferred,
+	     CapabilityOffscreen,
+	     "blend: additive",
+	     {1, 2, 3, 5, 7, 9, 11, 12, 13}},
 	};
 	for (const auto &c : cases) {
 		RenderSystemTestAccess::SetTechnique(*system, c.technique);
 		RenderSystemTestAccess::SetCapabilityFlags(*system, c.capabilities);
+		const bool terrain = std::string(c.kind) == "terrain: true";
 		const shared_ptr<core::Shader> surface = Surface(
-		    "s", c.terrain ? (std::string("surface { terrain: true } ") + kPlainSurface).c_str() : kPlainSurface);
+		    "s", *c.kind ? (std::string("surface { ") + c.kind + " } " + kPlainSurface).c_str() : kPlainSurface);
 		shared_ptr<SurfaceShader> shader(new SurfaceShader("s"));
 		log.Take();
 		ASSERT_TRUE(shader->Create(system.get(), surface.get())) << c.name;
@@ -277,7 +291,7 @@ TEST_F(SurfaceShaderGeneration, PassesArePreparedOrSkippedAsTheRenderSystemIsSet
 		std::set<std::string> expected;
 		for (uint32_t instanced = 0; instanced < 2; ++instanced)
 			for (uint32_t pass : all) {
-				const bool made = c.passes.contains(pass) && !(instanced && c.terrain);
+				const bool made = c.passes.contains(pass) && !(instanced && terrain);
 				const std::string name =
 				    std::string("s_") + RenderPass::GetShaderSuffix(pass) + (instanced ? "_instanced" : "");
 				gpu::Shader *program = shader->GetProgram(instanced != 0, pass);
@@ -289,6 +303,53 @@ TEST_F(SurfaceShaderGeneration, PassesArePreparedOrSkippedAsTheRenderSystemIsSet
 			}
 		EXPECT_EQ(compiled, expected) << c.name;
 	}
+}
+
+// A technique changed after the surface was made adds the programs it draws with and the surface
+// lacks, once, and only those; a surface reset or never made has nothing to add them from.
+TEST_F(SurfaceShaderGeneration, ATechniqueChangeAddsOnlyTheMissingPrograms) {
+	RenderSystemTestAccess::SetTechnique(*system, RenderSystem::TechniqueForward);
+	const shared_ptr<core::Shader> surface = Surface("s", kPlainSurface);
+	shared_ptr<SurfaceShader> shader(new SurfaceShader("s"));
+	ASSERT_TRUE(shader->Create(system.get(), surface.get()));
+	EXPECT_EQ(renderer->TakePrograms().size(), 26u);
+	auto compiled = [&] {
+		std::set<std::string> names;
+		for (const shared_ptr<core::Shader> &program : renderer->TakePrograms())
+			names.insert(Text(program->name));
+		return names;
+	};
+
+	RenderSystemTestAccess::SetTechnique(*system, RenderSystem::TechniqueDeferred);
+	log.Take();
+	shader->PrepareMissingPasses(system.get());
+	EXPECT_EQ(compiled(), (std::set<std::string>{"s_DS", "s_DS_instanced"}));
+	EXPECT_EQ(Lines("debug|Prepare"), std::vector<std::string>{"debug|Prepare 2 more programs of surface shader 's'"});
+	EXPECT_TRUE(shader->IsReady());
+	EXPECT_EQ(shader->GetPending(), 0u);
+	// Both techniques' programs are kept: going back adds nothing.
+	RenderSystemTestAccess::SetTechnique(*system, RenderSystem::TechniqueForward);
+	shader->PrepareMissingPasses(system.get());
+	RenderSystemTestAccess::SetTechnique(*system, RenderSystem::TechniqueDeferred);
+	shader->PrepareMissingPasses(system.get());
+	EXPECT_TRUE(compiled().empty());
+	EXPECT_NE(shader->GetProgram(false, RenderPass::FS_PointLight), nullptr);
+
+	// Made under deferred, the light programs come with forward.
+	ASSERT_TRUE(shader->Reset());
+	shader->PrepareMissingPasses(system.get());
+	EXPECT_TRUE(compiled().empty()) << "reset";
+	ASSERT_TRUE(shader->Create(system.get(), surface.get()));
+	EXPECT_EQ(renderer->TakePrograms().size(), 12u);
+	RenderSystemTestAccess::SetTechnique(*system, RenderSystem::TechniqueForward);
+	shader->PrepareMissingPasses(system.get());
+	EXPECT_EQ(compiled().size(), 16u);
+	EXPECT_TRUE(shader->IsReady());
+
+	shared_ptr<SurfaceShader> never(new SurfaceShader("never"));
+	never->PrepareMissingPasses(system.get());
+	EXPECT_TRUE(compiled().empty()) << "never made";
+	EXPECT_FALSE(never->IsReady());
 }
 
 TEST_F(SurfaceShaderGeneration, ProgramsAreNamedAfterTheSurfaceAndThePass) {

@@ -197,7 +197,9 @@ TEST_F(SurfaceShaderPrograms, EverySurfaceCompilesInBothTechniques) {
 						EXPECT_TRUE(program->IsReady()) << context << " " << program->GetName().text();
 						EXPECT_FALSE(program->IsFailed()) << context << " " << program->GetName().text();
 					}
-			const uint32_t expected = technique == RenderSystem::TechniqueForward ? 26 : 10;
+			// Deferred: blended surfaces are lit forward; every surface has its constant pass.
+			const bool blended = surface->GetPass(IRenderable::ContextDefault) != RenderPass::Opaque;
+			const uint32_t expected = technique == RenderSystem::TechniqueForward ? 26 : blended ? 28 : 12;
 			EXPECT_EQ(programs, terrain ? expected / 2 : expected) << context;
 			ExpectNoGlslErrors(context);
 		}

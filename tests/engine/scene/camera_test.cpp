@@ -1,8 +1,8 @@
-#include "engine/scene/camera.h"
+#include "engine/scene/cameras_and_lights/camera.h"
 
-#include "engine/scene/camera_system.h"
-#include "engine/scene/transform.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene/cameras_and_lights/camera_system.h"
+#include "engine/scene/transforms/transform.h"
+#include "engine/scene/transforms/transform_system.h"
 #include "tests/engine/scene/scene_doubles.h"
 
 #include <gtest/gtest.h>

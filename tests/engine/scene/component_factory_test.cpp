@@ -1,7 +1,9 @@
-#include "engine/scene/component_factory.h"
+#include "engine/scene/nodes/component_factory.h"
 
-#include "engine/scene/core_components.h"
-#include "engine/scene/transform.h"
+#include "engine/navigation/navigation_registration.h"
+#include "engine/scene_script/script_types.h"
+#include "engine/scene/nodes/core_components.h"
+#include "engine/scene/transforms/transform.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,8 @@ protected:
 	void SetUp() override {
 		// As start-up runs them.
 		RegisterCoreComponents(factory);
+		RegisterSceneScriptComponents(factory);
+		RegisterNavigationComponents(factory);
 		RegisterPostProcessComponents(factory);
 		RegisterPhysicComponents(factory);
 	}

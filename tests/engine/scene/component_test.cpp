@@ -1,4 +1,4 @@
-#include "engine/scene/component.h"
+#include "engine/scene/nodes/component.h"
 
 #include "tests/engine/scene/scene_doubles.h"
 

@@ -1,9 +1,9 @@
 // The two culling structures of the renderable system and the member list they share: order,
 // references, the slices of the dynamic culling with and without task workers, and the static
 // tree's splits, leaves and walk.
-#include "engine/scene/octree_renderable.h"
-#include "engine/scene/renderable_members.h"
-#include "engine/scene/simple_culling_system.h"
+#include "engine/scene/rendering/octree_renderable.h"
+#include "engine/scene/rendering/renderable_members.h"
+#include "engine/scene/rendering/simple_culling_system.h"
 #include "engine/task_system/task_system.h"
 #include "tests/engine/scene/culling_doubles.h"
 #include "tests/engine/scene/scene_doubles.h"

@@ -1,6 +1,6 @@
-#include "engine/scene/environment.h"
+#include "engine/scene/cameras_and_lights/environment.h"
 
-#include "engine/scene/skybox.h"
+#include "engine/scene/cameras_and_lights/skybox.h"
 #include "tests/engine/scene/scene_doubles.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "engine/scene/fixed_block_pool.h"
+#include "engine/scene/nodes/fixed_block_pool.h"
 
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/node.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The group of an instance's nodes: one reference per entry, lookups by uid and by name under a
 // parent, removal of every entry of a node.
-#include "engine/scene/group.h"
+#include "engine/scene/documents/group.h"
 
-#include "engine/scene/node.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/transforms/transform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // Instances of scene documents: what the instance system makes inside the commit that attaches an
 // Instance, how it takes it all away again, and the documents it must refuse (missing, empty
 // path, no scene in them, documents that instantiate themselves), with and without workers.
-#include "engine/scene/instance.h"
+#include "engine/scene/documents/instance.h"
 
 #include "engine/io/cfile.h"
 #include "engine/reflection/type_field.h"
-#include "engine/scene/group.h"
-#include "engine/scene/instance_system.h"
-#include "engine/scene/node.h"
+#include "engine/scene/documents/group.h"
+#include "engine/scene/documents/instance_system.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/transforms/transform.h"
 #include "engine/task_system/task_system.h"
 #include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/io/memory_files.h"

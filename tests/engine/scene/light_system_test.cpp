@@ -1,13 +1,13 @@
 // The light system: which lights it holds, which of them it hands out for a view, the spot-light
 // frustum, and its place among a scene's core systems.
-#include "engine/scene/light_system.h"
+#include "engine/scene/cameras_and_lights/light_system.h"
 
 #include "engine/math/frustum.h"
 #include "engine/math/frustum_planes.h"
-#include "engine/scene/camera_system.h"
-#include "engine/scene/light.h"
-#include "engine/scene/transform.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene/cameras_and_lights/camera_system.h"
+#include "engine/scene/cameras_and_lights/light.h"
+#include "engine/scene/transforms/transform.h"
+#include "engine/scene/transforms/transform_system.h"
 #include "engine/task_system/task_system.h"
 #include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/scene/scene_doubles.h"

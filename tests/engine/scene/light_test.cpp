@@ -1,11 +1,11 @@
 // The light component: its values, the clamps of its setters (each reading the other fields as
 // they are when it applies), its ranges, and what it owns.
-#include "engine/scene/light.h"
+#include "engine/scene/cameras_and_lights/light.h"
 
-#include "engine/scene/component_factory.h"
-#include "engine/scene/core_components.h"
-#include "engine/scene/light_system.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/nodes/component_factory.h"
+#include "engine/scene/nodes/core_components.h"
+#include "engine/scene/cameras_and_lights/light_system.h"
+#include "engine/scene/transforms/transform.h"
 #include "tests/engine/scene/light_values.h"
 #include "tests/engine/scene/scene_doubles.h"
 

@@ -4,10 +4,10 @@
 // check that another holds the same values, and a light held by the light system of a running
 // scene.
 
-#include "engine/scene/light.h"
-#include "engine/scene/node.h"
+#include "engine/scene/cameras_and_lights/light.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/transforms/transform.h"
 
 #include <gtest/gtest.h>
 

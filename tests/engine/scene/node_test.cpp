@@ -1,5 +1,5 @@
-#include "engine/scene/node.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/transforms/transform.h"
 
 #include "tests/engine/scene/scene_doubles.h"
 

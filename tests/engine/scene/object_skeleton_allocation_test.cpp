@@ -1,7 +1,7 @@
 // A skeleton whose arrays cannot be allocated. Only the address sanitizer's build can refuse a
 // large allocation at a fixed size; elsewhere such a request may be granted and touched.
-#include "engine/scene/node.h"
-#include "engine/scene/object.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/rendering/object.h"
 #include "tests/engine/foundation/recorded_log.h"
 
 #include <gtest/gtest.h>

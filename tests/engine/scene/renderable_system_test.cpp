@@ -2,19 +2,19 @@
 // records what it is handed: filing components into the culling structures, the environment
 // handed over, cameras that count, the immediate draws' single frame, the frame renderers, and
 // the scene's frame handlers connected only while its frame is drawn.
-#include "engine/scene/renderable_system.h"
+#include "engine/scene/rendering/renderable_system.h"
 
 #include "engine/render_system/immediate_renderable.h"
 #include "engine/render_system/light_source.h"
 #include "engine/render_system/render_material.h"
 #include "engine/render_system/render_system.h"
-#include "engine/scene/camera.h"
-#include "engine/scene/default_frame_renderer.h"
-#include "engine/scene/environment.h"
-#include "engine/scene/object.h"
-#include "engine/scene/octree_renderable.h"
-#include "engine/scene/simple_culling_system.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/cameras_and_lights/camera.h"
+#include "engine/scene/rendering/default_frame_renderer.h"
+#include "engine/scene/cameras_and_lights/environment.h"
+#include "engine/scene/rendering/object.h"
+#include "engine/scene/rendering/octree_renderable.h"
+#include "engine/scene/rendering/simple_culling_system.h"
+#include "engine/scene/transforms/transform.h"
 #include "engine/task_system/task_system.h"
 #include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/scene/scene_doubles.h"

@@ -9,15 +9,15 @@
 #include "engine/reflection/type_registry.h"
 #include "engine/render_system/render_types.h"
 #include "engine/renderer/gpu_types.h"
-#include "engine/scene/component_factory.h"
-#include "engine/scene/core_components.h"
-#include "engine/scene/instance.h"
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/component_factory.h"
+#include "engine/scene/nodes/core_components.h"
+#include "engine/scene/documents/instance.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/scene_serialization_context.h"
-#include "engine/scene/scene_serializer.h"
+#include "engine/scene/documents/scene_serialization_context.h"
+#include "engine/scene/documents/scene_serializer.h"
 #include "engine/scene/scene_types.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/transforms/transform.h"
 
 #include <map>
 #include <mutex>

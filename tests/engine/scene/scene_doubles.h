@@ -4,8 +4,8 @@
 // that records what the scene asks of it.
 
 #include "engine/foundation/string.h"
-#include "engine/scene/component.h"
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/component.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_system.h"
 

@@ -1,5 +1,5 @@
 #include "engine/scene/scene.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene/transforms/transform_system.h"
 
 #include "tests/engine/foundation/recorded_log.h"
 #include "tests/engine/scene/scene_doubles.h"

@@ -1,6 +1,6 @@
 // The overlay without a frame: its defaults, the deferred 2D flag, its registered type, and the
 // references it holds on what it was given until a draw consumes them.
-#include "engine/scene/simple_graphic_scene_overlay.h"
+#include "engine/scene/overlays/simple_graphic_scene_overlay.h"
 
 #include "engine/font/raster_font.h"
 #include "engine/reflection/basic_types.h"

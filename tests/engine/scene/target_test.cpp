@@ -1,7 +1,7 @@
 // The Target modifier: the node's world axes turned towards its target after every commit, its
 // translation kept and its local values untouched; dead, missing or Transform-less targets change
 // nothing.
-#include "engine/scene/target.h"
+#include "engine/scene/nodes/target.h"
 
 #include "engine/math/matrix3.h"
 #include "tests/engine/scene/transform_fixture.h"

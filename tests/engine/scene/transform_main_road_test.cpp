@@ -1,10 +1,10 @@
 // A thousand nodes in a five-level hierarchy committed for fifty frames, one root moved and one
 // parent changed every frame, checked after every commit against a plain recursive product of the
 // local matrices, with no task workers and with four.
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/transform.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene/transforms/transform.h"
+#include "engine/scene/transforms/transform_system.h"
 #include "engine/task_system/task_system.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "engine/scene/transform_system.h"
+#include "engine/scene/transforms/transform_system.h"
 
-#include "engine/scene/transform_modifier.h"
+#include "engine/scene/transforms/transform_modifier.h"
 #include "tests/engine/scene/scene_doubles.h"
 #include "tests/engine/scene/transform_fixture.h"
 

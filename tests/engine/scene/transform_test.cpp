@@ -1,4 +1,4 @@
-#include "engine/scene/transform.h"
+#include "engine/scene/transforms/transform.h"
 
 #include "engine/reflection/type_registry.h"
 #include "tests/engine/scene/scene_doubles.h"

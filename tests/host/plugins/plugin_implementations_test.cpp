@@ -2,7 +2,7 @@
 
 #include "engine/mixer/audio_io.h"
 #include "engine/picture/picture_io.h"
-#include "engine/scene/physic_system_plugin.h"
+#include "engine/scene/physics/physic_system_plugin.h"
 #include "host/plugin_implementations.h"
 #include "host/plugin_manager.h"
 

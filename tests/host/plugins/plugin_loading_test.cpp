@@ -6,7 +6,7 @@
 #include "engine/input/input_system.h"
 #include "engine/io/filesystem.h"
 #include "engine/reflection/type_registry.h"
-#include "engine/scene/component_factory.h"
+#include "engine/scene/nodes/component_factory.h"
 #include "engine/task_system/task_system.h"
 #include "host/host_services.h"
 #include "host/plugin_implementations.h"

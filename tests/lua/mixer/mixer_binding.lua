@@ -72,6 +72,12 @@ local s = S()
 s.priority = 300
 check.equal(s.priority, 44)
 check.raises("number must not be negative", function() s.priority = -1 end)
+-- The loop mode is kept in 8 bits the same way.
+s.loop_mode = 300
+check.equal(s.loop_mode, 44)
+s.loop_mode = 256 + vx.MixerRepeat
+check.equal(s.loop_mode, vx.MixerRepeat)
+check.raises("number must not be negative", function() s.loop_mode = -1 end)
 s.loop_mode = 1
 s.volume, s.pitch, s.panning = 0.5, 2, -1
 check.equal({ s.loop_mode, s.volume, s.pitch, s.panning }, { 1, 0.5, 2, -1 })

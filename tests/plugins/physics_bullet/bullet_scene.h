@@ -3,11 +3,11 @@
 // A scene with a transform system and the Bullet physic system, made through the plug-in's factory
 // set as the loaded one, driven with a given number of task workers in frames of one timestep.
 
-#include "engine/scene/node.h"
-#include "engine/scene/physic_system_plugin.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/physics/physic_system_plugin.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/transform.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene/transforms/transform.h"
+#include "engine/scene/transforms/transform_system.h"
 #include "engine/task_system/task_system.h"
 #include "plugins/physics_bullet/bullet_physic_system.h"
 #include "plugins/physics_bullet/bullet_physic_system_plugin.h"

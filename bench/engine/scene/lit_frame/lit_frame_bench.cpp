@@ -11,8 +11,8 @@
 #include "bench/frame_contest.h"
 #include "bench/gl_window.h"
 #include "bench/linked_gl_program.h"
-#include "engine/scene/light.h"
-#include "engine/scene/light_system.h"
+#include "engine/scene/cameras_and_lights/light.h"
+#include "engine/scene/cameras_and_lights/light_system.h"
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>

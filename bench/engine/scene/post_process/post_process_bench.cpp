@@ -10,7 +10,7 @@
 #include "engine/render_system/render_primitive.h"
 #include "engine/render_system/render_system.h"
 #include "engine/renderer/gl/gl_renderer.h"
-#include "engine/scene/hsl_post_process.h"
+#include "engine/scene/post_process/hsl_post_process.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>

@@ -6,8 +6,8 @@
 // objects' renderables with BeginDrawFrame, DrawRenderables given the same light system, and
 // EndDrawFrame. Both end with glFinish.
 #include "bench/engine/scene/render/scene_of_cubes.h"
-#include "engine/scene/light.h"
-#include "engine/scene/light_system.h"
+#include "engine/scene/cameras_and_lights/light.h"
+#include "engine/scene/cameras_and_lights/light_system.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>

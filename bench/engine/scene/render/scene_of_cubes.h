@@ -5,14 +5,14 @@
 // renderable system draws at once. Committed once made.
 
 #include "bench/engine/render_system/cube_rig.h"
-#include "engine/scene/camera.h"
-#include "engine/scene/camera_system.h"
-#include "engine/scene/node.h"
-#include "engine/scene/object.h"
-#include "engine/scene/renderable_system.h"
+#include "engine/scene/cameras_and_lights/camera.h"
+#include "engine/scene/cameras_and_lights/camera_system.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/rendering/object.h"
+#include "engine/scene/rendering/renderable_system.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/transform.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene/transforms/transform.h"
+#include "engine/scene/transforms/transform_system.h"
 
 namespace vx::test {
 

@@ -6,7 +6,7 @@
 // alone, whose cost grows with the distinct nodes it meets.
 #include "bench/engine/scene/render/scene_of_cubes.h"
 #include "engine/picture/picture.h"
-#include "engine/scene/scene_picking.h"
+#include "engine/scene/rendering/scene_picking.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>

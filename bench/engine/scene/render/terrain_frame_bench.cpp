@@ -5,16 +5,16 @@
 // the patch list of the first frame with the same buffers, program and uniform values. Both end
 // with glFinish.
 #include "bench/engine/render_system/cube_rig.h"
-#include "engine/scene/camera.h"
-#include "engine/scene/camera_system.h"
-#include "engine/scene/node.h"
-#include "engine/scene/renderable_system.h"
+#include "engine/scene/cameras_and_lights/camera.h"
+#include "engine/scene/cameras_and_lights/camera_system.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/rendering/renderable_system.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/terrain.h"
-#include "engine/scene/terrain_primitive.h"
-#include "engine/scene/terrain_renderable.h"
-#include "engine/scene/transform.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene/terrain/terrain.h"
+#include "engine/scene/terrain/terrain_primitive.h"
+#include "engine/scene/terrain/terrain_renderable.h"
+#include "engine/scene/transforms/transform.h"
+#include "engine/scene/transforms/transform_system.h"
 #include "engine/renderer/shader_language/glsl_builtins.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,5 @@
 #include "engine/picture/picture.h"
-#include "engine/scene/terrain_bounds_pyramid.h"
+#include "engine/scene/terrain/terrain_bounds_pyramid.h"
 
 #include <benchmark/benchmark.h>
 

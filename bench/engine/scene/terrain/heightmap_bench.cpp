@@ -2,7 +2,7 @@
 #include "engine/io/filesystem.h"
 #include "engine/picture/picture.h"
 #include "engine/picture/picture_io.h"
-#include "engine/scene/heightmap.h"
+#include "engine/scene/terrain/heightmap.h"
 #include "plugins/picture_codec_stb/stb_picture_codec.h"
 
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 #include "engine/math/projection.h"
 #include "engine/picture/picture.h"
 #include "engine/renderer/renderer.h"
-#include "engine/scene/terrain_primitive.h"
-#include "engine/scene/terrain_renderable.h"
+#include "engine/scene/terrain/terrain_primitive.h"
+#include "engine/scene/terrain/terrain_renderable.h"
 
 #include "bench/counted_allocations.h"
 

@@ -470,14 +470,25 @@ TEST_F(NullOutput, ChannelStatesReadBackFromTheSource) {
 	}
 }
 
-TEST_F(NullOutput, TheListenerLooksAlongZWithYUp) {
-	const vx::Matrix4 listener(0, 0, -1, 0, 1, 0, 1, 0, 0, 7, 8, 9);
+// OpenAL's world is the engine's mirrored in z: the listener looks along its z axis with y up there.
+TEST_F(NullOutput, TheListenerLooksAlongZWithYUpMirroredInZ) {
+	const vx::Matrix4 listener(0, 0, -1, 0, 1, 0, 0.6f, 0, 0.8f, 7, 8, 9);
 	mixer->SetListener(listener);
 	ALfloat position[3] = {}, orientation[6] = {};
 	alGetListenerfv(AL_POSITION, position);
 	alGetListenerfv(AL_ORIENTATION, orientation);
-	EXPECT_THAT(position, ElementsAre(7, 8, 9));
-	EXPECT_THAT(orientation, ElementsAre(1, 0, 0, 0, 1, 0));
+	EXPECT_THAT(position, ElementsAre(7, 8, -9));
+	EXPECT_THAT(orientation, ElementsAre(0.6f, 0, -0.8f, 0, 1, 0));
+	// A source's position and velocity cross the same way, and read back as they were set.
+	MixerChannelState placed(Mixer::default_priority, vx::Vector3(1, 2, 3), vx::Vector3(-4, 5, -6));
+	mixer->SetChannelState(0, placed);
+	ALfloat source_position[3] = {}, velocity[3] = {};
+	alGetSourcefv(mixer->GetSource(0), AL_POSITION, source_position);
+	alGetSourcefv(mixer->GetSource(0), AL_VELOCITY, velocity);
+	EXPECT_THAT(source_position, ElementsAre(1, 2, -3));
+	EXPECT_THAT(velocity, ElementsAre(-4, 5, 6));
+	EXPECT_EQ(mixer->GetChannelState(0).position, vx::Vector3(1, 2, 3));
+	EXPECT_EQ(mixer->GetChannelState(0).velocity, vx::Vector3(-4, 5, -6));
 	const vx::Matrix4 identity = mixer->GetListener();
 	EXPECT_TRUE(std::equal(std::begin(identity.e), std::end(identity.e), std::begin(vx::Matrix4::Identity.e)));
 }

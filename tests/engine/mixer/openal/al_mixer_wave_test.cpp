@@ -125,6 +125,51 @@ TEST_F(WaveOutput, AMonoSoundOnTheRightIsHeardOnTheRightOnly) {
 	EXPECT_GE(right, mono.size() * 99 / 100);
 }
 
+// A sound one unit to the listener's right (its x axis) is heard on the right, one to its left on
+// the left, whatever way the listener is turned or wherever it stands; before any SetListener the
+// listener is the identity one.
+TEST_F(WaveOutput, ASoundOnTheListenersRightIsHeardOnTheRight) {
+	std::vector<int16_t> mono(2400);
+	const std::vector<StereoFrame> pattern = vx::test::NeverSilent(mono.size());
+	for (size_t i = 0; i < mono.size(); ++i)
+		mono[i] = pattern[i].left;
+	Put("mono.wav", MonoWavOf(mono));
+	const vx::Vector3 away(3, -2, 5);
+	const struct {
+		const char *name;
+		bool set;
+		vx::Matrix4 listener;
+	} listeners[] = {
+	    {"default", false, vx::Matrix4::Identity},
+	    {"identity", true, vx::Matrix4::Identity},
+	    {"turned 90 degrees", true, vx::Matrix4::TransformationMatrix(vx::Vector3(), vx::Vector3(0, 1.5707964f, 0))},
+	    {"turned 180 degrees", true, vx::Matrix4::TransformationMatrix(vx::Vector3(), vx::Vector3(0, 3.1415927f, 0))},
+	    {"turned -90 degrees, elsewhere", true,
+	     vx::Matrix4::TransformationMatrix(away, vx::Vector3(0, -1.5707964f, 0))},
+	    {"looking down", true, vx::Matrix4::TransformationMatrix(away, vx::Vector3(1.5707964f, 0, 0))},
+	};
+	for (const auto &l : listeners)
+		for (float side : {1.f, -1.f}) {
+			SCOPED_TRACE(std::string(l.name) + (side > 0 ? ", on the right" : ", on the left"));
+			OpenMixer();
+			if (l.set)
+				mixer->SetListener(l.listener);
+			vx::audio::sSound sound = mixer->LoadSound("mono.wav");
+			const vx::Vector3 at = l.listener.GetTranslation() + l.listener.GetX() * side;
+			const MixerChannel channel = mixer->Start(sound, MixerChannelState(Mixer::default_priority, at));
+			ASSERT_EQ(channel, 0);
+			ASSERT_TRUE(Eventually([&] { return mixer->GetPlayState(channel) == MixerStopped; }));
+			double left = 0, right = 0;
+			for (const StereoFrame &f : CloseAndRead()) {
+				left += std::abs(f.left);
+				right += std::abs(f.right);
+			}
+			const double heard = side > 0 ? right : left, other = side > 0 ? left : right;
+			EXPECT_GT(heard, 0);
+			EXPECT_LE(other, heard / 1000) << "left " << left << ", right " << right;
+		}
+}
+
 // Five seconds is more than the ring holds: the stream is refilled many times on the way.
 TEST_F(WaveOutput, AStreamComesOutWholeAcrossRefills) {
 	const std::vector<StereoFrame> source = vx::test::NeverSilent(5 * 48000);

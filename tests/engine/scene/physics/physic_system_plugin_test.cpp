@@ -1,8 +1,8 @@
 // The engine's physics functions and the physics rows of the component factory forward to the
 // factory of the physics plug-in, and make nothing without one.
-#include "engine/scene/component_factory.h"
-#include "engine/scene/core_components.h"
-#include "engine/scene/physic_system_plugin.h"
+#include "engine/scene/nodes/component_factory.h"
+#include "engine/scene/nodes/core_components.h"
+#include "engine/scene/physics/physic_system_plugin.h"
 #include "tests/engine/scene/physics/physics_doubles.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // and its queries, and the change lists, against a recording system.
 #include "engine/reflection/type.h"
 #include "engine/reflection/type_registry.h"
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/physics/collision_pair.h"
 #include "engine/scene/physics/physic_trace.h"
 #include "engine/scene/scene.h"

@@ -4,7 +4,7 @@
 // of the engine's side of the physics contract.
 
 #include "engine/foundation/format.h"
-#include "engine/scene/physic_system_plugin.h"
+#include "engine/scene/physics/physic_system_plugin.h"
 #include "engine/scene/physics/collision.h"
 #include "engine/scene/physics/joint.h"
 #include "engine/scene/physics/physic_system.h"

@@ -2,16 +2,16 @@
 // of the unit cube on a node of its own, the frame read back from a target of the test's own. The
 // instances stand where their world matrices put them, whatever the node; the range hides what
 // lies beyond it; the same bytes come with task workers and through the static tree.
-#include "engine/scene/camera.h"
-#include "engine/scene/camera_system.h"
-#include "engine/scene/decorator.h"
-#include "engine/scene/decorator_renderable.h"
-#include "engine/scene/environment.h"
-#include "engine/scene/node.h"
-#include "engine/scene/renderable_system.h"
+#include "engine/scene/cameras_and_lights/camera.h"
+#include "engine/scene/cameras_and_lights/camera_system.h"
+#include "engine/scene/decorators/decorator.h"
+#include "engine/scene/decorators/decorator_renderable.h"
+#include "engine/scene/cameras_and_lights/environment.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/rendering/renderable_system.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/transform.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene/transforms/transform.h"
+#include "engine/scene/transforms/transform_system.h"
 #include "tests/engine/scene/render/scene_render_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The light system's debug visuals through the render system's line drawing: the twelve edges of
 // every spot light's frustum, nothing for the other lights or while the switch is off.
 #include "engine/math/frustum.h"
-#include "engine/scene/light.h"
-#include "engine/scene/light_system.h"
-#include "engine/scene/node.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/cameras_and_lights/light.h"
+#include "engine/scene/cameras_and_lights/light_system.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/transforms/transform.h"
 #include "tests/engine/render_system/immediate_recorder.h"
 
 #include <gtest/gtest.h>

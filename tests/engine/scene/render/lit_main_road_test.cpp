@@ -5,14 +5,14 @@
 // for the material's diffuse 0.8: a linear light turned 60 degrees about y gives 0.8 x cos 60 =
 // 0.4 (102); a point light of range 4 at (0, 0, 3.5) lies 1 away, attenuation 0.75, 0.6 (153);
 // both saturate. A spot light at (2, 0, 0) with a shadow map shades a wall at z = 5 behind a box.
-#include "engine/scene/camera.h"
-#include "engine/scene/environment.h"
-#include "engine/scene/light.h"
-#include "engine/scene/light_system.h"
-#include "engine/scene/node.h"
-#include "engine/scene/object.h"
+#include "engine/scene/cameras_and_lights/camera.h"
+#include "engine/scene/cameras_and_lights/environment.h"
+#include "engine/scene/cameras_and_lights/light.h"
+#include "engine/scene/cameras_and_lights/light_system.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/rendering/object.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/transforms/transform.h"
 #include "tests/engine/scene/render/scene_render_fixture.h"
 
 #include <gtest/gtest.h>

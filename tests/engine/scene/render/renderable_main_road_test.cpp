@@ -3,16 +3,16 @@
 // test's own that the frame is presented to. The same with task workers, through the static tree,
 // with a static cube whose geometry finishes loading after the first frame, with an immediate
 // geometry, without a camera, with the debug pass shader, the debug visuals and picking.
-#include "engine/scene/camera.h"
-#include "engine/scene/camera_system.h"
-#include "engine/scene/environment.h"
-#include "engine/scene/node.h"
-#include "engine/scene/object.h"
-#include "engine/scene/octree_renderable.h"
-#include "engine/scene/renderable_system.h"
+#include "engine/scene/cameras_and_lights/camera.h"
+#include "engine/scene/cameras_and_lights/camera_system.h"
+#include "engine/scene/cameras_and_lights/environment.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/rendering/object.h"
+#include "engine/scene/rendering/octree_renderable.h"
+#include "engine/scene/rendering/renderable_system.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/transform.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene/transforms/transform.h"
+#include "engine/scene/transforms/transform_system.h"
 #include "tests/engine/scene/render/scene_render_fixture.h"
 
 #include <gtest/gtest.h>

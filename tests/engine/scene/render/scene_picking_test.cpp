@@ -3,15 +3,15 @@
 // points and rectangles, the world position under a texel, the answers before any pass and after
 // one that fails, the same answers with four workers, and an object destroyed while its pass waits
 // on a busy renderer worker.
-#include "engine/scene/camera.h"
-#include "engine/scene/camera_system.h"
-#include "engine/scene/node.h"
-#include "engine/scene/object.h"
-#include "engine/scene/renderable_system.h"
+#include "engine/scene/cameras_and_lights/camera.h"
+#include "engine/scene/cameras_and_lights/camera_system.h"
+#include "engine/scene/nodes/node.h"
+#include "engine/scene/rendering/object.h"
+#include "engine/scene/rendering/renderable_system.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/scene_picking.h"
-#include "engine/scene/transform.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene/rendering/scene_picking.h"
+#include "engine/scene/transforms/transform.h"
+#include "engine/scene/transforms/transform_system.h"
 #include "tests/engine/scene/render/scene_render_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Heightmap files written into a mounted host folder: raw files of each sample size and pictures
 // of the codecs loaded, saved back byte for byte, refused with their warning when their size,
 // sample size or sides are wrong; and the normalisation of each sample type.
-#include "engine/scene/heightmap.h"
+#include "engine/scene/terrain/heightmap.h"
 
 #include "tests/engine/scene/terrain/heightmap_folder.h"
 

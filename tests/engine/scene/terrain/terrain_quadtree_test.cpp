@@ -10,13 +10,13 @@
 #include "engine/reflection/type_registry.h"
 #include "engine/render_system/render_primitive.h"
 #include "engine/renderer/renderer.h"
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/scene_types.h"
-#include "engine/scene/terrain.h"
-#include "engine/scene/terrain_patch_mesh.h"
-#include "engine/scene/terrain_primitive.h"
-#include "engine/scene/terrain_renderable.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/terrain/terrain.h"
+#include "engine/scene/terrain/terrain_patch_mesh.h"
+#include "engine/scene/terrain/terrain_primitive.h"
+#include "engine/scene/terrain/terrain_renderable.h"
+#include "engine/scene/transforms/transform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The terrain component without a render system: its settings and their clamps, the rebuild that
 // waits for both paths, the bounds pyramid and box it leaves in the renderable, setters that wait
 // for the scene's commit, and its reflected type read and written through the setters.
-#include "engine/scene/terrain.h"
+#include "engine/scene/terrain/terrain.h"
 
 #include "engine/math/frustum_planes.h"
 #include "engine/reflection/basic_types.h"
@@ -10,13 +10,13 @@
 #include "engine/reflection/type.h"
 #include "engine/reflection/type_field.h"
 #include "engine/reflection/type_registry.h"
-#include "engine/scene/component_factory.h"
-#include "engine/scene/core_components.h"
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/component_factory.h"
+#include "engine/scene/nodes/core_components.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_types.h"
-#include "engine/scene/terrain_renderable.h"
-#include "engine/scene/transform.h"
+#include "engine/scene/terrain/terrain_renderable.h"
+#include "engine/scene/transforms/transform.h"
 #include "tests/engine/reflection/document_forms.h"
 #include "tests/engine/reflection/memory_scope_names.h"
 #include "tests/engine/scene/scene_doubles.h"

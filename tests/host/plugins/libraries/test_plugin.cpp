@@ -6,8 +6,8 @@
 #include "engine/mixer/audio_io.h"
 #include "engine/picture/picture_io.h"
 #include "engine/render_system/render_system.h"
-#include "engine/scene/frame_renderer.h"
-#include "engine/scene/physic_system_plugin.h"
+#include "engine/scene/rendering/frame_renderer.h"
+#include "engine/scene/physics/physic_system_plugin.h"
 #include "host/plugin_interface.h"
 
 #include <cstring>

@@ -67,10 +67,9 @@ return function(workers)
 	frame()
 	check.equal(plus:IsAppEnded(), false)
 
-	-- Ctrl+Alt+F10 with the left keys toggles the debugger at the flip that sees F10 released. Flip
-	-- reads the keys on this thread while a worker may be showing the frame it has just queued, so
-	-- only the loop without workers knows which update a flip reads.
-	check.cases(workers and {} or {
+	-- Ctrl+Alt+F10 with the left keys toggles the debugger at the flip that sees F10 released: a flip
+	-- returns once its frame is shown, so with workers too it reads the update of its own frame.
+	check.cases({
 		{ name = "chord held", keys = { { "LCTRL", true }, { "LALT", true }, { "F10", true } }, shown = false },
 		{ name = "F10 released", keys = { { "F10", false } }, shown = true },
 		{ name = "again", keys = { { "F10", true } }, shown = true },

@@ -5,9 +5,9 @@
 #include "engine/io/filesystem.h"
 #include "engine/io/memory_driver.h"
 #include "engine/scene/physics/collision.h"
-#include "engine/scene/script/lua_system.h"
-#include "tests/engine/scene/script/lua/prepare_lua_scripts.h"
-#include "tests/engine/scene/script/script_values.h"
+#include "engine/scene_script/lua_system.h"
+#include "tests/engine/scene_script/lua/prepare_lua_scripts.h"
+#include "tests/engine/scene_script/script_values.h"
 #include "tests/plugins/physics_bullet/bullet_scene.h"
 
 #include <cstring>
