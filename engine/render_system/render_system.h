@@ -46,6 +46,7 @@ namespace vx::render {
 
 class LightSystem;
 class LightSource;
+struct ImmediateVertex;
 class Material;
 class PassLight;
 
@@ -199,6 +200,9 @@ public:
 	                      gpu::Texture *texture, const uint16_t *indices = nullptr, uint32_t vertex_count = 0) override;
 	void DrawSpriteAuto(uint32_t count, const Vector3 *positions, const Color *colors, const float *scales,
 	                    gpu::Texture *texture, float size);
+	// Quads of four vertices already packed, corners in order (triangles 0 1 2 and 0 2 3), drawn
+	// after making current the coloured core shader that fits the texture (untextured for null).
+	void DrawQuadsAuto(uint32_t count, const ImmediateVertex *vertices, gpu::Texture *texture);
 	// One quad in clip space (z = 1) from the position rectangle in viewport fractions, with the
 	// current program after uploading the engine values.
 	void DrawScreenQuad(const fRect &uv, const fRect &position);
@@ -326,6 +330,9 @@ private:
 	// DrawLine (k = 2) and DrawTriangle (k = 3).
 	void DrawImmediate(gpu::PrimitiveType primitive, uint32_t k, uint32_t count, const Vector3 *positions,
 	                   const Color *colors, const Vector2 *uvs, const uint16_t *indices, uint32_t vertex_count);
+	// Makes the index buffer of kMaxQuadsPerDraw quads the index source, filled on first use: quads
+	// and sprites index their corners alike, so no draw uploads indices.
+	bool SetQuadListIndices();
 	// Packs the vertices into the mapped immediate vertex buffer and makes it the vertex source.
 	bool UploadImmediateVertices(uint32_t count, const Vector3 *positions, const Color *colors, const Vector2 *uvs);
 	static shared_ptr<gpu::RenderTarget> NewRenderTarget(gpu::Renderer &renderer);
@@ -374,6 +381,7 @@ private:
 	shared_ptr<gpu::Buffer> quad_vertex_buffer;
 	shared_ptr<gpu::Buffer> immediate_index_buffer;
 	shared_ptr<gpu::Buffer> immediate_vertex_buffer;
+	shared_ptr<gpu::Buffer> quad_list_index_buffer;
 	shared_ptr<gpu::Buffer> cube_index_buffer;
 	shared_ptr<gpu::RenderTarget> shadow_render_target;
 	shared_ptr<gpu::Texture> shadow_map;

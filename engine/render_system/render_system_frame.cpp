@@ -1,3 +1,4 @@
+#include "engine/render_system/draw_path_chooser.h"
 #include "engine/render_system/render_system.h"
 
 namespace vx::render {
@@ -39,6 +40,7 @@ bool RenderSystem::BeginDrawFrame() {
 	state_cache.Reset();
 	state_cache.ResetCounters();
 	frame_statistics.Reset();
+	DrawPathChooser::OfThisThread().BeginFrame();
 	time += kFrameDuration;
 	begin_draw_frame_signal.Emit(*this);
 

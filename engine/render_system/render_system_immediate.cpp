@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace vx::render {
 namespace {
@@ -119,21 +120,9 @@ void RenderSystem::DrawSprite(uint32_t count, const Vector3 *positions, const Co
                               float size) {
 	if (count == 0 || !positions || !HasRenderer("DrawSprite"))
 		return;
-	gpu::Buffer *index_buffer = immediate_index_buffer.get();
 	gpu::Buffer *vertex_buffer = immediate_vertex_buffer.get();
-	const uint32_t first_sprites = std::min(count, kMaxSpritesPerDraw);
-	if (!ReserveImmediateBuffer(index_buffer, gpu::Buffer::Index, uint64_t(first_sprites) * 12))
+	if (!SetQuadListIndices())
 		return;
-	auto *indices = static_cast<uint16_t *>(renderer->MapBuffer(index_buffer));
-	if (!indices)
-		return;
-	for (uint32_t i = 0; i < first_sprites; ++i) {
-		const uint16_t b = uint16_t(4 * i);
-		const uint16_t quad[6] = {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)};
-		std::memcpy(indices + 6 * i, quad, sizeof quad);
-	}
-	renderer->UnmapBuffer(index_buffer);
-	renderer->SetIndexSource(index_buffer);
 
 	const Matrix4 &view = renderer->GetViewMatrix();
 	const Vector3 right = view.GetRow(0), up = view.GetRow(1);
@@ -156,6 +145,47 @@ void RenderSystem::DrawSprite(uint32_t count, const Vector3 *positions, const Co
 			    PackImmediateVertex(p - a, c, {1, 1}), PackImmediateVertex(p - b, c, {0, 1})};
 			std::memcpy(out + 4 * s, quad, sizeof quad);
 		}
+		renderer->UnmapBuffer(vertex_buffer);
+		renderer->SetVertexSource(vertex_buffer, immediate_vertex_layout);
+		renderer->DrawIndexed(gpu::PrimitiveTriangle, 6 * n, gpu::ValueUShort, 0);
+	}
+	frame_statistics.triangles += 2 * count;
+}
+
+bool RenderSystem::SetQuadListIndices() {
+	if (!quad_list_index_buffer) {
+		std::vector<uint16_t> indices(kMaxSpritesPerDraw * 6);
+		for (uint32_t i = 0; i < kMaxSpritesPerDraw; ++i) {
+			const uint16_t b = uint16_t(4 * i);
+			const uint16_t quad[6] = {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)};
+			std::memcpy(&indices[6 * i], quad, sizeof quad);
+		}
+		shared_ptr<gpu::Buffer> buffer(renderer->NewBuffer());
+		if (!buffer || !renderer->CreateBuffer(buffer.get(), indices.data(), indices.size() * sizeof(uint16_t),
+		                                       gpu::Buffer::Index, gpu::Buffer::Static)) {
+			error("Cannot create the quad index buffer");
+			return false;
+		}
+		quad_list_index_buffer = buffer;
+	}
+	renderer->SetIndexSource(quad_list_index_buffer.get());
+	return true;
+}
+
+void RenderSystem::DrawQuadsAuto(uint32_t count, const ImmediateVertex *vertices, gpu::Texture *texture) {
+	if (count == 0 || !vertices || !HasRenderer("DrawTriangle") || !SelectAutoShader(texture, true) ||
+	    !SetQuadListIndices())
+		return;
+	gpu::Buffer *vertex_buffer = immediate_vertex_buffer.get();
+	for (uint32_t first = 0; first < count; first += kMaxSpritesPerDraw) {
+		const uint32_t n = std::min(count - first, kMaxSpritesPerDraw);
+		const size_t bytes = size_t(n) * 4 * sizeof(ImmediateVertex);
+		if (!ReserveImmediateBuffer(vertex_buffer, gpu::Buffer::Vertex, bytes))
+			return;
+		void *out = renderer->MapBuffer(vertex_buffer);
+		if (!out)
+			return;
+		std::memcpy(out, vertices + size_t(first) * 4, bytes);
 		renderer->UnmapBuffer(vertex_buffer);
 		renderer->SetVertexSource(vertex_buffer, immediate_vertex_layout);
 		renderer->DrawIndexed(gpu::PrimitiveTriangle, 6 * n, gpu::ValueUShort, 0);

@@ -114,6 +114,7 @@ void RenderSystem::Free() {
 	quad_vertex_buffer = nullptr;
 	immediate_index_buffer = nullptr;
 	immediate_vertex_buffer = nullptr;
+	quad_list_index_buffer = nullptr;
 	cube_index_buffer = nullptr;
 	white_texture = nullptr;
 

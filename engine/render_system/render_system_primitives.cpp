@@ -1,8 +1,10 @@
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
+#include "engine/render_system/draw_path_chooser.h"
 #include "engine/render_system/render_material.h"
 #include "engine/render_system/render_system.h"
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -109,6 +111,7 @@ void DrawRenderPrimitives(RenderSystem *system, const RenderPrimitive *primitive
 	const RenderPrimitiveSortRecord *sorted = SortRenderPrimitives(drawable, a.data(), b.data());
 
 	FrameStatistics &statistics = system->GetFrameStatistics();
+	DrawPathChooser &chooser = DrawPathChooser::OfThisThread();
 	for (uint32_t start = 0; start < drawable;) {
 		const RenderPrimitive &first = *sorted[start].primitive;
 		uint32_t end = start + 1;
@@ -117,7 +120,9 @@ void DrawRenderPrimitives(RenderSystem *system, const RenderPrimitive *primitive
 			++end;
 		const uint32_t n = end - start;
 		// Without an instance buffer the run is drawn one by one: still exactly what was asked.
-		const bool instanced = n > 1 && n <= UINT32_MAX / kInstanceRecordSize;
+		const bool may_instance = n > 1 && n <= UINT32_MAX / kInstanceRecordSize;
+		const bool instanced = may_instance && chooser.PathFor(n) == DrawPathChooser::Instanced;
+		const auto run_start = std::chrono::steady_clock::now();
 		gpu::Buffer *instances = instanced ? system->ReserveInstanceBuffer(n * kInstanceRecordSize) : nullptr;
 		if (instances) {
 			staging.resize(size_t(n) * (kInstanceRecordSize / sizeof(float)));
@@ -138,6 +143,9 @@ void DrawRenderPrimitives(RenderSystem *system, const RenderPrimitive *primitive
 					renderer->DrawIndexed(p.primitive_type, p.index_count, p.index_type, 0);
 			}
 		}
+		if (may_instance)
+			chooser.Record(instances ? DrawPathChooser::Instanced : DrawPathChooser::Single,
+			               std::chrono::duration<double>(std::chrono::steady_clock::now() - run_start).count(), n);
 		statistics.triangles += n * (first.index_count / 3);
 		start = end;
 	}

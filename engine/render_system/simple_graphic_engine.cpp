@@ -8,6 +8,8 @@
 #include "engine/renderer/rendering_worker.h"
 
 #include <mutex>
+#include <type_traits>
+#include <utility>
 
 namespace vx::render {
 
@@ -40,16 +42,10 @@ void SimpleGraphicEngine::TextBatch::Draw(RenderSystem &system, gpu::Renderer &)
 	system.DrawRasterFontBatch();
 }
 
-SimpleGraphicEngine::QuadBatch::QuadBatch() {
-	indices.reserve(16);
-	positions.reserve(4);
-	uvs.reserve(4);
-	colors.reserve(4);
-}
+SimpleGraphicEngine::QuadBatch::QuadBatch() { vertices.reserve(4); }
 
 void SimpleGraphicEngine::QuadBatch::Draw(RenderSystem &system, gpu::Renderer &) {
-	system.DrawTriangleAuto(indices.size() / 3, positions.data(), colors.data(), uvs.data(), texture, indices.data(),
-	                        positions.size());
+	system.DrawQuadsAuto(GetQuadCount(), vertices.data(), texture);
 }
 
 void SimpleGraphicEngine::GeometryBatch::Draw(RenderSystem &system, gpu::Renderer &) {
@@ -87,7 +83,18 @@ bool SimpleGraphicEngine::Contents::Continues(Kind k) const {
 }
 
 template <class B> B *SimpleGraphicEngine::Contents::Start(Kind k) {
-	B *batch = new B;
+	B *batch = nullptr;
+	if constexpr (std::is_same_v<B, QuadBatch>) {
+		// A quad batch of an earlier frame keeps its storage: a frame of many sprites does not grow
+		// its arrays from nothing again.
+		if (!spare_quads.empty()) {
+			// Taken out of the list before the slot goes, which would delete it.
+			batch = std::exchange(spare_quads.back(), nullptr);
+			spare_quads.erase(spare_quads.size() - 1);
+		}
+	}
+	if (!batch)
+		batch = new B;
 	batch->blend_mode = blend_mode;
 	batch->depth_flags = depth_flags;
 	batches.push_back(batch);
@@ -194,21 +201,10 @@ void SimpleGraphicEngine::Quad(float x1, float y1, float z1, float x2, float y2,
 	// Another texture, or a batch whose 16-bit indices are used up, starts a new batch.
 	if (!batch || batch->texture != texture || batch->GetQuadCount() >= kMaxQuadsPerBatch)
 		batch = c.Start<QuadBatch>(KindQuad);
-	const uint16_t n = uint16_t(batch->positions.size());
-	batch->positions.push_back({x1, y1, z1});
-	batch->positions.push_back({x2, y2, z2});
-	batch->positions.push_back({x3, y3, z3});
-	batch->positions.push_back({x4, y4, z4});
-	batch->uvs.push_back({u0, v1});
-	batch->uvs.push_back({u0, v0});
-	batch->uvs.push_back({u1, v0});
-	batch->uvs.push_back({u1, v1});
-	batch->colors.push_back(color1);
-	batch->colors.push_back(color2);
-	batch->colors.push_back(color3);
-	batch->colors.push_back(color4);
-	for (uint16_t corner : {0, 1, 2, 0, 2, 3})
-		batch->indices.push_back(uint16_t(n + corner));
+	const ImmediateVertex corners[4] = {
+	    PackImmediateVertex({x1, y1, z1}, color1, {u0, v1}), PackImmediateVertex({x2, y2, z2}, color2, {u0, v0}),
+	    PackImmediateVertex({x3, y3, z3}, color3, {u1, v0}), PackImmediateVertex({x4, y4, z4}, color4, {u1, v1})};
+	batch->vertices.append(corners, 4);
 	batch->texture = texture;
 }
 
@@ -281,6 +277,14 @@ void SimpleGraphicEngine::Contents::Draw(RenderSystem *system) {
 	}
 	kind = KindNone;
 	current = nullptr;
+	// Drawn quad batches wait, emptied, for the next frame's quads, as many as this frame drew.
+	for (uint32_t i = 0; i < batches.size(); ++i)
+		if (auto *quads = dynamic_cast<QuadBatch *>(batches[i]); quads && spare_quads.size() < kMaxSpareQuadBatches) {
+			quads->vertices.clear();
+			quads->texture = nullptr;
+			spare_quads.push_back(quads);
+			batches[i] = nullptr;
+		}
 	batches.clear(true);
 }
 

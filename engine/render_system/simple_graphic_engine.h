@@ -8,6 +8,7 @@
 #include "engine/math/matrix4.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
+#include "engine/render_system/immediate_vertex.h"
 
 #include <cstdint>
 
@@ -47,6 +48,8 @@ public:
 	enum DepthFlag : uint8_t { DepthWrite = 1, DepthTest = 2 };
 	// 16-bit quad indices address this many quads; a full batch is followed by a new one.
 	static constexpr uint32_t kMaxQuadsPerBatch = 16384;
+	// The most drawn quad batches kept for reuse.
+	static constexpr uint32_t kMaxSpareQuadBatches = 64;
 
 	class LineBatch : public Batch {
 	public:
@@ -87,13 +90,10 @@ public:
 	public:
 		QuadBatch();
 		void Draw(RenderSystem &system, gpu::Renderer &renderer) override;
-		uint32_t GetQuadCount() const { return positions.size() / 4; }
-		// Six per quad, four vertices per quad.
-		vector<uint16_t> indices;
+		uint32_t GetQuadCount() const { return vertices.size() / 4; }
 		gpu::Texture *texture = nullptr;
-		vector<Vector3> positions;
-		vector<Vector2> uvs;
-		vector<Color> colors;
+		// Four per quad, packed as the draw sends them: nothing is converted on the way.
+		vector<ImmediateVertex> vertices;
 	};
 
 	class GeometryBatch : public Batch {
@@ -163,6 +163,8 @@ private:
 		Batch *current = nullptr;
 		Kind kind = KindNone;
 		auto_vector<Batch *> batches;
+		// Quad batches drawn before, emptied, that new quads fill again.
+		auto_vector<QuadBatch *> spare_quads;
 		bool text_snapping = true;
 
 		// The current batch when it takes primitives of that kind with the current settings.

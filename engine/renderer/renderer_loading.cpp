@@ -134,6 +134,13 @@ void LoadDefaultTextures(Renderer &renderer, Shader &shader) {
 } // namespace
 
 shared_ptr<Texture> Renderer::LoadTexture(const char *path, bool cache) {
+	// A texture the cache holds is answered without touching its file again: drawing by path every
+	// frame costs a lookup, not a file opened and closed. Purging the cache lets a path load anew.
+	if (cache && path) {
+		std::lock_guard<critical_section> held(texture_cache.GetLock());
+		if (Resource *found = texture_cache.Find(string(path)))
+			return shared_ptr<Texture>(static_cast<Texture *>(found));
+	}
 	std::lock_guard<critical_section> held(loader_lock);
 	if (!FileExists(path))
 		return nullptr;

@@ -187,6 +187,30 @@ TEST_F(SimpleGraphicEngineDrawing, AFullQuadBatchIsFollowedByANewOne) {
 	EXPECT_EQ(draws[1].Vertex(0).x, float(Engine::kMaxQuadsPerBatch));
 }
 
+// The quad batches of a drawn frame are filled again by the next: each frame draws its own quads,
+// texture and settings, whatever the frame before held.
+TEST_F(SimpleGraphicEngineDrawing, ANewFrameOfQuadsDrawsOnlyItsOwn) {
+	shared_ptr<gpu::Texture> a(renderer->NewTexture("a")), b(renderer->NewTexture("b"));
+	Engine engine;
+	for (uint32_t i = 0; i < 3; ++i)
+		engine.Quad(float(i), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, a.get(), kRed, kRed, kRed, kRed);
+	Quad(engine, b.get());
+	engine.Draw(system.get());
+	ASSERT_EQ(Take().size(), 2u);
+
+	engine.SetBlendMode(BlendAlpha);
+	engine.Quad(9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, nullptr, kGreen, kGreen, kGreen, kGreen);
+	engine.Draw(system.get());
+	const auto draws = Take();
+	ASSERT_EQ(draws.size(), 1u);
+	EXPECT_EQ(draws[0].index_count, 6u);
+	EXPECT_EQ(draws[0].shader, "single_color.isl");
+	EXPECT_TRUE(draws[0].blending);
+	EXPECT_EQ(draws[0].Vertex(0).x, 9);
+	EXPECT_EQ(draws[0].Vertex(0).rgba[1], 255);
+	EXPECT_EQ(draws[0].Vertex(0).rgba[0], 0);
+}
+
 TEST_F(SimpleGraphicEngineDrawing, TextEntriesKeepACopyAndSizeOne) {
 	Engine engine;
 	std::string text = "hello";

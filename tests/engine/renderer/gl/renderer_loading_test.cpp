@@ -125,6 +125,20 @@ TEST_F(Loading, PurgingDropsWhatOnlyTheCacheHolds) {
 	EXPECT_EQ(renderer->PurgeCache(), 0u);
 }
 
+// A cached path is answered from the cache without its file: drawing by path every frame opens
+// nothing. Once purged, the path is looked for again.
+TEST_F(Loading, ACachedTextureIsAnsweredWithoutItsFile) {
+	vx::shared_ptr<Texture> first = renderer->LoadTexture("a.png");
+	ASSERT_NE(first, nullptr);
+	// The file goes out of reach.
+	filesystem.UnmountAll();
+	EXPECT_EQ(renderer->LoadTexture("a.png").get(), first.get());
+	EXPECT_EQ(renderer->LoadTexture("a.png", false), nullptr) << "without the cache the file is needed";
+	first.reset();
+	EXPECT_EQ(renderer->PurgeCache(), 1u);
+	EXPECT_EQ(renderer->LoadTexture("a.png"), nullptr);
+}
+
 TEST_F(Loading, EmptyShaderFilesAreNotFound) {
 	vx::test::RecordedLog log;
 	EXPECT_EQ(renderer->LoadShader("empty.isl"), nullptr);
