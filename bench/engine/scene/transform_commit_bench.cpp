@@ -1,8 +1,8 @@
 #include "bench/alternating_cpu.h"
-#include "engine/scene/node.h"
+#include "engine/scene/nodes/node.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/transform.h"
-#include "engine/scene/transform_system.h"
+#include "engine/scene/transforms/transform.h"
+#include "engine/scene/transforms/transform_system.h"
 #include "engine/task_system/task_system.h"
 
 #include <benchmark/benchmark.h>

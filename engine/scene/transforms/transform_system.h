@@ -23,9 +23,10 @@ class TransformModifier;
 // Keeps three world matrices per Transform it holds (previous, current, being computed) in lists
 // indexed by the transform's slot. The slot of a removed Transform goes to the next one added, so
 // that a scene spawning and removing nodes every frame keeps its lists at the count it holds at
-// once; whoever kept a slot learns of the change through its node (PlaceChanged). At every commit it runs the queued setters, applies the world matrices handed in from
-// outside, recomputes the moving nodes level by level from the roots down (batches of one level in
-// parallel) and then lets the modifiers rewrite their nodes' current matrices. A moving node's
+// once; whoever kept a slot learns of the change through its node (PlaceChanged). At every commit
+// it runs the queued setters, applies the world matrices handed in from outside, recomputes the
+// moving nodes level by level from the roots down (batches of one level in parallel) and then lets
+// the modifiers rewrite their nodes' current matrices. A moving node's
 // local matrix is kept from commit to commit and built again only after a setter changed it, and
 // the depth order only after the hierarchy changed.
 class TransformSystem : public SceneSystem {
