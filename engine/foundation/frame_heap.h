@@ -10,7 +10,8 @@ namespace vx {
 // (2,000-3,000 faults a frame on a rendering task worker, about half of its CPU time), or not,
 // depending on the process's history. Each heap now keeps 16 MB of freed top, and blocks below
 // 32 MB come from the heaps, which is where glibc moves its own threshold after freeing such a
-// block. Memory past the kept top still goes back. Without glibc it does nothing; under a
+// block. A freed top is given back only once it passes 64 MB, down to the 16 MB kept, rather than
+// block by block as the scene's blocks are freed. Without glibc it does nothing; under a
 // sanitizer's heap the values are set but unused.
 void KeepHeapForFrames();
 

@@ -46,6 +46,7 @@ namespace vx::render {
 
 class LightSystem;
 class LightSource;
+struct LightValues;
 struct ImmediateVertex;
 class Material;
 class PassLight;
@@ -300,9 +301,23 @@ private:
 	                        RenderPass::Pass pass, task_set *set);
 	// Draws the light's slices into the shadow map of target; binds the window after.
 	void DrawShadowMap(PassLight &light, gpu::RenderTarget *target);
-	void DrawGBufferPass(PrimitiveLists &lists);
-	// Ambient, then the lights (none without a light system), into the compose target.
-	void DrawDeferredLights(const shared_array_list<IRenderable *> &renderables, LightSystem *lights);
+	// The opaque primitives into the geometry buffer over cleared depth, and cleared colours when
+	// markers is set: where nothing was drawn they then read 0.
+	void DrawGBufferPass(PrimitiveLists &lists, bool markers);
+	// Ambient, then the lights (the frame's, culled), into the compose target.
+	void DrawDeferredLights(const shared_array_list<IRenderable *> &renderables, PassLights &lights);
+	// Whether the deferred technique draws the light with its shadow map.
+	bool IsShadowedDeferred(const LightValues &values) const;
+	// Whether the deferred technique sums the light in a point light batch: an unshadowed point light.
+	bool IsBatchedPointLight(const LightValues &values) const;
+	// The unshadowed point lights of the frame, summed by one program over each screen tile, the
+	// tile's lights in batches; the first batch of a tile adds ambient too when with_ambient is set
+	// (then every tile is drawn, also without lights).
+	void DrawDeferredPointLightBatches(bool with_ambient);
+	// The viewport's pixels that the sphere of the range around a point (world space) can cover;
+	// false when this does not bound them (no range, the sphere reaching the eye's plane, or a
+	// projection with shear).
+	bool LightScreenRect(const Vector3 &position, float range, const fRect &viewport, fRect &rect) const;
 	void DrawDeferredPointLight(PassLight &light, gpu::Shader *shader);
 	void DrawDeferredSpotLight(PassLight &light, gpu::Shader *shader);
 	void DrawDeferredLinearLight(PassLight &light, gpu::Shader *shader);
@@ -390,6 +405,14 @@ private:
 	std::vector<const LightSource *> frame_light_list;
 	// Lights of past passes, whose lists keep their storage.
 	PassLights spare_lights;
+	// The deferred frame's point lights summed in batches, their values, the lights of each screen
+	// tile, the tiles by their lights and their quads; the storage kept.
+	std::vector<const PassLight *> batched_point_lights;
+	std::vector<float> batched_light_values;
+	std::vector<std::vector<uint32_t>> tile_lights;
+	std::vector<uint32_t> tile_order;
+	std::vector<float> tile_corners;
+	shared_ptr<gpu::Buffer> light_tile_vertex_buffer;
 	// The target bound when the frame began (null: the window), presented to at its end.
 	shared_ptr<gpu::RenderTarget> frame_output;
 	// The frame's gathered primitives; emptied after each draw, the storage kept.

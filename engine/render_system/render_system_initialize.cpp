@@ -115,6 +115,7 @@ void RenderSystem::Free() {
 	immediate_index_buffer = nullptr;
 	immediate_vertex_buffer = nullptr;
 	quad_list_index_buffer = nullptr;
+	light_tile_vertex_buffer = nullptr;
 	cube_index_buffer = nullptr;
 	white_texture = nullptr;
 

@@ -1,6 +1,21 @@
+#include "engine/renderer/light_fade.h"
 #include "engine/renderer/renderer.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vx::gpu {
+
+float LightFade(const Matrix4 &light, const Matrix4 &camera, float range, float fade_margin) {
+	if (!(range > 0))
+		return 1;
+	const float distance = (light.GetTranslation() - camera.GetTranslation()).Len();
+	const float reach = range + fade_margin;
+	float f = (distance - 0.9f * reach) / (0.1f * reach);
+	if (std::isnan(f))
+		f = 0;
+	return 1 - std::clamp(f, 0.0f, 1.0f);
+}
 
 void Renderer::SetWorldMatrix(const Matrix4 &m) {
 	world_matrix = m;

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -324,8 +326,8 @@ inline double MedianOf(std::vector<double> values) {
 
 // Each iteration runs one round of each contender, which answers its own time in milliseconds, the
 // order swapped every round, so that both meet the same load on this shared machine. The counters
-// give each one's median under its name and the median of the per-round ratios of the first to the
-// second ("ratio_med"), which one slow round cannot move.
+// give each one's median and minimum under its name and the median of the per-round ratios of the
+// first to the second ("ratio_med"), which one slow round cannot move.
 template <class A, class B>
 void AlternateRounds(benchmark::State &state, A first, B second, const char *first_name, const char *second_name) {
 	std::vector<double> a, b, ratios;
@@ -345,6 +347,16 @@ void AlternateRounds(benchmark::State &state, A first, B second, const char *fir
 	state.counters[first_name] = MedianOf(a);
 	state.counters[second_name] = MedianOf(b);
 	state.counters["ratio_med"] = MedianOf(ratios);
+	state.counters[std::string(first_name) + "_min"] = *std::min_element(a.begin(), a.end());
+	state.counters[std::string(second_name) + "_min"] = *std::min_element(b.begin(), b.end());
+}
+
+// The CPU time of the whole process (every thread: the driver's rasterizer threads too), in
+// milliseconds.
+inline double ProcessCpuMilliseconds() {
+	timespec t{};
+	clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+	return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
 // The time of one call, in milliseconds.

@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -270,18 +271,31 @@ void BM_PointLightsDeferredAgainstForward(benchmark::State &state) {
 	TestLightSystem light_system;
 	AddLights(light_system, lights);
 	constexpr int kFramesPerRound = 3;
+	// Each round's CPU time of the whole process per frame, by technique: on a loaded machine the
+	// rasterizer threads wait for cores, which the wall time counts and this does not.
+	std::vector<double> cpu[2], cpu_ratios;
 	// The median frame of a round of one technique.
 	auto round = [&](bool deferred) {
 		system.SetRenderTechnique(deferred ? RenderSystem::TechniqueDeferred : RenderSystem::TechniqueForward);
 		PrepareCubeView(*ready);
 		Frame(system, scenes[deferred], &light_system);
 		std::vector<double> frames;
+		const double cpu_start = vx::test::ProcessCpuMilliseconds();
 		for (int i = 0; i < kFramesPerRound; ++i)
 			frames.push_back(vx::test::MillisecondsOf([&] { Frame(system, scenes[deferred], &light_system); }));
+		cpu[deferred].push_back((vx::test::ProcessCpuMilliseconds() - cpu_start) / kFramesPerRound);
 		return vx::test::MedianOf(frames);
 	};
 	vx::test::AlternateRounds(
 	    state, [&] { return round(true); }, [&] { return round(false); }, "deferred_ms", "forward_ms");
+	for (size_t i = 0; i < cpu[0].size() && i < cpu[1].size(); ++i)
+		cpu_ratios.push_back(cpu[1][i] / cpu[0][i]);
+	state.counters["deferred_cpu_ms"] = vx::test::MedianOf(cpu[1]);
+	state.counters["forward_cpu_ms"] = vx::test::MedianOf(cpu[0]);
+	state.counters["cpu_ratio_med"] = vx::test::MedianOf(cpu_ratios);
+	double load[1] = {0};
+	if (getloadavg(load, 1) == 1)
+		state.counters["load"] = load[0];
 	system.SetRenderTechnique(RenderSystem::TechniqueForward);
 }
 BENCHMARK(BM_PointLightsDeferredAgainstForward)
@@ -290,7 +304,7 @@ BENCHMARK(BM_PointLightsDeferredAgainstForward)
     ->Args({64, 64})
     ->Args({16, 720})
     ->Args({64, 720})
-    ->Iterations(8)
+    ->Iterations(12)
     ->Unit(benchmark::kMillisecond);
 
 // The cull tasks of 16 point lights over the frame's 1,000 primitives, run one after the other on

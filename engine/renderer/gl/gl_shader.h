@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/renderer/gl/gl_shader_inputs.h"
+#include "engine/renderer/light_fade.h"
 #include "engine/renderer/shader.h"
 #include "engine/renderer/shader_compiler.h"
 #include "engine/renderer/shader_language/glsl_builtins.h"
@@ -43,8 +44,6 @@ private:
 // digits and followed by a tab: the source listing of a compilation error.
 string NumberLines(const char *text);
 
-// The factor of a light's colours: 1 near the camera, falling to 0 between 90 % and 100 % of
-// range plus margin; 1 for a light without range.
-float LightFade(const Matrix4 &light, const Matrix4 &camera, float range, float fade_margin);
+using gpu::LightFade;
 
 } // namespace vx::egl

@@ -107,18 +107,6 @@ void Renderer::SetShaderTransformBuiltins(const Matrix44 &projection, const Matr
 	per_object(BuiltinModelViewProjectionMatrix, [&](const Matrix4 &model) { return projection * (view * model); });
 }
 
-// 1 near the camera, falling to 0 between 90 % and 100 % of range plus margin.
-float LightFade(const Matrix4 &light, const Matrix4 &camera, float range, float fade_margin) {
-	if (!(range > 0))
-		return 1;
-	const float distance = (light.GetTranslation() - camera.GetTranslation()).Len();
-	const float reach = range + fade_margin;
-	float f = (distance - 0.9f * reach) / (0.1f * reach);
-	if (std::isnan(f))
-		f = 0;
-	return 1 - std::clamp(f, 0.0f, 1.0f);
-}
-
 void Renderer::SetShaderLightBuiltins(const Matrix4 &light, const float *diffuse, const float *specular, float range,
                                       float fade_margin, float cone_angle, float cone_edge_angle,
                                       gpu::Texture *projection, const Matrix4 &camera, gpu::Texture *shadow,

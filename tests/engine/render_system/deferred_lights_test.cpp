@@ -122,6 +122,7 @@ TEST_F(DeferredLights, EachLightGivesTheForwardPixels) {
 	    {"spot without range", {&spot0}, kNoAmbient, {{32, 32, Grey(204)}}},
 	    {"linear at 60 degrees", {&linear60}, kNoAmbient, {{32, 32, Grey(102)}, {10, 50, Grey(102)}}},
 	    {"point and linear add", {&point4, &linear60}, kNoAmbient, {{32, 32, Grey(204)}}},
+	    {"ambient and point add", {&point4}, kBlueAmbient, {{32, 32, {153, 204, 255, 255}}, {1, 1, {0, 0, 0, 255}}}},
 	    // Half of the fog at z = 5: mix((0.2, 0.4, 0.8), (1, 0, 0), 0.5), blended by the fog's alpha,
 	    // which leaves the frame opaque; the background stays.
 	    {"fog", {}, kBlueAmbient, {{32, 32, {153, 51, 102, 255}}, {1, 1, {0, 0, 255, 255}}}, 2, 8, kBlue},
@@ -152,6 +153,69 @@ TEST_F(DeferredLights, PointVolumesAreDrawnWhereTheirLightsAre) {
 	for (const Pixel &p : {Pixel{51, 32, Grey(68)}, Pixel{12, 32, Grey(68)}, Pixel{32, 32, Grey(0)}})
 		ExpectPixelNear(test::PixelAt(picture, p.x, p.y), p.value, 2,
 		                "at " + std::to_string(p.x) + "," + std::to_string(p.y));
+}
+
+// Point lights are summed 64 at a time, the batches after the first over the pixels their ranges
+// reach: lights placed anywhere among 130 others that reach nothing drawn (behind the quad) give
+// the frame they give alone, within the rounding of one sum more. The lights off the centre line
+// find a rectangle placed upside down or too small; the one around the eye has none.
+TEST_F(DeferredLights, PointLightsPastTheFirstBatchAddAsTheFirst) {
+	Scene(5, 4);
+	TestLight point4 = test::PointLight(Vector3(0, 0, 3), 4);
+	TestLight point6 = test::PointLight(Vector3(0, 0, 0.5f), 6);
+	TestLight aside = test::PointLight(Vector3(4, 0, 3), 3.5f);
+	TestLight upper_left = test::PointLight(Vector3(-3, 2, 4), 1.5f);
+	TestLight lower_right = test::PointLight(Vector3(2.5f, -3, 4.5f), 1.2f);
+	TestLight behind = test::PointLight(Vector3(0, 0, 20), 1);
+	struct Case {
+		const char *name;
+		std::vector<std::pair<size_t, const TestLight *>> placed;
+	};
+	const Case cases[] = {
+	    {"first and last of the first batch", {{0, &aside}, {63, &upper_left}}},
+	    {"first of the second batch", {{64, &upper_left}}},
+	    {"in three batches", {{10, &point4}, {64, &lower_right}, {100, &upper_left}, {129, &aside}}},
+	    {"around the eye in the second batch", {{70, &point6}}},
+	};
+	for (const Case &c : cases) {
+		TestLightSystem alone, among;
+		among.lights.assign(130, &behind);
+		for (const auto &[at, light] : c.placed) {
+			alone.lights.push_back(light);
+			among.lights[at] = light;
+		}
+		const Picture expected = Frame(&alone, kShadowAmbient);
+		const Picture drawn = Frame(&among, kShadowAmbient);
+		int lit = 0;
+		for (int y = 0; y < test::kLitSceneSide; ++y)
+			for (int x = 0; x < test::kLitSceneSide; ++x) {
+				const Rgba want = test::PixelAt(expected, x, y);
+				lit += want[0] > 52;
+				ExpectPixelNear(test::PixelAt(drawn, x, y), want, 2,
+				                std::string(c.name) + " at " + std::to_string(x) + "," + std::to_string(y));
+			}
+		EXPECT_GT(lit, 50) << c.name << ": the lights light the quad";
+	}
+}
+
+// A spot light seen from outside whose volume reaches past the far plane is drawn by its near
+// faces, which also cover pixels the geometry buffer pass left alone this frame: right after a
+// frame that drew the whole view (and had nothing to clear the buffer's colours for), they still
+// show the background rather than the last frame's surface lit again.
+TEST_F(DeferredLights, PixelsDrawnOnlyByAnEarlierFrameStayBackground) {
+	Scene(5, 5);
+	Frame(nullptr, kShadowAmbient);
+	Scene(5, 2);
+	TestLight spot = test::SpotLight(Matrix4::TranslationMatrix(Vector3(3, 0, 2)), 30 * kDegree, 10 * kDegree, 200);
+	TestLightSystem lights{&spot};
+	const Picture picture = Frame(&lights, kNoAmbient);
+	for (const Pixel &p : {Pixel{60, 32, Grey(0)}, Pixel{56, 40, Grey(0)}, Pixel{1, 1, Grey(0)}})
+		ExpectPixelNear(test::PixelAt(picture, p.x, p.y), p.value, 0,
+		                "at " + std::to_string(p.x) + "," + std::to_string(p.y));
+	int lit = 0;
+	for (int x = 20; x < 46; ++x)
+		lit += test::PixelAt(picture, x, 32)[0] > 10;
+	EXPECT_GT(lit, 2) << "the spot lights the quad";
 }
 
 // The spot, point and linear shadow scenes of the forward technique, through the shadowed volume
@@ -201,6 +265,7 @@ TEST_F(DeferredLights, MissingLightsAndProgramsLeaveAmbient) {
 	TestLight point4 = test::PointLight(Vector3(0, 0, 3), 4);
 	TestLight linear = test::LinearLight(Vector3(0, 0, 1));
 	TestLightSystem lights{&point0, &point4, &linear};
+	const shared_ptr<gpu::Shader> point_program(scene.system->GetCoreShader(ShaderPointLight));
 	RenderSystemTestAccess::SetCoreShader(*scene.system, ShaderPointLight, nullptr);
 	RenderSystemTestAccess::SetCoreShader(*scene.system, ShaderLinearLight, nullptr);
 	ExpectPixelNear(test::PixelAt(Frame(&lights, kBlueAmbient), 32, 32), blue_ambient, 2, "no light programs");
@@ -208,6 +273,13 @@ TEST_F(DeferredLights, MissingLightsAndProgramsLeaveAmbient) {
 	RenderSystemTestAccess::SetCoreShader(*scene.system, ShaderAmbient, nullptr);
 	ExpectPixelNear(test::PixelAt(Frame(nullptr, kNoAmbient, kBlue), 32, 32), {0, 0, 255, 255}, 2,
 	                "no ambient program");
+	// The point lights then add over the background where they reach, as the other lights do.
+	RenderSystemTestAccess::SetCoreShader(*scene.system, ShaderPointLight, point_program.get());
+	TestLight aside = test::PointLight(Vector3(4, 0, 3), 3.5f);
+	TestLightSystem aside_only{&aside};
+	const Picture picture = Frame(&aside_only, kNoAmbient, kBlue);
+	ExpectPixelNear(test::PixelAt(picture, 51, 32), {67, 67, 255, 255}, 2, "a point light without ambient");
+	ExpectPixelNear(test::PixelAt(picture, 32, 32), {0, 0, 255, 255}, 2, "beyond its range");
 }
 
 // Half as opaque, diffuse 0.4: lit by the linear light along +Z it shows 0.4 over half of what lies

@@ -200,7 +200,8 @@ TEST_F(FrameOrder, TheClearAndItsListeners) {
 }
 
 // A deferred frame is cleared by its geometry-buffer pass: neither signal, nothing bound; ambient
-// composes it over the background colour in the compose target also without a light system.
+// composes it over the background colour in the compose target also without a light system. With
+// no light volume to draw, only depth is cleared there: every later pass reads only drawn pixels.
 TEST_F(FrameOrder, ADeferredFrameNeitherBindsNorClears) {
 	Listener clear(renderer->calls, false);
 	system->clear_frame_signal.Connect(&clear, &Listener::ClearFrame);
@@ -211,7 +212,7 @@ TEST_F(FrameOrder, ADeferredFrameNeitherBindsNorClears) {
 	EXPECT_EQ(clear.clear_calls, 0);
 	system->DrawRenderables(nothing, nullptr);
 	EXPECT_EQ(Take({"SetRenderTarget", "Clear", "Blit"}),
-	          (std::vector<std::string>{"SetRenderTarget main", "Clear 0 0 0 0 1 65535", "SetRenderTarget compose",
+	          (std::vector<std::string>{"SetRenderTarget main", "Clear 0 0 0 0 1 2", "SetRenderTarget compose",
 	                                    "Clear 0 0 0 1 1 1", "end_pass 0", "end_pass 1", "end_pass 2",
 	                                    "renderables_drawn", "SetRenderTarget compose"}));
 }
