@@ -3,8 +3,9 @@
 // batch is the first thing drawn there. A screen pass has no bones, so the batch travels in the
 // bone palette: light i is its vec4 values 3i to 3i + 2, the palette's matrices read column by
 // column: (view position, range), (diffuse colour, count), (specular colour, ambient); the count
-// of the batch and whether ambient is added are read from the first light only. Drawn on a
-// full-screen quad given in clip coordinates. Written for shader profile 1 only.
+// of the batch and whether ambient is added are read from the first light only. Drawn on the
+// quads of the screen tiles the batch's lights reach, given in clip coordinates at the far plane.
+// Written for shader profile 1 only.
 variant {
 	vertex {
 		source %{

@@ -47,7 +47,7 @@ void RenderSystem::DrawPrimitiveListsDeferred(const shared_array_list<IRenderabl
 	CullPassLights(lights, pass_lights);
 	// Only a volume drawn by its near faces runs its program on pixels the pass did not draw, where
 	// the cleared markers turn it away; every other deferred draw passes the depth test only where
-	// the pass drew, so the colour targets are cleared only for such a volume.
+	// the pass drew, so the colour targets are cleared only in frames with a light volume.
 	bool markers = false;
 	for (const std::unique_ptr<PassLight> &light : pass_lights)
 		markers = markers || (!IsBatchedPointLight(light->values) && light->values.model != LightValues::ModelLinear &&
