@@ -12,8 +12,8 @@
 #include "engine/document/document_factory.h"
 #include "engine/document/document_reader.h"
 #include "engine/document/document_writer.h"
+#include "bench/engine/scene/memory_files.h"
 #include "engine/io/filesystem.h"
-#include "engine/io/memory_driver.h"
 #include "engine/io/whole_file.h"
 #include "engine/scene/cameras_and_lights/light.h"
 #include "engine/scene/documents/scene_deserialization_context.h"
@@ -34,17 +34,6 @@ using core::Light;
 using core::Node;
 using core::Scene;
 using core::Transform;
-
-io::Filesystem &ContestFiles() {
-	static io::Filesystem filesystem;
-	static shared_ptr<io::Memory> memory = [] {
-		shared_ptr<io::Memory> made(new io::Memory);
-		filesystem.Mount(made.get());
-		return made;
-	}();
-	SetFilesystem(&filesystem);
-	return filesystem;
-}
 
 constexpr const char *kScenePath = "contest.bin";
 constexpr const char *kHandPath = "contest_hand.bin";
@@ -201,7 +190,7 @@ bool SameFiles(const char *a, const char *b) {
 
 void BM_SceneDocumentSaveAgainstHand(benchmark::State &state) {
 	test::InstalledSceneReader installed;
-	ContestFiles();
+	bench::MemoryFiles();
 	shared_ptr<Scene> scene = MakeScene(state.range(0));
 	core::SceneSerializationContext context(nullptr);
 	if (!scene->Save(kScenePath, &context) || !SaveByHand(*scene, kHandPath) || !SameFiles(kScenePath, kHandPath)) {
@@ -216,7 +205,7 @@ void BM_SceneDocumentSaveAgainstHand(benchmark::State &state) {
 
 void BM_SceneDocumentLoadAgainstHand(benchmark::State &state) {
 	test::InstalledSceneReader installed;
-	ContestFiles();
+	bench::MemoryFiles();
 	const int64_t count = state.range(0);
 	{
 		shared_ptr<Scene> made = MakeScene(count);
