@@ -619,7 +619,9 @@ void task_system::work(worker &w) {
 // whenever the worker catches up, the lock and a wake-up for its next task while the worker pays a
 // fence and a sleep. The lock is held again on return; true when work showed meanwhile.
 // Only a change counts: what shows already (work this worker could not take, a slot being filled)
-// is left to the idle path, as before.
+// is left to the idle path, as before. A stop request or a task bound to this worker that comes
+// while the lock is let go must be seen before the worker goes idle: neither wakes a worker that
+// is not idle.
 bool task_system::work_arrives_soon(worker &w, held_lock &held) {
 	auto shows = [&] {
 		return intake_pending() || shared_top.load(std::memory_order_relaxed) != no_shared_task ||
@@ -637,7 +639,9 @@ bool task_system::work_arrives_soon(worker &w, held_lock &held) {
 		seen = shows();
 	}
 	held.lock();
-	return seen;
+	// Whatever came between the last look and the lock is seen here, under the lock: from now on
+	// the idle path's own protocol holds.
+	return seen || shows();
 }
 
 void task_system::CreateWorkers() { CreateWorkers(static_cast<int>(get_system_thread_count())); }
