@@ -6,6 +6,7 @@
 #include "tests/engine/renderer/texture_file_fixtures.h"
 
 #include "engine/io/memory_driver.h"
+#include "engine/render_system/immediate_vertex.h"
 #include "engine/render_system/render_geometry.h"
 #include "engine/renderer/texture.h"
 
@@ -42,6 +43,20 @@ struct Seen {
 	size_t worlds = 0;
 };
 
+// Quads keep their colours in bytes and their texture coordinates in 16 bits: what a quad of
+// these values reads back as.
+std::vector<Color> AsStored(std::vector<Color> colors) {
+	for (Color &c : colors)
+		c = Color(vx::render::PackUnitByte(c.r) / 255.f, vx::render::PackUnitByte(c.g) / 255.f,
+		          vx::render::PackUnitByte(c.b) / 255.f, vx::render::PackUnitByte(c.a) / 255.f);
+	return colors;
+}
+std::vector<Vector2> AsStored(std::vector<Vector2> uvs) {
+	for (Vector2 &uv : uvs)
+		uv = Vector2(vx::render::PackUnitShort(uv.x) / 65535.f, vx::render::PackUnitShort(uv.y) / 65535.f);
+	return uvs;
+}
+
 std::vector<Seen> Batches(const SimpleGraphicEngine &engine) {
 	std::vector<Seen> out;
 	engine.ForEachBatch([&](const Batch &b) {
@@ -55,9 +70,11 @@ std::vector<Seen> Batches(const SimpleGraphicEngine &engine) {
 			s.colors.assign(t->colors.begin(), t->colors.end());
 		} else if (auto *q = dynamic_cast<const SimpleGraphicEngine::QuadBatch *>(&b)) {
 			s.kind = Seen::Quad;
-			s.positions.assign(q->positions.begin(), q->positions.end());
-			s.colors.assign(q->colors.begin(), q->colors.end());
-			s.uvs.assign(q->uvs.begin(), q->uvs.end());
+			for (const vx::render::ImmediateVertex &v : q->vertices) {
+				s.positions.emplace_back(v.x, v.y, v.z);
+				s.colors.emplace_back(v.rgba[0] / 255.f, v.rgba[1] / 255.f, v.rgba[2] / 255.f, v.rgba[3] / 255.f);
+				s.uvs.emplace_back(v.u / 65535.f, v.v / 65535.f);
+			}
 			s.texture = q->texture;
 		} else if (auto *x = dynamic_cast<const SimpleGraphicEngine::TextBatch *>(&b)) {
 			s.kind = Seen::Text;
@@ -155,8 +172,8 @@ TEST(PlusDrawShapes, ShapesQueueTheirCornersWithWhiteForEachColourLeftOut) {
 		ASSERT_EQ(batches.size(), 1u);
 		EXPECT_EQ(batches[0].kind, c.kind);
 		EXPECT_EQ(batches[0].positions, c.positions);
-		EXPECT_EQ(batches[0].colors, c.colors);
-		EXPECT_EQ(batches[0].uvs, c.uvs);
+		EXPECT_EQ(batches[0].colors, c.kind == Seen::Quad ? AsStored(c.colors) : c.colors);
+		EXPECT_EQ(batches[0].uvs, c.kind == Seen::Quad ? AsStored(c.uvs) : c.uvs);
 		EXPECT_EQ(batches[0].texture, nullptr);
 	}
 }
@@ -373,7 +390,7 @@ TEST_F(PlusDraw, PicturesAndTexturesMakeTheirRectangles) {
 		plus.DiscardPendingDraws();
 		ASSERT_EQ(batches.size(), 1u);
 		EXPECT_EQ(batches[0].positions, c.positions);
-		EXPECT_EQ(batches[0].uvs, c.uvs);
+		EXPECT_EQ(batches[0].uvs, AsStored(c.uvs));
 		EXPECT_EQ(batches[0].texture, c.texture);
 	}
 	plus.Image2D(0, 0, 1, "wide.dds", kRed);
