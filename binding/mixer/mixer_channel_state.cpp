@@ -18,6 +18,8 @@ using PriorityArg = unsigned;
 using V = Vector3Arg; // taken by value: its text already reads as a reference
 
 using Priority = Spell<0, "vx::audio::MixerPriority">;
+using LoopModeAfterVolume = Spell<2, "vx::audio::MixerLoopMode">;
+using LoopModeAfterVectors = Spell<4, "vx::audio::MixerLoopMode">;
 using Vectors = When<TableOrExactly<Vector3>(2), TableOrExactly<Vector3>(3)>;
 using Numbers = When<IsNumber(2), IsNumber(3)>;
 
@@ -40,7 +42,18 @@ template <FixedString Name, auto Pointer, auto Set, FixedString ValueText> struc
 
 // A priority or a loop mode is any number that is not negative, kept in its low 8 bits.
 void SetPriority(S &state, unsigned priority) { state.priority = MixerPriority(priority); }
-void SetLoopMode(S &state, unsigned mode) { state.loop_mode = MixerLoopMode(uint8_t(mode)); }
+MixerLoopMode LoopMode(unsigned mode) { return MixerLoopMode(uint8_t(mode)); }
+void SetLoopMode(S &state, unsigned mode) { state.loop_mode = LoopMode(mode); }
+// The constructors take the loop mode as the attribute does: as a number kept in 8 bits.
+using LoopModeArg = unsigned;
+template <class... Rest> auto ConstructByVolume(PriorityArg priority, float volume, LoopModeArg mode, Rest... rest) {
+	return Construct<S, PriorityArg, float, MixerLoopMode, Rest...>(priority, volume, LoopMode(mode), rest...);
+}
+template <class... Rest>
+auto ConstructByPosition(PriorityArg priority, V position, V velocity, float volume, LoopModeArg mode, Rest... rest) {
+	return Construct<S, PriorityArg, V, V, float, MixerLoopMode, Rest...>(
+	    priority, position, velocity, volume, LoopMode(mode), rest...);
+}
 // A vector reads as a view into the state and takes a Vector3 or a table of three numbers.
 template <Vector3 S::*Field> void SetVector(S &state, const Vector3ArgOf<"vx::Vector3 *"> &value) {
 	state.*Field = value;
@@ -49,13 +62,13 @@ template <Vector3 S::*Field> void SetVector(S &state, const Vector3ArgOf<"vx::Ve
 using MixerChannelStateClass =
     Class<S,
           Constructors<Args<>,
-                       Form<&Construct<S, PriorityArg, float, MixerLoopMode, float, float>, Priority, Otherwise>,
-                       Form<&Construct<S, PriorityArg, float, MixerLoopMode, float>, Priority, Numbers>,
-                       Form<&Construct<S, PriorityArg, float, MixerLoopMode>, Priority, Otherwise>,
+                       Form<&ConstructByVolume<float, float>, Priority, LoopModeAfterVolume, Otherwise>,
+                       Form<&ConstructByVolume<float>, Priority, LoopModeAfterVolume, Numbers>,
+                       Form<&ConstructByVolume<>, Priority, LoopModeAfterVolume, Otherwise>,
                        Form<&Construct<S, PriorityArg, float>, Priority, When<IsNumber(2)>>,
                        Form<&Construct<S, PriorityArg>, Priority>,
-                       Form<&Construct<S, PriorityArg, V, V, float, MixerLoopMode, float>, Priority>,
-                       Form<&Construct<S, PriorityArg, V, V, float, MixerLoopMode>, Priority, Vectors>,
+                       Form<&ConstructByPosition<float>, Priority, LoopModeAfterVectors>,
+                       Form<&ConstructByPosition<>, Priority, LoopModeAfterVectors, Vectors>,
                        Form<&Construct<S, PriorityArg, V, V, float>, Priority, Otherwise>,
                        Form<&Construct<S, PriorityArg, V, V>, Priority, Vectors>,
                        Form<&Construct<S, PriorityArg, V>, Priority, Otherwise>>,

@@ -236,7 +236,28 @@ inline int32_t BinaryDocumentReader::FindKey(const char *name) const {
 	// (dictionary strings end with their 0 byte). Most other names differ in their first bytes.
 	if (last_key >= 0 && SameName(last_text, last_length, name))
 		return last_key;
-	return HashedKey(name);
+	NameMemo &memo = name_memos[(reinterpret_cast<uintptr_t>(name) >> 3) % name_memo_count];
+	if (memo.pointer == name) {
+		// The copy ends with its 0 byte within the array: the loop stops at the first difference.
+		for (uint32_t i = 0; memo.text[i] == name[i]; ++i)
+			if (name[i] == 0) {
+				if (memo.key >= 0) {
+					last_key = memo.key;
+					last_text = String(uint16_t(memo.key), last_length);
+				}
+				return memo.key;
+			}
+	}
+	const int32_t key = HashedKey(name);
+	uint32_t length = 0;
+	while (length < sizeof memo.text && name[length] != 0)
+		++length;
+	if (length < sizeof memo.text) {
+		memo.pointer = name;
+		memo.key = key;
+		std::memcpy(memo.text, name, length + 1);
+	}
+	return key;
 }
 
 int32_t BinaryDocumentReader::HashedKey(const char *name) const {
@@ -368,6 +389,8 @@ void BinaryDocumentReader::Clear() {
 	root_large = false;
 	last_key = -1;
 	lookup_scope = -2;
+	for (NameMemo &memo : name_memos)
+		memo = NameMemo();
 }
 
 bool BinaryDocumentReader::Load(const char *path) {
@@ -556,6 +579,14 @@ string BinaryDocumentReader::GetScopeName() const {
 	string name;
 	name.assign(text, text + length);
 	return name;
+}
+
+const char *BinaryDocumentReader::GetScopeNameText(string &) const {
+	int64_t scope = Current();
+	if (scope < 0)
+		return "root";
+	uint32_t length = 0;
+	return String(NameOf(uint32_t(scope)), length);
 }
 
 bool BinaryDocumentReader::EnterFirstChild() const {

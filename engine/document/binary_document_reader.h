@@ -23,6 +23,8 @@ public:
 	BinaryDocumentReader &operator=(const BinaryDocumentReader &) = delete;
 
 	string GetScopeName() const override;
+	// Points into the image's dictionary.
+	const char *GetScopeNameText(string &scratch) const override;
 	bool EnterFirstChild() const override;
 	bool EnterSibling() const override;
 	bool ExitScope() const override;
@@ -138,6 +140,16 @@ private:
 	mutable const char *last_text = nullptr; // its text in the dictionary
 	mutable uint32_t last_length = 0;
 	mutable uint32_t lookup_found = 0;
+	// The keys of recent names (-1 for a name the document lacks), by where the caller keeps the
+	// name's text and checked against a copy of it: callers such as the reflection read a type's
+	// fields, names that stay put, in every scope, and many are missing from the document.
+	struct NameMemo {
+		const char *pointer = nullptr;
+		int32_t key = -1;
+		char text[20] = {};
+	};
+	static constexpr uint32_t name_memo_count = 64;
+	mutable NameMemo name_memos[name_memo_count];
 };
 
 } // namespace vx

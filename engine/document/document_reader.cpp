@@ -9,6 +9,11 @@ namespace vx {
 
 bool IDocumentReader::ReadBinaryBlob(const char *, BinaryBlob &) { return false; }
 
+const char *IDocumentReader::GetScopeNameText(string &scratch) const {
+	scratch = GetScopeName();
+	return scratch.text();
+}
+
 bool IDocumentReader::ReadStringText(const char *name, const char *&text, string &scratch) {
 	if (!ReadString(name, scratch))
 		return false;
@@ -25,8 +30,9 @@ bool IDocumentReader::HasBinarySupport() const { return false; }
 bool IDocumentReader::EnterScope(const char *name) const {
 	if (!EnterFirstChild())
 		return false;
+	string scratch;
 	do {
-		if (IsScopeName(GetScopeName(), name))
+		if (IsScopeName(GetScopeNameText(scratch), name))
 			return true;
 	} while (EnterSibling());
 	return false;
@@ -51,8 +57,9 @@ unsigned int IDocumentReader::GetChildCount(const char *name) const {
 	unsigned int count = 0;
 	if (!EnterFirstChild())
 		return 0;
+	string scratch;
 	do {
-		if (name == nullptr || IsScopeName(GetScopeName(), name))
+		if (name == nullptr || IsScopeName(GetScopeNameText(scratch), name))
 			++count;
 	} while (EnterSibling());
 	return count;

@@ -18,6 +18,10 @@ public:
 
 	// The innermost entered scope's name; "root" when no scope is entered.
 	virtual string GetScopeName() const = 0;
+	// The same name's text, for a caller that only looks at it: a reader that keeps its names whole
+	// points into them (valid until it loads again or goes), sparing a copy; others copy the name
+	// into scratch and point there. Never null.
+	virtual const char *GetScopeNameText(string &scratch) const;
 	// Enters the first child scope of the current scope; false (position kept) when there is none.
 	virtual bool EnterFirstChild() const = 0;
 	// Leaves the current scope and enters the next child of its parent. When there is none it

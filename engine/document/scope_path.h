@@ -2,15 +2,18 @@
 
 #include "engine/foundation/string.h"
 
+#include <cstring>
+
 namespace vx {
 
 // Scope names compare as exact bytes. A string without block and "" both stand for the empty
 // name here (a plain string comparison would tell them apart).
-inline bool IsScopeName(const string &scope, const char *name) {
+inline bool IsScopeName(const char *scope, const char *name) {
 	if (name == nullptr || *name == 0)
-		return scope.empty();
-	return scope == name;
+		return *scope == 0;
+	return std::strcmp(scope, name) == 0;
 }
+inline bool IsScopeName(const string &scope, const char *name) { return IsScopeName(scope.text(), name); }
 
 // Splits a scope path at every '/' and calls enter(name) for each component in order, stopping at
 // the first false. An empty component (leading '/', "//") has the empty name "", a single trailing

@@ -25,29 +25,39 @@ enum class BasicKind { None, Bool, Char, Short, Int, UnsignedChar, UnsignedShort
 const char *Text(const string &text) { return text.text(); }
 
 // Basic types are known by their registered name, never by its hash alone: two names can share a
-// hash, and a class taken for a number would be read and written with the wrong layout.
+// hash, and a class taken for a number would be read and written with the wrong layout. The first
+// letter picks the one name to compare with, since every value of a document asks this.
 BasicKind BasicKindOf(const Type *type) {
-	static const struct {
-		const char *name;
-		BasicKind kind;
-	} kinds[] = {
-	    {"bool", BasicKind::Bool},
-	    {"char", BasicKind::Char},
-	    {"short", BasicKind::Short},
-	    {"int", BasicKind::Int},
-	    {"unsigned char", BasicKind::UnsignedChar},
-	    {"unsigned short", BasicKind::UnsignedShort},
-	    {"unsigned int", BasicKind::UnsignedInt},
-	    {"float", BasicKind::Float},
-	    {"vx::string", BasicKind::String},
-	};
 	if (type == nullptr)
 		return BasicKind::None;
 	const char *name = type->GetName();
-	for (const auto &entry : kinds)
-		if (std::strcmp(name, entry.name) == 0)
-			return entry.kind;
-	return BasicKind::None;
+	// A loop the compiler keeps inline: most names differ from the basic one within a few bytes.
+	auto is = [name](const char *basic, BasicKind kind) {
+		const char *at = name;
+		for (; *basic != 0; ++at, ++basic)
+			if (*at != *basic)
+				return BasicKind::None;
+		return *at == 0 ? kind : BasicKind::None;
+	};
+	switch (name[0]) {
+	case 'b': return is("bool", BasicKind::Bool);
+	case 'c': return is("char", BasicKind::Char);
+	case 's': return is("short", BasicKind::Short);
+	case 'i': return is("int", BasicKind::Int);
+	case 'f': return is("float", BasicKind::Float);
+	case 'v': return is("vx::string", BasicKind::String);
+	case 'u':
+		for (const char *at = name, *prefix = "unsigned "; *prefix != 0; ++at, ++prefix)
+			if (*at != *prefix)
+				return BasicKind::None;
+		switch (name[9]) {
+		case 'c': return is("unsigned char", BasicKind::UnsignedChar);
+		case 's': return is("unsigned short", BasicKind::UnsignedShort);
+		case 'i': return is("unsigned int", BasicKind::UnsignedInt);
+		default: return BasicKind::None;
+		}
+	default: return BasicKind::None;
+	}
 }
 
 // The type a value has in documents: its serializer's value type (null when the serializer
@@ -218,16 +228,19 @@ bool SerializeClass(IDocumentWriter &writer, const void *object, const Type *typ
 
 	for (uint32_t i = 0; i < type->GetFieldCount(); ++i) {
 		const TypeField *field = type->GetField(i);
-		if (field->IsDefault(object))
-			continue;
-		const char *name = type->GetFieldName(i);
-		// A property has no address: its value is copied out.
+		// A property has no address: its value is copied out, once for the comparison with the
+		// default and the write.
 		TypeValue copy;
 		const void *value = field->GetConstPtr(object);
 		if (value == nullptr) {
 			copy = field->Get(object);
 			value = copy.GetData();
+			if (field->GetComparator() && field->GetComparator()->Equals(copy, field->GetDefault()))
+				continue;
+		} else if (field->IsDefault(object)) {
+			continue;
 		}
+		const char *name = type->GetFieldName(i);
 		if (IsWrittenAsValue(field)) {
 			if (!Serialize(writer, value, field->GetType(), context, name))
 				return false;
@@ -260,8 +273,9 @@ bool DeserializeContainer(IDocumentReader &reader, void *object, const Type *typ
 		return complete;
 	const Type *element_type = elements->GetWrappedType();
 	uint32_t index = 0;
+	string scratch;
 	do {
-		if (std::strcmp(Text(reader.GetScopeName()), kSlot) != 0)
+		if (std::strcmp(reader.GetScopeNameText(scratch), kSlot) != 0)
 			continue;
 		if (!Deserialize(reader, elements->GetPtr(index++), element_type, context, kElementValue))
 			complete = false;
@@ -307,6 +321,51 @@ bool ReadField(IDocumentReader &reader, void *object, const TypeField *field, De
 	return false;
 }
 
+// A property (a field without an address) of a basic type is read into a local value of its type,
+// not into one made on the heap.
+template <class T>
+bool ReadPropertyThroughLocal(IDocumentReader &reader, void *object, const TypeField *field, BasicKind kind,
+                              const char *name) {
+	T value{};
+	if (!ReadBasic(reader, &value, kind, name))
+		return false;
+	field->Set(object, &value);
+	return true;
+}
+
+// ReadField for a field of a basic type without a serializer of its own, which reads as one value
+// and so has no use for the context: straight to the reader.
+bool ReadBasicField(IDocumentReader &reader, void *object, const TypeField *field, BasicKind kind, const char *name) {
+	bool read = false;
+	if (void *value = field->GetPtr(object)) {
+		read = ReadBasic(reader, value, kind, name);
+	} else {
+		switch (kind) {
+		case BasicKind::Bool: read = ReadPropertyThroughLocal<bool>(reader, object, field, kind, name); break;
+		case BasicKind::Char: read = ReadPropertyThroughLocal<signed char>(reader, object, field, kind, name); break;
+		case BasicKind::Short: read = ReadPropertyThroughLocal<short>(reader, object, field, kind, name); break;
+		case BasicKind::Int: read = ReadPropertyThroughLocal<int>(reader, object, field, kind, name); break;
+		case BasicKind::UnsignedChar:
+			read = ReadPropertyThroughLocal<unsigned char>(reader, object, field, kind, name);
+			break;
+		case BasicKind::UnsignedShort:
+			read = ReadPropertyThroughLocal<unsigned short>(reader, object, field, kind, name);
+			break;
+		case BasicKind::UnsignedInt:
+			read = ReadPropertyThroughLocal<unsigned int>(reader, object, field, kind, name);
+			break;
+		case BasicKind::Float: read = ReadPropertyThroughLocal<float>(reader, object, field, kind, name); break;
+		case BasicKind::String: read = ReadPropertyThroughLocal<string>(reader, object, field, kind, name); break;
+		case BasicKind::None: break;
+		}
+	}
+	if (read)
+		return true;
+	if (field->HasDefault())
+		return field->Set(object, field->GetDefault());
+	return false;
+}
+
 const Type *FindBase(const Type *type, const char *name) {
 	for (uint32_t i = 0; i < type->GetBaseTypeCount(); ++i)
 		if (std::strcmp(type->GetBaseType(i)->GetName(), name) == 0)
@@ -318,17 +377,23 @@ bool DeserializeClass(IDocumentReader &reader, void *object, const Type *type, D
 	bool complete = true;
 	for (uint32_t i = 0; i < type->GetFieldCount(); ++i) {
 		const TypeField *field = type->GetField(i);
+		const Type *field_type = field->GetType();
+		const bool own_kind = field_type != nullptr && field_type->GetSerializer() == nullptr;
+		const BasicKind kind = BasicKindOf(own_kind ? field_type : EffectiveType(field_type));
+		if (kind == BasicKind::None)
+			continue;
 		const char *name = type->GetFieldName(i);
-		if (IsWrittenAsValue(field) && !ReadField(reader, object, field, context, name) &&
-		    !(context && context->keep_missing_values && !reader.HasValue(name)))
+		const bool read = own_kind ? ReadBasicField(reader, object, field, kind, name)
+		                           : ReadField(reader, object, field, context, name);
+		if (!read && !(context && context->keep_missing_values && !reader.HasValue(name)))
 			complete = false;
 	}
 
 	if (!reader.EnterFirstChild())
 		return complete;
+	string scratch;
 	do {
-		const string scope = reader.GetScopeName();
-		const char *name = Text(scope);
+		const char *name = reader.GetScopeNameText(scratch);
 		if (const TypeField *field = type->GetField(name)) {
 			if (!ReadField(reader, object, field, context, name))
 				complete = false;

@@ -557,6 +557,8 @@ void task_system::work(worker &w) {
 			t = steal_locked(&w.local);
 			if (t) {
 				held.unlock();
+			} else if (work_arrives_soon(w, held)) {
+				continue;
 			} else {
 				w.idle_slot = static_cast<int32_t>(idle.size());
 				idle.push_back(&w);
@@ -610,6 +612,36 @@ void task_system::work(worker &w) {
 	// Stopped while the lock is held: from here on, work bound to this worker goes to the shared queue.
 	w.state.store(worker::run_state::stopped);
 	held.unlock();
+}
+
+// A worker that runs out of work looks for more a short while without the lock before it goes
+// idle: a thread that queues many small tasks one after another keeps it busy, instead of paying,
+// whenever the worker catches up, the lock and a wake-up for its next task while the worker pays a
+// fence and a sleep. The lock is held again on return; true when work showed meanwhile.
+// Only a change counts: what shows already (work this worker could not take, a slot being filled)
+// is left to the idle path, as before. A stop request or a task bound to this worker that comes
+// while the lock is let go must be seen before the worker goes idle: neither wakes a worker that
+// is not idle.
+bool task_system::work_arrives_soon(worker &w, held_lock &held) {
+	auto shows = [&] {
+		return intake_pending() || shared_top.load(std::memory_order_relaxed) != no_shared_task ||
+		       w.local.own_queued.load(std::memory_order_relaxed) != 0 ||
+		       w.state.load(std::memory_order_relaxed) != worker::run_state::running;
+	};
+	if (shows())
+		return false;
+	held.unlock();
+	bool seen = false;
+	for (uint32_t look = 0; look < idle_spin_looks && !seen; ++look) {
+#if defined(__x86_64__) || defined(__i386__)
+		__builtin_ia32_pause();
+#endif
+		seen = shows();
+	}
+	held.lock();
+	// Whatever came between the last look and the lock is seen here, under the lock: from now on
+	// the idle path's own protocol holds.
+	return seen || shows();
 }
 
 void task_system::CreateWorkers() { CreateWorkers(static_cast<int>(get_system_thread_count())); }

@@ -161,6 +161,7 @@ private:
 	bool queue_in_intake(task *t, int priority);
 	void take_intake_locked(std::vector<task *> &spilled);
 	bool intake_pending() const;
+	bool work_arrives_soon(worker &w, held_lock &held);
 	int32_t top_waiting_priority() const;
 	task *next_in_stash(stash &s, uint32_t streak);
 	void run_stash(stash &s, uint32_t limit);
@@ -205,6 +206,9 @@ private:
 	void run_all(std::vector<task *> &tasks);
 
 	static constexpr uint32_t stash_batch = 32;
+	// How many times (a pause each) a worker out of work looks for more before it goes idle: a few
+	// microseconds, longer than a thread takes to queue its next task.
+	static constexpr uint32_t idle_spin_looks = 128;
 
 	std::mutex lock; // never held while a task or a destructor of user objects runs
 	std::condition_variable done_cv;

@@ -7,8 +7,8 @@
 #include "engine/document/document_factory.h"
 #include "engine/document/document_reader.h"
 #include "engine/document/document_writer.h"
+#include "bench/engine/scene/memory_files.h"
 #include "engine/io/filesystem.h"
-#include "engine/io/memory_driver.h"
 #include "engine/reflection/serialization.h"
 #include "engine/scene/rendering/object.h"
 #include "engine/scene/documents/scene_deserialization_context.h"
@@ -26,18 +26,6 @@ namespace {
 using namespace vx;
 using core::Node;
 using core::Scene;
-
-io::Filesystem &Files() {
-	static io::Filesystem filesystem;
-	static shared_ptr<io::Memory> memory = [] {
-		shared_ptr<io::Memory> made(new io::Memory);
-		filesystem.Mount(made.get());
-		return made;
-	}();
-	// Other benchmarks of this program set a filesystem of their own.
-	SetFilesystem(&filesystem);
-	return filesystem;
-}
 
 const char *Path(bool binary) { return binary ? "scene.bin" : "scene.json"; }
 
@@ -108,7 +96,7 @@ bool LoadByHand(const char *path, std::vector<NodeRecord> &records) {
 
 void Save(benchmark::State &state, bool binary, bool by_hand) {
 	test::InstalledSceneReader installed;
-	Files();
+	bench::MemoryFiles();
 	Scene &scene = SceneOf(state.range(0));
 	core::SceneSerializationContext context(nullptr);
 	for (auto _ : state)
@@ -119,7 +107,7 @@ void Save(benchmark::State &state, bool binary, bool by_hand) {
 
 void Load(benchmark::State &state, bool binary, bool by_hand) {
 	test::InstalledSceneReader installed;
-	Files();
+	bench::MemoryFiles();
 	core::SceneSerializationContext save(nullptr);
 	if (!SceneOf(state.range(0)).Save(Path(binary), &save))
 		state.SkipWithError("not saved");

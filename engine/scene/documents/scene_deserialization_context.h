@@ -43,6 +43,8 @@ public:
 	void RecordNode(uint32_t uid, Node *node);
 	// The node recorded for a document uid, or null; no scan of the map.
 	Node *FindNode(uint32_t uid) const;
+	// The position of a document uid's entry in the map, or -1.
+	int64_t FindPosition(uint32_t uid) const;
 	const array_list<UidEntry> &GetUidMap() const { return uid_map; }
 	// Appends every recorded node, in map order, with a reference each.
 	void GetNodes(shared_array_list<Node *> &out) const;
@@ -56,6 +58,9 @@ private:
 	array_list<UidEntry> uid_map;
 	// One reference per map entry, at the entry's position.
 	std::vector<shared_ptr<Node>> held_nodes;
+	// By uid, the entry's position + 1 (0: none) for the uids up to a bound that the count of
+	// entries sets, since documents number their nodes from 1 up; the map holds the others.
+	std::vector<uint32_t> dense_positions;
 	std::unordered_map<uint32_t, uint32_t> position_of_uid;
 };
 

@@ -21,9 +21,10 @@
 #include "engine/scene/transforms/transform.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <mutex>
-#include <unordered_set>
+#include <vector>
 
 namespace vx::core {
 
@@ -152,20 +153,19 @@ public:
 	bool ReadContent() {
 		if (reader.EnterFirstChild()) {
 			do {
-				const string part = reader.GetScopeName();
-				if (part == "Nodes")
+				if (InScope("Nodes"))
 					ReadNodes();
-				else if (part == "NodeHierarchy")
+				else if (InScope("NodeHierarchy"))
 					ReadLinks();
-				else if (part == "Skeletons")
+				else if (InScope("Skeletons"))
 					ReadSkeletons();
-				else if (part == "State" && !context.instantiating)
+				else if (InScope("State") && !context.instantiating)
 					ReadState();
 			} while (reader.EnterSibling());
 		}
 		if (!context.instantiating && reader.EnterFirstChild()) {
 			do {
-				if (reader.GetScopeName() == "Components")
+				if (InScope("Components"))
 					complete =
 					    ReadComponents([this](Component *component) { scene.AddComponent(component, -1); }) && complete;
 			} while (reader.EnterSibling());
@@ -174,6 +174,9 @@ public:
 	}
 
 private:
+	// Whether the entered scope has that name.
+	bool InScope(const char *name) { return std::strcmp(reader.GetScopeNameText(scratch), name) == 0; }
+
 	// Reads each component scope of the entered "Components" scope and hands the component to add.
 	// Unknown kinds are passed over without a word: documents may hold kinds of plug-ins not loaded.
 	template <class Add> bool ReadComponents(Add add) {
@@ -182,8 +185,7 @@ private:
 			return true;
 		bool read = true;
 		do {
-			const string kind = reader.GetScopeName();
-			shared_ptr<Component> component(factory->Make(kind.text()));
+			shared_ptr<Component> component(factory->Make(reader.GetScopeNameText(scratch)));
 			if (!component)
 				continue;
 			auto *record = dynamic_cast<RecordRead *>(component.get());
@@ -199,7 +201,7 @@ private:
 
 	// The document uid of the entered scope when it is a "Node" this read takes.
 	bool TakesNode(uint32_t &uid) {
-		if (reader.GetScopeName() != "Node")
+		if (!InScope("Node"))
 			return false;
 		bool left_out = false;
 		if (context.instantiating && reader.ReadBool("DoNotInstantiate", left_out) && left_out)
@@ -220,7 +222,7 @@ private:
 			if (TakesNode(uid)) {
 				shared_ptr<Node> node(new Node);
 				context.RecordNode(uid, node.get());
-			} else if (reader.GetScopeName() == "Node" && !HasUid()) {
+			} else if (InScope("Node") && !HasUid()) {
 				// Without a uid the scope is passed over; a uid that is there but unreadable is damage.
 				if (reader.HasValue("Uid"))
 					complete = false;
@@ -231,9 +233,11 @@ private:
 
 		reader.EnterFirstChild();
 		const Type *node_type = TypeOf<Node>();
+		added.resize(context.GetUidMap().size());
 		do {
 			uint32_t uid = 0;
-			Node *node = TakesNode(uid) ? context.FindNode(uid) : nullptr;
+			const int64_t position = TakesNode(uid) ? context.FindPosition(uid) : -1;
+			Node *node = position >= 0 ? context.GetUidMap()[uint32_t(position)].node : nullptr;
 			if (node == nullptr)
 				continue;
 			// A uid written twice is one node read from each of its scopes in turn: a value one scope
@@ -243,15 +247,20 @@ private:
 			context.keep_missing_values = false;
 			if (reader.EnterFirstChild()) {
 				do {
-					if (reader.GetScopeName() == "Components")
+					if (InScope("Components"))
 						complete =
 						    ReadComponents([node](Component *component) { node->AddComponent(component, -1); }) &&
 						    complete;
 				} while (reader.EnterSibling());
 			}
 			// A uid written twice names one node, read from both scopes and added once.
-			if (added.insert(node).second)
+			// (A component's read may have recorded nodes meanwhile.)
+			if (size_t(position) >= added.size())
+				added.resize(context.GetUidMap().size());
+			if (!added[size_t(position)]) {
+				added[size_t(position)] = 1;
 				scene.AddNode(node);
+			}
 		} while (reader.EnterSibling());
 		debug(format("%1 node(s) loaded").arg(context.GetUidMap().size()).c_str());
 	}
@@ -293,7 +302,7 @@ private:
 				continue;
 			do {
 				unsigned int slot = 0, bone_uid = 0;
-				if (reader.GetScopeName() != "Bone" || !reader.ReadUnsignedInt("Index", slot) ||
+				if (!InScope("Bone") || !reader.ReadUnsignedInt("Index", slot) ||
 				    !reader.ReadUnsignedInt("Uid", bone_uid))
 					continue;
 				if (Node *bone = context.FindNode(bone_uid))
@@ -313,7 +322,7 @@ private:
 			return 0;
 		do {
 			unsigned int slot = 0;
-			if (reader.GetScopeName() != "Bone" || !reader.ReadUnsignedInt("Index", slot))
+			if (!InScope("Bone") || !reader.ReadUnsignedInt("Index", slot))
 				continue;
 			if (slot < reach)
 				count = std::max(count, slot + 1);
@@ -342,7 +351,9 @@ private:
 	IDocumentReader &reader;
 	Scene &scene;
 	SceneDeserializationContext &context;
-	std::unordered_set<Node *> added;
+	string scratch; // for the names of scopes, with a reader that copies them
+	// By position in the context's map of uids: whether this read has added the node.
+	std::vector<uint8_t> added;
 	bool complete = true;
 };
 

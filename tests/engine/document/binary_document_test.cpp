@@ -637,6 +637,46 @@ TEST(BinaryDocument, EachNameIsFoundWhicheverNameWasReadBefore) {
 		}
 }
 
+// Callers pass names from storage that outlives the read (a type's field names) or from one buffer
+// rewritten between reads: a name is found by the text it holds at each read, in every image the
+// reader loads in turn. Names on either side of twenty bytes, present and absent.
+TEST(BinaryDocument, ANameBufferRewrittenBetweenReadsIsReadByItsCurrentText) {
+	const std::vector<std::vector<std::string>> images = {
+	    {"Enabled", "Name", "ShortName", "AVeryLongFieldNameOfManyBytes", "AVeryLongFieldNameOfManyBytez"},
+	    {"Name", "Enabled", "Other", "AVeryLongFieldNameOfManyBytez"}};
+	const std::vector<std::string> asked = {"Enabled",     "Name",  "ShortName", "AVeryLongFieldNameOfManyBytes",
+	                                        "Enable",      "Other", "Nam",       "AVeryLongFieldNameOfManyBytez",
+	                                        "Enabled\x01", "",      "Missing"};
+	BinaryDocumentReader reader;
+	char buffer[64];
+	std::string kept[16]; // one lasting place per asked name, read as well
+	for (const std::vector<std::string> &stored : images) {
+		BinaryDocumentWriter writer;
+		writer.EnterScope("scope");
+		for (size_t i = 0; i < stored.size(); ++i)
+			writer.WriteInt(stored[i].c_str(), int(i));
+		writer.ExitScope();
+		BinaryBlob image;
+		ASSERT_TRUE(writer.Save(image));
+		ASSERT_TRUE(reader.Load(image));
+		ASSERT_TRUE(reader.EnterFirstChild());
+		for (int round = 0; round < 3; ++round)
+			for (size_t k = 0; k < asked.size(); ++k) {
+				const std::string &name = asked[k];
+				const auto at = std::find(stored.begin(), stored.end(), name);
+				const int expected = at == stored.end() ? -1 : int(at - stored.begin());
+				std::memcpy(buffer, name.c_str(), name.size() + 1);
+				int value = -1;
+				reader.ReadInt(buffer, value);
+				EXPECT_EQ(value, expected) << "'" << name << "' from the shared buffer, round " << round;
+				kept[k] = name;
+				value = -1;
+				reader.ReadInt(kept[k].c_str(), value);
+				EXPECT_EQ(value, expected) << "'" << name << "' from its own place, round " << round;
+			}
+	}
+}
+
 TEST(BinaryDocument, ReadsFindTheFirstElementOfANameInRandomImages) {
 	for (uint32_t seed = 1; seed <= 60; ++seed) {
 		random_images::Maker maker(seed);

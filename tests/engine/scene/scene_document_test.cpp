@@ -619,6 +619,38 @@ TEST_F(SceneDocumentTest, AKeptContextHoldsItsNodes) {
 	EXPECT_EQ(load.FindNode(2), nodes[1]);
 }
 
+// Uids are any 32-bit numbers, in any order: small and far apart, one written twice, links between
+// them, and a uid that no scope has.
+TEST_F(SceneDocumentTest, NodesAreKnownByAnyUid) {
+	files.Put("uids.json", R"({"Scene": {"Nodes": {
+		"Node": {"Uid": 4000000000, "Name": "far", "Components": {"vx::core::Transform": {}}},
+		"Node": {"Uid": 2, "Name": "two", "Components": {"vx::core::Transform": {}}},
+		"Node": {"Uid": 70000, "Name": "mid", "Components": {"vx::core::Transform": {}}},
+		"Node": {"Uid": 4000000000, "IsStatic": true},
+		"Node": {"Uid": 1, "Name": "one", "Components": {"vx::core::Transform": {}}}},
+		"NodeHierarchy": {"Link": {"Node": 2, "Parent": 4000000000}, "Link": {"Node": 70000, "Parent": 1}}}})");
+	SceneDeserializationContext load(nullptr);
+	Scene &scene = NewScene();
+	ASSERT_TRUE(scene.Load("uids.json", &load));
+	Frame(scene);
+	const struct {
+		uint32_t uid;
+		const char *name;
+	} known[] = {{4000000000u, "far"}, {2, "two"}, {70000, "mid"}, {1, "one"}};
+	for (const auto &entry : known) {
+		ASSERT_NE(load.FindNode(entry.uid), nullptr) << entry.uid;
+		EXPECT_EQ(load.FindNode(entry.uid)->GetName(), entry.name) << entry.uid;
+	}
+	for (uint32_t absent : {0u, 3u, 69999u, 70001u, 3999999999u, 4294967295u})
+		EXPECT_EQ(load.FindNode(absent), nullptr) << absent;
+	EXPECT_EQ(load.GetUidMap().size(), 4u);
+	EXPECT_TRUE(load.FindNode(4000000000u)->GetIsStatic()) << "both scopes of the uid are read";
+	EXPECT_EQ(load.FindNode(2)->GetTransform()->GetParent(), load.FindNode(4000000000u));
+	EXPECT_EQ(load.FindNode(70000)->GetTransform()->GetParent(), load.FindNode(1));
+	EXPECT_EQ(Names(scene), (std::vector<std::string>{"far", "two", "mid", "one"})) << "each added once";
+	scene.Dispose();
+}
+
 // Files that are not plain files: a FIFO is refused without waiting for a writer; a link is
 // followed; a folder is not a document.
 TEST_F(SceneDocumentTest, FifosLinksAndFolders) {

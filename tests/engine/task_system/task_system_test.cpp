@@ -447,6 +447,27 @@ TEST(TaskSystem, NothingIsLostWhileWorkersStartAndStop) {
 			EXPECT_TRUE(f.is_ready());
 }
 
+// Workers that have just run out of work, and are between their last look for more and going idle,
+// still take a task bound to them and still stop when asked: round after round, a few tasks, then
+// one bound to a worker, then the workers go. A worker that missed either would hang the round.
+TEST(TaskSystem, WorkersThatJustRanOutOfWorkTakeBoundTasksAndStop) {
+	vx::task_system system;
+	std::atomic<int> ran{0};
+	int queued = 0;
+	for (int round = 0; round < 300; ++round) {
+		const int workers = 1 + round % 3;
+		system.CreateWorkers(workers);
+		for (int i = 0; i < round % 5; ++i, ++queued)
+			system.queue(new call([&ran] { ++ran; }));
+		system.WaitAllTasks();
+		system.queue(new call([&ran] { ++ran; }), nullptr, round % workers);
+		++queued;
+		system.WaitAllTasks();
+		system.DeleteWorkers();
+	}
+	EXPECT_EQ(ran.load(), queued);
+}
+
 TEST(TaskSystem, ManySetsCompleteUnderContention) {
 	vx::task_system system;
 	system.CreateWorkers(4);

@@ -36,8 +36,11 @@ for _, c in ipairs({
 	{ { 7, { 1, 2, 3 }, { 4, 5, 6 }, 0.5, 1 }, { 7, 0.5, 1, 1, 0, 1, 2, 3, 4, 5, 6 } },
 	{ { 7, { 1, 2, 3 }, { 4, 5, 6 }, 0.5, 1, 2 }, { 7, 0.5, 1, 2, 0, 1, 2, 3, 4, 5, 6 } },
 	{ { 300 }, { 44, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0 } },
-	-- Past 32 bits the priority saturates; a loop mode past 8 bits saturates too.
-	{ { 2 ^ 32 + 5, 0.5, 257 }, { 255, 0.5, 255, 1, 0, 0, 0, 0, 0, 0, 0 } },
+	-- A loop mode is kept in its low 8 bits as the priority is, in both forms.
+	{ { 7, 0.5, 300 }, { 7, 0.5, 44, 1, 0, 0, 0, 0, 0, 0, 0 } },
+	{ { 7, { 1, 2, 3 }, { 4, 5, 6 }, 0.5, 256 + 1, 2 }, { 7, 0.5, 1, 2, 0, 1, 2, 3, 4, 5, 6 } },
+	-- Past 32 bits both saturate before they are cut to 8 bits.
+	{ { 2 ^ 32 + 5, 0.5, 2 ^ 32 + 5 }, { 255, 0.5, 255, 1, 0, 0, 0, 0, 0, 0, 0 } },
 }) do
 	check.equal(fields(S(unpack(c[1]))), c[2], "MixerChannelState(" .. #c[1] .. " arguments)")
 end
