@@ -115,8 +115,8 @@ TEST_F(QueueCallOnWorkers, MakeTaskRunsInTheTaskSystemsOwnFormsAndKeepsItsCaptur
 	shared_ptr<vx::task> before(vx::MakeTask([&] { first = order++; }));
 	shared_ptr<vx::task> after(
 	    vx::MakeTask([&, held = shared_ptr<Counted>(new Counted(deleted))] { second = order++; }));
-	tasks.queue_after(after.get(), before.get(), 1);
 	tasks.queue(before.get(), nullptr, 2);
+	tasks.queue_after(after.get(), before.get(), 1);
 	tasks.wait(after.get());
 	EXPECT_EQ(first, 0);
 	EXPECT_EQ(second, 1);
