@@ -2,14 +2,13 @@
 
 #include "engine/foundation/log.h"
 #include "engine/foundation/processor.h"
-#include "engine/foundation/stored_call.h"
 #include "engine/foundation/timer_thread.h"
 #include "engine/imgui/dear_imgui.h"
 #include "engine/mixer/mixer.h"
 #include "engine/plus/plus.h"
 #include "engine/render_system/render_system.h"
 #include "engine/renderer/renderer.h"
-#include "engine/task_system/task_system.h"
+#include "engine/task_system/call_task.h"
 #include "engine/video/frame_decoding_worker.h"
 #include "host/plugin_manager.h"
 
@@ -20,15 +19,8 @@ constexpr unsigned int kNormalPriority = 2;
 
 // Runs the method on the renderer's worker and waits; the main-thread queue keeps running meanwhile.
 template <class C> void RunOnRenderingWorker(C *object, void (C::*method)()) {
-	task_system *tasks = GetTaskSystem();
 	const int affinity = GetRenderer() ? GetRenderer()->GetWorkerAffinity() : any_task_worker;
-	auto *call = new member_call0<void, C>(object, method);
-	if (tasks)
-		tasks->queue_call(call, affinity, 0).wait();
-	else {
-		shared_ptr<stored_call> held(call);
-		call->Run();
-	}
+	QueueCall([object, method] { (object->*method)(); }, affinity).wait();
 }
 
 // A mixer nobody released (the helper object never releases its own) is closed on its worker once
@@ -42,13 +34,7 @@ void CloseLiveMixer() {
 	audio::Mixer *mixer = audio::g_mixer.load();
 	if (!mixer)
 		return;
-	auto *call = new member_call0<void, audio::Mixer>(mixer, &audio::Mixer::Close);
-	if (tasks)
-		tasks->queue_call(call, mixer->affinity.load(), 0).wait();
-	else {
-		shared_ptr<stored_call> held(call);
-		call->Run();
-	}
+	QueueCall([mixer] { mixer->Close(); }, mixer->affinity.load()).wait();
 }
 
 } // namespace

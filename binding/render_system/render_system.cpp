@@ -1,7 +1,7 @@
 // The Lua class RenderSystem: life, settings, view, the resource caches and immediate drawing.
-// Tables of points become arrays for the call (draw_tables.h).
+// Tables of points become arrays for the call (draw_family.h).
 #include "binding/geometry/geometry_types.h"
-#include "binding/render_system/draw_tables.h"
+#include "binding/render_system/draw_family.h"
 #include "binding/render_system/render_system_types.h"
 #include "binding/runtime/class_declaration.h"
 #include "binding/runtime/table_conversion.h"
@@ -14,132 +14,26 @@ namespace vx::binding {
 namespace {
 
 using RS = render::RenderSystem;
-using Points = array<Vector3>;
-using Colours = array<Color>;
-using Uvs = array<Vector2>;
-using Scales = array<float>;
 
-using namespace draw_tables;
-
-// The members of the drawing family, each named by its own wrapper in the errors.
-#define VX_DRAW_SYMBOL(name) "RenderSystem_" #name
-
-void DrawLine(RS &rs, uint32_t n, const Points &p, lua_State *L) {
-	rs.DrawLine(n, Positions(L, VX_DRAW_SYMBOL(DrawLine), p, Lines(n)));
+// The drawing family's calls: a table given empty is an input not given.
+template <class T> const T *Data(const array<T> *table) { return table && table->size() ? table->data() : nullptr; }
+void Issue(RS &rs, const draw_family::Call &c) {
+	const Vector3 *p = Data(c.positions);
+	const Color *colors = Data(c.colors);
+	const bool lines = c.shape == draw_family::Shape::Line;
+	if (c.shape == draw_family::Shape::Sprite) {
+		if (c.automatic)
+			rs.DrawSpriteAuto(c.count, p, colors, Data(c.scales), c.texture, c.size);
+		else
+			rs.DrawSprite(c.count, p, colors, Data(c.scales), c.size);
+	} else if (c.automatic) {
+		const auto draw = lines ? &RS::DrawLineAuto : &RS::DrawTriangleAuto;
+		(rs.*draw)(c.count, p, colors, Data(c.uvs), c.texture, nullptr, 0);
+	} else {
+		const auto draw = lines ? &RS::DrawLine : &RS::DrawTriangle;
+		(rs.*draw)(c.count, p, colors, Data(c.uvs), nullptr, 0);
+	}
 }
-void DrawLineRGB(RS &rs, uint32_t n, const Points &p, const Colours &c, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawLineRGB);
-	rs.DrawLine(n, Positions(L, s, p, Lines(n)), Entries(L, s, 4, c, Lines(n)));
-}
-void DrawLineUV(RS &rs, uint32_t n, const Points &p, const Uvs &t, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawLineUV);
-	rs.DrawLine(n, Positions(L, s, p, Lines(n)), nullptr, Entries(L, s, 4, t, Lines(n)));
-}
-void DrawLineRGBUV(RS &rs, uint32_t n, const Points &p, const Colours &c, const Uvs &t, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawLineRGBUV);
-	rs.DrawLine(n, Positions(L, s, p, Lines(n)), Entries(L, s, 4, c, Lines(n)), Entries(L, s, 5, t, Lines(n)));
-}
-void DrawTriangle(RS &rs, uint32_t n, const Points &p, lua_State *L) {
-	rs.DrawTriangle(n, Positions(L, VX_DRAW_SYMBOL(DrawTriangle), p, Triangles(n)));
-}
-void DrawTriangleRGB(RS &rs, uint32_t n, const Points &p, const Colours &c, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawTriangleRGB);
-	rs.DrawTriangle(n, Positions(L, s, p, Triangles(n)), Entries(L, s, 4, c, Triangles(n)));
-}
-void DrawTriangleUV(RS &rs, uint32_t n, const Points &p, const Uvs &t, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawTriangleUV);
-	rs.DrawTriangle(n, Positions(L, s, p, Triangles(n)), nullptr, Entries(L, s, 4, t, Triangles(n)));
-}
-void DrawTriangleRGBUV(RS &rs, uint32_t n, const Points &p, const Colours &c, const Uvs &t, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawTriangleRGBUV);
-	rs.DrawTriangle(
-	    n, Positions(L, s, p, Triangles(n)), Entries(L, s, 4, c, Triangles(n)), Entries(L, s, 5, t, Triangles(n)));
-}
-void DrawSprite(RS &rs, uint32_t n, const Points &p, float size, lua_State *L) {
-	rs.DrawSprite(n, Positions(L, VX_DRAW_SYMBOL(DrawSprite), p, Sprites(n)), nullptr, nullptr, size);
-}
-void DrawSpriteRGB(RS &rs, uint32_t n, const Points &p, const Colours &c, float size, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawSpriteRGB);
-	rs.DrawSprite(n, Positions(L, s, p, Sprites(n)), Entries(L, s, 4, c, Sprites(n)), nullptr, size);
-}
-void DrawSpriteScaled(RS &rs, uint32_t n, const Points &p, const Scales &k, float size, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawSpriteScaled);
-	rs.DrawSprite(n, Positions(L, s, p, Sprites(n)), nullptr, Entries(L, s, 4, k, Sprites(n)), size);
-}
-void DrawSpriteRGBScaled(
-    RS &rs, uint32_t n, const Points &p, const Colours &c, const Scales &k, float size, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawSpriteRGBScaled);
-	rs.DrawSprite(
-	    n, Positions(L, s, p, Sprites(n)), Entries(L, s, 4, c, Sprites(n)), Entries(L, s, 5, k, Sprites(n)), size);
-}
-void DrawLineAuto(RS &rs, uint32_t n, const Points &p, lua_State *L) {
-	rs.DrawLineAuto(n, Positions(L, VX_DRAW_SYMBOL(DrawLineAuto), p, Lines(n)), nullptr, nullptr, nullptr);
-}
-void DrawLineAutoRGB(RS &rs, uint32_t n, const Points &p, const Colours &c, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawLineAutoRGB);
-	rs.DrawLineAuto(n, Positions(L, s, p, Lines(n)), Entries(L, s, 4, c, Lines(n)), nullptr, nullptr);
-}
-void DrawLineAutoUV(RS &rs, uint32_t n, const Points &p, const Uvs &t, gpu::Texture *texture, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawLineAutoUV);
-	rs.DrawLineAuto(n, Positions(L, s, p, Lines(n)), nullptr, Entries(L, s, 4, t, Lines(n)), texture);
-}
-void DrawLineAutoRGBUV(
-    RS &rs, uint32_t n, const Points &p, const Colours &c, const Uvs &t, gpu::Texture *texture, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawLineAutoRGBUV);
-	rs.DrawLineAuto(
-	    n, Positions(L, s, p, Lines(n)), Entries(L, s, 4, c, Lines(n)), Entries(L, s, 5, t, Lines(n)), texture);
-}
-void DrawTriangleAuto(RS &rs, uint32_t n, const Points &p, lua_State *L) {
-	rs.DrawTriangleAuto(n, Positions(L, VX_DRAW_SYMBOL(DrawTriangleAuto), p, Triangles(n)), nullptr, nullptr, nullptr);
-}
-void DrawTriangleAutoRGB(RS &rs, uint32_t n, const Points &p, const Colours &c, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawTriangleAutoRGB);
-	rs.DrawTriangleAuto(n, Positions(L, s, p, Triangles(n)), Entries(L, s, 4, c, Triangles(n)), nullptr, nullptr);
-}
-void DrawTriangleAutoUV(RS &rs, uint32_t n, const Points &p, const Uvs &t, gpu::Texture *texture, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawTriangleAutoUV);
-	rs.DrawTriangleAuto(n, Positions(L, s, p, Triangles(n)), nullptr, Entries(L, s, 4, t, Triangles(n)), texture);
-}
-void DrawTriangleAutoRGBUV(
-    RS &rs, uint32_t n, const Points &p, const Colours &c, const Uvs &t, gpu::Texture *texture, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawTriangleAutoRGBUV);
-	rs.DrawTriangleAuto(n,
-	                    Positions(L, s, p, Triangles(n)),
-	                    Entries(L, s, 4, c, Triangles(n)),
-	                    Entries(L, s, 5, t, Triangles(n)),
-	                    texture);
-}
-void DrawSpriteAuto(RS &rs, uint32_t n, const Points &p, gpu::Texture *texture, float size, lua_State *L) {
-	rs.DrawSpriteAuto(n, Positions(L, VX_DRAW_SYMBOL(DrawSpriteAuto), p, Sprites(n)), nullptr, nullptr, texture, size);
-}
-void DrawSpriteAutoRGB(
-    RS &rs, uint32_t n, const Points &p, const Colours &c, gpu::Texture *texture, float size, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawSpriteAutoRGB);
-	rs.DrawSpriteAuto(n, Positions(L, s, p, Sprites(n)), Entries(L, s, 4, c, Sprites(n)), nullptr, texture, size);
-}
-void DrawSpriteAutoScaled(
-    RS &rs, uint32_t n, const Points &p, const Scales &k, gpu::Texture *texture, float size, lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawSpriteAutoScaled);
-	rs.DrawSpriteAuto(n, Positions(L, s, p, Sprites(n)), nullptr, Entries(L, s, 4, k, Sprites(n)), texture, size);
-}
-void DrawSpriteAutoRGBScaled(RS &rs,
-                             uint32_t n,
-                             const Points &p,
-                             const Colours &c,
-                             const Scales &k,
-                             gpu::Texture *texture,
-                             float size,
-                             lua_State *L) {
-	const char *s = VX_DRAW_SYMBOL(DrawSpriteAutoRGBScaled);
-	rs.DrawSpriteAuto(n,
-	                  Positions(L, s, p, Sprites(n)),
-	                  Entries(L, s, 4, c, Sprites(n)),
-	                  Entries(L, s, 5, k, Sprites(n)),
-	                  texture,
-	                  size);
-}
-
-#undef VX_DRAW_SYMBOL
 
 // Copies, never views of the render system.
 iVector2 InternalResolution(const RS &rs) { return rs.GetInternalResolution(); }
@@ -245,30 +139,7 @@ using RenderSystemClass = Class<
     Method<"GetClock", &RS::GetClock>,
     Method<"DrawFullscreenQuad", &RS::DrawFullscreenQuad>,
     Method<"DrawRasterFontBatch", &RS::DrawRasterFontBatch>,
-    Method<"DrawLine", &DrawLine, Spell<1, "uint">>,
-    Method<"DrawLineRGB", &DrawLineRGB, Spell<1, "uint">>,
-    Method<"DrawLineUV", &DrawLineUV, Spell<1, "uint">>,
-    Method<"DrawLineRGBUV", &DrawLineRGBUV, Spell<1, "uint">>,
-    Method<"DrawTriangle", &DrawTriangle, Spell<1, "uint">>,
-    Method<"DrawTriangleRGB", &DrawTriangleRGB, Spell<1, "uint">>,
-    Method<"DrawTriangleUV", &DrawTriangleUV, Spell<1, "uint">>,
-    Method<"DrawTriangleRGBUV", &DrawTriangleRGBUV, Spell<1, "uint">>,
-    Method<"DrawSprite", &DrawSprite, Spell<1, "uint">>,
-    Method<"DrawSpriteRGB", &DrawSpriteRGB, Spell<1, "uint">>,
-    Method<"DrawSpriteScaled", &DrawSpriteScaled, Spell<1, "uint">>,
-    Method<"DrawSpriteRGBScaled", &DrawSpriteRGBScaled, Spell<1, "uint">>,
-    Method<"DrawLineAuto", &DrawLineAuto, Spell<1, "uint">>,
-    Method<"DrawLineAutoRGB", &DrawLineAutoRGB, Spell<1, "uint">>,
-    Method<"DrawLineAutoUV", &DrawLineAutoUV, Spell<1, "uint">>,
-    Method<"DrawLineAutoRGBUV", &DrawLineAutoRGBUV, Spell<1, "uint">>,
-    Method<"DrawTriangleAuto", &DrawTriangleAuto, Spell<1, "uint">>,
-    Method<"DrawTriangleAutoRGB", &DrawTriangleAutoRGB, Spell<1, "uint">>,
-    Method<"DrawTriangleAutoUV", &DrawTriangleAutoUV, Spell<1, "uint">>,
-    Method<"DrawTriangleAutoRGBUV", &DrawTriangleAutoRGBUV, Spell<1, "uint">>,
-    Method<"DrawSpriteAuto", &DrawSpriteAuto, Spell<1, "uint">>,
-    Method<"DrawSpriteAutoRGB", &DrawSpriteAutoRGB, Spell<1, "uint">>,
-    Method<"DrawSpriteAutoScaled", &DrawSpriteAutoScaled, Spell<1, "uint">>,
-    Method<"DrawSpriteAutoRGBScaled", &DrawSpriteAutoRGBScaled, Spell<1, "uint">>,
+    DrawFamily<RS, &Issue>,
     Constant<"TechniqueForward", RS::TechniqueForward>,
     Constant<"TechniqueDeferred", RS::TechniqueDeferred>>;
 

@@ -121,8 +121,7 @@ void Triangle(E &engine,
 // The references held so far go with a call queued behind the draw, on the same worker.
 void Flush(E &engine, render::RenderSystem &system) {
 	engine.Flush(system);
-	using call = basic_static_call<void, type_list<Held *>, type_list<Held *>>;
-	gpu::QueueOnRenderingWorker(new call(&Release, Script(engine).Take()));
+	QueueCall([held = Script(engine).Take()] { Release(held); }, gpu::RenderingWorker());
 }
 
 using SimpleGraphicEngineClass = Class<E,

@@ -258,14 +258,18 @@ int DefaultEquals(lua_State *L) {
 	return 1;
 }
 
-bool FindBaseMetamethod(lua_State *L, const ClassRecord *record, int depth) {
-	if (depth > kMaxBaseDepth)
-		return false;
-	for (const auto &slot : record->bases) {
-		const ClassRecord *base = slot.load(std::memory_order_acquire);
-		if (!base)
-			continue;
-		PushClassMetatable(L, base);
+} // namespace
+
+// Calls the operator named by upvalue 1 of the nearest class after the proxy's own in the search
+// order that holds it as a function other than a proxy.
+int MetamethodProxy(lua_State *L) {
+	const int count = lua_gettop(L);
+	const auto *record = static_cast<const ClassRecord *>(lua_touserdata(L, lua_upvalueindex(2)));
+	bool own = true;
+	const bool found = ForEachClass(record, 0, [&](const ClassRecord *cls) {
+		if (std::exchange(own, false))
+			return false;
+		PushClassMetatable(L, cls);
 		if (lua_istable(L, -1)) {
 			lua_pushvalue(L, lua_upvalueindex(1));
 			lua_rawget(L, -2);
@@ -273,21 +277,11 @@ bool FindBaseMetamethod(lua_State *L, const ClassRecord *record, int depth) {
 				lua_remove(L, -2);
 				return true;
 			}
-			lua_pop(L, 1);
 		}
-		lua_pop(L, 1);
-		if (FindBaseMetamethod(L, base, depth + 1))
-			return true;
-	}
-	return false;
-}
-
-} // namespace
-
-int MetamethodProxy(lua_State *L) {
-	int count = lua_gettop(L);
-	auto *record = static_cast<const ClassRecord *>(lua_touserdata(L, lua_upvalueindex(2)));
-	if (!FindBaseMetamethod(L, record, 0)) {
+		lua_settop(L, count);
+		return false;
+	});
+	if (!found) {
 		PushErrorString(L, "The metamethod proxy is set, but it failed to find actual metamethod. Memory corruption "
 		                   "is most likely explanation.");
 		RaiseTop(L);
@@ -298,53 +292,6 @@ int MetamethodProxy(lua_State *L) {
 }
 
 namespace {
-
-// Proxies for the inheritable operators that a base has and the class lacks.
-void AddBaseMetamethods(lua_State *L, const ClassRecord *record, int metatable) {
-	GetClassRegistry(L);
-	RawGetField(L, -1, ".library");
-	RawGetField(L, -1, "inheritable_metamethods");
-	int names = lua_gettop(L);
-	if (lua_istable(L, names)) {
-		lua_pushnil(L);
-		while (lua_next(L, names)) {
-			bool inheritable = lua_type(L, -2) == LUA_TSTRING && lua_toboolean(L, -1);
-			lua_pop(L, 1);
-			if (!inheritable)
-				continue;
-			lua_pushvalue(L, -1);
-			lua_rawget(L, metatable);
-			bool present = !lua_isnil(L, -1);
-			lua_pop(L, 1);
-			if (present)
-				continue;
-			bool base_has = false;
-			for (const auto &slot : record->bases) {
-				const ClassRecord *base = slot.load(std::memory_order_acquire);
-				if (!base)
-					continue;
-				PushClassMetatable(L, base);
-				if (lua_istable(L, -1)) {
-					lua_pushvalue(L, -2);
-					lua_rawget(L, -2);
-					base_has = !lua_isnil(L, -1);
-					lua_pop(L, 1);
-				}
-				lua_pop(L, 1);
-				if (base_has)
-					break;
-			}
-			if (!base_has)
-				continue;
-			lua_pushvalue(L, -1); // key
-			lua_pushvalue(L, -1); // upvalue 1: the name
-			lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
-			lua_pushcclosure(L, MetamethodProxy, 2);
-			lua_rawset(L, metatable);
-		}
-	}
-	lua_settop(L, names - 3);
-}
 
 constexpr int kInheritableCount = static_cast<int>(std::size(kInheritableMetamethods));
 
@@ -367,7 +314,7 @@ int InheritableIndex(const char *name) {
 
 // What the opening of a module into a fresh class registry knows of each class it made: the
 // inheritable operators (bit i for kInheritableMetamethods[i]) its instance metatable holds, when
-// known. Also the order in which the registry's table of inheritable names lists them.
+// known.
 struct FreshOpening {
 	// Sixteen bytes: the table of classes stays within two pages.
 	struct Class {
@@ -378,8 +325,6 @@ struct FreshOpening {
 	static_assert(sizeof(Class) <= 16);
 
 	lua_State *L = nullptr;
-	int order[kInheritableCount] = {};
-	int order_count = -1; // not read yet; 0 when the table is not the one the opening made
 
 	// The entry of a class, or null when the opening did not make it.
 	const Class *Find(const ClassRecord *record) const {
@@ -429,37 +374,6 @@ FreshOpening *FreshOpeningOf(lua_State *L) {
 	return opening && opening->L == L ? opening : nullptr;
 }
 
-// Reads the order of the inheritable names once per opening, as AddBaseMetamethods visits them.
-bool ReadInheritableOrder(lua_State *L, FreshOpening &opening) {
-	if (opening.order_count >= 0)
-		return opening.order_count > 0;
-	opening.order_count = 0;
-	GetClassRegistry(L);
-	RawGetField(L, -1, ".library");
-	RawGetField(L, -1, "inheritable_metamethods");
-	int names = lua_gettop(L);
-	int count = 0;
-	bool known = lua_istable(L, names);
-	if (known) {
-		lua_pushnil(L);
-		while (lua_next(L, names)) {
-			const bool inheritable = lua_type(L, -2) == LUA_TSTRING && lua_toboolean(L, -1);
-			lua_pop(L, 1);
-			if (!inheritable)
-				continue;
-			const int index = InheritableIndex(lua_tostring(L, -1));
-			if (index < 0 || count == kInheritableCount)
-				known = false;
-			else
-				opening.order[count++] = index;
-		}
-	}
-	lua_settop(L, names - 3);
-	if (known)
-		opening.order_count = count;
-	return known && count > 0;
-}
-
 uint32_t OwnOperators(const ClassRecord *record) {
 	uint32_t own = 0;
 	for (const MethodEntry &method : record->metamethods) {
@@ -470,11 +384,10 @@ uint32_t OwnOperators(const ClassRecord *record) {
 	return own;
 }
 
-// AddBaseMetamethods from what the opening remembers of the bases: the same proxies, set in the
-// same order. False (nothing done) when a base was not made by this opening.
-bool AddKnownBaseMetamethods(lua_State *L, FreshOpening &opening, const ClassRecord *record, int metatable,
-                             uint32_t own, uint32_t &added) {
-	uint32_t from_bases = 0;
+// The inheritable operators the class's direct bases hold, when the opening made and remembers
+// every base.
+bool RememberedBaseOperators(const FreshOpening &opening, const ClassRecord *record, uint32_t &operators) {
+	operators = 0;
 	for (const auto &slot : record->bases) {
 		const ClassRecord *base = slot.load(std::memory_order_acquire);
 		if (!base)
@@ -482,28 +395,76 @@ bool AddKnownBaseMetamethods(lua_State *L, FreshOpening &opening, const ClassRec
 		const FreshOpening::Class *found = opening.Find(base);
 		if (!found || !found->operators_known)
 			return false;
-		from_bases |= found->operators;
-	}
-	if (!ReadInheritableOrder(L, opening))
-		return false;
-	for (int i = 0; i < opening.order_count; ++i) {
-		const uint32_t bit = uint32_t{1} << opening.order[i];
-		if ((own & bit) || !(from_bases & bit))
-			continue;
-		// Most classes take their bases' "__tostring" and "__eq": kept names.
-		if (opening.order[i] == kToStringIndex)
-			PushKey(L, KeyToString);
-		else if (opening.order[i] == kEqIndex)
-			PushKey(L, KeyEq);
-		else
-			lua_pushstring(L, kInheritableMetamethods[opening.order[i]]);
-		lua_pushvalue(L, -1); // upvalue 1: the name
-		lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
-		lua_pushcclosure(L, MetamethodProxy, 2);
-		lua_rawset(L, metatable);
-		added |= bit;
+		operators |= found->operators;
 	}
 	return true;
+}
+
+// Whether a direct base's metatable holds the operator named on top of the stack.
+bool BaseHolds(lua_State *L, const ClassRecord *record) {
+	for (const auto &slot : record->bases) {
+		const ClassRecord *base = slot.load(std::memory_order_acquire);
+		if (!base)
+			continue;
+		PushClassMetatable(L, base);
+		bool holds = false;
+		if (lua_istable(L, -1)) {
+			lua_pushvalue(L, -2);
+			lua_rawget(L, -2);
+			holds = !lua_isnil(L, -1);
+			lua_pop(L, 1);
+		}
+		lua_pop(L, 1);
+		if (holds)
+			return true;
+	}
+	return false;
+}
+
+// Gives the class a proxy for each inheritable operator that a direct base's metatable holds and
+// its own lacks, in the order the registry's table of inheritable names lists them. What the bases
+// hold of the operators the engine knows comes from `from_bases` when given (what the opening
+// remembers), from the tables otherwise. Answers whether `added` (the operators given a proxy)
+// tells every operator the metatable gained.
+bool AddBaseMetamethods(lua_State *L, const ClassRecord *record, int metatable, const uint32_t *from_bases,
+                        uint32_t own, uint32_t &added) {
+	GetClassRegistry(L);
+	RawGetField(L, -1, ".library");
+	RawGetField(L, -1, "inheritable_metamethods");
+	const int names = lua_gettop(L);
+	bool known = lua_istable(L, names);
+	if (known) {
+		lua_pushnil(L);
+		while (lua_next(L, names)) {
+			const bool inheritable = lua_type(L, -2) == LUA_TSTRING && lua_toboolean(L, -1);
+			lua_pop(L, 1);
+			if (!inheritable)
+				continue;
+			const int index = from_bases ? InheritableIndex(lua_tostring(L, -1)) : -1;
+			const uint32_t bit = index >= 0 ? uint32_t{1} << index : 0;
+			bool wanted;
+			if (bit) {
+				wanted = !(own & bit) && (*from_bases & bit);
+			} else {
+				known = false;
+				lua_pushvalue(L, -1);
+				lua_rawget(L, metatable);
+				const bool lacks = lua_isnil(L, -1);
+				lua_pop(L, 1);
+				wanted = lacks && BaseHolds(L, record);
+			}
+			if (!wanted)
+				continue;
+			lua_pushvalue(L, -1); // key
+			lua_pushvalue(L, -1); // upvalue 1: the name
+			lua_pushlightuserdata(L, const_cast<ClassRecord *>(record));
+			lua_pushcclosure(L, MetamethodProxy, 2);
+			lua_rawset(L, metatable);
+			added |= bit;
+		}
+	}
+	lua_settop(L, names - 3);
+	return known;
 }
 
 void AddInheritedMetamethods(lua_State *L, const ClassRecord *record, int metatable) {
@@ -513,11 +474,11 @@ void AddInheritedMetamethods(lua_State *L, const ClassRecord *record, int metata
 		has_bases = has_bases || slot.load(std::memory_order_acquire) != nullptr;
 	FreshOpening *opening = FreshOpeningOf(L);
 	const uint32_t own = opening ? OwnOperators(record) : 0;
-	uint32_t added = 0;
+	uint32_t added = 0, from_bases = 0;
 	bool known = opening != nullptr;
-	if (has_bases && !(opening && AddKnownBaseMetamethods(L, *opening, record, metatable, own, added))) {
-		known = false;
-		AddBaseMetamethods(L, record, metatable);
+	if (has_bases) {
+		const bool remembered = opening && RememberedBaseOperators(*opening, record, from_bases);
+		known = AddBaseMetamethods(L, record, metatable, remembered ? &from_bases : nullptr, own, added) && remembered;
 	}
 	// What the metatable holds is known from the sets where they are known, read otherwise.
 	const uint32_t to_string = uint32_t{1} << kToStringIndex, equals = uint32_t{1} << kEqIndex;

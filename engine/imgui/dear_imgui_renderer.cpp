@@ -3,14 +3,13 @@
 #include "engine/imgui/dear_imgui.h"
 
 #include "engine/foundation/critical_section.h"
-#include "engine/foundation/stored_call.h"
 #include "engine/imgui/gui_lock.h"
 #include "engine/imgui/gui_scopes.h"
 #include "engine/imgui/gui_settings.h"
 #include "engine/input/input_system.h"
 #include "engine/math/matrix4.h"
 #include "engine/renderer/renderer.h"
-#include "engine/task_system/task_system.h"
+#include "engine/task_system/call_task.h"
 #include "engine/window/window.h"
 
 #include <imgui.h>
@@ -62,23 +61,6 @@ struct PendingText {
 PendingText &GetPendingText() {
 	static PendingText pending;
 	return pending;
-}
-
-// Runs the body for the renderer on its worker and waits; at once when the caller is that worker
-// or no worker exists. The renderer is held by address: this runs from its destructor too.
-void RunOnRenderingWorker(gpu::Renderer &renderer, void (*body)(gpu::Renderer &)) {
-	struct Call : stored_call_rval<void> {
-		Call(gpu::Renderer *renderer, void (*body)(gpu::Renderer &)) : renderer(renderer), body(body) {}
-		void Run() override {
-			detail::complete_with(future, [this] { body(*renderer); });
-		}
-		gpu::Renderer *renderer;
-		void (*body)(gpu::Renderer &);
-	};
-	if (task_system *tasks = GetTaskSystem())
-		tasks->queue_call(new Call(&renderer, body), renderer.GetTaskAffinity(), 0).wait();
-	else
-		body(renderer);
 }
 
 // The library's copy and paste (the debugger's log "Copy" among them) use the system clipboard; the
@@ -225,9 +207,15 @@ void DearImGui::OnRendererOpen(gpu::Renderer &renderer) { CreateGpuResources(ren
 
 void DearImGui::OnRendererClose(gpu::Renderer &renderer) { FreeGpuResources(renderer); }
 
-void DearImGui::CreateGpuResources(gpu::Renderer &renderer) { RunOnRenderingWorker(renderer, GpuResourcesCreate); }
+// On the renderer's worker, waited for. The renderer is held by address: this runs from its
+// destructor too.
+void DearImGui::CreateGpuResources(gpu::Renderer &renderer) {
+	QueueCall([&renderer] { GpuResourcesCreate(renderer); }, renderer.GetTaskAffinity()).wait();
+}
 
-void DearImGui::FreeGpuResources(gpu::Renderer &renderer) { RunOnRenderingWorker(renderer, GpuResourcesFree); }
+void DearImGui::FreeGpuResources(gpu::Renderer &renderer) {
+	QueueCall([&renderer] { GpuResourcesFree(renderer); }, renderer.GetTaskAffinity()).wait();
+}
 
 void DearImGui::GpuResourcesCreate(gpu::Renderer &renderer) {
 	const gui_lock_guard held;

@@ -6,7 +6,7 @@
 #include "engine/foundation/stored_call.h"
 #include "engine/foundation/timer_thread.h"
 #include "engine/mixer/audio_io.h"
-#include "engine/task_system/task_system.h"
+#include "engine/task_system/call_task.h"
 
 namespace vx::audio {
 
@@ -14,21 +14,6 @@ std::atomic<Mixer *> g_mixer{nullptr};
 
 MixerChannelState Mixer::default_channel_state;
 MixerChannelState Mixer::repeat_channel_state(default_priority, 1.0f, MixerRepeat);
-
-namespace {
-
-// Queues the call on the worker of that affinity with priority 0, dropping its future; without a
-// task system it runs at once on this thread.
-void QueueOnWorker(stored_call_rval<void> *call, int affinity) {
-	if (task_system *tasks = GetTaskSystem()) {
-		tasks->queue_call(call, affinity, 0);
-		return;
-	}
-	shared_ptr<stored_call> held(call);
-	call->Run();
-}
-
-} // namespace
 
 Mixer::Mixer() {
 	// A second mixer breaks the single-instance rule: reported, and it becomes the process's mixer.
@@ -51,8 +36,7 @@ void Mixer::delete_shared() {
 		update_timer = nullptr;
 	}
 	// The mixer is passed as a plain pointer: its count is spent.
-	using call_type = basic_static_call<void, type_list<Mixer *>, type_list<Mixer *>>;
-	QueueOnWorker(new call_type(CloseAndDeleteMixer, this), affinity.load());
+	QueueCall([mixer = this] { CloseAndDeleteMixer(mixer); }, affinity.load());
 }
 
 void CloseAndDeleteMixer(Mixer *mixer) {
@@ -86,7 +70,7 @@ void MixerUpdateTick(const weak_ptr<Mixer> &target) {
 	if (!mixer)
 		return;
 	const int affinity = mixer->affinity.load();
-	QueueOnWorker(new shared_instance_member_call0<void, Mixer>(std::move(mixer), &Mixer::Update), affinity);
+	QueueCall([mixer = std::move(mixer)] { mixer->Update(); }, affinity);
 }
 
 void *StartMixerUpdateTimer(Mixer *mixer) {

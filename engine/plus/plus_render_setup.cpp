@@ -1,11 +1,11 @@
 #include "engine/foundation/format.h"
 #include "engine/foundation/log.h"
-#include "engine/foundation/stored_call.h"
 #include "engine/io/cfile.h"
 #include "engine/io/filesystem.h"
 #include "engine/plus/plus.h"
 #include "engine/renderer/gl/gl_renderer.h"
 #include "engine/renderer/rendering_worker.h"
+#include "engine/task_system/call_task.h"
 #include "engine/task_system/task_system.h"
 
 #include <vector>
@@ -20,17 +20,13 @@ constexpr int kGlslProfile = 1;
 constexpr uint8_t kRenderingWorker = 0;
 constexpr int8_t kColorBits = 32;
 
-// Does nothing: waiting for it waits for what its worker was given before it.
-class marker_call final : public stored_call_rval<void> {
-public:
-	void Run() override {
-		detail::complete_with(future, [] {});
-	}
-};
-
 // Waits for a task queued behind what the worker was given so far: once it has run, every task
 // that worker ran before has ended, its captures released.
-void WaitBehindWorker(task_system &tasks, int affinity) { tasks.queue_call(new marker_call, affinity, 0).wait(); }
+void WaitBehindWorker(task_system &tasks, int affinity) {
+	QueueCall(
+	    &tasks, [] {}, affinity)
+	    .wait();
+}
 
 // Waits until every task queued so far has run and let go of what it captured. A task stops
 // counting as running just before it is deleted, so the waits of the task system alone can end
@@ -42,7 +38,8 @@ void WaitForTasksToLetGo(task_system &tasks) {
 	std::vector<future<void>> behind;
 	behind.reserve(size_t(workers));
 	for (int worker = 0; worker < workers; ++worker)
-		behind.push_back(tasks.queue_call(new marker_call, worker, 0));
+		behind.push_back(QueueCall(
+		    &tasks, [] {}, worker));
 	for (future<void> &marker : behind)
 		marker.wait();
 }

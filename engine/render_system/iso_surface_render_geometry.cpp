@@ -7,8 +7,7 @@
 #include "engine/render_system/render_material.h"
 #include "engine/render_system/render_system.h"
 #include "engine/renderer/renderer.h"
-#include "engine/task_system/task.h"
-#include "engine/task_system/task_system.h"
+#include "engine/task_system/call_task.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,58 +36,13 @@ int RenderAffinity(render::RenderSystem &system) {
 	return renderer ? renderer->GetTaskAffinity() : any_task_worker;
 }
 
-class FillTask : public task {
-public:
-	// Readies done after the fill when given (the single queued fill); in the chain a last task does.
-	FillTask(render::RenderSystem &system, IsoSurface &surface, render::Geometry &geometry, render::Material &material,
-	         std::optional<promise<void>> done)
-	    : task("IsoSurfaceToRenderGeometry"), system(&system), surface(&surface), geometry(&geometry),
-	      material(&material), done(std::move(done)) {}
-	void Run() override {
+// The fill of the geometry from the surface, holding what it reads and writes until it has run.
+auto Fill(render::RenderSystem &system, IsoSurface &surface, render::Geometry &geometry, render::Material &material) {
+	return [system = shared_ptr<render::RenderSystem>(&system), surface = shared_ptr<IsoSurface>(&surface),
+	        geometry = shared_ptr<render::Geometry>(&geometry), material = shared_ptr<render::Material>(&material)] {
 		FillRenderGeometryFromIsoSurface(*system, *surface, *geometry, *material);
-		if (done)
-			done->set_value();
-	}
-
-private:
-	shared_ptr<render::RenderSystem> system;
-	shared_ptr<IsoSurface> surface;
-	shared_ptr<render::Geometry> geometry;
-	shared_ptr<render::Material> material;
-	std::optional<promise<void>> done;
-};
-
-class PolygoniseTask : public task {
-public:
-	// field is null for a field too short to read; owned, when not empty, is the field itself.
-	PolygoniseTask(uint32_t width, uint32_t height, uint32_t depth, const float *field, float isolevel,
-	               IsoSurface &surface, const Vector3 &scale, BinaryBlob &&owned_field)
-	    : task("PolygonizeIsoSurface"), width(width), height(height), depth(depth), field(field), isolevel(isolevel),
-	      scale(scale), surface(&surface), owned(std::move(owned_field)) {
-		if (field && owned.GetData())
-			this->field = reinterpret_cast<const float *>(owned.GetData());
-	}
-	void Run() override { PolygoniseIsoSurface(width, height, depth, field, isolevel, *surface, scale); }
-
-private:
-	uint32_t width, height, depth;
-	const float *field;
-	float isolevel;
-	Vector3 scale;
-	shared_ptr<IsoSurface> surface;
-	// The field when the chain owns it.
-	BinaryBlob owned;
-};
-
-class SignalTask : public task {
-public:
-	explicit SignalTask(promise<void> done)
-	    : task("SignalPolygoniseIsoSurfaceToRenderGeometryCompletion"), done(std::move(done)) {}
-	void Run() override { done.set_value(); }
-
-private:
-	promise<void> done;
-};
+	};
+}
 
 future<void> QueueChain(render::RenderSystem &system, render::Geometry &geometry, render::Material &material,
                         uint32_t width, uint32_t height, uint32_t depth, const BinaryBlob &field, float isolevel,
@@ -109,16 +63,21 @@ future<void> QueueChain(render::RenderSystem &system, render::Geometry &geometry
 		done.set_value();
 		return result;
 	}
-	shared_ptr<task> polygonise(
-	    new PolygoniseTask(width, height, depth, samples, isolevel, surface, scale, std::move(owned)));
-	shared_ptr<task> fill(new FillTask(system, surface, geometry, material, std::nullopt));
-	shared_ptr<task> signal(new SignalTask(done));
+	// samples is null for a field too short to read; owned, when not empty, is the field itself.
+	auto step = [width, height, depth, samples, isolevel, scale, surface = shared_ptr<IsoSurface>(&surface),
+	             owned = std::move(owned)] {
+		const float *field = samples && owned.GetData() ? reinterpret_cast<const float *>(owned.GetData()) : samples;
+		PolygoniseIsoSurface(width, height, depth, field, isolevel, *surface, scale);
+	};
+	shared_ptr<task> polygonise(MakeTask(std::move(step)));
+	shared_ptr<task> fill(MakeTask(Fill(system, surface, geometry, material)));
+	shared_ptr<task> signal(MakeTask([done] { done.set_value(); }));
 	if (!polygonise || !fill || !signal) {
-		// Task memory ran out: the steps run here, in order (the field may live in the first task).
+		// Task memory ran out: the steps run here, in order (the field may live in the first step).
 		if (polygonise)
 			polygonise->Run();
-		else if (samples)
-			PolygoniseIsoSurface(width, height, depth, samples, isolevel, surface, scale);
+		else
+			step();
 		FillRenderGeometryFromIsoSurface(system, surface, geometry, material);
 		done.set_value();
 		return result;
@@ -195,14 +154,12 @@ future<void> IsoSurfaceToRenderGeometry(render::RenderSystem &system, const IsoS
 	// The surface is only read; the task holds it as the chain does.
 	IsoSurface &held = const_cast<IsoSurface &>(surface);
 	task_system *tasks = GetTaskSystem();
-	task *fill = tasks ? new FillTask(system, held, geometry, material, done) : nullptr;
-	if (!fill) {
+	if (!tasks) {
 		FillRenderGeometryFromIsoSurface(system, surface, geometry, material);
 		done.set_value();
 		return result;
 	}
-	tasks->queue(fill, nullptr, RenderAffinity(system), default_task_priority);
-	return result;
+	return QueueCall(tasks, Fill(system, held, geometry, material), RenderAffinity(system));
 }
 
 future<void> PolygoniseIsoSurfaceToRenderGeometry(render::RenderSystem &system, render::Geometry &geometry,

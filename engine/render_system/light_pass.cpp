@@ -2,50 +2,17 @@
 
 #include "engine/math/projection.h"
 #include "engine/render_system/render_system.h"
-#include "engine/task_system/task_system.h"
+#include "engine/task_system/call_task.h"
 
 namespace vx::render {
 namespace {
 
-// Finds the primitives of one pass that one light reaches. It reads its own copy of the light:
-// the light's slices are computed meanwhile.
-class LightCullPrimitivesTask : public task {
-public:
-	LightCullPrimitivesTask(PassLight &light, const PrimitiveLists &frame, RenderPass::Pass pass)
-	    : task("LightCullPrimitives"), values(light.values), world(light.world), reached(light.reached), frame(frame),
-	      pass(pass) {}
-	void Run() override { CullPrimitivesForLight(values, world, frame, pass, reached); }
-
-private:
-	LightValues values;
-	Matrix4 world;
-	PrimitiveLists &reached;
-	const PrimitiveLists &frame;
-	RenderPass::Pass pass;
-};
-
 // Gathers the shadow casters of one slice, the camera choosing their level of detail.
-class BuildShadowFrustumPrimitiveListsTask : public task {
-public:
-	BuildShadowFrustumPrimitiveListsTask(const shared_array_list<IRenderable *> &renderables,
-	                                     const FrustumPlanes &camera_planes, const Matrix4 &camera_view,
-	                                     ShadowSlice &slice)
-	    : task("BuildShadowFrustumPrimitiveLists"), renderables(renderables), camera_planes(camera_planes),
-	      camera_view(camera_view), slice(slice) {}
-	void Run() override { Gather(renderables, camera_planes, camera_view, slice); }
-
-	static void Gather(const shared_array_list<IRenderable *> &renderables, const FrustumPlanes &camera_planes,
-	                   const Matrix4 &camera_view, ShadowSlice &slice) {
-		BuildFrustumPrimitiveLists(renderables, slice.frustum_planes, slice.view, camera_planes, camera_view,
-		                           slice.lists, IRenderable::ContextShadow);
-	}
-
-private:
-	const shared_array_list<IRenderable *> &renderables;
-	FrustumPlanes camera_planes;
-	Matrix4 camera_view;
-	ShadowSlice &slice;
-};
+void GatherShadowCasters(const shared_array_list<IRenderable *> &renderables, const FrustumPlanes &camera_planes,
+                         const Matrix4 &camera_view, ShadowSlice &slice) {
+	BuildFrustumPrimitiveLists(renderables, slice.frustum_planes, slice.view, camera_planes, camera_view, slice.lists,
+	                           IRenderable::ContextShadow);
+}
 
 } // namespace
 
@@ -142,8 +109,11 @@ void CullPrimitivesForLight(const LightValues &light, const Matrix4 &world, cons
 
 void StartLightCull(PassLight &light, const PrimitiveLists &frame, RenderPass::Pass pass) {
 	task_system *tasks = GetTaskSystem();
+	// The task reads its own copy of the light: the light's slices are computed meanwhile.
 	if (tasks)
-		light.cull = new LightCullPrimitivesTask(light, frame, pass);
+		light.cull = MakeTask([values = light.values, world = light.world, &reached = light.reached, &frame, pass] {
+			CullPrimitivesForLight(values, world, frame, pass, reached);
+		});
 	if (light.cull)
 		tasks->queue(light.cull.get(), nullptr, any_task_worker, default_task_priority);
 	else
@@ -196,11 +166,13 @@ void BuildShadowFrustumPrimitiveLists(RenderSystem &system, const shared_array_l
 		slice.lists.Clear();
 		shared_ptr<task> gathering;
 		if (tasks)
-			gathering = new BuildShadowFrustumPrimitiveListsTask(renderables, camera_planes, camera_view, slice);
+			gathering = MakeTask([&renderables, camera_planes, camera_view, &slice] {
+				GatherShadowCasters(renderables, camera_planes, camera_view, slice);
+			});
 		if (gathering)
 			tasks->queue(gathering.get(), set, any_task_worker, default_task_priority);
 		else
-			BuildShadowFrustumPrimitiveListsTask::Gather(renderables, camera_planes, camera_view, slice);
+			GatherShadowCasters(renderables, camera_planes, camera_view, slice);
 	}
 }
 

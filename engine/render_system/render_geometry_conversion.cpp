@@ -7,8 +7,7 @@
 #include "engine/render_system/render_geometry.h"
 #include "engine/render_system/render_material.h"
 #include "engine/render_system/render_system.h"
-#include "engine/task_system/task.h"
-#include "engine/task_system/task_system.h"
+#include "engine/task_system/call_task.h"
 
 #include <algorithm>
 #include <cmath>
@@ -418,20 +417,6 @@ void BuildDisplayListsChecked(RenderSystem *system, const core::Geometry &geomet
 		render_geometry.display_lists[i] = std::move(built[i]);
 }
 
-// Runs the conversion on the renderer's worker.
-class ConversionTask : public task {
-public:
-	ConversionTask(RenderSystem *system, core::Geometry *geometry, Geometry *render_geometry)
-	    : task("CoreGeometryToRenderGeometry()"), system(system), geometry(geometry), render_geometry(render_geometry) {
-	}
-	void Run() override { CoreGeometryToRenderGeometry(system.get(), geometry.get(), render_geometry.get()); }
-
-private:
-	shared_ptr<RenderSystem> system;
-	shared_ptr<core::Geometry> geometry;
-	shared_ptr<Geometry> render_geometry;
-};
-
 // Whether target is from or one of the proxies reached from it. Conversions run one at a time on
 // the rendering worker, so no proxy changes during the walk.
 bool ReachesGeometry(Geometry *from, const Geometry *target) {
@@ -524,19 +509,13 @@ void CoreGeometryToRenderGeometry(RenderSystem *system, const core::Geometry *ge
 
 void Geometry::Create(RenderSystem *system, core::Geometry *geometry) {
 	debug(format("Create render geometry '%1'").arg(GetName()).c_str());
-	task_system *tasks = GetTaskSystem();
-	task *conversion = tasks ? new ConversionTask(system, geometry, this) : nullptr;
-	if (!conversion) {
-		// Held as the task would hold them.
-		shared_ptr<RenderSystem> held_system(system);
-		shared_ptr<core::Geometry> held_geometry(geometry);
-		shared_ptr<Geometry> held_self(this);
-		CoreGeometryToRenderGeometry(system, geometry, this);
-		return;
-	}
 	gpu::Renderer *renderer = system ? system->GetRenderer() : nullptr;
 	const uint8_t worker = renderer ? renderer->GetWorkerAffinity() : 0;
-	tasks->queue(conversion, nullptr, worker == 255 ? any_task_worker : int(worker), default_task_priority);
+	// On the renderer's worker, holding what it reads and writes until it has run.
+	QueueCall([system = shared_ptr<RenderSystem>(system), source = shared_ptr<core::Geometry>(geometry),
+	           target = shared_ptr<Geometry>(
+	               this)] { CoreGeometryToRenderGeometry(system.get(), source.get(), target.get()); },
+	          worker == 255 ? any_task_worker : int(worker));
 }
 
 } // namespace vx::render

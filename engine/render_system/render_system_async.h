@@ -187,6 +187,14 @@ public:
 	void DrawSpriteAutoRGBScaled(uint32_t count, const array<Vector3> *positions, const array<Color> *colors,
 	                             const array<float> *scales, gpu::Texture *texture, float size);
 
+	// The family's general forms, logged under the operation named: DrawLine (2 vertices per
+	// primitive) and DrawTriangle (3), with or without Auto, and the sprites.
+	void DrawImmediate(const char *operation, uint32_t per_primitive, bool automatic, uint32_t count,
+	                   const array<Vector3> *positions, const array<Color> *colors, const array<Vector2> *uvs,
+	                   gpu::Texture *texture);
+	void DrawSprites(const char *operation, bool automatic, uint32_t count, const array<Vector3> *positions,
+	                 const array<Color> *colors, const array<float> *scales, gpu::Texture *texture, float size);
+
 private:
 	using DrawArrays = tDrawArrayParm<Vector3>;
 
@@ -201,12 +209,6 @@ private:
 	template <class F>
 	void PostDraw(const char *operation, uint32_t per_primitive, uint32_t count, const array<Vector3> *positions,
 	              const array<Color> *colors, const array<Vector2> *uvs, const array<float> *scales, F f) const;
-	// DrawLine (2 vertices per primitive) and DrawTriangle (3), with or without Auto.
-	void DrawImmediate(const char *operation, uint32_t per_primitive, bool automatic, uint32_t count,
-	                   const array<Vector3> *positions, const array<Color> *colors, const array<Vector2> *uvs,
-	                   gpu::Texture *texture);
-	void DrawSprites(const char *operation, bool automatic, uint32_t count, const array<Vector3> *positions,
-	                 const array<Color> *colors, const array<float> *scales, gpu::Texture *texture, float size);
 
 	shared_ptr<RenderSystem> render_system;
 };

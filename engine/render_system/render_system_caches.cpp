@@ -11,38 +11,17 @@
 #include "engine/render_system/render_geometry.h"
 #include "engine/render_system/render_material.h"
 #include "engine/render_system/render_system.h"
-#include "engine/task_system/task.h"
-#include "engine/task_system/task_system.h"
+#include "engine/task_system/call_task.h"
 
 #include <mutex>
-#include <optional>
 #include <type_traits>
 #include <utility>
 
 namespace vx::render {
 namespace {
 
-// A load task: the step runs once on a worker, and what it holds goes with it.
-template <class F> class LoadTask : public task {
-public:
-	LoadTask(const char *name, F step) : task(name), step(std::move(step)) {}
-	void Run() override {
-		(*step)();
-		step.reset();
-	}
-
-private:
-	std::optional<F> step;
-};
-
-template <class F> void QueueLoad(const char *name, F step) {
-	task_system *tasks = GetTaskSystem();
-	if (!tasks) {
-		step();
-		return;
-	}
-	tasks->queue(new LoadTask<F>(name, std::move(step)), nullptr, any_task_worker, default_task_priority);
-}
+// A load: the step runs once on a worker, and what it holds goes with it.
+template <class F> void QueueLoad(F step) { QueueCall(std::move(step)); }
 
 template <class T> T *MakeResource(const string &name) {
 	if constexpr (std::is_same_v<T, Geometry>)
@@ -136,7 +115,7 @@ sGeometry RenderSystem::LoadGeometry(const char *path, bool use_cache) {
 	bool existed = false;
 	sGeometry geometry = GetOrCreate<Geometry>(geometry_cache, path, use_cache, existed);
 	if (!existed)
-		QueueLoad("load_geometry_seq()", [system = shared_ptr<RenderSystem>(this), geometry, path = string(path)] {
+		QueueLoad([system = shared_ptr<RenderSystem>(this), geometry, path = string(path)] {
 			LoadGeometryBody(system.get(), geometry.get(), path, nullptr);
 		});
 	return geometry;
@@ -147,10 +126,9 @@ sGeometry RenderSystem::LoadGeometry(const char *name, const char *source, Docum
 	bool existed = false;
 	sGeometry geometry = GetOrCreate<Geometry>(geometry_cache, name, use_cache, existed);
 	if (!existed)
-		QueueLoad("load_geometry_from_string_seq()",
-		          [system = shared_ptr<RenderSystem>(this), geometry, name = string(name), source = string(source)] {
-			          LoadGeometryBody(system.get(), geometry.get(), name, source.text());
-		          });
+		QueueLoad([system = shared_ptr<RenderSystem>(this), geometry, name = string(name), source = string(source)] {
+			LoadGeometryBody(system.get(), geometry.get(), name, source.text());
+		});
 	return geometry;
 }
 
@@ -160,7 +138,7 @@ shared_ptr<Material> RenderSystem::LoadMaterial(const char *path, bool use_cache
 	bool existed = false;
 	shared_ptr<Material> material = GetOrCreate<Material>(material_cache, path, use_cache, existed);
 	if (!existed)
-		QueueLoad("load_material_seq()", [system = shared_ptr<RenderSystem>(this), material, path = string(path)] {
+		QueueLoad([system = shared_ptr<RenderSystem>(this), material, path = string(path)] {
 			LoadMaterialBody(system.get(), material.get(), path, nullptr);
 		});
 	return material;
@@ -171,10 +149,9 @@ shared_ptr<Material> RenderSystem::LoadMaterial(const char *name, const char *so
 	bool existed = false;
 	shared_ptr<Material> material = GetOrCreate<Material>(material_cache, name, use_cache, existed);
 	if (!existed)
-		QueueLoad("load_material_from_string_seq()",
-		          [system = shared_ptr<RenderSystem>(this), material, name = string(name), source = string(source)] {
-			          LoadMaterialBody(system.get(), material.get(), name, source.text());
-		          });
+		QueueLoad([system = shared_ptr<RenderSystem>(this), material, name = string(name), source = string(source)] {
+			LoadMaterialBody(system.get(), material.get(), name, source.text());
+		});
 	return material;
 }
 
@@ -195,10 +172,9 @@ shared_ptr<SurfaceShader> RenderSystem::LoadSurfaceShader(const char *name, cons
 	bool existed = false;
 	shared_ptr<SurfaceShader> surface = GetOrCreate<SurfaceShader>(surface_shader_cache, name, use_cache, existed);
 	if (!existed)
-		QueueLoad("load_surface_shader_seq()",
-		          [system = shared_ptr<RenderSystem>(this), surface, name = string(name), source = string(source)] {
-			          LoadSurfaceShaderBody(system.get(), surface.get(), name, source);
-		          });
+		QueueLoad([system = shared_ptr<RenderSystem>(this), surface, name = string(name), source = string(source)] {
+			LoadSurfaceShaderBody(system.get(), surface.get(), name, source);
+		});
 	return surface;
 }
 

@@ -237,8 +237,7 @@ void SimpleGraphicEngine::Geometry(float x, float y, float z, float rx, float ry
 
 void SimpleGraphicEngine::Flush(RenderSystem &system) {
 	// The draw holds the contents, not the engine; the render system is not held.
-	using call = shared_instance_member_call1<void, Contents, RenderSystem *, RenderSystem *>;
-	gpu::QueueOnRenderingWorker(new call(contents, &Contents::Draw, &system));
+	QueueCall([contents = contents, system = &system] { contents->Draw(system); }, gpu::RenderingWorker());
 }
 
 void SimpleGraphicEngine::Draw(RenderSystem *system) { contents->Draw(system); }

@@ -8,7 +8,7 @@
 #include "engine/render_system/render_system.h"
 #include "engine/renderer/renderer.h"
 #include "engine/renderer/resource_ready.h"
-#include "engine/task_system/task_system.h"
+#include "engine/task_system/call_task.h"
 
 #include <cstdio>
 #include <map>
@@ -121,38 +121,27 @@ const char *LightModelDefine(RenderPass::Shader pass) {
 	return "#define SPOT_LIGHT_MODEL\n";
 }
 
-// Runs the preparation of one pass as a task of its own; a skipped pass only counts down.
-class PrepareSurfaceShaderTask : public task {
-public:
-	PrepareSurfaceShaderTask(RenderSystem *system, const core::Shader *shader, SurfaceShader *surface,
-	                         RenderPass::Shader pass, bool instanced, bool skip)
-	    : task("PrepareSurfaceShader()"), system(system), shader(const_cast<core::Shader *>(shader)), surface(surface),
-	      pass(pass), instanced(instanced), skip(skip) {}
-	void Run() override { PreparePass(system.get(), shader.get(), surface.get(), pass, instanced, skip); }
+// The preparation of one pass; a skipped pass only counts down.
+void PreparePass(RenderSystem *system, const core::Shader *shader, SurfaceShader *surface, RenderPass::Shader pass,
+                 bool instanced, bool skip) {
+	if (skip)
+		SkipSurfaceShaderPass(surface);
+	else
+		PrepareSurfaceShaderPass(system, shader, surface, pass, instanced);
+}
 
-	static void PreparePass(RenderSystem *system, const core::Shader *shader, SurfaceShader *surface,
-	                        RenderPass::Shader pass, bool instanced, bool skip) {
-		if (skip)
-			SkipSurfaceShaderPass(surface);
-		else
-			PrepareSurfaceShaderPass(system, shader, surface, pass, instanced);
-	}
-
-private:
-	shared_ptr<RenderSystem> system;
-	shared_ptr<core::Shader> shader;
-	shared_ptr<SurfaceShader> surface;
-	RenderPass::Shader pass;
-	bool instanced;
-	bool skip;
-};
-
+// Runs the preparation of one pass as a task of its own, which holds what it reads and writes.
 void QueuePreparation(RenderSystem *system, const core::Shader *shader, SurfaceShader *surface, RenderPass::Shader pass,
                       bool instanced, bool skip) {
 	task_system *tasks = GetTaskSystem();
-	task *prepare = tasks ? new PrepareSurfaceShaderTask(system, shader, surface, pass, instanced, skip) : nullptr;
+	task *prepare = tasks ? MakeTask([system = shared_ptr<RenderSystem>(system),
+	                                  shader = shared_ptr<core::Shader>(const_cast<core::Shader *>(shader)),
+	                                  surface = shared_ptr<SurfaceShader>(surface), pass, instanced, skip] {
+		PreparePass(system.get(), shader.get(), surface.get(), pass, instanced, skip);
+	})
+	                      : nullptr;
 	if (!prepare) {
-		PrepareSurfaceShaderTask::PreparePass(system, shader, surface, pass, instanced, skip);
+		PreparePass(system, shader, surface, pass, instanced, skip);
 		return;
 	}
 	tasks->queue(prepare, nullptr, any_task_worker, default_task_priority);

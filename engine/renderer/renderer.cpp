@@ -5,7 +5,7 @@
 #include "engine/foundation/log.h"
 #include "engine/reflection/type_registry.h"
 #include "engine/renderer/vertex_layout.h"
-#include "engine/task_system/task_system.h"
+#include "engine/task_system/call_task.h"
 
 #include <atomic>
 #include <mutex>
@@ -74,14 +74,8 @@ void Renderer::delete_shared() {
 	// GetRenderer while its deletion waits on its worker (shut-down would close it again after).
 	Renderer *self = this;
 	process_renderer.compare_exchange_strong(self, nullptr);
-	using call_type = basic_static_call<void, type_list<Renderer *>, type_list<Renderer *>>;
-	auto *call = new call_type(CloseAndDeleteRenderer, this);
-	if (task_system *tasks = GetTaskSystem()) {
-		tasks->queue_call(call, GetWorkerAffinity(), 0);
-		return;
-	}
-	shared_ptr<stored_call> held(call);
-	call->Run();
+	// The raw pointer: its count is spent.
+	QueueCall([self = this] { CloseAndDeleteRenderer(self); }, GetWorkerAffinity());
 }
 
 bool Renderer::Retire() {

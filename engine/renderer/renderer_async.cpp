@@ -5,24 +5,13 @@
 #include "engine/foundation/string.h"
 #include "engine/picture/picture.h"
 #include "engine/renderer/render_target_pixels.h"
+#include "engine/task_system/call_task.h"
 #include "engine/task_system/task_system.h"
 #include "engine/task_system/worker_front.h"
 
 namespace vx::gpu {
 
 namespace {
-
-// Sync's empty call, which holds the renderer.
-class sync_call final : public stored_call_rval<void> {
-public:
-	explicit sync_call(Renderer *renderer) : renderer(renderer) {}
-	void Run() override {
-		detail::complete_with(future, [] {});
-	}
-
-private:
-	shared_ptr<Renderer> renderer;
-};
 
 // The caller's bytes may be reused once the method returns. The copy goes into storage the worker
 // handed back, when there is some.
@@ -341,14 +330,12 @@ future<void> RendererAsync::Fence() {
 
 void RendererAsync::Sync() {
 	// The highest priority overtakes the waiting calls: this waits for the running call only.
-	auto *call = new sync_call(renderer.get());
 	task_system *tasks = GetTaskSystem();
-	if (!tasks) {
-		shared_ptr<stored_call> held(call);
-		call->Run();
+	if (!tasks)
 		return;
-	}
-	const future<void> done = tasks->queue_call(call, renderer->GetTaskAffinity(), sync_priority);
+	// An empty call, which holds the renderer.
+	const future<void> done = QueueCall(
+	    tasks, [held = renderer] {}, renderer->GetTaskAffinity(), sync_priority);
 	if (done.wait_for(sync_steps) != future_ready)
 		debug("Timeout while waiting for the rendering thread during synchronization");
 }

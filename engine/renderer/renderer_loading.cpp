@@ -5,7 +5,7 @@
 #include "engine/picture/picture.h"
 #include "engine/picture/picture_io.h"
 #include "engine/renderer/renderer.h"
-#include "engine/task_system/task_system.h"
+#include "engine/task_system/call_task.h"
 
 #include <mutex>
 #include <optional>
@@ -36,25 +36,10 @@ bool FileExists(const char *path) {
 }
 
 // A step of a loading chain, run by the task system (at once on this thread without one).
+// What the step holds (the renderer among it) goes before the task counts as done, so that whoever
+// waits for all tasks sees it gone.
 template <class F> void QueueStep(F step, int affinity, int priority) {
-	struct Step : stored_call_rval<void> {
-		std::optional<F> f;
-		explicit Step(F f) : f(std::move(f)) {}
-		// What the step holds (the renderer among it) goes before the task counts as done, so
-		// that whoever waits for all tasks sees it gone.
-		void Run() override {
-			detail::complete_with(future, *f);
-			f.reset();
-		}
-	};
-	Step *call = new Step(std::move(step));
-	task_system *tasks = GetTaskSystem();
-	if (!tasks) {
-		shared_ptr<stored_call> held(call);
-		call->Run();
-		return;
-	}
-	tasks->queue_call(call, &QueuedSteps(), Renderer::ToTaskAffinity(uint8_t(affinity)), priority);
+	QueueCall(std::move(step), Renderer::ToTaskAffinity(uint8_t(affinity)), priority, &QueuedSteps());
 }
 
 // Picture files are read by the codecs of the process's registry.

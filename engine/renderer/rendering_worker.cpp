@@ -6,17 +6,8 @@
 
 namespace vx::gpu {
 
-void QueueOnRenderingWorker(stored_call_rval<void> *call) {
-	task_system *tasks = GetTaskSystem();
-	if (!tasks) {
-		shared_ptr<stored_call> held(call);
-		call->Run();
-		return;
-	}
-	const int affinity = GetRenderer() ? GetRenderer()->GetWorkerAffinity() : 0;
-	// The task system binds an affinity past the last worker to the last one.
-	tasks->queue_call(call, affinity, 0);
-}
+// The task system binds an affinity past the last worker to the last one.
+int RenderingWorker() { return GetRenderer() ? GetRenderer()->GetWorkerAffinity() : 0; }
 
 } // namespace vx::gpu
 

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "engine/foundation/stored_call.h"
-
-namespace vx {
-class task_system;
-}
+#include "engine/task_system/call_task.h"
 
 namespace vx::gpu {
 
@@ -15,9 +11,9 @@ namespace vx::gpu {
 // worker has stopped) moves to the new workers with its next call.
 bool CreateTaskWorkers(task_system &tasks);
 
-// Queues the call at priority 0 on the task worker that owns the graphics context of the current
-// renderer, without waiting for it. With no task system the call runs at once on this thread.
-void QueueOnRenderingWorker(stored_call_rval<void> *call);
+// The affinity of the task worker that owns the graphics context of the current renderer (0
+// without one), for QueueCall: QueueCall(f, RenderingWorker()).
+int RenderingWorker();
 
 // The last release of a GPU object: its back-end object is freed and its record deleted on the
 // rendering worker. With no renderer there is no graphics context left that could hold the
@@ -37,8 +33,7 @@ template <class T> void QueueFreeAndDelete(T *object, void (*free_and_delete)(T 
 		return;
 	}
 	// The raw pointer: the object has no references left, and the call must not add one.
-	using call_type = basic_static_call<void, type_list<T *>, type_list<T *>>;
-	QueueOnRenderingWorker(new call_type(free_and_delete, object));
+	QueueCall([object, free_and_delete] { free_and_delete(object); }, RenderingWorker());
 }
 
 } // namespace vx::gpu

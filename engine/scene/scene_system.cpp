@@ -5,23 +5,9 @@
 #include "engine/reflection/type_registry.h"
 #include "engine/scene/nodes/component.h"
 #include "engine/scene/own_script_guard.h"
-#include "engine/task_system/task_system.h"
+#include "engine/task_system/call_task.h"
 
 namespace vx::core {
-
-namespace {
-
-// Runs a system's queued calls; holds the system until it has run.
-class commit_queue_task : public task {
-public:
-	commit_queue_task(SceneSystem *system, const char *name) : task(name), system(system) {}
-	void Run() override { system->GetCommitQueue().execute_lock(); }
-
-private:
-	shared_ptr<SceneSystem> system;
-};
-
-} // namespace
 
 SceneSystem::SceneSystem(const char *type_name)
     : type(GetTypeRegistry().GetType(type_name)), update_set(new task_set), commit_set(new task_set) {}
@@ -65,8 +51,9 @@ void SceneSystem::Commit() {
 		commit_queue.execute_lock();
 		return;
 	}
-	const string name = GetAspect() + "::commit_queue.execute_lock()";
-	tasks->queue(new commit_queue_task(this, name.c_str()), commit_set.get());
+	// The task holds the system until it has run.
+	tasks->queue(MakeTask([system = shared_ptr<SceneSystem>(this)] { system->GetCommitQueue().execute_lock(); }),
+	             commit_set.get());
 }
 
 void SceneSystem::AddComponent(Component *component) {

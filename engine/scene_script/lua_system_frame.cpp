@@ -6,7 +6,7 @@
 #include "engine/render_system/render_system.h"
 #include "engine/scene_script/lua_system.h"
 #include "engine/scene_script/script.h"
-#include "engine/task_system/task_system.h"
+#include "engine/task_system/call_task.h"
 
 #include <lua.hpp>
 
@@ -15,38 +15,6 @@ namespace vx::script {
 namespace {
 
 using core::Script;
-
-// The frame's tasks hold the system until they have run.
-class LogicInitTask : public task {
-public:
-	explicit LogicInitTask(LuaSystem *system) : task("LuaSystem.ProcessLogicInit()"), system(system) {}
-	void Run() override { system->ProcessLogicInit(); }
-
-private:
-	shared_ptr<LuaSystem> system;
-};
-
-class LogicUpdateTask : public task {
-public:
-	LogicUpdateTask(LuaSystem *system, uint32_t index)
-	    : task("LuaSystem.UpdateLogicContext()"), system(system), index(index) {}
-	void Run() override { system->UpdateLogicContext(index); }
-
-private:
-	shared_ptr<LuaSystem> system;
-	uint32_t index;
-};
-
-class CollectionTask : public task {
-public:
-	CollectionTask(LuaSystem *system, LuaSystem::Context *context, const char *name)
-	    : task(name), system(system), context(context) {}
-	void Run() override { system->RunGarbageCollection(*context); }
-
-private:
-	shared_ptr<LuaSystem> system;
-	LuaSystem::Context *context;
-};
 
 // A value of a registered engine type; the object's own address is its data.
 template <class T> TypeValue EngineValue(const char *type_name, T *object) {
@@ -87,10 +55,12 @@ void LuaSystem::Update(time dt) {
 	// The set cannot complete while its tasks are still being queued.
 	task_set *set = GetUpdateSet();
 	tasks->add_to_set(set);
-	shared_ptr<task> init(new LogicInitTask(this));
+	// The frame's tasks hold the system until they have run.
+	const shared_ptr<LuaSystem> system(this);
+	shared_ptr<task> init(MakeTask([system] { system->ProcessLogicInit(); }));
 	tasks->queue(init.get(), set);
 	for (uint32_t i = 0; i < logic.size(); ++i)
-		tasks->queue_after(new LogicUpdateTask(this, i), init.get());
+		tasks->queue_after(MakeTask([system, i] { system->UpdateLogicContext(i); }), init.get());
 	tasks->complete_set(set);
 }
 
@@ -156,9 +126,8 @@ void LuaSystem::QueueCollection(Context &context) {
 		RunGarbageCollection(context);
 		return;
 	}
-	const char *name = &context == &render ? "LuaSystem.RunGarbageCollection(render_ctx)"
-	                                       : "LuaSystem.RunGarbageCollection(logic_ctx)";
-	tasks->queue(new CollectionTask(this, &context, name), nullptr);
+	tasks->queue(MakeTask([system = shared_ptr<LuaSystem>(this), &context] { system->RunGarbageCollection(context); }),
+	             nullptr);
 }
 
 void LuaSystem::RunGarbageCollection(Context &context) {

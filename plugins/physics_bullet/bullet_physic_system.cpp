@@ -6,8 +6,7 @@
 #include "engine/scene/nodes/node.h"
 #include "engine/scene/transforms/transform.h"
 #include "engine/scene/transforms/transform_system.h"
-#include "engine/task_system/task.h"
-#include "engine/task_system/task_system.h"
+#include "engine/task_system/call_task.h"
 #include "plugins/physics_bullet/bullet_math.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -34,18 +33,6 @@ const Type *D6JointType() {
 
 // A free-falling body with no shape turns like a unit sphere of the default mass.
 const btVector3 shapeless_inertia(0.4f, 0.4f, 0.4f);
-
-// The steps of one update; holds the system until it has run.
-class StepTask : public task {
-public:
-	StepTask(BulletPhysicSystem *system, uint32_t steps)
-	    : task("BulletPhysicSystem::Step()"), system(system), steps(steps) {}
-	void Run() override { system->Step(steps); }
-
-private:
-	shared_ptr<BulletPhysicSystem> system;
-	uint32_t steps;
-};
 
 bool IsKnownType(core::RigidBodyType type) {
 	return type == core::RigidBodyDynamic || type == core::RigidBodyKinematic || type == core::RigidBodyStatic;
@@ -190,7 +177,9 @@ void BulletPhysicSystem::Update(time dt) {
 	if (steps == 0)
 		return;
 	if (task_system *tasks = GetTaskSystem())
-		tasks->queue(new StepTask(this, steps), GetUpdateSet());
+		// The steps of one update; the task holds the system until it has run.
+		tasks->queue(MakeTask([system = shared_ptr<BulletPhysicSystem>(this), steps] { system->Step(steps); }),
+		             GetUpdateSet());
 	else
 		Step(steps);
 }

@@ -14,7 +14,7 @@
 //   "_med_ns".
 
 #include "../alternating_loops.h"
-#include "bench/function_call.h"
+#include "engine/task_system/call_task.h"
 #include "bench/frame_contest.h"
 #include "bench/love_yardstick.h"
 #include "bench/ring_buffer_sprites.h"
@@ -47,18 +47,15 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 720, kSide = 16;
 
-using vx::bench::function_call;
-
 void OnRenderingWorker(std::function<void()> f) {
 	vx::Plus *plus = vx::GetPlus();
-	vx::task_system *tasks = vx::GetTaskSystem();
 	const int affinity = int(plus->GetRenderer()->GetWorkerAffinity());
-	tasks
-	    ->queue_call(new function_call([f = std::move(f), plus] {
-		                 plus->GetRenderer()->BindContextHere();
-		                 f();
-	                 }),
-	                 affinity, 0)
+	vx::QueueCall(
+	    [f = std::move(f), plus] {
+		    plus->GetRenderer()->BindContextHere();
+		    f();
+	    },
+	    affinity)
 	    .wait();
 }
 

@@ -10,7 +10,6 @@
 
 #include "../alternating_loops.h"
 #include "../module_state.h"
-#include "bench/function_call.h"
 #include "engine/foundation/stored_call.h"
 #include "engine/renderer/renderer.h"
 #include "engine/renderer/rendering_worker.h"
@@ -30,13 +29,13 @@ namespace {
 
 // Runs f where the renderer's context is (this thread without task workers) and waits for it.
 void WhereTheContextIs(std::function<void()> f) {
-	auto *call = new vx::bench::function_call([f = std::move(f)] {
-		vx::gpu::RendererBoundHere();
-		f();
-	});
-	vx::future<void> done = call->future;
-	vx::gpu::QueueOnRenderingWorker(call);
-	done.wait();
+	vx::QueueCall(
+	    [f = std::move(f)] {
+		    vx::gpu::RendererBoundHere();
+		    f();
+	    },
+	    vx::gpu::RenderingWorker())
+	    .wait();
 }
 
 // The program of every form: white triangles, the renderer's shader from here on.

@@ -14,7 +14,7 @@
 // time and page faults as CpuCounters says.
 
 #include "../alternating_loops.h"
-#include "bench/function_call.h"
+#include "engine/task_system/call_task.h"
 #include "bench/ring_buffer_sprites.h"
 #include "engine/foundation/stored_call.h"
 #include "engine/renderer/renderer.h"
@@ -193,8 +193,6 @@ void CpuCounters(benchmark::State &state) {
 	cpu_records.clear();
 }
 
-using vx::bench::function_call;
-
 // Waits until GL has finished the renderer's frame, on the thread that holds its context.
 int EngineFinish(lua_State *) {
 	vx::gpu::Renderer *renderer = vx::GetRenderer();
@@ -204,13 +202,13 @@ int EngineFinish(lua_State *) {
 		glFinish();
 		return 0;
 	}
-	vx::GetTaskSystem()
-	    ->queue_call(new function_call([renderer] {
-		                 renderer->BindContextHere();
-		                 glFinish();
-		                 MarkWorker();
-	                 }),
-	                 renderer->GetTaskAffinity(), 0)
+	vx::QueueCall(
+	    [renderer] {
+		    renderer->BindContextHere();
+		    glFinish();
+		    MarkWorker();
+	    },
+	    renderer->GetTaskAffinity())
 	    .wait();
 	return 0;
 }

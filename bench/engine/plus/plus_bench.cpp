@@ -17,6 +17,7 @@
 #include "engine/render_system/render_system.h"
 #include "engine/renderer/gl/gl_renderer.h"
 #include "engine/renderer/renderer_async.h"
+#include "engine/task_system/call_task.h"
 #include "engine/task_system/task_system.h"
 
 #include <benchmark/benchmark.h>
@@ -60,12 +61,7 @@ Rig &GetRig() {
 }
 
 template <class F> vx::future<void> QueueOnWorkerZero(vx::task_system &tasks, F f) {
-	struct Call : vx::stored_call_rval<void> {
-		F f;
-		explicit Call(F f) : f(f) {}
-		void Run() override { vx::detail::complete_with(future, f); }
-	};
-	return tasks.queue_call(new Call(f), 0, 0);
+	return vx::QueueCall(&tasks, f, 0);
 }
 
 // The core shaders parse on any worker and compile on worker 0 after the initialisation has

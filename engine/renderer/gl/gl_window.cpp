@@ -19,7 +19,9 @@ iVector2 Window::GetSize() const {
 }
 
 void Window::SetTitle(const string &title) {
-	gpu::QueueOnRenderingWorker(new static_call2<void, Window *, const string &>(SetRecordTitle, this, title));
+	// The window is held until the call has run.
+	QueueCall([window = shared_ptr<Window>(this), title] { SetRecordTitle(window.get(), title); },
+	          gpu::RenderingWorker());
 }
 
 } // namespace vx::egl

@@ -11,7 +11,7 @@
 #include "engine/scene/rendering/octree_renderable.h"
 #include "engine/scene/rendering/simple_culling_system.h"
 #include "engine/scene/transforms/transform.h"
-#include "engine/task_system/task_system.h"
+#include "engine/task_system/call_task.h"
 
 namespace vx::core {
 namespace {
@@ -22,21 +22,6 @@ const string renderable_aspect("Renderable");
 bool IsCamera(const Node *node) {
 	return node && node->GetTransform() && dynamic_cast<const Camera *>(node->GetCachedComponent(Node::CameraSlot));
 }
-
-// One step of the frame with its copy of the environment; holds the system while it waits.
-class FrameStepTask : public task {
-public:
-	using Step = void (RenderableSystem::*)(const RenderableSystem::RenderEnvironment &);
-	FrameStepTask(RenderableSystem *system, Step step, const RenderableSystem::RenderEnvironment &environment,
-	              const char *name)
-	    : task(name), system(system), step(step), environment(environment) {}
-	void Run() override { (system.get()->*step)(environment); }
-
-private:
-	shared_ptr<RenderableSystem> system;
-	Step step;
-	RenderableSystem::RenderEnvironment environment;
-};
 
 // A queued immediate draw: the function holds what the draw needs until it has run or is dropped.
 template <class F> class QueuedDraw : public stored_call_rval<void> {
@@ -77,25 +62,29 @@ int RenderableSystem::GetRenderingAffinity() const {
 	return renderer ? renderer->GetTaskAffinity() : int(any_task_worker);
 }
 
-void RenderableSystem::Dispatch(void (RenderableSystem::*step)(const RenderEnvironment &), const char *name) {
+void RenderableSystem::Dispatch(void (RenderableSystem::*step)(const RenderEnvironment &)) {
 	task_system *tasks = GetTaskSystem();
 	if (!asynchronous || !tasks) {
 		(this->*step)(render_environment);
 		return;
 	}
-	tasks->queue(new FrameStepTask(this, step, render_environment, name), GetUpdateSet(), GetRenderingAffinity(), 0);
+	// The step runs on its copy of the environment; the task holds the system while it waits.
+	tasks->queue(MakeTask([system = shared_ptr<RenderableSystem>(this), step, environment = render_environment] {
+		             (system.get()->*step)(environment);
+	             }),
+	             GetUpdateSet(), GetRenderingAffinity(), 0);
 }
 
 void RenderableSystem::Update(time) {
 	if (render_system)
-		Dispatch(&RenderableSystem::UpdateFrame, "RenderableSystem.UpdateTask()");
+		Dispatch(&RenderableSystem::UpdateFrame);
 }
 
 void RenderableSystem::Render(Node *camera) {
 	if (!camera || !render_system)
 		return;
 	render_environment.camera = camera;
-	Dispatch(&RenderableSystem::RenderStep, "RenderableSystem.Render_async()");
+	Dispatch(&RenderableSystem::RenderStep);
 }
 
 void RenderableSystem::UpdateFrame(const RenderEnvironment &environment) {

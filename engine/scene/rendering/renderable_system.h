@@ -122,8 +122,8 @@ public:
 private:
 	// The renderer's worker for this system's tasks, or any worker without a renderer.
 	int GetRenderingAffinity() const;
-	// Queues the step as the named task on the renderer's worker, or runs it at once.
-	void Dispatch(void (RenderableSystem::*step)(const RenderEnvironment &), const char *name);
+	// Queues the step as a task on the renderer's worker, or runs it at once.
+	void Dispatch(void (RenderableSystem::*step)(const RenderEnvironment &));
 
 	RenderEnvironment render_environment;
 	shared_ptr<render::RenderSystem> render_system;

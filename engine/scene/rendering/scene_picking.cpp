@@ -1,14 +1,13 @@
 #include "engine/scene/rendering/scene_picking.h"
 
 #include "engine/foundation/log.h"
-#include "engine/foundation/stored_call.h"
 #include "engine/math/vector4.h"
 #include "engine/render_system/render_system.h"
 #include "engine/renderer/renderer.h"
 #include "engine/scene/nodes/node.h"
 #include "engine/scene/rendering/renderable_system.h"
 #include "engine/scene/scene.h"
-#include "engine/task_system/task_call.h"
+#include "engine/task_system/call_task.h"
 #include "engine/task_system/task_set.h"
 #include "engine/task_system/task_system.h"
 
@@ -71,18 +70,11 @@ ScenePicking::~ScenePicking() {
 future<bool> ScenePicking::Prepare(const Scene &scene, bool capture_nodes, bool capture_depth) {
 	// Taken now, on the caller's thread, which is the one that changes the scene's systems.
 	RenderableSystem *renderables = dynamic_cast<RenderableSystem *>(scene.GetRenderableSystem());
-	auto *call = new member_call3<bool, ScenePicking, RenderableSystem *, bool, bool>(
-	    this, &ScenePicking::RunPass, shared_ptr<RenderableSystem>(renderables), capture_nodes, capture_depth);
 	gpu::Renderer *renderer = render_system ? render_system->GetRenderer() : nullptr;
-	task_system *tasks = GetTaskSystem();
-	if (!tasks) {
-		future<bool> result = call->future;
-		call->Run();
-		delete call;
-		return result;
-	}
 	const int affinity = renderer ? renderer->GetTaskAffinity() : int(any_task_worker);
-	return tasks->queue_call(call, passes.get(), affinity, 0);
+	return QueueCall([this, renderables = shared_ptr<RenderableSystem>(renderables), capture_nodes,
+	                  capture_depth] { return RunPass(renderables.get(), capture_nodes, capture_depth); },
+	                 affinity, default_task_priority, passes.get());
 }
 
 bool ScenePicking::PrepareTexture(shared_ptr<gpu::Texture> &texture, const char *name, int format, int32_t width,

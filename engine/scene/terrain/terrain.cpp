@@ -146,8 +146,9 @@ void Terrain::Rebuild() {
 	const shared_ptr<gpu::Renderer> renderer = system ? system->ShareRenderer() : nullptr;
 	if (renderer) {
 		renderable->heightmap_texture = shared_ptr<gpu::Texture>(renderer->NewTexture("heightmap"));
-		gpu::QueueOnRenderingWorker(new static_call3<void, gpu::Renderer *, gpu::Texture *, Picture *>(
-		    &CreateHeightmapTexture, renderer, renderable->heightmap_texture, picture));
+		QueueCall([renderer, texture = renderable->heightmap_texture,
+		           picture] { CreateHeightmapTexture(renderer.get(), texture.get(), picture.get()); },
+		          gpu::RenderingWorker());
 	} else {
 		debug("No renderer: the terrain heightmap is not uploaded");
 	}
@@ -160,8 +161,9 @@ void Terrain::Rebuild() {
 	// The fixed meshes every patch is drawn with, each made by a task of its own.
 	if (renderer)
 		for (uint32_t kind = 0; kind < TerrainRenderable::patch_kind_count; ++kind)
-			gpu::QueueOnRenderingWorker(new static_call3<void, gpu::Renderer *, TerrainRenderable *, uint32_t>(
-			    &CreateTerrainPatch, renderer, renderable, kind));
+			QueueCall([renderer, renderable = renderable,
+			           kind] { CreateTerrainPatch(renderer.get(), renderable.get(), kind); },
+			          gpu::RenderingWorker());
 	if (system)
 		renderable->surface_shader = system->LoadSurfaceShader(surface_shader.text(), true);
 	gpu::VertexLayout &layout = renderable->vertex_layout;

@@ -49,7 +49,7 @@ void TransformSystem::Commit() {
 		RunModifiers();
 		return;
 	}
-	tasks->queue(new TransformCommitTask(this), GetCommitSet());
+	tasks->queue(MakeTransformCommitTask(this), GetCommitSet());
 }
 
 void TransformSystem::AddComponent(Component *component) {

@@ -1,23 +1,12 @@
 #include "engine/scene/transforms/transform_tasks.h"
 
-#include "engine/task_system/task_system.h"
+#include "engine/task_system/call_task.h"
 
 namespace vx::core {
 
-void TransformCommitTask::Run() {
-	system->ApplyQueued();
-	task_system *tasks = GetTaskSystem();
-	// The levels count in a set of their own under the commit set, so that the modifiers can wait
-	// for every batch without waiting for themselves.
-	shared_ptr<task_set> levels(new task_set);
-	tasks->add_to_set(levels.get());
-	tasks->link_sets(levels.get(), system->GetCommitSet());
-	tasks->queue(new TransformLevelTask(system.get()), levels.get());
-	tasks->queue(new TransformModifiersTask(system.get()), levels.get(), system->GetCommitSet());
-	tasks->complete_set(levels.get());
-}
+namespace {
 
-void TransformLevelTask::Run() {
+void RunLevels(TransformSystem *system, task_set *levels) {
 	system->BuildLevels();
 	task_system *tasks = GetTaskSystem();
 	const std::vector<TransformSystem::LevelRecord> shape = system->GetLastLevels();
@@ -37,16 +26,35 @@ void TransformLevelTask::Run() {
 	std::vector<shared_ptr<task>> chain;
 	uint32_t first = 0;
 	for (const TransformSystem::LevelRecord &level : shape) {
-		auto *barrier = new TransformBarrierTask(system.get());
+		auto *barrier = new TransformBarrierTask(system);
 		for (uint32_t count : level.batches) {
-			barrier->batches.push_back(shared_ptr<task>(new TransformBatchTask(system.get(), first, count)));
+			// At most TransformSystem::batch_size nodes of the level, in the sorted list.
+			barrier->batches.push_back(shared_ptr<task>(MakeTask(
+			    [system = shared_ptr<TransformSystem>(system), first, count] { system->RunBatch(first, count); })));
 			first += count;
 		}
 		if (!chain.empty())
 			static_cast<TransformBarrierTask *>(chain.back().get())->next = barrier;
 		chain.push_back(shared_ptr<task>(barrier));
 	}
-	tasks->queue(chain.front().get(), get_set());
+	tasks->queue(chain.front().get(), levels);
+}
+
+} // namespace
+
+task *MakeTransformCommitTask(TransformSystem *system) {
+	return MakeTask([system = shared_ptr<TransformSystem>(system)] {
+		system->ApplyQueued();
+		task_system *tasks = GetTaskSystem();
+		// The levels count in a set of their own under the commit set, so that the modifiers can wait
+		// for every batch without waiting for themselves.
+		shared_ptr<task_set> levels(new task_set);
+		tasks->add_to_set(levels.get());
+		tasks->link_sets(levels.get(), system->GetCommitSet());
+		tasks->queue(MakeTask([system, levels] { RunLevels(system.get(), levels.get()); }), levels.get());
+		tasks->queue(MakeTask([system] { system->RunModifiers(); }), levels.get(), system->GetCommitSet());
+		tasks->complete_set(levels.get());
+	});
 }
 
 void TransformBarrierTask::Run() {

@@ -15,46 +15,10 @@ namespace vx::core {
 // level: each runs its level's batches in a set of their own and parks the next barrier until
 // that set has completed, so no deeper batch starts before the shallower ones have ended.
 
-class TransformCommitTask : public task {
-public:
-	explicit TransformCommitTask(TransformSystem *system) : task("TransformSystem::CommitFirst"), system(system) {}
-	void Run() override;
+// The commit's first task; it holds the system until it has run.
+task *MakeTransformCommitTask(TransformSystem *system);
 
-private:
-	shared_ptr<TransformSystem> system;
-};
-
-class TransformLevelTask : public task {
-public:
-	explicit TransformLevelTask(TransformSystem *system) : system(system) {}
-	void Run() override;
-
-private:
-	shared_ptr<TransformSystem> system;
-};
-
-class TransformModifiersTask : public task {
-public:
-	explicit TransformModifiersTask(TransformSystem *system) : system(system) {}
-	void Run() override { system->RunModifiers(); }
-
-private:
-	shared_ptr<TransformSystem> system;
-};
-
-// At most TransformSystem::batch_size nodes of one level, in the level task's sorted list.
-class TransformBatchTask : public task {
-public:
-	TransformBatchTask(TransformSystem *system, uint32_t first, uint32_t count)
-	    : task("TransformBatch"), system(system), first(first), count(count) {}
-	void Run() override { system->RunBatch(first, count); }
-
-private:
-	shared_ptr<TransformSystem> system;
-	uint32_t first;
-	uint32_t count;
-};
-
+// A level's barrier: it runs the level's batches and parks the next barrier behind them.
 class TransformBarrierTask : public task {
 public:
 	explicit TransformBarrierTask(TransformSystem *system) : task("TransformBarrier"), system(system) {
