@@ -11,6 +11,9 @@ local printed = examples.run("game2d", { "40", "last.png" }, function(flip, hook
 		[15] = { RIGHT, true }, [30] = { RIGHT, false } }
 	local key = presses[flip]
 	if key then check.equal(hook.push_key(key[1], key[2]), true, "pushed") end
+	-- The ship moves by the time frames take: while the arrow is held each frame lasts at least
+	-- 10 ms, so a fast build moves it too (at least 28 pixels over those 14 frames).
+	if flip > 15 and flip <= 30 then vx.Sleep(10) end
 end)
 local frames, beeps, x, y = printed[#printed]:match("^frames: (%d+), beeps: (%d+), ship at (%-?%d+),(%-?%d+)$")
 check.equal({ tonumber(frames), tonumber(beeps) }, { 40, 2 }, "forty frames, two presses of Space")
